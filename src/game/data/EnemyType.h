@@ -1,0 +1,23 @@
+#pragma once
+
+#include "game/data/EnumValue.h"
+
+enum class EnemyType : int { Normal = 0, Elite = 1, Boss = 2 };
+
+// What an enemy's life consists of. Only enemies with hit points have armour.
+enum class EnemyHpType : int { Hp = 0, Shield = 1 };
+
+// An enemy's skill. All but Revive are cast by bosses on towers.
+enum class EnemySkillType : int {
+    None = 0,
+    SlowAttack = 1,
+    Stun = 2,
+    ChangeKind = 3,
+    WeakenCritical = 4,
+    HealEnemies = 5,
+    Revive = 100,
+};
+
+// The elite enemies that players send have consecutive keys in the enemy table.
+constexpr int kFirstEliteEnemyKey = 502;
+constexpr int kEliteEnemyCount = 4;
