@@ -1,0 +1,16 @@
+# Everything here comes from the packages in tools/packages.txt.
+find_package(PkgConfig REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+find_package(Boost 1.81 REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(pugixml REQUIRED)
+find_package(CLI11 REQUIRED)
+find_package(GTest REQUIRED)
+
+pkg_check_modules(Media REQUIRED IMPORTED_TARGET sdl2 SDL2_image SDL2_mixer glesv2 freetype2)
+pkg_check_modules(Video REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
+pkg_check_modules(Curl REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(Xml REQUIRED IMPORTED_TARGET tinyxml2 tinyxml)
+pkg_check_modules(Stores REQUIRED IMPORTED_TARGET sqlite3 libpq)
+pkg_check_modules(Sodium REQUIRED IMPORTED_TARGET libsodium)
