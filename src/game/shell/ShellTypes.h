@@ -1,9 +1,8 @@
 #pragma once
 
-enum class ENUM_SCENE : int { None = 0, Splash = 1, LogIn = 2, Loading = 3, OutGame = 4, InGame = 5 };
+#include "game/data/AppLanguageType.h"
 
-// Every value but Korean counts as English. Current is an argument only and stands for the language in use.
-enum class AppLanguageType : int { Current = -1, Korean = 0, English = 1 };
+enum class ENUM_SCENE : int { None = 0, Splash = 1, LogIn = 2, Loading = 3, OutGame = 4, InGame = 5 };
 
 // A popup of a higher priority lies above every popup of a lower one.
 enum class LayerZOrderPriority : int { Normal = 0, Pause = 2, CommonPopup = 3 };
@@ -18,5 +17,3 @@ using HomeMenuType = OutgameMenuType;
 inline constexpr int kHomeMenuCount = 5;
 
 enum class ENUM_SLIP_CHECK_DIRECTION : int { HORIZON = 0, VERTICAL = 1 };
-
-enum ENUM_RESULT : int { ENUM_RESULT_OK = 0 };
