@@ -1,0 +1,101 @@
+#pragma once
+
+#include "platform/engine/render/SpriteFrame.h"
+#include "platform/engine/render/Vertex.h"
+#include "platform/engine/scene/Node.h"
+
+#include <memory>
+#include <span>
+
+namespace engine {
+
+class TexturePage;
+
+// Turns what nodes draw into as few GL calls as it can. Pictures, glyphs and plain colour all come from one shared
+// texture, and additive blending is folded into the vertex colours, so only clipping, a custom shader or a very large
+// picture starts a new batch. Positions are in the node's own space.
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+
+    // --- For Node::draw
+    void drawFrame(const SpriteFrame& frame, const Rect& box, const DrawState& state);
+    // Draws only `part` of the frame, given in uv (see Vertex).
+    void drawFrame(const SpriteFrame& frame, const Rect& part, const Rect& box, const DrawState& state);
+    // Keeps the frame's borders from stretching.
+    void drawSliced(const SpriteFrame& frame, const Insets& insets, const Rect& box, const DrawState& state);
+    void fillRect(const Rect& box, Rgba color, const DrawState& state);
+    // Three vertices a triangle. `stretch` is how many of the node's points one point of the frame covers, roughly.
+    void drawTriangles(const SpriteFrame& frame, std::span<const Vertex> vertices, const DrawState& state,
+                       float stretch = 1);
+    // Pixels of the target per point of the scene.
+    float getPixelsPerPoint() const;
+    // From the scene's space to the target's pixels, and back.
+    Vec2 toPixels(Vec2 point) const;
+    Vec2 fromPixels(Vec2 pixel) const;
+    // Whether anything of a box in the scene's space could show.
+    bool isInView(const Rect& worldBox) const { return clips_.back().intersects(worldBox); }
+
+    // --- State; a node's own is set for it before its draw
+    void setShader(Shader* shader) { wantedShader_ = shader; }
+    void setBlend(Blend blend) { blend_ = blend; }
+    void pushClip(const Rect& worldBox);
+    void popClip();
+    // Runs `drawContent` with drawing limited to where `drawMask` draws (or does not).
+    void drawMasked(const std::function<void()>& drawMask, bool inverted, float alphaThreshold,
+                    const std::function<void()>& drawContent);
+
+    // --- Passes. `view`, a rectangle of the scene, fills `viewport`, a rectangle of the target's pixels.
+    // A null target is the window.
+    void begin(Texture* target, const Rect& viewport, const Rect& view);
+    void clear(Rgba color);
+    void end();
+    // Inside a pass: the target's pixels, from its bottom-left corner.
+    Image readPixels(int width, int height);
+    // Since the pass began.
+    int getDrawCallCount() const { return drawCalls_; }
+
+private:
+    struct PackedVertex {
+        Vec2 position;
+        Vec2 texCoord;
+        Rgba color;
+    };
+    // Maps a frame's uv to coordinates in the bound GL texture.
+    struct UvMap {
+        Vec2 origin;
+        Vec2 extent;
+
+        Vec2 apply(Vec2 uv) const { return {origin.x + uv.x * extent.x, origin.y + uv.y * extent.y}; }
+    };
+
+    UvMap bind(const SpriteFrame& frame, float pointsPerFramePoint);
+    void addQuad(const UvMap& map, const Rect& part, const Rect& box, const DrawState& state);
+    Rgba pack(Rgba color) const;
+    void flush();
+    void applyClip();
+    void applyMasks();
+
+    std::unique_ptr<TexturePage> page_;
+    Ref<Shader> standardShader_;
+    Ref<Shader> maskShader_;
+    SpriteFrame white_;
+    unsigned vertexBuffer_ = 0;
+
+    std::vector<PackedVertex> batch_;
+    unsigned batchTexture_ = 0;
+    Shader* batchShader_ = nullptr;
+    Shader* wantedShader_ = nullptr;
+    Blend blend_ = Blend::Normal;
+
+    Rect viewport_;
+    Rect view_;
+    std::vector<Rect> clips_;
+    int maskDepth_ = 0;
+    bool drawingMask_ = false;
+    float alphaThreshold_ = 0;
+    int drawCalls_ = 0;
+};
+
+} // namespace engine
