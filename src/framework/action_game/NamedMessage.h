@@ -1,0 +1,22 @@
+#pragma once
+
+#include "framework/messaging/Message.h"
+#include "framework/util/Variant.h"
+
+namespace ActionGame {
+
+// What the scene message and the tutorial message share: a name, and the arguments that its senders and receivers
+// have agreed on.
+class NamedMessage : public Messaging::Message {
+public:
+    // A void variant when the sender gave fewer.
+    const Util::Variant& GetArgument(int index) const;
+
+    Util::String name;
+    Util::Array<Util::Variant> arguments;
+
+protected:
+    NamedMessage() = default;
+};
+
+} // namespace ActionGame

@@ -1,0 +1,16 @@
+#include "framework/action_game/NotifyTutorialMessage.h"
+
+namespace ActionGame {
+
+DEFINE_CLASS(NotifyTutorialMessage, "NotifyTutorialMessage", Messaging::Message);
+
+std::shared_ptr<NotifyTutorialMessage> NotifyTutorialMessage::Create(const Util::String& name,
+                                                                     Util::Array<Util::Variant> arguments)
+{
+    auto message = Create();
+    message->name = name;
+    message->arguments = std::move(arguments);
+    return message;
+}
+
+} // namespace ActionGame
