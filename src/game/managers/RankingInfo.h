@@ -1,0 +1,67 @@
+#pragma once
+
+#include "game/record/UserDb.h"
+
+#include <array>
+#include <deque>
+#include <memory>
+#include <string>
+
+class DataRanking;
+
+// One line of a best list. A line that nobody holds has the score 0.
+struct BestRankingInfoBase {
+    virtual ~BestRankingInfoBase() = default;
+
+    // Turns `data` into the fields of the derived kind.
+    virtual void parseData() {}
+
+    std::string userId;
+    std::string nick;
+    int score = 0;
+    std::string data;
+};
+
+// A line of a score ranking, with the game and the character that made the score.
+struct BestScoreRankingInfo : BestRankingInfoBase {
+    // Texts of older versions are shorter; the fields that they do not reach keep their values.
+    void parseData() override;
+
+    int level = 0;
+    int chapter = 0;
+    int reachedWave = 0;
+    int infiniteWaveKillCount = 0;
+    int totalKillCount = 0;
+    int eliteKillCount = 0;
+    int missionClearCount = 0;
+    std::array<ItemDb, kEquipmentPositionCount> equipment; // data_index, rank, level and item_data only
+    ItemDb abilities;                                      // the levels of the battle attributes
+    bool hasEquipment = false;
+};
+
+// A line of a best-item ranking.
+struct BestItemRankingInfo : BestRankingInfoBase {
+    void parseData() override { item.initFromString(data); }
+
+    ItemDb item;
+};
+
+// The cloud-database manager moves a query on; a screen sets it back to Idle once it has used the answer.
+enum class RankingQueryState : int { Idle = 0, Sent = 1, Answered = 2 };
+
+// What the client knows of one server-wide ranking.
+struct RankingInfo {
+    int zeroBucketQueryTime = 0;
+    RankingQueryState zeroBucketState = RankingQueryState::Idle;
+    int zeroBucketCount = 0; // players in this ranking
+
+    int nextBucketQueryTime = 0;
+    RankingQueryState nextBucketState = RankingQueryState::Idle;
+    int nextBucketCount = 0; // players in the buckets above the player's
+
+    std::shared_ptr<DataRanking> rankingData;
+
+    int bestQueryTime = 0;
+    RankingQueryState bestState = RankingQueryState::Idle;
+    std::deque<std::shared_ptr<BestRankingInfoBase>> bestList; // always showTopN lines, the best first
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "game/data/RankingType.h"
+
+#include <memory>
+#include <string>
+
+namespace firebase {
+class Variant;
+}
+struct FirebaseDbEntry;
+
+// What the user store and the managers ask of the cloud database. No call waits for the answer, and none calls back
+// into the store before it returns. FirebaseDbManager is the game's implementation.
+class CloudGateway {
+public:
+    virtual ~CloudGateway() = default;
+
+    // Queues a batch as one multi-path update. The entry belongs to the gateway from then on.
+    virtual void updateChildren(std::shared_ptr<FirebaseDbEntry> entry) = 0;
+    // Queues the write of one value at an absolute path.
+    virtual void setValue(std::string path, firebase::Variant value) = 0;
+    // Adds one to a score-bucket counter of a ranking.
+    virtual void increaseRankingBucket(RankingType type, int bucketIndex) = 0;
+    // Starts reading the mails in the player's language.
+    virtual void queryMailboxData() = 0;
+};
