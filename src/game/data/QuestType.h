@@ -65,6 +65,6 @@ enum class QuestCompleteType : int {
     DailyQuestsClaimed = 4000,
 };
 
-// The two reward tracks of the battle pass.
+// The quests that a new battle-pass season resets. The first holds the rewards.
 constexpr int kBattlePassQuestKey = 2001;
-constexpr int kPremiumBattlePassQuestKey = 2002;
+constexpr int kSecondBattlePassQuestKey = 2002;
