@@ -2,7 +2,7 @@
 
 #include "game/data/DataBase.h"
 #include "game/data/OptionType.h"
-#include "platform/engine/base/Color.h"
+#include "platform/engine/scene/Color.h"
 
 // One option type of items and attributes: how it reads, what it is worth per level and what upgrading it costs.
 class DataItemOption final : public Core::RefCount, public DataBase {
@@ -13,7 +13,7 @@ class DataItemOption final : public Core::RefCount, public DataBase {
 
     enOptionType typedOptionType = enOptionType::None;
     ItemOptionGroup typedOptionGroup = ItemOptionGroup::None;
-    engine::Color4B optionColor4B;
+    engine::Rgba optionColor4B;
     int typedDataType = 0; // see OptionDataType
     int typedUpgradeCostType = 0;
 

@@ -2,7 +2,7 @@
 
 #include "framework/util/String.h"
 #include "game/shell/CSingletonBase.h"
-#include "platform/engine/base/Color.h"
+#include "platform/engine/scene/Color.h"
 
 #include <ctime>
 #include <string>
@@ -49,8 +49,8 @@ public:
     static Util::String MSecTimeToString(double seconds); // minutes:seconds:hundredths
 
     // From hexadecimal text such as "#FF8000"; always opaque.
-    static engine::Color3B ConvertStringToColor3B(const std::string& text);
-    static engine::Color4B ConvertStringToColor4B(const std::string& text);
+    static engine::Rgb ConvertStringToColor3B(const std::string& text);
+    static engine::Rgba ConvertStringToColor4B(const std::string& text);
 
     // In the player's language.
     static std::string ConvertTimeToShortString(std::time_t time);
