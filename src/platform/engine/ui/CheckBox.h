@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/engine/ui/ImageView.h"
+
+namespace engine::ui {
+
+// A picture with a mark over it that each click switches on or off.
+class CheckBox : public ImageView {
+public:
+    enum class Event : int { Selected = 0, Unselected = 1 };
+    using Callback = std::function<void(CheckBox* sender, Event event)>;
+
+    explicit CheckBox(std::string_view box = {}, std::string_view mark = {});
+
+    bool isSelected() const { return _selected; }
+    // Fires no event.
+    void setSelected(bool selected) { _selected = selected; }
+    void setOnEvent(Callback callback) { _onEvent = std::move(callback); }
+
+protected:
+    Node* cloneSelf() const override { return make<CheckBox>(*this); }
+    void draw(Renderer& renderer, const DrawState& state) override;
+    void onTouch(TouchPhase phase, const Touch& touch) override;
+
+private:
+    Picture _mark;
+    bool _selected = false;
+    Callback _onEvent;
+};
+
+} // namespace engine::ui

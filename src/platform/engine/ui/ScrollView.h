@@ -1,0 +1,124 @@
+#pragma once
+
+#include "platform/engine/ui/Layout.h"
+
+namespace engine::ui {
+
+// A clipped window on a larger inner container, moved along one axis by dragging or the wheel, with inertia and a
+// bounce at the ends. Children added to the view go into the container. With its own touch off it does not scroll,
+// while what it holds can still be touched.
+class ScrollView : public Layout {
+public:
+    enum class Direction : int { None = 0, Vertical = 1, Horizontal = 2 };
+    enum class Event : int {
+        ReachedTop = 0,
+        ReachedBottom,
+        ReachedLeft,
+        ReachedRight,
+        Scrolling, // whenever the container has moved, by a finger or by code
+        BouncedTop,
+        BouncedBottom,
+        BouncedLeft,
+        BouncedRight,
+        Settled // a glide, a bounce or a timed scroll has come to rest
+    };
+    using ScrollCallback = std::function<void(ScrollView* sender, Event event)>;
+
+    ScrollView();
+    ScrollView(const ScrollView& other);
+
+    Direction getDirection() const { return _options.direction; }
+    virtual void setDirection(Direction direction);
+    void setBounces(bool bounces) { _options.bounces = bounces; }
+    // The bar shows while the view moves. A width of 0 hides it too.
+    void setScrollBarEnabled(bool enabled) { _options.showsBar = enabled; }
+    void setScrollBarWidth(float width) { _options.barWidth = width; }
+    void setOnScroll(ScrollCallback callback) { _onScroll = std::move(callback); }
+
+    Layout* getInnerContainer() const { return _inner; }
+    Size getInnerSize() const { return _inner->getSize(); }
+    // Never smaller than the view.
+    void setInnerSize(Size size);
+
+    // How far the view has moved from the top, or from the left.
+    float getScrollOffset() const { return _offset; }
+    float getMaxScrollOffset() const;
+    void jumpToOffset(float offset);
+    void scrollToOffset(float offset, float seconds);
+    // To the top or left; to the bottom or right.
+    void jumpToStart() { jumpToOffset(0); }
+    void jumpToEnd() { jumpToPercent(100); }
+    void jumpToPercent(float percent);
+    void scrollToPercent(float percent, float seconds);
+    // Ends a glide or a timed scroll where it is.
+    void stopScrolling();
+    bool isScrolling() const { return _dragging || _velocity != 0 || _trip; }
+
+    const Children& getChildren() const override { return _inner->getChildren(); }
+    void removeChild(Node* child, bool cleanUp = true) override;
+    void removeAllChildren(bool cleanUp = true) override;
+    void copyPropertiesFrom(const Widget& other) override;
+    void onEnter() override;
+    void onExit() override;
+    void update(float dt) override;
+
+    // Follows a touch on the view or on a widget in it. True once that touch has become a drag.
+    bool followTouch(TouchPhase phase, const Touch& touch);
+
+protected:
+    Node* cloneSelf() const override { return make<ScrollView>(*this); }
+    void attachChild(Node* child) override { _inner->addChild(child); }
+    void onSizeChanged() override;
+    void drawTree(Renderer& renderer, const DrawState& state) override;
+
+    bool isHorizontal() const { return getDirection() == Direction::Horizontal; }
+    float along(Size size) const { return isHorizontal() ? size.width : size.height; }
+    // Brings the container's size up to date with what it holds.
+    virtual void refreshContent() {}
+    // Where a movement that would end at `offset` should rest instead, if anywhere.
+    virtual std::optional<float> snapOffset(float /*offset*/) const { return std::nullopt; }
+    // A touch has begun, or has ended without becoming a drag.
+    virtual void onTap(TouchPhase /*phase*/, Vec2 /*world*/) {}
+
+private:
+    struct Options {
+        Direction direction = Direction::Vertical;
+        bool bounces = true;
+        bool showsBar = true;
+        float barWidth = 6;
+    };
+    // A scroll of a fixed length.
+    struct Trip {
+        float from = 0;
+        float to = 0;
+        float seconds = 0;
+        float elapsed = 0;
+    };
+
+    void setUp();
+    float clamped(float offset) const;
+    float fingerOffset(Vec2 world) const;
+    void drag(const Touch& touch);
+    void release();
+    bool turnWheel(Vec2 world, Vec2 notches);
+    void glide(float dt);
+    void travel(float dt);
+    void moveTo(float offset);
+    void placeInner();
+    void fire(Event event);
+
+    Options _options;
+    ScrollCallback _onScroll;
+    Layout* _inner = nullptr;
+    Size _wantedInnerSize;
+    float _offset = 0;
+    float _velocity = 0;
+    std::optional<Trip> _trip;
+    std::optional<int> _finger;
+    float _lastFingerOffset = 0;
+    float _draggedThisFrame = 0;
+    bool _dragging = false;
+    float _barSecondsLeft = 0;
+};
+
+} // namespace engine::ui

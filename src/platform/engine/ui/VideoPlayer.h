@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/engine/ui/Picture.h"
+#include "platform/engine/ui/Widget.h"
+
+#include <memory>
+
+namespace engine {
+class VideoDecoder;
+}
+
+namespace engine::ui {
+
+// Shows a video file, without sound. Events come on a later frame, never inside the call. A file that cannot be played
+// reports Completed, so that nobody waits for it for ever.
+class VideoPlayer : public Widget {
+public:
+    enum class Event : int { Playing = 0, Paused = 1, Stopped = 2, Completed = 3 };
+    using Callback = std::function<void(VideoPlayer* sender, Event event)>;
+
+    VideoPlayer();
+    ~VideoPlayer() override;
+
+    void setOnEvent(Callback callback) { _onEvent = std::move(callback); }
+    const std::string& getFileName() const { return _fileName; }
+    void setFileName(std::string_view fileName) { _fileName = fileName; }
+
+    // Opens the file and plays it from its start.
+    void play();
+    void pause();
+    void resume();
+    void stop();
+    // Goes on playing from there, and reports Playing.
+    void seekTo(float seconds);
+    bool isPlaying() const { return _playing; }
+    // Seconds; 0 while no file is open.
+    float getDuration() const;
+    float getCurrentPosition() const { return _seconds; }
+
+    void setKeepAspectRatioEnabled(bool keeps) { _picture.keepsAspect = keeps; }
+    bool isFullScreenEnabled() const { return _fullScreen; }
+    void setFullScreenEnabled(bool fullScreen) { _fullScreen = fullScreen; }
+
+    void onEnter() override;
+    void update(float dt) override;
+
+protected:
+    void draw(Renderer& renderer, const DrawState& state) override;
+
+private:
+    void post(Event event);
+
+    std::string _fileName;
+    std::unique_ptr<VideoDecoder> _decoder;
+    Picture _picture;
+    Callback _onEvent;
+    float _seconds = 0;
+    bool _playing = false;
+    bool _fullScreen = false;
+};
+
+} // namespace engine::ui
