@@ -8,45 +8,45 @@
 
 #include <stdexcept>
 
-LoopbackHttpServer::LoopbackHttpServer() : _socket(socket(AF_INET, SOCK_STREAM, 0))
+LoopbackHttpServer::LoopbackHttpServer() : socket_(socket(AF_INET, SOCK_STREAM, 0))
 {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
     auto* generic = reinterpret_cast<sockaddr*>(&address);
-    if (bind(_socket, generic, size) != 0 || listen(_socket, SOMAXCONN) != 0 ||
-        getsockname(_socket, generic, &size) != 0)
+    if (bind(socket_, generic, size) != 0 || listen(socket_, SOMAXCONN) != 0 ||
+        getsockname(socket_, generic, &size) != 0)
         throw std::runtime_error("cannot listen on loopback");
-    _port = ntohs(address.sin_port);
-    _thread = std::thread([this] {
-        for (int connection; (connection = accept(_socket, nullptr, nullptr)) >= 0; close(connection))
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] {
+        for (int connection; (connection = accept(socket_, nullptr, nullptr)) >= 0; close(connection))
             answer(connection);
     });
 }
 
 LoopbackHttpServer::~LoopbackHttpServer()
 {
-    shutdown(_socket, SHUT_RDWR);
-    _thread.join();
-    close(_socket);
+    shutdown(socket_, SHUT_RDWR);
+    thread_.join();
+    close(socket_);
 }
 
 std::string LoopbackHttpServer::address() const
 {
-    return "http://127.0.0.1:" + std::to_string(_port);
+    return "http://127.0.0.1:" + std::to_string(port_);
 }
 
 void LoopbackHttpServer::serve(const std::string& path, std::string content)
 {
-    const std::scoped_lock lock(_mutex);
-    _files[path] = std::move(content);
+    const std::scoped_lock lock(mutex_);
+    files_[path] = std::move(content);
 }
 
 std::vector<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const
 {
-    const std::scoped_lock lock(_mutex);
-    return _requests;
+    const std::scoped_lock lock(mutex_);
+    return requests_;
 }
 
 void LoopbackHttpServer::answer(int connection)
@@ -65,9 +65,9 @@ void LoopbackHttpServer::answer(int connection)
     std::string status = "404 Not Found";
     std::string body = "no such file";
     {
-        const std::scoped_lock lock(_mutex);
-        _requests.push_back(request);
-        if (const auto file = _files.find(request.path); file != _files.end()) {
+        const std::scoped_lock lock(mutex_);
+        requests_.push_back(request);
+        if (const auto file = files_.find(request.path); file != files_.end()) {
             const bool beyondEnd = request.rangeStart >= file->second.size();
             status = request.rangeStart == 0 ? "200 OK" : beyondEnd ? "416 No Such Range" : "206 Partial Content";
             body = beyondEnd ? "" : file->second.substr(request.rangeStart);
@@ -75,7 +75,7 @@ void LoopbackHttpServer::answer(int connection)
     }
     const std::string reply = "HTTP/1.1 " + status +
                               "\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
-                              body.substr(0, _cutAt.exchange(std::string::npos));
+                              body.substr(0, cutAt_.exchange(std::string::npos));
     send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
 }
 

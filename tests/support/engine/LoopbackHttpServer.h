@@ -25,19 +25,19 @@ public:
     // The path is matched as it is sent, with its leading "/" and its escapes.
     void serve(const std::string& path, std::string content);
     // The next answer breaks off after this many bytes of its body.
-    void cutNextAnswerAt(size_t bytes) { _cutAt = bytes; }
+    void cutNextAnswerAt(size_t bytes) { cutAt_ = bytes; }
     std::vector<Request> requests() const;
 
 private:
     void answer(int connection);
 
-    int _socket;
-    int _port = 0;
-    mutable std::mutex _mutex;
-    std::map<std::string, std::string> _files;
-    std::vector<Request> _requests;
-    std::atomic<size_t> _cutAt{std::string::npos};
-    std::thread _thread;
+    int socket_;
+    int port_ = 0;
+    mutable std::mutex mutex_;
+    std::map<std::string, std::string> files_;
+    std::vector<Request> requests_;
+    std::atomic<size_t> cutAt_{std::string::npos};
+    std::thread thread_;
 };
 
 // Runs what other threads hand to the main thread until the condition holds; false after ten real seconds.

@@ -8,13 +8,13 @@
 
 namespace engine {
 
-Value::Value(ValueVector value) : _data(std::make_shared<const ValueVector>(std::move(value))) {}
+Value::Value(ValueVector value) : data_(std::make_shared<const ValueVector>(std::move(value))) {}
 
-Value::Value(ValueMap value) : _data(std::make_shared<const ValueMap>(std::move(value))) {}
+Value::Value(ValueMap value) : data_(std::make_shared<const ValueMap>(std::move(value))) {}
 
 bool Value::asBool() const
 {
-    if (const auto* text = std::get_if<std::string>(&_data))
+    if (const auto* text = std::get_if<std::string>(&data_))
         return !text->empty() && *text != "0" && *text != "false";
     return asDouble() != 0.0;
 }
@@ -28,10 +28,10 @@ int Value::asInt() const
 double Value::asDouble() const
 {
     switch (type()) {
-    case Type::Bool: return std::get<bool>(_data) ? 1.0 : 0.0;
-    case Type::Int: return std::get<int>(_data);
-    case Type::Float: return std::get<double>(_data);
-    case Type::String: return std::strtod(std::get<std::string>(_data).c_str(), nullptr);
+    case Type::Bool: return std::get<bool>(data_) ? 1.0 : 0.0;
+    case Type::Int: return std::get<int>(data_);
+    case Type::Float: return std::get<double>(data_);
+    case Type::String: return std::strtod(std::get<std::string>(data_).c_str(), nullptr);
     default: return 0.0;
     }
 }
@@ -39,14 +39,14 @@ double Value::asDouble() const
 std::string Value::asString() const
 {
     switch (type()) {
-    case Type::Bool: return std::get<bool>(_data) ? "true" : "false";
-    case Type::Int: return std::to_string(std::get<int>(_data));
+    case Type::Bool: return std::get<bool>(data_) ? "true" : "false";
+    case Type::Int: return std::to_string(std::get<int>(data_));
     case Type::Float: {
         char text[32];
-        std::snprintf(text, sizeof text, "%.9g", std::get<double>(_data));
+        std::snprintf(text, sizeof text, "%.9g", std::get<double>(data_));
         return text;
     }
-    case Type::String: return std::get<std::string>(_data);
+    case Type::String: return std::get<std::string>(data_);
     default: return {};
     }
 }
@@ -54,14 +54,14 @@ std::string Value::asString() const
 const ValueVector& Value::asVector() const
 {
     static const ValueVector kEmpty;
-    const auto* vector = std::get_if<std::shared_ptr<const ValueVector>>(&_data);
+    const auto* vector = std::get_if<std::shared_ptr<const ValueVector>>(&data_);
     return vector ? **vector : kEmpty;
 }
 
 const ValueMap& Value::asMap() const
 {
     static const ValueMap kEmpty;
-    const auto* map = std::get_if<std::shared_ptr<const ValueMap>>(&_data);
+    const auto* map = std::get_if<std::shared_ptr<const ValueMap>>(&data_);
     return map ? **map : kEmpty;
 }
 

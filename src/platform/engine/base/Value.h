@@ -20,16 +20,16 @@ public:
     enum class Type { None, Bool, Int, Float, String, Vector, Map };
 
     Value() = default;
-    Value(bool value) : _data(value) {}
-    Value(int value) : _data(value) {}
-    Value(float value) : _data(static_cast<double>(value)) {}
-    Value(double value) : _data(value) {}
-    Value(const char* value) : _data(std::string(value ? value : "")) {}
-    Value(std::string value) : _data(std::move(value)) {}
+    Value(bool value) : data_(value) {}
+    Value(int value) : data_(value) {}
+    Value(float value) : data_(static_cast<double>(value)) {}
+    Value(double value) : data_(value) {}
+    Value(const char* value) : data_(std::string(value ? value : "")) {}
+    Value(std::string value) : data_(std::move(value)) {}
     Value(ValueVector value);
     Value(ValueMap value);
 
-    Type type() const { return static_cast<Type>(_data.index()); }
+    Type type() const { return static_cast<Type>(data_.index()); }
     bool isNull() const { return type() == Type::None; }
 
     bool asBool() const;
@@ -43,7 +43,7 @@ public:
 private:
     std::variant<std::monostate, bool, int, double, std::string, std::shared_ptr<const ValueVector>,
                  std::shared_ptr<const ValueMap>>
-        _data;
+        data_;
 };
 
 // The value under a key, or a null value.

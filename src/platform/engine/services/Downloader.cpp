@@ -30,7 +30,7 @@ void callCopy(Callback callback, const Arguments&... arguments)
 
 void Downloader::start(DownloadTask task)
 {
-    _workers.start([this, task = std::move(task)] { download(task); });
+    workers_.start([this, task = std::move(task)] { download(task); });
 }
 
 void Downloader::download(const DownloadTask& task)
@@ -51,12 +51,12 @@ void Downloader::download(const DownloadTask& task)
         }
         const auto count = static_cast<int64_t>(bytes.size());
         added += count;
-        _workers.deliver([this, task, count, received = start + added, expected = start + std::max(length, added)] {
+        workers_.deliver([this, task, count, received = start + added, expected = start + std::max(length, added)] {
             callCopy(onProgress, task, count, received, expected);
         });
         return file.write(bytes.data(), count).good();
     };
-    const auto result = HttpTransfer{task.url, kept, store, &_workers.cancelled()}.run();
+    const auto result = HttpTransfer{task.url, kept, store, &workers_.cancelled()}.run();
     file.close();
 
     if (result.status == kNoSuchRange && kept > 0 && Files::remove(partial))
@@ -70,12 +70,12 @@ void Downloader::download(const DownloadTask& task)
     else if (!Files::rename(partial, task.targetPath))
         fail(task, kFileError, 0, "cannot write " + task.targetPath);
     else
-        _workers.deliver([this, task] { callCopy(onSuccess, task); });
+        workers_.deliver([this, task] { callCopy(onSuccess, task); });
 }
 
 void Downloader::fail(const DownloadTask& task, ErrorCode code, int internalCode, std::string message)
 {
-    _workers.deliver([=, this] { callCopy(onError, task, code, internalCode, message); });
+    workers_.deliver([=, this] { callCopy(onError, task, code, internalCode, message); });
 }
 
 } // namespace engine

@@ -30,7 +30,7 @@ private:
     void download(const DownloadTask& task);
     void fail(const DownloadTask& task, ErrorCode code, int internalCode, std::string message);
 
-    Workers _workers;
+    Workers workers_;
 };
 
 } // namespace engine

@@ -38,22 +38,22 @@ Places& places()
 
 class TemporaryFolder {
 public:
-    TemporaryFolder() : _path((fs::temp_directory_path() / "vexlo-XXXXXX").string()), _owner(getpid())
+    TemporaryFolder() : path_((fs::temp_directory_path() / "vexlo-XXXXXX").string()), owner_(getpid())
     {
-        if (!mkdtemp(_path.data()))
-            throw std::runtime_error("cannot create the temporary folder " + _path);
+        if (!mkdtemp(path_.data()))
+            throw std::runtime_error("cannot create the temporary folder " + path_);
     }
     ~TemporaryFolder()
     {
-        if (getpid() == _owner)
-            Files::removeDirectory(_path);
+        if (getpid() == owner_)
+            Files::removeDirectory(path_);
     }
 
-    const std::string& path() const { return _path; }
+    const std::string& path() const { return path_; }
 
 private:
-    std::string _path;
-    pid_t _owner;
+    std::string path_;
+    pid_t owner_;
 };
 
 } // namespace

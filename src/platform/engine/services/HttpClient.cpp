@@ -9,17 +9,17 @@ namespace engine {
 
 void HttpClient::get(HttpRequest request, Callback callback)
 {
-    _workers.start([this, request = std::move(request), callback = std::move(callback)] {
+    workers_.start([this, request = std::move(request), callback = std::move(callback)] {
         HttpResponse response;
         response.request = request;
         const auto keep = [&response](std::string_view bytes, long, int64_t) {
             response.body += bytes;
             return true;
         };
-        const auto result = HttpTransfer{request.url, 0, keep, &_workers.cancelled()}.run();
+        const auto result = HttpTransfer{request.url, 0, keep, &workers_.cancelled()}.run();
         response.status = result.errorCode == 0 ? result.status : 0;
         response.error = result.error;
-        _workers.deliver([callback, response = std::move(response)] { callback(response); });
+        workers_.deliver([callback, response = std::move(response)] { callback(response); });
     });
 }
 

@@ -33,7 +33,7 @@ public:
     static std::string escapePath(std::string_view path);
 
 private:
-    Workers _workers;
+    Workers workers_;
 };
 
 } // namespace engine

@@ -35,59 +35,59 @@ KeyValueStore& KeyValueStore::instance()
 {
     static std::unique_ptr<KeyValueStore> store;
     const std::string path = Files::writablePath() + "preferences.json";
-    if (!store || store->_path != path)
+    if (!store || store->path_ != path)
         store = std::make_unique<KeyValueStore>(path);
     return *store;
 }
 
-KeyValueStore::KeyValueStore(std::string path) : _path(std::move(path))
+KeyValueStore::KeyValueStore(std::string path) : path_(std::move(path))
 {
-    readJsonFile(_path, [this](const nlohmann::json& stored) {
+    readJsonFile(path_, [this](const nlohmann::json& stored) {
         ValueMap values;
         for (const auto& entry : stored.items())
             values[entry.key()] = fromJson(entry.value());
-        _values = std::move(values);
+        values_ = std::move(values);
     });
 }
 
 bool KeyValueStore::getBool(std::string_view key, bool fallback) const
 {
-    return _values.contains(key) ? valueOf(_values, key).asBool() : fallback;
+    return values_.contains(key) ? valueOf(values_, key).asBool() : fallback;
 }
 
 int KeyValueStore::getInt(std::string_view key, int fallback) const
 {
-    return _values.contains(key) ? valueOf(_values, key).asInt() : fallback;
+    return values_.contains(key) ? valueOf(values_, key).asInt() : fallback;
 }
 
 float KeyValueStore::getFloat(std::string_view key, float fallback) const
 {
-    return _values.contains(key) ? valueOf(_values, key).asFloat() : fallback;
+    return values_.contains(key) ? valueOf(values_, key).asFloat() : fallback;
 }
 
 std::string KeyValueStore::getString(std::string_view key, std::string_view fallback) const
 {
-    return _values.contains(key) ? valueOf(_values, key).asString() : std::string(fallback);
+    return values_.contains(key) ? valueOf(values_, key).asString() : std::string(fallback);
 }
 
 void KeyValueStore::remove(std::string_view key)
 {
-    if (_values.erase(std::string(key)) > 0)
+    if (values_.erase(std::string(key)) > 0)
         save();
 }
 
 void KeyValueStore::set(std::string_view key, Value value)
 {
-    _values[std::string(key)] = std::move(value);
+    values_[std::string(key)] = std::move(value);
     save();
 }
 
 void KeyValueStore::save() const
 {
     auto stored = nlohmann::json::object();
-    for (const auto& [key, value] : _values)
+    for (const auto& [key, value] : values_)
         stored[key] = toJson(value);
-    writeJsonFile(_path, stored);
+    writeJsonFile(path_, stored);
 }
 
 } // namespace engine

@@ -31,8 +31,8 @@ private:
     void set(std::string_view key, Value value);
     void save() const;
 
-    std::string _path;
-    ValueMap _values;
+    std::string path_;
+    ValueMap values_;
 };
 
 } // namespace engine

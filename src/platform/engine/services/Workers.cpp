@@ -6,13 +6,13 @@ namespace engine {
 
 Workers::~Workers()
 {
-    *_cancelled = true;
+    *cancelled_ = true;
 }
 
 void Workers::start(Job job)
 {
-    _workers.remove_if([](const Worker& worker) { return worker.done.load(); });
-    Worker& worker = _workers.emplace_back();
+    workers_.remove_if([](const Worker& worker) { return worker.done.load(); });
+    Worker& worker = workers_.emplace_back();
     worker.thread = std::jthread([&worker, job = std::move(job)] {
         job();
         worker.done = true;
@@ -21,7 +21,7 @@ void Workers::start(Job job)
 
 void Workers::deliver(Job task) const
 {
-    MainThread::post([cancelled = _cancelled, task = std::move(task)] {
+    MainThread::post([cancelled = cancelled_, task = std::move(task)] {
         if (!*cancelled)
             task();
     });

@@ -19,7 +19,7 @@ public:
     void start(Job job);
     // For jobs: runs a task on the main thread, unless the owner is gone by then.
     void deliver(Job task) const;
-    const std::atomic<bool>& cancelled() const { return *_cancelled; }
+    const std::atomic<bool>& cancelled() const { return *cancelled_; }
 
 private:
     struct Worker {
@@ -27,8 +27,8 @@ private:
         std::jthread thread;
     };
 
-    std::shared_ptr<std::atomic<bool>> _cancelled = std::make_shared<std::atomic<bool>>(false);
-    std::list<Worker> _workers;
+    std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
+    std::list<Worker> workers_;
 };
 
 } // namespace engine

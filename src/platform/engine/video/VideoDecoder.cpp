@@ -119,35 +119,35 @@ std::unique_ptr<VideoDecoder> VideoDecoder::open(std::string_view fileName)
     return std::unique_ptr<VideoDecoder>(new VideoDecoder(std::move(stream)));
 }
 
-VideoDecoder::VideoDecoder(std::unique_ptr<Stream> stream) : _stream(std::move(stream))
+VideoDecoder::VideoDecoder(std::unique_ptr<Stream> stream) : stream_(std::move(stream))
 {
     const size_t bytes = static_cast<size_t>(width()) * height() * kBytesPerPixel;
-    _pixels.reserve(bytes + kConverterSlack);
-    _pixels.resize(bytes);
+    pixels_.reserve(bytes + kConverterSlack);
+    pixels_.resize(bytes);
 }
 
 VideoDecoder::~VideoDecoder() = default;
 
 int VideoDecoder::width() const
 {
-    return _stream->width;
+    return stream_->width;
 }
 
 int VideoDecoder::height() const
 {
-    return _stream->height;
+    return stream_->height;
 }
 
 double VideoDecoder::duration() const
 {
-    return static_cast<double>(_stream->format->duration) / AV_TIME_BASE;
+    return static_cast<double>(stream_->format->duration) / AV_TIME_BASE;
 }
 
 bool VideoDecoder::showAt(double seconds)
 {
-    if (!_stream->advanceTo(seconds))
+    if (!stream_->advanceTo(seconds))
         return false;
-    _stream->convertDue(_pixels.data());
+    stream_->convertDue(pixels_.data());
     return true;
 }
 

@@ -22,15 +22,15 @@ public:
     // Brings pixels() to the picture shown at that time; true if they changed.
     bool showAt(double seconds);
     // RGBA, top row first; black until the first showAt().
-    const std::vector<uint8_t>& pixels() const { return _pixels; }
+    const std::vector<uint8_t>& pixels() const { return pixels_; }
 
 private:
     struct Stream;
 
     explicit VideoDecoder(std::unique_ptr<Stream> stream);
 
-    std::unique_ptr<Stream> _stream;
-    std::vector<uint8_t> _pixels;
+    std::unique_ptr<Stream> stream_;
+    std::vector<uint8_t> pixels_;
 };
 
 } // namespace engine

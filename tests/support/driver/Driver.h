@@ -1,0 +1,104 @@
+#pragma once
+
+#include "platform/engine/base/Diagnostics.h"
+#include "platform/engine/scene/Geometry.h"
+#include "support/driver/Arguments.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Launcher;
+
+namespace engine {
+class Node;
+}
+
+namespace drive {
+
+struct Options {
+    // Noon UTC on 4 March 2026, far from any day's end.
+    static constexpr int64_t kDefaultStartTime = 1'772'625'600;
+
+    // Empty for a temporary one.
+    std::string profile;
+    std::string server;
+    uint32_t seed = 1;
+    std::string language = "en";
+    std::string window = "720x1280";
+    // The wall time at launch; 0 is the machine's.
+    int64_t startTime = kDefaultStartTime;
+};
+
+// Thrown by the "restart" command, for whoever can start a new process.
+struct RestartRequest {};
+
+// The real game with a script for a player: no window, a fixed step as fast as it goes, seeded chance and a clock that
+// moves only with the frames. Whatever goes wrong, in a command or in the game, is thrown as a Failure.
+class Driver {
+public:
+    static constexpr float kStep = 1.0f / 60.0f;
+    // How long, in game seconds, a touch or an expectation waits for the game.
+    static constexpr double kPatience = 5.0;
+
+    explicit Driver(Options options = {});
+    ~Driver();
+
+    // They may be changed until the launch.
+    Options& options() { return options_; }
+
+    // Runs a script from the line after `linesDone`; a Failure names the line.
+    void run(const std::string& script, const std::string& scriptName = "script", int linesDone = 0);
+    int currentLine() const { return currentLine_; }
+    // "$name" in later lines stands for this value; "$uid" is the player's id and "$now" the wall time.
+    std::map<std::string, std::string>& variables() { return variables_; }
+
+    std::string playerId();
+
+    // Opens the profile and its database, so that data can be arranged before the launch.
+    Launcher& launcher();
+    // Launches the game, unless it or a bare scene runs already.
+    void launch();
+    // Shows a scene file by itself, with no game behind it.
+    void showBareScene(const std::string& file);
+    bool hasStarted() const { return started_; }
+    // Quits as a player does.
+    void quit();
+
+    void step();
+    void wait(double seconds);
+    // Steps until the condition holds; false if it did not within the time.
+    bool waitUntil(const std::function<bool()>& condition, double seconds = kPatience);
+    // Runs a command that must end the game, as the player's own exit does.
+    void expectQuit(const std::string& command);
+    // Lets one problem pass whose text holds these words; it must have come by the end of the script.
+    void expectProblem(std::string words) { expectedProblems_.push_back(std::move(words)); }
+
+    engine::Node& awaitShown(const std::string& path, double seconds = kPatience);
+    // Whether a touch on the node's middle would reach it now.
+    static bool isReachable(const engine::Node& node);
+    // Waits until a touch can reach the node, scrolling to it if a list hides it, and answers where to touch.
+    engine::Vec2 reach(const std::string& path);
+    void touch(engine::Vec2 point, double heldSeconds = 0.0);
+    void drag(engine::Vec2 from, engine::Vec2 by);
+
+private:
+    void prepareEngine();
+    void runLine(const std::string& line);
+    std::string expanded(const std::string& text);
+    void throwIfTroubled();
+
+    Options options_;
+    std::unique_ptr<Launcher> launcher_;
+    bool started_ = false;
+    bool quitExpected_ = false;
+    int currentLine_ = 0;
+    std::map<std::string, std::string> variables_;
+    std::vector<std::string> problems_;
+    std::vector<std::string> expectedProblems_;
+    engine::ProblemObserver formerObserver_;
+};
+
+} // namespace drive
