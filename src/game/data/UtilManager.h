@@ -18,7 +18,7 @@ class UtilManager : public CSingletonBase<UtilManager> {
 public:
     virtual ~UtilManager() = default;
 
-    // Store any reflectable object and read it back; false when the file cannot be opened.
+    // Store any reflectable object and read it back; false when the file cannot be opened or holds no such object.
     static bool ReadXmlFromFile(const Util::String& path, Core::RefCount* object);
     static bool WriteXmlToFile(const Util::String& path, const Core::RefCount* object);
     static bool ReadBinFromFile(const Util::String& path, Core::RefCount* object);

@@ -1,6 +1,6 @@
 #include "game/widgets/UiUtil.h"
 
-#include "game/data/UtilManager.h"
+#include <sstream>
 
 std::string UiUtil::getMapBgPath(int number)
 {
@@ -9,5 +9,7 @@ std::string UiUtil::getMapBgPath(int number)
 
 engine::Rgba UiUtil::convertHexStringToColor4B(const std::string& text)
 {
-    return UtilManager::ConvertStringToColor4B(text);
+    int value = 0;
+    std::istringstream(text) >> std::hex >> value;
+    return engine::Rgb::hex(static_cast<std::uint32_t>(value));
 }
