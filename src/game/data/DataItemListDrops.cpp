@@ -69,18 +69,28 @@ std::vector<MasterOptionTier> masterOptionTiers(const DataItem& item)
 {
     if (isMasterWeapon(item.itemKind)) {
         return {
-            {ItemRank::Good, ItemRank::Magic,
-             {Option::MasterAttackSpeed, Option::MasterCriticalChance, Option::MasterCriticalDamage, Option::MasterDamageRatio}},
-            {ItemRank::Rare, ItemRank::Epic, {Option::MasterExtraDamage, Option::MasterArmorReduction, Option::MasterSlow}},
+            {ItemRank::Good,
+             ItemRank::Magic,
+             {Option::MasterAttackSpeed, Option::MasterCriticalChance, Option::MasterCriticalDamage,
+              Option::MasterDamageRatio}},
+            {ItemRank::Rare,
+             ItemRank::Epic,
+             {Option::MasterExtraDamage, Option::MasterArmorReduction, Option::MasterSlow}},
             {ItemRank::Legend, std::nullopt, topWeaponOptions(item.dataIndex)},
         };
     }
     return {
-        {ItemRank::Good, ItemRank::Magic,
-         {Option::AllMasterAttackSpeed, Option::AllMasterCriticalChance, Option::AllMasterCriticalDamage, Option::AllMasterDamageRatio}},
-        {ItemRank::Rare, ItemRank::Epic, {Option::EliteTowerSp, Option::LuckySp, Option::BossKillSp, Option::MoneyStarSp}},
-        {ItemRank::Legend, std::nullopt,
-         {Option::DebuffResistChance, Option::EliteEnemyHpReduction, Option::BossHpReduction, Option::ExtraBossPointChance}},
+        {ItemRank::Good,
+         ItemRank::Magic,
+         {Option::AllMasterAttackSpeed, Option::AllMasterCriticalChance, Option::AllMasterCriticalDamage,
+          Option::AllMasterDamageRatio}},
+        {ItemRank::Rare,
+         ItemRank::Epic,
+         {Option::EliteTowerSp, Option::LuckySp, Option::BossKillSp, Option::MoneyStarSp}},
+        {ItemRank::Legend,
+         std::nullopt,
+         {Option::DebuffResistChance, Option::EliteEnemyHpReduction, Option::BossHpReduction,
+          Option::ExtraBossPointChance}},
     };
 }
 
@@ -88,7 +98,7 @@ void rollMasterOption(ItemDb& slot, Option type)
 {
     const int lowest = DataItemOptionList::getMinOptionRank(slot.inner_level);
     const int highest = DataItemOptionList::getMaxOptionRank(slot.inner_level);
-    slot.setOptionLevel(type, CEnv::getInstance()->getRandomNumber(lowest, highest));
+    slot.setOptionLevel(type, CEnv::getRandomNumber(lowest, highest));
 }
 
 void rollMasterTier(ItemDb& slot, const MasterOptionTier& tier)
@@ -97,10 +107,10 @@ void rollMasterTier(ItemDb& slot, const MasterOptionTier& tier)
         return;
 
     const int last = static_cast<int>(tier.candidates.size()) - 1;
-    const int first = CEnv::getInstance()->getRandomNumber(0, last);
+    const int first = CEnv::getRandomNumber(0, last);
     rollMasterOption(slot, tier.candidates[first]);
     if (tier.secondFrom && slot.rank >= *tier.secondFrom)
-        rollMasterOption(slot, tier.candidates[CEnv::getInstance()->getRandomNumber(0, last, first)]);
+        rollMasterOption(slot, tier.candidates[CEnv::getRandomNumber(0, last, first)]);
 }
 
 } // namespace
@@ -182,13 +192,13 @@ std::shared_ptr<DataItem> DataItemList::getRandomMasterEquipment()
 
 std::shared_ptr<DataItem> DataItemList::pickRandom(ItemType firstKind, ItemType lastKind)
 {
-    const int kind = CEnv::getInstance()->getRandomNumber(toInt(firstKind), toInt(lastKind));
+    const int kind = CEnv::getRandomNumber(toInt(firstKind), toInt(lastKind));
     const auto& items = getDatas(static_cast<ItemType>(kind));
     if (items.empty()) {
         engine::stopApplication("no item of kind " + std::to_string(kind));
         return nullptr;
     }
-    return items[CEnv::getInstance()->getRandomNumber(0, static_cast<int>(items.size()) - 1)];
+    return items[CEnv::getRandomNumber(0, static_cast<int>(items.size()) - 1)];
 }
 
 int DataItemList::getMasterInnerLevel(int step, EnemyType droppedBy)

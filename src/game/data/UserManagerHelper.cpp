@@ -1,13 +1,12 @@
 #include "game/data/UserManagerHelper.h"
 
-#include "framework/action_game/NotifyCommonMessage.h"
 #include "game/data/DataItemList.h"
 #include "game/data/ResourceManager.h"
 #include "game/managers/QuestManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
 #include "game/shell/DebugLog.h"
-#include "game/shell/MyApplication.h"
+#include "game/shell/SceneMessage.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>
@@ -35,8 +34,8 @@ bool isShownInAssetBar(ItemIndex index)
 bool isKeptByAmount(ItemIndex index)
 {
     constexpr ItemIndex kTokens[] = {
-        ItemId::ShieldOnlyPass, ItemId::HpOnlyPass,   ItemId::MasterTowerPass, ItemId::SpeedRunPass,
-        ItemId::GreatBoxKey,    ItemId::FreeGreatBox, ItemId::EpicBoxKey,      ItemId::FreeEpicBox,
+        ItemId::ShieldOnlyPass, ItemId::HpOnlyPass,         ItemId::MasterTowerPass, ItemId::SpeedRunPass,
+        ItemId::GreatBoxKey,    ItemId::FreeGreatBox,       ItemId::EpicBoxKey,      ItemId::FreeEpicBox,
         ItemId::MasterMaterial, ItemId::RareMasterMaterial,
     };
     return isShownInAssetBar(index) || ItemId::isScroll(index) || ItemId::isBadge(index) ||
@@ -71,7 +70,7 @@ void UserManagerHelper::saveStackableItemData(ItemIndex index, int change)
     if (index == ItemId::Gold && change > 0)
         UserInfoManager::getQuestManager()->updateByDeltaValue(QuestCompleteType::GoldGained, change);
     if (isShownInAssetBar(index))
-        MyApplication::SendSceneMessage(ActionGame::NotifyCommonMessage::Create("update_asset"));
+        postMessage("update_asset");
 }
 
 bool UserManagerHelper::saveEquipmentItemData(ItemIndex index, ItemRank rank)
