@@ -105,6 +105,7 @@ def build(out):
     icons = named_icons()
     art = files_under(CONTENT / "art")
     run.step("pictures", art, lambda: load("pictures").build(icons, packages, problems), also=sorted(icons))
+    run.step("sounds", files_under(CONTENT / "sound"), lambda: load("sounds").build(packages.cache, problems))
     return problems
 
 
