@@ -5,13 +5,14 @@ import random
 import re
 from html import escape
 
+import effects
 import palette
 from project import CONTENT, ContentError, Quoted, number, read_text
 
-FLAGS = {"flip", "flipy", "shadow", "gloss", "radial", "across", "mono", "body", "clip"}
+FLAGS = {"flip", "flipy", "shadow", "gloss", "radial", "across", "mono", "body", "clip", "ease", "inwards"}
 OPTIONS = FLAGS | {
     *("x", "y", "w", "h", "size", "rotate", "opacity", "outline", "ink", "r", "lip", "n", "inner", "width", "seed"),
-    *("glow", "spread", "blur", "tint", "solid", "hue", "dash"),
+    *("glow", "spread", "blur", "tint", "solid", "hue", "dash", "during"),
 }
 FONTS = {False: "Lilita One, NanumSquareRound", True: "NanumSquareRound"}
 DEEPEST_NESTING = 12
@@ -29,9 +30,9 @@ SHAPES = {*POLYGONS, "rect", "circle", "star"}
 
 
 class Layer:
-    """One layer's words, sorted into its kind, its arguments and its options, inside a box of known size."""
+    """One layer's words, sorted into its kind, its arguments and its options, in a box and at a time (0 to 1)."""
 
-    def __init__(self, items, box):
+    def __init__(self, items, box, time):
         if not items:
             raise ContentError("a layer is empty (a stray '+'?)")
         self.kind, self.arguments, self.options, self.box = items[0], [], {}, box
@@ -43,6 +44,8 @@ class Layer:
                 self.options[name] = value
             else:
                 raise ContentError(f"'{name}' is not a layer option ({', '.join(sorted(OPTIONS))})")
+        start, _, end = self.options.get("during", "0,1").partition(",")
+        self.time = (time - number(start)) / (number(end) - number(start) or 1)
 
     def argument(self, index, default=None):
         if index >= len(self.arguments) and default is None:
@@ -50,11 +53,14 @@ class Layer:
         return self.arguments[index] if index < len(self.arguments) else default
 
     def number(self, name, default=0, whole=None):
-        """An option's value; a percentage is of `whole`, by default the box's shorter side."""
-        text = str(self.options.get(name, default))
-        if text.endswith("%"):
-            return number(text[:-1]) / 100 * (whole or min(self.box))
-        return number(text)
+        """An option's value; a percentage is of `whole`, by default the box's shorter side. `a>b>c` changes in time."""
+        unit = (whole or min(self.box)) / 100
+        keys = str(self.options.get(name, default)).split(">")
+        values = [number(key[:-1]) * unit if key.endswith("%") else number(key) for key in keys]
+        time = 1 - (1 - self.time) ** 2.4 if "ease" in self.options and name != "opacity" else self.time
+        index, share = divmod(time * (len(values) - 1), 1)
+        first, second = values[int(index)], values[min(int(index) + 1, len(values) - 1)]
+        return first + (second - first) * share
 
     def extent(self):
         size = self.options.get("size", "100%")
@@ -93,33 +99,55 @@ class Drawing:
 
     def __init__(self, picture, recipes, packages):
         self._picture, self._recipes, self._packages = picture, recipes, packages
-        self._definitions = []
+        self._definitions = {}
+        self._time = 0
         self._place = picture.place
         self._depth = 0
         self._last_shape = None
 
     def svg(self):
         picture = self._picture
-        body = self._layers(picture.layers, (picture.width, picture.height))
+        body = self._flipbook() if picture.frames else self._layers(picture.layers, (picture.width, picture.height))
         width, height = picture.pixels
+        definitions = "".join(
+            f'<{tag} id="{name}" {attributes}>{inner}</{tag}>'
+            for (tag, attributes, inner), name in self._definitions.items()
+        )
         return (
             f'<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="{width}" '
             f'height="{height}" preserveAspectRatio="none" '
             f'viewBox="{-picture.width / 2} {-picture.height / 2} {picture.width} {picture.height}">'
-            f'<defs>{"".join(self._definitions)}</defs>{body}</svg>'
+            f"<defs>{definitions}</defs>{body}</svg>"
         )
+
+    def _flipbook(self):
+        """The layers at successive times, one to a cell, row by row."""
+        picture, cells = self._picture, ""
+        rows, columns = picture.grid
+        width, height = picture.width / columns, picture.height / rows
+        edge = 1 / picture.scale  # a clear pixel keeps filtering from reading the next cell
+        inside = f'<rect x="{edge - width / 2}" y="{edge - height / 2}" width="{width - 2 * edge}" '
+        clip = self._define("clipPath", "", f'{inside}height="{height - 2 * edge}"/>')
+        for frame in range(picture.frames):
+            self._time = (frame + 0.5) / picture.frames
+            x, y = (frame % columns + 0.5 - columns / 2) * width, (frame // columns + 0.5 - rows / 2) * height
+            body = self._layers(picture.layers, (width, height))
+            cells += f'<g transform="translate({x} {y})" clip-path="{clip}">{body}</g>'
+        return cells
 
     def _layers(self, layers, box):
         self._depth += 1
         if self._depth > DEEPEST_NESTING:
             raise ContentError("a macro or picture contains itself")
-        body = "".join(self._layer(Layer(items, box)) for items in layers)
+        layers = [Layer(items, box, self._time) for items in layers]
+        body = "".join(self._layer(layer) for layer in layers if 0 <= layer.time <= 1)
         self._depth -= 1
         return body
 
     def _layer(self, layer):
         clip = self._last_shape if "clip" in layer.options else None
         draw = self._draw_shape if layer.kind in SHAPES else getattr(self, f"_draw_{layer.kind}", self._macro)
+        draw = effects.LAYERS.get(layer.kind, draw)
         body = f'<g transform="{self._placement(layer)}">{draw(layer)}</g>'
         attributes = self._filter(layer)
         if "opacity" in layer.options:
@@ -136,8 +164,7 @@ class Drawing:
         return f"translate({x:g} {-y:g}) rotate({layer.number('rotate'):g}) scale({mirror})"
 
     def _define(self, tag, attributes, body):
-        name = f"d{len(self._definitions)}"
-        self._definitions.append(f'<{tag} id="{name}" {attributes}>{body}</{tag}>')
+        name = self._definitions.setdefault((tag, attributes, body), f"d{len(self._definitions)}")
         return f"url(#{name})"
 
     def _paint(self, colour, options=(), attribute="fill"):

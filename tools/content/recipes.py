@@ -24,6 +24,8 @@ class Picture:
     scale: float = 1
     insets: tuple = (0, 0, 0, 0)
     loose: bool = False
+    grid: tuple = (1, 1)
+    frames: int = 0
     layers: list = dataclasses.field(default_factory=list)
     alias: str = ""
 
@@ -90,10 +92,13 @@ def _apply_size(picture, size, *options):
             picture.scale = number(value)
         elif name == "slice" and value.count(",") in (0, 1, 3):
             picture.insets = tuple(([number(inset) for inset in value.split(",")] * 4)[:4])
+        elif name == "frames" and re.fullmatch(r"\d+,[1-9]\d*x[1-9]\d*", value):
+            picture.frames, *picture.grid = map(int, re.split("[,x]", value))
+            picture.width, picture.height = picture.width * picture.grid[1], picture.height * picture.grid[0]
         elif option == "loose":
             picture.loose = True
         else:
-            raise ContentError(f"'{option}' is not a picture option (scale=S, slice=N|X,Y|L,T,R,B, loose)")
+            raise ContentError(f"'{option}' is not a picture option (scale=S, slice=N|X,Y|L,T,R,B, loose, frames=N,RxC)")
     picture.loose |= max(picture.pixels) > LARGEST_PACKED
 
 
