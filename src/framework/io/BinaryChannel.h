@@ -9,6 +9,10 @@ class Stream;
 // How the binary reader and writer reach their bytes: through the stream, or through its mapped memory, whose end
 // they never pass. It also knows the byte order of the data.
 struct BinaryChannel {
+    // The steps in which a normalised float is stored: [-1, 1] and [0, 1] both span 16 bits.
+    static constexpr float kSignedNormalScale = 32767.5f;
+    static constexpr float kUnsignedNormalScale = 65535.0f;
+
     void attach(Stream& stream);
     void detach();
     // Both answer the number of bytes moved.

@@ -10,7 +10,10 @@ public:
     Blob() = default;
     Blob(const void* data, int size) { Set(data, size); }
     Blob(const Blob& other) { Set(other.GetPtr(), other.m_size); }
+    Blob(Blob&& other) noexcept { *this = std::move(other); }
+    // Copying a blob that has no data changes nothing; moving one does.
     Blob& operator=(const Blob& other);
+    Blob& operator=(Blob&& other) noexcept;
 
     // Null data leaves the blob as it was.
     void Set(const void* data, int size);

@@ -1,0 +1,7 @@
+#include "framework/io/StreamReader.h"
+
+namespace IO {
+
+DEFINE_CLASS(StreamReader, "IO::StreamReader", Core::RefCount);
+
+} // namespace IO
