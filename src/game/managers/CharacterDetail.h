@@ -135,6 +135,9 @@ struct CharacterBonuses {
 struct CharacterDetail : CharacterBonuses {
     CharacterDetail();
 
+    // Empties the gauge and puts every skill back to its first level.
+    void resetPvpSkills();
+
     // Towers.
     std::map<CharacterType, std::shared_ptr<DataItem>> equippedItems;    // each kind's weapon; attribute1 is its grade
     std::map<CharacterType, std::shared_ptr<CharacterStat>> baseStats;   // as assembled

@@ -45,7 +45,7 @@ public:
     // Reports reach the quests of a completion type that ask for this argument or for any. Both answer whether a
     // quest in progress was touched. The first adds to the progress, the second raises it to a value.
     bool updateByDeltaValue(QuestCompleteType type, int delta, int argument = kAnyArgument);
-    bool updateByConstValue(QuestCompleteType type, int value, int argument = kAnyArgument);
+    bool updateByConstValue(QuestCompleteType type, int reached, int argument = kAnyArgument);
     // Marks the quests that have reached their goal, silently.
     void updateAllStates(QuestCategory category);
 
@@ -68,7 +68,7 @@ public:
     void makeTodayDailyQuestKeys(std::deque<int>& dailyQuests, std::deque<int>& dailyRewards);
 
 private:
-    const std::shared_ptr<QuestInfo>& requireQuest(int questKey) const;
+    std::shared_ptr<QuestInfo> requireQuest(int questKey) const;
     bool isOnOffer(const QuestInfo& info) const;
     // Applies a report to the quests that it reaches; `advance` answers false to leave one alone.
     bool report(QuestCompleteType type, int argument, const std::function<bool(int& value)>& advance);

@@ -2,6 +2,7 @@
 
 #include "game/data/ItemIndex.h"
 #include "game/shell/CSingletonBase.h"
+#include "game/shell/ScreenData.h"
 
 #include <deque>
 #include <memory>
@@ -16,7 +17,6 @@ class LeagueManager;
 class PhotonManager;
 class QuestManager;
 class RankingManager;
-class ScreenData;
 struct InGameInfo;
 struct stReservedShortcutInfo;
 

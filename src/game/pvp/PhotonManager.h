@@ -1,0 +1,8 @@
+#pragma once
+
+// Runs matchmaking and the PvP room over the relay. It is idle until the first login.
+class PhotonManager {
+public:
+    // Starts the manager's per-frame timer, after each login.
+    void init() {}
+};
