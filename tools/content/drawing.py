@@ -293,7 +293,8 @@ class Drawing:
         return self._define("radialGradient", units, body)
 
     def _draw_glow(self, layer):
-        return f'{self._outline_of(layer, "circle", *layer.extent())} fill="{self._fading(layer.argument(0, "white"))}"/>'
+        paint = self._fading(layer.argument(0, "white"))
+        return f'{self._outline_of(layer, "circle", *layer.extent())} fill="{paint}"/>'
 
     def _draw_rays(self, layer):
         count, reach = int(layer.number("n", 12)), max(layer.extent()) / 2
@@ -305,7 +306,8 @@ class Drawing:
         chance, (width, height) = random.Random(layer.number("seed", 1)), layer.extent()
         dots = "".join(
             f'<circle cx="{chance.uniform(-0.5, 0.5) * width:.1f}" cy="{chance.uniform(-0.5, 0.5) * height:.1f}" '
-            f'r="{chance.uniform(0.35, 1) * layer.number("r", 2.6):.1f}" fill-opacity="{chance.uniform(0.15, 0.7):.2f}"/>'
+            f'r="{chance.uniform(0.35, 1) * layer.number("r", 2.6):.1f}" '
+            f'fill-opacity="{chance.uniform(0.15, 0.7):.2f}"/>'
             for _ in range(int(layer.number("n", 60)))
         )
         return f'<g fill="{palette.stops(layer.argument(0, "white"))[0][0]}">{dots}</g>'

@@ -153,7 +153,8 @@ def comet(layer):
             age = (2 * layer.time + index / count) % 1
             x, y = head - age * (width - height / 2) * share, chance.uniform(-0.36, 0.36) * height * age * share
             radius = height / 2 * share * (1 - age) ** 1.2
-            body += f'<ellipse cx="{x:.1f}" cy="{y:.1f}" rx="{radius * (1 + age):.1f}" ry="{radius:.1f}" fill="{colour}"/>'
+            body += f'<ellipse cx="{x:.1f}" cy="{y:.1f}" rx="{radius * (1 + age):.1f}" ry="{radius:.1f}" '
+            body += f'fill="{colour}"/>'
     return body
 
 

@@ -98,7 +98,7 @@ def _apply_size(picture, size, *options):
         elif option == "loose":
             picture.loose = True
         else:
-            raise ContentError(f"'{option}' is not a picture option (scale=S, slice=N|X,Y|L,T,R,B, loose, frames=N,RxC)")
+            raise ContentError(f"'{option}' is not an option (scale=S, slice=N|X,Y|L,T,R,B, loose, frames=N,RxC)")
     picture.loose |= max(picture.pixels) > LARGEST_PACKED
 
 

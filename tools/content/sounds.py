@@ -157,7 +157,8 @@ def encode(channels):
     mode = "m" if len(channels) == 1 else "j"
     # Only a file gets the header that lets a player loop without a gap.
     with tempfile.NamedTemporaryFile(suffix=".mp3") as file:
-        run(["lame", "--quiet", "-r", "-s", f"{synth.RATE / 1000:g}", "-m", mode, "-V", "3", "-", file.name], bytes(pcm))
+        raw_input = ["-r", "-s", f"{synth.RATE / 1000:g}", "-m", mode]
+        run(["lame", "--quiet", *raw_input, "-V", "3", "-", file.name], bytes(pcm))
         return Path(file.name).read_bytes()
 
 
