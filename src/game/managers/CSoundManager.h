@@ -87,6 +87,3 @@ private:
     mutable std::mutex m_tracksMutex;
     std::map<int, Track> m_tracks; // by audio id
 };
-
-// Plays an effect once, at the player's volume: playSound("global_btn_effect.mp3");
-int playSound(const std::string& name, float volumeFactor = 1.0f);

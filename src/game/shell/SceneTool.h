@@ -38,7 +38,8 @@ public:
                                                                        engine::Vec2 anchor, bool visible,
                                                                        engine::Vec2 scale, float rotation);
 
-    // The direction is "horizontal", "vertical" or "both"; any other stops the application.
+    // The direction is "horizontal", "vertical" or "both"; any other stops the application. The engine scrolls along
+    // one axis, so "both" is the axis with more to show.
     static engine::ui::ScrollView* createScrollView(engine::Size viewSize, engine::Size innerSize,
                                                     const std::string& direction);
     static UiListView* createListView(engine::Vec2 position, engine::Size size, const std::string& direction,
