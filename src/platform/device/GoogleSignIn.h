@@ -19,7 +19,7 @@ private:
 // The outcome of the last device sign-in; pending until one has been asked for.
 class GoogleSignInFuture {
 public:
-    enum StatusCode : int { kSuccess = 0, kInternalError = 8, kDeveloperError = 10 };
+    enum StatusCode : int { kSuccess = 0, kInternalError = 8 };
 
     bool Pending() const { return _isPending; }
     int Status() const { return _status; }

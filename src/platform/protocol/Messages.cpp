@@ -1,0 +1,75 @@
+#include "platform/protocol/Messages.h"
+
+#include "platform/protocol/Limits.h"
+#include "platform/protocol/Wire.h"
+
+namespace protocol {
+
+namespace {
+
+void checkSize(size_t size, size_t limit)
+{
+    if (size > limit)
+        throw WireError("the message is larger than " + std::to_string(limit) + " bytes");
+}
+
+template <class Message>
+std::string encodeWithin(const Message& message, size_t limit)
+{
+    WireWriter writer;
+    writer(message);
+    std::string bytes = writer.take();
+    checkSize(bytes.size(), limit);
+    return bytes;
+}
+
+template <class Message>
+Message decodeWithin(std::string_view bytes, size_t limit)
+{
+    checkSize(bytes.size(), limit);
+    Message message;
+    WireReader reader(bytes);
+    reader(message);
+    reader.expectEnd();
+    return message;
+}
+
+} // namespace
+
+std::string Request::path() const
+{
+    if (const auto* read = std::get_if<Read>(&body))
+        return read->path;
+    if (const auto* listen = std::get_if<Listen>(&body))
+        return listen->read.path;
+    if (const auto* update = std::get_if<Update>(&body))
+        return update->base;
+    if (const auto* swap = std::get_if<Swap>(&body))
+        return swap->path;
+    return {};
+}
+
+std::string encode(const Request& request)
+{
+    return encodeWithin(request, request.isStreamed() ? kMaxRelayRequestBytes : kMaxRequestBytes);
+}
+
+std::string encode(const Reply& reply)
+{
+    return encodeWithin(reply, kMaxReplyBytes);
+}
+
+Request decodeRequest(std::string_view bytes)
+{
+    Request request = decodeWithin<Request>(bytes, kMaxRequestBytes);
+    if (request.isStreamed())
+        checkSize(bytes.size(), kMaxRelayRequestBytes);
+    return request;
+}
+
+Reply decodeReply(std::string_view bytes)
+{
+    return decodeWithin<Reply>(bytes, kMaxReplyBytes);
+}
+
+} // namespace protocol

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace service {
+
+// What the service takes from the program around it. Both are called on any thread.
+struct Environment {
+    static int64_t systemMilliseconds();
+
+    // Wall time, in milliseconds since the epoch.
+    std::function<int64_t()> now = systemMilliseconds;
+
+    enum class Severity { Notice, Error };
+    // One line for each notable event. Lines hold no secret, and no text that a client chose.
+    std::function<void(Severity, const std::string&)> log = [](Severity, const std::string&) {};
+
+    int64_t seconds() const { return now() / 1000; }
+    void notice(const std::string& line) const { log(Severity::Notice, line); }
+    void error(const std::string& line) const { log(Severity::Error, line); }
+};
+
+} // namespace service

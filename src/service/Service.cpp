@@ -1,0 +1,123 @@
+#include "service/Service.h"
+
+#include "platform/protocol/Errors.h"
+#include "platform/protocol/Wire.h"
+#include "service/Refusal.h"
+#include "service/accounts/AccountDesk.h"
+#include "service/database/DatabaseDesk.h"
+#include "service/relay/Relay.h"
+
+namespace service {
+
+using namespace protocol;
+
+namespace {
+
+template <class Desk, class Body>
+concept Serves = requires(Desk& desk, const SessionPtr& session, Body body)
+{
+    desk.serve(session, 0, body);
+};
+
+bool isAboutSignIn(const Request& request)
+{
+    return request.isSignIn() || request.is<Resume, SignOut>();
+}
+
+void refuseStranger(Session& session, const Request& request)
+{
+    constexpr const char* kMessage = "nobody is signed in";
+    if (request.is<JoinRoom>())
+        session.send({JoinRefused{RelayError::NotSignedIn, kMessage}});
+    else if (request.is<LeaveRoom>())
+        session.send({RoomLeft{}});
+    else if (request.is<RelayHello>())
+        session.answer(request.id, Answer::failure(static_cast<int>(RelayError::NotSignedIn), kMessage));
+    else if (!request.isStreamed())
+        session.answer(request.id, Answer::failure(firebase::database::kErrorPermissionDenied, kMessage));
+}
+
+} // namespace
+
+Service::Service(Options options)
+    : _environment(std::move(options.environment)),
+      _worker(std::make_unique<StoreWorker>(options.database, _environment)),
+      _accounts(std::make_unique<AccountDesk>(*_worker, _environment)),
+      _database(std::make_unique<DatabaseDesk>(*_worker, _environment)), _relay(std::make_unique<Relay>(_environment))
+{
+    for (const std::string& uid : options.operators)
+        addOperator(uid);
+}
+
+Service::~Service()
+{
+    // The threads call into the desks, so they end first.
+    _accounts->stop();
+    _worker->stop();
+}
+
+SessionPtr Service::open(std::weak_ptr<Peer> peer, std::string address)
+{
+    return std::make_shared<Session>(std::move(peer), std::move(address));
+}
+
+void Service::receive(const SessionPtr& session, std::string_view bytes)
+{
+    if (session->isClosed())
+        return;
+    Request request;
+    try {
+        request = decodeRequest(bytes);
+    } catch (const WireError& error) {
+        return session->hangUp(std::string("malformed message: ") + error.what());
+    }
+
+    if (!request.isStreamed() && !session->admit(bytes.size()))
+        return session->hangUp("too many requests at once");
+    if (isAboutSignIn(request))
+        _relay->remove(*session);
+    else if (session->uid().empty())
+        return refuseStranger(*session, request);
+
+    const auto handOver = [&]<class Body>(Body& body) {
+        if constexpr (Serves<AccountDesk, Body>)
+            _accounts->serve(session, request.id, std::move(body));
+        else if constexpr (Serves<DatabaseDesk, Body>)
+            _database->serve(session, request.id, std::move(body));
+        else
+            _relay->serve(session, request.id, std::move(body));
+    };
+    try {
+        std::visit(handOver, request.body);
+    } catch (const Refusal& refusal) {
+        session->answer(request.id, Answer::failure(refusal.error, refusal.what()));
+    }
+}
+
+void Service::close(Session& session)
+{
+    session.markClosed();
+    _relay->remove(session);
+}
+
+void Service::addOperator(const std::string& uid)
+{
+    _database->rules().addOperator(uid);
+}
+
+firebase::Variant Service::read(const std::string& path)
+{
+    return _database->readUnchecked(path);
+}
+
+void Service::write(const std::string& path, const firebase::Variant& value)
+{
+    _database->writeUnchecked(path, value);
+}
+
+uint64_t Service::commitCount() const
+{
+    return _worker->commitCount();
+}
+
+} // namespace service

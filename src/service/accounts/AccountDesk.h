@@ -1,0 +1,49 @@
+#pragma once
+
+#include "service/Session.h"
+#include "service/accounts/PasswordHasher.h"
+#include "service/accounts/Throttle.h"
+#include "service/store/StoreWorker.h"
+
+namespace service {
+
+// Serves the requests that say who is on a link: joining, signing in and out, and taking up an earlier sign-in.
+// A sign-in yields a random token, of which the store keeps only the digest, and revokes the link's earlier one.
+class AccountDesk {
+public:
+    AccountDesk(StoreWorker& worker, const Environment& environment);
+
+    void serve(const SessionPtr& session, uint64_t id, protocol::SignUp request);
+    void serve(const SessionPtr& session, uint64_t id, protocol::SignInWithPassword request);
+    void serve(const SessionPtr& session, uint64_t id, protocol::SignInWithDevice request);
+    void serve(const SessionPtr& session, uint64_t id, protocol::Resume request);
+    void serve(const SessionPtr& session, uint64_t id, protocol::SignOut request);
+
+    void stop() { _hasher.stop(); }
+
+private:
+    // One sign-in on its way through the store's thread and the hasher's.
+    struct Attempt {
+        SessionPtr session;
+        uint64_t id;
+        // Empty for a device account.
+        std::string email = {};
+    };
+
+    bool begin(const Attempt& attempt);
+    bool admitPassword(const Attempt& attempt, const std::string& password);
+    void addAccount(const Attempt& attempt, const std::string& passwordHash);
+    void checkPassword(const Attempt& attempt, const std::string& password, const Account& account);
+    void post(const Attempt& attempt, SqlConnection::Access access,
+              std::function<StoreWorker::AfterCommit(Store&)> run);
+    StoreWorker::AfterCommit issueToken(Store& store, const Attempt& attempt, const std::string& uid);
+    void refuse(const Attempt& attempt, int error, const std::string& message);
+
+    StoreWorker& _worker;
+    const Environment& _environment;
+    Throttle _attemptsByEmail;
+    Throttle _attemptsByAddress;
+    PasswordHasher _hasher;
+};
+
+} // namespace service

@@ -1,0 +1,78 @@
+#include "service/accounts/PasswordHasher.h"
+
+#include "platform/protocol/Secrets.h"
+
+#include <sodium.h>
+
+namespace service {
+
+namespace {
+
+// Each takes 64 MB while it works.
+constexpr int kThreads = 2;
+constexpr size_t kMaxWaiting = 128;
+
+} // namespace
+
+PasswordHasher::PasswordHasher()
+{
+    protocol::initializeCryptography();
+    for (int i = 0; i < kThreads; ++i)
+        _threads.emplace_back([this] { work(); });
+}
+
+bool PasswordHasher::hash(std::string password, std::function<void(std::string)> done)
+{
+    return post([password = std::move(password), done = std::move(done)] {
+        char hash[crypto_pwhash_argon2id_STRBYTES];
+        const int status = crypto_pwhash_argon2id_str(hash, password.data(), password.size(),
+                                                      crypto_pwhash_argon2id_OPSLIMIT_INTERACTIVE,
+                                                      crypto_pwhash_argon2id_MEMLIMIT_INTERACTIVE);
+        done(status == 0 ? hash : "");
+    });
+}
+
+bool PasswordHasher::verify(std::string password, std::string hash, std::function<void(bool)> done)
+{
+    return post([password = std::move(password), hash = std::move(hash), done = std::move(done)] {
+        done(crypto_pwhash_argon2id_str_verify(hash.c_str(), password.data(), password.size()) == 0);
+    });
+}
+
+void PasswordHasher::stop()
+{
+    {
+        const std::lock_guard lock(_mutex);
+        _isStopping = true;
+    }
+    _wakeUp.notify_all();
+    for (std::thread& thread : _threads)
+        thread.join();
+    _threads.clear();
+}
+
+bool PasswordHasher::post(std::function<void()> task)
+{
+    const std::lock_guard lock(_mutex);
+    if (_isStopping || _tasks.size() >= kMaxWaiting)
+        return false;
+    _tasks.push_back(std::move(task));
+    _wakeUp.notify_one();
+    return true;
+}
+
+void PasswordHasher::work()
+{
+    for (;;) {
+        std::unique_lock lock(_mutex);
+        _wakeUp.wait(lock, [this] { return _isStopping || !_tasks.empty(); });
+        if (_isStopping)
+            return;
+        const std::function<void()> task = std::move(_tasks.front());
+        _tasks.pop_front();
+        lock.unlock();
+        task();
+    }
+}
+
+} // namespace service

@@ -1,0 +1,234 @@
+#include "service/database/DatabaseDesk.h"
+
+#include "platform/protocol/Errors.h"
+#include "platform/protocol/Limits.h"
+#include "service/Refusal.h"
+
+#include <algorithm>
+#include <future>
+
+namespace service {
+
+using firebase::Variant;
+using namespace firebase::database;
+using namespace protocol;
+using Access = SqlConnection::Access;
+using AfterCommit = StoreWorker::AfterCommit;
+
+namespace {
+
+constexpr size_t kMaxClientIdBytes = 64;
+
+Answer denial(const std::string& what, const std::string& path)
+{
+    return Answer::failure(kErrorPermissionDenied,
+                           "permission denied: cannot " + what + ' ' + (path.empty() ? "/" : path));
+}
+
+std::function<void(const StoreError&)> reportFailure(SessionPtr session, uint64_t id)
+{
+    return [session = std::move(session), id](const StoreError& error) {
+        // Whether a write got through is unknown then. The client will send it again, and its receipt will tell.
+        if (error.isConnectionLost)
+            session->hangUp("the database is out of reach");
+        else
+            session->answer(id, Answer::failure(kErrorOperationFailed, "the database is damaged, full or locked"));
+    };
+}
+
+} // namespace
+
+DatabaseDesk::DatabaseDesk(StoreWorker& worker, const Environment& environment)
+    : _worker(worker), _environment(environment)
+{
+    // What other processes write is noticed by looking again, as if the root had changed.
+    const auto lookAgain = [this](Store& store) -> AfterCommit {
+        const Change root;
+        return [this, sightings = lookForListeners(store, {&root, 1})] { tellListeners(sightings); };
+    };
+    _worker.pollWhile([this] { return !_listeners.empty(); }, {Access::Read, lookAgain});
+}
+
+void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Read request)
+{
+    request.path = checkedPath(request.path);
+    const auto run = [this, session, id, request, uid = session->uid()](Store& store) -> AfterCommit {
+        return [session, id, answer = read(store, uid, request)]() mutable { session->answer(id, std::move(answer)); };
+    };
+    _worker.post({Access::Read, run, reportFailure(session, id)});
+}
+
+Answer DatabaseDesk::read(Store& store, const std::string& uid, const Read& request) const
+{
+    if (!_rules.mayRead(uid, request.path))
+        return denial("read", request.path);
+    try {
+        Tree& tree = store.tree();
+        return Answer::success(request.limit > 0 ? tree.readLast(request.path, request.orderedBy, request.limit)
+                                                 : tree.read(request.path));
+    } catch (const Refusal& refusal) {
+        return Answer::failure(refusal.error, refusal.what());
+    }
+}
+
+void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Update update)
+{
+    post(session, id, {session->uid(), std::move(update.stamp), makeChanges(update.base, update.values), {}});
+}
+
+void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Swap swap)
+{
+    post(session, id,
+         {session->uid(), std::move(swap.stamp), {makeChange(swap.path, swap.value)}, std::move(swap.expected)});
+}
+
+void DatabaseDesk::post(const SessionPtr& session, uint64_t id, Write write)
+{
+    if (write.stamp.client.size() > kMaxClientIdBytes)
+        throw Refusal(kErrorTooLarge, "the client id is too long");
+
+    auto run = [this, session, id, write = std::move(write)](Store& store) -> AfterCommit {
+        Answer answer = writeOnce(store, write);
+        Sightings sightings = answer.error == kErrorNone ? lookForListeners(store, write.changes) : Sightings();
+        return [this, session, id, answer = std::move(answer), sightings = std::move(sightings)]() mutable {
+            tellListeners(sightings);
+            session->answer(id, std::move(answer));
+        };
+    };
+    _worker.post({Access::Write, std::move(run), reportFailure(session, id)});
+}
+
+Answer DatabaseDesk::writeOnce(Store& store, const Write& write) const
+{
+    const std::string writer = write.uid + ' ' + write.stamp.client;
+    if (const auto receipt = store.findReceipt(writer); receipt && write.stamp.serial <= receipt->serial) {
+        if (receipt->error == kErrorConflict && write.expected) {
+            Answer present = read(store, write.uid, {write.changes.front().path, {}});
+            if (present.error == kErrorNone)
+                present.error = kErrorConflict;
+            return present;
+        }
+        return receipt->error == kErrorNone ? Answer::success()
+                                            : Answer::failure(receipt->error, "the write was refused");
+    }
+
+    Answer answer;
+    try {
+        answer = tryWrite(store, write);
+    } catch (const Refusal& refusal) {
+        answer = Answer::failure(refusal.error, refusal.what());
+    }
+    store.keepReceipt(writer, {write.stamp.serial, answer.error}, _environment.seconds());
+    return answer;
+}
+
+Answer DatabaseDesk::tryWrite(Store& store, const Write& write) const
+{
+    if (write.expected) {
+        Answer present = read(store, write.uid, {write.changes.front().path, {}});
+        if (present.error == kErrorNone && present.value != *write.expected)
+            present.error = kErrorConflict;
+        if (present.error != kErrorNone)
+            return present;
+    }
+    for (const Change& change : write.changes) {
+        if (!_rules.mayWrite(write.uid, change, store.tree()))
+            return denial("write", change.path);
+    }
+    store.tree().apply(write.changes);
+    return Answer::success();
+}
+
+void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Listen listen)
+{
+    listen.read.path = checkedPath(listen.read.path);
+    const auto run = [this, session, id, request = listen.read](Store& store) -> AfterCommit {
+        const ListenerKey key{session.get(), id};
+        _listeners.erase(key);
+        const Answer answer = countListeners(*session) < kMaxListeners
+                                  ? read(store, session->uid(), request)
+                                  : Answer::failure(kErrorTooLarge, "too many listeners");
+        // Entered before the commit, so that it sees the writes that follow in the same batch.
+        if (answer.error == kErrorNone)
+            _listeners[key] = {session, request, answer.value};
+        return [session, id, answer] { session->answer(id, answer); };
+    };
+    _worker.post({Access::Read, run, reportFailure(session, id)});
+}
+
+void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Unlisten)
+{
+    const auto run = [this, session, id](Store&) -> AfterCommit {
+        _listeners.erase({session.get(), id});
+        return [session, id] { session->answer(id, Answer::success()); };
+    };
+    _worker.post({Access::Read, run, reportFailure(session, id)});
+}
+
+size_t DatabaseDesk::countListeners(const Session& session) const
+{
+    return static_cast<size_t>(
+        std::distance(_listeners.lower_bound({&session, 0}), _listeners.upper_bound({&session, UINT64_MAX})));
+}
+
+DatabaseDesk::Sightings DatabaseDesk::lookForListeners(Store& store, std::span<const Change> changes)
+{
+    std::erase_if(_listeners, [](const auto& entry) { return entry.second.session->isClosed(); });
+
+    Sightings sightings;
+    for (const auto& [key, listener] : _listeners) {
+        const auto touchesIt = [&path = listener.read.path](const Change& change) {
+            return isWithin(change.path, path) || isWithin(path, change.path);
+        };
+        if (std::any_of(changes.begin(), changes.end(), touchesIt))
+            sightings.emplace_back(key, read(store, listener.session->uid(), listener.read));
+    }
+    return sightings;
+}
+
+void DatabaseDesk::tellListeners(const Sightings& sightings)
+{
+    for (const auto& [key, answer] : sightings) {
+        const auto entry = _listeners.find(key);
+        if (entry == _listeners.end() || (answer.error == kErrorNone && answer.value == entry->second.lastSent))
+            continue;
+        entry->second.lastSent = answer.value;
+        entry->second.session->notify(key.second, answer);
+        if (answer.error != kErrorNone)
+            _listeners.erase(entry);
+    }
+}
+
+Variant DatabaseDesk::readUnchecked(const std::string& path)
+{
+    const auto outcome = std::make_shared<std::promise<Variant>>();
+    const auto run = [outcome, canonical = checkedPath(path)](Store& store) -> AfterCommit {
+        try {
+            return [outcome, value = store.tree().read(canonical)] { outcome->set_value(value); };
+        } catch (const Refusal&) {
+            return [outcome, refusal = std::current_exception()] { outcome->set_exception(refusal); };
+        }
+    };
+    const auto fail = [outcome](const StoreError& error) { outcome->set_exception(std::make_exception_ptr(error)); };
+    std::future<Variant> value = outcome->get_future();
+    _worker.post({Access::Read, run, fail});
+    return value.get();
+}
+
+void DatabaseDesk::writeUnchecked(const std::string& path, const Variant& value)
+{
+    const auto outcome = std::make_shared<std::promise<void>>();
+    const auto run = [this, outcome, change = makeChange(path, value)](Store& store) -> AfterCommit {
+        store.tree().apply({&change, 1});
+        return [this, outcome, sightings = lookForListeners(store, {&change, 1})] {
+            tellListeners(sightings);
+            outcome->set_value();
+        };
+    };
+    const auto fail = [outcome](const StoreError& error) { outcome->set_exception(std::make_exception_ptr(error)); };
+    std::future<void> done = outcome->get_future();
+    _worker.post({Access::Write, run, fail});
+    done.get();
+}
+
+} // namespace service

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "service/Session.h"
+#include "service/database/AccessRules.h"
+#include "service/store/StoreWorker.h"
+
+#include <map>
+#include <optional>
+
+namespace service {
+
+// Serves the requests for the database: reads, writes and listeners. It checks each against the access rules, has
+// the store's thread carry it out, and answers after the commit.
+class DatabaseDesk {
+public:
+    DatabaseDesk(StoreWorker& worker, const Environment& environment);
+
+    AccessRules& rules() { return _rules; }
+
+    // Those that take paths throw a Refusal for a malformed request, which is then not answered.
+    void serve(const SessionPtr& session, uint64_t id, protocol::Read read);
+    void serve(const SessionPtr& session, uint64_t id, protocol::Listen listen);
+    void serve(const SessionPtr& session, uint64_t id, protocol::Unlisten);
+    void serve(const SessionPtr& session, uint64_t id, protocol::Update update);
+    void serve(const SessionPtr& session, uint64_t id, protocol::Swap swap);
+
+    // Past the access rules, and waiting for the outcome. They throw a Refusal or a StoreError.
+    firebase::Variant readUnchecked(const std::string& path);
+    void writeUnchecked(const std::string& path, const firebase::Variant& value);
+
+private:
+    struct Write {
+        std::string uid;
+        protocol::WriteStamp stamp;
+        std::vector<Change> changes;
+        // What the first change's node must hold, for a swap.
+        std::optional<firebase::Variant> expected;
+    };
+
+    struct Listener {
+        SessionPtr session;
+        protocol::Read read;
+        firebase::Variant lastSent;
+    };
+
+    using ListenerKey = std::pair<const Session*, uint64_t>;
+    using Sightings = std::vector<std::pair<ListenerKey, protocol::Answer>>;
+
+    protocol::Answer read(Store& store, const std::string& uid, const protocol::Read& read) const;
+    void post(const SessionPtr& session, uint64_t id, Write write);
+    protocol::Answer writeOnce(Store& store, const Write& write) const;
+    protocol::Answer tryWrite(Store& store, const Write& write) const;
+
+    size_t countListeners(const Session& session) const;
+    Sightings lookForListeners(Store& store, std::span<const Change> changes);
+    void tellListeners(const Sightings& sightings);
+
+    StoreWorker& _worker;
+    const Environment& _environment;
+    AccessRules _rules;
+    // Only the store's thread touches these.
+    std::map<ListenerKey, Listener> _listeners;
+};
+
+} // namespace service

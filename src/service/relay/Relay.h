@@ -1,0 +1,45 @@
+#pragma once
+
+#include "service/Environment.h"
+#include "service/relay/Room.h"
+
+#include <list>
+#include <mutex>
+#include <unordered_map>
+
+namespace service {
+
+// The rooms of this process: matches players into them and routes what they send. Nothing here is stored, and
+// nothing waits for the store. A player is always the account that is signed in on the link. Safe on any thread.
+class Relay {
+public:
+    explicit Relay(const Environment& environment) : _environment(environment) {}
+
+    void serve(const SessionPtr& session, uint64_t id, protocol::RelayHello);
+    void serve(const SessionPtr& session, uint64_t id, protocol::JoinRoom request);
+    void serve(const SessionPtr& session, uint64_t id, protocol::LeaveRoom request);
+    void serve(const SessionPtr& session, uint64_t id, protocol::RoomSwitch request);
+    void serve(const SessionPtr& session, uint64_t id, protocol::RoomEvent event);
+
+    // Takes the player out of their room, if they are in one.
+    void remove(const Session& session, bool willComeBack = false);
+
+private:
+    struct Seat {
+        Room* room;
+        int actor;
+    };
+
+    Room& chooseRoom(const std::string& uid, protocol::JoinRoom& request);
+    Room& createRoom(protocol::JoinRoom& request);
+    Room* findRoom(const std::string& name);
+    void removeAbandonedRooms();
+
+    const Environment& _environment;
+    std::mutex _mutex;
+    // Oldest first, so that those who have waited longest are matched first.
+    std::list<Room> _rooms;
+    std::unordered_map<const Session*, Seat> _seats;
+};
+
+} // namespace service

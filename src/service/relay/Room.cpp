@@ -1,0 +1,129 @@
+#include "service/relay/Room.h"
+
+#include <algorithm>
+
+namespace service {
+
+using namespace protocol;
+
+namespace {
+
+constexpr uint8_t kMaxPlayers = 16;
+constexpr int kMaxTtlMs = 60'000;
+constexpr int kNobody = 0;
+
+} // namespace
+
+Room::Room(std::string name, RoomSettings settings) : _name(std::move(name)), _settings(std::move(settings))
+{
+    if (_settings.maxPlayers == 0 || _settings.maxPlayers > kMaxPlayers)
+        _settings.maxPlayers = kMaxPlayers;
+    _settings.playerTtlMs = std::clamp(_settings.playerTtlMs, 0, kMaxTtlMs);
+    _settings.emptyRoomTtlMs = std::clamp(_settings.emptyRoomTtlMs, 0, kMaxTtlMs);
+}
+
+RelayError Room::refusalFor(const std::string& uid, bool isRejoin) const
+{
+    const int actor = findActor(uid);
+    if (isRejoin)
+        return actor != kNobody && !_places.at(actor).session ? RelayError::None : RelayError::NoPlaceKept;
+    if (actor != kNobody)
+        return RelayError::AlreadyInRoom;
+    if (!_settings.isOpen)
+        return RelayError::RoomClosed;
+    return _places.size() >= _settings.maxPlayers ? RelayError::RoomFull : RelayError::None;
+}
+
+bool Room::suitsRandomJoin(const std::string& uid, const firebase::Variant& filter) const
+{
+    const auto hasProperty = [this](const auto& wanted) {
+        return _settings.properties.child(wanted.first.text()) == wanted.second;
+    };
+    return _settings.isVisible && _master != kNobody && refusalFor(uid, false) == RelayError::None &&
+           std::all_of(filter.map().begin(), filter.map().end(), hasProperty);
+}
+
+int Room::enter(const SessionPtr& session, std::string uid, std::string playerName)
+{
+    int number = findActor(uid);
+    if (number == kNobody)
+        number = ++_lastActor;
+    const Actor actor{number, std::move(uid), std::move(playerName)};
+    _places[number] = {actor, session};
+    if (_master == kNobody)
+        _master = number;
+
+    RoomEntered entered{_name, _settings, number, _master, {}};
+    for (const auto& [_, place] : _places) {
+        if (place.session)
+            entered.actors.push_back(place.actor);
+    }
+    session->send({std::move(entered)});
+    tellOthers(number, {actor});
+    return number;
+}
+
+void Room::leave(int actor, bool willComeBack, int64_t now)
+{
+    const bool isKept = willComeBack && _settings.playerTtlMs > 0;
+    if (isKept)
+        _places.at(actor) = {_places.at(actor).actor, nullptr, now + _settings.playerTtlMs};
+    else
+        _places.erase(actor);
+
+    if (_master == actor)
+        _master = firstPresentActor();
+    if (_master == kNobody) {
+        for (auto& [_, place] : _places)
+            place.keptUntil = std::min(place.keptUntil, now + _settings.emptyRoomTtlMs);
+    }
+    tellOthers(actor, {ActorLeft{actor, isKept, _master}});
+}
+
+void Room::flip(int actor, const RoomSwitch& roomSwitch)
+{
+    (roomSwitch.which == RoomSwitch::Which::Open ? _settings.isOpen : _settings.isVisible) = roomSwitch.isOn;
+    tellOthers(actor, {roomSwitch});
+}
+
+void Room::pass(int actor, RoomEvent event)
+{
+    const std::vector<int> targets = std::exchange(event.targets, {});
+    event.sender = actor;
+    tellOthers(actor, {std::move(event)}, targets);
+}
+
+void Room::dropExpiredPlaces(int64_t now)
+{
+    std::erase_if(_places, [now](const auto& entry) { return !entry.second.session && entry.second.keptUntil <= now; });
+}
+
+int Room::findActor(const std::string& uid) const
+{
+    for (const auto& [number, place] : _places) {
+        if (place.actor.uid == uid)
+            return number;
+    }
+    return kNobody;
+}
+
+int Room::firstPresentActor() const
+{
+    for (const auto& [number, place] : _places) {
+        if (place.session)
+            return number;
+    }
+    return kNobody;
+}
+
+void Room::tellOthers(int actor, const Reply& reply, const std::vector<int>& targets)
+{
+    const std::string bytes = encode(reply);
+    for (const auto& [number, place] : _places) {
+        const bool isTarget = targets.empty() || std::ranges::find(targets, number) != targets.end();
+        if (number != actor && place.session && isTarget)
+            place.session->sendEncoded(bytes);
+    }
+}
+
+} // namespace service

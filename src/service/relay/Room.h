@@ -1,0 +1,50 @@
+#pragma once
+
+#include "service/Session.h"
+
+#include <map>
+
+namespace service {
+
+// The players who are in one game together. It numbers them, keeps one of them as the master, and passes on what
+// each says to the others. The relay's lock guards it, which is also what gives the whole room one order.
+class Room {
+public:
+    Room(std::string name, protocol::RoomSettings settings);
+
+    const std::string& name() const { return _name; }
+
+    // Why the player cannot come in; None if they can.
+    protocol::RelayError refusalFor(const std::string& uid, bool isRejoin) const;
+    bool suitsRandomJoin(const std::string& uid, const firebase::Variant& filter) const;
+
+    // Answers the player's actor number.
+    int enter(const SessionPtr& session, std::string uid, std::string playerName);
+    // `now` is in milliseconds.
+    void leave(int actor, bool willComeBack, int64_t now);
+    void flip(int actor, const protocol::RoomSwitch& roomSwitch);
+    void pass(int actor, protocol::RoomEvent event);
+
+    void dropExpiredPlaces(int64_t now);
+    bool isAbandoned() const { return _places.empty(); }
+
+private:
+    struct Place {
+        protocol::Actor actor;
+        // Null while the place is kept for someone who means to come back.
+        SessionPtr session;
+        int64_t keptUntil = 0;
+    };
+
+    int findActor(const std::string& uid) const;
+    int firstPresentActor() const;
+    void tellOthers(int actor, const protocol::Reply& reply, const std::vector<int>& targets = {});
+
+    std::string _name;
+    protocol::RoomSettings _settings;
+    std::map<int, Place> _places;
+    int _lastActor = 0;
+    int _master = 0;
+};
+
+} // namespace service

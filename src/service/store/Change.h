@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/protocol/Variant.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace service {
+
+// The replacement of one node and all below it, checked and taken apart into the plain values that the tree stores.
+// Lists become maps keyed by position; nulls and empty containers leave no value behind.
+struct Change {
+    struct Leaf {
+        std::string path;
+        firebase::Variant value;
+    };
+
+    // Canonical, as are those of the leaves.
+    std::string path;
+    std::vector<Leaf> leaves;
+
+    // The node's new value if that is a plain one, else null.
+    const firebase::Variant* plainValue() const;
+};
+
+// These throw a Refusal that says what is wrong with a path or a value.
+std::string checkedPath(std::string_view path);
+Change makeChange(std::string_view path, const firebase::Variant& value);
+// One change for each entry of a map of relative paths, none of which may lie within another.
+std::vector<Change> makeChanges(std::string_view base, const firebase::Variant& values);
+
+// Whether `path` is `ancestor` or lies below it. Both are canonical.
+bool isWithin(std::string_view path, std::string_view ancestor);
+
+} // namespace service

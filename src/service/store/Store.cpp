@@ -1,0 +1,116 @@
+#include "service/store/Store.h"
+
+#include "service/store/Seed.h"
+
+namespace service {
+
+namespace {
+
+// Far longer than a running game goes on trying to deliver one write.
+constexpr int64_t kReceiptLifeSeconds = 30 * 24 * 60 * 60;
+
+// In `nodes`, kind is the Variant's type number and value its text. The last three columns are set only for the
+// score of an entry of a best list.
+constexpr const char* kSchema = R"(
+    CREATE TABLE nodes (
+        path BYTES PRIMARY KEY, kind BIGINT NOT NULL, value BYTES NOT NULL,
+        list BYTES, entry BYTES, score DOUBLE PRECISION) KEYED;
+    CREATE INDEX nodes_by_score ON nodes (list, score, entry) WHERE score IS NOT NULL;
+    CREATE TABLE accounts (email BYTES PRIMARY KEY, uid BYTES NOT NULL UNIQUE, password_hash BYTES NOT NULL) KEYED;
+    CREATE TABLE tokens (digest BYTES PRIMARY KEY, uid BYTES NOT NULL, issued BIGINT NOT NULL) KEYED;
+    CREATE TABLE receipts (
+        writer BYTES PRIMARY KEY, serial BIGINT NOT NULL, error BIGINT NOT NULL, written BIGINT NOT NULL) KEYED;
+)";
+
+} // namespace
+
+Store::Store(const std::string& location, int64_t now) : _sql(SqlConnection::open(location)), _tree(*_sql)
+{
+    transact(SqlConnection::Access::Write, [&] {
+        prepareSchema(now);
+        removeOldReceipts(now);
+    });
+}
+
+void Store::prepareSchema(int64_t now)
+{
+    _sql->define("CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL)");
+    std::optional<int64_t> version;
+    _sql->run("SELECT version FROM schema_version", {}, [&](const SqlRow& row) { version = row.integer(0); });
+
+    if (!version) {
+        _sql->define(kSchema);
+        _sql->run("INSERT INTO schema_version VALUES ($1)", {kSchemaVersion});
+        _tree.apply(seedChanges(now));
+    } else if (*version != kSchemaVersion) {
+        throw StoreError("the database has schema version " + std::to_string(*version) +
+                         ", and this program knows only version " + std::to_string(kSchemaVersion));
+    }
+}
+
+void Store::transact(SqlConnection::Access access, const std::function<void()>& work)
+{
+    try {
+        _sql->begin(access);
+        work();
+        _sql->commit();
+    } catch (...) {
+        _sql->rollback();
+        throw;
+    }
+}
+
+std::optional<Account> Store::findAccount(const std::string& email)
+{
+    std::optional<Account> account;
+    _sql->run("SELECT uid, password_hash FROM accounts WHERE email = $1", {email}, [&](const SqlRow& row) {
+        account = Account{std::string(row.text(0)), std::string(row.text(1))};
+    });
+    return account;
+}
+
+bool Store::addAccount(const std::string& email, const Account& account)
+{
+    return _sql->run("INSERT INTO accounts VALUES ($1, $2, $3) ON CONFLICT DO NOTHING",
+                     {email, account.uid, account.passwordHash}) > 0;
+}
+
+void Store::addToken(const std::string& digest, const std::string& uid, int64_t now)
+{
+    _sql->run("INSERT INTO tokens VALUES ($1, $2, $3)", {digest, uid, now});
+}
+
+std::optional<std::string> Store::findTokenOwner(const std::string& digest)
+{
+    std::optional<std::string> uid;
+    _sql->run("SELECT uid FROM tokens WHERE digest = $1", {digest}, [&](const SqlRow& row) { uid = row.text(0); });
+    return uid;
+}
+
+void Store::removeToken(const std::string& digest)
+{
+    _sql->run("DELETE FROM tokens WHERE digest = $1", {digest});
+}
+
+std::optional<Receipt> Store::findReceipt(const std::string& writer)
+{
+    std::optional<Receipt> receipt;
+    _sql->run("SELECT serial, error FROM receipts WHERE writer = $1", {writer}, [&](const SqlRow& row) {
+        receipt = Receipt{row.integer(0), static_cast<int>(row.integer(1))};
+    });
+    return receipt;
+}
+
+void Store::keepReceipt(const std::string& writer, const Receipt& receipt, int64_t now)
+{
+    _sql->run("INSERT INTO receipts VALUES ($1, $2, $3, $4) "
+              "ON CONFLICT (writer) DO UPDATE SET serial = $2, error = $3, written = $4",
+              {writer, receipt.serial, int64_t{receipt.error}, now});
+}
+
+void Store::removeOldReceipts(int64_t now)
+{
+    _sql->run("DELETE FROM receipts WHERE written < $1", {now - kReceiptLifeSeconds});
+}
+
+} // namespace service

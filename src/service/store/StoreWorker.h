@@ -1,0 +1,62 @@
+#pragma once
+
+#include "service/Environment.h"
+#include "service/store/Store.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace service {
+
+// The one thread that touches the store. It runs all the jobs that are waiting in one transaction, so that a
+// thousand writers share one wait for the disk, and only after the commit lets them tell anyone.
+class StoreWorker {
+public:
+    using AfterCommit = std::function<void()>;
+
+    struct Job {
+        SqlConnection::Access access;
+        // May run again if its batch fails, so all that others can see belongs in the function that it returns.
+        std::function<AfterCommit(Store&)> run;
+        std::function<void(const StoreError&)> onFailure = {};
+    };
+
+    // Opens the store, and throws StoreError if it cannot.
+    StoreWorker(const std::string& location, const Environment& environment);
+    ~StoreWorker() { stop(); }
+
+    // From any thread. Jobs run in the order of posting.
+    void post(Job job);
+    // If other processes write to the store too, runs `poll` a few times a second for as long as `isWanted` says so.
+    void pollWhile(std::function<bool()> isWanted, Job poll);
+    // Finishes the jobs that are waiting; later ones are dropped.
+    void stop();
+
+    // How many transactions have been committed.
+    uint64_t commitCount() const;
+
+private:
+    void work();
+    std::vector<Job> takeBatch();
+    void runBatch(std::span<Job> jobs);
+    void commitTogether(std::span<Job> jobs);
+
+    const Environment& _environment;
+    Store _store;
+
+    mutable std::mutex _mutex;
+    std::condition_variable _wakeUp;
+    std::deque<Job> _jobs;
+    bool _isStopping = false;
+    uint64_t _commitCount = 0;
+
+    std::function<bool()> _isPollWanted;
+    Job _poll;
+    std::chrono::steady_clock::time_point _nextPoll;
+
+    std::thread _thread;
+};
+
+} // namespace service
