@@ -11,7 +11,7 @@ from pathlib import Path
 from xml.etree import ElementTree
 
 # (seed, factor of the hash, factor of the byte), as in __UsefulFunction::getFileHash and in DataListBase.cpp.
-FILE_HASH = (0x811C9DC5, 0x01000193, 0x00012C4D)
+FILE_HASH = (0x2F6B94D3, 0x27D4EB2F, 0x85EBCA6B)
 TABLE_HASH = (0x5EED7AB1, 0x01000193, 0x0002A6F1)
 
 MAP_FOLDER = "kanvo"
