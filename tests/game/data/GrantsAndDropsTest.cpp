@@ -34,6 +34,8 @@ protected:
         userStore().init(m_cloud);
         userStore().setUid("player");
         sceneMessageQueue().clear();
+        for (const int slot : {0, 1}) // loading a record numbers its slots
+            userStore().item[slot].slot_index = userStore().item2[slot].slot_index = slot;
 
         TableRows options;
         for (int type = 1; type < 400; ++type)
