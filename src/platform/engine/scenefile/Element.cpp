@@ -1,5 +1,7 @@
 #include "platform/engine/scenefile/Element.h"
 
+#include "platform/engine/base/Diagnostics.h"
+
 #include <algorithm>
 #include <pugixml.hpp>
 
@@ -60,6 +62,15 @@ private:
 };
 
 } // namespace
+
+void SceneError::report() const
+{
+    const std::string text = what();
+    const size_t colon = text.find(':');
+    size_t digits = 0;
+    const int line = std::stoi(text.substr(colon + 1), &digits);
+    reportBroken(text.substr(0, colon), line, text.substr(text.find_first_not_of(": ", colon + 1 + digits)));
+}
 
 Element Element::parse(const std::string& xml, const std::string& file)
 {

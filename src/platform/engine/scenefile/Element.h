@@ -12,6 +12,9 @@ namespace engine::scenefile {
 class SceneError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+
+    // Hands it to the diagnostics as broken content.
+    void report() const;
 };
 
 // One XML element that remembers where it was written. It serves both for a file as read and for the same file

@@ -60,7 +60,7 @@ void addComponent(ElementsByName& components, Element definition)
         main->set("main", "1");
     }
     if (!findBelow(definition, [](const Element& element) { return element.tag == "slot" && !element.find("name"); }))
-        main->children.emplace_back().tag = "slot";
+        main->children.push_back({"slot", {}, {}, {}, main->origin});
     components.emplace(tag, std::move(definition));
 }
 

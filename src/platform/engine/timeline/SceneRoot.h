@@ -16,8 +16,6 @@ public:
     // Binds the timeline to the nodes below, so it comes after them.
     void setTimeline(Timeline* timeline);
 
-    void onEnter() override;
-
 protected:
     Node* cloneSelf() const override { return make<SceneRoot>(*this); }
 

@@ -8,6 +8,7 @@
 
 namespace engine {
 
+class Actor;
 struct Storyboard;
 
 // Plays the animations of a scene file on one loaded copy of it, at 60 frames a second. Every root that SceneFile
@@ -68,7 +69,6 @@ public:
 private:
     friend class SceneRoot;
     class Runner;
-    class Actor;
 
     void run();
     void onRunnerEnded(const Runner* runner);

@@ -71,7 +71,6 @@ private:
     float distanceTo(const Widget& item, Vec2 anchor) const;
     float distanceInView(Vec2 anchor) const;
     Widget* itemNearest(float distance) const;
-    std::optional<float> offsetForItem(int index, Vec2 viewAnchor, Vec2 itemAnchor);
 
     // An item can leave through its own removeFromParent, so reading the list first drops those that have.
     mutable Items _items;

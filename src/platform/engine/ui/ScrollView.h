@@ -70,6 +70,7 @@ protected:
     void attachChild(Node* child) override { _inner->addChild(child); }
     void onSizeChanged() override;
     void drawTree(Renderer& renderer, const DrawState& state) override;
+    void onTouch(TouchPhase phase, const Touch& touch) override;
 
     bool isHorizontal() const { return getDirection() == Direction::Horizontal; }
     float along(Size size) const { return isHorizontal() ? size.width : size.height; }
