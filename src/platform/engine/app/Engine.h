@@ -4,7 +4,6 @@
 #include "platform/engine/scene/Object.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,14 +15,14 @@ class Input;
 class Renderer;
 class Scene;
 class Scheduler;
-class Window;
+class Texture;
 struct Image;
 
 // How the design size meets the window's shape. The last two keep one side and make the other follow the window.
 enum class FitPolicy : int { ExactFit = 0, NoBorder = 1, ShowAll = 2, FixedHeight = 3, FixedWidth = 4 };
 
 // Runs the game frame by frame: it owns the running scene, the scheduler, input and the window. It needs no set-up
-// and no display: a test just calls replaceScene and step. Main thread only, but for `post`.
+// and no display: a test just calls replaceScene and step. Main thread only.
 class Engine {
 public:
     static Engine& get();
@@ -52,13 +51,9 @@ public:
     void setFrameInterval(float seconds);
     float getDeltaTime() const;
     std::uint64_t getFrameCount() const;
-    // While not animating, frames run posted tasks and frame hooks only.
+    // While not animating, frames run only the tasks posted to MainThread.
     void setAnimating(bool animating);
     bool isAnimating() const;
-    // Runs `task` on the main thread at the start of the next frame. Callable from any thread.
-    void post(std::function<void()> task);
-    // Runs at the start of every frame, also in the background: for services that deliver callbacks.
-    void addFrameHook(std::function<void()> hook);
 
     void setShowsFrameRate(bool shows);
     bool showsFrameRate() const;
@@ -68,8 +63,7 @@ public:
     // --- A whole run on the desktop: opens the window, launches, and loops until the player quits or the game stops.
     // False when the window or the launch failed.
     bool run(Application& application, const std::string& title);
-    // The player's own exit: the loop ends after this frame.
-    void quit();
+    // Whether the player has asked to leave (quitApplication).
     bool isQuitting() const;
 
     // --- The same run in pieces, for a caller with a loop of its own
@@ -86,7 +80,7 @@ public:
     bool isInBackground() const;
     // Runs the background steps and waits up to five seconds for queued writes.
     void shutDown();
-    // Drops the scene and every timer, task and hook, for a test that wants a clean slate.
+    // Drops the scene and every timer, for a test that wants a clean slate.
     void reset();
 
     // Makes the graphics context on first use.
@@ -97,8 +91,7 @@ private:
 
     Engine();
     ~Engine();
-    void runServices();
-    void advance(float dt);
+    void render(Texture* target);
     void switchScene();
     void endScene();
     void loop();

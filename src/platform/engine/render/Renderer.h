@@ -70,7 +70,9 @@ private:
         Vec2 apply(Vec2 uv) const { return {origin.x + uv.x * extent.x, origin.y + uv.y * extent.y}; }
     };
 
+    bool shows(const SpriteFrame& frame, const Rect& box, const DrawState& state) const;
     UvMap bind(const SpriteFrame& frame, float pointsPerFramePoint);
+    void upload(Texture& texture, int level);
     void addQuad(const UvMap& map, const Rect& part, const Rect& box, const DrawState& state);
     Rgba pack(Rgba color) const;
     void flush();

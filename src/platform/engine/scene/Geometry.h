@@ -108,6 +108,14 @@ struct Insets {
 struct Transform {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 
+    // Stretches and moves one rectangle onto another.
+    static constexpr Transform between(const Rect& from, const Rect& to)
+    {
+        const float x = to.size.width / from.size.width;
+        const float y = to.size.height / from.size.height;
+        return {x, 0, 0, y, to.origin.x - from.origin.x * x, to.origin.y - from.origin.y * y};
+    }
+
     constexpr Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // The upright box around the mapped rectangle.
     Rect apply(const Rect& rect) const;

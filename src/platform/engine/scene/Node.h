@@ -252,7 +252,6 @@ private:
     bool running_ = false;
     bool enterFinished_ = false;
     bool paused_ = false;
-    bool hasScheduled_ = false;
 
     std::vector<Ref<Action>> actions_;
     int runnerSlot_ = -1;

@@ -38,10 +38,11 @@ public:
     int getParticleCount() const { return int(particles_.size()); }
     void stopEmitting() { emitting_ = false; }
     void restart();
+    void onEnter() override;
     void update(float dt) override;
 
 protected:
-    Node* cloneSelf() const override;
+    Node* cloneSelf() const override { return make<ParticleSystem>(*this); }
     void draw(Renderer& renderer, const DrawState& state) override;
 
 private:
@@ -55,7 +56,6 @@ private:
     };
 
     void emit();
-    float vary(float value, float variance);
 
     ParticleSettings settings_;
     SpriteFrame frame_;
@@ -63,7 +63,6 @@ private:
     float elapsed_ = 0;
     float owed_ = 0;
     bool emitting_ = true;
-    std::uint32_t draws_ = 0;
 };
 
 } // namespace engine

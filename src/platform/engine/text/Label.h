@@ -61,6 +61,7 @@ private:
     enum class Pass { Shadow, Outline, Fill };
 
     void layOut();
+    void placeLetter(int letter, Sprite& handle) const;
     void dropLetters();
     void drawPass(Renderer& renderer, const DrawState& state, Pass pass) const;
     Rgba colorOf(int letter, Pass pass) const;

@@ -1,0 +1,351 @@
+#include "platform/engine/render/Renderer.h"
+
+#include "platform/engine/render/Shader.h"
+#include "platform/engine/render/TexturePage.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <array>
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kVertexProgram = R"(
+attribute vec2 a_position;
+attribute vec4 a_color;
+attribute vec2 a_texCoord;
+uniform mat4 u_projection;
+varying vec4 v_color;
+varying vec2 v_texCoord;
+void main()
+{
+    gl_Position = u_projection * vec4(a_position, 0.0, 1.0);
+    v_color = a_color;
+    v_texCoord = a_texCoord;
+})";
+
+constexpr const char* kStandardProgram = R"(
+precision highp float;
+uniform sampler2D u_texture;
+varying vec4 v_color;
+varying vec2 v_texCoord;
+void main()
+{
+    gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+})";
+
+constexpr const char* kMaskProgram = R"(
+precision highp float;
+uniform sampler2D u_texture;
+uniform float u_alphaThreshold;
+varying vec4 v_color;
+varying vec2 v_texCoord;
+void main()
+{
+    if (texture2D(u_texture, v_texCoord).a * v_color.a <= u_alphaThreshold)
+        discard;
+    gl_FragColor = vec4(0.0);
+})";
+
+constexpr Rect kWholeFrame{0, 0, 1, 1};
+constexpr GLuint kAllStencilBits = 0xFF;
+
+// The four cuts across one axis of a sliced picture, in the box and in the frame's uv.
+struct Cuts {
+    std::array<float, 4> box;
+    std::array<float, 4> uv;
+};
+
+Cuts cutAxis(float start, float length, float frameLength, float before, float after, float squeeze)
+{
+    return {{start, start + before * squeeze, start + length - after * squeeze, start + length},
+            {0, before / frameLength, 1 - after / frameLength, 1}};
+}
+
+} // namespace
+
+Renderer::Renderer()
+    : page_(std::make_unique<TexturePage>()),
+      standardShader_(make<Shader>("standard", kVertexProgram, kStandardProgram)),
+      maskShader_(make<Shader>("mask", kVertexProgram, kMaskProgram)), white_(SpriteFrame::white())
+{
+    glGenBuffers(1, &vertexBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    const auto attribute = [](GLuint location, GLint count, GLenum type, std::size_t offset) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, count, type, type == GL_UNSIGNED_BYTE, sizeof(PackedVertex),
+                              reinterpret_cast<const void*>(offset));
+    };
+    attribute(0, 2, GL_FLOAT, offsetof(PackedVertex, position));
+    attribute(1, 4, GL_UNSIGNED_BYTE, offsetof(PackedVertex, color));
+    attribute(2, 2, GL_FLOAT, offsetof(PackedVertex, texCoord));
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DITHER);
+}
+
+Renderer::~Renderer()
+{
+    glDeleteBuffers(1, &vertexBuffer_);
+}
+
+void Renderer::begin(Texture* target, const Rect& viewport, const Rect& view)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, target ? target->framebuffer() : 0);
+    glViewport(GLint(viewport.minX()), GLint(viewport.minY()), GLsizei(viewport.size.width),
+               GLsizei(viewport.size.height));
+    viewport_ = viewport;
+    view_ = view;
+    clips_.assign(1, view);
+    drawCalls_ = 0;
+    applyClip();
+}
+
+void Renderer::clear(Rgba color)
+{
+    const float alpha = float(color.a) / 255;
+    const float scale = alpha / 255;
+    glClearColor(float(color.r) * scale, float(color.g) * scale, float(color.b) * scale, alpha);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void Renderer::end()
+{
+    flush();
+}
+
+Image Renderer::readPixels(int width, int height)
+{
+    flush();
+    Image image(width, height);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    for (int y = 0; y < height / 2; ++y)
+        std::swap_ranges(&image.at(0, y), &image.at(0, y) + width, &image.at(0, height - 1 - y));
+    return image;
+}
+
+float Renderer::getPixelsPerPoint() const
+{
+    return viewport_.size.height / view_.size.height;
+}
+
+Vec2 Renderer::toPixels(Vec2 point) const
+{
+    return Transform::between(view_, viewport_).apply(point);
+}
+
+Vec2 Renderer::fromPixels(Vec2 pixel) const
+{
+    return Transform::between(viewport_, view_).apply(pixel);
+}
+
+void Renderer::drawFrame(const SpriteFrame& frame, const Rect& box, const DrawState& state)
+{
+    drawFrame(frame, kWholeFrame, box, state);
+}
+
+void Renderer::drawFrame(const SpriteFrame& frame, const Rect& part, const Rect& box, const DrawState& state)
+{
+    if (!shows(frame, box, state))
+        return;
+    const float stretch = std::max(box.size.width / (frame.getSize().width * part.size.width),
+                                   box.size.height / (frame.getSize().height * part.size.height));
+    addQuad(bind(frame, stretch * state.transform.magnification()), part, box, state);
+}
+
+void Renderer::drawSliced(const SpriteFrame& frame, const Insets& insets, const Rect& box, const DrawState& state)
+{
+    if (insets == Insets{}) {
+        drawFrame(frame, box, state);
+        return;
+    }
+    if (!shows(frame, box, state))
+        return;
+    const auto squeeze = [](float length, float borders) { return borders > length ? length / borders : 1; };
+    // Round ends stay round in a box that is too low; one that is too narrow, such as a nearly empty bar, keeps its
+    // top and bottom borders.
+    const float squeezeY = squeeze(box.size.height, insets.top + insets.bottom);
+    const float squeezeX = std::min(squeezeY, squeeze(box.size.width, insets.left + insets.right));
+    const Cuts x = cutAxis(box.minX(), box.size.width, frame.getSize().width, insets.left, insets.right, squeezeX);
+    const Cuts y = cutAxis(box.minY(), box.size.height, frame.getSize().height, insets.bottom, insets.top, squeezeY);
+
+    const UvMap map = bind(frame, squeezeY * state.transform.magnification());
+    for (std::size_t row = 0; row < 3; ++row) {
+        for (std::size_t column = 0; column < 3; ++column) {
+            const auto slice = [&](const auto& xs, const auto& ys) {
+                return Rect{xs[column], ys[row], xs[column + 1] - xs[column], ys[row + 1] - ys[row]};
+            };
+            if (const Rect piece = slice(x.box, y.box); !piece.size.isEmpty())
+                addQuad(map, slice(x.uv, y.uv), piece, state);
+        }
+    }
+}
+
+void Renderer::fillRect(const Rect& box, Rgba color, const DrawState& state)
+{
+    drawFrame(white_, box, {state.transform, state.tint * color});
+}
+
+void Renderer::drawTriangles(const SpriteFrame& frame, std::span<const Vertex> vertices, const DrawState& state,
+                             float stretch)
+{
+    if (!frame || vertices.empty() || state.tint.a == 0)
+        return;
+    const UvMap map = bind(frame, stretch * state.transform.magnification());
+    for (const Vertex& vertex : vertices)
+        batch_.push_back(
+            {state.transform.apply(vertex.position), map.apply(vertex.uv), pack(vertex.color * state.tint)});
+}
+
+bool Renderer::shows(const SpriteFrame& frame, const Rect& box, const DrawState& state) const
+{
+    return frame && state.tint.a > 0 && !box.size.isEmpty() && isInView(state.transform.apply(box));
+}
+
+Renderer::UvMap Renderer::bind(const SpriteFrame& frame, float pointsPerFramePoint)
+{
+    Texture& texture = *frame.getTexture();
+    const int level = texture.levelFor(pointsPerFramePoint * getPixelsPerPoint());
+    const Texture::Placement& place = texture.placement(level);
+    const bool isAlone = place.glTexture && place.pageGeneration == 0;
+    if (!isAlone && !page_->holds(place))
+        upload(texture, level);
+
+    Shader* shader = drawingMask_ ? maskShader_.get() : wantedShader_;
+    if (place.glTexture != batchTexture_ || shader != batchShader_) {
+        flush();
+        batchTexture_ = place.glTexture;
+        batchShader_ = shader;
+    }
+
+    const Size whole = texture.getSize();
+    const Vec2 perPoint{place.extent.x / whole.width, place.extent.y / whole.height};
+    const Rect& rect = frame.getRect();
+    return {place.topLeft + Vec2{rect.minX() * perPoint.x, rect.maxY() * perPoint.y},
+            {rect.size.width * perPoint.x, -rect.size.height * perPoint.y}};
+}
+
+void Renderer::upload(Texture& texture, int level)
+{
+    if (!texture.describe().shared || !page_->suits(texture.getLevelSize(level))) {
+        texture.uploadAlone(level);
+    } else if (!page_->add(texture, level)) {
+        flush();
+        page_->empty();
+        page_->add(texture, level);
+    }
+}
+
+void Renderer::addQuad(const UvMap& map, const Rect& part, const Rect& box, const DrawState& state)
+{
+    const Rgba color = pack(state.tint);
+    const auto corner = [&](bool right, bool top) {
+        const Vec2 position{right ? box.maxX() : box.minX(), top ? box.maxY() : box.minY()};
+        const Vec2 uv{right ? part.maxX() : part.minX(), top ? part.maxY() : part.minY()};
+        return PackedVertex{state.transform.apply(position), map.apply(uv), color};
+    };
+    const PackedVertex bottomLeft = corner(false, false);
+    const PackedVertex topRight = corner(true, true);
+    batch_.insert(batch_.end(), {bottomLeft, corner(true, false), topRight, bottomLeft, topRight, corner(false, true)});
+}
+
+// Premultiplies. With an alpha of 0 such a colour adds its light and hides nothing, which is additive blending.
+Rgba Renderer::pack(Rgba color) const
+{
+    return color * Rgba(color.a, color.a, color.a, blend_ == Blend::Additive && !drawingMask_ ? 0 : 255);
+}
+
+void Renderer::flush()
+{
+    if (batch_.empty())
+        return;
+    Shader* shader = batchShader_;
+    if (!shader || !shader->use()) {
+        shader = standardShader_;
+        shader->use();
+    }
+    const Transform t = Transform::between(view_, {-1, -1, 2, 2});
+    const float projection[] = {t.a, 0, 0, 0, 0, t.d, 0, 0, 0, 0, 1, 0, t.tx, t.ty, 0, 1};
+    glUniformMatrix4fv(shader->projectionUniform_, 1, GL_FALSE, projection);
+    glUniform1f(shader->alphaThresholdUniform_, alphaThreshold_);
+
+    glBindTexture(GL_TEXTURE_2D, batchTexture_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch_.size() * sizeof(PackedVertex)), batch_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(batch_.size()));
+    batch_.clear();
+    ++drawCalls_;
+}
+
+void Renderer::pushClip(const Rect& worldBox)
+{
+    clips_.push_back(clips_.back().intersection(worldBox));
+    applyClip();
+}
+
+void Renderer::popClip()
+{
+    clips_.pop_back();
+    applyClip();
+}
+
+void Renderer::applyClip()
+{
+    flush();
+    if (clips_.size() == 1) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    const Rect box = Transform::between(view_, viewport_).apply(clips_.back());
+    const auto left = GLint(std::lround(box.minX()));
+    const auto bottom = GLint(std::lround(box.minY()));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(left, bottom, GLsizei(std::lround(box.maxX()) - left), GLsizei(std::lround(box.maxY()) - bottom));
+}
+
+// The stencil buffer counts the masks that a pixel has passed, and content is drawn where it has passed them all.
+void Renderer::drawMasked(const std::function<void()>& drawMask, bool inverted, float alphaThreshold,
+                          const std::function<void()>& drawContent)
+{
+    const auto mark = [this](int from, GLenum operation, float threshold, const std::function<void()>& drawShape) {
+        flush();
+        glStencilFunc(GL_EQUAL, from, kAllStencilBits);
+        glStencilOp(GL_KEEP, GL_KEEP, operation);
+        alphaThreshold_ = threshold;
+        drawingMask_ = true;
+        drawShape();
+        flush();
+        drawingMask_ = false;
+    };
+    const auto coverAll = [this] { fillRect(view_, colors::kWhite, {}); };
+
+    flush();
+    if (maskDepth_ == 0) {
+        glEnable(GL_STENCIL_TEST);
+        glClearStencil(inverted ? 1 : 0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+    } else if (inverted) {
+        mark(maskDepth_, GL_INCR, 0, coverAll);
+    }
+    mark(inverted ? maskDepth_ + 1 : maskDepth_, inverted ? GL_DECR : GL_INCR, alphaThreshold, drawMask);
+
+    ++maskDepth_;
+    applyMasks();
+    drawContent();
+    if (maskDepth_ > 1)
+        mark(maskDepth_, GL_DECR, 0, coverAll);
+    --maskDepth_;
+    applyMasks();
+}
+
+void Renderer::applyMasks()
+{
+    flush();
+    glStencilFunc(GL_EQUAL, maskDepth_, kAllStencilBits);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    if (maskDepth_ == 0)
+        glDisable(GL_STENCIL_TEST);
+}
+
+} // namespace engine

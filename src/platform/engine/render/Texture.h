@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/engine/render/Image.h"
+#include "platform/engine/scene/Geometry.h"
+#include "platform/engine/scene/Object.h"
+
+#include <array>
+#include <functional>
+
+namespace engine {
+
+// The pixels behind sprite frames. Only its size is known up front: it is decoded and sent to the GPU when first
+// drawn, and halved as often as suits the size it is drawn at. Most textures share the TexturePage.
+class Texture : public Object {
+public:
+    static constexpr int kLevels = 4;
+
+    struct Description {
+        std::string path;
+        int width = 0; // pixels
+        int height = 0;
+        float pixelsPerPoint = 1;
+        Insets insets;
+        std::function<Image()> readPixels;
+        // Short-lived pixels, such as a video's, would only churn the shared page.
+        bool shared = true;
+    };
+
+    // Where one level lies on the GPU.
+    struct Placement {
+        unsigned glTexture = 0;
+        Vec2 topLeft; // texture coordinates
+        Vec2 extent;
+        unsigned pageGeneration = 0; // 0 for a GL texture of its own
+    };
+
+    explicit Texture(Description description) : description_(std::move(description)) {}
+    ~Texture() override;
+    // A transparent texture to draw into, of one pixel a point.
+    static Texture* makeTarget(Size size);
+
+    const Description& describe() const { return description_; }
+    Size getPixelSize() const { return {float(description_.width), float(description_.height)}; }
+    Size getSize() const { return getPixelSize() / description_.pixelsPerPoint; }
+
+    // The level to draw with when one of its points covers `pixels` of the target.
+    int levelFor(float pixels) const;
+    // The pixels of a level, premultiplied.
+    Image prepare(int level) const;
+    // The size that the picture has within those pixels, which are rounded up.
+    Size getLevelSize(int level) const { return getPixelSize() / float(1 << level); }
+    Placement& placement(int level) { return placements_[std::size_t(level)]; }
+    void uploadAlone(int level);
+    // For a target: its GL framebuffer, with a stencil.
+    unsigned framebuffer();
+
+private:
+    Description description_;
+    std::array<Placement, kLevels> placements_;
+    unsigned framebuffer_ = 0;
+    unsigned stencil_ = 0;
+};
+
+// Makes a GL texture, smooth and clamped, and leaves it bound. `pixels` may be null.
+unsigned createGlTexture(int width, int height, const Rgba* pixels);
+
+} // namespace engine
