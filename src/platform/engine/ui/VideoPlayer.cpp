@@ -1,6 +1,7 @@
 #include "platform/engine/ui/VideoPlayer.h"
 
 #include "platform/engine/app/Engine.h"
+#include "platform/engine/base/MainThread.h"
 #include "platform/engine/render/Image.h"
 #include "platform/engine/render/Renderer.h"
 #include "platform/engine/video/VideoDecoder.h"
@@ -78,7 +79,7 @@ void VideoPlayer::update(float dt)
 // A player that has left the scene reports nothing: the screen that listened to it may be gone.
 void VideoPlayer::post(Event event)
 {
-    Engine::get().post([self = Ref<VideoPlayer>(this), event] {
+    MainThread::post([self = Ref<VideoPlayer>(this), event] {
         if (const Callback callback = self->_onEvent; callback && self->isRunning())
             callback(self, event);
     });
