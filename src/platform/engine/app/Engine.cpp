@@ -341,7 +341,9 @@ void Engine::enterForeground()
 
 void Engine::shutDown()
 {
-    enterBackground();
+    // The background steps save the game, and a state that made it stop must not be saved.
+    if (stopState() != StopState::Failed)
+        enterBackground();
     const auto deadline = RealClock::now() + kWriteTimeout;
     while (state_->application && !state_->application->flushPendingWrites() && RealClock::now() < deadline) {
         std::this_thread::sleep_for(kWritePollInterval);

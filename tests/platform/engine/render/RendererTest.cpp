@@ -1,0 +1,238 @@
+#include "platform/engine/render/Renderer.h"
+
+#include "platform/engine/actions/Actions.h"
+#include "platform/engine/render/PictureLibrary.h"
+#include "platform/engine/render/Shader.h"
+#include "platform/engine/scene/Canvas.h"
+#include "platform/engine/scene/ClipNode.h"
+#include "platform/engine/scene/ColorRect.h"
+#include "platform/engine/scene/DrawNode.h"
+#include "platform/engine/scene/ParticleSystem.h"
+#include "platform/engine/scene/ProgressSprite.h"
+#include "platform/engine/scene/Scale9Sprite.h"
+#include "platform/engine/scene/ShatterSprite.h"
+#include "platform/engine/services/Files.h"
+#include "platform/engine/text/Label.h"
+#include "support/engine/SceneFixture.h"
+
+using namespace engine;
+using namespace engine::colors;
+
+namespace engine {
+void PrintTo(Rgb color, std::ostream* out)
+{
+    *out << int(color.r) << ',' << int(color.g) << ',' << int(color.b);
+}
+} // namespace engine
+
+namespace {
+
+// Draws from a small atlas of its own, whose one picture is 20 points square: red above, blue below.
+class RendererTest : public SceneFixture {
+protected:
+    RendererTest()
+    {
+        Image atlas(64, 64, kGreen);
+        for (int y = 0; y < 40; ++y)
+            std::fill_n(&atlas.at(8, 8 + y), 40, y < 20 ? kRed : kBlue);
+        Files::createDirectory(folder_ + "atlas");
+        atlas.savePng(folder_ + "atlas/test.png");
+        Files::write(folder_ + "atlas/index.txt", "sprite/flag.png\tatlas/test.png\t8 8 40 40\t4 12 4 4\t2\n");
+        Files::setSearchPaths({folder_, "res/", "res/sprite/"});
+        PictureLibrary::get().reset();
+    }
+
+    ~RendererTest() override
+    {
+        Files::setSearchPaths(searchPaths_);
+        PictureLibrary::get().reset();
+    }
+
+    // Fills the square from (0, 0) to (100, 100).
+    template <class T>
+    T* addFlag()
+    {
+        T* sprite = scene->add<T>("flag.png");
+        sprite->setAnchor({});
+        sprite->setSize({100, 100});
+        return sprite;
+    }
+
+    Rgb colorAt(int x, int y)
+    {
+        const Image frame = engine.captureFrame();
+        return frame.at(x, frame.height - 1 - y).rgb();
+    }
+
+private:
+    const std::string folder_ = Files::writablePath() + "pictures/";
+    const std::vector<std::string> searchPaths_ = Files::searchPaths();
+};
+
+TEST_F(RendererTest, APathResolvesAsFrameOrFileAndAMissingOneIsReportedOnce)
+{
+    for (const char* path : {"flag.png", "sprite/flag.png", "res/sprite/flag.png"})
+        EXPECT_EQ(SpriteFrame::load(path).getSize(), Size(20, 20)) << path;
+    EXPECT_EQ(SpriteFrame::load("atlas/test.png").getSize(), Size(64, 64));
+    EXPECT_EQ(SpriteFrame::load("flag.png").readPixels().at(0, 19), Rgba(kBlue));
+
+    scene->add<Sprite>("absent.png");
+    scene->add<Scale9Sprite>("absent.png", Size(50, 50));
+    engine.draw();
+    EXPECT_EQ(problems.size(), 1u);
+}
+
+TEST_F(RendererTest, SpritesStandUprightWithoutBleedingAndSlicesKeepTheirBorders)
+{
+    auto* sprite = addFlag<Sprite>();
+    EXPECT_EQ(colorAt(0, 99), kRed);
+    EXPECT_EQ(colorAt(99, 0), kBlue);
+    sprite->setFlippedY(true);
+    EXPECT_EQ(colorAt(0, 99), kBlue);
+
+    addFlag<Scale9Sprite>();
+    EXPECT_EQ(colorAt(50, 92), kRed);
+    EXPECT_EQ(colorAt(50, 85), kBlue);
+}
+
+TEST_F(RendererTest, OpacityReachesChildrenAndAdditiveLightAddsUp)
+{
+    Node* group = scene->add<Node>();
+    group->add<ColorRect>(kRed, Size(10, 10));
+    group->setOpacity(51);
+    EXPECT_EQ(colorAt(5, 5), Rgb(51, 0, 0));
+    scene->add<ColorRect>(kBlue, Size(10, 10))->setBlend(Blend::Additive);
+    EXPECT_EQ(colorAt(5, 5), Rgb(51, 0, 255));
+}
+
+TEST_F(RendererTest, AThousandSpritesAndAHundredLabelsAreOneBatch)
+{
+    for (int i = 0; i < 1000; ++i) {
+        Node* sprite = scene->add<Sprite>(i % 2 ? "flag.png" : "atlas/test.png");
+        sprite->runAction(act::moveTo(1, Vec2(float(i % 720), float(i))));
+        sprite->add<ColorRect>(kRed, Size(20, 4));
+        if (i % 10 == 0)
+            sprite->add<Label>("타워 " + std::to_string(i), TextStyle{.font = kTitleFont, .outlineWidth = 2});
+    }
+    step(30);
+    engine.draw();
+    EXPECT_EQ(engine.getDrawCallCount(), 1);
+}
+
+TEST_F(RendererTest, PicturesStayRightWhenTheSharedPageOverflows)
+{
+    constexpr int kPictures = 24;
+    constexpr int kSide = 900;
+    for (int i = 0; i < kPictures; ++i) {
+        const auto paint = [i] { return Image(kSide, kSide, Rgb(i, 0, 0)); };
+        Node* sprite = scene->add<Sprite>(
+            SpriteFrame(make<Texture>(Texture::Description{.width = kSide, .height = kSide, .readPixels = paint})));
+        sprite->setAnchor({});
+        sprite->setPositionX(float(i * 10));
+    }
+    engine.draw();
+    const Image frame = engine.captureFrame();
+    for (int i = 0; i < kPictures; ++i)
+        EXPECT_EQ(frame.at(i * 10 + 5, frame.height - 1).r, i);
+}
+
+TEST_F(RendererTest, StencilsAndBoundsClipInsideEachOther)
+{
+    auto* notched = make<DrawNode>();
+    notched->drawSolidPolygon({{0, 0}, {0, 200}, {100, 100}, {200, 200}, {200, 0}}, kWhite);
+    auto* hole = make<DrawNode>();
+    hole->drawSolidCircle({50, 50}, 20, kWhite);
+    auto* inner = scene->add<ClipNode>(notched)->add<ClipNode>(hole);
+    inner->setInverted(true);
+    Node* box = inner->add<Node>();
+    box->setSize({180, 300});
+    box->setClipsToBounds(true);
+    box->add<ColorRect>(kRed, Size(300, 300));
+    scene->add<ColorRect>(kBlue, Size(10, 10))->setPosition({400, 400});
+
+    EXPECT_EQ(colorAt(100, 50), kRed);
+    EXPECT_EQ(colorAt(100, 150), kBlack);
+    EXPECT_EQ(colorAt(50, 50), kBlack);
+    EXPECT_EQ(colorAt(190, 50), kBlack);
+    EXPECT_EQ(colorAt(405, 405), kBlue);
+}
+
+TEST_F(RendererTest, ProgressShowsASweepOrABar)
+{
+    auto* progress = addFlag<ProgressSprite>();
+    progress->runAction(act::progressFromTo(0, 0, 30));
+    step();
+    EXPECT_EQ(colorAt(90, 90), kRed);
+    EXPECT_EQ(colorAt(95, 42), kBlue);
+    EXPECT_EQ(colorAt(90, 10), kBlack);
+    EXPECT_EQ(colorAt(10, 90), kBlack);
+
+    progress->setStyle(ProgressSprite::Style::Bar);
+    progress->setMidpoint({0, 0.5f});
+    EXPECT_EQ(colorAt(28, 90), kRed);
+    EXPECT_EQ(colorAt(32, 90), kBlack);
+}
+
+TEST_F(RendererTest, ACanvasKeepsWhatWasPainted)
+{
+    auto* canvas = scene->add<Canvas>(Size(100, 100));
+    canvas->setAnchor({});
+    Node* stamp = make<ColorRect>(kGreen, Size(10, 10));
+    canvas->paint(*stamp);
+    stamp->setPosition({40, 70});
+    canvas->paint(*stamp);
+    step();
+    EXPECT_EQ(colorAt(5, 5), kGreen);
+    EXPECT_EQ(colorAt(45, 75), kGreen);
+    EXPECT_EQ(colorAt(45, 25), kBlack);
+}
+
+TEST_F(RendererTest, AShaderDrawsItsNodeAndABrokenOneFallsBack)
+{
+    const std::string vertex = "attribute vec2 a_position; uniform mat4 u_projection;"
+                               "void main() { gl_Position = u_projection * vec4(a_position, 0.0, 1.0); }";
+    auto* sprite = addFlag<Sprite>();
+    sprite->setShader(make<Shader>("white", vertex, "void main() { gl_FragColor = vec4(1.0); }"));
+    EXPECT_EQ(colorAt(50, 90), kWhite);
+    sprite->setShader(make<Shader>("broken", vertex, "nonsense"));
+    EXPECT_EQ(colorAt(50, 90), kRed);
+    EXPECT_EQ(problems.size(), 1u);
+}
+
+TEST_F(RendererTest, ShatterStartsWholeAndEndsEmpty)
+{
+    auto* sprite = addFlag<ShatterSprite>();
+    sprite->setOpacity(0);
+    sprite->runAction(act::shatter(1));
+    EXPECT_EQ(colorAt(50, 90), kRed);
+    step(60);
+    EXPECT_EQ(engine.captureFrame().pixels, Image(720, 1280, kBlack).pixels);
+}
+
+TEST_F(RendererTest, ParticlesComeAtTheirRateUpToTheCapacityAndDieOff)
+{
+    auto* system = scene->add<ParticleSystem>(ParticleSettings{.capacity = 30, .emissionRate = 20, .life = 3});
+    step(61);
+    EXPECT_EQ(system->getParticleCount(), 20);
+    step(60);
+    EXPECT_EQ(system->getParticleCount(), 30);
+    EXPECT_NE(colorAt(2, 2), kBlack);
+    system->stopEmitting();
+    step(181);
+    EXPECT_EQ(system->getParticleCount(), 0);
+}
+
+TEST_F(RendererTest, ATransitionShowsTheOldSceneLeaving)
+{
+    addFlag<Sprite>();
+    Scene* next = make<Scene>();
+    next->setEntrance(Transition::SlideRight, 1);
+    engine.replaceScene(next);
+    step();
+    EXPECT_EQ(engine.getRunningScene(), next);
+    EXPECT_EQ(colorAt(50, 90), kRed);
+    step(61);
+    EXPECT_EQ(colorAt(50, 90), kBlack);
+}
+
+} // namespace
