@@ -23,16 +23,16 @@ std::optional<Vec2> compassPoint(std::string_view letters)
 } // namespace
 
 Attributes::Attributes(const Element& element, const Theme& theme, Size parent)
-    : _element(element), _theme(theme), _parent(parent), _read(element.attributes.size())
+    : element_(element), theme_(theme), parent_(parent), read_(element.attributes.size())
 {
 }
 
 std::optional<std::string> Attributes::text(std::string_view name)
 {
-    for (size_t i = 0; i < _read.size(); ++i) {
-        if (_element.attributes[i].first == name) {
-            _read[i] = true;
-            return _element.attributes[i].second;
+    for (size_t i = 0; i < read_.size(); ++i) {
+        if (element_.attributes[i].first == name) {
+            read_[i] = true;
+            return element_.attributes[i].second;
         }
     }
     return std::nullopt;
@@ -41,7 +41,7 @@ std::optional<std::string> Attributes::text(std::string_view name)
 std::optional<float> Attributes::number(std::string_view name)
 {
     const auto value = text(name);
-    return value ? std::optional(evaluate(*value, _element, _parent.width)) : std::nullopt;
+    return value ? std::optional(evaluate(*value, element_, parent_.width)) : std::nullopt;
 }
 
 std::optional<bool> Attributes::flag(std::string_view name)
@@ -54,7 +54,7 @@ Vec2 Attributes::parsePair(std::string_view text) const
 {
     const size_t comma = text.find(',');
     const std::string_view second = comma == std::string_view::npos ? text : text.substr(comma + 1);
-    return {evaluate(text.substr(0, comma), _element, _parent.width), evaluate(second, _element, _parent.height)};
+    return {evaluate(text.substr(0, comma), element_, parent_.width), evaluate(second, element_, parent_.height)};
 }
 
 std::optional<Vec2> Attributes::pair(std::string_view name)
@@ -67,7 +67,7 @@ std::optional<Size> Attributes::size(std::string_view name)
 {
     const auto value = pair(name);
     if (value && (value->x < 0 || value->y < 0))
-        _element.fail("\"" + std::string(name) + "\" comes out negative (has the parent a size?)");
+        element_.fail("\"" + std::string(name) + "\" comes out negative (has the parent a size?)");
     return value ? std::optional(Size(value->x, value->y)) : std::nullopt;
 }
 
@@ -76,7 +76,7 @@ std::optional<Rgba> Attributes::color(std::string_view name)
     const auto value = text(name);
     if (!value)
         return std::nullopt;
-    const uint32_t rgba = _theme.color(*value, _element);
+    const uint32_t rgba = theme_.color(*value, element_);
     return Rgba(Rgb::hex(rgba >> 8), int(rgba & 0xff));
 }
 
@@ -87,8 +87,8 @@ std::optional<Insets> Attributes::insets(std::string_view name)
         return std::nullopt;
     const std::vector<std::string> sides = split(*value, ",");
     if (sides.size() != 1 && sides.size() != 2 && sides.size() != 4)
-        _element.fail("\"" + std::string(name) + "\" takes 1, 2 or 4 numbers");
-    const auto side = [&](size_t index) { return evaluate(sides[index % sides.size()], _element); };
+        element_.fail("\"" + std::string(name) + "\" takes 1, 2 or 4 numbers");
+    const auto side = [&](size_t index) { return evaluate(sides[index % sides.size()], element_); };
     return Insets{side(0), side(1), side(2), side(3)};
 }
 
@@ -108,10 +108,10 @@ Vec2 Attributes::position()
     const std::optional<Vec2> edge = compassPoint(word);
     const std::string_view offset = std::string_view(value).substr(edge ? word.size() : 0);
     if (!offset.empty() && offset.find(',') == std::string_view::npos)
-        _element.fail("at=\"" + value + "\" should look like \"0,120\" or \"tl 40,-40\"");
+        element_.fail("at=\"" + value + "\" should look like \"0,120\" or \"tl 40,-40\"");
 
     const Vec2 origin = edge.value_or(kAnchorCenter);
-    return Vec2(origin.x * _parent.width, origin.y * _parent.height) + (offset.empty() ? Vec2() : parsePair(offset));
+    return Vec2(origin.x * parent_.width, origin.y * parent_.height) + (offset.empty() ? Vec2() : parsePair(offset));
 }
 
 std::optional<int> Attributes::choice(std::string_view name, const std::vector<std::string_view>& choices)
@@ -124,16 +124,16 @@ std::optional<int> Attributes::choice(std::string_view name, const std::vector<s
         std::string message = "\"" + std::string(name) + "\" is one of:";
         for (const std::string_view choice : choices)
             message.append(" ").append(choice);
-        _element.fail(message);
+        element_.fail(message);
     }
     return int(found - choices.begin());
 }
 
 void Attributes::finish() const
 {
-    for (size_t i = 0; i < _read.size(); ++i)
-        if (!_read[i])
-            _element.fail("<" + _element.tag + "> has no attribute \"" + _element.attributes[i].first + "\"");
+    for (size_t i = 0; i < read_.size(); ++i)
+        if (!read_[i])
+            element_.fail("<" + element_.tag + "> has no attribute \"" + element_.attributes[i].first + "\"");
 }
 
 } // namespace engine::scenefile

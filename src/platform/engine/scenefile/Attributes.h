@@ -18,8 +18,8 @@ public:
     // Percentages refer to `parent`.
     Attributes(const Element& element, const Theme& theme, Size parent);
 
-    const Element& element() const { return _element; }
-    Size parent() const { return _parent; }
+    const Element& element() const { return element_; }
+    Size parent() const { return parent_; }
 
     std::optional<std::string> text(std::string_view name);
     std::optional<float> number(std::string_view name);
@@ -43,10 +43,10 @@ public:
 private:
     Vec2 parsePair(std::string_view text) const;
 
-    const Element& _element;
-    const Theme& _theme;
-    Size _parent;
-    std::vector<bool> _read;
+    const Element& element_;
+    const Theme& theme_;
+    Size parent_;
+    std::vector<bool> read_;
 };
 
 } // namespace engine::scenefile

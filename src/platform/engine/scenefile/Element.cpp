@@ -10,16 +10,16 @@ namespace {
 
 class Reader {
 public:
-    Reader(const std::string& xml, const std::string& file) : _file(file)
+    Reader(const std::string& xml, const std::string& file) : file_(file)
     {
         for (size_t at = xml.find('\n'); at != std::string::npos; at = xml.find('\n', at + 1))
-            _lineEnds.push_back(static_cast<ptrdiff_t>(at));
+            lineEnds_.push_back(static_cast<ptrdiff_t>(at));
     }
 
     std::string origin(ptrdiff_t offset, int linesBelow = 0) const
     {
-        const auto line = std::lower_bound(_lineEnds.begin(), _lineEnds.end(), offset) - _lineEnds.begin() + 1;
-        return _file + ":" + std::to_string(line + linesBelow);
+        const auto line = std::lower_bound(lineEnds_.begin(), lineEnds_.end(), offset) - lineEnds_.begin() + 1;
+        return file_ + ":" + std::to_string(line + linesBelow);
     }
 
     Element read(const pugi::xml_node& node) const
@@ -57,8 +57,8 @@ private:
         }
     }
 
-    const std::string& _file;
-    std::vector<ptrdiff_t> _lineEnds;
+    const std::string& file_;
+    std::vector<ptrdiff_t> lineEnds_;
 };
 
 } // namespace

@@ -11,16 +11,21 @@ constexpr int kMaxRepeats = 2000;
 constexpr std::array<std::string_view, 8> kDirectives = {"repeat", "each", "as",     "from",
                                                          "index",  "if",   "unless", "main"};
 
-template <class Predicate>
-Element* findBelow(Element& parent, const Predicate& matches)
+template <class Parent, class Predicate>
+Parent* findBelow(Parent& parent, const Predicate& matches)
 {
-    for (Element& child : parent.children) {
+    for (Parent& child : parent.children) {
         if (matches(child))
             return &child;
-        if (Element* found = findBelow(child, matches))
+        if (Parent* found = findBelow(child, matches))
             return found;
     }
     return nullptr;
+}
+
+bool hasSlot(const Element& definition, const std::string& name)
+{
+    return findBelow(definition, [&](const Element& slot) { return slot.tag == "slot" && slot.get("name") == name; });
 }
 
 bool isTrue(const std::string& value)
@@ -59,13 +64,13 @@ void addComponent(ElementsByName& components, Element definition)
         main = &definition.children.front();
         main->set("main", "1");
     }
-    if (!findBelow(definition, [](const Element& element) { return element.tag == "slot" && !element.find("name"); }))
+    if (!hasSlot(definition, ""))
         main->children.push_back({"slot", {}, {}, {}, main->origin});
     components.emplace(tag, std::move(definition));
 }
 
 Expander::Expander(const ElementsByName& styles, const ElementsByName& components)
-    : _styles(styles), _sharedComponents(components)
+    : styles_(styles), sharedComponents_(components)
 {
 }
 
@@ -75,7 +80,7 @@ Element Expander::expand(const Element& root)
         root.fail("a scene file starts with <scene>");
     for (const Element& child : root.children)
         if (child.tag == "define")
-            addComponent(_ownComponents, child);
+            addComponent(ownComponents_, child);
 
     std::vector<Element> out;
     expandOnce(root, {}, out);
@@ -136,12 +141,12 @@ void Expander::expandOnce(const Element& source, const Scope& scope, std::vector
 
     const std::vector<std::string> styles = split(element.take("style"));
     for (auto name = styles.rbegin(); name != styles.rend(); ++name) {
-        const auto style = _styles.find(*name);
-        if (style == _styles.end())
+        const auto style = styles_.find(*name);
+        if (style == styles_.end())
             element.fail("unknown style \"" + *name + "\"");
         applyStyle(element, style->second);
     }
-    if (const auto style = _styles.find(element.tag); style != _styles.end())
+    if (const auto style = styles_.find(element.tag); style != styles_.end())
         applyStyle(element, style->second);
 
     for (const Element& child : source.children)
@@ -162,6 +167,10 @@ void Expander::expandComponent(const Element& definition, Element use, int depth
 {
     if (depth > kMaxComponentDepth)
         definition.fail("<" + use.tag + "> contains itself");
+
+    for (const Element& child : use.children)
+        if (!hasSlot(definition, child.get("slot")))
+            child.fail("<" + use.tag + "> has no slot \"" + child.get("slot") + "\"");
 
     Scope scope{.variables = {}, .use = &use, .depth = depth};
     for (const auto& [name, fallback] : definition.attributes)
@@ -195,7 +204,7 @@ void Expander::applyStyle(Element& element, const Element& style) const
 
 const Element* Expander::findComponent(const std::string& tag) const
 {
-    for (const ElementsByName* components : {&_ownComponents, &_sharedComponents})
+    for (const ElementsByName* components : {&ownComponents_, &sharedComponents_})
         if (const auto found = components->find(tag); found != components->end())
             return &found->second;
     return nullptr;

@@ -35,9 +35,9 @@ private:
     void applyStyle(Element& element, const Element& style) const;
     const Element* findComponent(const std::string& tag) const;
 
-    const ElementsByName& _styles;
-    const ElementsByName& _sharedComponents;
-    ElementsByName _ownComponents;
+    const ElementsByName& styles_;
+    const ElementsByName& sharedComponents_;
+    ElementsByName ownComponents_;
 };
 
 } // namespace engine::scenefile

@@ -13,7 +13,7 @@ namespace {
 class Calculator {
 public:
     Calculator(std::string_view text, const Element& where, float whole, const Variables* variables)
-        : _text(text), _rest(text), _where(where), _whole(whole), _variables(variables)
+        : text_(text), rest_(text), where_(where), whole_(whole), variables_(variables)
     {
     }
 
@@ -21,7 +21,7 @@ public:
     {
         const float value = comparison();
         skipBlanks();
-        if (!_rest.empty() || !std::isfinite(value))
+        if (!rest_.empty() || !std::isfinite(value))
             fail();
         return value;
     }
@@ -81,60 +81,60 @@ private:
                 fail();
             return value;
         }
-        if (!_rest.empty() && std::isalpha(static_cast<unsigned char>(_rest.front())))
+        if (!rest_.empty() && std::isalpha(static_cast<unsigned char>(rest_.front())))
             return variable();
         const float value = number();
-        return accept("%") ? value * _whole / 100 : value;
+        return accept("%") ? value * whole_ / 100 : value;
     }
 
     float number()
     {
         float value = 0;
-        const auto [end, error] = std::from_chars(_rest.data(), _rest.data() + _rest.size(), value);
+        const auto [end, error] = std::from_chars(rest_.data(), rest_.data() + rest_.size(), value);
         if (error != std::errc())
             fail();
-        _rest.remove_prefix(static_cast<size_t>(end - _rest.data()));
+        rest_.remove_prefix(static_cast<size_t>(end - rest_.data()));
         return value;
     }
 
     float variable()
     {
         size_t length = 0;
-        while (length < _rest.size() &&
-               (std::isalnum(static_cast<unsigned char>(_rest[length])) || _rest[length] == '_'))
+        while (length < rest_.size() &&
+               (std::isalnum(static_cast<unsigned char>(rest_[length])) || rest_[length] == '_'))
             ++length;
-        const std::string_view name = _rest.substr(0, length);
-        _rest.remove_prefix(length);
-        if (!_variables)
+        const std::string_view name = rest_.substr(0, length);
+        rest_.remove_prefix(length);
+        if (!variables_)
             fail();
-        const auto found = _variables->find(name);
-        if (found == _variables->end())
-            _where.fail("unknown parameter \"" + std::string(name) + "\" in {" + std::string(_text) + "}");
-        return found->second.empty() ? 0 : evaluate(found->second, _where);
+        const auto found = variables_->find(name);
+        if (found == variables_->end())
+            where_.fail("unknown parameter \"" + std::string(name) + "\" in {" + std::string(text_) + "}");
+        return found->second.empty() ? 0 : evaluate(found->second, where_);
     }
 
     void skipBlanks()
     {
-        while (_rest.starts_with(' '))
-            _rest.remove_prefix(1);
+        while (rest_.starts_with(' '))
+            rest_.remove_prefix(1);
     }
 
     bool accept(std::string_view token)
     {
         skipBlanks();
-        if (!_rest.starts_with(token))
+        if (!rest_.starts_with(token))
             return false;
-        _rest.remove_prefix(token.size());
+        rest_.remove_prefix(token.size());
         return true;
     }
 
-    [[noreturn]] void fail() const { _where.fail("\"" + std::string(_text) + "\" is not a number"); }
+    [[noreturn]] void fail() const { where_.fail("\"" + std::string(text_) + "\" is not a number"); }
 
-    std::string_view _text;
-    std::string_view _rest;
-    const Element& _where;
-    float _whole;
-    const Variables* _variables;
+    std::string_view text_;
+    std::string_view rest_;
+    const Element& where_;
+    float whole_;
+    const Variables* variables_;
 };
 
 std::string valueOf(const std::string& term, const Variables& variables, const Element& where)

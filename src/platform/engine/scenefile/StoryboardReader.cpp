@@ -82,14 +82,14 @@ void removeAnimations(Element& parent)
 
 class Reader {
 public:
-    Reader(Element& root, const Theme& theme) : _root(root), _theme(theme) {}
+    Reader(Element& root, const Theme& theme) : root_(root), theme_(theme) {}
 
     std::shared_ptr<const Storyboard> read()
     {
-        visit(_root);
+        visit(root_);
         auto storyboard = std::make_shared<Storyboard>();
         int frame = 0;
-        for (Draft& draft : _drafts) {
+        for (Draft& draft : drafts_) {
             Storyboard::Animation& animation = draft.animation;
             int length = draft.length;
             for (const Storyboard::Track& track : animation.tracks)
@@ -126,9 +126,9 @@ private:
         const std::string name = source.take("name");
         if (name.empty())
             source.fail("<anim> needs a name");
-        auto draft = std::ranges::find_if(_drafts, [&](const Draft& other) { return other.animation.name == name; });
-        if (draft == _drafts.end())
-            draft = _drafts.emplace(draft);
+        auto draft = std::ranges::find_if(drafts_, [&](const Draft& other) { return other.animation.name == name; });
+        if (draft == drafts_.end())
+            draft = drafts_.emplace(draft);
         if (source.take("replace") == "1")
             *draft = {};
         draft->animation.name = name;
@@ -182,7 +182,7 @@ private:
     void refuseFightWithMotion(const Element& target, Property property, const Element& line) const
     {
         if (const std::string* motion = target.find("motion"))
-            for (const Storyboard::Track& track : _theme.motion(*motion, target)->animations.front().tracks)
+            for (const Storyboard::Track& track : theme_.motion(*motion, target)->animations.front().tracks)
                 if (track.property == property)
                     line.fail("the motion \"" + *motion + "\" already drives this; animate a node around it");
     }
@@ -190,7 +190,7 @@ private:
     int tagOf(Element& target) const
     {
         static int nextTag = kFirstGeneratedTag;
-        if (&target == &_root)
+        if (&target == &root_)
             return Storyboard::kRoot;
         if (!target.find("tag"))
             target.set("tag", std::to_string(nextTag++));
@@ -223,7 +223,7 @@ private:
     {
         Storyboard::Key key;
         if (property == Property::Tint)
-            key.rgba = _theme.color(text, where);
+            key.rgba = theme_.color(text, where);
         else if (property == Property::Picture)
             key.picture = text;
         else
@@ -233,25 +233,25 @@ private:
 
     void rememberResting(const Storyboard::Track& track, const PropertyInfo& info, const Element& target)
     {
-        if (std::ranges::any_of(_resting, [&](const Storyboard::Track& other) { return sameChannel(other, track); }))
+        if (std::ranges::any_of(resting_, [&](const Storyboard::Track& other) { return sameChannel(other, track); }))
             return;
         Storyboard::Key key = readValue(target.get(info.attribute, info.neutral), info.property, target);
         if (info.property == Property::Visible)
             key.number = key.number == 0; // The attribute says "hidden".
-        _resting.push_back({track.target, track.property, {key}});
+        resting_.push_back({track.target, track.property, {key}});
     }
 
     void addRestingTracks(Storyboard::Animation& animation) const
     {
-        for (const Storyboard::Track& resting : _resting)
+        for (const Storyboard::Track& resting : resting_)
             if (std::ranges::none_of(animation.tracks, [&](const auto& track) { return sameChannel(track, resting); }))
                 animation.tracks.push_back(resting);
     }
 
-    Element& _root;
-    const Theme& _theme;
-    std::vector<Draft> _drafts;
-    std::vector<Storyboard::Track> _resting; // the authored value of everything that is animated
+    Element& root_;
+    const Theme& theme_;
+    std::vector<Draft> drafts_;
+    std::vector<Storyboard::Track> resting_; // the authored value of everything that is animated
 };
 
 } // namespace

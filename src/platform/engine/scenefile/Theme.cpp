@@ -31,17 +31,17 @@ Theme Theme::load(const std::string& folder)
 void Theme::add(Element entry)
 {
     if (entry.tag == "define") {
-        addComponent(_components, std::move(entry));
+        addComponent(components_, std::move(entry));
         return;
     }
     const std::string name = entry.take("name");
     bool isNew = false;
     if (entry.tag == "color")
-        isNew = _colors.emplace(name, color(entry.get("value"), entry)).second;
+        isNew = colors_.emplace(name, color(entry.get("value"), entry)).second;
     else if (entry.tag == "style")
-        isNew = _styles.emplace(name, entry).second;
+        isNew = styles_.emplace(name, entry).second;
     else if (entry.tag == "motion")
-        isNew = _motions.emplace(name, readMotion(entry, *this)).second;
+        isNew = motions_.emplace(name, readMotion(entry, *this)).second;
     else
         entry.fail("expected <color>, <style>, <motion> or <define>");
     if (!isNew)
@@ -50,7 +50,7 @@ void Theme::add(Element entry)
 
 uint32_t Theme::color(std::string_view text, const Element& where) const
 {
-    if (const auto named = _colors.find(text); named != _colors.end())
+    if (const auto named = colors_.find(text); named != colors_.end())
         return named->second;
 
     constexpr size_t kOpaqueLength = 7;
@@ -65,8 +65,8 @@ uint32_t Theme::color(std::string_view text, const Element& where) const
 
 std::shared_ptr<const Storyboard> Theme::motion(std::string_view name, const Element& where) const
 {
-    const auto found = _motions.find(name);
-    if (found == _motions.end())
+    const auto found = motions_.find(name);
+    if (found == motions_.end())
         where.fail("unknown motion \"" + std::string(name) + "\"");
     return found->second;
 }

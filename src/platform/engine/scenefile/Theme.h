@@ -17,8 +17,8 @@ public:
     // Reads theme.xml and components/ from a resource folder; without them the theme is empty. Throws SceneError.
     static Theme load(const std::string& folder);
 
-    const ElementsByName& styles() const { return _styles; }
-    const ElementsByName& components() const { return _components; }
+    const ElementsByName& styles() const { return styles_; }
+    const ElementsByName& components() const { return components_; }
 
     // A theme colour, "#rrggbb" or "#rrggbbaa", as 0xRRGGBBAA.
     uint32_t color(std::string_view text, const Element& where) const;
@@ -27,10 +27,10 @@ public:
 private:
     void add(Element entry);
 
-    std::map<std::string, uint32_t, std::less<>> _colors;
-    std::map<std::string, std::shared_ptr<const Storyboard>, std::less<>> _motions;
-    ElementsByName _styles;
-    ElementsByName _components;
+    std::map<std::string, uint32_t, std::less<>> colors_;
+    std::map<std::string, std::shared_ptr<const Storyboard>, std::less<>> motions_;
+    ElementsByName styles_;
+    ElementsByName components_;
 };
 
 } // namespace engine::scenefile

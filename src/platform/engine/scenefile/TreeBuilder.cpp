@@ -68,13 +68,13 @@ void TreeBuilder::Block::shift(Vec2 by)
 }
 
 TreeBuilder::TreeBuilder(const Theme& theme, const SceneFile::TextLookup& lookUpText)
-    : _theme(theme), _lookUpText(lookUpText)
+    : theme_(theme), lookUpText_(lookUpText)
 {
 }
 
 Node* TreeBuilder::build(const Element& scene, Timeline* timeline) const
 {
-    Attributes attributes(scene, _theme, kDesignSize);
+    Attributes attributes(scene, theme_, kDesignSize);
     auto* root = make<SceneRoot>();
     root->setSize(kDesignSize);
     applyCommon(attributes, root);
@@ -101,7 +101,7 @@ void TreeBuilder::addChildren(const Element& element, Node* parent) const
 
 TreeBuilder::Block TreeBuilder::buildBlock(const Element& element, Size parent) const
 {
-    Attributes attributes(element, _theme, parent);
+    Attributes attributes(element, theme_, parent);
     Block block;
     if (element.isArrangement()) {
         block = arrange(attributes);
@@ -122,7 +122,7 @@ TreeBuilder::Block TreeBuilder::buildBlock(const Element& element, Size parent) 
 Node* TreeBuilder::buildNode(Attributes& attributes) const
 {
     const Element& element = attributes.element();
-    Node* node = makeNode(attributes, _lookUpText);
+    Node* node = makeNode(attributes, lookUpText_);
     if (element.tag == "node")
         node->setAnchor(kAnchorCenter);
     if (element.tag != "tmx" || element.find("at"))
@@ -167,7 +167,7 @@ void TreeBuilder::applyCommon(Attributes& attributes, Node* node) const
 void TreeBuilder::startAnimations(Attributes& attributes, Node* node) const
 {
     if (const auto motion = attributes.text("motion"))
-        Timeline::startMotion(node, _theme.motion(*motion, attributes.element()));
+        Timeline::startMotion(node, theme_.motion(*motion, attributes.element()));
     if (const auto name = attributes.text("play")) {
         Timeline* timeline = Timeline::of(node);
         if (!timeline || !timeline->hasAnimation(*name))
@@ -212,7 +212,7 @@ TreeBuilder::Block TreeBuilder::arrange(Attributes& attributes) const
         const Vec2 corner(whole.box.minX() + columns.start(i % perRow),
                           whole.box.maxY() - rows.start(i / perRow) - room.height);
         const Vec2 nudge =
-            Attributes(element.children[i], _theme, attributes.parent()).position() - attributes.parent().center();
+            Attributes(element.children[i], theme_, attributes.parent()).position() - attributes.parent().center();
         cells[i].shift(corner + pointOf(room - cells[i].box.size, alignment) + nudge - cells[i].box.origin);
         whole.nodes.insert(whole.nodes.end(), cells[i].nodes.begin(), cells[i].nodes.end());
     }

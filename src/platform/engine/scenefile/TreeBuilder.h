@@ -35,8 +35,8 @@ private:
     void applyCommon(Attributes& attributes, Node* node) const;
     void startAnimations(Attributes& attributes, Node* node) const;
 
-    const Theme& _theme;
-    const SceneFile::TextLookup& _lookUpText;
+    const Theme& theme_;
+    const SceneFile::TextLookup& lookUpText_;
 };
 
 } // namespace engine::scenefile

@@ -27,11 +27,11 @@ protected:
 private:
     SpriteFrame frameOf(unsigned tile) const;
 
-    int _columns;
-    int _rows;
-    Size _tileSize;
-    std::vector<unsigned> _tiles;
-    std::vector<TileSet> _tileSets;
+    int columns_;
+    int rows_;
+    Size tileSize_;
+    std::vector<unsigned> tiles_;
+    std::vector<TileSet> tileSets_;
 };
 
 } // namespace engine

@@ -115,15 +115,15 @@ TileMap* TileMap::loadFromText(const std::string& xml, const std::string& path)
 try {
     const Element root = Element::parse(xml, path);
     auto* map = make<TileMap>();
-    map->_mapSize = {number(root, "width"), number(root, "height")};
-    map->_tileSize = tileSizeOf(root);
-    if (root.tag != "map" || map->_mapSize.isEmpty() || map->_tileSize.isEmpty() ||
-        std::max(map->_mapSize.width, map->_mapSize.height) > kMaxSide)
+    map->mapSize_ = {number(root, "width"), number(root, "height")};
+    map->tileSize_ = tileSizeOf(root);
+    if (root.tag != "map" || map->mapSize_.isEmpty() || map->tileSize_.isEmpty() ||
+        std::max(map->mapSize_.width, map->mapSize_.height) > kMaxSide)
         root.fail("expected <map> with width, height, tilewidth and tileheight");
-    const int columns = int(map->_mapSize.width);
-    const int rows = int(map->_mapSize.height);
-    map->setSize({float(columns) * map->_tileSize.width, float(rows) * map->_tileSize.height});
-    map->_properties = readProperties(root);
+    const int columns = int(map->mapSize_.width);
+    const int rows = int(map->mapSize_.height);
+    map->setSize({float(columns) * map->tileSize_.width, float(rows) * map->tileSize_.height});
+    map->properties_ = readProperties(root);
 
     std::vector<TileLayer::TileSet> tileSets;
     for (const Element& part : root.children) {
@@ -131,7 +131,7 @@ try {
             tileSets.push_back(readTileSet(part, path));
         } else if (part.tag == "layer") {
             auto* layer =
-                map->add<TileLayer>(columns, rows, map->_tileSize, readTiles(part, size_t(columns * rows)), tileSets);
+                map->add<TileLayer>(columns, rows, map->tileSize_, readTiles(part, size_t(columns * rows)), tileSets);
             layer->setName(part.get("name"));
             layer->setVisible(part.get("visible") != "0");
         } else if (part.tag == "objectgroup") {
@@ -139,7 +139,7 @@ try {
             for (const Element& object : part.children)
                 if (object.tag == "object")
                     group.objects.push_back(readObject(object, map->getSize().height));
-            map->_objectGroups.push_back(std::move(group));
+            map->objectGroups_.push_back(std::move(group));
         }
     }
     return map;
@@ -155,8 +155,8 @@ TileLayer* TileMap::findLayer(std::string_view name) const
 
 const TileMap::ObjectGroup* TileMap::findObjectGroup(std::string_view name) const
 {
-    const auto found = std::ranges::find(_objectGroups, name, &ObjectGroup::name);
-    return found == _objectGroups.end() ? nullptr : &*found;
+    const auto found = std::ranges::find(objectGroups_, name, &ObjectGroup::name);
+    return found == objectGroups_.end() ? nullptr : &*found;
 }
 
 } // namespace engine

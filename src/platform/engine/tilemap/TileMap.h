@@ -25,9 +25,9 @@ public:
     static TileMap* loadFromText(const std::string& xml, const std::string& path);
 
     // Columns and rows; getSize is in points.
-    Size getMapSize() const { return _mapSize; }
-    Size getTileSize() const { return _tileSize; }
-    const ValueMap& getProperties() const { return _properties; }
+    Size getMapSize() const { return mapSize_; }
+    Size getTileSize() const { return tileSize_; }
+    const ValueMap& getProperties() const { return properties_; }
     // Null when absent. TileLayer.h has the layer's class.
     TileLayer* findLayer(std::string_view name) const;
     const ObjectGroup* findObjectGroup(std::string_view name) const;
@@ -36,10 +36,10 @@ protected:
     Node* cloneSelf() const override { return make<TileMap>(*this); }
 
 private:
-    Size _mapSize;
-    Size _tileSize;
-    ValueMap _properties;
-    std::vector<ObjectGroup> _objectGroups;
+    Size mapSize_;
+    Size tileSize_;
+    ValueMap properties_;
+    std::vector<ObjectGroup> objectGroups_;
 };
 
 } // namespace engine

@@ -37,13 +37,13 @@ Rgba colorOf(const Storyboard::Key& key)
 
 void Actor::bind(Node* node, bool isRoot)
 {
-    _node = node;
-    _kept = isRoot ? nullptr : node;
+    node_ = node;
+    kept_ = isRoot ? nullptr : node;
 }
 
 void Actor::show(const Storyboard::Track& track, float frame)
 {
-    if (!_node)
+    if (!node_)
         return;
     const auto next = std::ranges::find_if(track.keys, [frame](const auto& key) { return float(key.frame) > frame; });
     const Storyboard::Key& from = next == track.keys.begin() ? *next : *(next - 1);
@@ -53,17 +53,17 @@ void Actor::show(const Storyboard::Track& track, float frame)
 
     const Property property = track.property;
     switch (property) {
-    case Property::X: _node->setPositionX(relative(property, _node->getPositionX(), Mix::Add, value)); break;
-    case Property::Y: _node->setPositionY(relative(property, _node->getPositionY(), Mix::Add, value)); break;
-    case Property::ScaleX: _node->setScaleX(relative(property, _node->getScaleX(), Mix::Multiply, value)); break;
-    case Property::ScaleY: _node->setScaleY(relative(property, _node->getScaleY(), Mix::Multiply, value)); break;
-    case Property::Rotation: _node->setRotation(relative(property, _node->getRotation(), Mix::Add, value)); break;
-    case Property::Opacity: _node->setOpacity(std::clamp(int(std::lround(value)), 0, 255)); break;
-    case Property::Tint: _node->setColor(colorOf(from).lerp(colorOf(to), std::clamp(t, 0.f, 1.f)).rgb()); break;
-    case Property::Visible: _node->setVisible(value != 0); break;
+    case Property::X: node_->setPositionX(relative(property, node_->getPositionX(), Mix::Add, value)); break;
+    case Property::Y: node_->setPositionY(relative(property, node_->getPositionY(), Mix::Add, value)); break;
+    case Property::ScaleX: node_->setScaleX(relative(property, node_->getScaleX(), Mix::Multiply, value)); break;
+    case Property::ScaleY: node_->setScaleY(relative(property, node_->getScaleY(), Mix::Multiply, value)); break;
+    case Property::Rotation: node_->setRotation(relative(property, node_->getRotation(), Mix::Add, value)); break;
+    case Property::Opacity: node_->setOpacity(std::clamp(int(std::lround(value)), 0, 255)); break;
+    case Property::Tint: node_->setColor(colorOf(from).lerp(colorOf(to), std::clamp(t, 0.f, 1.f)).rgb()); break;
+    case Property::Visible: node_->setVisible(value != 0); break;
     case Property::Picture: showPicture(from.picture); break;
     case Property::Percent:
-        if (auto* bar = dynamic_cast<ui::LoadingBar*>(_node))
+        if (auto* bar = dynamic_cast<ui::LoadingBar*>(node_))
             bar->setPercent(value);
         break;
     }
@@ -71,7 +71,7 @@ void Actor::show(const Storyboard::Track& track, float frame)
 
 float Actor::relative(Property property, float current, Mix mix, float keyed)
 {
-    Channel& channel = _channels[size_t(property)];
+    Channel& channel = channels_[size_t(property)];
     if (channel.written != current)
         channel.rest = current;
     channel.written = mix == Mix::Add ? channel.rest + keyed : channel.rest * keyed;
@@ -80,9 +80,9 @@ float Actor::relative(Property property, float current, Mix mix, float keyed)
 
 void Actor::showPicture(const std::string& path)
 {
-    if (auto* view = dynamic_cast<ui::ImageView*>(_node)) {
+    if (auto* view = dynamic_cast<ui::ImageView*>(node_)) {
         view->setPicture(path, view->getPictureSource());
-    } else if (auto* sprite = dynamic_cast<Sprite*>(_node); sprite && !path.empty() && sprite->getPicture() != path) {
+    } else if (auto* sprite = dynamic_cast<Sprite*>(node_); sprite && !path.empty() && sprite->getPicture() != path) {
         // A sprite that was stretched to a size of its own keeps it.
         const Size size = sprite->getSize();
         const bool stretched = size != sprite->getFrame().getSize();

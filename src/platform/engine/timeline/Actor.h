@@ -27,9 +27,9 @@ private:
     float relative(Storyboard::Property property, float current, Mix mix, float keyed);
     void showPicture(const std::string& path);
 
-    Node* _node = nullptr;
-    Ref<Node> _kept;
-    std::array<Channel, size_t(Storyboard::Property::Rotation) + 1> _channels;
+    Node* node_ = nullptr;
+    Ref<Node> kept_;
+    std::array<Channel, size_t(Storyboard::Property::Rotation) + 1> channels_;
 };
 
 } // namespace engine

@@ -5,14 +5,14 @@ namespace engine {
 // The children are cloned after this, so the copy finds its nodes when it first needs them.
 SceneRoot::SceneRoot(const SceneRoot& other) : Node(other)
 {
-    if (other._timeline)
-        own(make<Timeline>(*other._timeline));
+    if (other.timeline_)
+        own(make<Timeline>(*other.timeline_));
 }
 
 SceneRoot::~SceneRoot()
 {
-    if (_timeline)
-        _timeline->_node = nullptr;
+    if (timeline_)
+        timeline_->node_ = nullptr;
 }
 
 void SceneRoot::setTimeline(Timeline* timeline)
@@ -23,10 +23,10 @@ void SceneRoot::setTimeline(Timeline* timeline)
 
 void SceneRoot::own(Timeline* timeline)
 {
-    _timeline = timeline;
-    timeline->_node = this;
-    timeline->_ownedByNode = true;
-    if (timeline->_active)
+    timeline_ = timeline;
+    timeline->node_ = this;
+    timeline->ownedByNode_ = true;
+    if (timeline->active_)
         timeline->run();
 }
 

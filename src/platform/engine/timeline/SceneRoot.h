@@ -12,7 +12,7 @@ public:
     SceneRoot(const SceneRoot& other);
     ~SceneRoot() override;
 
-    Timeline* getTimeline() const { return _timeline; }
+    Timeline* getTimeline() const { return timeline_; }
     // Binds the timeline to the nodes below, so it comes after them.
     void setTimeline(Timeline* timeline);
 
@@ -22,7 +22,7 @@ protected:
 private:
     void own(Timeline* timeline);
 
-    Ref<Timeline> _timeline;
+    Ref<Timeline> timeline_;
 };
 
 } // namespace engine

@@ -21,46 +21,46 @@ constexpr float kFrameTolerance = 0.01f;
 // The action that drives a timeline on its node.
 class Timeline::Runner : public Action {
 public:
-    explicit Runner(Timeline* timeline) : _timeline(timeline) {}
-    ~Runner() override { _timeline->onRunnerEnded(this); }
+    explicit Runner(Timeline* timeline) : timeline_(timeline) {}
+    ~Runner() override { timeline_->onRunnerEnded(this); }
 
-    Timeline* getTimeline() const { return _timeline; }
-    Action* clone() const override { return make<Runner>(make<Timeline>(*_timeline)); }
+    Timeline* getTimeline() const { return timeline_; }
+    Action* clone() const override { return make<Runner>(make<Timeline>(*timeline_)); }
     bool isDone() const override { return false; }
 
     float step(float dt) override
     {
-        _timeline->advance(dt);
+        timeline_->advance(dt);
         return 0;
     }
 
     void stop() override
     {
-        _timeline->onRunnerEnded(this);
+        timeline_->onRunnerEnded(this);
         Action::stop();
     }
 
 private:
-    Ref<Timeline> _timeline;
+    Ref<Timeline> timeline_;
 };
 
 Timeline::Timeline(std::shared_ptr<const Storyboard> storyboard, std::string file)
-    : _storyboard(std::move(storyboard)), _file(std::move(file)), _actionTag(kTimelineTag), _range{0, getLastFrame()}
+    : storyboard_(std::move(storyboard)), file_(std::move(file)), actionTag_(kTimelineTag), range_{0, getLastFrame()}
 {
-    for (const Storyboard::Animation& animation : _storyboard->animations)
+    for (const Storyboard::Animation& animation : storyboard_->animations)
         for (const Storyboard::Track& track : animation.tracks)
-            if (!_actors.contains(track.target))
-                _actors[track.target] = std::make_unique<Actor>();
+            if (!actors_.contains(track.target))
+                actors_[track.target] = std::make_unique<Actor>();
 }
 
 Timeline::Timeline(const Timeline& other)
-    : Object(other), _storyboard(other._storyboard), _file(other._file), _actionTag(other._actionTag),
-      _range(other._range), _frame(other._frame), _speed(other._speed), _nextAnimation(other._nextAnimation),
-      _active(other._active), _paused(other._paused), _loops(other._loops)
+    : Object(other), storyboard_(other.storyboard_), file_(other.file_), actionTag_(other.actionTag_),
+      range_(other.range_), frame_(other.frame_), speed_(other.speed_), nextAnimation_(other.nextAnimation_),
+      active_(other.active_), paused_(other.paused_), loops_(other.loops_)
 {
-    for (const auto& [target, actor] : other._actors) {
-        _actors[target] = std::make_unique<Actor>(*actor);
-        _actors[target]->bind(nullptr, false);
+    for (const auto& [target, actor] : other.actors_) {
+        actors_[target] = std::make_unique<Actor>(*actor);
+        actors_[target]->bind(nullptr, false);
     }
 }
 
@@ -80,43 +80,43 @@ Timeline* Timeline::of(const Node* node)
 
 void Timeline::attachTo(Node* node)
 {
-    if (node == _node || !verify(node && !_node))
+    if (node == node_ || !verify(node && !node_))
         return;
-    node->stopActionsByTag(_actionTag);
-    _node = node;
+    node->stopActionsByTag(actionTag_);
+    node_ = node;
     bindActors();
     run();
 }
 
 void Timeline::run()
 {
-    if (_runner || !_node)
+    if (runner_ || !node_)
         return;
     auto* runner = make<Runner>(this);
-    _runner = runner;
-    _node->runAction(runner, _actionTag);
+    runner_ = runner;
+    node_->runAction(runner, actionTag_);
 }
 
 void Timeline::onRunnerEnded(const Runner* runner)
 {
-    if (runner != _runner)
+    if (runner != runner_)
         return;
-    _runner = nullptr;
-    _active = false;
+    runner_ = nullptr;
+    active_ = false;
     // Only a root tells us when it dies; any other node is known to be alive just as long as it runs our action.
-    if (!_ownedByNode)
-        _node = nullptr;
+    if (!ownedByNode_)
+        node_ = nullptr;
 }
 
 void Timeline::bindActors()
 {
-    _bound = true;
-    if (const auto root = _actors.find(Storyboard::kRoot); root != _actors.end())
-        root->second->bind(_node, true);
-    if (_actors.empty())
+    bound_ = true;
+    if (const auto root = actors_.find(Storyboard::kRoot); root != actors_.end())
+        root->second->bind(node_, true);
+    if (actors_.empty())
         return;
-    _node->forEachDescendant([this](Node& node) {
-        if (const auto actor = _actors.find(node.getTag()); actor != _actors.end() && actor->first != Storyboard::kRoot)
+    node_->forEachDescendant([this](Node& node) {
+        if (const auto actor = actors_.find(node.getTag()); actor != actors_.end() && actor->first != Storyboard::kRoot)
             actor->second->bind(&node, false);
     });
 }
@@ -124,7 +124,7 @@ void Timeline::bindActors()
 void Timeline::startMotion(Node* node, std::shared_ptr<const Storyboard> motion)
 {
     auto* timeline = make<Timeline>(std::move(motion), "theme.xml");
-    timeline->_actionTag = kMotionTag;
+    timeline->actionTag_ = kMotionTag;
     timeline->attachTo(node);
     timeline->playAll(true);
 }
@@ -139,17 +139,17 @@ void Timeline::copyMotion(const Node& from, Node* to)
 
 int Timeline::getCurrentFrame() const
 {
-    return int(_frame + kFrameTolerance);
+    return int(frame_ + kFrameTolerance);
 }
 
 int Timeline::getLastFrame() const
 {
-    return _storyboard->animations.empty() ? 0 : _storyboard->animations.back().end;
+    return storyboard_->animations.empty() ? 0 : storyboard_->animations.back().end;
 }
 
 std::optional<Timeline::Range> Timeline::findAnimation(std::string_view name) const
 {
-    for (const Storyboard::Animation& animation : _storyboard->animations)
+    for (const Storyboard::Animation& animation : storyboard_->animations)
         if (animation.name == name)
             return Range{animation.start, animation.end};
     return std::nullopt;
@@ -157,7 +157,7 @@ std::optional<Timeline::Range> Timeline::findAnimation(std::string_view name) co
 
 void Timeline::setOnAnimationEnd(std::string_view name, Callback callback)
 {
-    _onEnd[std::string(name)] = std::move(callback);
+    onEnd_[std::string(name)] = std::move(callback);
 }
 
 void Timeline::play(std::string_view name, bool loop)
@@ -165,23 +165,23 @@ void Timeline::play(std::string_view name, bool loop)
     if (const std::optional<Range> range = findAnimation(name))
         playRange(range->start, range->end, loop);
     else
-        reportMissing("animation", std::string(name) + " of " + _file);
+        reportMissing("animation", std::string(name) + " of " + file_);
 }
 
 void Timeline::playRange(int start, int end, bool loop)
 {
-    _range.start = std::clamp(start, 0, getLastFrame());
-    _range.end = std::clamp(end, _range.start, getLastFrame());
-    _loops = loop;
-    _active = true;
-    _paused = false;
-    ++_playCount;
+    range_.start = std::clamp(start, 0, getLastFrame());
+    range_.end = std::clamp(end, range_.start, getLastFrame());
+    loops_ = loop;
+    active_ = true;
+    paused_ = false;
+    ++playCount_;
     run();
     rewind();
     // An animation of a single frame ends on the next step, like any other: never inside this call.
-    const size_t next = _nextAnimation;
-    showUpTo(_frame);
-    _nextAnimation = next;
+    const size_t next = nextAnimation_;
+    showUpTo(frame_);
+    nextAnimation_ = next;
 }
 
 void Timeline::showFrame(int frame)
@@ -192,35 +192,35 @@ void Timeline::showFrame(int frame)
 
 void Timeline::stop()
 {
-    _active = false;
-    ++_playCount;
+    active_ = false;
+    ++playCount_;
 }
 
 void Timeline::rewind()
 {
-    _frame = float(_range.start);
-    const auto& animations = _storyboard->animations;
-    _nextAnimation = size_t(std::ranges::count_if(animations, [this](const auto& a) { return a.end < _range.start; }));
+    frame_ = float(range_.start);
+    const auto& animations = storyboard_->animations;
+    nextAnimation_ = size_t(std::ranges::count_if(animations, [this](const auto& a) { return a.end < range_.start; }));
 }
 
 // Answers the animations that ended on the way, each of which has been shown at its last frame.
 std::vector<size_t> Timeline::showUpTo(float frame)
 {
-    if (_node && !_bound)
+    if (node_ && !bound_)
         bindActors();
     frame = std::abs(frame - std::round(frame)) < kFrameTolerance ? std::round(frame) : frame;
 
     std::vector<size_t> ended;
-    for (; _nextAnimation < _storyboard->animations.size(); ++_nextAnimation) {
-        const Storyboard::Animation& animation = _storyboard->animations[_nextAnimation];
+    for (; nextAnimation_ < storyboard_->animations.size(); ++nextAnimation_) {
+        const Storyboard::Animation& animation = storyboard_->animations[nextAnimation_];
         if (frame < float(animation.start))
             break;
-        if (_node)
+        if (node_)
             for (const Storyboard::Track& track : animation.tracks)
-                _actors.at(track.target)->show(track, frame - float(animation.start));
+                actors_.at(track.target)->show(track, frame - float(animation.start));
         if (frame < float(animation.end))
             break;
-        ended.push_back(_nextAnimation);
+        ended.push_back(nextAnimation_);
     }
     return ended;
 }
@@ -230,28 +230,28 @@ void Timeline::advance(float dt)
     if (!isPlaying())
         return;
     const Ref<Timeline> self = this;
-    const float wanted = _frame + dt * kFramesPerSecond * std::max(_speed, 0.f);
-    const float overshoot = wanted - float(_range.end);
+    const float wanted = frame_ + dt * kFramesPerSecond * std::max(speed_, 0.f);
+    const float overshoot = wanted - float(range_.end);
     const bool finished = overshoot > -kFrameTolerance;
-    _frame = finished ? float(_range.end) : wanted;
-    const std::vector<size_t> ended = showUpTo(_frame);
+    frame_ = finished ? float(range_.end) : wanted;
+    const std::vector<size_t> ended = showUpTo(frame_);
 
-    if (finished && _loops) {
+    if (finished && loops_) {
         rewind();
-        if (_range.end > _range.start)
-            _frame += std::fmod(std::max(overshoot, 0.f), float(_range.end - _range.start));
+        if (range_.end > range_.start)
+            frame_ += std::fmod(std::max(overshoot, 0.f), float(range_.end - range_.start));
     } else if (finished) {
-        _active = false;
+        active_ = false;
     }
 
     // Callbacks are copied, as they may replace themselves. Once one plays something else, the rest are out of date.
-    const unsigned playCount = _playCount;
+    const unsigned playCount = playCount_;
     for (const size_t index : ended) {
-        const auto found = _onEnd.find(_storyboard->animations[index].name);
-        if (found != _onEnd.end() && found->second && playCount == _playCount)
+        const auto found = onEnd_.find(storyboard_->animations[index].name);
+        if (found != onEnd_.end() && found->second && playCount == playCount_)
             Callback(found->second)();
     }
-    if (const Callback callback = finished && playCount == _playCount ? _onLastFrame : nullptr)
+    if (const Callback callback = finished && playCount == playCount_ ? onLastFrame_ : nullptr)
         callback();
 }
 

@@ -41,17 +41,17 @@ public:
     void playRange(int start, int end, bool loop = false);
     // Shows one frame and holds it.
     void showFrame(int frame);
-    void pause() { _paused = true; }
-    void resume() { _paused = false; }
+    void pause() { paused_ = true; }
+    void resume() { paused_ = false; }
     // Leaves everything as it stands; resume does not bring it back.
     void stop();
-    bool isPlaying() const { return _active && !_paused; }
+    bool isPlaying() const { return active_ && !paused_; }
 
-    float getSpeed() const { return _speed; }
-    void setSpeed(float speed) { _speed = speed; }
+    float getSpeed() const { return speed_; }
+    void setSpeed(float speed) { speed_ = speed; }
     int getCurrentFrame() const;
     // What is or was last played; the whole timeline at first.
-    Range getPlayedRange() const { return _range; }
+    Range getPlayedRange() const { return range_; }
     int getLastFrame() const;
     bool hasAnimation(std::string_view name) const { return findAnimation(name).has_value(); }
     std::optional<Range> findAnimation(std::string_view name) const;
@@ -60,7 +60,7 @@ public:
     // any animation, remove the node or change the scene.
     void setOnAnimationEnd(std::string_view name, Callback callback);
     // Called each time whatever is played reaches its last frame.
-    void setOnLastFrame(Callback callback) { _onLastFrame = std::move(callback); }
+    void setOnLastFrame(Callback callback) { onLastFrame_ = std::move(callback); }
 
     // A motion is an endless decoration of one node, apart from any timeline of its file.
     static void startMotion(Node* node, std::shared_ptr<const Storyboard> motion);
@@ -77,26 +77,26 @@ private:
     void rewind();
     std::vector<size_t> showUpTo(float frame);
 
-    std::shared_ptr<const Storyboard> _storyboard;
-    std::string _file;
-    std::map<int, std::unique_ptr<Actor>> _actors; // by target
-    std::map<std::string, Callback, std::less<>> _onEnd;
-    Callback _onLastFrame;
+    std::shared_ptr<const Storyboard> storyboard_;
+    std::string file_;
+    std::map<int, std::unique_ptr<Actor>> actors_; // by target
+    std::map<std::string, Callback, std::less<>> onEnd_;
+    Callback onLastFrame_;
 
-    Node* _node = nullptr;
-    const Runner* _runner = nullptr;
-    int _actionTag;
-    bool _ownedByNode = false;
-    bool _bound = false;
+    Node* node_ = nullptr;
+    const Runner* runner_ = nullptr;
+    int actionTag_;
+    bool ownedByNode_ = false;
+    bool bound_ = false;
 
-    Range _range;
-    float _frame = 0;
-    float _speed = 1;
-    size_t _nextAnimation = 0; // the first whose end has not been passed
-    unsigned _playCount = 0;
-    bool _active = false;
-    bool _paused = false;
-    bool _loops = false;
+    Range range_;
+    float frame_ = 0;
+    float speed_ = 1;
+    size_t nextAnimation_ = 0; // the first whose end has not been passed
+    unsigned playCount_ = 0;
+    bool active_ = false;
+    bool paused_ = false;
+    bool loops_ = false;
 };
 
 } // namespace engine

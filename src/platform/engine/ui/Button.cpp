@@ -10,8 +10,8 @@ constexpr Rgba kDisabledShade{130, 130, 145};
 
 Button::Button(std::string_view normal, std::string_view pressed, std::string_view disabled) : ImageView(normal)
 {
-    _pressed.load(pressed);
-    _disabled.load(disabled);
+    pressed_.load(pressed);
+    disabled_.load(disabled);
     setTouchEnabled(true);
     setPressMotion(true);
 }
@@ -24,7 +24,7 @@ void Button::draw(Renderer& renderer, const DrawState& state)
         return;
     }
     Picture face = look();
-    if (const Picture& own = disabled ? _disabled : _pressed)
+    if (const Picture& own = disabled ? disabled_ : pressed_)
         face.frame = own.frame;
     else
         face.color = face.color * (disabled ? kDisabledShade : kPressedShade);

@@ -11,16 +11,16 @@ class Button : public ImageView {
 public:
     explicit Button(std::string_view normal = {}, std::string_view pressed = {}, std::string_view disabled = {});
 
-    void setPressedPicture(std::string_view path) { _pressed.load(path); }
-    void setDisabledPicture(std::string_view path) { _disabled.load(path); }
+    void setPressedPicture(std::string_view path) { pressed_.load(path); }
+    void setDisabledPicture(std::string_view path) { disabled_.load(path); }
 
 protected:
     Node* cloneSelf() const override { return make<Button>(*this); }
     void draw(Renderer& renderer, const DrawState& state) override;
 
 private:
-    Picture _pressed;
-    Picture _disabled;
+    Picture pressed_;
+    Picture disabled_;
 };
 
 } // namespace engine::ui

@@ -4,7 +4,7 @@ namespace engine::ui {
 
 CheckBox::CheckBox(std::string_view box, std::string_view mark) : ImageView(box)
 {
-    _mark.load(mark);
+    mark_.load(mark);
     setTouchEnabled(true);
     setPressMotion(true);
 }
@@ -12,18 +12,18 @@ CheckBox::CheckBox(std::string_view box, std::string_view mark) : ImageView(box)
 void CheckBox::draw(Renderer& renderer, const DrawState& state)
 {
     ImageView::draw(renderer, state);
-    _mark.keepsAspect = look().keepsAspect;
-    if (_selected)
-        _mark.draw(renderer, getLocalBox(), state);
+    mark_.keepsAspect = look().keepsAspect;
+    if (selected_)
+        mark_.draw(renderer, getLocalBox(), state);
 }
 
 void CheckBox::onTouch(TouchPhase phase, const Touch&)
 {
     if (phase != TouchPhase::Ended)
         return;
-    _selected = !_selected;
-    if (const Callback callback = _onEvent)
-        callback(this, _selected ? Event::Selected : Event::Unselected);
+    selected_ = !selected_;
+    if (const Callback callback = onEvent_)
+        callback(this, selected_ ? Event::Selected : Event::Unselected);
 }
 
 } // namespace engine::ui

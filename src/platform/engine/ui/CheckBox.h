@@ -12,10 +12,10 @@ public:
 
     explicit CheckBox(std::string_view box = {}, std::string_view mark = {});
 
-    bool isSelected() const { return _selected; }
+    bool isSelected() const { return selected_; }
     // Fires no event.
-    void setSelected(bool selected) { _selected = selected; }
-    void setOnEvent(Callback callback) { _onEvent = std::move(callback); }
+    void setSelected(bool selected) { selected_ = selected; }
+    void setOnEvent(Callback callback) { onEvent_ = std::move(callback); }
 
 protected:
     Node* cloneSelf() const override { return make<CheckBox>(*this); }
@@ -23,9 +23,9 @@ protected:
     void onTouch(TouchPhase phase, const Touch& touch) override;
 
 private:
-    Picture _mark;
-    bool _selected = false;
-    Callback _onEvent;
+    Picture mark_;
+    bool selected_ = false;
+    Callback onEvent_;
 };
 
 } // namespace engine::ui

@@ -22,59 +22,59 @@ constexpr int kPlaceholderOpacity = 110;
 
 } // namespace
 
-EditBox::EditBox(Size size, std::string_view background) : _label(make<Label>())
+EditBox::EditBox(Size size, std::string_view background) : label_(make<Label>())
 {
-    _options.background.load(background);
-    _label->setAnchor({});
-    addPart(_label, 0);
+    options_.background.load(background);
+    label_->setAnchor({});
+    addPart(label_, 0);
     setClipsToBounds(true);
     setTouchEnabled(true);
     setSize(size);
 }
 
-EditBox::EditBox(const EditBox& other) : Widget(other), _options(other._options), _label(make<Label>())
+EditBox::EditBox(const EditBox& other) : Widget(other), options_(other.options_), label_(make<Label>())
 {
-    _label->setAnchor({});
-    addPart(_label, 0);
-    setText(other._text);
+    label_->setAnchor({});
+    addPart(label_, 0);
+    setText(other.text_);
 }
 
 EditBox::~EditBox()
 {
-    if (_editing)
+    if (editing_)
         Engine::get().input().forget(this);
 }
 
 void EditBox::setText(std::string_view text)
 {
     // A delegate often writes back what it was told; the caret must not jump then.
-    if (text != _text)
-        _caret = decodeUtf8(text).size();
-    _text = text;
+    if (text != text_)
+        caret_ = decodeUtf8(text).size();
+    text_ = text;
     refresh();
 }
 
 void EditBox::setPlaceholder(std::string_view text)
 {
-    _options.placeholder = text;
+    options_.placeholder = text;
     refresh();
 }
 
 void EditBox::setStyle(const TextStyle& style)
 {
-    _options.style = style;
+    options_.style = style;
     refresh();
 }
 
 void EditBox::setPassword(bool masked)
 {
-    _options.password = masked;
+    options_.password = masked;
     refresh();
 }
 
 void EditBox::setMultiLine(bool multiLine)
 {
-    _options.multiLine = multiLine;
+    options_.multiLine = multiLine;
     refresh();
 }
 
@@ -82,49 +82,49 @@ void EditBox::setMultiLine(bool multiLine)
 
 void EditBox::beginEditing()
 {
-    if (_editing)
+    if (editing_)
         return;
     Engine::get().input().setFocus(this);
-    _editing = true;
-    _caret = decodeUtf8(_text).size();
+    editing_ = true;
+    caret_ = decodeUtf8(text_).size();
     schedule(kCaretTimer, 0, [this](float dt) {
-        _blinkSeconds = std::fmod(_blinkSeconds + dt, kBlinkSeconds);
+        blinkSeconds_ = std::fmod(blinkSeconds_ + dt, kBlinkSeconds);
         // A box whose popup has closed must not keep the keyboard.
         if (!isVisibleInTree())
             endEditing();
     });
     refresh();
-    if (_delegate)
-        _delegate->editBoxEditingDidBegin(this);
+    if (delegate_)
+        delegate_->editBoxEditingDidBegin(this);
 }
 
 void EditBox::endEditing()
 {
-    if (_editing)
+    if (editing_)
         Engine::get().input().setFocus(nullptr);
 }
 
 void EditBox::onFocusLost()
 {
     // What the input method had not finished is kept, as the player sees it in the box.
-    if (!_composing.empty())
-        onTextTyped(encodeUtf8(_composing));
-    _editing = false;
+    if (!composing_.empty())
+        onTextTyped(encodeUtf8(composing_));
+    editing_ = false;
     unschedule(kCaretTimer);
     refresh();
-    if (_delegate)
-        _delegate->editBoxEditingDidEnd(this);
-    if (_delegate)
-        _delegate->editBoxReturn(this);
+    if (delegate_)
+        delegate_->editBoxEditingDidEnd(this);
+    if (delegate_)
+        delegate_->editBoxReturn(this);
 }
 
 void EditBox::onExit()
 {
     // The delegate's screen is on its way out too, so it is not told.
-    if (std::exchange(_editing, false)) {
+    if (std::exchange(editing_, false)) {
         Engine::get().input().forget(this);
         unschedule(kCaretTimer);
-        _composing.clear();
+        composing_.clear();
         refresh();
     }
     Widget::onExit();
@@ -134,8 +134,8 @@ void EditBox::onTouch(TouchPhase phase, const Touch& touch)
 {
     if (phase != TouchPhase::Ended)
         return;
-    if (_editing)
-        moveCaretNear(_label->toLocal(touch.location));
+    if (editing_)
+        moveCaretNear(label_->toLocal(touch.location));
     else
         beginEditing();
 }
@@ -144,50 +144,50 @@ void EditBox::onTouch(TouchPhase phase, const Touch& touch)
 
 void EditBox::onTextTyped(std::string_view text)
 {
-    _composing.clear();
+    composing_.clear();
     std::u32string typed = decodeUtf8(text);
     std::erase_if(typed, [this](char32_t character) {
-        return character == U'\n' ? !_options.multiLine : character < U' ' || character == kDelete;
+        return character == U'\n' ? !options_.multiLine : character < U' ' || character == kDelete;
     });
-    if (_options.maxLength > 0) {
-        const int room = std::max(0, _options.maxLength - int(decodeUtf8(_text).size()));
+    if (options_.maxLength > 0) {
+        const int room = std::max(0, options_.maxLength - int(decodeUtf8(text_).size()));
         typed.resize(std::min(typed.size(), size_t(room)));
     }
-    replace(_caret, 0, typed);
+    replace(caret_, 0, typed);
 }
 
 void EditBox::onTextComposing(std::string_view text)
 {
-    _composing = decodeUtf8(text);
+    composing_ = decodeUtf8(text);
     refresh();
 }
 
 void EditBox::onEditKey(Key key)
 {
     // While the input method composes, the keys are its own.
-    if (!_composing.empty())
+    if (!composing_.empty())
         return;
-    const size_t length = decodeUtf8(_text).size();
-    const Vec2 line(0, _options.style.size * _options.style.lineHeight);
+    const size_t length = decodeUtf8(text_).size();
+    const Vec2 line(0, options_.style.size * options_.style.lineHeight);
     switch (key) {
     case Key::Backspace:
-        if (_caret > 0)
-            replace(_caret - 1, 1, {});
+        if (caret_ > 0)
+            replace(caret_ - 1, 1, {});
         break;
     case Key::Delete:
-        if (_caret < length)
-            replace(_caret, 1, {});
+        if (caret_ < length)
+            replace(caret_, 1, {});
         break;
-    case Key::Left: _caret -= _caret > 0; break;
-    case Key::Right: _caret += _caret < length; break;
-    case Key::Up: moveCaretNear(caretPoint(_caret) + line); break;
-    case Key::Down: moveCaretNear(caretPoint(_caret) - line); break;
-    case Key::Home: _caret = 0; break;
-    case Key::End: _caret = length; break;
+    case Key::Left: caret_ -= caret_ > 0; break;
+    case Key::Right: caret_ += caret_ < length; break;
+    case Key::Up: moveCaretNear(caretPoint(caret_) + line); break;
+    case Key::Down: moveCaretNear(caretPoint(caret_) - line); break;
+    case Key::Home: caret_ = 0; break;
+    case Key::End: caret_ = length; break;
     case Key::Paste: onTextTyped(System::clipboard()); break;
     case Key::Enter:
     case Key::KeypadEnter:
-        if (_options.multiLine)
+        if (options_.multiLine)
             onTextTyped("\n");
         else
             endEditing();
@@ -201,26 +201,26 @@ void EditBox::onEditKey(Key key)
 
 void EditBox::replace(size_t first, size_t count, std::u32string_view with)
 {
-    _text = encodeUtf8(decodeUtf8(_text).replace(first, count, with));
-    _caret = first + with.size();
+    text_ = encodeUtf8(decodeUtf8(text_).replace(first, count, with));
+    caret_ = first + with.size();
     refresh();
-    if (_delegate && (count > 0 || !with.empty()))
-        _delegate->editBoxTextChanged(this, std::string(_text));
+    if (delegate_ && (count > 0 || !with.empty()))
+        delegate_->editBoxTextChanged(this, std::string(text_));
 }
 
 void EditBox::moveCaretNear(Vec2 labelPoint)
 {
-    if (!_composing.empty())
+    if (!composing_.empty())
         return;
     // The nearest line comes first, and then the nearest place in it.
     const auto remoteness = [&](size_t place) {
         const Vec2 away = caretPoint(place) - labelPoint;
         return std::pair(std::abs(away.y), std::abs(away.x));
     };
-    const size_t length = decodeUtf8(_text).size();
+    const size_t length = decodeUtf8(text_).size();
     for (size_t place = 0; place <= length; ++place)
-        if (remoteness(place) < remoteness(_caret))
-            _caret = place;
+        if (remoteness(place) < remoteness(caret_))
+            caret_ = place;
     refresh();
 }
 
@@ -228,50 +228,50 @@ void EditBox::moveCaretNear(Vec2 labelPoint)
 
 std::u32string EditBox::masked(std::u32string characters) const
 {
-    if (_options.password)
+    if (options_.password)
         std::ranges::fill(characters, kMask);
     return characters;
 }
 
 Vec2 EditBox::caretPoint(size_t shownCharacters) const
 {
-    return _label->getCaretPosition(utf16Length(encodeUtf8(decodeUtf8(_label->getText()).substr(0, shownCharacters))));
+    return label_->getCaretPosition(utf16Length(encodeUtf8(decodeUtf8(label_->getText()).substr(0, shownCharacters))));
 }
 
 void EditBox::refresh()
 {
-    const float padding = _options.background ? kFramedPadding : kPadding;
+    const float padding = options_.background ? kFramedPadding : kPadding;
     const Size room = getSize() - Size(2 * padding, 2 * kPadding);
-    const std::u32string shown = masked(decodeUtf8(_text).insert(_caret, _composing));
-    const bool showsPlaceholder = shown.empty() && !_editing;
+    const std::u32string shown = masked(decodeUtf8(text_).insert(caret_, composing_));
+    const bool showsPlaceholder = shown.empty() && !editing_;
 
-    TextStyle style = _options.style;
-    style.overflow = _options.multiLine ? Overflow::Wrap : Overflow::Visible;
-    _label->setStyle(style);
-    _label->setBox({_options.multiLine ? std::max(room.width, 1.f) : 0, 0});
-    _label->setText(showsPlaceholder ? _options.placeholder : encodeUtf8(shown));
-    _label->setOpacity(showsPlaceholder ? kPlaceholderOpacity : 255);
+    TextStyle style = options_.style;
+    style.overflow = options_.multiLine ? Overflow::Wrap : Overflow::Visible;
+    label_->setStyle(style);
+    label_->setBox({options_.multiLine ? std::max(room.width, 1.f) : 0, 0});
+    label_->setText(showsPlaceholder ? options_.placeholder : encodeUtf8(shown));
+    label_->setOpacity(showsPlaceholder ? kPlaceholderOpacity : 255);
 
     // A text that does not fit is shifted just enough to keep the caret in view.
-    const Size text = _label->getSize();
-    const Vec2 caret = caretPoint(_editing ? _caret + _composing.size() : 0);
+    const Size text = label_->getSize();
+    const Vec2 caret = caretPoint(editing_ ? caret_ + composing_.size() : 0);
     const float slack = room.width - text.width;
     const float alignment = style.hAlign == HAlign::Left ? 0 : style.hAlign == HAlign::Center ? 0.5f : 1;
     const float x = slack >= 0 ? slack * alignment : std::min(0.f, room.width - caret.x);
     const float y =
-        _options.multiLine ? std::max(room.height - text.height, style.size / 2 - caret.y) : room.height / 2 - caret.y;
-    _label->setPosition({padding + x, kPadding + y});
-    _blinkSeconds = 0;
+        options_.multiLine ? std::max(room.height - text.height, style.size / 2 - caret.y) : room.height / 2 - caret.y;
+    label_->setPosition({padding + x, kPadding + y});
+    blinkSeconds_ = 0;
 }
 
 void EditBox::draw(Renderer& renderer, const DrawState& state)
 {
-    _options.background.draw(renderer, getLocalBox(), state);
-    if (!_editing || _blinkSeconds > kBlinkSeconds / 2)
+    options_.background.draw(renderer, getLocalBox(), state);
+    if (!editing_ || blinkSeconds_ > kBlinkSeconds / 2)
         return;
-    const Size caret(kCaretWidth, _options.style.size);
-    const Vec2 middle = _label->getPosition() + caretPoint(_caret + _composing.size());
-    renderer.fillRect({middle - caret.center(), caret}, _options.style.color, state);
+    const Size caret(kCaretWidth, options_.style.size);
+    const Vec2 middle = label_->getPosition() + caretPoint(caret_ + composing_.size());
+    renderer.fillRect({middle - caret.center(), caret}, options_.style.color, state);
 }
 
 } // namespace engine::ui

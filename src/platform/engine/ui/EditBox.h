@@ -33,28 +33,28 @@ public:
     ~EditBox() override;
 
     // Not owned.
-    void setDelegate(EditBoxDelegate* delegate) { _delegate = delegate; }
+    void setDelegate(EditBoxDelegate* delegate) { delegate_ = delegate; }
 
-    const std::string& getText() const { return _text; }
+    const std::string& getText() const { return text_; }
     void setText(std::string_view text);
     // Shown, faded, while the box is empty.
-    const std::string& getPlaceholder() const { return _options.placeholder; }
+    const std::string& getPlaceholder() const { return options_.placeholder; }
     void setPlaceholder(std::string_view text);
     // Font, size, colour and horizontal alignment, of the text and the placeholder alike.
-    const TextStyle& getStyle() const { return _options.style; }
+    const TextStyle& getStyle() const { return options_.style; }
     void setStyle(const TextStyle& style);
-    Picture& background() { return _options.background; }
+    Picture& background() { return options_.background; }
 
     // Limits typing and pasting, in characters; 0 or less is no limit.
-    int getMaxLength() const { return _options.maxLength; }
-    void setMaxLength(int characters) { _options.maxLength = characters; }
-    bool isPassword() const { return _options.password; }
+    int getMaxLength() const { return options_.maxLength; }
+    void setMaxLength(int characters) { options_.maxLength = characters; }
+    bool isPassword() const { return options_.password; }
     void setPassword(bool masked);
     // In a multi-line box Enter breaks the line.
-    bool isMultiLine() const { return _options.multiLine; }
+    bool isMultiLine() const { return options_.multiLine; }
     void setMultiLine(bool multiLine);
 
-    bool isEditing() const { return _editing; }
+    bool isEditing() const { return editing_; }
     void beginEditing();
     void endEditing();
 
@@ -88,14 +88,14 @@ private:
     Vec2 caretPoint(size_t shownCharacters) const;
     void refresh();
 
-    Options _options;
-    EditBoxDelegate* _delegate = nullptr;
-    Label* _label = nullptr;
-    std::string _text;
-    std::u32string _composing;
-    size_t _caret = 0; // in characters
-    float _blinkSeconds = 0;
-    bool _editing = false;
+    Options options_;
+    EditBoxDelegate* delegate_ = nullptr;
+    Label* label_ = nullptr;
+    std::string text_;
+    std::u32string composing_;
+    size_t caret_ = 0; // in characters
+    float blinkSeconds_ = 0;
+    bool editing_ = false;
 };
 
 } // namespace engine::ui

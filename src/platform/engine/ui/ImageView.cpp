@@ -9,27 +9,27 @@ ImageView::ImageView(std::string_view path, PictureSource source)
 
 void ImageView::setPicture(std::string_view path, PictureSource source)
 {
-    _picture.load(path);
-    _source = source;
-    if (_usesPictureSize)
+    picture_.load(path);
+    source_ = source;
+    if (usesPictureSize_)
         Widget::setSize(getPictureSize());
 }
 
 void ImageView::setUsesPictureSize(bool uses)
 {
-    _usesPictureSize = uses;
-    Widget::setSize(uses ? getPictureSize() : _ownSize.value_or(getSize()));
+    usesPictureSize_ = uses;
+    Widget::setSize(uses ? getPictureSize() : ownSize_.value_or(getSize()));
 }
 
 void ImageView::setSize(Size size)
 {
-    _ownSize = size;
+    ownSize_ = size;
     setUsesPictureSize(false);
 }
 
 void ImageView::draw(Renderer& renderer, const DrawState& state)
 {
-    _picture.draw(renderer, getLocalBox(), state);
+    picture_.draw(renderer, getLocalBox(), state);
 }
 
 } // namespace engine::ui

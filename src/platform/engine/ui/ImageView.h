@@ -14,13 +14,13 @@ public:
     explicit ImageView(std::string_view path = {}, PictureSource source = PictureSource::File);
 
     void setPicture(std::string_view path, PictureSource source = PictureSource::File);
-    const std::string& getPicture() const { return _picture.path; }
-    PictureSource getPictureSource() const { return _source; }
-    Size getPictureSize() const { return _picture.frame.getSize(); }
+    const std::string& getPicture() const { return picture_.path; }
+    PictureSource getPictureSource() const { return source_; }
+    Size getPictureSize() const { return picture_.frame.getSize(); }
     // Flips, borders and the picture's own tint.
-    Picture& look() { return _picture; }
+    Picture& look() { return picture_; }
 
-    bool usesPictureSize() const { return _usesPictureSize; }
+    bool usesPictureSize() const { return usesPictureSize_; }
     // Switched off, it returns to the size it was last given, if any.
     void setUsesPictureSize(bool uses);
     void setSize(Size size) override;
@@ -30,10 +30,10 @@ protected:
     void draw(Renderer& renderer, const DrawState& state) override;
 
 private:
-    Picture _picture;
-    PictureSource _source = PictureSource::File;
-    std::optional<Size> _ownSize;
-    bool _usesPictureSize = true;
+    Picture picture_;
+    PictureSource source_ = PictureSource::File;
+    std::optional<Size> ownSize_;
+    bool usesPictureSize_ = true;
 };
 
 } // namespace engine::ui

@@ -15,21 +15,21 @@ void Layout::copyPropertiesFrom(const Widget& other)
 {
     Widget::copyPropertiesFrom(other);
     if (const auto* layout = dynamic_cast<const Layout*>(&other)) {
-        _fill = layout->_fill;
-        _background = layout->_background;
-        _coversWindow = layout->_coversWindow;
+        fill_ = layout->fill_;
+        background_ = layout->background_;
+        coversWindow_ = layout->coversWindow_;
     }
 }
 
 void Layout::draw(Renderer& renderer, const DrawState& state)
 {
-    if (_fill.a == 0 && !_background)
+    if (fill_.a == 0 && !background_)
         return;
-    const Rect box = _coversWindow ? Rect({}, Engine::get().getSceneSize()) : getLocalBox();
-    const DrawState own = _coversWindow ? DrawState{{}, state.tint} : state;
-    if (_fill.a != 0)
-        renderer.fillRect(box, _fill, own);
-    _background.draw(renderer, box, own);
+    const Rect box = coversWindow_ ? Rect({}, Engine::get().getSceneSize()) : getLocalBox();
+    const DrawState own = coversWindow_ ? DrawState{{}, state.tint} : state;
+    if (fill_.a != 0)
+        renderer.fillRect(box, fill_, own);
+    background_.draw(renderer, box, own);
 }
 
 } // namespace engine::ui

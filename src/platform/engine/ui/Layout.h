@@ -12,23 +12,23 @@ public:
     explicit Layout(Size size = {});
 
     // Transparent at first. It does not tint the children.
-    Rgba getFill() const { return _fill; }
-    void setFill(Rgba fill) { _fill = fill; }
-    Picture& background() { return _background; }
+    Rgba getFill() const { return fill_; }
+    void setFill(Rgba fill) { fill_ = fill; }
+    Picture& background() { return background_; }
     // Fills and takes touches over the whole window, wherever it is and whatever its size.
-    void setCoversWindow(bool covers) { _coversWindow = covers; }
+    void setCoversWindow(bool covers) { coversWindow_ = covers; }
 
     void copyPropertiesFrom(const Widget& other) override;
 
 protected:
     Node* cloneSelf() const override { return make<Layout>(*this); }
     void draw(Renderer& renderer, const DrawState& state) override;
-    bool hitTest(Vec2 world) const override { return _coversWindow || Widget::hitTest(world); }
+    bool hitTest(Vec2 world) const override { return coversWindow_ || Widget::hitTest(world); }
 
 private:
-    Rgba _fill;
-    Picture _background;
-    bool _coversWindow = false;
+    Rgba fill_;
+    Picture background_;
+    bool coversWindow_ = false;
 };
 
 } // namespace engine::ui

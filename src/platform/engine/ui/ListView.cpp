@@ -7,8 +7,8 @@
 namespace engine::ui {
 
 ListView::ListView(const ListView& other)
-    : ScrollView(other), _model(other._model), _onSelection(other._onSelection), _gap(other._gap),
-      _padding(other._padding), _snaps(other._snaps)
+    : ScrollView(other), model_(other.model_), onSelection_(other.onSelection_), gap_(other.gap_),
+      padding_(other.padding_), snaps_(other.snaps_)
 {
 }
 
@@ -16,10 +16,10 @@ void ListView::copyPropertiesFrom(const Widget& other)
 {
     ScrollView::copyPropertiesFrom(other);
     if (const auto* list = dynamic_cast<const ListView*>(&other)) {
-        _model = list->_model;
-        _gap = list->_gap;
-        _padding = list->_padding;
-        _snaps = list->_snaps;
+        model_ = list->model_;
+        gap_ = list->gap_;
+        padding_ = list->padding_;
+        snaps_ = list->snaps_;
     }
     layOutItems();
 }
@@ -28,19 +28,19 @@ void ListView::copyPropertiesFrom(const Widget& other)
 
 const ListView::Items& ListView::getItems() const
 {
-    std::erase_if(_items, [this](const Ref<Widget>& item) { return item->getParent() != getInnerContainer(); });
-    return _items;
+    std::erase_if(items_, [this](const Ref<Widget>& item) { return item->getParent() != getInnerContainer(); });
+    return items_;
 }
 
 Widget* ListView::getItem(int index) const
 {
-    return index >= 0 && index < getItemCount() ? _items[size_t(index)].get() : nullptr;
+    return index >= 0 && index < getItemCount() ? items_[size_t(index)].get() : nullptr;
 }
 
 int ListView::indexOf(const Node* item) const
 {
     const auto found = std::ranges::find_if(getItems(), [item](const Ref<Widget>& own) { return own.get() == item; });
-    return found == _items.end() ? -1 : int(found - _items.begin());
+    return found == items_.end() ? -1 : int(found - items_.begin());
 }
 
 void ListView::insertItem(Widget* item, int index)
@@ -48,9 +48,9 @@ void ListView::insertItem(Widget* item, int index)
     if (!verify(item))
         return;
     const Ref<Widget> kept = item;
-    std::erase_if(_items, [item](const Ref<Widget>& own) { return own.get() == item; });
+    std::erase_if(items_, [item](const Ref<Widget>& own) { return own.get() == item; });
     const int place = std::clamp(index, 0, getItemCount());
-    _items.insert(_items.begin() + place, kept);
+    items_.insert(items_.begin() + place, kept);
     if (item->getParent() != getInnerContainer())
         getInnerContainer()->addChild(item);
     layOutItems();
@@ -58,9 +58,9 @@ void ListView::insertItem(Widget* item, int index)
 
 Widget* ListView::insertModelItem(int index)
 {
-    if (!verify(_model))
+    if (!verify(model_))
         return nullptr;
-    Widget* item = _model->clone();
+    Widget* item = model_->clone();
     insertItem(item, index);
     return item;
 }
@@ -88,7 +88,7 @@ void ListView::removeChild(Node* child, bool cleanUp)
 void ListView::removeAllChildren(bool cleanUp)
 {
     ScrollView::removeAllChildren(cleanUp);
-    _selectedIndex = -1;
+    selectedIndex_ = -1;
     layOutItems();
 }
 
@@ -102,19 +102,19 @@ void ListView::setDirection(Direction direction)
 
 void ListView::setItemGap(float gap)
 {
-    _gap = gap;
+    gap_ = gap;
     layOutItems();
 }
 
 void ListView::setEndPadding(float padding)
 {
-    _padding = padding;
+    padding_ = padding;
     layOutItems();
 }
 
 void ListView::setSnapsToCenter(bool snaps)
 {
-    _snaps = snaps;
+    snaps_ = snaps;
     layOutItems();
 }
 
@@ -125,37 +125,37 @@ void ListView::onSizeChanged()
 
 void ListView::refreshContent()
 {
-    if (!std::ranges::equal(getItems(), _laidOutSizes, {}, [](const Ref<Widget>& item) { return item->getSize(); }))
+    if (!std::ranges::equal(getItems(), laidOutSizes_, {}, [](const Ref<Widget>& item) { return item->getSize(); }))
         layOutItems();
 }
 
 // Items are measured unscaled, so a row that shrinks under a finger does not move the others.
 void ListView::layOutItems()
 {
-    _laidOutSizes.clear();
+    laidOutSizes_.clear();
     float length = 0;
     for (const Ref<Widget>& item : getItems()) {
-        length += along(item->getSize()) + (_laidOutSizes.empty() ? 0 : _gap);
-        _laidOutSizes.push_back(item->getSize());
+        length += along(item->getSize()) + (laidOutSizes_.empty() ? 0 : gap_);
+        laidOutSizes_.push_back(item->getSize());
     }
-    float before = _padding;
-    float after = _padding;
-    if (_snaps && !_items.empty()) {
-        before = std::max(0.f, (along(getSize()) - along(_laidOutSizes.front())) / 2);
-        after = std::max(0.f, (along(getSize()) - along(_laidOutSizes.back())) / 2);
+    float before = padding_;
+    float after = padding_;
+    if (snaps_ && !items_.empty()) {
+        before = std::max(0.f, (along(getSize()) - along(laidOutSizes_.front())) / 2);
+        after = std::max(0.f, (along(getSize()) - along(laidOutSizes_.back())) / 2);
     }
     length += before + after;
     setInnerSize(isHorizontal() ? Size(length, 0) : Size(0, length));
 
     const Size inner = getInnerSize();
     float distance = before;
-    for (const Ref<Widget>& item : _items) {
+    for (const Ref<Widget>& item : items_) {
         const Size size = item->getSize();
         const Vec2 corner = isHorizontal()
                                 ? Vec2(distance, (inner.height - size.height) / 2)
                                 : Vec2((inner.width - size.width) / 2, inner.height - distance - size.height);
         item->setPosition(corner + Vec2(size.width * item->getAnchor().x, size.height * item->getAnchor().y));
-        distance += along(size) + _gap;
+        distance += along(size) + gap_;
     }
 }
 
@@ -179,7 +179,7 @@ Widget* ListView::itemNearest(float distance) const
         return std::abs(distanceTo(*item, kAnchorCenter) - distance) - along(item->getSize()) / 2;
     };
     const auto nearest = std::ranges::min_element(getItems(), {}, remoteness);
-    return nearest == _items.end() ? nullptr : nearest->get();
+    return nearest == items_.end() ? nullptr : nearest->get();
 }
 
 Widget* ListView::getCenterItem() const
@@ -212,7 +212,7 @@ void ListView::scrollToItem(int index, float seconds, Vec2 viewAnchor, Vec2 item
 std::optional<float> ListView::snapOffset(float offset) const
 {
     const float middle = distanceInView(kAnchorCenter);
-    const Widget* item = _snaps ? itemNearest(offset + middle) : nullptr;
+    const Widget* item = snaps_ ? itemNearest(offset + middle) : nullptr;
     return item ? std::optional(distanceTo(*item, kAnchorCenter) - middle) : std::nullopt;
 }
 
@@ -220,10 +220,10 @@ void ListView::onTap(TouchPhase phase, Vec2 world)
 {
     const auto touched = std::ranges::find_if(
         getItems(), [world](const Ref<Widget>& item) { return item->isVisible() && item->containsWorldPoint(world); });
-    if (touched == _items.end())
+    if (touched == items_.end())
         return;
-    _selectedIndex = int(touched - _items.begin());
-    if (const SelectionCallback callback = _onSelection)
+    selectedIndex_ = int(touched - items_.begin());
+    if (const SelectionCallback callback = onSelection_)
         callback(this, phase == TouchPhase::Began ? Selection::Began : Selection::Ended);
 }
 

@@ -28,13 +28,13 @@ public:
     void removeLastItem() { removeItem(getItemCount() - 1); }
     void removeAllItems() { removeAllChildren(); }
     // The model is kept, and each of these adds and answers a clone of it.
-    void setItemModel(Widget* model) { _model = model; }
-    Widget* getItemModel() const { return _model; }
+    void setItemModel(Widget* model) { model_ = model; }
+    Widget* getItemModel() const { return model_; }
     Widget* pushModelItem() { return insertModelItem(getItemCount()); }
     Widget* insertModelItem(int index);
 
     // The space between items, and before the first and after the last.
-    float getItemGap() const { return _gap; }
+    float getItemGap() const { return gap_; }
     void setItemGap(float gap);
     void setEndPadding(float padding);
     void layOutItems();
@@ -51,8 +51,8 @@ public:
     Widget* getLastItemInView() const;
 
     // The item last touched, or -1.
-    int getSelectedIndex() const { return _selectedIndex; }
-    void setOnSelection(SelectionCallback callback) { _onSelection = std::move(callback); }
+    int getSelectedIndex() const { return selectedIndex_; }
+    void setOnSelection(SelectionCallback callback) { onSelection_ = std::move(callback); }
 
     void setDirection(Direction direction) override;
     void removeChild(Node* child, bool cleanUp = true) override;
@@ -73,14 +73,14 @@ private:
     Widget* itemNearest(float distance) const;
 
     // An item can leave through its own removeFromParent, so reading the list first drops those that have.
-    mutable Items _items;
-    std::vector<Size> _laidOutSizes;
-    Ref<Widget> _model;
-    SelectionCallback _onSelection;
-    float _gap = 0;
-    float _padding = 0;
-    bool _snaps = false;
-    int _selectedIndex = -1;
+    mutable Items items_;
+    std::vector<Size> laidOutSizes_;
+    Ref<Widget> model_;
+    SelectionCallback onSelection_;
+    float gap_ = 0;
+    float padding_ = 0;
+    bool snaps_ = false;
+    int selectedIndex_ = -1;
 };
 
 } // namespace engine::ui

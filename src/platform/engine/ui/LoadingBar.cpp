@@ -14,16 +14,16 @@ LoadingBar::LoadingBar(std::string_view path, float percent) : ImageView(path)
 void LoadingBar::setPercent(float percent)
 {
     // Written so that the NaN of 0 / 0 shows an empty bar.
-    _percent = percent > 0 ? std::min(percent, 100.f) : 0;
+    percent_ = percent > 0 ? std::min(percent, 100.f) : 0;
 }
 
 void LoadingBar::draw(Renderer& renderer, const DrawState& state)
 {
     const Picture& picture = look();
-    if (!picture || _percent == 0)
+    if (!picture || percent_ == 0)
         return;
-    const float share = _percent / 100;
-    const float start = _fromRight ? 1 - share : 0;
+    const float share = percent_ / 100;
+    const float start = fromRight_ ? 1 - share : 0;
     const Rect filled(start * getSize().width, 0, share * getSize().width, getSize().height);
     if (picture.insets.value_or(picture.frame.getInsets()) == Insets{})
         renderer.drawFrame(picture.frame, {start, 0, share, 1}, filled, {state.transform, state.tint * picture.color});

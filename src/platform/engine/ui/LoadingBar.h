@@ -9,18 +9,18 @@ class LoadingBar : public ImageView {
 public:
     explicit LoadingBar(std::string_view path = {}, float percent = 100);
 
-    float getPercent() const { return _percent; }
+    float getPercent() const { return percent_; }
     // Kept within 0 to 100.
     void setPercent(float percent);
-    void setFillsFromRight(bool fromRight) { _fromRight = fromRight; }
+    void setFillsFromRight(bool fromRight) { fromRight_ = fromRight; }
 
 protected:
     Node* cloneSelf() const override { return make<LoadingBar>(*this); }
     void draw(Renderer& renderer, const DrawState& state) override;
 
 private:
-    float _percent = 100;
-    bool _fromRight = false;
+    float percent_ = 100;
+    bool fromRight_ = false;
 };
 
 } // namespace engine::ui

@@ -37,16 +37,16 @@ ScrollView::ScrollView()
     setUp();
 }
 
-ScrollView::ScrollView(const ScrollView& other) : Layout(other), _options(other._options), _onScroll(other._onScroll)
+ScrollView::ScrollView(const ScrollView& other) : Layout(other), options_(other.options_), onScroll_(other.onScroll_)
 {
     setUp();
-    setInnerSize(other._wantedInnerSize);
+    setInnerSize(other.wantedInnerSize_);
 }
 
 void ScrollView::setUp()
 {
-    _inner = make<Layout>();
-    addPart(_inner, 0);
+    inner_ = make<Layout>();
+    addPart(inner_, 0);
     listen<WheelListener>()->onWheel = [this](Vec2 world, Vec2 notches) { return turnWheel(world, notches); };
 }
 
@@ -54,19 +54,19 @@ void ScrollView::copyPropertiesFrom(const Widget& other)
 {
     Layout::copyPropertiesFrom(other);
     if (const auto* view = dynamic_cast<const ScrollView*>(&other)) {
-        _options = view->_options;
-        setInnerSize(view->_wantedInnerSize);
+        options_ = view->options_;
+        setInnerSize(view->wantedInnerSize_);
     }
 }
 
 void ScrollView::removeChild(Node* child, bool cleanUp)
 {
-    _inner->removeChild(child, cleanUp);
+    inner_->removeChild(child, cleanUp);
 }
 
 void ScrollView::removeAllChildren(bool cleanUp)
 {
-    _inner->removeAllChildren(cleanUp);
+    inner_->removeAllChildren(cleanUp);
 }
 
 void ScrollView::onEnter()
@@ -77,8 +77,8 @@ void ScrollView::onEnter()
 
 void ScrollView::onExit()
 {
-    _finger.reset();
-    _dragging = false;
+    finger_.reset();
+    dragging_ = false;
     stopScrolling();
     Layout::onExit();
 }
@@ -87,20 +87,20 @@ void ScrollView::onExit()
 
 void ScrollView::setDirection(Direction direction)
 {
-    _options.direction = direction;
+    options_.direction = direction;
     placeInner();
 }
 
 void ScrollView::setInnerSize(Size size)
 {
-    _wantedInnerSize = size;
-    _inner->setSize({std::max(size.width, getSize().width), std::max(size.height, getSize().height)});
+    wantedInnerSize_ = size;
+    inner_->setSize({std::max(size.width, getSize().width), std::max(size.height, getSize().height)});
     placeInner();
 }
 
 void ScrollView::onSizeChanged()
 {
-    setInnerSize(_wantedInnerSize);
+    setInnerSize(wantedInnerSize_);
 }
 
 float ScrollView::getMaxScrollOffset() const
@@ -116,12 +116,12 @@ float ScrollView::clamped(float offset) const
 void ScrollView::placeInner()
 {
     const float top = getSize().height - getInnerSize().height;
-    _inner->setPosition(isHorizontal() ? Vec2(-_offset, top) : Vec2(0, top + _offset));
+    inner_->setPosition(isHorizontal() ? Vec2(-offset_, top) : Vec2(0, top + offset_));
 }
 
 void ScrollView::moveTo(float offset)
 {
-    const float before = std::exchange(_offset, offset);
+    const float before = std::exchange(offset_, offset);
     if (offset == before)
         return;
     placeInner();
@@ -140,7 +140,7 @@ void ScrollView::moveTo(float offset)
 
 void ScrollView::fire(Event event)
 {
-    if (const ScrollCallback callback = _onScroll)
+    if (const ScrollCallback callback = onScroll_)
         callback(this, event);
 }
 
@@ -160,8 +160,8 @@ void ScrollView::scrollToOffset(float offset, float seconds)
         return;
     }
     refreshContent();
-    _velocity = 0;
-    _trip = Trip{_offset, clamped(offset), seconds, 0};
+    velocity_ = 0;
+    trip_ = Trip{offset_, clamped(offset), seconds, 0};
 }
 
 void ScrollView::jumpToPercent(float percent)
@@ -177,8 +177,8 @@ void ScrollView::scrollToPercent(float percent, float seconds)
 
 void ScrollView::stopScrolling()
 {
-    _velocity = 0;
-    _trip.reset();
+    velocity_ = 0;
+    trip_.reset();
 }
 
 // --- Scrolling by hand
@@ -194,26 +194,26 @@ float ScrollView::fingerOffset(Vec2 world) const
 // listener. So every step must be harmless when repeated.
 bool ScrollView::followTouch(TouchPhase phase, const Touch& touch)
 {
-    if (phase == TouchPhase::Began && !_finger) {
-        _finger = touch.id;
-        _dragging = false;
+    if (phase == TouchPhase::Began && !finger_) {
+        finger_ = touch.id;
+        dragging_ = false;
         if (isTouchEnabled())
             stopScrolling();
         onTap(phase, touch.location);
-    } else if (_finger != touch.id) {
+    } else if (finger_ != touch.id) {
         return false;
     } else if (phase == TouchPhase::Moved) {
         drag(touch);
     } else if (phase != TouchPhase::Began) {
-        const bool dragged = std::exchange(_dragging, false);
-        _finger.reset();
-        if (isTouchEnabled() && (dragged || !_trip))
-            release();
+        const bool dragged = std::exchange(dragging_, false);
+        finger_.reset();
+        if (isTouchEnabled() && (dragged || !trip_))
+            letGo();
         if (!dragged && phase == TouchPhase::Ended)
             onTap(phase, touch.location);
         return dragged;
     }
-    return _dragging;
+    return dragging_;
 }
 
 void ScrollView::onTouch(TouchPhase phase, const Touch& touch)
@@ -224,39 +224,39 @@ void ScrollView::onTouch(TouchPhase phase, const Touch& touch)
 void ScrollView::drag(const Touch& touch)
 {
     const float finger = fingerOffset(touch.location);
-    if (!_dragging) {
+    if (!dragging_) {
         const float travelled = finger - fingerOffset(touch.start);
         if (!isTouchEnabled() || getDirection() == Direction::None || std::abs(travelled) < kDragThreshold)
             return;
-        _dragging = true;
-        _trip.reset();
-        _lastFingerOffset = finger - travelled + std::copysign(kDragThreshold, travelled);
+        dragging_ = true;
+        trip_.reset();
+        lastFingerOffset_ = finger - travelled + std::copysign(kDragThreshold, travelled);
     }
-    const float step = finger - std::exchange(_lastFingerOffset, finger);
-    _draggedThisFrame += step;
-    const bool isPastEnd = _offset + step != clamped(_offset + step);
-    if (!_options.bounces)
-        moveTo(clamped(_offset + step));
-    else if (isPastEnd && _offset == clamped(_offset))
-        moveTo(clamped(_offset + step) + (_offset + step - clamped(_offset + step)) * kOverscrollShare);
+    const float step = finger - std::exchange(lastFingerOffset_, finger);
+    draggedThisFrame_ += step;
+    const bool isPastEnd = offset_ + step != clamped(offset_ + step);
+    if (!options_.bounces)
+        moveTo(clamped(offset_ + step));
+    else if (isPastEnd && offset_ == clamped(offset_))
+        moveTo(clamped(offset_ + step) + (offset_ + step - clamped(offset_ + step)) * kOverscrollShare);
     else
-        moveTo(_offset + step * (isPastEnd ? kOverscrollShare : 1));
+        moveTo(offset_ + step * (isPastEnd ? kOverscrollShare : 1));
 }
 
-void ScrollView::release()
+void ScrollView::letGo()
 {
-    _draggedThisFrame = 0;
-    if (const std::optional<float> rest = snapOffset(_offset + _velocity / kFriction))
+    draggedThisFrame_ = 0;
+    if (const std::optional<float> rest = snapOffset(offset_ + velocity_ / kFriction))
         scrollToOffset(*rest, kSettleSeconds);
-    else if (_offset != clamped(_offset))
-        scrollToOffset(_offset, kSettleSeconds);
+    else if (offset_ != clamped(offset_))
+        scrollToOffset(offset_, kSettleSeconds);
 }
 
 bool ScrollView::turnWheel(Vec2 world, Vec2 notches)
 {
-    if (!acceptsTouchAt(world) || _dragging || getDirection() == Direction::None || getMaxScrollOffset() == 0)
+    if (!acceptsTouchAt(world) || dragging_ || getDirection() == Direction::None || getMaxScrollOffset() == 0)
         return false;
-    const float from = _trip ? _trip->to : _offset;
+    const float from = trip_ ? trip_->to : offset_;
     const float step = (notches.x - notches.y) * kWheelStep;
     float to = from + step;
     // A snapping list moves on by at least one item, however large.
@@ -271,45 +271,45 @@ bool ScrollView::turnWheel(Vec2 world, Vec2 notches)
 void ScrollView::update(float dt)
 {
     refreshContent();
-    _barSecondsLeft = isScrolling() ? kBarSeconds : std::max(0.f, _barSecondsLeft - dt);
-    if (_dragging) {
+    barSecondsLeft_ = isScrolling() ? kBarSeconds : std::max(0.f, barSecondsLeft_ - dt);
+    if (dragging_) {
         if (dt > 0)
-            _velocity += (std::exchange(_draggedThisFrame, 0.f) / dt - _velocity) * kSpeedSmoothing;
-        _velocity = std::clamp(_velocity, -kMaxSpeed, kMaxSpeed);
-    } else if (_trip) {
+            velocity_ += (std::exchange(draggedThisFrame_, 0.f) / dt - velocity_) * kSpeedSmoothing;
+        velocity_ = std::clamp(velocity_, -kMaxSpeed, kMaxSpeed);
+    } else if (trip_) {
         travel(dt);
-    } else if (_velocity != 0) {
+    } else if (velocity_ != 0) {
         glide(dt);
-    } else if (!_finger) {
+    } else if (!finger_) {
         // The content may have shrunk. Waiting until now lets a list be emptied and refilled without losing its place.
-        moveTo(clamped(_offset));
+        moveTo(clamped(offset_));
     }
 }
 
 void ScrollView::glide(float dt)
 {
-    const float next = _offset + _velocity * dt;
+    const float next = offset_ + velocity_ * dt;
     const bool isPastEnd = next != clamped(next);
-    _velocity *= std::exp(-(isPastEnd ? kOverscrollFriction : kFriction) * dt);
-    if (std::abs(_velocity) < kRestSpeed || (isPastEnd && !_options.bounces))
-        _velocity = 0;
-    const bool ended = _velocity == 0;
-    moveTo(_options.bounces ? next : clamped(next));
-    if (ended && _offset != clamped(_offset))
-        scrollToOffset(_offset, kSettleSeconds);
+    velocity_ *= std::exp(-(isPastEnd ? kOverscrollFriction : kFriction) * dt);
+    if (std::abs(velocity_) < kRestSpeed || (isPastEnd && !options_.bounces))
+        velocity_ = 0;
+    const bool ended = velocity_ == 0;
+    moveTo(options_.bounces ? next : clamped(next));
+    if (ended && offset_ != clamped(offset_))
+        scrollToOffset(offset_, kSettleSeconds);
     else if (ended)
         fire(Event::Settled);
 }
 
 void ScrollView::travel(float dt)
 {
-    _trip->elapsed += dt;
-    const Trip trip = *_trip;
+    trip_->elapsed += dt;
+    const Trip trip = *trip_;
     if (trip.elapsed < trip.seconds) {
         moveTo(std::lerp(trip.from, trip.to, applyEase(Ease::CubicOut, trip.elapsed / trip.seconds)));
         return;
     }
-    _trip.reset();
+    trip_.reset();
     moveTo(trip.to);
     fire(Event::Settled);
 }
@@ -317,16 +317,16 @@ void ScrollView::travel(float dt)
 void ScrollView::drawTree(Renderer& renderer, const DrawState& state)
 {
     Layout::drawTree(renderer, state);
-    if (!_options.showsBar || _options.barWidth <= 0 || _barSecondsLeft == 0 || getMaxScrollOffset() == 0)
+    if (!options_.showsBar || options_.barWidth <= 0 || barSecondsLeft_ == 0 || getMaxScrollOffset() == 0)
         return;
 
     const float view = along(getSize());
     const float length = std::max(kMinBarLength, view * view / along(getInnerSize()));
-    const float start = (view - length) * clamped(_offset) / getMaxScrollOffset();
-    const float width = _options.barWidth;
+    const float start = (view - length) * clamped(offset_) / getMaxScrollOffset();
+    const float width = options_.barWidth;
     const Rect bar = isHorizontal() ? Rect(start, kBarMargin, length, width)
                                     : Rect(getSize().width - width - kBarMargin, view - start - length, width, length);
-    renderer.fillRect(bar, {colors::kWhite, int(kBarOpacity * std::min(1.f, _barSecondsLeft / kBarFadeSeconds))},
+    renderer.fillRect(bar, {colors::kWhite, int(kBarOpacity * std::min(1.f, barSecondsLeft_ / kBarFadeSeconds))},
                       state);
 }
 

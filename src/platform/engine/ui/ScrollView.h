@@ -27,21 +27,21 @@ public:
     ScrollView();
     ScrollView(const ScrollView& other);
 
-    Direction getDirection() const { return _options.direction; }
+    Direction getDirection() const { return options_.direction; }
     virtual void setDirection(Direction direction);
-    void setBounces(bool bounces) { _options.bounces = bounces; }
+    void setBounces(bool bounces) { options_.bounces = bounces; }
     // The bar shows while the view moves. A width of 0 hides it too.
-    void setScrollBarEnabled(bool enabled) { _options.showsBar = enabled; }
-    void setScrollBarWidth(float width) { _options.barWidth = width; }
-    void setOnScroll(ScrollCallback callback) { _onScroll = std::move(callback); }
+    void setScrollBarEnabled(bool enabled) { options_.showsBar = enabled; }
+    void setScrollBarWidth(float width) { options_.barWidth = width; }
+    void setOnScroll(ScrollCallback callback) { onScroll_ = std::move(callback); }
 
-    Layout* getInnerContainer() const { return _inner; }
-    Size getInnerSize() const { return _inner->getSize(); }
+    Layout* getInnerContainer() const { return inner_; }
+    Size getInnerSize() const { return inner_->getSize(); }
     // Never smaller than the view.
     void setInnerSize(Size size);
 
     // How far the view has moved from the top, or from the left.
-    float getScrollOffset() const { return _offset; }
+    float getScrollOffset() const { return offset_; }
     float getMaxScrollOffset() const;
     void jumpToOffset(float offset);
     void scrollToOffset(float offset, float seconds);
@@ -52,9 +52,9 @@ public:
     void scrollToPercent(float percent, float seconds);
     // Ends a glide or a timed scroll where it is.
     void stopScrolling();
-    bool isScrolling() const { return _dragging || _velocity != 0 || _trip; }
+    bool isScrolling() const { return dragging_ || velocity_ != 0 || trip_; }
 
-    const Children& getChildren() const override { return _inner->getChildren(); }
+    const Children& getChildren() const override { return inner_->getChildren(); }
     void removeChild(Node* child, bool cleanUp = true) override;
     void removeAllChildren(bool cleanUp = true) override;
     void copyPropertiesFrom(const Widget& other) override;
@@ -67,7 +67,7 @@ public:
 
 protected:
     Node* cloneSelf() const override { return make<ScrollView>(*this); }
-    void attachChild(Node* child) override { _inner->addChild(child); }
+    void attachChild(Node* child) override { inner_->addChild(child); }
     void onSizeChanged() override;
     void drawTree(Renderer& renderer, const DrawState& state) override;
     void onTouch(TouchPhase phase, const Touch& touch) override;
@@ -100,7 +100,7 @@ private:
     float clamped(float offset) const;
     float fingerOffset(Vec2 world) const;
     void drag(const Touch& touch);
-    void release();
+    void letGo();
     bool turnWheel(Vec2 world, Vec2 notches);
     void glide(float dt);
     void travel(float dt);
@@ -108,18 +108,18 @@ private:
     void placeInner();
     void fire(Event event);
 
-    Options _options;
-    ScrollCallback _onScroll;
-    Layout* _inner = nullptr;
-    Size _wantedInnerSize;
-    float _offset = 0;
-    float _velocity = 0;
-    std::optional<Trip> _trip;
-    std::optional<int> _finger;
-    float _lastFingerOffset = 0;
-    float _draggedThisFrame = 0;
-    bool _dragging = false;
-    float _barSecondsLeft = 0;
+    Options options_;
+    ScrollCallback onScroll_;
+    Layout* inner_ = nullptr;
+    Size wantedInnerSize_;
+    float offset_ = 0;
+    float velocity_ = 0;
+    std::optional<Trip> trip_;
+    std::optional<int> finger_;
+    float lastFingerOffset_ = 0;
+    float draggedThisFrame_ = 0;
+    bool dragging_ = false;
+    float barSecondsLeft_ = 0;
 };
 
 } // namespace engine::ui

@@ -19,34 +19,34 @@ Slider::Slider()
 
 void Slider::setPercent(int percent)
 {
-    _percent = std::clamp(percent, 0, 100);
+    percent_ = std::clamp(percent, 0, 100);
 }
 
 void Slider::setPictures(std::string_view track, std::string_view fill, std::string_view knob)
 {
-    _track.load(track);
-    _fill.load(fill);
-    _knob.load(knob);
-    _knobSize = _knob.frame.getSize();
+    track_.load(track);
+    fill_.load(fill);
+    knob_.load(knob);
+    knobSize_ = knob_.frame.getSize();
     if (getSize().isEmpty())
-        setSize(_track.frame.getSize());
+        setSize(track_.frame.getSize());
 }
 
 void Slider::draw(Renderer& renderer, const DrawState& state)
 {
-    const Vec2 knobCenter(getSize().width * float(_percent) / 100, getSize().height / 2);
-    const Size knob = _knobSize * (isHighlighted() ? kHeldKnobScale : 1);
-    _track.draw(renderer, getLocalBox(), state);
-    _fill.draw(renderer,
+    const Vec2 knobCenter(getSize().width * float(percent_) / 100, getSize().height / 2);
+    const Size knob = knobSize_ * (isHighlighted() ? kHeldKnobScale : 1);
+    track_.draw(renderer, getLocalBox(), state);
+    fill_.draw(renderer,
                {kTrackBorder, kTrackBorder, knobCenter.x - 2 * kTrackBorder, getSize().height - 2 * kTrackBorder},
                state);
-    _knob.draw(renderer, {knobCenter - knob.center(), knob}, state);
+    knob_.draw(renderer, {knobCenter - knob.center(), knob}, state);
 }
 
 bool Slider::hitTest(Vec2 world) const
 {
-    const Size reach(getSize().width + _knobSize.width,
-                     std::max({getSize().height, _knobSize.height, kMinTouchHeight}));
+    const Size reach(getSize().width + knobSize_.width,
+                     std::max({getSize().height, knobSize_.height, kMinTouchHeight}));
     const Vec2 local = toLocal(world);
     // The nearest point of the track tells whether a list has clipped it away.
     const Vec2 onTrack(std::max(1.f, std::min(local.x, getSize().width - 1)), getSize().height / 2);
@@ -61,15 +61,15 @@ void Slider::onTouch(TouchPhase phase, const Touch& touch)
     }
     if (phase == TouchPhase::Began)
         fire(Event::Pressed);
-    const int before = _percent;
+    const int before = percent_;
     setPercent(int(std::lround(std::clamp(toLocal(touch.location).x / getSize().width, 0.f, 1.f) * 100)));
-    if (_percent != before)
+    if (percent_ != before)
         fire(Event::PercentChanged);
 }
 
 void Slider::fire(Event event)
 {
-    if (const Callback callback = _onEvent)
+    if (const Callback callback = onEvent_)
         callback(this, event);
 }
 

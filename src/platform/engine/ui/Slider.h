@@ -13,13 +13,13 @@ public:
 
     Slider();
 
-    int getPercent() const { return _percent; }
+    int getPercent() const { return percent_; }
     // Kept within 0 to 100. Fires no event.
     void setPercent(int percent);
-    void setOnEvent(Callback callback) { _onEvent = std::move(callback); }
+    void setOnEvent(Callback callback) { onEvent_ = std::move(callback); }
 
     void setPictures(std::string_view track, std::string_view fill, std::string_view knob);
-    void setKnobSize(Size size) { _knobSize = size; }
+    void setKnobSize(Size size) { knobSize_ = size; }
 
 protected:
     Node* cloneSelf() const override { return make<Slider>(*this); }
@@ -30,12 +30,12 @@ protected:
 private:
     void fire(Event event);
 
-    Picture _track;
-    Picture _fill;
-    Picture _knob;
-    Size _knobSize;
-    int _percent = 0;
-    Callback _onEvent;
+    Picture track_;
+    Picture fill_;
+    Picture knob_;
+    Size knobSize_;
+    int percent_ = 0;
+    Callback onEvent_;
 };
 
 } // namespace engine::ui

@@ -9,106 +9,106 @@ Text::Text(std::string_view text, const TextStyle& style)
     adoptLabel(make<Label>(text, style));
 }
 
-Text::Text(const Text& other) : Widget(other), _box(other._box), _maxWidth(other._maxWidth)
+Text::Text(const Text& other) : Widget(other), box_(other.box_), maxWidth_(other.maxWidth_)
 {
-    adoptLabel(make<Label>(*other._label));
+    adoptLabel(make<Label>(*other.label_));
 }
 
 void Text::adoptLabel(Label* label)
 {
-    _label = label;
-    _label->setAnchor({});
-    addPart(_label);
-    Widget::setSize(_label->getSize());
+    label_ = label;
+    label_->setAnchor({});
+    addPart(label_);
+    Widget::setSize(label_->getSize());
 }
 
 void Text::fit()
 {
-    if (_label->getBox() != _box)
-        _label->setBox(_box);
-    if (_maxWidth > 0 && _box.width == 0 && _label->getSize().width > _maxWidth) {
+    if (label_->getBox() != box_)
+        label_->setBox(box_);
+    if (maxWidth_ > 0 && box_.width == 0 && label_->getSize().width > maxWidth_) {
         // The height stays that of the full-sized line, so that nothing placed by it moves.
-        _label->setOverflow(Overflow::ShrinkLine);
-        _label->setBox({_maxWidth, _label->getSize().height});
+        label_->setOverflow(Overflow::ShrinkLine);
+        label_->setBox({maxWidth_, label_->getSize().height});
     }
-    Widget::setSize(_label->getSize());
+    Widget::setSize(label_->getSize());
 }
 
 const std::string& Text::getText() const
 {
-    return _label->getText();
+    return label_->getText();
 }
 
 void Text::setText(std::string_view text)
 {
     if (text == getText())
         return;
-    _label->setText(text);
+    label_->setText(text);
     fit();
 }
 
 const TextStyle& Text::getStyle() const
 {
-    return _label->getStyle();
+    return label_->getStyle();
 }
 
 void Text::setStyle(const TextStyle& style)
 {
-    _label->setStyle(style);
+    label_->setStyle(style);
     fit();
 }
 
 void Text::setFontSize(float size)
 {
-    _label->setFontSize(size);
+    label_->setFontSize(size);
     fit();
 }
 
 void Text::setTextColor(Rgba color)
 {
-    _label->setTextColor(color);
+    label_->setTextColor(color);
 }
 
 void Text::setOutline(Rgba color, float width)
 {
-    _label->setOutline(color, width);
+    label_->setOutline(color, width);
 }
 
 void Text::setAlignment(HAlign horizontal, VAlign vertical)
 {
-    _label->setAlignment(horizontal, vertical);
+    label_->setAlignment(horizontal, vertical);
 }
 
 void Text::setSize(Size box)
 {
-    _box = box;
+    box_ = box;
     fit();
 }
 
 void Text::setMaxWidth(float width)
 {
-    _maxWidth = width;
+    maxWidth_ = width;
     fit();
 }
 
 Size Text::getTextSize() const
 {
-    return _label->getTextSize();
+    return label_->getTextSize();
 }
 
 int Text::getLineCount() const
 {
-    return _label->getLineCount();
+    return label_->getLineCount();
 }
 
 int Text::getLetterCount() const
 {
-    return _label->getLetterCount();
+    return label_->getLetterCount();
 }
 
 void Text::setLetterColor(int first, int count, Rgb color)
 {
-    _label->setLetterColor(first, count, color);
+    label_->setLetterColor(first, count, color);
 }
 
 } // namespace engine::ui

@@ -30,7 +30,7 @@ public:
     void setAlignment(HAlign horizontal, VAlign vertical = VAlign::Center);
 
     // The box that the text is set in; along an axis where it is 0 the widget follows the text.
-    Size getBox() const { return _box; }
+    Size getBox() const { return box_; }
     void setSize(Size box) override;
     // For a text without a box: one that would be wider shrinks to this width. 0 is no limit.
     void setMaxWidth(float width);
@@ -42,7 +42,7 @@ public:
     int getLetterCount() const;
     void setLetterColor(int first, int count, Rgb color);
     // For work on single letters. Change the text and its style through the widget.
-    Label* getLabel() const { return _label; }
+    Label* getLabel() const { return label_; }
 
 protected:
     Node* cloneSelf() const override { return make<Text>(*this); }
@@ -51,9 +51,9 @@ private:
     void adoptLabel(Label* label);
     void fit();
 
-    Label* _label = nullptr;
-    Size _box;
-    float _maxWidth = 0;
+    Label* label_ = nullptr;
+    Size box_;
+    float maxWidth_ = 0;
 };
 
 } // namespace engine::ui

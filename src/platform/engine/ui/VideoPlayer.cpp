@@ -1,6 +1,7 @@
 #include "platform/engine/ui/VideoPlayer.h"
 
 #include "platform/engine/app/Engine.h"
+#include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/base/MainThread.h"
 #include "platform/engine/render/Image.h"
 #include "platform/engine/render/Renderer.h"
@@ -16,47 +17,49 @@ VideoPlayer::~VideoPlayer() = default;
 
 void VideoPlayer::play()
 {
-    _decoder = VideoDecoder::open(_fileName);
-    _picture.frame = {};
-    _seconds = 0;
-    _playing = _decoder != nullptr;
-    post(_playing ? Event::Playing : Event::Completed);
+    decoder_ = VideoDecoder::open(fileName_);
+    if (!decoder_)
+        reportMissing("video", fileName_);
+    picture_.frame = {};
+    seconds_ = 0;
+    playing_ = decoder_ != nullptr;
+    post(playing_ ? Event::Playing : Event::Completed);
 }
 
 void VideoPlayer::pause()
 {
-    if (std::exchange(_playing, false))
+    if (std::exchange(playing_, false))
         post(Event::Paused);
 }
 
 void VideoPlayer::resume()
 {
-    if (!_playing)
-        seekTo(_seconds);
+    if (!playing_)
+        seekTo(seconds_);
 }
 
 void VideoPlayer::stop()
 {
-    if (!_decoder)
+    if (!decoder_)
         return;
-    _decoder.reset();
-    _playing = false;
-    _seconds = 0;
+    decoder_.reset();
+    playing_ = false;
+    seconds_ = 0;
     post(Event::Stopped);
 }
 
 void VideoPlayer::seekTo(float seconds)
 {
-    if (!_decoder)
+    if (!decoder_)
         return;
-    _seconds = std::clamp(seconds, 0.f, getDuration());
-    _playing = true;
+    seconds_ = std::clamp(seconds, 0.f, getDuration());
+    playing_ = true;
     post(Event::Playing);
 }
 
 float VideoPlayer::getDuration() const
 {
-    return _decoder ? float(_decoder->duration()) : 0;
+    return decoder_ ? float(decoder_->duration()) : 0;
 }
 
 void VideoPlayer::onEnter()
@@ -67,11 +70,11 @@ void VideoPlayer::onEnter()
 
 void VideoPlayer::update(float dt)
 {
-    if (!_playing)
+    if (!playing_)
         return;
-    _seconds = std::min(_seconds + dt, getDuration());
-    if (_seconds == getDuration()) {
-        _playing = false;
+    seconds_ = std::min(seconds_ + dt, getDuration());
+    if (seconds_ == getDuration()) {
+        playing_ = false;
         post(Event::Completed);
     }
 }
@@ -80,7 +83,7 @@ void VideoPlayer::update(float dt)
 void VideoPlayer::post(Event event)
 {
     MainThread::post([self = Ref<VideoPlayer>(this), event] {
-        if (const Callback callback = self->_onEvent; callback && self->isRunning())
+        if (const Callback callback = self->onEvent_; callback && self->isRunning())
             callback(self, event);
     });
 }
@@ -88,17 +91,17 @@ void VideoPlayer::post(Event event)
 // Decoding waits for drawing, so a run with no window does not pay for it.
 void VideoPlayer::draw(Renderer& renderer, const DrawState& state)
 {
-    if (!_decoder)
+    if (!decoder_)
         return;
-    if (_decoder->showAt(_seconds)) {
-        Image image(_decoder->width(), _decoder->height());
-        std::memcpy(static_cast<void*>(image.pixels.data()), _decoder->pixels().data(), _decoder->pixels().size());
-        _picture.frame = SpriteFrame::fromPixels(std::move(image));
+    if (decoder_->showAt(seconds_)) {
+        Image image(decoder_->width(), decoder_->height());
+        std::memcpy(static_cast<void*>(image.pixels.data()), decoder_->pixels().data(), decoder_->pixels().size());
+        picture_.frame = SpriteFrame::fromPixels(std::move(image));
     }
-    const Rect box = _fullScreen ? Rect({}, Engine::get().getSceneSize()) : getLocalBox();
-    const DrawState own = _fullScreen ? DrawState{{}, state.tint} : state;
+    const Rect box = fullScreen_ ? Rect({}, Engine::get().getSceneSize()) : getLocalBox();
+    const DrawState own = fullScreen_ ? DrawState{{}, state.tint} : state;
     renderer.fillRect(box, colors::kBlack, own);
-    _picture.draw(renderer, box, own);
+    picture_.draw(renderer, box, own);
 }
 
 } // namespace engine::ui

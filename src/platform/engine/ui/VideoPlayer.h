@@ -21,9 +21,9 @@ public:
     VideoPlayer();
     ~VideoPlayer() override;
 
-    void setOnEvent(Callback callback) { _onEvent = std::move(callback); }
-    const std::string& getFileName() const { return _fileName; }
-    void setFileName(std::string_view fileName) { _fileName = fileName; }
+    void setOnEvent(Callback callback) { onEvent_ = std::move(callback); }
+    const std::string& getFileName() const { return fileName_; }
+    void setFileName(std::string_view fileName) { fileName_ = fileName; }
 
     // Opens the file and plays it from its start.
     void play();
@@ -32,14 +32,14 @@ public:
     void stop();
     // Goes on playing from there, and reports Playing.
     void seekTo(float seconds);
-    bool isPlaying() const { return _playing; }
+    bool isPlaying() const { return playing_; }
     // Seconds; 0 while no file is open.
     float getDuration() const;
-    float getCurrentPosition() const { return _seconds; }
+    float getCurrentPosition() const { return seconds_; }
 
-    void setKeepAspectRatioEnabled(bool keeps) { _picture.keepsAspect = keeps; }
-    bool isFullScreenEnabled() const { return _fullScreen; }
-    void setFullScreenEnabled(bool fullScreen) { _fullScreen = fullScreen; }
+    void setKeepAspectRatioEnabled(bool keeps) { picture_.keepsAspect = keeps; }
+    bool isFullScreenEnabled() const { return fullScreen_; }
+    void setFullScreenEnabled(bool fullScreen) { fullScreen_ = fullScreen; }
 
     void onEnter() override;
     void update(float dt) override;
@@ -50,13 +50,13 @@ protected:
 private:
     void post(Event event);
 
-    std::string _fileName;
-    std::unique_ptr<VideoDecoder> _decoder;
-    Picture _picture;
-    Callback _onEvent;
-    float _seconds = 0;
-    bool _playing = false;
-    bool _fullScreen = false;
+    std::string fileName_;
+    std::unique_ptr<VideoDecoder> decoder_;
+    Picture picture_;
+    Callback onEvent_;
+    float seconds_ = 0;
+    bool playing_ = false;
+    bool fullScreen_ = false;
 };
 
 } // namespace engine::ui

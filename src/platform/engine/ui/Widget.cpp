@@ -23,7 +23,7 @@ Widget::Widget()
 }
 
 Widget::Widget(const Widget& other)
-    : Node(other), _settings(other._settings), _onClick(other._onClick), _onTouch(other._onTouch)
+    : Node(other), settings_(other.settings_), onClick_(other.onClick_), onTouch_(other.onTouch_)
 {
     syncListener();
     Timeline::copyMotion(other, this);
@@ -43,34 +43,34 @@ void Widget::copyPropertiesFrom(const Widget& other)
     setOpacity(other.getOpacity());
     setColor(other.getColor());
     setClipsToBounds(other.clipsToBounds());
-    _settings = other._settings;
+    settings_ = other.settings_;
     syncListener();
 }
 
 void Widget::setOnClick(ClickCallback callback)
 {
-    _onClick = std::move(callback);
-    _settings.touchable |= _onClick && !_settings.touchableWasSet;
+    onClick_ = std::move(callback);
+    settings_.touchable |= onClick_ && !settings_.touchableWasSet;
     syncListener();
 }
 
 void Widget::setOnTouch(TouchCallback callback)
 {
-    _onTouch = std::move(callback);
-    _settings.touchable |= _onTouch && !_settings.touchableWasSet;
+    onTouch_ = std::move(callback);
+    settings_.touchable |= onTouch_ && !settings_.touchableWasSet;
     syncListener();
 }
 
 void Widget::setTouchEnabled(bool touchable)
 {
-    _settings.touchable = touchable;
-    _settings.touchableWasSet = true;
+    settings_.touchable = touchable;
+    settings_.touchableWasSet = true;
     syncListener();
 }
 
 void Widget::setSwallowTouches(bool swallows)
 {
-    _settings.swallows = swallows;
+    settings_.swallows = swallows;
     syncListener();
 }
 
@@ -78,16 +78,16 @@ void Widget::setSwallowTouches(bool swallows)
 // is heard to its end.
 void Widget::syncListener()
 {
-    if (!_listener && _settings.touchable) {
-        _listener = listen<TouchListener>();
-        _listener->accepts = [this](Vec2 world) { return acceptsTouchAt(world); };
-        _listener->onBegan = [this](const Touch& touch) { return beginTouch(touch); };
-        _listener->onMoved = [this](const Touch& touch) { moveTouch(touch); };
-        _listener->onEnded = [this](const Touch& touch) { finishTouch(touch, true); };
-        _listener->onCancelled = [this](const Touch& touch) { finishTouch(touch, false); };
+    if (!listener_ && settings_.touchable) {
+        listener_ = listen<TouchListener>();
+        listener_->accepts = [this](Vec2 world) { return acceptsTouchAt(world); };
+        listener_->onBegan = [this](const Touch& touch) { return beginTouch(touch); };
+        listener_->onMoved = [this](const Touch& touch) { moveTouch(touch); };
+        listener_->onEnded = [this](const Touch& touch) { finishTouch(touch, true); };
+        listener_->onCancelled = [this](const Touch& touch) { finishTouch(touch, false); };
     }
-    if (_listener)
-        _listener->swallows = _settings.swallows;
+    if (listener_)
+        listener_->swallows = settings_.swallows;
 }
 
 bool Widget::isInteractive() const
@@ -102,17 +102,17 @@ bool Widget::isInteractive() const
 
 bool Widget::acceptsTouchAt(Vec2 world) const
 {
-    return _settings.touchable && hitTest(world) && isInteractive();
+    return settings_.touchable && hitTest(world) && isInteractive();
 }
 
 bool Widget::beginTouch(const Touch& touch)
 {
     // A second finger is swallowed, but only the first one counts.
-    if (_held && touch.id != _touch.id)
+    if (held_ && touch.id != touch_.id)
         return true;
-    _touch = touch;
-    _held = true;
-    _lostToScrolling = false;
+    touch_ = touch;
+    held_ = true;
+    lostToScrolling_ = false;
     setHighlighted(true);
     offerToScrollViews(TouchPhase::Began);
     report(TouchPhase::Began);
@@ -121,81 +121,81 @@ bool Widget::beginTouch(const Touch& touch)
 
 void Widget::moveTouch(const Touch& touch)
 {
-    if (!_held || touch.id != _touch.id)
+    if (!held_ || touch.id != touch_.id)
         return;
-    _touch = touch;
+    touch_ = touch;
     offerToScrollViews(TouchPhase::Moved);
-    setHighlighted(!_lostToScrolling && hitTest(touch.location));
+    setHighlighted(!lostToScrolling_ && hitTest(touch.location));
     report(TouchPhase::Moved);
 }
 
 void Widget::finishTouch(const Touch& touch, bool released)
 {
-    if (!_held || touch.id != _touch.id)
+    if (!held_ || touch.id != touch_.id)
         return;
-    _touch = touch;
-    _held = false;
+    touch_ = touch;
+    held_ = false;
     // The widget may have shrunk or moved under a finger that has not, so the last move decides, not a new hit test.
-    const bool clicked = released && _highlighted && isInteractive();
+    const bool clicked = released && highlighted_ && isInteractive();
     setHighlighted(false);
     offerToScrollViews(released ? TouchPhase::Ended : TouchPhase::Cancelled);
     report(clicked ? TouchPhase::Ended : TouchPhase::Cancelled);
-    if (const ClickCallback onClick = _onClick; clicked && onClick)
+    if (const ClickCallback onClick = onClick_; clicked && onClick)
         onClick(this);
 }
 
 void Widget::offerToScrollViews(TouchPhase phase)
 {
-    if (!_settings.propagates)
+    if (!settings_.propagates)
         return;
     for (Node* node = getParent(); node; node = node->getParent())
         if (auto* view = dynamic_cast<ScrollView*>(node))
-            _lostToScrolling |= view->followTouch(phase, _touch);
+            lostToScrolling_ |= view->followTouch(phase, touch_);
 }
 
 void Widget::report(TouchPhase phase)
 {
-    onTouch(phase, _touch);
+    onTouch(phase, touch_);
     // A copy, as the callback may replace itself.
-    if (const TouchCallback callback = _onTouch)
+    if (const TouchCallback callback = onTouch_)
         callback(this, phase);
 }
 
 void Widget::setHighlighted(bool highlighted)
 {
-    if (highlighted == _highlighted)
+    if (highlighted == highlighted_)
         return;
-    _highlighted = highlighted;
-    if (_settings.pressMotion)
+    highlighted_ = highlighted;
+    if (settings_.pressMotion)
         schedule(kPressTimer, 0, [this](float dt) { stepPressMotion(dt); });
 }
 
 void Widget::stepPressMotion(float dt)
 {
-    _pressDepth = std::clamp(_pressDepth + (_highlighted ? dt / kPressSeconds : -dt / kReleaseSeconds), 0.f, 1.f);
-    if (_pressDepth == (_highlighted ? 1.f : 0.f))
+    pressDepth_ = std::clamp(pressDepth_ + (highlighted_ ? dt / kPressSeconds : -dt / kReleaseSeconds), 0.f, 1.f);
+    if (pressDepth_ == (highlighted_ ? 1.f : 0.f))
         unschedule(kPressTimer);
 }
 
 void Widget::onExit()
 {
-    if (std::exchange(_held, false)) {
-        _highlighted = false;
+    if (std::exchange(held_, false)) {
+        highlighted_ = false;
         // A list must not wait for the end of a touch whose row has gone.
         offerToScrollViews(TouchPhase::Cancelled);
     }
-    _pressDepth = 0;
+    pressDepth_ = 0;
     Node::onExit();
 }
 
 void Widget::drawTree(Renderer& renderer, const DrawState& state)
 {
-    if (_pressDepth == 0) {
+    if (pressDepth_ == 0) {
         Node::drawTree(renderer, state);
         return;
     }
     const float extent = std::max({getSize().width, getSize().height, 1.f});
-    const float shrink = _pressDepth * std::min(kPressShare, kPressPoints / extent);
+    const float shrink = pressDepth_ * std::min(kPressShare, kPressPoints / extent);
     const Vec2 shift = getSize().center() * shrink;
     Node::drawTree(renderer, {state.transform * Transform{1 - shrink, 0, 0, 1 - shrink, shift.x, shift.y}, state.tint});
 }

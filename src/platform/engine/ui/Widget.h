@@ -32,27 +32,27 @@ public:
     void setOnClick(ClickCallback callback);
     void setOnTouch(TouchCallback callback);
 
-    bool isTouchEnabled() const { return _settings.touchable; }
+    bool isTouchEnabled() const { return settings_.touchable; }
     void setTouchEnabled(bool touchable);
-    bool isEnabled() const { return _settings.enabled; }
-    void setEnabled(bool enabled) { _settings.enabled = enabled; }
+    bool isEnabled() const { return settings_.enabled; }
+    void setEnabled(bool enabled) { settings_.enabled = enabled; }
     // Whether a touch that it takes is kept from what lies below; true at first.
-    bool swallowsTouches() const { return _settings.swallows; }
+    bool swallowsTouches() const { return settings_.swallows; }
     void setSwallowTouches(bool swallows);
     // Whether a drag that starts here scrolls the lists around it; true at first.
-    void setPropagatesTouches(bool propagates) { _settings.propagates = propagates; }
+    void setPropagatesTouches(bool propagates) { settings_.propagates = propagates; }
     // Whether a touch there would be taken, were nothing above it.
     bool acceptsTouchAt(Vec2 world) const;
     // The current or last touch: where it began (start) and where it is or ended (location).
-    const Touch& getTouch() const { return _touch; }
+    const Touch& getTouch() const { return touch_; }
 
     // Looks only. A button that is not bright shows its disabled face, a highlighted one its pressed face.
-    bool isBright() const { return _settings.bright; }
-    void setBright(bool bright) { _settings.bright = bright; }
-    bool isHighlighted() const { return _highlighted; }
+    bool isBright() const { return settings_.bright; }
+    void setBright(bool bright) { settings_.bright = bright; }
+    bool isHighlighted() const { return highlighted_; }
     void setHighlighted(bool highlighted);
     // Whether it is drawn a little smaller while highlighted. Its scale property is left alone.
-    void setPressMotion(bool moves) { _settings.pressMotion = moves; }
+    void setPressMotion(bool moves) { settings_.pressMotion = moves; }
 
     void onExit() override;
 
@@ -84,15 +84,15 @@ private:
     void report(TouchPhase phase);
     void stepPressMotion(float dt);
 
-    Settings _settings;
-    ClickCallback _onClick;
-    TouchCallback _onTouch;
-    Ref<TouchListener> _listener;
-    Touch _touch;
-    bool _held = false;
-    bool _lostToScrolling = false;
-    bool _highlighted = false;
-    float _pressDepth = 0;
+    Settings settings_;
+    ClickCallback onClick_;
+    TouchCallback onTouch_;
+    Ref<TouchListener> listener_;
+    Touch touch_;
+    bool held_ = false;
+    bool lostToScrolling_ = false;
+    bool highlighted_ = false;
+    float pressDepth_ = 0;
 };
 
 } // namespace engine::ui
