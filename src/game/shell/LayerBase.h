@@ -103,6 +103,8 @@ public:
     // The screen is being shown, and hidden.
     virtual void OnEnter();
     virtual void OnHide() {}
+    // After a back event has hidden this popup and the screen below has been resumed.
+    virtual void OnHiddenByBackEvent() {}
     virtual bool IsBackKeyResponse() const { return m_backKeyResponse; }
     // Whether a back event may close the screen now.
     virtual bool BackEventCallback();
@@ -243,6 +245,8 @@ public:
     static void UnsetScene() { _currentScene = nullptr; }
     static SceneBase* GetScene() { return _currentScene; }
     static bool isInGameScene();
+    // The scale at which a picture of the design size covers the whole window.
+    static float windowCoverScale();
     static LayerBase* GetMainLayer();
     static LayerTooltip* GetTooltipLayer();
     static LayerCommonPopup* GetCommonPopup();
@@ -284,6 +288,7 @@ private:
     void listenToTouches();
     void listenToKeys();
     void refreshAssetBar();
+    void liftAnimationBlocker();
     const char* clickFilterReason() const;
     UiMenuFourState* addMenu(const std::string& group, engine::ui::ImageView* view, const std::string& name,
                              const engine::Value& value);
@@ -298,6 +303,7 @@ private:
     engine::Node* m_rootNode = nullptr;
     engine::Timeline* m_timeline = nullptr;
     float m_timelineSpeed = 1;
+    std::string m_blockingAnimation;
     LayerOutCommon* m_outCommon = nullptr;
     LayerTouchSlipChecker* m_slipChecker = nullptr;
     std::vector<engine::Listener*> m_inputListeners;

@@ -106,7 +106,7 @@ private:
     // A copy, by ascending priority: whoever is called during a walk may show and hide popups.
     Popups shownPopups(Age order) const;
     void takeOffStack(LayerBase* popup);
-    void resumeAfterHide(const LayerBase* hidden, bool wasTop, bool resumeFully);
+    void resumeAfterHide(const LayerBase* hidden, bool wasTop, bool fully);
 
     ENUM_SCENE m_sceneType = ENUM_SCENE::None;
     std::map<LayerZOrderPriority, Popups> m_shownPopups;

@@ -8,7 +8,10 @@
 
 // What a screen is told when it is shown: `LayerManager::Show("LayerItemInfo", {{"slot", 3}, {"title", title}})`.
 // SetData gets a pointer to it, which may be null and is good for that call only.
-using ScreenData = std::map<std::string, Util::Variant, std::less<>>;
+class ScreenData : public std::map<std::string, Util::Variant, std::less<>> {
+public:
+    using map::map;
+};
 
 // Null when there is no data or no such key.
 const Util::Variant* findData(const ScreenData* data, std::string_view key);

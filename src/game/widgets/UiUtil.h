@@ -2,7 +2,12 @@
 
 #include "platform/engine/scene/Color.h"
 
+#include <deque>
 #include <string>
+
+namespace engine {
+class Node;
+}
 
 // Static helpers that screens share.
 class UiUtil {
@@ -11,4 +16,9 @@ public:
     static std::string getMapBgPath(int number);
     // From "RRGGBB"; always opaque.
     static engine::Rgba convertHexStringToColor4B(const std::string& text);
+
+    // Gives every text below the root that is named after a text key the text of that key.
+    static void autoInstallConstLabel(engine::Node* root);
+    // Appends every text widget below the root, parents first.
+    static void getLabels(engine::Node* root, std::deque<engine::Node*>& labels);
 };
