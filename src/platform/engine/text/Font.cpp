@@ -21,6 +21,8 @@ namespace {
 constexpr float kFixedOne = 64; // FreeType's 26.6 fixed point
 constexpr float kThickening = 0.035f;
 constexpr float kAdvanceWithoutFont = 0.5f;
+// The title font's own space is so narrow that outlines close it, which runs Korean words together.
+constexpr float kMinSpace = 0.28f;
 constexpr std::size_t kMostBitmaps = 8192;
 // Sizes and outlines are kept to this many steps a pixel.
 constexpr float kSteps = 4;
@@ -122,7 +124,8 @@ Font::Glyph Font::lookUp(char32_t character)
 
     FT_Fixed advance = 0;
     FT_Get_Advance(owner.face_, index, FT_LOAD_NO_SCALE, &advance);
-    return {&owner, index, float(advance) / float(owner.face_->units_per_EM), face_ && &owner != this};
+    const float width = std::max(float(advance) / float(owner.face_->units_per_EM), character == ' ' ? kMinSpace : 0);
+    return {&owner, index, width, face_ && &owner != this};
 }
 
 float Font::kerning(const Glyph& left, const Glyph& right)

@@ -22,21 +22,28 @@ constexpr int kPlaceholderOpacity = 110;
 
 } // namespace
 
-EditBox::EditBox(Size size, std::string_view background) : label_(make<Label>())
+EditBox::EditBox(Size size, std::string_view background)
 {
     options_.background.load(background);
-    label_->setAnchor({});
-    addPart(label_, 0);
-    setClipsToBounds(true);
+    addLabel();
     setTouchEnabled(true);
     setSize(size);
 }
 
-EditBox::EditBox(const EditBox& other) : Widget(other), options_(other.options_), label_(make<Label>())
+EditBox::EditBox(const EditBox& other) : Widget(other), options_(other.options_)
 {
-    label_->setAnchor({});
-    addPart(label_, 0);
+    addLabel();
     setText(other.text_);
+}
+
+// The label lies in a window that cuts a long text off short of the frame.
+void EditBox::addLabel()
+{
+    auto* window = make<Node>();
+    window->setClipsToBounds(true);
+    addPart(window, 0);
+    label_ = window->add<Label>();
+    label_->setAnchor({});
 }
 
 EditBox::~EditBox()
@@ -260,7 +267,9 @@ void EditBox::refresh()
     const float x = slack >= 0 ? slack * alignment : std::min(0.f, room.width - caret.x);
     const float y =
         options_.multiLine ? std::max(room.height - text.height, style.size / 2 - caret.y) : room.height / 2 - caret.y;
-    label_->setPosition({padding + x, kPadding + y});
+    label_->setPosition({kPadding + x, kPadding + y});
+    label_->getParent()->setPosition({padding - kPadding, 0});
+    label_->getParent()->setSize(room + Size(2 * kPadding, 2 * kPadding));
     blinkSeconds_ = 0;
 }
 
@@ -270,8 +279,9 @@ void EditBox::draw(Renderer& renderer, const DrawState& state)
     if (!editing_ || blinkSeconds_ > kBlinkSeconds / 2)
         return;
     const Size caret(kCaretWidth, options_.style.size);
-    const Vec2 middle = label_->getPosition() + caretPoint(caret_ + composing_.size());
-    renderer.fillRect({middle - caret.center(), caret}, options_.style.color, state);
+    const Vec2 middle =
+        label_->getParent()->getPosition() + label_->getPosition() + caretPoint(caret_ + composing_.size());
+    renderer.fillRect({middle + Vec2(1, -caret.height / 2), caret}, options_.style.color, state);
 }
 
 } // namespace engine::ui

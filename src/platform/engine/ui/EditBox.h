@@ -82,6 +82,7 @@ private:
     void onFocusLost() override;
     Rect getInputArea() const override { return getWorldBox(); }
 
+    void addLabel();
     void replace(size_t first, size_t count, std::u32string_view with);
     void moveCaretNear(Vec2 labelPoint);
     std::u32string masked(std::u32string characters) const;

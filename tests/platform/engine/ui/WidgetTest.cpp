@@ -1,5 +1,6 @@
 #include "platform/engine/ui/Widget.h"
 
+#include "platform/engine/render/Image.h"
 #include "platform/engine/ui/CheckBox.h"
 #include "platform/engine/ui/LoadingBar.h"
 #include "platform/engine/ui/Slider.h"
@@ -108,4 +109,17 @@ TEST_F(WidgetTest, SlidersAndCheckBoxesReportTheFingerButNotTheCode)
 
     find<LoadingBar>("bar")->setPercent(std::nanf(""));
     EXPECT_EQ(find<LoadingBar>("bar")->getPercent(), 0);
+}
+
+TEST_F(WidgetTest, ACoveringPanelFillsTallAndWideWindows)
+{
+    for (const auto& [window, policy] :
+         {std::pair(Size(180, 400), FitPolicy::FixedWidth), std::pair(Size(240, 320), FitPolicy::FixedHeight)}) {
+        Engine::get().setFrameSize(window);
+        Engine::get().setDesignSize({720, 1280}, policy);
+        show(R"(<dimmer color="white"/>)");
+        const Image picture = Engine::get().captureFrame();
+        EXPECT_EQ(picture.pixels.front().g, 255);
+        EXPECT_EQ(picture.pixels.back().g, 255);
+    }
 }
