@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/data/ItemIndex.h"
+#include "game/record/LeagueKind.h"
 #include "game/shell/CSingletonBase.h"
 #include "game/shell/ScreenData.h"
 
@@ -35,6 +36,10 @@ public:
     static std::shared_ptr<QuestManager> getQuestManager();
     static std::shared_ptr<LeagueManager> getLeagueRankManager();
     static std::shared_ptr<LeagueManager> getLeagueInfiniteManager();
+    static std::shared_ptr<LeagueManager> getLeagueManager(LeagueKind kind)
+    {
+        return kind == LeagueKind::Rank ? getLeagueRankManager() : getLeagueInfiniteManager();
+    }
     static std::shared_ptr<BgmManager> getBgmManager();
     static std::shared_ptr<FirebaseDbManager> getFirebaseDbManager();
     static std::shared_ptr<CharacterManager> getCharacterManager();

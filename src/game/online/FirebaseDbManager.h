@@ -1,25 +1,177 @@
 #pragma once
 
+#include "game/data/GameMode.h"
+#include "game/online/RankingQueryType.h"
 #include "game/record/CloudGateway.h"
+#include "game/record/LeagueKind.h"
+#include "platform/cloud/DataSnapshot.h"
+#include "platform/cloud/ModuleInitializer.h"
+
+#include <deque>
+#include <map>
+#include <set>
 
 // The game's one front end to the cloud database: it starts reads, queues writes, and polls both every frame. It is
-// idle until the login screen starts it.
+// idle until the login screen starts it. Nothing here waits and nothing is tried twice: an answer goes to its loader
+// and is then announced by a scene message, whose failure form carries the error's code and text.
+//
+// Until the player's record has been read, everything that changes the database is refused. A path that a caller
+// gives must begin with "/", and "$uid" in it stands for the player's user id. Main thread only.
 class FirebaseDbManager : public CloudGateway {
 public:
-    void updateChildren(std::shared_ptr<FirebaseDbEntry> entry) override;
-    void setValue(std::string path, firebase::Variant value) override;
-    void increaseRankingBucket(RankingType type, int bucketIndex) override;
-    void queryMailboxData() override;
+    FirebaseDbManager();
+    ~FirebaseDbManager() override;
 
+    // Leads to "firebase_module_initialized" or "need_to_retry_login". Every sign-in may call it: a manager that is
+    // running already only announces itself again.
+    void lazyInit();
     void update(float dt);
-    // Whether a write is queued or in flight; the game waits for these before it exits.
-    bool hasPendingWrites() const;
 
-    // For the developer overlay.
-    void push(std::string path);
-    void addListener(std::string path);
+    bool isRunning() const { return _state == State::Running; }
+    bool didFullQuery() const { return _didFullQuery; }
+    bool hasPendingWrites() const { return !_isWriteIdle || !_writeQueue.empty(); }
+
+    // --- Single reads. A new one replaces an unanswered one of its kind.
+
+    // Once in a run: "user_db_is_loaded", "failed_to_load_user_db", or after 30 s "time_out_for_full_query".
+    void queryEntireUserData();
+    // "<what>_db_is_loaded" or "failed_to_load_<what>_db", with coupon, mailbox, notice or server_common.
+    void queryCouponData();
+    void queryMailboxData() override;
+    void queryNoticeData();
+    void queryServerCommonData();
+    // The same, with the kind's path word followed by _current_season, _old_season or _all_score.
+    void queryLeagueCurrentSeasonData(LeagueKind kind, bool commonOnly);
+    void queryLeagueOldSeasonData(LeagueKind kind, int seasonNo);
+    void queryLeagueAllScoreData(LeagueKind kind);
+
+    // --- Rankings. A request is dropped while the same one is unanswered.
+
+    // "loaded_best_ranking", "loaded_zero_bucket_ranking" or "loaded_next_bucket_ranking", with the type.
+    void queryRankingData(RankingType type, RankingQueryType kind, int bucketIndex);
+    // Adds up the counters of NTreeRanking::getNodesToFindRank into the rank of the player's league entry:
+    // "loaded_<path word>_real_ranking", with the league.
+    void queryLeagueRealRanking(LeagueKind kind, LeagueType league, const std::set<std::string>& nodePaths);
+
+    // --- Writes, sent one at a time in the order given. "firebase_set" tells of each whether it was stored.
+
+    void setValue(std::string path, firebase::Variant value) override;
+    void updateChildren(const std::map<std::string, firebase::Variant>& valuesByPath);
+    void updateChildren(std::shared_ptr<FirebaseDbEntry> entry) override;
+
+    // --- Counters that many players change. Each change is a transaction, and no answer is awaited.
+
+    void increaseRankingBucket(RankingType type, int bucketIndex) override;
+    void decreaseCouponAmount(const std::string& code) override;
+    // Moves the player within a league's score tree; an old score of 0 enters them. False when refused.
+    bool updateLeagueScore(LeagueKind kind, LeagueType league, int newScore, int oldScore);
+
+    // --- The league operations by their kind's name
+
+    void queryLeagueRankCurrentSeasonData(bool commonOnly);
+    void queryLeagueRankOldSeasonData(int seasonNo);
+    void queryLeagueRankAllScoreData();
+    void queryLeagueRankRealRanking(LeagueType league, const std::set<std::string>& nodePaths);
+    bool updateLeagueRankScore(LeagueType league, int newScore, int oldScore);
+    void queryLeagueInfiniteCurrentSeasonData(bool commonOnly);
+    void queryLeagueInfiniteOldSeasonData(int seasonNo);
+    void queryLeagueInfiniteAllScoreData();
+    void queryLeagueInfiniteRealRanking(LeagueType league, const std::set<std::string>& nodePaths);
+    bool updateLeagueInfiniteScore(LeagueType league, int newScore, int oldScore);
+
+    // --- For the developer overlay. What the first three find goes to the debug log only.
+
     void queryValue(std::string path);
+    void addListener(std::string path);
+    void push(std::string path);
     void goOffline();
     void goOnline();
     void signOut();
+
+    // --- Services
+
+    static void replaceToReservedString(std::string& text);
+    // As the player's record holds it.
+    static std::string getCurrentUserId();
+    // The device's local time; the server is not asked.
+    static std::string getServerTimeStampAsString();
+    // Keeps a simple value in the key-value store, in place of the cloud. Null removes it.
+    static void setDataForWin32(std::string path, const firebase::Variant& value);
+    static void setFakeFullQueryOkForWin32() {}
+
+private:
+    enum class State : int { Idle = 0, Initializing = 1, Running = 2 };
+
+    using Snapshot = firebase::database::DataSnapshot;
+    using Read = firebase::Future<Snapshot>;
+
+    // The reading of one league's rank, a counter at a time.
+    struct RankChain {
+        Read read;
+        std::set<std::string> remainingPaths;
+        int sum = 0;
+    };
+
+    // What is under way for one league kind.
+    struct LeagueTraffic {
+        Read currentSeason;
+        Read oldSeason;
+        Read allScores;
+        std::map<LeagueType, RankChain> chains;
+        int transactionSerial = 0;
+    };
+
+    static constexpr float kAnswerTimeout = 30; // seconds of frame time
+
+    State updateInitialize();
+    void updateRun(float dt);
+
+    // Each logs its refusal in the name of the operation.
+    bool requireDatabase(const char* operation) const;
+    bool requireFullQuery(const char* operation, const std::string& path) const;
+    bool requireFullQuery(const std::string& operation) const;
+    // Expands a caller's path. One that is not absolute stops the application.
+    static bool resolvePath(std::string& path);
+
+    LeagueTraffic& trafficOf(LeagueKind kind) { return _leagues[toInt(kind)]; }
+    Read startRead(const std::string& path);
+    void pollSingleReads();
+    void pollFullQuery();
+    void pollLeagueReads(LeagueKind kind);
+    void pollRankingReads(RankingQueryType kind);
+    void pollRankChains(LeagueKind kind);
+    // False once the chain has ended, with a rank or with a failure.
+    bool advanceRankChain(LeagueKind kind, LeagueType league, RankChain& chain);
+    void readNextCounter(RankChain& chain);
+
+    void enqueue(std::shared_ptr<FirebaseDbEntry> entry);
+    void startNextWrite();
+    void pollWrite();
+    static void showNetworkAlarm();
+
+    bool _isInitialized = false;
+    bool _didFullQuery = false;
+    State _state = State::Idle;
+    firebase::ModuleInitializer _moduleInitializer;
+    firebase::auth::Auth* _auth = nullptr;
+    firebase::database::Database* _database = nullptr;
+
+    Read _valueQueryFuture;
+    Read _fullQueryFuture;
+    Read _couponQueryFuture;
+    Read _mailboxQueryFuture;
+    Read _noticeQueryFuture;
+    Read _serverCommonQueryFuture;
+    float _fullQueryTimeout = 0; // armed while above 0
+    std::array<LeagueTraffic, kLeagueKinds.size()> _leagues;
+    // By RankingQueryType, the reads that are unanswered.
+    std::array<std::map<RankingType, Read>, kRankingQueryTypeCount> _rankingFutures;
+    std::set<std::string> _listenedPaths;
+
+    std::deque<std::shared_ptr<FirebaseDbEntry>> _writeQueue;
+    firebase::Future<void> _writeFuture;
+    bool _isWriteIdle = true;
+    float _writeTimeout = 0; // armed while above 0
+    int _writeIndex = 0;
+    int rankingBucketTransactionSerial = 0;
 };

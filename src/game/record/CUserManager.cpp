@@ -51,8 +51,6 @@ void CUserManager::setUid(const std::string& userId)
 {
     common.uid = userId;
     m_userPathPrefix = "/users/" + userId + "/";
-    for (int type = 0; type < kListedRankingCount; ++type)
-        m_bestEntryPaths[static_cast<RankingType>(type)] = formatA("/ranking/ri%d/best/%s/", type, userId.c_str());
     engine::KeyValueStore::instance().setString("last_login_uid", userId);
 }
 

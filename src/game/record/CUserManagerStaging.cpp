@@ -211,13 +211,18 @@ void CUserManager::WriteBatch::stage(const std::string& relativePath, const Vari
     m_entry->children[relativePath] = value;
 }
 
-void CUserManager::WriteBatch::flush(const std::string& basePath, CloudGateway& cloud)
+bool CUserManager::WriteBatch::flush(const std::string& basePath, CloudGateway& cloud)
 {
-    const std::lock_guard lock(m_lock);
+    std::unique_lock lock(m_lock);
     if (m_entry->children.empty())
-        return;
+        return false;
     m_entry->childrenPath = basePath;
-    cloud.updateChildren(std::exchange(m_entry, newUpdate()));
+    auto entry = std::exchange(m_entry, newUpdate());
+
+    // The gateway may run a loader before it returns, and a loader may stage.
+    lock.unlock();
+    cloud.updateChildren(std::move(entry));
+    return true;
 }
 
 bool CUserManager::stackDataToFlush(std::string_view section, std::string_view field)
@@ -242,12 +247,17 @@ void CUserManager::flushStackedDbEntry()
 
 void CUserManager::flushBestRankingDb(RankingType type)
 {
-    const auto path = m_bestEntryPaths.find(type);
-    if (!engine::verify(path != m_bestEntryPaths.end()))
+    if (!engine::verify(!common.uid.empty()))
         return;
 
     m_bestRankingBatch.stage("score", ranking[type].score);
     m_bestRankingBatch.stage("data", ranking[type].data);
     m_bestRankingBatch.stage("nick", common.nick);
-    m_bestRankingBatch.flush(path->second, *m_cloud);
+    m_bestRankingBatch.flush("/ranking/ri" + std::to_string(toInt(type)) + "/best/" + common.uid + "/", *m_cloud);
+}
+
+void CUserManager::setTicketTimeData()
+{
+    stackDataToFlush("stack_item", ItemId::Ticket);
+    stackDataToFlush("common", "last_ticket_time");
 }

@@ -10,8 +10,8 @@ class Variant;
 }
 struct FirebaseDbEntry;
 
-// What the user store and the managers ask of the cloud database. No call waits for the answer, and none calls back
-// into the store before it returns. FirebaseDbManager is the game's implementation.
+// What the user store and the managers ask of the cloud database. No call waits for the answer, but a write may hand
+// earlier answers to the store's loaders before it returns. FirebaseDbManager is the game's implementation.
 class CloudGateway {
 public:
     virtual ~CloudGateway() = default;
@@ -22,6 +22,8 @@ public:
     virtual void setValue(std::string path, firebase::Variant value) = 0;
     // Adds one to a score-bucket counter of a ranking.
     virtual void increaseRankingBucket(RankingType type, int bucketIndex) = 0;
+    // Takes one from a coupon's stored count, if it has any left.
+    virtual void decreaseCouponAmount(const std::string& code) = 0;
     // Starts reading the mails in the player's language.
     virtual void queryMailboxData() = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/data/ItemIndex.h"
+#include "game/record/LeagueKind.h"
 #include "game/record/LeagueSeasonDb.h"
 
 #include <map>
@@ -24,6 +25,8 @@ struct MailboxDb {
     std::set<std::string> user_list;   // who receives it; empty for everybody
     bool visible = false;              // hidden mails are shown to operators only
     bool expired = false;              // as of the moment it was read; not stored
+
+    bool isAddressedTo(const std::string& userId) const { return user_list.empty() || user_list.contains(userId); }
 };
 
 struct NoticeDb {
@@ -56,4 +59,17 @@ struct ServerDb {
     LeagueCurrentSeasonDb leagueInfiniteCurrentSeason;
     int leagueInfiniteOldSeasonNo = 0;
     std::map<LeagueType, LeagueOldSeasonDb> leagueInfiniteOldSeasons;
+
+    LeagueCurrentSeasonDb& currentSeason(LeagueKind kind)
+    {
+        return kind == LeagueKind::Rank ? leagueRankCurrentSeason : leagueInfiniteCurrentSeason;
+    }
+    int& oldSeasonNo(LeagueKind kind)
+    {
+        return kind == LeagueKind::Rank ? leagueRankOldSeasonNo : leagueInfiniteOldSeasonNo;
+    }
+    std::map<LeagueType, LeagueOldSeasonDb>& oldSeasons(LeagueKind kind)
+    {
+        return kind == LeagueKind::Rank ? leagueRankOldSeasons : leagueInfiniteOldSeasons;
+    }
 };

@@ -5,6 +5,7 @@
 #include "game/data/RankingType.h"
 #include "game/record/CommonDb.h"
 #include "game/record/ItemDb.h"
+#include "game/record/LeagueKind.h"
 #include "game/record/RankingDb.h"
 
 #include <array>
@@ -82,6 +83,7 @@ struct LeagueUserDb {
     int score = 0;
     bool is_rewarded = false; // the reward of that season was taken
     int max_difficulty = 0;
+    int rank = 0; // the player's place, from 1; 0 until it has been read. Not saved
 };
 
 // Items by slot, for a collection apart from the record's fixed slots.
@@ -110,6 +112,11 @@ struct UserDb {
     std::map<RankingType, RankingDb> ranking;
     std::map<LeagueType, LeagueUserDb> league_rank;
     std::map<LeagueType, LeagueUserDb> league_infinite;
+
+    std::map<LeagueType, LeagueUserDb>& leagueEntries(LeagueKind kind)
+    {
+        return kind == LeagueKind::Rank ? league_rank : league_infinite;
+    }
 
     // The item at a position; null when the position is empty or names no slot that holds an item.
     ItemDb* equippedItem(EquipmentIndex position);

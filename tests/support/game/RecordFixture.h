@@ -23,12 +23,14 @@ public:
     void updateChildren(std::shared_ptr<FirebaseDbEntry> entry) override;
     void setValue(std::string path, firebase::Variant value) override { values[path] = std::move(value); }
     void increaseRankingBucket(RankingType, int bucketIndex) override { raisedBuckets.push_back(bucketIndex); }
+    void decreaseCouponAmount(const std::string& code) override { redeemedCoupons.push_back(code); }
     void queryMailboxData() override { ++mailboxQueries; }
 
     PathValues values;
     int updates = 0;
     int mailboxQueries = 0;
     std::vector<int> raisedBuckets;
+    std::vector<std::string> redeemedCoupons;
 };
 
 // A user store and its managers over small tables of their own and a FakeCloud, with no scene. The clock stands at
