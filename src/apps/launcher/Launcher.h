@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/launcher/Backend.h"
 #include "apps/launcher/Profile.h"
 
 #include <memory>
@@ -19,10 +20,12 @@ public:
     ~Launcher();
 
     engine::Application& application() { return *application_; }
+    Backend& backend() { return *backend_; }
     // Waits until every request that can be answered has been.
     void settle();
 
 private:
     Profile profile_;
+    std::shared_ptr<Backend> backend_;
     std::unique_ptr<engine::Application> application_;
 };

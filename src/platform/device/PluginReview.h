@@ -13,8 +13,8 @@ public:
     virtual void onRemindLater() {}
 };
 
-// Asks the player for a rating. The desktop has no store, so both the prompt and the rating page are local cards,
-// and nothing leaves the machine.
+// Asks the player for a rating, on a local card. The desktop has no store, so a card of thanks stands for the rating
+// page, unless the settings name one.
 class PluginReview {
 public:
     static void init();

@@ -1,7 +1,6 @@
 #include "support/driver/Driver.h"
 
 #include "apps/launcher/Launcher.h"
-#include "game/record/CUserManager.h"
 #include "platform/engine/app/Engine.h"
 #include "platform/engine/base/Clock.h"
 #include "platform/engine/base/Random.h"
@@ -148,9 +147,9 @@ std::string Driver::expanded(const std::string& text)
 
 std::string Driver::playerId()
 {
-    if (!started_ || userStore().common.uid.empty())
-        throw Failure("nobody is signed in");
-    return userStore().common.uid;
+    const Backend& backend = launcher().backend();
+    const std::string signedIn = backend.signedInUserId();
+    return signedIn.empty() ? backend.deviceUserId() : signedIn;
 }
 
 void Driver::prepareEngine()

@@ -55,6 +55,7 @@ public:
     // "$name" in later lines stands for this value; "$uid" is the player's id and "$now" the wall time.
     std::map<std::string, std::string>& variables() { return variables_; }
 
+    // Who is signed in; before that, the id that the device account will have.
     std::string playerId();
 
     // Opens the profile and its database, so that data can be arranged before the launch.

@@ -1,0 +1,102 @@
+#include "service/net/Server.h"
+
+#include <CLI/CLI.hpp>
+#include <sys/resource.h>
+
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+using service::Environment;
+using service::Server;
+
+void writeLogLine(Environment::Severity severity, const std::string& line)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%FT%TZ", gmtime_r(&now, &utc));
+    std::fprintf(stderr, "%s %s%s\n", stamp, severity == Environment::Severity::Error ? "ERROR " : "", line.c_str());
+}
+
+// Takes HOST:PORT, with an IPv6 host in brackets.
+void setEndpoint(Server::Options& options, const std::string& endpoint)
+{
+    const size_t colon = endpoint.rfind(':');
+    const char* const end = endpoint.data() + endpoint.size();
+    const auto parsed = std::from_chars(endpoint.data() + (colon + 1), end, options.port);
+    if (colon == std::string::npos || colon == 0 || parsed.ec != std::errc() || parsed.ptr != end)
+        throw std::runtime_error("--listen takes HOST:PORT, not \"" + endpoint + '"');
+    options.host = endpoint.substr(0, colon);
+    if (options.host.starts_with('[') && options.host.ends_with(']'))
+        options.host = options.host.substr(1, options.host.size() - 2);
+}
+
+// Every player takes a file descriptor, and the usual soft limit is 1024.
+void raiseFileLimit()
+{
+    if (rlimit limit{}; getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+void serveUntilStopped(Server::Options options, const std::string& endpoint)
+{
+    setEndpoint(options, endpoint);
+    options.service.environment.log = writeLogLine;
+    raiseFileLimit();
+    std::signal(SIGPIPE, SIG_IGN);
+
+    // Blocked before any thread starts, so that only the wait below sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    const Server server(options);
+    const std::string scheme = options.tlsCertificate.empty() ? "ws://" : "wss://";
+    const std::string host = endpoint.substr(0, endpoint.rfind(':'));
+    options.service.environment.notice("listening on " + scheme + host + ':' + std::to_string(server.port()));
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Server::Options options{.service = {.database = "vexlo-server.sqlite"}};
+    std::string endpoint = "127.0.0.1:7460";
+
+    CLI::App app("The shared server of Vexlo Defense: accounts, database and PvP relay.", "vexlo-server");
+    app.set_version_flag("--version", "vexlo-server " VEXLO_VERSION);
+    app.add_option("--listen", endpoint, "Where to listen; port 0 takes a free one")
+        ->type_name("HOST:PORT")
+        ->capture_default_str();
+    app.add_option("--database", options.service.database, "A SQLite file, made if missing, or postgresql://...")
+        ->type_name("FILE|URL")
+        ->capture_default_str();
+    app.add_option("--operator", options.service.operators, "A user id that may do anything; may be repeated")
+        ->type_name("UID");
+    CLI::Option* certificate =
+        app.add_option("--tls-cert", options.tlsCertificate, "The certificate chain, as PEM")->check(CLI::ExistingFile);
+    CLI::Option* key = app.add_option("--tls-key", options.tlsKey, "Its private key, as PEM")->check(CLI::ExistingFile);
+    certificate->needs(key);
+    key->needs(certificate);
+    CLI11_PARSE(app, argc, argv);
+
+    try {
+        serveUntilStopped(std::move(options), endpoint);
+        writeLogLine(Environment::Severity::Notice, "stopped");
+        return EXIT_SUCCESS;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "vexlo-server: %s\n", error.what());
+        return EXIT_FAILURE;
+    }
+}

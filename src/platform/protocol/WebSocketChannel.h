@@ -1,0 +1,126 @@
+#pragma once
+
+// Heavy: only the two ends of the socket include this.
+
+#include "platform/protocol/Limits.h"
+
+#include <utility>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace protocol {
+
+// Both ends ask for this in the handshake, so that a change of the wire form is refused rather than misread.
+constexpr const char* kSubprotocol = "vexlo.1";
+constexpr std::chrono::seconds kHandshakeTimeout{10};
+
+// The WebSocket under one link, plain or over TLS, as the client and the server both use it: whole binary messages,
+// a bounded queue of those to send, and pings that find out a dead peer. It lives on the one thread of its
+// io_context; only `send` and `abort` may be called from others.
+template <bool IsSecure>
+class WebSocketChannel : public std::enable_shared_from_this<WebSocketChannel<IsSecure>> {
+public:
+    using Tcp = boost::beast::tcp_stream;
+    using Stream =
+        boost::beast::websocket::stream<std::conditional_t<IsSecure, boost::asio::ssl::stream<Tcp>, Tcp>, false>;
+
+    template <class... Arguments>
+    explicit WebSocketChannel(Arguments&&... arguments)
+        : _stream(std::forward<Arguments>(arguments)...), _executor(_stream.get_executor())
+    {
+    }
+
+    Stream& stream() { return _stream; }
+    Tcp& tcp() { return boost::beast::get_lowest_layer(_stream); }
+
+    // Between the lower handshakes and the WebSocket's own.
+    void configure(size_t maxIncomingBytes)
+    {
+        constexpr std::chrono::seconds kSilenceTimeout{20};
+        tcp().expires_never();
+        tcp().socket().set_option(boost::asio::ip::tcp::no_delay(true));
+        _stream.set_option(boost::beast::websocket::stream_base::timeout{kHandshakeTimeout, kSilenceTimeout, true});
+        _stream.read_message_max(maxIncomingBytes);
+        _stream.binary(true);
+        _stream.auto_fragment(false);
+    }
+
+    // Ends by throwing, when the socket does.
+    boost::asio::awaitable<void> receiveAll(std::function<void(std::string_view)> onMessage)
+    {
+        constexpr size_t kKeptBufferBytes = 16 * 1024;
+        boost::beast::flat_buffer buffer;
+        for (;;) {
+            co_await _stream.async_read(buffer, boost::asio::use_awaitable);
+            onMessage({static_cast<const char*>(buffer.data().data()), buffer.size()});
+            buffer.clear();
+            if (buffer.capacity() > kKeptBufferBytes)
+                buffer.shrink_to_fit();
+        }
+    }
+
+    void send(std::string bytes)
+    {
+        if ((_queuedBytes += bytes.size() + sizeof bytes) > kMaxQueuedBytes)
+            return abort("it does not take in what it is sent");
+        boost::asio::post(_executor, [self = this->shared_from_this(), bytes = std::move(bytes)]() mutable {
+            self->_outgoing.push_back(std::move(bytes));
+            if (self->_outgoing.size() == 1)
+                self->writeNext();
+        });
+    }
+
+    // Closes the socket, which ends whatever is under way with an error.
+    void abort(std::string reason)
+    {
+        boost::asio::post(_executor, [self = this->shared_from_this(), reason = std::move(reason)] {
+            if (self->_abortReason.empty())
+                self->_abortReason = reason;
+            self->tcp().close();
+        });
+    }
+
+    bool isAborted() const { return !_abortReason.empty(); }
+
+    // Why the channel ended, given the error that ended it.
+    std::string explain(const boost::system::system_error& error) const
+    {
+        return isAborted() ? _abortReason : error.code().message();
+    }
+
+private:
+    static constexpr size_t kMaxQueuedBytes = 2 * kMaxReplyBytes;
+
+    void writeNext()
+    {
+        const auto onWritten = [self = this->shared_from_this()](boost::system::error_code error, size_t) {
+            if (error)
+                return self->abort(error.message());
+            self->_queuedBytes -= self->_outgoing.front().size() + sizeof(std::string);
+            self->_outgoing.pop_front();
+            if (!self->_outgoing.empty())
+                self->writeNext();
+        };
+        _stream.async_write(boost::asio::buffer(_outgoing.front()), onWritten);
+    }
+
+    Stream _stream;
+    const boost::asio::any_io_executor _executor;
+    std::deque<std::string> _outgoing;
+    std::atomic<size_t> _queuedBytes = 0;
+    std::string _abortReason;
+};
+
+} // namespace protocol

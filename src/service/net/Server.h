@@ -1,0 +1,39 @@
+#pragma once
+
+#include "service/Service.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace service {
+
+// A service behind one WebSocket port. One thread moves the bytes of all links; the slow work (the store, password
+// hashes) is on the service's own threads.
+class Server {
+public:
+    struct Options {
+        Service::Options service;
+        std::string host = "127.0.0.1";
+        // 0 takes any free port.
+        uint16_t port = 0;
+        // PEM files. With them the port speaks TLS only.
+        std::string tlsCertificate = {};
+        std::string tlsKey = {};
+    };
+
+    // Starts serving. Throws std::runtime_error when the database, the port or the certificate cannot be used.
+    explicit Server(Options options);
+    // Hangs up on everyone, and finishes the writes that it has taken in.
+    ~Server();
+
+    uint16_t port() const;
+    Service& service();
+
+private:
+    class Front;
+
+    std::unique_ptr<Front> _front;
+};
+
+} // namespace service
