@@ -4,6 +4,9 @@
 
 namespace Math {
 
+// A vector shorter than this has no direction to speak of.
+constexpr float kShortestDirection = 1e-8f;
+
 struct float2 {
     float x = 0, y = 0;
 

@@ -56,6 +56,13 @@ void LoopbackHttpServer::answer(int connection)
         if (read(connection, &byte, 1) != 1)
             return;
     }
+    // Closing with a body unread would reset the connection.
+    const std::string_view lengthField = "Content-Length: ";
+    if (const size_t length = head.find(lengthField); length != std::string::npos) {
+        std::string posted(std::stoul(head.substr(length + lengthField.size())), '\0');
+        if (!posted.empty())
+            recv(connection, posted.data(), posted.size(), MSG_WAITALL);
+    }
     const std::string_view rangeField = "Range: bytes=";
     const size_t pathStart = head.find(' ') + 1;
     const size_t range = head.find(rangeField);

@@ -1,0 +1,3 @@
+#include "framework/action_game/ActionFeatureUnit.h"
+
+DEFINE_CLASS(ActionFeatureUnit, "ActionFeatureUnit", BaseGameFeature::BaseGameFeatureUnit);
