@@ -1,21 +1,12 @@
 #pragma once
 
-#include "game/data/EnumValue.h"
+// A position of the character's equipment: one weapon per tower kind, two accessories, four runestones.
+using EquipmentIndex = int;
+inline constexpr EquipmentIndex kFirstAccessoryPosition = 4;
+inline constexpr EquipmentIndex kFirstRunestonePosition = 6;
+inline constexpr int kEquipmentPositionCount = 10;
 
-// The places in which the character wears equipment.
-enum class EquipmentIndex : int {
-    None = -1,
-    Weapon0 = 0,
-    Weapon1,
-    Weapon2,
-    Weapon3,
-    Accessory0,
-    Accessory1,
-    Runestone0,
-    Runestone1,
-    Runestone2,
-    Runestone3,
-};
-
-// The places in which the master tower wears equipment.
-enum class MasterEquipmentIndex : int { None = -1, Weapon0 = 0, Weapon1, Weapon2, Weapon3, Aura0, Aura1, Aura2, Aura3 };
+// A position of the master tower: four weapons, then four auras.
+using MasterEquipmentIndex = int;
+inline constexpr MasterEquipmentIndex kFirstMasterAuraPosition = 4;
+inline constexpr int kMasterPositionCount = 8;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/data/EquipmentIndex.h"
 #include "game/data/GameMode.h"
 #include "game/data/ItemIndex.h"
 #include "game/data/RankingType.h"
@@ -14,17 +15,6 @@
 inline constexpr int kItemSlotCount = 1000;
 inline constexpr int kMasterItemSlotCount = 100;
 inline constexpr int kNoSlot = -1;
-
-// A position of the character's equipment: one weapon per tower kind, two accessories, four runestones.
-using EquipmentIndex = int;
-inline constexpr EquipmentIndex kFirstAccessoryPosition = 4;
-inline constexpr EquipmentIndex kFirstRunestonePosition = 6;
-inline constexpr int kEquipmentPositionCount = 10;
-
-// A position of the master tower: four weapons, then four auras.
-using MasterEquipmentIndex = int;
-inline constexpr MasterEquipmentIndex kFirstMasterAuraPosition = 4;
-inline constexpr int kMasterPositionCount = 8;
 
 // The rankings that the server keeps lists for: all that come before the best-item rankings.
 inline constexpr int kListedRankingCount = toInt(RankingType::BestWeapon0);

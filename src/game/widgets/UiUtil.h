@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/data/EquipmentIndex.h"
 #include "game/data/ItemIndex.h"
 #include "game/widgets/UiTypes.h"
 #include "platform/engine/scene/Color.h"
@@ -24,11 +25,9 @@ enum class CharacterType : int;
 enum class CostType : int;
 enum class EnemyHpType : int;
 enum class enOptionType : int;
-enum class EquipmentIndex : int;
 enum class GameMode : int;
 enum class ItemRank : int;
 enum class ItemType : int;
-enum class MasterEquipmentIndex : int;
 enum class PhaseType : int;
 enum class SkillTier : int;
 enum class SkillType : int;
