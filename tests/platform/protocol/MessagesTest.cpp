@@ -1,0 +1,55 @@
+#include "platform/protocol/Messages.h"
+#include "platform/protocol/Json.h"
+#include "platform/protocol/Wire.h"
+#include "platform/relay/Object.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace protocol;
+
+namespace {
+
+std::string mutated(std::string bytes, std::mt19937& random)
+{
+    for (unsigned changes = 1 + random() % 3; changes > 0; --changes)
+        bytes[random() % bytes.size()] = static_cast<char>(random());
+    return bytes;
+}
+
+TEST(Messages, DamagedBytesAreRefusedOrReadButNeverTrusted)
+{
+    const std::string sound =
+        encode(Request{7, Swap{{"client", 7}, "/a/b", fromJson(R"({"x": [1, -2.5, true]})"), fromJson(R"("text")")}});
+    EXPECT_EQ(encode(decodeRequest(sound)), sound);
+    for (size_t size = 0; size < sound.size(); ++size)
+        EXPECT_THROW(decodeRequest(sound.substr(0, size)), WireError);
+
+    ExitGames::Common::Hashtable table;
+    table.put(uint8_t{0}, 1.5f);
+    table.put("inner", table);
+    const std::string event = ExitGames::Common::Object(table).encode();
+
+    std::mt19937 random(1);
+    for (int round = 0; round < 5000; ++round) {
+        EXPECT_NO_THROW(ExitGames::Common::Object::decode(mutated(event, random)));
+        try {
+            decodeRequest(mutated(sound, random));
+        } catch (const WireError&) {
+        }
+    }
+}
+
+TEST(Messages, EndlessNestingDoesNotExhaustTheStack)
+{
+    std::string bytes = encode(Request{1, Update{}});
+    bytes.pop_back();
+    WireWriter listOfOne;
+    listOfOne(firebase::Variant::kTypeVector, 1);
+    for (const std::string level = listOfOne.take(); bytes.size() < 900'000;)
+        bytes += level;
+    EXPECT_THROW(decodeRequest(bytes), WireError);
+}
+
+} // namespace

@@ -1,0 +1,350 @@
+#include "platform/protocol/Limits.h"
+#include "service/support/ContractTest.h"
+
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <cmath>
+
+using namespace firebase;
+using namespace firebase::database;
+using testing::ElementsAre;
+using Verdict = cloud::Connection::Verdict;
+
+namespace {
+
+class DatabaseContract : public ContractTest {};
+RUN_ON_EVERY_TOPOLOGY(DatabaseContract);
+
+struct RecordingListener : ValueListener {
+    void OnValueChanged(const DataSnapshot& snapshot) override { heard.push_back(protocol::toJson(snapshot.value())); }
+    void OnCancelled(const Error& error, const char*) override { heard.push_back("error " + std::to_string(error)); }
+
+    std::vector<std::string> heard;
+};
+
+// Breaks the link just as every third answer arrives, so that the client never learns how the request ended.
+class LossyTransport final : public protocol::Transport {
+public:
+    explicit LossyTransport(std::shared_ptr<Transport> inner) : _inner(std::move(inner)) {}
+
+    std::unique_ptr<protocol::Link> connect(std::shared_ptr<protocol::LinkObserver> observer) override
+    {
+        return _inner->connect(std::make_shared<Observer>(std::move(observer)));
+    }
+
+private:
+    struct Observer final : protocol::LinkObserver {
+        explicit Observer(std::shared_ptr<LinkObserver> inner) : inner(std::move(inner)) {}
+
+        void onOpened() override { inner->onOpened(); }
+        void onMessage(std::string bytes) override { ++count < 3 ? inner->onMessage(bytes) : inner->onClosed("lost"); }
+        void onClosed(const std::string& reason) override { inner->onClosed(reason); }
+
+        std::shared_ptr<LinkObserver> inner;
+        std::atomic<int> count = 0;
+    };
+
+    std::shared_ptr<Transport> _inner;
+};
+
+std::vector<std::string> keysOf(TestClient& client, const Query& query)
+{
+    const auto future = query.GetValue();
+    std::vector<std::string> keys;
+    if (client.await(future) == 0) {
+        for (const DataSnapshot& child : future.result()->children())
+            keys.push_back(child.key());
+    }
+    return keys;
+}
+
+TEST_P(DatabaseContract, ValuesKeepTheirKindAndKeysTheirByteOrder)
+{
+    TestClient& me = player();
+    const Variant record = Variant::Map{{"int", 1},
+                                        {"real", 1.0},
+                                        {"flag", true},
+                                        {"text", "1"},
+                                        {"empty", ""},
+                                        {"Least", INT64_MIN},
+                                        {"most", INT64_MAX},
+                                        {"tiny", 0.1e-300},
+                                        {"한글", std::string("a\0\xff", 3)},
+                                        {"int-2", Variant::Map{{"x", false}}}};
+    ASSERT_EQ(me.await(me.at(me.home()).SetValue(record)), 0);
+
+    const auto read = me.at(me.home() + "/").GetValue();
+    ASSERT_EQ(me.await(read), 0);
+    EXPECT_TRUE(read.result()->value() == record) << protocol::toJson(read.result()->value());
+    EXPECT_EQ(read.result()->key_string(), me.uid());
+    EXPECT_THAT(keysOf(me, me.at(me.home())),
+                ElementsAre("Least", "empty", "flag", "int", "int-2", "most", "real", "text", "tiny", "한글"));
+
+    const auto absent = me.at(me.home() + "/no/such").GetValue();
+    ASSERT_EQ(me.await(absent), 0);
+    EXPECT_FALSE(absent.result()->exists());
+    EXPECT_STREQ(absent.result()->key(), "such");
+}
+
+TEST_P(DatabaseContract, UpdatesReplaceTheNodesThatTheyName)
+{
+    TestClient& me = player();
+    const std::pair<const char*, const char*> steps[] = {
+        {R"({"a/b": 1, "a/c": 2, "a0": 3})", R"({"a":{"b":1,"c":2},"a0":3})"},
+        {R"({"a/b/deep": 4})", R"({"a":{"b":{"deep":4},"c":2},"a0":3})"},
+        {R"({"a/c/none": null})", R"({"a":{"b":{"deep":4},"c":2},"a0":3})"},
+        {R"({"a": {"d": [5, 6]}})", R"({"a":{"d":{"0":5,"1":6}},"a0":3})"},
+        {R"({"a": 7, "a0": {"e": 8}})", R"({"a":7,"a0":{"e":8}})"},
+        {R"({"a0/e": null})", R"({"a":7})"},
+        {R"({"a": null})", "null"},
+    };
+    for (const auto& [update, expected] : steps) {
+        ASSERT_EQ(me.update(me.home() + "/", update), 0) << update;
+        EXPECT_EQ(me.get(me.home()), expected) << update;
+    }
+    ASSERT_EQ(me.update("", R"({")" + me.home() + R"(/from/root": true})"), 0);
+    EXPECT_EQ(me.get(me.home()), R"({"from":{"root":true}})");
+
+    const std::string first = me.at(me.home()).PushChild().key_string();
+    EXPECT_LT(first, me.at(me.home()).PushChild().key_string());
+    EXPECT_EQ(me.set(me.home() + "/" + first, "1"), 0);
+}
+
+TEST_P(DatabaseContract, BestListsEndWithTheHighestScores)
+{
+    TestClient& boss = admin();
+    TestClient& me = player();
+    ASSERT_EQ(boss.set("/ranking/ri1/best", R"({"a": {"score": 10, "nick": "A"}, "b": {"score": 9}, "c": {"score": 9.5},
+        "d": {"score": 10}, "d-": {"score": 10}, "e": {"score": "99"}, "f": {"score": -1}})"),
+              0);
+    const Query best = me.at("/ranking/ri1/best").OrderByChild("score");
+    EXPECT_THAT(keysOf(me, best.LimitToLast(2)), ElementsAre("d", "d-"));
+    EXPECT_THAT(keysOf(me, best.LimitToLast(4)), ElementsAre("c", "a", "d", "d-"));
+    EXPECT_THAT(keysOf(me, best.LimitToLast(50)), ElementsAre("e", "f", "b", "c", "a", "d", "d-"));
+
+    ASSERT_EQ(boss.update("/ranking/ri1/best", R"({"b/score": 11, "d": null, "d-/score": "x"})"), 0);
+    const auto top = best.LimitToLast(2).GetValue();
+    ASSERT_EQ(me.await(top), 0);
+    EXPECT_EQ(protocol::toJson(top.result()->value()), R"({"a":{"nick":"A","score":10},"b":{"score":11}})");
+}
+
+TEST_P(DatabaseContract, PlayersMayDoOnlyWhatTheRulesList)
+{
+    TestClient& boss = admin();
+    TestClient& me = player();
+    const std::string uid = me.uid();
+    ASSERT_EQ(boss.update("", R"({"users/other/gold": 1, "server/coupon/GIFT/remained_amount": 2,
+        "server/coupon/GONE/remained_amount": 0, "ranking/ri1/bucket/bi1": 5, "league_rank/li0/s1/c": 5})"),
+              0);
+    const std::string before = boss.get("/");
+
+    for (const std::string path : {"/", "/users", "/users/other", "/users/other/gold", "/server", "/server/join",
+                                   "/server/log", "/league_rank", "/league_rank/li0/s1", "/elsewhere"})
+        EXPECT_EQ(me.get(path), "error 2") << path;
+    for (const std::string path : {"/server/common", "/server/coupon", "/server/mailbox/en", "/server/notice/ko",
+                                   "/server/league_rank/cur_season", "/server/league_infinite/si4", "/ranking",
+                                   "/league_rank/li0/s1/c", "/league_infinite/li2/s0/s2/s7/c"})
+        EXPECT_THAT(me.get(path), testing::Not(testing::StartsWith("error"))) << path;
+
+    const std::pair<std::string, std::string> forbidden[] = {
+        {"/", "null"},
+        {"/users", R"({")" + uid + R"(": {"gold": 1}})"},
+        {"/users/other/gold", "2"},
+        {"/users/" + uid + "x/gold", "2"},
+        {"/server/common/version", "1"},
+        {"/server/coupon/GIFT/item_set", R"("100 9")"},
+        {"/server/coupon/GIFT/remained_amount", "0"},
+        {"/server/coupon/GIFT/remained_amount", "3"},
+        {"/server/coupon/GIFT/remained_amount", "null"},
+        {"/server/coupon/GONE/remained_amount", "-1"},
+        {"/server/coupon/NEW/remained_amount", "-1"},
+        {"/server/join/2026/03/04/KR/other", R"("gpg")"},
+        {"/server/join/2026/" + uid, R"("gpg")"},
+        {"/server/log/shop/other/1", R"("x")"},
+        {"/ranking/ri1/best/other/score", "1"},
+        {"/ranking/ri1/best", "null"},
+        {"/ranking/ri1/bucket/bi1", "7"},
+        {"/ranking/ri1/bucket/bi1", "4"},
+        {"/ranking/ri1/bucket/bi1", "6.0"},
+        {"/ranking/ri1/bucket/bi1/x", "1"},
+        {"/league_rank/li0/s1/c", "7"},
+        {"/league_rank/li0/s1/c", "null"},
+        {"/league_rank/li0/s1/c/s1/c", "1"},
+        {"/league_rank/li0/s2/c", "-1"},
+        {"/league_rank/li0/s1", R"({"c": 6})"},
+    };
+    for (const auto& [path, json] : forbidden)
+        EXPECT_EQ(me.set(path, json), kErrorPermissionDenied) << path << " = " << json;
+    EXPECT_EQ(me.update("/users", R"({")" + uid + R"(/gold": 1, "other/gold": 0})"), kErrorPermissionDenied);
+    EXPECT_EQ(me.await(me.countUp("/users/other/gold")), kErrorPermissionDenied);
+    TestClient& nobody = stranger();
+    EXPECT_EQ(nobody.get("/server/common"), "error 2");
+    EXPECT_EQ(nobody.set("/ranking/ri1/bucket/bi1", "6"), kErrorPermissionDenied);
+    EXPECT_EQ(boss.get("/"), before);
+
+    const std::pair<std::string, std::string> allowed[] = {
+        {"/ranking/ri1/best/" + uid, R"({"score": 1})"},
+        {"/server/join/2026/03/04/KR/" + uid, R"("gpg ko")"},
+        {"/server/log/shop/" + uid + "/260304_120000", R"("x")"},
+        {"/server/coupon/GIFT/remained_amount", "1"},
+        {"/ranking/ri1/bucket/bi1", "6"},
+        {"/ranking/ri1/bucket/bi2", "1"},
+        {"/league_rank/li0/s1/c", "4"},
+        {"/league_rank/li0/s1/c", "4"},
+        {"/league_rank/li0/s2/c", "null"},
+        {"/league_infinite/li1/s0/s3/c", "1"},
+    };
+    for (const auto& [path, json] : allowed)
+        EXPECT_EQ(me.set(path, json), 0) << path << " = " << json;
+}
+
+TEST_P(DatabaseContract, BadInputGetsAClearErrorAndChangesNothing)
+{
+    TestClient& me = player();
+    const auto nested = [](int levels) {
+        Variant value = 1;
+        while (levels-- > 0)
+            value = Variant::Map{{"k", value}};
+        return value;
+    };
+    const std::pair<Variant, Error> cases[] = {
+        {Variant::Map{{"a.b", 1}}, kErrorInvalidPath},
+        {Variant::Map{{"$uid", 1}}, kErrorInvalidPath},
+        {Variant::Map{{"a\n", 1}}, kErrorInvalidPath},
+        {Variant::Map{{"a", Variant::Map{{"b/c", 1}}}}, kErrorInvalidPath},
+        {Variant::Map{{"a", 1}, {"a-", 1}, {"a/b", 2}}, kErrorInvalidPath},
+        {Variant::Map{{std::string(2000, 'k'), 1}}, kErrorInvalidPath},
+        {nested(31), kErrorInvalidPath},
+        {nested(100), kErrorTooLarge},
+        {Variant::Map{{"a", std::nan("")}}, kErrorInvalidValue},
+        {Variant::Map{{"a", Variant::FromMutableBlob("x", 1)}}, kErrorInvalidValue},
+        {Variant::Map{{"a", std::string(protocol::kMaxTextBytes + 1, 'x')}}, kErrorTooLarge},
+        {Variant::Map{{"a", std::string(protocol::kMaxRequestBytes, 'x')}}, kErrorTooLarge},
+    };
+    for (auto [values, error] : cases) {
+        values.mutable_map()["good"] = 1;
+        const auto write = me.at(me.home()).UpdateChildren(values);
+        EXPECT_EQ(me.await(write), error) << write.error_message();
+        EXPECT_STRNE(write.error_message(), "");
+    }
+    EXPECT_EQ(me.get(me.home() + "/.."), "error 3");
+    EXPECT_EQ(me.get(me.home()), "null");
+    EXPECT_EQ(me.await(me.at(me.home()).SetValue(nested(30))), 0);
+}
+
+TEST_P(DatabaseContract, ConcurrentClientsLoseNoIncrement)
+{
+    constexpr int kClients = 6;
+    constexpr int kEach = 20;
+    const std::string counter = "/ranking/ri1/bucket/bi1";
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < kClients; ++i) {
+        threads.emplace_back([&counter, &client = player()] {
+            // Nobody keeps the futures.
+            for (int n = 0; n < kEach; ++n)
+                client.countUp(counter);
+            client.settle();
+        });
+    }
+    threads.clear();
+
+    TestClient& me = player();
+    EXPECT_EQ(me.await(me.at(counter).RunTransaction([](MutableData*) { return kTransactionResultAbort; })),
+              kErrorTransactionAbortedByUser);
+    EXPECT_EQ(me.get(counter), std::to_string(kClients * kEach));
+}
+
+TEST_P(DatabaseContract, AWriteWhoseAnswerIsLostIsAppliedExactlyOnce)
+{
+    ASSERT_EQ(admin().set("/server/coupon/GIFT/remained_amount", "5"), 0);
+    TestClient me(std::make_shared<LossyTransport>(deployment.transport()));
+    me.signIn();
+    for (int n = 1; n <= 4; ++n) {
+        // A second application would be refused, or would count twice.
+        EXPECT_EQ(me.set("/server/coupon/GIFT/remained_amount", std::to_string(5 - n)), 0);
+        EXPECT_EQ(me.await(me.countUp("/league_rank/li0/s0/c")), 0);
+        EXPECT_EQ(me.set("/server/common/version", "1"), kErrorPermissionDenied);
+    }
+    EXPECT_EQ(me.get("/league_rank/li0/s0/c"), "4");
+}
+
+TEST_P(DatabaseContract, OfflineWritesWaitInOrder)
+{
+    TestClient& me = player();
+    TestClient& boss = admin();
+    const std::function<void(bool)> switches[] = {
+        [&](bool on) { on ? me.app.database().GoOnline() : me.app.database().GoOffline(); },
+        [&](bool on) { me.app.connection().setNetworkUp(on); },
+        [&](bool on) { me.app.connection().setFilter([on](auto&) { return on ? Verdict::Send : Verdict::Delay; }); },
+    };
+    for (const auto& setOnline : switches) {
+        ASSERT_EQ(me.set(me.home(), "null"), 0);
+        setOnline(false);
+        me.at(me.home() + "/a").SetValue(1);
+        me.at(me.home()).SetValue(Variant::Map{{"b", 2}});
+        const auto last = me.at(me.home() + "/c").SetValue(3);
+        const auto read = me.at(me.home()).GetValue();
+        me.settle();
+        EXPECT_EQ(last.status(), kFutureStatusPending);
+        EXPECT_EQ(boss.get(me.home()), "null");
+
+        setOnline(true);
+        EXPECT_EQ(last.status(), kFutureStatusPending);
+        ASSERT_EQ(me.await(read), 0);
+        EXPECT_EQ(protocol::toJson(read.result()->value()), R"({"b":2,"c":3})");
+    }
+
+    me.app.connection().setFilter(
+        [](const auto& request) { return request.isWrite() ? Verdict::Fail : Verdict::Send; });
+    EXPECT_EQ(me.set(me.home(), "null"), kErrorNetworkError);
+    EXPECT_EQ(me.get(me.home() + "/c"), "3");
+}
+
+TEST_P(DatabaseContract, ListenersHearOthersWritesAndOutliveTheLink)
+{
+    TestClient& me = player();
+    TestClient& boss = admin();
+    RecordingListener mine;
+    RecordingListener denied;
+    const auto awaitHeard = [&](size_t count) { me.runUntil([&] { return mine.heard.size() >= count; }); };
+    me.at(me.home() + "/a").AddValueListener(&mine);
+    me.at("/users").AddValueListener(&denied);
+    awaitHeard(1);
+
+    boss.set(me.home() + "/unrelated", "1");
+    boss.set(me.home() + "/a/b", "2");
+    awaitHeard(2);
+    me.app.connection().setNetworkUp(false);
+    boss.set(me.home(), R"({"a": 3})");
+    me.app.connection().setNetworkUp(true);
+    awaitHeard(3);
+    boss.set("/users", "null");
+    awaitHeard(4);
+
+    me.at(me.home() + "/a").RemoveValueListener(&mine);
+    me.set(me.home() + "/a", "5");
+    EXPECT_THAT(mine.heard, ElementsAre("null", R"({"b":2})", "3", "null"));
+    EXPECT_THAT(denied.heard, ElementsAre("error 2"));
+}
+
+TEST_P(DatabaseContract, ANewDatabaseOpensTheWholeGame)
+{
+    TestClient& me = player();
+    for (const std::string language : {"en", "ko"}) {
+        for (const std::string kind : {"mailbox", "notice"}) {
+            const std::string code =
+                protocol::fromJson(me.get("/server/common/recent_" + kind + "/" + language)).text();
+            EXPECT_EQ(me.get("/server/" + kind + "/" + language + "/" + code + "/visible"), "true");
+        }
+    }
+    for (const std::string kind : {"league_rank", "league_infinite"}) {
+        const Variant season = protocol::fromJson(me.get("/server/" + kind + "/cur_season"));
+        EXPECT_EQ(season.child("common").child("season_no").int64_value(), 5);
+        EXPECT_GT(season.child("common").child("end_time").int64_value(), std::time(nullptr) + 364 * 86400);
+        EXPECT_EQ(season.child("spec").map().size(), 3u);
+    }
+    EXPECT_EQ(me.get(me.home()), "null");
+}
+
+} // namespace

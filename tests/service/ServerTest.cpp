@@ -1,0 +1,185 @@
+#include "platform/cloud/SocketTransport.h"
+#include "platform/protocol/Limits.h"
+#include "service/Service.h"
+#include "service/support/Deployment.h"
+#include "service/support/TestClient.h"
+
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <csignal>
+#include <random>
+
+using namespace std::chrono_literals;
+using firebase::kFutureStatusComplete;
+using firebase::Variant;
+using testing::HasSubstr;
+
+namespace {
+
+// Speaks to the server past the client, so that it can misbehave.
+class RawLink {
+public:
+    explicit RawLink(Deployment& deployment) : _transport(deployment.transport()), _link(_transport->connect(_state))
+    {
+        waitFor(_state->isOpen);
+    }
+
+    void send(std::string bytes) { _link->send(std::move(bytes)); }
+    bool awaitClosed() { return waitFor(_state->isClosed); }
+
+private:
+    struct State final : protocol::LinkObserver {
+        void onOpened() override { isOpen = true; }
+        void onMessage(std::string) override {}
+        void onClosed(const std::string&) override { isClosed = true; }
+
+        std::atomic<bool> isOpen = false;
+        std::atomic<bool> isClosed = false;
+    };
+
+    static bool waitFor(const std::atomic<bool>& flag)
+    {
+        for (int tries = 0; tries < 15'000 && !flag; ++tries)
+            std::this_thread::sleep_for(1ms);
+        return flag;
+    }
+
+    std::shared_ptr<State> _state = std::make_shared<State>();
+    std::shared_ptr<protocol::Transport> _transport;
+    std::unique_ptr<protocol::Link> _link;
+};
+
+TEST(Server, KilledAtRandomItLosesNoAcknowledgedWriteAndRepeatsNone)
+{
+    constexpr int kKills = 15;
+    constexpr int kKeys = 50;
+    Deployment deployment(Topology::SocketOnSqlite);
+    TestClient me(deployment.transport());
+    me.signIn();
+
+    int sent = 0;
+    int acknowledged = 0;
+    firebase::Future<void> write;
+    firebase::Future<firebase::database::DataSnapshot> count;
+    const auto keepWriting = [&] {
+        if (sent > 0 && (write.status() != kFutureStatusComplete || count.status() != kFutureStatusComplete))
+            return;
+        ASSERT_EQ(write.error() + count.error(), 0);
+        acknowledged = sent++;
+        Variant values;
+        for (int key = 0; key < kKeys; ++key)
+            values.mutable_map()["k" + std::to_string(key)] = sent;
+        write = me.at(me.home()).UpdateChildren(values);
+        count = me.countUp("/ranking/ri1/bucket/bi1");
+    };
+
+    std::mt19937 random(1);
+    for (int kill = 0; kill < kKills; ++kill) {
+        const int goal = acknowledged + 2;
+        me.runUntil([&] { return keepWriting(), acknowledged >= goal; });
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 1500));
+        deployment.server().stop(SIGKILL);
+
+        const Variant stored = service::Service({deployment.databaseFile()}).read(me.home());
+        ASSERT_EQ(stored.map().size(), size_t{kKeys});
+        for (const auto& [key, value] : stored.map()) {
+            ASSERT_GE(value.int64_value(), acknowledged);
+            ASSERT_EQ(value.int64_value(), stored.child("k0").int64_value()) << "half an update";
+        }
+        deployment.restartServer();
+    }
+    ASSERT_EQ(me.await(count), 0);
+    EXPECT_EQ(me.get("/ranking/ri1/bucket/bi1"), std::to_string(sent));
+}
+
+TEST(Server, WritesWaitOutAnOutageOfPostgres)
+{
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    TestClient me(deployment.transport());
+    me.signIn();
+
+    deployment.stopPostgres();
+    const auto count = me.countUp(me.home() + "/n");
+    me.runUntil([&] { return !me.app.connection().isConnected(); });
+    EXPECT_NE(count.status(), kFutureStatusComplete);
+    deployment.startPostgres();
+    EXPECT_EQ(me.await(count), 0);
+    EXPECT_EQ(me.get(me.home() + "/n"), "1");
+}
+
+TEST(Server, MisbehaviourClosesOnlyItsOwnLinkAndSigtermStopsCleanly)
+{
+    Deployment deployment(Topology::SocketOnSqlite);
+    TestClient me(deployment.transport());
+    me.signIn();
+
+    const std::string badSignIn = protocol::encode({1, protocol::SignInWithDevice{"guess"}});
+    const std::pair<std::string, int> abuses[] = {
+        {"", 1},
+        {"\xff\xff\xff", 1},
+        {badSignIn + "more", 1},
+        {std::string(protocol::kMaxRequestBytes + 1, 'x'), 1},
+        {badSignIn, 40},
+    };
+    for (const auto& [message, times] : abuses) {
+        RawLink link(deployment);
+        for (int i = 0; i < times; ++i)
+            link.send(message);
+        EXPECT_TRUE(link.awaitClosed()) << message.size() << " bytes";
+    }
+    EXPECT_EQ(me.set(me.home() + "/gold", "1"), 0);
+    EXPECT_EQ(me.app.connection().lastLinkError(), "");
+
+    EXPECT_EQ(deployment.server().stop(SIGTERM), 0);
+    EXPECT_THAT(deployment.server().log(), HasSubstr("signed in as " + me.uid()));
+    EXPECT_THAT(deployment.server().log(), HasSubstr("malformed message"));
+    EXPECT_THROW(TestClient(deployment.transport()).signIn(), std::runtime_error);
+}
+
+TEST(Server, TheClientAcceptsOnlyATrustedCertificateForItsHost)
+{
+    const Deployment scratch(Topology::Embedded);
+    const std::string certificate = scratch.folder() + "/certificate.pem";
+    const std::string key = scratch.folder() + "/key.pem";
+    ChildProcess openssl({"openssl", "req", "-x509", "-newkey", "ed25519", "-nodes", "-subj", "/CN=test", "-addext",
+                          "subjectAltName=DNS:localhost", "-keyout", key, "-out", certificate},
+                         scratch.folder() + "/openssl.log");
+    ASSERT_EQ(openssl.wait(), 0) << openssl.log();
+
+    Deployment deployment(Topology::SocketOnSqlite, {"--tls-cert", certificate, "--tls-key", key});
+    const std::string port = cloud::ServerAddress::parse(deployment.url()).port;
+    const auto attempt = [&](const std::string& url, const std::string& trusted) -> std::string {
+        TestClient me(std::make_shared<cloud::SocketTransport>(cloud::ServerAddress::parse(url + port), trusted));
+        try {
+            me.signIn();
+            return me.get(me.home());
+        } catch (const std::runtime_error& error) {
+            return error.what();
+        }
+    };
+    EXPECT_EQ(attempt("wss://localhost:", certificate), "null");
+    EXPECT_THAT(attempt("wss://localhost:", ""), HasSubstr("certificate verify failed"));
+    EXPECT_THAT(attempt("wss://127.0.0.1:", certificate), HasSubstr("certificate verify failed"));
+    EXPECT_THAT(attempt("ws://localhost:", ""), HasSubstr("out of reach"));
+}
+
+TEST(Server, RefusesToStartWithAClearMessage)
+{
+    Deployment running(Topology::SocketOnSqlite);
+    const std::string file = running.folder() + "/other.sqlite";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--database", file, "--listen", "7460"}, "HOST:PORT"},
+        {{"--database", file, "--listen", cloud::ServerAddress::parse(running.url()).authority()}, "cannot listen"},
+        {{"--database", running.folder() + "/no/such/folder"}, "unable to open"},
+        {{"--database", "postgresql://me:hunter2@[broken"}, "URL is malformed"},
+    };
+    for (auto [command, words] : cases) {
+        command.insert(command.begin(), VEXLO_SERVER_PROGRAM);
+        ChildProcess server(command, running.folder() + "/refused.log");
+        EXPECT_EQ(server.wait(), 1);
+        EXPECT_THAT(server.log(), testing::AllOf(HasSubstr(words), testing::Not(HasSubstr("hunter2"))));
+    }
+}
+
+} // namespace

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// A program started by a test, with its output in a file. It dies with this object, or with the test.
+class ChildProcess {
+public:
+    enum class User { Same, NotRoot };
+
+    ChildProcess(std::vector<std::string> command, std::string logFile, User user = User::Same);
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ~ChildProcess();
+
+    // Hands a folder to the user that User::NotRoot runs as.
+    static void giveAway(const std::string& folder);
+
+    // Both answer the exit status, or -1 if a signal ended the program.
+    int wait();
+    int stop(int signal);
+
+    std::string log() const;
+    // Waits until the output has a line with `words`, and answers the rest of that line. Throws if none comes.
+    std::string awaitLine(const std::string& words) const;
+
+private:
+    std::string _logFile;
+    pid_t _pid;
+};
