@@ -11,6 +11,8 @@ sys.dont_write_bytecode = True
 import font
 from pictures import read_recipes
 from project import CONTENT, ROOT, SOURCES, Problems, files_under, read_text, shown
+from table_lint import check_tables, wordings
+from tables import read_tables
 from texts import read_texts
 
 SEARCH_ROOTS = ("", "kanvo/", "sprite/", "base/", "sound/fx/", "sound/bgm/")
@@ -21,6 +23,9 @@ _CONVERSION = re.compile(r"%%|%[-+0#]*\d*(?:\.\d+)?(l*[diuxXfgsc])")
 _PLACEHOLDER = re.compile(r"\[(?:v|\d(?::[A-Z]+)?)\]")
 _HANGUL = re.compile("[가-힣]")
 _SENTENCE = re.compile(r"[A-Za-z]{3,} [a-z]{2,}")
+_FORMAT_CALL = re.compile(r'\buiText\("(\w+)"(?=,)|\bformat(?:A|Text)\(\s*uiText\("(\w+)"\)(?:\.c_str\(\))?(?=,)')
+_CALL_TOKEN = re.compile(r""""(?:\\.|[^"\\])*"|'(?:\\.|[^'\\])'|[()\[\]{},]""")
+LONGEST_CALL = 1000
 _MEDIA = r"\.(?:png|mp3|mp4|csb)"
 
 # Each pattern captures a whole literal: not a printf pattern, a template, or a piece that is joined to another.
@@ -88,6 +93,36 @@ def check_references(files, patterns, known, problems):
                         problems.add(place, f"there is no {_NOUNS[kind]} '{name}'")
 
 
+def _argument_count(code, start):
+    """The number of arguments that follow `start` in a call."""
+    depth = count = 0
+    for token in _CALL_TOKEN.findall(code, start, start + LONGEST_CALL):
+        depth += (token in "([{") - (token in ")]}")
+        if depth < 0:
+            break
+        count += token == "," and depth == 0
+    return count
+
+
+def check_formats(files, ui_texts, problems):
+    """A text that the code uses as a printf format has one conversion for each argument."""
+    for file in files:
+        code = read_text(file)
+        for call in _FORMAT_CALL.finditer(code):
+            key = call[1] or call[2]
+            passed = _argument_count(code, call.end())
+            if key in ui_texts and passed != len(expected := conversions(ui_texts[key].cells[0])):
+                line = code.count("\n", 0, call.start()) + 1
+                problems.add(f"{shown(file)}:{line}", f"{key} has the conversions {expected} for {passed} argument(s)")
+
+
+def check_table_texts(tables, drawable, problems):
+    for place, name, english, korean in wordings(tables):
+        for fault in translation_faults(english, korean):
+            problems.add(place, f"{name}: {fault}")
+        check_glyphs(place, english + korean, drawable, problems)
+
+
 def resource_paths(res):
     """Every path under which the game finds a file or a frame."""
     paths = [file.removeprefix(f"{res}/") for file in files_under(res)]
@@ -103,6 +138,12 @@ def lint(res):
     check_texts(texts, drawable, problems)
     for picture, first in read_recipes({}, problems).repeats:
         problems.add(picture.place, f"{picture.path} is already drawn at {first.place}")
+
+    tables = read_tables(problems)
+    check_tables(tables, texts.tables["text"], problems)
+    with problems.at("content/data"):
+        check_table_texts(tables, drawable, problems)
+    check_formats(files_under(SOURCES, ".cpp", ".h"), texts.tables["text"], problems)
 
     known = {"file": resource_paths(res), **texts.tables}
     scenes = files_under(CONTENT / "ui", ".csb", ".xml") + files_under(CONTENT / "maps", ".csb")

@@ -1,0 +1,116 @@
+#include "TableTest.h"
+
+#include "framework/util/StringHelpers.h"
+#include "game/data/DataDungeonList.h"
+#include "game/data/DataEnemyList.h"
+#include "game/data/DataItemList.h"
+#include "game/data/DataItemSetList.h"
+#include "game/data/DataShopList.h"
+#include "game/record/CUserManager.h"
+#include "game/shell/CEnv.h"
+
+using namespace testing;
+
+namespace {
+
+constexpr int kChapterCount = 13;
+constexpr int kPhasesPerChapter = 21;
+
+// The tables that the game ships with. Loading them must not give an assertion line.
+class ShippedTablesTest : public TableTest {
+protected:
+    void SetUp() override
+    {
+        TableTest::SetUp();
+        CEnv::getInstance()->userManager = std::make_unique<CUserManager>();
+        tables().LoadScriptData(true);
+    }
+
+    static DataDungeonList& stages() { return *tables().m_dungeonList; }
+
+    static std::vector<RewardItemInfo> draw(int set)
+    {
+        std::vector<RewardItemInfo> rewards;
+        EXPECT_TRUE(tables().m_itemSetList->GetRandomItemInfo(set, rewards, true)) << set;
+        return rewards;
+    }
+
+    static void expectPlayable(const std::shared_ptr<DataDungeon>& main, int phases)
+    {
+        ASSERT_TRUE(main);
+        EXPECT_EQ(main->_phaseCount, phases);
+        EXPECT_EQ(main->_enemyEntryCount, phases);
+        EXPECT_TRUE(std::ranges::is_sorted(main->_redHpPerPhase));
+        EXPECT_GE(main->_blueHpPerPhase.at(0), 1);
+        for (const int key : main->getAllEnemyKeys())
+            EXPECT_EQ(tables().m_enemyList->getData(key)->kind, EnemyType::Normal);
+        for (const int key : main->getAllBossKeys())
+            EXPECT_EQ(tables().m_enemyList->getData(key)->kind, EnemyType::Boss);
+
+        // The drop plan marks up to every fourth kill and needs a coin for each, also after its lowest roll.
+        EXPECT_GE(main->baseGold * 0.52f, phases * 15);
+        EXPECT_GE(main->baseScroll, 2);
+    }
+};
+
+} // namespace
+
+TEST_F(ShippedTablesTest, EveryChapterIsPlayableAndHarderThanTheOneBefore)
+{
+    for (const GameMode mode : {GameMode::Normal, GameMode::Hard, GameMode::Extreme}) {
+        ASSERT_EQ(stages().getMaxChapterNo(mode), kChapterCount);
+        int lastHp = 0;
+        for (int chapter = 1; chapter <= kChapterCount; ++chapter) {
+            SCOPED_TRACE(formatA("mode %d, chapter %d", toInt(mode), chapter));
+            const auto main = stages().GetDataDungeonMain(mode, chapter);
+            ASSERT_NO_FATAL_FAILURE(expectPlayable(main, kPhasesPerChapter));
+            EXPECT_GT(main->_redHpPerPhase.back(), lastHp);
+            lastHp = main->_redHpPerPhase.back();
+            stages().checkValidation(stages().GetDataDungeon(mode, chapter, 1)->_key);
+        }
+    }
+}
+
+TEST_F(ShippedTablesTest, TheTutorialAndPvpArePlayable)
+{
+    expectPlayable(stages().GetDataDungeonMain(GameMode::Tutorial, 1), 6);
+
+    const auto pvp = stages().GetDataDungeonMain(GameMode::Pvp, 1);
+    stages().updateMainDataDungeon(pvp, kChapterCount);
+    expectPlayable(pvp, kPhasesPerChapter);
+}
+
+TEST_F(ShippedTablesTest, EveryLeagueBuildsItsMainRecord)
+{
+    const auto build = [](GameMode mode, LeagueType league) {
+        const auto first = stages().GetDataDungeon(mode, league, 1);
+        stages().createMainDataDungeon(first, league);
+        return stages().GetDataDungeonMain(league, first->_key);
+    };
+    for (int number = 1; number <= kLeagueCount; ++number) {
+        const auto league = static_cast<LeagueType>(number - 1);
+        userStore().getServerDb()->leagueRankCurrentSeason.spec[league].dungeon_key = formatA("LR%02d01", number);
+        userStore().getServerDb()->leagueInfiniteCurrentSeason.spec[league].dungeon_key = formatA("IM%02d001", number);
+
+        expectPlayable(build(GameMode::LeagueRank, league), kPhasesPerChapter);
+        stages().createInfiniteDataDungeon(league);
+        expectPlayable(build(GameMode::LeagueInfinite, league), 60 * 3);
+    }
+}
+
+TEST_F(ShippedTablesTest, BoxesDrawAtTheRatesThatTheShopStates)
+{
+    constexpr int kDraws = 20000;
+    for (const auto [section, lowestRank] : {std::pair{ShopType::EquipmentBox, 0}, {ShopType::MasterChest, 2}}) {
+        std::map<int, double> shares;
+        for (int count = 0; count < kDraws; ++count) {
+            const auto rewards = draw(tables().m_shopList->getShopData(section, 1)->itemIndex);
+            ASSERT_THAT(rewards, SizeIs(1));
+            ASSERT_TRUE(isEquipment(tables().m_itemList->getData(rewards[0].itemIndex)->itemKind));
+            shares[static_cast<int>(rewards[0].rank) - lowestRank] += 1.0 / kDraws;
+        }
+        EXPECT_THAT(shares, ElementsAre(Pair(0, DoubleNear(0.5, 0.02)), Pair(1, DoubleNear(0.4, 0.02)),
+                                        Pair(2, DoubleNear(0.1, 0.02))));
+    }
+    EXPECT_THAT(draw(tables().m_shopList->getShopData(ShopType::MasterChest, 3)->itemIndex), SizeIs(10));
+}
