@@ -66,7 +66,7 @@ TEST_F(ShippedTablesTest, EveryChapterIsPlayableAndHarderThanTheOneBefore)
             ASSERT_NO_FATAL_FAILURE(expectPlayable(main, kPhasesPerChapter));
             EXPECT_GT(main->_redHpPerPhase.back(), lastHp);
             lastHp = main->_redHpPerPhase.back();
-            stages().checkValidation(stages().GetDataDungeon(mode, chapter, 1)->_key);
+            EXPECT_THAT(stages().GetDataDungeon(mode, chapter, 1)->mapFile.str(), AnyOf("mg02", "mg03"));
         }
     }
 }
@@ -101,7 +101,7 @@ TEST_F(ShippedTablesTest, EveryLeagueBuildsItsMainRecord)
 TEST_F(ShippedTablesTest, BoxesDrawAtTheRatesThatTheShopStates)
 {
     constexpr int kDraws = 20000;
-    for (const auto [section, lowestRank] : {std::pair{ShopType::EquipmentBox, 0}, {ShopType::MasterChest, 2}}) {
+    for (const auto& [section, lowestRank] : {std::pair{ShopType::EquipmentBox, 0}, {ShopType::MasterChest, 2}}) {
         std::map<int, double> shares;
         for (int count = 0; count < kDraws; ++count) {
             const auto rewards = draw(tables().m_shopList->getShopData(section, 1)->itemIndex);
