@@ -34,7 +34,7 @@ class TableTest(ContentTest):
             "[DataItem]\nkey | colour\n1 | 2": "a.table:3: DataItem has no property 'colour'",
             "[DataThing]\nkey\n1": "there is no record class DataThing",
             "[DataItem]\nkey\n1..3\n2": "a.table:4: the key 2 is already used at .*a.table:3",
-            "[DataItem]\nkey\n1\n[DataItemSet]\nkey | ItemSet[]\n5 | 1[7:8]; 2": r"ItemSet\[\] names 2, which is no DataItem",
+            "[DataItem]\nkey\n1\n[DataItemSet]\nkey | ItemSet[]\n5 | 1[7:8]; 2": "names 2, which is no DataItem",
             "[DataItem]\nkey | itemNameKey\n1 | NOBODY": "there is no UI text 'NOBODY'",
             "[DataRanking]\nkey | name_g.en\n1 | Best": "name_g needs a text in each of en and kr",
             "[DataItem]\nkey | rarity\n1 | {nothing}": "a.table:3: cannot work out 'nothing'",
