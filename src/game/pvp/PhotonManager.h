@@ -1,5 +1,12 @@
 #pragma once
 
+#include "game/pvp/PlayerEventType.h"
+
+#include <map>
+#include <memory>
+
+struct RealtimePlayerData;
+
 // Runs matchmaking and the PvP room over the relay. It is idle until the first login.
 class PhotonManager {
 public:
@@ -7,4 +14,12 @@ public:
     void init() {}
     // A game goes on without a player who is away, so the time is of no use.
     void applicationWillEnterForeground(int /*secondsAway*/) {}
+
+    // Sends to the other players of the room; nothing without one.
+    void sendEvent(PlayerEventType /*type*/, float /*first*/, float /*second*/, float /*third*/, float /*fourth*/) {}
+    // By player number.
+    const std::map<int, std::shared_ptr<RealtimePlayerData>>& getAllPlayerDatas() const { return m_playerDatas; }
+
+private:
+    std::map<int, std::shared_ptr<RealtimePlayerData>> m_playerDatas;
 };
