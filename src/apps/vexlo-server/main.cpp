@@ -1,7 +1,6 @@
 #include "service/net/Server.h"
 
 #include <CLI/CLI.hpp>
-#include <sys/resource.h>
 
 #include <charconv>
 #include <csignal>
@@ -35,20 +34,11 @@ void setEndpoint(Server::Options& options, const std::string& endpoint)
         options.host = options.host.substr(1, options.host.size() - 2);
 }
 
-// Every player takes a file descriptor, and the usual soft limit is 1024.
-void raiseFileLimit()
-{
-    if (rlimit limit{}; getrlimit(RLIMIT_NOFILE, &limit) == 0) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
-}
-
 void serveUntilStopped(Server::Options options, const std::string& endpoint)
 {
     setEndpoint(options, endpoint);
     options.service.environment.log = writeLogLine;
-    raiseFileLimit();
+    Server::raiseFileLimit();
     std::signal(SIGPIPE, SIG_IGN);
 
     // Blocked before any thread starts, so that only the wait below sees them.

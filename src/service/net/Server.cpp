@@ -4,6 +4,7 @@
 #include "service/Session.h"
 
 #include <boost/asio/redirect_error.hpp>
+#include <sys/resource.h>
 
 #include <set>
 #include <thread>
@@ -64,8 +65,89 @@ void setUp(const std::string& what, Step step)
     }
 }
 
+// One network thread and the links that it serves.
+class Lane {
+public:
+    asio::io_context& context() { return _context; }
+
+    void start(Service& service)
+    {
+        _service = &service;
+        _thread = std::thread([this] {
+            const auto keepRunning = asio::make_work_guard(_context);
+            _context.run();
+        });
+    }
+
+    // From any thread.
+    template <bool IsSecure>
+    void admit(std::shared_ptr<SocketPeer<IsSecure>> peer, const std::string& address)
+    {
+        asio::co_spawn(_context, serve(peer, _service->open(peer, address)), asio::detached);
+    }
+
+    // Hangs up on everyone, and waits until they are gone.
+    void stop()
+    {
+        asio::post(_context, [this] {
+            _isStopping = true;
+            for (Peer* peer : _peers)
+                peer->hangUp("the server is stopping");
+            stopIfDone();
+        });
+        _thread.join();
+    }
+
+private:
+    template <bool IsSecure>
+    asio::awaitable<void> serve(std::shared_ptr<SocketPeer<IsSecure>> peer, SessionPtr session)
+    {
+        if (_isStopping)
+            co_return;
+        _peers.insert(peer.get());
+        WebSocketChannel<IsSecure>& channel = *peer->channel;
+        std::string reason;
+        try {
+            co_await shakeHands(channel);
+            co_await channel.receiveAll([&](std::string_view bytes) { _service->receive(session, bytes); });
+        } catch (const boost::system::system_error& error) {
+            reason = channel.explain(error);
+        } catch (const std::exception& error) {
+            reason = error.what();
+        }
+
+        channel.tcp().close();
+        _service->close(*session);
+        const std::string uid = session->uid();
+        _service->environment().notice(session->address() + (uid.empty() ? "" : " (" + uid + ')') + " left: " + reason);
+        _peers.erase(peer.get());
+        stopIfDone();
+    }
+
+    // The timers of closed sockets would otherwise keep the thread for a while.
+    void stopIfDone()
+    {
+        if (_isStopping && _peers.empty())
+            _context.stop();
+    }
+
+    asio::io_context _context{1};
+    Service* _service = nullptr;
+    std::set<Peer*> _peers;
+    bool _isStopping = false;
+    std::thread _thread;
+};
+
+// The other cores are left to the store and to password hashes.
+size_t laneCount()
+{
+    constexpr unsigned kMaxLanes = 8;
+    return std::clamp(std::thread::hardware_concurrency() / 2, 1u, kMaxLanes);
+}
+
 } // namespace
 
+// Accepts connections, on the first lane, and deals them out to all.
 class Server::Front {
 public:
     explicit Front(Options options) : _service(std::move(options.service))
@@ -73,19 +155,16 @@ public:
         if (!options.tlsCertificate.empty())
             setUp("use the TLS certificate and key", [&] { loadCertificate(options); });
         setUp("listen on " + options.host + ':' + std::to_string(options.port), [&] { listen(options); });
-        asio::co_spawn(_context, acceptAll(), asio::detached);
-        _thread = std::thread([this] { _context.run(); });
+        for (Lane& lane : _lanes)
+            lane.start(_service);
+        asio::co_spawn(_acceptor.get_executor(), acceptAll(), asio::detached);
     }
 
     ~Front()
     {
-        asio::post(_context, [this] {
-            _acceptor.close();
-            for (Peer* peer : _peers)
-                peer->hangUp("the server is stopping");
-            stopIfDone();
-        });
-        _thread.join();
+        asio::post(_acceptor.get_executor(), [this] { _acceptor.close(); });
+        for (Lane& lane : _lanes)
+            lane.stop();
     }
 
     uint16_t port() const { return _port; }
@@ -102,89 +181,65 @@ private:
 
     void listen(const Options& options)
     {
-        const tcp::endpoint endpoint = *tcp::resolver(_context).resolve(options.host, std::to_string(options.port));
-        _acceptor = tcp::acceptor(_context, endpoint);
+        tcp::resolver resolver(_acceptor.get_executor());
+        const tcp::endpoint endpoint = *resolver.resolve(options.host, std::to_string(options.port));
+        _acceptor = tcp::acceptor(_acceptor.get_executor(), endpoint);
         _port = _acceptor.local_endpoint().port();
     }
 
     asio::awaitable<void> acceptAll()
     {
         constexpr std::chrono::milliseconds kPauseAfterFailure{250};
-        while (_acceptor.is_open()) {
+        for (size_t turn = 0; _acceptor.is_open(); ++turn) {
             boost::system::error_code error;
             tcp::socket socket = co_await _acceptor.async_accept(asio::redirect_error(asio::use_awaitable, error));
             if (!_acceptor.is_open())
                 break;
             if (!error) {
-                admit(std::move(socket));
+                handOver(std::move(socket), _lanes[turn % _lanes.size()]);
                 continue;
             }
             // Most likely out of file descriptors, and only time helps.
             _service.environment().error("cannot accept a connection: " + error.message());
-            asio::steady_timer pause(_context, kPauseAfterFailure);
+            asio::steady_timer pause(_acceptor.get_executor(), kPauseAfterFailure);
             co_await pause.async_wait(asio::use_awaitable);
         }
     }
 
-    void admit(tcp::socket socket)
+    void handOver(tcp::socket accepted, Lane& lane)
     {
-        boost::system::error_code ignored;
-        const std::string address = socket.remote_endpoint(ignored).address().to_string();
+        boost::system::error_code error;
+        const tcp::endpoint remote = accepted.remote_endpoint(error);
+        tcp::socket socket(lane.context());
+        if (error || socket.assign(remote.protocol(), accepted.release(), error))
+            return;
+
+        const std::string address = remote.address().to_string();
         if (_tls)
-            start(std::make_shared<SocketPeer<true>>(std::move(socket), *_tls), address);
+            lane.admit(std::make_shared<SocketPeer<true>>(std::move(socket), *_tls), address);
         else
-            start(std::make_shared<SocketPeer<false>>(std::move(socket)), address);
+            lane.admit(std::make_shared<SocketPeer<false>>(std::move(socket)), address);
     }
 
-    template <bool IsSecure>
-    void start(std::shared_ptr<SocketPeer<IsSecure>> peer, const std::string& address)
-    {
-        _peers.insert(peer.get());
-        asio::co_spawn(_context, serve(peer, _service.open(peer, address)), asio::detached);
-    }
-
-    template <bool IsSecure>
-    asio::awaitable<void> serve(std::shared_ptr<SocketPeer<IsSecure>> peer, SessionPtr session)
-    {
-        WebSocketChannel<IsSecure>& channel = *peer->channel;
-        std::string reason;
-        try {
-            co_await shakeHands(channel);
-            co_await channel.receiveAll([&](std::string_view bytes) { _service.receive(session, bytes); });
-        } catch (const boost::system::system_error& error) {
-            reason = channel.explain(error);
-        } catch (const std::exception& error) {
-            reason = error.what();
-        }
-
-        channel.tcp().close();
-        _service.close(*session);
-        const std::string uid = session->uid();
-        _service.environment().notice(session->address() + (uid.empty() ? "" : " (" + uid + ')') + " left: " + reason);
-        _peers.erase(peer.get());
-        stopIfDone();
-    }
-
-    // The timers of closed sockets would otherwise keep the thread for a while.
-    void stopIfDone()
-    {
-        if (!_acceptor.is_open() && _peers.empty())
-            _context.stop();
-    }
-
-    // The service's threads post to the context, so the service is declared last and ends first.
+    // The service's threads post to the lanes, so the service is declared last and ends first.
     std::optional<asio::ssl::context> _tls;
-    asio::io_context _context{1};
-    tcp::acceptor _acceptor{_context};
+    std::vector<Lane> _lanes{laneCount()};
+    tcp::acceptor _acceptor{_lanes.front().context()};
     uint16_t _port = 0;
-    std::set<Peer*> _peers;
-    std::thread _thread;
     Service _service;
 };
 
 Server::Server(Options options) : _front(std::make_unique<Front>(std::move(options))) {}
 
 Server::~Server() = default;
+
+void Server::raiseFileLimit()
+{
+    if (rlimit limit{}; getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
 
 uint16_t Server::port() const
 {

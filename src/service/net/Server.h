@@ -8,7 +8,7 @@
 
 namespace service {
 
-// A service behind one WebSocket port. One thread moves the bytes of all links; the slow work (the store, password
+// A service behind one WebSocket port. A few threads move the bytes of all links; the slow work (the store, password
 // hashes) is on the service's own threads.
 class Server {
 public:
@@ -26,6 +26,9 @@ public:
     explicit Server(Options options);
     // Hangs up on everyone, and finishes the writes that it has taken in.
     ~Server();
+
+    // Lets the process open as many files as it may: every player takes one, and the usual limit is 1024.
+    static void raiseFileLimit();
 
     uint16_t port() const;
     Service& service();

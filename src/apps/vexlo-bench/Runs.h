@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+// Each run reports its figures, keeps its files in a scratch folder, and throws if it cannot measure.
+namespace bench {
+
+void runServer(const std::string& scratchFolder);
+
+} // namespace bench

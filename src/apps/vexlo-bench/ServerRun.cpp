@@ -1,0 +1,179 @@
+#include "apps/vexlo-bench/Crowd.h"
+#include "apps/vexlo-bench/Figures.h"
+#include "apps/vexlo-bench/Runs.h"
+#include "service/net/Server.h"
+#include "service/store/SqlConnection.h"
+
+#include <numeric>
+#include <thread>
+
+namespace bench {
+
+using firebase::Variant;
+using service::Server;
+using namespace protocol;
+
+namespace {
+
+constexpr size_t kConnections = 1000;
+constexpr double kPhaseMs = 5000;
+constexpr double kMsPerSecond = 1000;
+// What a typical save changes.
+constexpr const char* kSavedKeys[] = {"stack_item/ii100/amount", "item/ii7/level", "quest/qk3009/value"};
+
+Update saveOf(const std::string& uid, int64_t serial)
+{
+    Variant values;
+    for (const char* key : kSavedKeys)
+        values.mutable_map()[key] = serial;
+    return {{"bench", serial}, "/users/" + uid, std::move(values)};
+}
+
+// Every player saves again as soon as the last save is acknowledged. Answers how many saves there were.
+int64_t saveUntil(Crowd& crowd, std::vector<int64_t>& serials, double endMs)
+{
+    const int64_t before = std::accumulate(serials.begin(), serials.end(), int64_t{0});
+    const auto save = [&](size_t player) { crowd.send(player, saveOf(crowd.uid(player), ++serials[player])); };
+    const auto start = [&] {
+        for (size_t player = 0; player < crowd.size(); ++player)
+            save(player);
+    };
+    crowd.play(start, [&](size_t player, const Reply&) {
+        if (nowMs() >= endMs)
+            return true;
+        save(player);
+        return false;
+    });
+    return std::accumulate(serials.begin(), serials.end(), int64_t{0}) - before;
+}
+
+// The rows of the same saves, receipts included, written straight into the server's file. Answers the time taken.
+double writeRawMs(const std::string& file, const Crowd& crowd, int64_t saves, int64_t commits)
+{
+    std::vector<std::string> paths;
+    std::vector<std::string> writers;
+    for (size_t player = 0; player < crowd.size(); ++player) {
+        writers.push_back(crowd.uid(player) + " bench");
+        for (const char* key : kSavedKeys)
+            paths.push_back("/users/" + crowd.uid(player) + '/' + key);
+    }
+
+    const auto sql = service::SqlConnection::open(file);
+    const double start = nowMs();
+    for (int64_t commit = 0, save = 0; commit < commits; ++commit) {
+        sql->begin(service::SqlConnection::Access::Write);
+        for (; save < saves * (commit + 1) / commits; ++save) {
+            const size_t player = static_cast<size_t>(save) % crowd.size();
+            const std::string value = std::to_string(save / static_cast<int64_t>(crowd.size()));
+            for (size_t key = 0; key < std::size(kSavedKeys); ++key)
+                sql->run("UPDATE nodes SET value = $2 WHERE path = $1",
+                         {paths[player * std::size(kSavedKeys) + key], value});
+            sql->run("UPDATE receipts SET serial = $2 WHERE writer = $1", {writers[player], save});
+        }
+        sql->commit();
+    }
+    return nowMs() - start;
+}
+
+void measureWrites(Server& server, Crowd& crowd, const std::string& file)
+{
+    // The first save of each makes the rows.
+    std::vector<int64_t> serials(crowd.size());
+    saveUntil(crowd, serials, 0);
+
+    const uint64_t commitsBefore = server.service().commitCount();
+    const double start = nowMs();
+    const int64_t saves = saveUntil(crowd, serials, start + kPhaseMs);
+    const double elapsed = nowMs() - start;
+    const auto commits = static_cast<int64_t>(server.service().commitCount() - commitsBefore);
+
+    report("writes_per_s", static_cast<double>(saves) * kMsPerSecond / elapsed);
+    report("writes_over_raw", writeRawMs(file, crowd, saves, commits) / elapsed);
+}
+
+void fillBestList(Crowd& admin, const std::string& list, int64_t entries, int64_t& serial)
+{
+    constexpr int64_t kEntriesPerUpdate = 5000;
+    // A prime, which scatters the scores.
+    constexpr int64_t kScatter = 1'000'003;
+    for (int64_t next = 0; next < entries;) {
+        Variant values;
+        for (const int64_t end = std::min(entries, next + kEntriesPerUpdate); next < end; ++next)
+            values.mutable_map()["u" + std::to_string(entries + next)] =
+                Variant::Map{{"score", next * next % kScatter}, {"nick", "player"}};
+        admin.play([&] { admin.send(0, Update{{"bench", ++serial}, list, values}); }, [](auto...) { return true; });
+    }
+}
+
+void measureBestLists(Server& server)
+{
+    constexpr int kReads = 300;
+    constexpr uint32_t kShown = 100;
+    Crowd admin(server.port(), 1);
+    server.service().addOperator(admin.uid(0));
+    int64_t serial = 0;
+    fillBestList(admin, "/ranking/ri1/best", 1000, serial);
+    fillBestList(admin, "/ranking/ri2/best", 1'000'000, serial);
+
+    const auto timeRead = [&](const char* list) {
+        const double start = nowMs();
+        admin.play([&] { admin.send(0, Read{list, "score", kShown}); }, [](auto...) { return true; });
+        return nowMs() - start;
+    };
+    std::vector<double> shortList;
+    std::vector<double> longList;
+    for (int i = 0; i < kReads; ++i) {
+        shortList.push_back(timeRead("/ranking/ri1/best"));
+        longList.push_back(timeRead("/ranking/ri2/best"));
+    }
+    report("top_list_growth", percentile(longList, 0.5) / percentile(shortList, 0.5));
+}
+
+// Every player sends 20 events a second, each carrying the time at which it was sent.
+void measureRelay(Crowd& crowd)
+{
+    constexpr uint8_t kRoomSize = 4;
+    constexpr double kEventIntervalMs = 50;
+    constexpr auto kEventsEach = static_cast<size_t>(kPhaseMs / kEventIntervalMs);
+
+    const auto join = [&] {
+        for (size_t player = 0; player < crowd.size(); ++player)
+            crowd.send(player, JoinRoom{JoinMode::RandomOrCreate, {}, "player", {true, true, kRoomSize, 0, 0, {}}, {}});
+    };
+    crowd.play(join, [](size_t, const Reply& reply) { return std::holds_alternative<RoomEntered>(reply.body); });
+
+    std::vector<std::vector<double>> delays(crowd.size());
+    const auto sendEvents = [&] {
+        const double start = nowMs();
+        for (size_t n = 0; n < kEventsEach * crowd.size(); ++n) {
+            const double due = start + static_cast<double>(n) * kEventIntervalMs / static_cast<double>(crowd.size());
+            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(due - nowMs()));
+            crowd.send(n % crowd.size(), RoomEvent{0, 1, false, {}, std::to_string(nowMs())});
+        }
+    };
+    crowd.play(sendEvents, [&](size_t player, const Reply& reply) {
+        if (const auto* event = std::get_if<RoomEvent>(&reply.body))
+            delays[player].push_back(nowMs() - std::stod(event->content));
+        return delays[player].size() == kEventsEach * (kRoomSize - 1);
+    });
+
+    std::vector<double> all;
+    for (const std::vector<double>& ofPlayer : delays)
+        all.insert(all.end(), ofPlayer.begin(), ofPlayer.end());
+    report("relay_p99_ms", percentile(std::move(all), 0.99));
+}
+
+} // namespace
+
+void runServer(const std::string& scratchFolder)
+{
+    Server::raiseFileLimit();
+    const std::string file = scratchFolder + "/bench.sqlite";
+    Server server({.service = {.database = file}});
+    Crowd crowd(server.port(), kConnections);
+    measureWrites(server, crowd, file);
+    measureBestLists(server);
+    measureRelay(crowd);
+}
+
+} // namespace bench

@@ -1,0 +1,47 @@
+#include "apps/vexlo-bench/Runs.h"
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <iostream>
+
+namespace {
+
+struct Run {
+    const char* name;
+    const char* purpose;
+    void (*run)(const std::string& scratchFolder);
+};
+
+constexpr Run kRuns[] = {
+    {"server", "Durable writes, best lists and the relay, with 1,000 connections on loopback", bench::runServer},
+};
+
+int perform(const Run& run)
+{
+    std::string folder = std::filesystem::temp_directory_path() / "vexlo-bench-XXXXXX";
+    int status = EXIT_SUCCESS;
+    try {
+        if (!mkdtemp(folder.data()))
+            throw std::runtime_error("cannot make " + folder);
+        run.run(folder);
+    } catch (const std::exception& error) {
+        std::cerr << "vexlo-bench: " << error.what() << '\n';
+        status = EXIT_FAILURE;
+    }
+    std::filesystem::remove_all(folder);
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int status = EXIT_SUCCESS;
+    CLI::App app("Benchmarks of Vexlo Defense. Each prints one \"name value\" a line.", "vexlo-bench");
+    app.require_subcommand(1);
+    for (const Run& run : kRuns)
+        app.add_subcommand(run.name, run.purpose)->callback([&status, &run] { status = perform(run); });
+    CLI11_PARSE(app, argc, argv);
+    return status;
+}
