@@ -119,7 +119,7 @@ public:
     bool setMailboxData(const std::string& code);
     void setNoticeData(const std::string& code);
     // False, with nothing changed, when the code is used already or the equipment finds no free slot.
-    bool setBonusEquipmentData(const std::string& code, const RewardItemInfo& item);
+    bool setBonusEquipmentData(const std::string& code, const RewardItemInfo& reward);
     bool setEventData(const std::string& key, const std::map<ItemIndex, int>& items);
     bool setBugRewardData(const std::string& key, const std::map<ItemIndex, int>& items);
 

@@ -24,6 +24,7 @@ public:
     void setBool(std::string_view key, bool value) { set(key, value); }
     void setInt(std::string_view key, int value) { set(key, value); }
     void setFloat(std::string_view key, float value) { set(key, value); }
+    void setDouble(std::string_view key, double value) { set(key, value); }
     void setString(std::string_view key, std::string_view value) { set(key, std::string(value)); }
     void remove(std::string_view key);
 

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "game/shell/DebugLog.h"
+
+// Writes a debug line on the cloud database's topic.
+template <class... Arguments>
+void cloudLog(DebugLogType level, const char* format, Arguments... arguments)
+{
+    if constexpr (sizeof...(arguments) == 0)
+        debugLog(level, SubDebugLogType::FIREBASE, "%s", format);
+    else
+        debugLog(level, SubDebugLogType::FIREBASE, format, arguments...);
+}

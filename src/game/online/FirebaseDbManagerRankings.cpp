@@ -1,0 +1,230 @@
+#include "game/online/FirebaseDbManager.h"
+
+#include "framework/util/StringHelpers.h"
+#include "framework/util/UsefulFunction.h"
+#include "game/data/DataRanking.h"
+#include "game/managers/LeagueManager.h"
+#include "game/managers/RankingManager.h"
+#include "game/managers/UserInfoManager.h"
+#include "game/online/CloudLog.h"
+#include "game/online/FirebaseDbValueListener.h"
+#include "game/online/Polling.h"
+#include "game/record/CUserManager.h"
+#include "game/record/NTreeRanking.h"
+#include "game/shell/SceneMessage.h"
+#include "platform/cloud/Database.h"
+#include "platform/engine/base/Diagnostics.h"
+
+namespace {
+
+using firebase::database::MutableData;
+
+// What differs between the three reads of a ranking.
+struct RankingQueryTraits {
+    const char* subject; // in the scene messages
+    const char* words;   // in the debug line
+    RankingQueryState RankingInfo::*state;
+    int RankingInfo::*time;
+};
+
+constexpr RankingQueryTraits kRankingQueries[kRankingQueryTypeCount] = {
+    {"best_ranking", "best ranking", &RankingInfo::bestState, &RankingInfo::bestQueryTime},
+    {"zero_bucket_ranking", "zero bucket ranking", &RankingInfo::zeroBucketState, &RankingInfo::zeroBucketQueryTime},
+    {"next_bucket_ranking", "next bucket ranking", &RankingInfo::nextBucketState, &RankingInfo::nextBucketQueryTime},
+};
+
+std::string bucketPath(RankingType type, int bucketIndex)
+{
+    return formatA("/ranking/ri%d/bucket/bi%d", toInt(type), bucketIndex);
+}
+
+void applyRankingAnswer(RankingType type, RankingQueryType kind,
+                        const firebase::Future<firebase::database::DataSnapshot>& answer)
+{
+    const RankingQueryTraits& query = kRankingQueries[toInt(kind)];
+    const auto rankings = UserInfoManager::getRankingManager();
+    if (answer.error() != 0) {
+        cloudLog(DebugLogType::Error, "ERROR: query fail(%d) : Error %d: %s", toInt(kind) + 1, answer.error(),
+                 answer.error_message());
+        postMessage(std::string("failed_to_load_") + query.subject, answer.error(), answer.error_message());
+    } else {
+        FirebaseDbValueListener::logDataSnapshot(*answer.result());
+        cloudLog(DebugLogType::Info, "query success : %s", query.words);
+        if (kind == RankingQueryType::BestList)
+            rankings->loadBestRankingDataFromServerDb(type, answer.result());
+        else
+            rankings->loadBucketRankingDataFromServerDb(type, answer.result(), kind == RankingQueryType::ZeroBucket);
+        postMessage(std::string("loaded_") + query.subject, type);
+    }
+    (*rankings->getRankingInfo(type)).*query.state = RankingQueryState::Answered;
+}
+
+// The players that one counter of a rank chain adds.
+int playersIn(const firebase::Variant& counter)
+{
+    const auto players = static_cast<int>(counter.int64_value());
+    if (counter.is_null())
+        cloudLog(DebugLogType::Detail, "query success : real ranking (null)");
+    else if (counter.is_int64())
+        cloudLog(DebugLogType::Detail, "query success : real ranking (%d)", players);
+    else
+        cloudLog(DebugLogType::Warning, "query success : but type (%d)", toInt(counter.type()));
+    return players;
+}
+
+// An absent counter is at 0.
+int countOf(const MutableData* counter)
+{
+    return static_cast<int>(counter->value().AsInt64().int64_value());
+}
+
+// The transaction that moves one counter of a score tree a step up or down, never below 0.
+auto stepLeagueCounter(int serial, int score, int step)
+{
+    return [=](MutableData* counter) {
+        const int count = countOf(counter);
+        if (step < 0 && count <= 0) {
+            cloudLog(DebugLogType::Warning, "T%d user_count < 0", serial);
+        } else {
+            counter->set_value(count + step);
+            cloudLog(DebugLogType::Notice, "T%d newScore(%d): count(%d -> %d)", serial, score, count, count + step);
+        }
+        return firebase::database::kTransactionResultSuccess;
+    };
+}
+
+} // namespace
+
+void FirebaseDbManager::queryRankingData(RankingType type, RankingQueryType kind, int bucketIndex)
+{
+    if (!requireDatabase("Full Query"))
+        return;
+    const auto info = UserInfoManager::getRankingManager()->getRankingInfo(type);
+    if (!engine::verify(info))
+        return;
+
+    cloudLog(DebugLogType::Notice, "query ranking: query(%d) ranking(%d)", toInt(kind), toInt(type));
+    const RankingQueryTraits& query = kRankingQueries[toInt(kind)];
+    (*info).*query.state = RankingQueryState::Sent;
+    (*info).*query.time = static_cast<int>(__UsefulFunction::getCurrentTime());
+
+    auto& reads = _rankingFutures[toInt(kind)];
+    if (reads.contains(type))
+        return;
+    if (kind != RankingQueryType::BestList) {
+        reads[type] = startRead(bucketPath(type, bucketIndex));
+        return;
+    }
+
+    // The database cuts the list, so the answer does not grow with the number of players.
+    const std::string path = formatA("/ranking/ri%d/best", toInt(type));
+    reads[type] = _database->GetReference(path).OrderByChild("score").LimitToLast(info->rankingData->showTopN).GetValue();
+    cloudLog(DebugLogType::Detail, "Querying path `%s`.", path.c_str());
+}
+
+void FirebaseDbManager::pollRankingReads(RankingQueryType kind)
+{
+    std::erase_if(_rankingFutures[toInt(kind)], [kind](auto& entry) {
+        const auto answer = takeAnswer(entry.second);
+        if (answer)
+            applyRankingAnswer(entry.first, kind, *answer);
+        return answer.has_value();
+    });
+}
+
+void FirebaseDbManager::queryLeagueRealRanking(LeagueKind kind, LeagueType league,
+                                               const std::set<std::string>& nodePaths)
+{
+    if (!requireDatabase("Full Query") || !engine::verify(!nodePaths.empty()))
+        return;
+    const auto [entry, isNew] = trafficOf(kind).chains.try_emplace(league);
+    if (!isNew)
+        return cloudLog(DebugLogType::Warning, "league real ranking query locked(%d)", toInt(league));
+
+    cloudLog(DebugLogType::Notice, "Attempt to query league real ranking(%d)...", toInt(league));
+    entry->second.remainingPaths = nodePaths;
+    readNextCounter(entry->second);
+}
+
+void FirebaseDbManager::readNextCounter(RankChain& chain)
+{
+    chain.read = startRead(chain.remainingPaths.extract(chain.remainingPaths.begin()).value());
+}
+
+void FirebaseDbManager::pollRankChains(LeagueKind kind)
+{
+    std::erase_if(trafficOf(kind).chains, [&](auto& entry) { return !advanceRankChain(kind, entry.first, entry.second); });
+}
+
+bool FirebaseDbManager::advanceRankChain(LeagueKind kind, LeagueType league, RankChain& chain)
+{
+    const auto answer = takeAnswer(chain.read);
+    if (!answer)
+        return true;
+
+    const std::string subject = std::string(traitsOf(kind).pathWord) + "_real_ranking";
+    if (answer->error() != 0) {
+        cloudLog(DebugLogType::Error, "ERROR: query fail(1) : Error %d: %s", answer->error(), answer->error_message());
+        postMessage("failed_to_load_" + subject, answer->error(), answer->error_message(), league);
+        return false;
+    }
+
+    FirebaseDbValueListener::logDataSnapshot(*answer->result());
+    chain.sum += playersIn(answer->result()->value());
+    if (!chain.remainingPaths.empty()) {
+        readNextCounter(chain);
+        return true;
+    }
+
+    userStore().leagueEntries(kind)[league].rank = chain.sum + 1;
+    postMessage("loaded_" + subject, league);
+    return false;
+}
+
+void FirebaseDbManager::increaseRankingBucket(RankingType type, int bucketIndex)
+{
+    if (!requireFullQuery("increaseRankingBucket"))
+        return;
+
+    const int serial = ++rankingBucketTransactionSerial;
+    _database->GetReference(bucketPath(type, bucketIndex)).RunTransaction([=](MutableData* counter) {
+        const int count = countOf(counter);
+        counter->set_value(count + 1);
+        cloudLog(DebugLogType::Notice, "RankingBucket(%d): ri(%d) bi(%d) value(%d -> %d)", serial, toInt(type),
+                 bucketIndex, count, count + 1);
+        return firebase::database::kTransactionResultSuccess;
+    });
+}
+
+bool FirebaseDbManager::updateLeagueScore(LeagueKind kind, LeagueType league, int newScore, int oldScore)
+{
+    if (newScore <= oldScore) {
+        cloudLog(DebugLogType::Warning, "new(%d) <= old(%d)", newScore, oldScore);
+        return false;
+    }
+    if (!requireFullQuery(formatA("updateLeague%sScore", traitsOf(kind).name)))
+        return false;
+
+    const auto& trees = UserInfoManager::getLeagueManager(kind)->scoreTrees;
+    if (!engine::verify(trees.contains(league)))
+        return false;
+    const NTreeRanking& tree = *trees.at(league);
+    if (newScore < 0) {
+        cloudLog(DebugLogType::Error, "score(%d)", newScore);
+        return false;
+    }
+    if (newScore > tree.getMaxScore()) {
+        cloudLog(DebugLogType::Error, "score(%d) max(%d)", newScore, tree.getMaxScore());
+        return false;
+    }
+
+    std::set<std::string> entered;
+    std::set<std::string> left;
+    tree.getNodesToUpdateScore(entered, left, newScore, oldScore);
+    int& serial = trafficOf(kind).transactionSerial;
+    for (const std::string& path : entered)
+        _database->GetReference(path).RunTransaction(stepLeagueCounter(++serial, newScore, +1));
+    for (const std::string& path : left)
+        _database->GetReference(path).RunTransaction(stepLeagueCounter(++serial, oldScore, -1));
+    return true;
+}
