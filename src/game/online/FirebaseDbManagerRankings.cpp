@@ -118,18 +118,20 @@ void FirebaseDbManager::queryRankingData(RankingType type, RankingQueryType kind
 
     // The database cuts the list, so the answer does not grow with the number of players.
     const std::string path = formatA("/ranking/ri%d/best", toInt(type));
-    reads[type] = _database->GetReference(path).OrderByChild("score").LimitToLast(info->rankingData->showTopN).GetValue();
+    reads[type] =
+        _database->GetReference(path).OrderByChild("score").LimitToLast(info->rankingData->showTopN).GetValue();
     cloudLog(DebugLogType::Detail, "Querying path `%s`.", path.c_str());
 }
 
 void FirebaseDbManager::pollRankingReads(RankingQueryType kind)
 {
-    std::erase_if(_rankingFutures[toInt(kind)], [kind](auto& entry) {
-        const auto answer = takeAnswer(entry.second);
+    auto& reads = _rankingFutures[toInt(kind)];
+    for (auto read = reads.begin(); read != reads.end();) {
+        const auto answer = takeAnswer(read->second);
         if (answer)
-            applyRankingAnswer(entry.first, kind, *answer);
-        return answer.has_value();
-    });
+            applyRankingAnswer(read->first, kind, *answer);
+        read = answer ? reads.erase(read) : std::next(read);
+    }
 }
 
 void FirebaseDbManager::queryLeagueRealRanking(LeagueKind kind, LeagueType league,
@@ -153,7 +155,9 @@ void FirebaseDbManager::readNextCounter(RankChain& chain)
 
 void FirebaseDbManager::pollRankChains(LeagueKind kind)
 {
-    std::erase_if(trafficOf(kind).chains, [&](auto& entry) { return !advanceRankChain(kind, entry.first, entry.second); });
+    auto& chains = trafficOf(kind).chains;
+    for (auto chain = chains.begin(); chain != chains.end();)
+        chain = advanceRankChain(kind, chain->first, chain->second) ? std::next(chain) : chains.erase(chain);
 }
 
 bool FirebaseDbManager::advanceRankChain(LeagueKind kind, LeagueType league, RankChain& chain)
