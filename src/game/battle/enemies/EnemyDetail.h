@@ -26,4 +26,6 @@ struct EnemyDetail {
     float spRewardWeight = 1; // factor on the SP that its death pays
 
     float hpPercent() const { return maxHp > 0 ? hp / maxHp * 100 : 0; }
+    // For display. The infinite wave grows past what an int holds.
+    int wholeHp() const { return static_cast<int>(hp < 2e9f ? hp : 2e9f); }
 };

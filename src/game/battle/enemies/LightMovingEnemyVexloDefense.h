@@ -70,10 +70,11 @@ private:
     void resetHpBar();
     void updateHpBar();
     float startingSpeedWeight(const DataEnemy& enemy) const;
+    void enterPath();
     void faceTargetVector();
     void walk(float dt);
     void applyLapSkills();
-    void playDead();
+    void rise();
 
     engine::ui::ImageView* unitImage;
     engine::ui::ImageView* boosterImage;

@@ -36,9 +36,8 @@ private:
     };
 
     void checkLapCount() override;
-    void payForKill();
+    void leaveField();
 
-    bool escaped = false;
     float aliveTime = 0;
     engine::Node* fxNode;
     Effect killEffect;

@@ -137,6 +137,8 @@ protected:
     virtual void initRectRatio() { rectRatio = 1; }
     virtual void didCollided() {}
 
+    // Puts on the colour that the unit has between flashes.
+    void wearShader(MyShaderType type);
     // Ends the flash and the invincible colour, for a unit that dies.
     void clearShaderFx();
 
@@ -182,9 +184,8 @@ private:
     engine::Node* shownNode() const;
     void findCollisionNode();
     void clearCollision();
-    bool touches(engine::Vec2 point);
+    bool touches(engine::Vec2 point) const;
     void updateShaderFx(float dt);
-    void wearOwnShader();
 
     float flashShown = 0; // what was left of the flash on the previous frame
     float flashRemaining = 0;

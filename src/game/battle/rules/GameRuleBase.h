@@ -334,9 +334,11 @@ protected:
     float fightTimeStun = 0;
 
 private:
+    void resetProgress();
     void setRandomEnemyTypes();
     void loadNextStage();
-    void countSummonedEnemy(int phase);
+    int summoningPhase() const;
+    void countSummonedEnemy();
 
     void runEntryActions();
     void prepareWave();
@@ -351,6 +353,7 @@ private:
     void beginLeagueRound();
 
     void countPathEnemyKill(int key);
+    int oldestPhaseAliveWith(int key) const;
     void reopenWaveInProgress();
     void markWaveCleared();
     void countKill(int killedScore);
@@ -360,9 +363,11 @@ private:
     void addBooty(ItemIndex item, int amount);
     template <class Source>
     void showDrops(const Source& from, ItemIndex item, int count);
-    void saveEquipmentBooties();
-    void saveMasterEquipmentBooties();
-    void saveStackableBooties();
+    template <class Source>
+    void dropGems(const Source& from, int amount);
+    template <class Booty>
+    void gainEquipment(std::deque<Booty>& booties, const Booty& equipment);
+    int applyBootyBonuses(ItemIndex item, int amount);
     float extraModeBonus() const;
     float eventBonusFor(ItemIndex rewardItem) const;
 
@@ -371,7 +376,6 @@ private:
 
     DungeonState dungeonState = DungeonState::NONE;
     float elapsedTime = 0;
-    int infiniteKeyCursor = 0;
     std::shared_ptr<PatternInfo> patternInfo;
     int reservedPatternType = -1;
     std::weak_ptr<PlayerBase> playerUnit;

@@ -27,6 +27,4 @@ private:
     void planGold();
     void planScrolls();
     void planEquipment();
-
-    int bossPointKillCount = 0;
 };
