@@ -109,7 +109,7 @@ void CUnitBase::initVariables()
 
 bool CUnitBase::update(float dt)
 {
-    if (const engine::Node* node = enemyKit && !playerKit ? enemyKit->nodeForScale : movedNode())
+    if (const engine::Node* node = movedNode())
         position = node->getPosition();
     else if (!unitNode)
         return false;
@@ -122,6 +122,11 @@ bool CUnitBase::update(float dt)
 }
 
 engine::Node* CUnitBase::movedNode() const
+{
+    return enemyKit && !playerKit ? enemyKit->nodeForScale : turnedNode();
+}
+
+engine::Node* CUnitBase::turnedNode() const
 {
     return playerKit ? playerKit->getNode() : csbRootNode;
 }
@@ -154,13 +159,13 @@ Vec2 CUnitBase::getPosition() const
 
 void CUnitBase::setRotation(float degrees)
 {
-    if (engine::Node* node = movedNode())
+    if (engine::Node* node = turnedNode())
         node->setRotation(degrees);
 }
 
 float CUnitBase::getRotation() const
 {
-    const engine::Node* node = movedNode();
+    const engine::Node* node = turnedNode();
     return node ? node->getRotation() : 0;
 }
 

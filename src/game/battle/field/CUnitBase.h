@@ -181,6 +181,7 @@ private:
     CUnitBase(std::shared_ptr<InGameObjectInfo> record, CsbPlayer* csb, engine::Node* node);
 
     engine::Node* movedNode() const;
+    engine::Node* turnedNode() const;
     engine::Node* shownNode() const;
     void findCollisionNode();
     void clearCollision();
