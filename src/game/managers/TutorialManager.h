@@ -19,6 +19,7 @@ public:
     // True consumes the message.
     bool HandleMsg(const std::shared_ptr<Messaging::Message>& /*message*/) { return false; }
     bool IsTutorialInProcessing(int /*key*/ = kAnyTutorial) const { return false; }
+    static void PostTutorialStepEndMessage(const std::string& /*action*/) {}
     void Reset(bool /*onlyIfRunning*/) {}
     void CheckTutorial(TutorialStartType /*moment*/, const std::string& /*key*/, bool /*allowPrecheck*/) {}
 };

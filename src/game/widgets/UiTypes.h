@@ -16,7 +16,7 @@ enum class CommonColor : int {
     Purple,
 };
 
-enum class StageDifficulty : int { Normal = 0, Hard = 1, Extreme = 2 };
+enum class StageDifficulty : int { VeryEasy = 0, Easy, Normal, Hard, VeryHard };
 
 // These only number the members of a family of pictures.
 enum class PlayerMainBulletType : int { None = -1, Type0 = 0, Type1, Type2, Type3 };

@@ -1,0 +1,140 @@
+#include "game/screens/equipment/LayerItemGetPopup.h"
+
+#include "game/shell/CEnv.h"
+#include "game/widgets/CSpriteAnimation.h"
+#include "game/widgets/ItemIcon2.h"
+#include "platform/engine/base/Diagnostics.h"
+
+REGISTER_SCREEN(LayerItemGetPopup);
+
+namespace {
+
+constexpr int kMaxItemCount = 12;
+constexpr int kLargestExactLayout = 7;
+constexpr int kLayoutKeys[] = {1, 2, 3, 4, 5, 6, kLargestExactLayout, kMaxItemCount};
+
+constexpr int kSparkleRate = 20;
+constexpr float kSparkleScale = 0.5f;
+constexpr int kLatestSparkleMs = 1000;
+constexpr int kAppearRate = 30;
+// In step with the cells' pop in the scene file's "show".
+constexpr float kFirstAppearDelay = 13.0f / 60;
+constexpr float kAppearInterval = 4.0f / 60;
+
+} // namespace
+
+int LayerItemGetPopup::getUiKey(int itemCount)
+{
+    if (!engine::verify(itemCount <= kMaxItemCount))
+        return 0;
+    return itemCount <= kLargestExactLayout ? itemCount : kMaxItemCount;
+}
+
+void LayerItemGetPopup::SetupKanvoScene()
+{
+    bindSparkles();
+    for (const int key : kLayoutKeys) {
+        engine::Node* layout = findChild(formatText("node_for_%d", key));
+        if (!layout)
+            break;
+        bindLayout(key, layout);
+    }
+    onClick("auto_back", [this] { onButtonClose(); });
+}
+
+void LayerItemGetPopup::bindSparkles()
+{
+    const engine::Node* anchors = find("node_sub_effects");
+    while (engine::Node* anchor = anchors->findChild(formatText("node_pos_%zu", m_subEffects.size()))) {
+        m_subEffects.push_back(CSpriteAnimation::create(anchor, SpriteAniType::EnergyField10, kSparkleRate));
+        m_subEffects.back()->getSprite()->setScale(kSparkleScale);
+    }
+}
+
+void LayerItemGetPopup::bindLayout(int key, engine::Node* layout)
+{
+    m_layoutNodes[key] = layout;
+    for (int index = 0; index < key; ++index) {
+        const engine::Node* cell = layout->findChild(formatText("node_item_%d", index));
+        if (!cell) {
+            engine::stopApplication(formatText("%s lacks cell %d", layout->getName(), index));
+            return;
+        }
+        auto icon = ItemIcon2::create(requireChild(cell, "csb_item_icon"));
+        icon->setItemCountVisibleMode(true, true);
+        icon->setItemLevelVisibleMode(false);
+        m_itemUis[key].push_back({icon, CSpriteAnimation::create(requireChild(cell, "node_effect"),
+                                                                 SpriteAniType::EnergyField7, kAppearRate)});
+    }
+}
+
+void LayerItemGetPopup::SetData(const ScreenData* data)
+{
+    const std::vector<int> none;
+    const std::vector<int> indexes = readData(data, "item_indexes", none);
+    const std::vector<int> amounts = readData(data, "item_amounts", none);
+    std::vector<int> ranks = readData(data, "item_ranks", none);
+    ranks.resize(indexes.size(), toInt(ItemRank::Normal));
+
+    m_itemCount = 0;
+    if (indexes.size() != amounts.size()) {
+        engine::stopApplication("a reward needs as many amounts as items");
+        return;
+    }
+    m_itemCount = engine::verify(indexes.size() <= kMaxItemCount) ? static_cast<int>(indexes.size()) : kMaxItemCount;
+
+    for (int index = 0; const ItemUi& cell : m_itemUis[getUiKey(m_itemCount)]) {
+        cell.icon->getNode()->setVisible(index < m_itemCount);
+        if (index < m_itemCount)
+            cell.icon->setData(indexes[index], amounts[index], 0, static_cast<ItemRank>(ranks[index]));
+        ++index;
+    }
+
+    setShown("text_desc", findData(data, "desc") != nullptr);
+    setText("text_desc", readData(data, "desc", ""));
+}
+
+void LayerItemGetPopup::OnEnter()
+{
+    playSound("item_get.mp3");
+    startSparkles();
+    revealItems();
+
+    setBackKeyEnabled(false);
+    playBlocking("show", [this] {
+        setBackKeyEnabled(true);
+        Play("loop", true);
+    });
+}
+
+void LayerItemGetPopup::startSparkles()
+{
+    for (const auto& sparkle : m_subEffects) {
+        const float delay = static_cast<float>(CEnv::getRandomNumber(0, kLatestSparkleMs)) / 1000;
+        CallFuncAfterDelay([effect = sparkle.get()] { effect->playForever(); }, delay);
+    }
+}
+
+void LayerItemGetPopup::revealItems()
+{
+    const int shownKey = getUiKey(m_itemCount);
+    for (const auto& [key, layout] : m_layoutNodes)
+        layout->setVisible(key == shownKey);
+
+    float delay = kFirstAppearDelay;
+    for (const ItemUi& cell : m_itemUis[shownKey]) {
+        cell.appearEffect->stopAndHide();
+        if (cell.icon->getNode()->isVisible())
+            CallFuncAfterDelay([effect = cell.appearEffect.get()] { effect->playOnce(); }, delay);
+        delay += kAppearInterval;
+    }
+}
+
+// The back key hides the popup without its closing animation, and the sign-in screen waits for this message.
+void LayerItemGetPopup::OnHide()
+{
+    stopAllActions(); // effects that have not begun yet
+    for (const auto& sparkle : m_subEffects)
+        sparkle->stopAndHide();
+    postMessage("item_get_layer_is_closed");
+}
