@@ -50,6 +50,7 @@ public:
 
     // Replaces the text colour for `count` letters.
     void setLetterColor(int first, int count, Rgb color);
+    Rgb getLetterColor(int letter) const { return colorOf(letter, Pass::Fill).rgb(); }
     // A handle on one letter: moving, scaling, tinting, fading or hiding it does that to the letter. Null out of range.
     Sprite* getLetter(int letter);
 
