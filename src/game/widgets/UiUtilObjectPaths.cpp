@@ -33,7 +33,7 @@ constexpr ObjectFile kObjectFiles[] = {
     {enObjectType::Pylon, "game_object/pylon/pylon_%d.csb"},
     {enObjectType::Gate, "game_object/gate/gate_%d.csb"},
     {enObjectType::Reserved18, "game_object/portal/portal_%d.csb"},
-    {enObjectType::Reserved19, "game_object/boss/boss_chaser.csb"},
+    {enObjectType::Reserved19, "game_object/boss/boss_chaser.csb"}, // not shipped
     {enObjectType::Boss, "game_object/boss/boss_%d.csb"},
     {enObjectType::HolePortal, "game_object/hole/moving_portal_%d.csb"},
     {enObjectType::Center, "game_object/center/center_%d.csb"},

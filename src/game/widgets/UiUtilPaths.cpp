@@ -22,7 +22,8 @@ struct AttributeFamily {
 constexpr AttributeFamily kAttributeFamilies[] = {
     {enOptionType::BattleAttributeFirst, enOptionType::BattleAttributeLast, "common/image/common/attribute_%d_nor.png"},
     {enOptionType::GrowthAttributeFirst, enOptionType::GrowthAttributeLast, "common/image/common/growth_%d_nor.png"},
-    {enOptionType::MissionAttributeFirst, enOptionType::MissionAttributeLast, "common/image/common/mission_attr_%d.png"},
+    {enOptionType::MissionAttributeFirst, enOptionType::MissionAttributeLast,
+     "common/image/common/mission_attr_%d.png"},
 };
 
 template <class Number>
@@ -147,7 +148,9 @@ std::string UiUtil::getEnemyDelayBarPath(int /*number*/)
 
 std::string UiUtil::getTileMetaInfoPath(GameMode mode)
 {
-    return engine::verify(isWithin(mode, 0, kGameModeCount - 1)) ? "background/adventure/aa_bg_64x64_metainfo.png" : "";
+    if (!engine::verify(isWithin(mode, 0, kGameModeCount - 1)))
+        return {};
+    return "background/adventure/aa_bg_64x64_metainfo.png"; // not shipped
 }
 
 std::string UiUtil::getIngameBgImagePath(const std::string& name)
@@ -222,7 +225,9 @@ std::string UiUtil::getItemRankBgPath(ItemRank rank)
 
 std::string UiUtil::getEmptyItemSlotBgPath(ItemType type)
 {
-    return engine::verify(isEquipmentOrRunestone(type)) ? formatText("common/image/item/empty_item/item_bg_%d.png", type) : "";
+    return engine::verify(isEquipmentOrRunestone(type))
+               ? formatText("common/image/item/empty_item/item_bg_%d.png", type)
+               : "";
 }
 
 std::string UiUtil::getEmptyItemSlotBgPath(EquipmentIndex slot)
@@ -232,7 +237,9 @@ std::string UiUtil::getEmptyItemSlotBgPath(EquipmentIndex slot)
 
 std::string UiUtil::getEmptyMasterItemSlotBgPath(MasterEquipmentIndex slot)
 {
-    return engine::verify(isWithin(slot, 0, kMasterPositionCount - 1)) ? formatText("common/image/item/empty_item/master_item_bg_%d.png", slot) : "";
+    return engine::verify(isWithin(slot, 0, kMasterPositionCount - 1))
+               ? formatText("common/image/item/empty_item/master_item_bg_%d.png", slot)
+               : "";
 }
 
 std::string UiUtil::getStarIconPath(int total, int filled)
@@ -256,32 +263,21 @@ std::string UiUtil::getRandomItemIconPath()
 std::string UiUtil::getAssetIconPath(ItemIndex asset)
 {
     switch (asset) {
-    case ItemId::Gold:
-        return "common/image/common/gold_icon.png";
-    case ItemId::Gem:
-        return "common/image/common/gem_icon.png";
-    case ItemId::Ticket:
-        return "common/image/common/ticket_icon.png";
-    default:
-        engine::assertionFailed();
-        return {};
+    case ItemId::Gold: return "common/image/common/gold_icon.png";
+    case ItemId::Gem: return "common/image/common/gem_icon.png";
+    case ItemId::Ticket: return "common/image/common/ticket_icon.png";
+    default: engine::assertionFailed(); return {};
     }
 }
 
 std::string UiUtil::getCostTypeIconPath(CostType type)
 {
     switch (type) {
-    case CostType::Gold:
-        return "sprite/cost_icon/coin.png";
-    case CostType::Premium:
-        return "sprite/cost_icon/iap_cost_icon.png";
-    case CostType::RewardedAd:
-        return "sprite/cost_icon/play_movie_yellow.png";
-    case CostType::Free:
-        return "sprite/cost_icon/free_cost_icon.png";
-    default:
-        engine::assertionFailed();
-        return {};
+    case CostType::Gold: return "sprite/cost_icon/coin.png";
+    case CostType::Premium: return "sprite/cost_icon/iap_cost_icon.png";
+    case CostType::RewardedAd: return "sprite/cost_icon/play_movie_yellow.png";
+    case CostType::Free: return "sprite/cost_icon/free_cost_icon.png";
+    default: engine::assertionFailed(); return {};
     }
 }
 
@@ -297,7 +293,8 @@ std::string UiUtil::getAttributeButtonIconPath(enOptionType attribute)
 
 std::string UiUtil::getMissionRewardIconPath(enOptionType attribute)
 {
-    return formatText("common/image/common/mission_attr_%d_s.png", toInt(attribute) - toInt(enOptionType::MissionAttributeFirst));
+    return formatText("common/image/common/mission_attr_%d_s.png",
+                      toInt(attribute) - toInt(enOptionType::MissionAttributeFirst));
 }
 
 std::string UiUtil::getMissionCrystalPath(int number)

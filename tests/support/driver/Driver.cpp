@@ -6,6 +6,7 @@
 #include "platform/engine/base/Random.h"
 #include "platform/engine/input/Input.h"
 #include "platform/engine/scene/Scene.h"
+#include "platform/engine/services/Files.h"
 #include "platform/engine/services/System.h"
 #include "support/driver/BareScene.h"
 #include "support/driver/Command.h"
@@ -174,6 +175,8 @@ Launcher& Driver::launcher()
 {
     if (!launcher_) {
         prepareEngine();
+        if (options_.profile.empty())
+            options_.profile = engine::Files::writablePath() + "profile";
         launcher_ = std::make_unique<Launcher>(options_.profile, options_.server);
     }
     return *launcher_;
