@@ -7,6 +7,8 @@
 struct SmoothedTurn {
     // The angle of a direction, from the x axis.
     static float headingOf(engine::Vec2 direction);
+    // A unit vector; along the x axis when the points coincide.
+    static engine::Vec2 directionBetween(engine::Vec2 from, engine::Vec2 to);
 
     void aimAlong(engine::Vec2 direction) { targetAngle = headingOf(direction) + angleOffset; }
     // The rotation that follows `current`.

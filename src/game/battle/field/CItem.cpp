@@ -1,0 +1,37 @@
+#include "game/battle/field/CItem.h"
+
+#include "game/battle/field/CsbPlayer.h"
+#include "game/battle/stage/InGameObjectInfo.h"
+#include "game/shell/SceneMessage.h"
+#include "platform/engine/base/Diagnostics.h"
+
+namespace {
+
+constexpr int kItemKindCount = 3;
+
+} // namespace
+
+CItem::CItem(Record record, CsbPlayer* csb) : FieldObject(std::move(record), csb)
+{
+    place();
+    setRadius(collisionRadius());
+    setRotation(objectInfo->rotation);
+}
+
+int CItem::getResourceType(int kind)
+{
+    return engine::verify(kind >= 0 && kind < kItemKindCount) ? kind : -1;
+}
+
+void CItem::beginAction()
+{
+    csb->play("idle", true);
+}
+
+void CItem::didCollided()
+{
+    enableCollisionCheck(false);
+    csb->play("got", false);
+    engine::verify(objectInfo->resType < kItemKindCount);
+    postMessage("TRIGGER", "item", std::to_string(objectInfo->resType));
+}
