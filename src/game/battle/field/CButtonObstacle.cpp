@@ -1,6 +1,6 @@
 #include "game/battle/field/CButtonObstacle.h"
 
-#include "framework/math/Forward.h"
+#include "framework/math/Vectors.h"
 #include "game/battle/field/CsbPlayer.h"
 #include "game/battle/field/InGameManager.h"
 #include "game/battle/stage/InGameObjectInfo.h"
