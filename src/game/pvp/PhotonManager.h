@@ -12,6 +12,7 @@ class PhotonManager {
 public:
     // Starts the manager's per-frame timer, after each login.
     void init() {}
+    void loadInGameForOffline();
     // A game goes on without a player who is away, so the time is of no use.
     void applicationWillEnterForeground(int /*secondsAway*/) {}
 
