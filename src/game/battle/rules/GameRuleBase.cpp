@@ -132,6 +132,8 @@ void GameRuleBase::loadChapter(std::shared_ptr<DataDungeon> stage)
     characterDetail = UserInfoManager::getCharacterManager()->getCharacterDetail();
     if (!stageDungeon || !mainDungeon || mainDungeon->_phaseCount < 1)
         return engine::stopApplication("the game has no chapter to play");
+    if (std::ssize(mainDungeon->_redHpPerPhase) < mainDungeon->_enemyEntryCount)
+        return engine::stopApplication("the chapter's enemies have no strength yet");
     for (const auto& [mode, enabled] : inGameInfo->extraModeEnabled) {
         if (enabled)
             battleLog->extraModes.insert(mode);
