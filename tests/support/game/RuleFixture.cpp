@@ -39,8 +39,15 @@ void RuleFixture::load(GameMode mode, GameRule eventRule)
     game().gameMode = mode;
     game().eventRule = eventRule;
     if (isLeagueMode(mode)) {
+        const bool infinite = mode == GameMode::LeagueInfinite;
+        auto& season = store().getServerDb()->currentSeason(infinite ? LeagueKind::Infinite : LeagueKind::Rank);
+        season.spec[LeagueType::First].dungeon_key = infinite ? "IM01001" : "LR0101";
         game().leagueType = LeagueType::First;
         game().stageData = stages.GetDataDungeon(mode, LeagueType::First, 1);
+        if (infinite && !stages.GetDataDungeon(mode, LeagueType::First, 11))
+            stages.createInfiniteDataDungeon(LeagueType::First);
+        if (!stages.GetDataDungeonMain(LeagueType::First, game().stageData->_key))
+            stages.createMainDataDungeon(game().stageData, LeagueType::First);
         game().mainStageData = stages.GetDataDungeonMain(LeagueType::First, game().stageData->_key);
     } else {
         game().stageData = stages.GetDataDungeon(mode, 1, 1);
