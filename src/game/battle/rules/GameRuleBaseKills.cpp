@@ -122,17 +122,18 @@ void GameRuleBase::bossIsKilled(std::shared_ptr<InGameObjectInfo> boss)
 
 void GameRuleBase::applyBossKillSkills()
 {
+    CharacterDetail& sheet = *characterDetail;
     // The two SP incomes last until a boss falls.
-    characterDetail->skill1Value = 0;
-    characterDetail->skill2Value = 0;
+    sheet.skill1Value = 0;
+    sheet.skill2Value = 0;
 
-    const auto towers = board();
+    const auto towers = sheet.skill25Flag || sheet.skill26Flag || sheet.skill27Flag ? board() : nullptr;
     if (!towers)
         return;
-    if (characterDetail->skill25Flag)
+    if (sheet.skill25Flag)
         towers->convertRandomNormalTowerToElite();
-    if (characterDetail->skill26Flag)
+    if (sheet.skill26Flag)
         towers->convertRandomNormalTowerToFusionTower();
-    if (characterDetail->skill27Flag)
+    if (sheet.skill27Flag)
         towers->resetAllRuneSkillCooltime();
 }
