@@ -2,6 +2,7 @@
 
 #include "game/battle/board/PlayerUnitVexloDefense.h"
 #include "game/battle/enemies/EnemyDetail.h"
+#include "game/battle/field/Countdown.h"
 #include "game/battle/rules/GameRuleBase.h"
 #include "game/managers/CharacterDetail.h"
 #include "game/shell/ScreenHelpers.h"
@@ -42,10 +43,7 @@ void MoneyStarVexloDefense::Effect::playAt(engine::Vec2 point)
 
 void MoneyStarVexloDefense::Effect::update(float dt)
 {
-    if (remaining <= 0)
-        return;
-    remaining -= dt;
-    if (remaining <= 0)
+    if (runsOut(remaining, dt))
         animation->stopAndHide();
 }
 

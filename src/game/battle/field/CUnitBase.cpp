@@ -3,6 +3,7 @@
 #include "framework/util/UsefulFunction.h"
 #include "game/battle/enemies/EnemyDetail.h"
 #include "game/battle/enemies/EnemyKit.h"
+#include "game/battle/field/Countdown.h"
 #include "game/battle/stage/InGameObjectInfo.h"
 #include "game/managers/InGameInfo.h"
 #include "game/managers/UserInfoManager.h"
@@ -280,11 +281,8 @@ void CUnitBase::updateShaderFx(float dt)
         wearShader(ownShaderType);
     }
 
-    if (invincibleFxRemaining > 0) {
-        invincibleFxRemaining -= dt;
-        if (invincibleFxRemaining <= 0)
-            wearShader(MyShaderType::None);
-    }
+    if (runsOut(invincibleFxRemaining, dt))
+        wearShader(MyShaderType::None);
 }
 
 void CUnitBase::shakeUnit()

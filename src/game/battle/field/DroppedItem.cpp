@@ -1,6 +1,7 @@
 #include "game/battle/field/DroppedItem.h"
 
 #include "game/battle/board/PlayerBase.h"
+#include "game/battle/field/Countdown.h"
 #include "game/battle/field/CsbPlayer.h"
 #include "game/battle/field/StatusBar.h"
 #include "game/battle/stage/InGameObjectInfo.h"
@@ -46,15 +47,6 @@ void playDropSound(ItemType type)
 float randomOffset()
 {
     return static_cast<float>(CEnv::getRandomRealNumber(-kScatterReach, kScatterReach));
-}
-
-// Counts a running timer down; true on the frame that it ends.
-bool expires(float& seconds, float dt)
-{
-    if (seconds <= 0)
-        return false;
-    seconds -= dt;
-    return seconds <= 0;
 }
 
 } // namespace
@@ -130,9 +122,9 @@ bool DroppedItem::update(float dt)
     }
     if (moveRemaining > 0)
         move(dt);
-    if (expires(lieRemaining, dt))
+    if (runsOut(lieRemaining, dt))
         beginPickUp();
-    if (expires(pickRemaining, dt))
+    if (runsOut(pickRemaining, dt))
         finishPickUp();
     return true;
 }

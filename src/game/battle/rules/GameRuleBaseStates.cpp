@@ -84,6 +84,8 @@ void GameRuleBase::prepareWave()
     waveGaugeMax = stageDungeon->baseWavePointPerWave + stageDungeon->addWavePointPerWave * waveCount;
     waveGauge = 0;
     waveGaugeStep = 1;
+    // A boss whose wave ran out of time before its turn must not be looked for in this one.
+    bossSummonIndex = -1;
     postMessage("prepare_wave");
 }
 
