@@ -2,6 +2,7 @@
 #include "game/battle/field/DroppedItem.h"
 #include "game/battle/field/StatusBar.h"
 #include "game/data/DataItemList.h"
+#include "game/data/DataUiStringList.h"
 #include "platform/engine/scenefile/SceneFile.h"
 #include "platform/engine/ui/LoadingBar.h"
 #include "platform/engine/ui/Text.h"
@@ -87,6 +88,7 @@ TEST_F(FieldUnitsTest, TheStatusBarShowsWhatItsSceneHasAndSkipsTheRest)
 {
     Node* root = SceneFile::loadFromText(R"(<scene>
         <node name="node_status">
+          <text name="text_title"/>
           <text name="text_phase"/>
           <node name="node_timer"><loading-bar name="progress_timer" src="ui/bar_blue.png"/></node>
         </node>
@@ -98,8 +100,10 @@ TEST_F(FieldUnitsTest, TheStatusBarShowsWhatItsSceneHasAndSkipsTheRest)
           <loading-bar name="gage_up" src="ui/bar_blue.png" size="120,20"/>
           <node name="gage_point_up"/>
         </node>
-      </scene>)", "status.csb");
+      </scene>)",
+                                         "status.csb");
     load();
+    installTable(tables().m_uiStringList, {"INGAME_GAGE_FIRST_TITLE: Explain_g=Ready", "PHASE_TYPE_0: Explain_g=Wave"});
     StatusBar bar(root, root->findChild("combo"));
     bar.init(rule);
     startWaves(2);
@@ -110,6 +114,7 @@ TEST_F(FieldUnitsTest, TheStatusBarShowsWhatItsSceneHasAndSkipsTheRest)
     bar.updateComboGage(true, 50);
     bar.updateComboGage(false, 150);
 
+    EXPECT_EQ(root->findChild<ui::Text>("text_title")->getText(), "Wave");
     EXPECT_EQ(root->findChild<ui::Text>("text_phase")->getText(), "2");
     EXPECT_FLOAT_EQ(root->findChild<ui::LoadingBar>("progress_timer")->getPercent(), 80);
     EXPECT_TRUE(root->findChild("progress_hp_blue")->isVisible());
