@@ -20,6 +20,10 @@ public:
     void sendEvent(PlayerEventType /*type*/, float /*first*/, float /*second*/, float /*third*/, float /*fourth*/) {}
     // By player number.
     const std::map<int, std::shared_ptr<RealtimePlayerData>>& getAllPlayerDatas() const { return m_playerDatas; }
+    // Empty outside a room.
+    std::shared_ptr<RealtimePlayerData> getLocalPlayerData() const;
+    // One who is still playing, or -1.
+    int getRandomOtherPlayerNo() const;
 
 private:
     std::map<int, std::shared_ptr<RealtimePlayerData>> m_playerDatas;

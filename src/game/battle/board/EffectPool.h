@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/widgets/SpriteAniType.h"
+#include "platform/engine/scene/Geometry.h"
 
 #include <memory>
 #include <vector>
@@ -26,6 +27,8 @@ public:
 
     void fill(engine::Node* parent, const Spec& spec, int count);
     const std::shared_ptr<CSpriteAnimation>& next();
+    // Hides the effect when it is over, as its last frame would go on being drawn.
+    static void playAt(CSpriteAnimation& effect, engine::Vec2 point);
 
 private:
     std::vector<std::shared_ptr<CSpriteAnimation>> effects;

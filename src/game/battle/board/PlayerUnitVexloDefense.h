@@ -250,13 +250,13 @@ private:
 
     void payForMasterHit(float earnedSp, const EnemyPtr& target, bool showEffect);
 
-    // The answer is the skill's active time; 0, after an assertion line, for a rune without a skill.
+    // Both answer the skill's active time.
     float startRuneSkill(int slot);
     float startRuneShots(const RuneSkillSlot& rune);
     void stopTime(float seconds);
     void updateRuneSlot(int slot, float dt);
     void unuseSkill(int slot);
-    bool consumeBlessing(enOptionType rune, bool& pending, bool& resetPending);
+    bool consumeBlessing(enOptionType blessing, bool& pending);
     float runeDamageFactor() const;
     void updateShockWaves(float dt);
     void damageAllShields(float share);

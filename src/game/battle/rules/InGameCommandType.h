@@ -8,8 +8,8 @@ enum class InGameCommandType : int {
     UpgradeDamage0 = 0,
     Luck = 4,
     SummonTower = 5,
-    UpgradeCritical = 6,
-    UpgradeShieldCritical = 7,
+    UpgradeShieldCritical = 6,
+    UpgradeCritical = 7,
     SendElite0 = 8,
     RuneSkill0 = 12,
     SummonTowerSecond = 16, // the dearer draw of the event games

@@ -1,0 +1,6 @@
+#pragma once
+
+// One player of a PvP room.
+struct RealtimePlayerData {
+    int actorNo = -1;
+};
