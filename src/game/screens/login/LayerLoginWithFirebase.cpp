@@ -52,6 +52,7 @@ void LayerLoginWithFirebase::SetupKanvoScene()
 {
     auto* background = find<engine::ui::ImageView>("auto_back");
     background->setUsesPictureSize(true);
+    background->setScale(windowCoverScale());
     if (const auto stage = ResourceManager::getInstance()->m_dungeonList->GetDataDungeon(GameMode::Normal, 1, 1))
         background->setPicture(stage->_mapBgPath);
 
