@@ -12,6 +12,8 @@ struct MissileSpeed {
     float launchSpeed = 0;
     float maxSpeed = 0;
     float acceleration = 0;
+
+    float accelerated(float speed) const { return speed < maxSpeed ? speed + acceleration : speed; }
 };
 
 // A missile that flies straight for a moment and then homes in on its target.

@@ -157,6 +157,7 @@ public:
     // True when this call cleared the game. An event game goes on with infinite waves instead.
     bool checkGameClear();
     std::shared_ptr<PatternInfo> getPatternInfo() const { return patternInfo; }
+    void setPatternInfo(std::shared_ptr<PatternInfo> pattern) { patternInfo = std::move(pattern); }
     void reserveNextPatternType(int type) { reservedPatternType = type; }
     int getReserveNextPatternType() const { return reservedPatternType; }
 
