@@ -21,6 +21,7 @@ enum class QuestCompleteType : int {
     GamesPlayed = 2,
     EnemiesKilled = 3,
     GoldGained = 4,
+    EquipmentBoxesOpened = 5, // the argument is 0 for great boxes, 1 for epic ones
     EquipmentFused = 6,
     ItemUpgraded = 7,
     TutorialsCompleted = 8,

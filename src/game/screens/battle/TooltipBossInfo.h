@@ -19,7 +19,7 @@ public:
     void loadBossCommonInfo(int enemyKey);
     // Without a boss, question marks stand for the numbers.
     void loadBossStatInfo(const std::shared_ptr<InGameObjectInfo>& boss);
-    // The boss casts its skill once in this many laps.
+    // The boss casts its skill at every so many corners of the road.
     void setSkillTiming(int timing);
 
 private:

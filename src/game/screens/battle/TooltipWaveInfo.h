@@ -35,7 +35,6 @@ private:
     LayerBase* m_screen;
     std::vector<TooltipUi> m_rows;
     int m_lastShownPhase = -1;
-    int m_firstRowPhase = -1;
     engine::Node* m_marker = nullptr;
     engine::Timeline* m_markerTimeline = nullptr;
 };

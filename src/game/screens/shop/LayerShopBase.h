@@ -49,7 +49,6 @@ protected:
     std::vector<RewardItemInfo> m_grantedRewards;                // of the last grant
 
 private:
-    bool refuseWithoutMeans();
     bool confirmOrGrant();
     bool showAd();
     bool showUnityAd();
@@ -61,7 +60,6 @@ private:
 
     bool payPrice();
     void spendAdAllowance();
-    void grantRewards();
 
     LayerBase* m_owner;
     bool m_admobFirst = true;
