@@ -18,6 +18,8 @@ public:
 
     // Sends to the other players of the room; nothing without one.
     void sendEvent(PlayerEventType /*type*/, float /*first*/, float /*second*/, float /*third*/, float /*fourth*/) {}
+    void leaveRoomForGameOver() {}
+    void setManagerEnabled(bool /*enabled*/) {}
     // By player number.
     const std::map<int, std::shared_ptr<RealtimePlayerData>>& getAllPlayerDatas() const { return m_playerDatas; }
     // Empty outside a room.
