@@ -12,9 +12,7 @@ class Node;
 class ProgressSprite;
 class Timeline;
 namespace ui {
-class Button;
 class ImageView;
-class LoadingBar;
 class Text;
 class Widget;
 } // namespace ui
@@ -55,25 +53,13 @@ struct InGameHudRecords {
         bool locked = false;
     };
 
-    // The two lights with which a skill button answers a press.
-    struct PressFeedback {
-        engine::Node* accepted = nullptr;
-        engine::Node* refused = nullptr;
-    };
-
     // A rune skill, or an elite that can be sent.
     struct SkillButtonUi {
         engine::Timeline* stateTimeline = nullptr;
         engine::Timeline* fxTimeline = nullptr;
         engine::ui::Text* cooltimeText = nullptr;
-        PressFeedback feedback;
         engine::Node* selectionFx = nullptr;
         engine::ProgressSprite* cooltimeDial = nullptr;
-    };
-
-    struct PvpSkillButtonUi {
-        engine::ui::Text* manaText = nullptr;
-        PressFeedback feedback;
     };
 
     struct BattleMessageUi {

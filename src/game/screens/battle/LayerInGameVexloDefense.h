@@ -10,10 +10,6 @@
 #include <string>
 #include <vector>
 
-namespace engine {
-class Sprite;
-}
-
 class CsbPlayer;
 class DroppedItem;
 class GameRuleBase;
@@ -32,7 +28,6 @@ class UiCommonInGameMessage;
 class VisualTouch;
 class WaitingInactivePlayer;
 class WaitingRoom;
-enum class DungeonState : int;
 enum class EnemyHpType : int;
 enum class MasterAuraType : int;
 enum class PlayerEventType : int;
@@ -242,7 +237,16 @@ private:
         int dropsThisFrame = 0;
     };
 
+    struct WallRange {
+        float left = 0;
+        float right = 0;
+        float bottom = 0;
+        float top = 0;
+    };
+
     static constexpr float kPressedScale = 0.9f;
+    static constexpr float kFirstCooldown = 10; // of an elite
+    static constexpr float kBoardStateInterval = 0.1f;
     static constexpr float kResultDelay = 2.5f;
 
     bool isPvp() const { return photonManager != nullptr; }
@@ -281,7 +285,7 @@ private:
     void bindSkillButton(const CommandButtonUi& ui, int slot);
     void bindButtonGroup(IngameButtonGroupType group);
     std::vector<InGameCommandType> commandsOf(IngameButtonGroupType group) const;
-    PressFeedback bindPressFeedback(engine::Node* button, std::function<bool()> use);
+    static void bindSkillPress(engine::Node* button, std::function<bool()> use);
 
     // --- Objects
     UnitPtr takePooledUnit(const RecordPtr& record);
@@ -307,6 +311,7 @@ private:
     void updateSpawning(float step);
     void updateCountdowns(float step);
     bool announceSecond(const char* keyPrefix, float before, float now);
+    void updateInfiniteWaveCountdown(float step);
     void beginWave();
     void beginInfiniteWave();
 
@@ -314,7 +319,9 @@ private:
     void setGamePaused(bool paused);
     void setUnitsPaused(bool paused);
     void offerRevival();
+    void revive(float strength);
     void loseGame();
+    void winGame();
     void disableExitButtons();
     void showResultAfter(float delay);
 
@@ -325,6 +332,7 @@ private:
     float armorFactor() const;
     void placeAtNextGate(InGameObjectInfo& record);
     void releaseEnemy(LightMovingEnemyVexloDefense& enemy);
+    void reportSummon(int poolKey, const InGameObjectInfo& enemy, float speedWeight);
 
     // --- Messages
     bool handleSceneMessage(const MessagePtr& message);
@@ -346,6 +354,7 @@ private:
     float priceOf(InGameCommandType command, int level) const;
     void restartCooldown(CommandButtonUi& ui, int level);
     void showNextStep(InGameCommandType command, const CommandButtonUi& ui);
+    void showAffordable();
     void updateCommandCooldowns(float step);
 
     // --- Master tower
@@ -359,7 +368,7 @@ private:
     void bindMissions();
     void completeMissionStep(IngameMissionType mission);
     void bindTooltips();
-    void bindTooltipButtons(const char* name, IngameTooltipType left, std::shared_ptr<TooltipInterface> tooltip);
+    void bindTooltipButtons(const char* name, IngameTooltipType left, const std::shared_ptr<TooltipInterface>& tooltip);
     void updateCriticalDamageFxs(float step);
     void showBossWarning();
     void hideBossWarning();
@@ -387,7 +396,7 @@ private:
     std::vector<UnitPtr> scheduledUnits;
     std::vector<UnitPtr> spawnPoints;
     size_t nextSpawnPointIndex = 0;
-    std::array<float, 4> wallRange{}; // left, right, bottom, top
+    WallRange wallRange;
     int maxEliteEnemyCount;
 
     // Loading
@@ -398,13 +407,9 @@ private:
     // The map and its view
     engine::Node* tilemapNode = nullptr;
     engine::Node* mapSceneNode = nullptr;
-    engine::Sprite* mapBackgroundSprite = nullptr;
     engine::Node* objectRootNode = nullptr;
     engine::Node* cameraNode = nullptr;
-    engine::Vec2 mapFocusPosition;
     engine::Vec2 mapScrollMin;
-    engine::Vec2 mapScrollMax;
-    engine::Size mapViewSize;
 
     // Time, in seconds. A timer runs while it is above 0.
     float timeScale = 1;
@@ -486,7 +491,6 @@ private:
     engine::ui::Widget* surrenderButton = nullptr;
     engine::Node* chatListNode = nullptr;
     std::vector<BattleMessageUi> battleMessageUis;
-    std::array<PvpSkillButtonUi, kCommandFamilySize> pvpSkillButtonUis;
     std::vector<engine::ui::Text*> pvpDebuffTexts;
     std::vector<std::shared_ptr<CSpriteAnimation>> pvpDebuffFxs;
     engine::ui::Text* manaText = nullptr;

@@ -1,0 +1,214 @@
+@inc LayerInGameVexloDefense PlayerUnitVexloDefense GameRuleBase ResourceManager CharacterDetail InGameInfo TutorialManager UserInfoManager PhotonManager CUserManager UiCommonInGameMessage LayerCheatAnywhere CEnv CGameStatus LayerManager MyApplication SceneBase CSpriteAnimation Diagnostics Timeline Widget
+
+namespace {
+
+constexpr float kQuitResultDelay = 0.5f;
+constexpr float kZoomKeyStep = 0.1f;
+
+template <class Playing>
+void setPaused(Playing& playing, bool paused)
+{
+    paused ? playing.pause() : playing.resume();
+}
+
+} // namespace
+
+void L::setGamePaused(bool paused)
+{
+    gameStatus().paused = paused;
+    // A popup may come and go while the stage is still loading.
+    if (!player)
+        return;
+    setUnitsPaused(paused);
+    for (const auto& banner : {commonMessage, commonAlarm, specialAlarm})
+        setPaused(*banner, paused);
+    setPaused(*luckyFx, paused);
+    for (const auto& [group, ui] : masterTowerGroupUis) {
+        if (ui.active)
+            setPaused(*engine::Timeline::of(ui.selectionFx), paused);
+    }
+}
+
+void L::setUnitsPaused(bool paused)
+{
+    const auto tell = paused ? &CUnitBase::willPauseGame : &CUnitBase::willResumeGame;
+    (*player.*tell)();
+    for (const auto& [kind, unit] : objects)
+        (*unit.*tell)();
+}
+
+void L::onButtonPause()
+{
+    if (isPvp() || !engine::verify(!isTutorialRunning()))
+        return;
+    pauseGame();
+    LayerManager::Show("LayerPause", nullptr, LayerZOrderPriority::Pause);
+}
+
+void L::OnResume()
+{
+    if (isTutorialRunning())
+        TutorialManager::getInstance()->PostTutorialStepEndMessage("CLOSE_SKILL_CHOICE_POPUP");
+    if (!gameRule || gameRule->quitRequested || GetScene()->HasVisiblePopup())
+        return;
+    resumeGame();
+    if (gameStatus().runState != RunState::RevivalOffered)
+        return;
+
+    // One purchase is one revival.
+    if (const float strength = std::exchange(characterDetail->skill42Value, 0.0f); strength > 0)
+        revive(strength);
+    else
+        procGameOver();
+}
+
+void L::onKeyReleased(engine::Key key)
+{
+    const CGameStatus& status = gameStatus();
+    if (GetBackClicked(key) && !isTutorialRunning() && !status.paused && status.runState == RunState::Running)
+        onButtonPause();
+}
+
+void L::onKeyPressed(engine::Key key)
+{
+    const LayerCheatAnywhere* console = GetScene()->GetCheatAnywhereLayer();
+    if (!player || !userStore().isMasterAccount() || (console && console->isCheatLayerVisible()))
+        return;
+    CGameStatus& status = gameStatus();
+    switch (engine::characterOfKey(key)) {
+    case '+':
+    case '=':
+        setZoom(status.zoom + kZoomKeyStep);
+        break;
+    case '-':
+        setZoom(status.zoom - kZoomKeyStep);
+        break;
+    case 'm':
+    case 'M':
+        status.invincible = !status.invincible;
+        break;
+    default:
+        break;
+    }
+}
+
+void L::procGameOver()
+{
+    if (const float strength = std::exchange(characterDetail->skill43Value, 0.0f); strength > 0) {
+        revive(strength);
+    } else if (gameRule->hasRemainedSkillStock(SkillType::Revival) && !isTutorialRunning()) {
+        offerRevival();
+    } else if (inGameInfo->eventRule != GameRule::None && isInfiniteWave(gameRule->getDungeonState())) {
+        // An event's endless waves have no other end.
+        hideBossWarning();
+        gameRule->setDungeonState(DungeonState::CLEAR);
+    } else {
+        loseGame();
+    }
+}
+
+void L::offerRevival()
+{
+    gameStatus().runState = RunState::RevivalOffered;
+    playSound("player_death_0.mp3");
+    player->die(false, nullptr);
+    pauseGame();
+    LayerManager::Show("LayerShopRevival");
+}
+
+void L::revive(float strength)
+{
+    gameStatus().runState = RunState::Running;
+    player->revivePlayer(strength);
+    removeEnemiesForRevival();
+}
+
+void L::removeEnemiesForRevival()
+{
+    const int count = static_cast<int>(static_cast<float>(gameRule->maxEnemyCount) * ResourceManager::GetConstantFloat("REDUCE_ENEMY_FOR_VEXLO_REVIVAL"));
+    int removed = 0;
+    for (auto [at, end] = objects.equal_range(enObjectType::PathEnemy); at != end && removed < count; ++at) {
+        const UnitPtr& enemy = at->second;
+        if (!isOnField(*enemy))
+            continue;
+        if (removed++ < std::ssize(enemyDieFxs))
+            showEnemyDieAction(enemy);
+        enemy->die(true, nullptr);
+    }
+}
+
+void L::loseGame()
+{
+    if (gameStatus().runState != RunState::RevivalOffered) {
+        playSound("player_death_1.mp3");
+        player->die(false, nullptr);
+    }
+    playSound("game_over.mp3");
+    gameStatus().runState = RunState::Ended;
+    gameRule->setDungeonState(DungeonState::DEFEAT);
+    recordPvpPlace();
+    disableExitButtons();
+    showGameDefeatEffect(kResultDelay);
+    UserInfoManager::getPhotonManager()->gameEnd();
+
+    if (isTutorialRunning()) {
+        const auto leave = [] {
+            TutorialManager::getInstance()->DefeatOnInGame();
+            MyApplication::ChangeState(ENUM_SCENE::OutGame);
+        };
+        CallFuncAfterDelay(leave, kResultDelay, true);
+    }
+}
+
+void L::procGameClear()
+{
+    if (gameStatus().runState == RunState::Cleared)
+        return;
+    if (isPvp())
+        gameRule->roomPlayerCount = 1;
+    winGame();
+}
+
+void L::winGame()
+{
+    playSound("player_victory.mp3");
+    playSound("game_clear.mp3");
+    gameStatus().runState = RunState::Cleared;
+    disableExitButtons();
+    showGameClearEffect(kResultDelay);
+    UserInfoManager::getPhotonManager()->gameEnd();
+}
+
+void L::quitGame()
+{
+    gameRule->quitRequested = true;
+    gameStatus().runState = RunState::Ended;
+    gameRule->setDungeonState(DungeonState::DEFEAT);
+    if (isPvp())
+        gameRule->roomPlayerCount = static_cast<int>(photonManager->getAllPlayerDatas().size());
+    disableExitButtons();
+    showGameDefeatEffect(kQuitResultDelay);
+}
+
+void L::disableExitButtons()
+{
+    for (engine::ui::Widget* button : {pauseButton, surrenderButton}) {
+        if (button)
+            button->setEnabled(false);
+    }
+}
+
+// A tutorial ends its game in its own way.
+void L::showResultAfter(float delay)
+{
+    if (!isTutorialRunning())
+        CallFuncAfterDelay([this] { showGameResult(); }, delay, true);
+}
+
+void L::showGameResult()
+{
+    pauseGame();
+    hideBossWarning();
+    gameRule->dropBonusEquipment();
+    LayerManager::Show("LayerGameResult");
+}

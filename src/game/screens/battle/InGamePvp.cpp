@@ -1,0 +1,306 @@
+@inc LayerInGameVexloDefense PlayerUnitVexloDefense EnemyDetail GameRuleBase CharacterDetail PhotonManager PlayerUnitPvp RealtimePlayerData PlayerMiniView TooltipWaveInfo WaitingInactivePlayer WaitingRoom CEnv CGameStatus LayerManager CSpriteAnimation Diagnostics LoadingBar Text <algorithm>
+
+using engine::Node;
+using engine::ui::Text;
+using engine::ui::Widget;
+
+namespace {
+
+constexpr int kMiniViewCount = 3;
+constexpr int kHighestShownCost = 10;
+constexpr int kDebuffFxZ = 14;
+constexpr float kStageCountDown = 3.9f;
+constexpr float kBattleMessageTime = 2;
+constexpr float kSentEliteHpShare = 0.8f;
+constexpr float kDebuffPerLevel = 0.01f;
+// Keeps a sum of debuffs from being shown one too low.
+constexpr float kRounding = 0.0000001f;
+
+void showAsEmptySeat(const Node& view)
+{
+    for (Node* child : view.getChildren()) {
+        if (child->getName() != "bg_player_info")
+            child->setVisible(child->getName() == "icon_x");
+    }
+}
+
+} // namespace
+
+void L::bindPvpTopBar()
+{
+    Node* room = find("csb_ingame_lobby");
+    room->setPosition(room->getPosition() + CEnv::getInstance()->getLayerOriginOffsetForInGame());
+    waitingRoom = std::make_shared<WaitingRoom>();
+    waitingRoom->init(room, this);
+    // A game goes on without a player who is away, so nobody waits for one.
+    find("csb_player_drop")->removeFromParent();
+
+    const Node* corner = requireChild(uiRootNode, "auto_pos_rt");
+    surrenderButton = requireChild<Widget>(corner, "btn_surrender");
+    SetButtonClickCallback(surrenderButton, "surrender");
+    SetButtonClickCallback(requireChild(corner, "btn_chat"), "chat_list");
+    chatListNode = requireChild(corner, "node_chat_list");
+    chatListNode->setVisible(false);
+    for (int emoji = 0; Node* button = chatListNode->findChild(formatText("btn_chat_%d", emoji)); ++emoji)
+        SetButtonClickCallback(button, "chat", emoji);
+
+    while (Node* node = uiRootNode->findChild(formatText("node_battle_log_%zu", battleMessageUis.size()))) {
+        BattleMessageUi& line = battleMessageUis.emplace_back();
+        line.node = node;
+        line.background = requireChild(node, "bg");
+        line.icon = requireChild<engine::ui::ImageView>(node, "battle_icon");
+        line.text = requireChild<Text>(node, "text");
+        line.padding = line.background->getSize().width - line.text->getSize().width;
+        node->setVisible(false);
+    }
+
+    Node* debuffs = requireChild(uiRootNode, "node_pvp_debuff");
+    for (int skill = 0; skill < kPvpSkillCount; ++skill) {
+        pvpDebuffTexts.push_back(requireChild<Text>(debuffs, formatText("text_debuff_%d", skill)));
+        Node* place = requireChild(debuffs, formatText("node_fx_%d", skill));
+        pvpDebuffFxs.push_back(CSpriteAnimation::create(debuffs, SpriteAniType::PvpDebuff, 20, kDebuffFxZ));
+        pvpDebuffFxs.back()->setPosition(place->getPosition());
+        place->removeFromParent();
+    }
+}
+
+void L::bindMana()
+{
+    const Node* mana = requireChild(uiRootNode, "node_mana");
+    manaGauge = requireChild<engine::ui::LoadingBar>(mana, "mana_guage");
+    manaGauge->setPercent(0);
+    manaText = requireChild<Text>(mana, "text_mana");
+    manaText->setText("0");
+    characterDetail->pvpSkillPoints = 0;
+    characterDetail->pvpSkillGauge = 0;
+}
+
+void L::bindPvpSkillButton(const CommandButtonUi& ui, int slot)
+{
+    Text* costText = requireChild<Text>(ui.button, "text_mana");
+    costText->setText("1");
+    bindSkillPress(ui.button, [this, slot, costText] {
+        if (!player->usePvpSkill(slot))
+            return false;
+        const int cost = characterDetail->pvpSkills.at(slot).cost;
+        costText->setText(cost > kHighestShownCost ? "M" : std::to_string(cost));
+        return true;
+    });
+}
+
+void L::bindPlayerMiniViews()
+{
+    std::vector<int> opponents;
+    for (const auto& [number, data] : photonManager->getAllPlayerDatas()) {
+        if (data->active && !data->banned && !data->isLocal)
+            opponents.push_back(number);
+    }
+    const Node* corner = requireChild(uiRootNode, "auto_pos_lt");
+    for (int seat = 0; seat < kMiniViewCount; ++seat) {
+        Node* node = requireChild(corner, formatText("csb_player_%d", seat));
+        if (seat >= std::ssize(opponents)) {
+            showAsEmptySeat(*node);
+            continue;
+        }
+        const auto view = playerMiniViews[opponents[seat]] = std::make_shared<PlayerMiniView>();
+        view->init(node, this);
+        view->setPlayer(opponents[seat]);
+    }
+}
+
+void L::updateWaitingPanels(float dt)
+{
+    if (waitingInactivePlayer)
+        waitingInactivePlayer->autoUpdate(dt);
+    if (waitingRoom)
+        waitingRoom->autoUpdate(dt);
+}
+
+void L::updateMana(float step)
+{
+    CharacterDetail& sheet = *characterDetail;
+    sheet.pvpSkillGauge = std::min(sheet.pvpSkillGauge + step * gameRule->timeSpeed, sheet.pvpSkillGaugeMax);
+    sheet.pvpSkillPoints = static_cast<int>(sheet.pvpSkillGauge / sheet.pvpSkillGaugePerPoint);
+    if (std::exchange(shownManaCount, sheet.pvpSkillPoints) != sheet.pvpSkillPoints)
+        manaText->setText(std::to_string(shownManaCount));
+    manaGauge->setPercent(sheet.pvpSkillGauge / sheet.pvpSkillGaugeMax * 100);
+}
+
+void L::updatePvp(float step)
+{
+    for (const auto& [number, view] : playerMiniViews) {
+        view->autoUpdate(step);
+        view->getPlayerUnit()->autoUpdate(step);
+        if (const auto data = photonManager->getPlayerData(number)) {
+            for (const RealtimePlayerEvent& event : data->takeEvents())
+                applyPlayerEvent(number, *view, event);
+        }
+    }
+    if (runsOut(boardStateSendTimer, step)) {
+        boardStateSendTimer = kBoardStateInterval;
+        photonManager->sendEvent(PlayerEventType::BoardState, gameRule->getTimerGagePercent(), manaGauge->getPercent(), gameOverGageBar->getPercent(), 0);
+    }
+    for (BattleMessageUi& line : battleMessageUis) {
+        if (runsOut(line.remaining, step))
+            line.node->setVisible(false);
+    }
+}
+
+void L::applyPlayerEvent(int sender, PlayerMiniView& view, const RealtimePlayerEvent& event)
+{
+    const auto& values = event.values;
+    const auto whole = [&values](int index) { return static_cast<int>(values[index]); };
+    const auto isAimedHere = [&] { return whole(0) == photonManager->getLocalPlayerData()->playerNo; };
+    PlayerUnitPvp& board = *view.getPlayerUnit();
+
+    switch (event.type) {
+    case PlayerEventType::BoardState:
+        view.setGuage(values[0], values[1], values[2]);
+        break;
+    case PlayerEventType::TowerBuilt:
+        board.buildTower(whole(0), whole(1), whole(2) != 0);
+        break;
+    case PlayerEventType::EnemySummoned:
+        board.summonEnemy(whole(0), whole(1), whole(2), values[3]);
+        break;
+    case PlayerEventType::EnemyState:
+        board.updateEnemy(whole(0), whole(1), values[2], whole(3) != 0);
+        break;
+    case PlayerEventType::EliteSent:
+        showBattleMessage(sender, whole(0), event.type, whole(1) - kFirstEliteEnemyKey);
+        if (isAimedHere())
+            summonEliteEnemyByOtherPlayer(whole(1), whole(2), whole(3));
+        break;
+    case PlayerEventType::PvpSkill:
+        showBattleMessage(sender, whole(0), event.type, whole(1));
+        if (isAimedHere())
+            applyPvpSkillByOtherPlayer(static_cast<PvpSkillType>(whole(1)), whole(2));
+        break;
+    case PlayerEventType::Chat:
+        view.showChat(whole(0), whole(1));
+        break;
+    case PlayerEventType::Reserved14:
+    case PlayerEventType::Reserved19:
+    case PlayerEventType::Reserved20:
+        break;
+    default:
+        engine::assertionFailed("not an event of a running game");
+    }
+}
+
+void L::sendEliteToOpponent(int slot, const EnemyDetail& elite)
+{
+    const int target = photonManager->getRandomOtherPlayerNo();
+    photonManager->sendEvent(PlayerEventType::EliteSent, static_cast<float>(target), static_cast<float>(kFirstEliteEnemyKey + slot), kSentEliteHpShare * elite.maxHp, elite.armor);
+    showBattleMessage(photonManager->getLocalPlayerData()->playerNo, target, PlayerEventType::EliteSent, slot);
+}
+
+void L::applyPvpSkillByOtherPlayer(PvpSkillType skill, int level)
+{
+    const int index = toInt(skill);
+    if (!engine::verify(index >= 0 && index < kPvpSkillCount))
+        return;
+    float& total = characterDetail->pvpDebuffsReceived[index];
+    if (skill == PvpSkillType::EnemyLimit) {
+        const int penalty = (level + 1) / 2;
+        total += static_cast<float>(penalty) + kRounding;
+        gameRule->penalizeByPvpSkill(penalty);
+        pvpDebuffTexts[index]->setText(formatText("-%d", static_cast<int>(total)));
+    } else {
+        const float base = skill == PvpSkillType::EnemyShield ? 0.02f : 0.04f;
+        total += static_cast<float>(level) * kDebuffPerLevel + base + kRounding;
+        player->applyPvpSkillToAliveEnemies(skill);
+        pvpDebuffTexts[index]->setText(formatText("%d%%", static_cast<int>(total * 100)));
+        waveInfoTooltip->updateWaveInfo();
+    }
+    pvpDebuffFxs[index]->playOnce();
+    playSound("pvp_debuff.mp3");
+}
+
+void L::showBattleMessage(int sender, int target, PlayerEventType event, int value)
+{
+    const bool elite = event == PlayerEventType::EliteSent;
+    const auto from = photonManager->getPlayerData(sender);
+    const auto to = photonManager->getPlayerData(target);
+    if ((!elite && event != PlayerEventType::PvpSkill) || !from || !to || value < 0 || value >= kCommandFamilySize)
+        return;
+
+    BattleMessageUi& line = battleMessageUis.at(elite ? 1 : 0);
+    line.icon->setPicture(elite ? formatText("game_object/player/image/%d.png", value) : formatText("in_game/image/common2/icon_pvp_skill_%d.png", value));
+    line.text->setText(formatText("%s >> %s", from->nickname, to->nickname));
+    const engine::Rect text = line.text->getBoundingBox();
+    line.background->setSize({text.size.width + line.padding, line.background->getSize().height});
+    line.icon->setPositionX(text.minX());
+    line.node->setVisible(true);
+    line.remaining = kBattleMessageTime;
+}
+
+void L::startStageCountDown()
+{
+    waitingRoom->startCountDown(kStageCountDown);
+}
+
+void L::showDropPopup()
+{
+    pauseGame();
+    if (waitingInactivePlayer)
+        waitingInactivePlayer->show();
+}
+
+void L::hideDropPopup()
+{
+    if (waitingInactivePlayer)
+        waitingInactivePlayer->hide();
+    resumeGame();
+}
+
+// The rule keeps the player's place where it kept the size of the room.
+void L::recordPvpPlace()
+{
+    if (isPvp())
+        gameRule->roomPlayerCount = photonManager->getMyRanking();
+}
+
+void L::victoryByAllPlayerDisconnected()
+{
+    pauseGame();
+    if (gameStatus().runState == RunState::Cleared && gameRule->getDungeonState() == DungeonState::CLEAR)
+        return;
+    recordPvpPlace();
+    gameRule->setDungeonState(DungeonState::CLEAR);
+    winGame();
+}
+
+void L::defeatByBan()
+{
+    pauseGame();
+    playSound("game_over.mp3");
+    gameStatus().runState = RunState::Ended;
+    gameRule->setDungeonState(DungeonState::DEFEAT);
+    recordPvpPlace();
+    disableExitButtons();
+    showGameDefeatEffect(kResultDelay);
+    photonManager->gameEnd();
+}
+
+void L::onButtonSurrender()
+{
+    // The game goes on behind the question and may have ended by the time it is answered.
+    const auto surrender = [this] {
+        if (!isFinal(gameRule->getDungeonState()))
+            quitGame();
+    };
+    LayerManager::ShowPopup("do_you_want_to_surrender", surrender, {}, "UI_YES", "UI_NO");
+}
+
+void L::onButtonChatList()
+{
+    chatListNode->setVisible(!chatListNode->isVisible());
+}
+
+void L::onButtonChat(int emoji)
+{
+    playSound(formatText("emoji_%d.mp3", emoji));
+    photonManager->sendEvent(PlayerEventType::Chat, 0, static_cast<float>(emoji), 0, 0);
+    chatListNode->setVisible(false);
+}
