@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+class PhotonInGameLayerDelegate;
 struct RealtimePlayerData;
 
 // Runs matchmaking and the PvP room over the relay. It is idle until the first login.
@@ -26,6 +27,15 @@ public:
     std::shared_ptr<RealtimePlayerData> getLocalPlayerData() const;
     // One who is still playing, or -1.
     int getRandomOtherPlayerNo() const;
+    // Empty for a number that the room does not hold.
+    std::shared_ptr<RealtimePlayerData> getPlayerData(int actorNo) const;
+    int getMyRanking() const;
+
+    void loadedInGame(PhotonInGameLayerDelegate* screen);
+    void checkInactivePlayers();
+    void realGameIsStarted(float elapsedTime);
+    // Every battle calls this at its end; outside a room there is nobody to tell.
+    void gameEnd() {}
 
 private:
     std::map<int, std::shared_ptr<RealtimePlayerData>> m_playerDatas;

@@ -1,4 +1,17 @@
-@inc InGameMinimap EnemyKit CUnitBase CTilemapInfo InGameObjectInfo CEnv CGameStatus ScreenHelpers UiUtil Diagnostics TileMap Timeline ImageView
+#include "game/battle/field/InGameMinimap.h"
+
+#include "game/battle/enemies/EnemyKit.h"
+#include "game/battle/field/CUnitBase.h"
+#include "game/battle/stage/CTilemapInfo.h"
+#include "game/battle/stage/InGameObjectInfo.h"
+#include "game/shell/CEnv.h"
+#include "game/shell/CGameStatus.h"
+#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/UiUtil.h"
+#include "platform/engine/base/Diagnostics.h"
+#include "platform/engine/tilemap/TileMap.h"
+#include "platform/engine/timeline/Timeline.h"
+#include "platform/engine/ui/ImageView.h"
 
 using engine::Size;
 using engine::Vec2;

@@ -1,4 +1,15 @@
-@inc LayerInGameVexloDefense PlayerUnitVexloDefense StatusBar CharacterDetail InGameInfo UiTextMultiColor Clock ProgressSprite Timeline CheckBox Text
+#include "game/screens/battle/LayerInGameVexloDefense.h"
+
+#include "game/battle/board/PlayerUnitVexloDefense.h"
+#include "game/battle/field/StatusBar.h"
+#include "game/managers/CharacterDetail.h"
+#include "game/managers/InGameInfo.h"
+#include "game/widgets/UiTextMultiColor.h"
+#include "platform/engine/base/Clock.h"
+#include "platform/engine/scene/ProgressSprite.h"
+#include "platform/engine/timeline/Timeline.h"
+#include "platform/engine/ui/CheckBox.h"
+#include "platform/engine/ui/Text.h"
 
 namespace {
 
@@ -31,7 +42,7 @@ void showSeconds(const InGameHudRecords::SkillButtonUi& ui, int seconds)
 
 } // namespace
 
-bool L::OnBtnClick(engine::Node* sender, const std::string& name, const engine::Value& value)
+bool LayerInGameVexloDefense::OnBtnClick(engine::Node* sender, const std::string& name, const engine::Value& value)
 {
     if (LayerBase::OnBtnClick(sender, name, value) || allCommandButtonsLocked)
         return true;
@@ -70,13 +81,13 @@ bool L::OnBtnClick(engine::Node* sender, const std::string& name, const engine::
     return false;
 }
 
-void L::OnCheckBoxClick(engine::Node*, bool selected, const std::string& name, const engine::Value&)
+void LayerInGameVexloDefense::OnCheckBoxClick(engine::Node*, bool selected, const std::string& name, const engine::Value&)
 {
     if (name == "game_speed")
         toggleGameSpeed(selected);
 }
 
-void L::toggleGameSpeed(bool fast)
+void LayerInGameVexloDefense::toggleGameSpeed(bool fast)
 {
     const std::int64_t now = engine::Clock::seconds();
     if (now <= lastGameSpeedToggleTime) {
@@ -97,7 +108,7 @@ void L::toggleGameSpeed(bool fast)
     playSound(fast ? "game_boost_on.mp3" : "game_boost_off.mp3");
 }
 
-void L::onButtonButtonGroup(IngameButtonGroupType group)
+void LayerInGameVexloDefense::onButtonButtonGroup(IngameButtonGroupType group)
 {
     if (buttonGroupUis.at(group).locked) {
         playSound("button_warning_s.mp3");
@@ -107,7 +118,7 @@ void L::onButtonButtonGroup(IngameButtonGroupType group)
     changeButtonGroup(group);
 }
 
-void L::changeButtonGroup(IngameButtonGroupType group)
+void LayerInGameVexloDefense::changeButtonGroup(IngameButtonGroupType group)
 {
     if (group == currentButtonGroup || !buttonGroupUis.contains(group))
         return;
@@ -118,7 +129,7 @@ void L::changeButtonGroup(IngameButtonGroupType group)
 }
 
 // A tab's disabled face is its selected look.
-void L::setGroupShown(IngameButtonGroupType group, bool shown)
+void LayerInGameVexloDefense::setGroupShown(IngameButtonGroupType group, bool shown)
 {
     const ButtonGroupUi& ui = buttonGroupUis.at(group);
     ui.tab->setEnabled(!shown);
@@ -128,7 +139,7 @@ void L::setGroupShown(IngameButtonGroupType group, bool shown)
         noSkillNode->setVisible(shown && !hasAnySkill);
 }
 
-void L::unlockGroupButton(IngameButtonGroupType group)
+void LayerInGameVexloDefense::unlockGroupButton(IngameButtonGroupType group)
 {
     const auto found = buttonGroupUis.find(group);
     if (found == buttonGroupUis.end())
@@ -138,23 +149,23 @@ void L::unlockGroupButton(IngameButtonGroupType group)
         icon->setVisible(false);
 }
 
-void L::unlockCommandButton(InGameCommandType command)
+void LayerInGameVexloDefense::unlockCommandButton(InGameCommandType command)
 {
     if (const CommandButtonUi* ui = getCommandButtonUi(command); ui && ui->lockButton)
         ui->lockButton->setVisible(false);
 }
 
-void L::setSkillState(int slot, SkillState state)
+void LayerInGameVexloDefense::setSkillState(int slot, SkillState state)
 {
     showState(skillButtonUis.at(slot), state);
 }
 
-void L::updateSkillCooltime(int slot, int seconds)
+void LayerInGameVexloDefense::updateSkillCooltime(int slot, int seconds)
 {
     showSeconds(skillButtonUis.at(slot), seconds);
 }
 
-void L::updateSkillDials()
+void LayerInGameVexloDefense::updateSkillDials()
 {
     for (int slot = 0; slot < kCommandFamilySize; ++slot) {
         if (engine::ProgressSprite* dial = skillButtonUis[slot].cooltimeDial)
@@ -162,23 +173,23 @@ void L::updateSkillDials()
     }
 }
 
-void L::setEliteEnemyState(int slot, SkillState state)
+void LayerInGameVexloDefense::setEliteEnemyState(int slot, SkillState state)
 {
     showState(eliteButtonUis.at(slot), state);
 }
 
-void L::updateEliteEnemyCooltime(int slot, int seconds)
+void LayerInGameVexloDefense::updateEliteEnemyCooltime(int slot, int seconds)
 {
     showSeconds(eliteButtonUis.at(slot), seconds);
 }
 
-void L::setPauseButtonVisible(bool visible)
+void LayerInGameVexloDefense::setPauseButtonVisible(bool visible)
 {
     if (pauseButton)
         pauseButton->setVisible(visible);
 }
 
-void L::setTopUiVisible(bool visible)
+void LayerInGameVexloDefense::setTopUiVisible(bool visible)
 {
     statusBar->setMinimapVisible(visible);
 }

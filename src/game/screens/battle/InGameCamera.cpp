@@ -1,4 +1,12 @@
-@inc LayerInGameVexloDefense PlayerUnitVexloDefense TmxInfo CEnv CGameStatus Diagnostics <algorithm>
+#include "game/screens/battle/LayerInGameVexloDefense.h"
+
+#include "game/battle/board/PlayerUnitVexloDefense.h"
+#include "game/battle/stage/TmxInfo.h"
+#include "game/shell/CEnv.h"
+#include "game/shell/CGameStatus.h"
+#include "platform/engine/base/Diagnostics.h"
+
+#include <algorithm>
 
 using engine::Size;
 using engine::Vec2;
@@ -30,13 +38,13 @@ float clampScroll(float wanted, float lowest)
 
 } // namespace
 
-void L::placeCamera()
+void LayerInGameVexloDefense::placeCamera()
 {
     engine::Node* view = tilemapNode->getParent();
     view->setPosition(view->getPosition() + CEnv::getInstance()->getLayerOriginOffsetForInGame());
 }
 
-void L::setZoom(float zoom)
+void LayerInGameVexloDefense::setZoom(float zoom)
 {
     gameStatus().zoom = zoom;
     tilemapNode->setScale(zoom);
@@ -45,7 +53,7 @@ void L::setZoom(float zoom)
     mapScrollMin = (viewSize() - map * zoom).toVec2();
 }
 
-void L::updateAutoZoom()
+void LayerInGameVexloDefense::updateAutoZoom()
 {
     CGameStatus& status = gameStatus();
     if (!status.autoZoom)
@@ -59,14 +67,14 @@ void L::updateAutoZoom()
     setZoom(status.autoZoomCurrent);
 }
 
-void L::setInstantZoomToTargetZoom(float fraction)
+void LayerInGameVexloDefense::setInstantZoomToTargetZoom(float fraction)
 {
     CGameStatus& status = gameStatus();
     if (status.autoZoom)
         status.autoZoomCurrent += (status.autoZoomTarget - status.autoZoomCurrent) * fraction;
 }
 
-void L::updateTilemap()
+void LayerInGameVexloDefense::updateTilemap()
 {
     if (!mapSceneNode || !cameraNode)
         return;

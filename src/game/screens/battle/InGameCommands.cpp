@@ -1,4 +1,18 @@
-@inc LayerInGameVexloDefense PlayerUnitVexloDefense GameRuleBase DataEnemy CharacterDetail InGameInfo CEnv CSpriteAnimation UiUtil Timeline Text <cfloat>
+#include "game/screens/battle/LayerInGameVexloDefense.h"
+
+#include "game/battle/board/PlayerUnitVexloDefense.h"
+#include "game/battle/field/Countdown.h"
+#include "game/battle/rules/GameRuleBase.h"
+#include "game/data/DataEnemy.h"
+#include "game/managers/CharacterDetail.h"
+#include "game/managers/InGameInfo.h"
+#include "game/shell/CEnv.h"
+#include "game/widgets/CSpriteAnimation.h"
+#include "game/widgets/UiUtil.h"
+#include "platform/engine/timeline/Timeline.h"
+#include "platform/engine/ui/Text.h"
+
+#include <cfloat>
 
 using Command = InGameCommandType;
 
@@ -57,13 +71,13 @@ void showCooldown(const InGameHudRecords::CommandButtonUi& ui)
 
 } // namespace
 
-const InGameHudRecords::CommandButtonUi* L::getCommandButtonUi(Command command) const
+const InGameHudRecords::CommandButtonUi* LayerInGameVexloDefense::getCommandButtonUi(Command command) const
 {
     const auto found = commandButtonUis.find(command);
     return found == commandButtonUis.end() ? nullptr : &found->second;
 }
 
-void L::onButtonCommand(Command command)
+void LayerInGameVexloDefense::onButtonCommand(Command command)
 {
     const CommandButtonUi* ui = getCommandButtonUi(command);
     if (!ui || !player)
@@ -93,7 +107,7 @@ void L::onButtonCommand(Command command)
     updateRemainedSp(-price);
 }
 
-bool L::rollLuck(Command command, int level, int maxLevel) const
+bool LayerInGameVexloDefense::rollLuck(Command command, int level, int maxLevel) const
 {
     if (!isSummon(command) && !isTowerUpgrade(command) && !isCriticalUpgrade(command))
         return false;
@@ -105,7 +119,7 @@ bool L::rollLuck(Command command, int level, int maxLevel) const
     return CEnv::getRandomRealNumber(0, 1) < characterDetail->luckyChance;
 }
 
-void L::celebrateLuck(Command command)
+void LayerInGameVexloDefense::celebrateLuck(Command command)
 {
     ++gameRule->battleLog->luckyUpgradeCount;
     if (characterDetail->perfectLuck)
@@ -119,7 +133,7 @@ void L::celebrateLuck(Command command)
     updateMissionDeltaValue(IngameMissionType::LuckyBonuses, 1);
 }
 
-void L::runCommand(Command command, int steps)
+void LayerInGameVexloDefense::runCommand(Command command, int steps)
 {
     if (isSummon(command)) {
         // Both draws fill the same board, so they share their level.
@@ -142,7 +156,7 @@ void L::runCommand(Command command, int steps)
 }
 
 // Elites are free: their cool-down limits them.
-float L::priceOf(Command command, int level) const
+float LayerInGameVexloDefense::priceOf(Command command, int level) const
 {
     const CharacterDetail& sheet = *characterDetail;
     if (isSummon(command))
@@ -158,7 +172,7 @@ float L::priceOf(Command command, int level) const
     return (1 + sheet.upgradeCostBonus) * static_cast<float>(price);
 }
 
-void L::updateSpUpgradeUi(Command command, bool keepCooldown)
+void LayerInGameVexloDefense::updateSpUpgradeUi(Command command, bool keepCooldown)
 {
     const auto found = commandButtonUis.find(command);
     if (found == commandButtonUis.end() || !found->second.buyButton || !player)
@@ -184,7 +198,7 @@ void L::updateSpUpgradeUi(Command command, bool keepCooldown)
     showAffordable();
 }
 
-void L::restartCooldown(CommandButtonUi& ui, int level)
+void LayerInGameVexloDefense::restartCooldown(CommandButtonUi& ui, int level)
 {
     setReady(ui, ui.cooldownLength <= 0);
     if (ui.cooldownLength > 0) {
@@ -193,7 +207,7 @@ void L::restartCooldown(CommandButtonUi& ui, int level)
     }
 }
 
-void L::showNextStep(Command command, const CommandButtonUi& ui)
+void LayerInGameVexloDefense::showNextStep(Command command, const CommandButtonUi& ui)
 {
     if (const CharacterStat* stat = upgradedStat(*characterDetail, command, Command::UpgradeDamage0))
         ui.statText->setText(uiText("TOWER_DAMAGE", static_cast<int>(stat->damagePerUpgrade + FLT_EPSILON)));
@@ -210,7 +224,7 @@ void L::showNextStep(Command command, const CommandButtonUi& ui)
 }
 
 // A button that is too dear looks grey but still answers, with the warning.
-void L::showAffordable()
+void LayerInGameVexloDefense::showAffordable()
 {
     for (const auto& [command, ui] : commandButtonUis) {
         if (ui.buyButton)
@@ -218,7 +232,7 @@ void L::showAffordable()
     }
 }
 
-void L::updateCommandCooldowns(float step)
+void LayerInGameVexloDefense::updateCommandCooldowns(float step)
 {
     for (int slot = 0; slot < kCommandFamilySize; ++slot) {
         CommandButtonUi& ui = commandButtonUis.at(Command::SendElite0 + slot);
@@ -233,7 +247,7 @@ void L::updateCommandCooldowns(float step)
     }
 }
 
-void L::updateRemainedSp(int delta)
+void LayerInGameVexloDefense::updateRemainedSp(int delta)
 {
     resourceText->setText(std::to_string(player->getRemainedSp()));
     showAffordable();
@@ -249,12 +263,12 @@ void L::updateRemainedSp(int delta)
     engine::Timeline::of(change.node)->play(delta < 0 ? "show_minus" : "show_plus");
 }
 
-void L::updateLuckChanceUi()
+void LayerInGameVexloDefense::updateLuckChanceUi()
 {
     commandButtonUis.at(Command::Luck).statText->setText(chanceText("LUCK", characterDetail->luckyChance, characterDetail->perfectLuck));
 }
 
-void L::updateEliteSummonChanceUi()
+void LayerInGameVexloDefense::updateEliteSummonChanceUi()
 {
     const auto show = [this](Command command, float chance) {
         commandButtonUis.at(command).statText->setText(chanceText("ELITE_TOWER_CHANCE", chance, characterDetail->perfectSummon));

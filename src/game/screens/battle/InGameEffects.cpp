@@ -1,4 +1,19 @@
-@inc LayerInGameVexloDefense PlayerUnitVexloDefense EnemyDetail DroppedItem StatusBar GameRuleBase InGameObjectInfo DataEnemy InGameInfo UiCommonInGameMessage CSpriteAnimation Actions Diagnostics LoadingBar Text
+#include "game/screens/battle/LayerInGameVexloDefense.h"
+
+#include "game/battle/board/PlayerUnitVexloDefense.h"
+#include "game/battle/enemies/EnemyDetail.h"
+#include "game/battle/field/DroppedItem.h"
+#include "game/battle/field/StatusBar.h"
+#include "game/battle/rules/GameRuleBase.h"
+#include "game/battle/stage/InGameObjectInfo.h"
+#include "game/data/DataEnemy.h"
+#include "game/managers/InGameInfo.h"
+#include "game/screens/battle/UiCommonInGameMessage.h"
+#include "game/widgets/CSpriteAnimation.h"
+#include "platform/engine/actions/Actions.h"
+#include "platform/engine/base/Diagnostics.h"
+#include "platform/engine/ui/LoadingBar.h"
+#include "platform/engine/ui/Text.h"
 
 namespace {
 
@@ -26,7 +41,7 @@ void letGo(InGameHudRecords::CriticalDamageFx& effect)
 
 } // namespace
 
-void L::updateEnemyCount()
+void LayerInGameVexloDefense::updateEnemyCount()
 {
     if (!remainingEnemyText)
         return;
@@ -35,20 +50,20 @@ void L::updateEnemyCount()
     gameOverGageBar->setPercent(static_cast<float>(alive) / static_cast<float>(gameRule->maxEnemyCount) * 100);
 }
 
-void L::updateKillCount()
+void LayerInGameVexloDefense::updateKillCount()
 {
     updateEnemyCount();
     if (gameRule->getDungeonState() == DungeonState::INFINITE_WAVE_BEGAN && gameRule->aliveEnemyCount == 0)
         spawnTimer = kQuickRespawn;
 }
 
-void L::updateScore()
+void LayerInGameVexloDefense::updateScore()
 {
     if (statusBar && gameRule)
         statusBar->updateScore(gameRule->score);
 }
 
-void L::bossIsKilled()
+void LayerInGameVexloDefense::bossIsKilled()
 {
     hideBossWarning();
     if (inGameInfo->gameMode == GameMode::LeagueInfinite) {
@@ -57,7 +72,7 @@ void L::bossIsKilled()
     }
 }
 
-void L::showBossWarning()
+void LayerInGameVexloDefense::showBossWarning()
 {
     namespace act = engine::act;
     bossWarningNode->stopAllActions();
@@ -66,33 +81,33 @@ void L::showBossWarning()
     bossWarningNode->runAction(act::forever(act::sequence({act::fadeIn(0.6f), act::delay(0.1f), act::fadeOut(0.6f)})));
 }
 
-void L::hideBossWarning()
+void LayerInGameVexloDefense::hideBossWarning()
 {
     bossWarningNode->stopAllActions();
     bossWarningNode->setVisible(false);
 }
 
-void L::showCommonMessage(const std::string& text)
+void LayerInGameVexloDefense::showCommonMessage(const std::string& text)
 {
     commonMessage->showMessage(text);
 }
 
-void L::showCommonAlarm(CommonAlarmMessageType type)
+void LayerInGameVexloDefense::showCommonAlarm(CommonAlarmMessageType type)
 {
     commonAlarm->showMessage(alarmTexts[type]);
 }
 
-void L::showCommonAlarmWithParam(CommonAlarmMessageType type, int value)
+void LayerInGameVexloDefense::showCommonAlarmWithParam(CommonAlarmMessageType type, int value)
 {
     commonAlarm->showMessage(formatText(alarmTexts[type], value));
 }
 
-void L::showSpecialAlarm(CommonAlarmMessageType type)
+void LayerInGameVexloDefense::showSpecialAlarm(CommonAlarmMessageType type)
 {
     specialAlarm->showMessage(alarmTexts[type]);
 }
 
-void L::showEnemyDieAction(const UnitPtr& enemy)
+void LayerInGameVexloDefense::showEnemyDieAction(const UnitPtr& enemy)
 {
     engine::verify(enemy->getObjectInfo()->enemyDetail->enemyData->kind == EnemyType::Normal);
     CSpriteAnimation& explosion = *takeInTurn(enemyDieFxs, enemyDieFxCursor);
@@ -101,7 +116,7 @@ void L::showEnemyDieAction(const UnitPtr& enemy)
 }
 
 // An enemy wears one such effect at a time.
-void L::showCriticalDamageFx(const UnitPtr& enemy)
+void LayerInGameVexloDefense::showCriticalDamageFx(const UnitPtr& enemy)
 {
     CriticalDamageFx& effect = takeInTurn(criticalDamageFxs, criticalDamageFxCursor);
     letGo(effect);
@@ -112,7 +127,7 @@ void L::showCriticalDamageFx(const UnitPtr& enemy)
     enemy->setCriticalDamageFxEnabled(false);
 }
 
-void L::updateCriticalDamageFxs(float step)
+void LayerInGameVexloDefense::updateCriticalDamageFxs(float step)
 {
     for (CriticalDamageFx& effect : criticalDamageFxs) {
         if (!effect.unit)
@@ -126,7 +141,7 @@ void L::updateCriticalDamageFxs(float step)
     }
 }
 
-void L::playItemDropAni(const RecordPtr& from, const std::shared_ptr<DataItem>& item, int dropPool)
+void LayerInGameVexloDefense::playItemDropAni(const RecordPtr& from, const std::shared_ptr<DataItem>& item, int dropPool)
 {
     if (dropPool < 0 || dropPool >= std::ssize(dropPools) || dropPools[dropPool].items.empty())
         return;
@@ -135,7 +150,7 @@ void L::playItemDropAni(const RecordPtr& from, const std::shared_ptr<DataItem>& 
     takeInTurn(pool.items, pool.cursor)->dropItem(from, item, delay);
 }
 
-void L::playItemDropAni(enObjectType from, const std::shared_ptr<DataItem>& item, int dropPool)
+void LayerInGameVexloDefense::playItemDropAni(enObjectType from, const std::shared_ptr<DataItem>& item, int dropPool)
 {
     if (from == enObjectType::Player) {
         playItemDropAni(player->getObjectInfo(), item, dropPool);

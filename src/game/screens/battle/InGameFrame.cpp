@@ -1,4 +1,20 @@
-@inc LayerInGameVexloDefense MasterTower PlayerUnitVexloDefense StatusBar GameRuleBase CharacterDetail InGameInfo TooltipMissionComplete TooltipWaveInfo CEnv CGameStatus LayerManager Engine <algorithm>
+#include "game/screens/battle/LayerInGameVexloDefense.h"
+
+#include "game/battle/board/MasterTower.h"
+#include "game/battle/board/PlayerUnitVexloDefense.h"
+#include "game/battle/field/Countdown.h"
+#include "game/battle/field/StatusBar.h"
+#include "game/battle/rules/GameRuleBase.h"
+#include "game/managers/CharacterDetail.h"
+#include "game/managers/InGameInfo.h"
+#include "game/screens/battle/TooltipMissionComplete.h"
+#include "game/screens/battle/TooltipWaveInfo.h"
+#include "game/shell/CEnv.h"
+#include "game/shell/CGameStatus.h"
+#include "game/shell/LayerManager.h"
+#include "platform/engine/app/Engine.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -20,7 +36,7 @@ bool crosses(float mark, float before, float now)
 
 } // namespace
 
-void L::startGame()
+void LayerInGameVexloDefense::startGame()
 {
     lockStartGameForLazyStart();
     lazyStartGame();
@@ -34,31 +50,31 @@ void L::startGame()
         gameRule->acquiredSkill(SkillType::NuclearShockWave, SkillFrom::System);
 }
 
-void L::lockStartGameForLazyStart()
+void LayerInGameVexloDefense::lockStartGameForLazyStart()
 {
     HidePopup("LayerLoading", false);
     gameStatus().runState = RunState::Running;
     gameStatus().interruptedByBackground = false;
 }
 
-void L::lazyStartGame()
+void LayerInGameVexloDefense::lazyStartGame()
 {
     gameRule->setDungeonState(DungeonState::WAVE_PREPARING);
 }
 
-void L::applyDifficulty()
+void LayerInGameVexloDefense::applyDifficulty()
 {
     inGameInfo->gameSpeed = 1;
     maxFrameStep = engine::Engine::get().getFrameInterval() * kMaxStepInFrames * inGameInfo->gameSpeed;
 }
 
-void L::setTimeScale(float scale, float recovery)
+void LayerInGameVexloDefense::setTimeScale(float scale, float recovery)
 {
     timeScale = scale;
     timeScaleRecovery = recovery;
 }
 
-void L::autoUpdate(float dt)
+void LayerInGameVexloDefense::autoUpdate(float dt)
 {
     updateWaitingPanels(dt);
     updateRealTimeTimers(dt);
@@ -83,7 +99,7 @@ void L::autoUpdate(float dt)
 }
 
 // These run whatever the game's speed, and while it is paused.
-void L::updateRealTimeTimers(float dt)
+void LayerInGameVexloDefense::updateRealTimeTimers(float dt)
 {
     if (runsOut(scoreRefreshTimer, dt)) {
         scoreRefreshTimer = kScoreRefreshInterval;
@@ -97,7 +113,7 @@ void L::updateRealTimeTimers(float dt)
     }
 }
 
-float L::gameStep(float dt)
+float LayerInGameVexloDefense::gameStep(float dt)
 {
     dt *= inGameInfo->gameSpeed;
     if (inGameInfo->fastSpeedOn && characterDetail)
@@ -110,13 +126,13 @@ float L::gameStep(float dt)
     return std::min(dt * timeScale, maxFrameStep);
 }
 
-void L::procSchedulingObjects(float dt)
+void LayerInGameVexloDefense::procSchedulingObjects(float dt)
 {
     for (const UnitPtr& unit : scheduledUnits)
         unit->update(dt);
 }
 
-void L::playRunningGame(float step)
+void LayerInGameVexloDefense::playRunningGame(float step)
 {
     if (isTutorialRunning())
         autoPlayTutorial();
@@ -140,7 +156,7 @@ void L::playRunningGame(float step)
 }
 
 // Spends what a beginner leaves lying, so that the tutorial cannot be lost by reading slowly.
-void L::autoPlayTutorial()
+void LayerInGameVexloDefense::autoPlayTutorial()
 {
     if (player->getRemainedSp() <= kTutorialSpReserve)
         return;
@@ -150,7 +166,7 @@ void L::autoPlayTutorial()
         onButtonCommand(InGameCommandType::UpgradeDamage0 + static_cast<int>(CEnv::getRandomRealNumber(0, 1) * kCommandFamilySize));
 }
 
-void L::payIncome(float step)
+void LayerInGameVexloDefense::payIncome(float step)
 {
     const int secondsBefore = static_cast<int>(totalPlayTime);
     totalPlayTime += step;
@@ -158,7 +174,7 @@ void L::payIncome(float step)
         player->gainSp(characterDetail->skill1Value);
 }
 
-void L::updateSpawning(float step)
+void LayerInGameVexloDefense::updateSpawning(float step)
 {
     const DungeonState state = gameRule->getDungeonState();
     if (state == DungeonState::WAVE_PREPARING) {
@@ -184,7 +200,7 @@ void L::updateSpawning(float step)
 }
 
 // Only the first timer that runs is counted down; the others wait for it.
-void L::updateCountdowns(float step)
+void LayerInGameVexloDefense::updateCountdowns(float step)
 {
     if (const float before = waveCountdown; before > 0) {
         waveCountdown -= step;
@@ -201,7 +217,7 @@ void L::updateCountdowns(float step)
     }
 }
 
-void L::updateInfiniteWaveCountdown(float step)
+void LayerInGameVexloDefense::updateInfiniteWaveCountdown(float step)
 {
     const float before = infiniteWaveCountdown;
     infiniteWaveCountdown -= step;
@@ -213,7 +229,7 @@ void L::updateInfiniteWaveCountdown(float step)
     }
 }
 
-bool L::announceSecond(const char* keyPrefix, float before, float now)
+bool LayerInGameVexloDefense::announceSecond(const char* keyPrefix, float before, float now)
 {
     for (const int second : {3, 2, 1}) {
         if (crosses(static_cast<float>(second), before, now)) {
@@ -225,7 +241,7 @@ bool L::announceSecond(const char* keyPrefix, float before, float now)
     return false;
 }
 
-void L::beginWave()
+void LayerInGameVexloDefense::beginWave()
 {
     showCommonMessage(uiText("WAVE_ALARM_0"));
     gameRule->setDungeonState(DungeonState::WAVE_GAGE_CHARGING);
@@ -240,7 +256,7 @@ void L::beginWave()
         player->useInfiniteAttackRangeAbility();
 }
 
-void L::beginInfiniteWave()
+void LayerInGameVexloDefense::beginInfiniteWave()
 {
     showCommonMessage(uiText("INFINITE_WAVE_ALARM_0"));
     gameRule->setDungeonState(DungeonState::INFINITE_WAVE_BEGAN);

@@ -1,4 +1,23 @@
-@inc LayerInGameVexloDefense PlayerUnitVexloDefense StatusBar DataItem CharacterDetail InGameInfo UiCommonInGameMessage VisualTouch CEnv CGameStatus CSpriteAnimation UiTextMultiColor ProgressSprite Timeline CheckBox LoadingBar Text <cfloat>
+#include "game/screens/battle/LayerInGameVexloDefense.h"
+
+#include "game/battle/board/PlayerUnitVexloDefense.h"
+#include "game/battle/field/StatusBar.h"
+#include "game/data/DataItem.h"
+#include "game/managers/CharacterDetail.h"
+#include "game/managers/InGameInfo.h"
+#include "game/screens/battle/UiCommonInGameMessage.h"
+#include "game/screens/battle/VisualTouch.h"
+#include "game/shell/CEnv.h"
+#include "game/shell/CGameStatus.h"
+#include "game/widgets/CSpriteAnimation.h"
+#include "game/widgets/UiTextMultiColor.h"
+#include "platform/engine/scene/ProgressSprite.h"
+#include "platform/engine/timeline/Timeline.h"
+#include "platform/engine/ui/CheckBox.h"
+#include "platform/engine/ui/LoadingBar.h"
+#include "platform/engine/ui/Text.h"
+
+#include <cfloat>
 
 using engine::Node;
 using engine::Timeline;
@@ -41,7 +60,7 @@ std::vector<Command> familyOf(Command first)
 
 } // namespace
 
-void L::bindGameSpeed()
+void LayerInGameVexloDefense::bindGameSpeed()
 {
     const Node* corner = find("auto_pos_rb");
     gameSpeedCheckBox = requireChild<engine::ui::CheckBox>(corner, "btn_game_speed");
@@ -51,7 +70,7 @@ void L::bindGameSpeed()
     gameSpeedText->SetString("x1.0");
 }
 
-void L::bindTopBar()
+void LayerInGameVexloDefense::bindTopBar()
 {
     uiRootNode = find("node_ui");
     uiRootNode->setPosition(uiRootNode->getPosition() + CEnv::getInstance()->getLayerOriginOffsetForInGame());
@@ -69,7 +88,7 @@ void L::bindTopBar()
     gameOverGageBar->setPercent(0);
 }
 
-void L::bindBannersAndEffects()
+void LayerInGameVexloDefense::bindBannersAndEffects()
 {
     buttonsNode = requireChild(uiRootNode, "node_buttons");
     statusBar = std::make_shared<StatusBar>(uiRootNode, buttonsNode->findChild("node_combo_fever"));
@@ -91,7 +110,7 @@ void L::bindBannersAndEffects()
         alarmTexts[static_cast<CommonAlarmMessageType>(type++)] = uiText(key);
 }
 
-void L::bindCommandArea()
+void LayerInGameVexloDefense::bindCommandArea()
 {
     bindSpBoard();
     if (isPvp())
@@ -101,7 +120,7 @@ void L::bindCommandArea()
     for (int command = 0; command < commandCount; ++command)
         bindCommandButton(static_cast<Command>(command));
     if (inGameInfo->eventRule == GameRule::EventHpOnly)
-        commandButtonUis[Command::UpgradeShieldCritical].button->setPosition(commandButtonUis[Command::UpgradeCritical].button->getPosition());
+        commandButtonUis[Command::UpgradeCritical].button->setPosition(commandButtonUis[Command::UpgradeShieldCritical].button->getPosition());
 
     const IngameButtonGroupType lastGroup = isPvp() ? IngameButtonGroupType::PvpSkill : IngameButtonGroupType::Skill;
     for (int group = 0; group <= toInt(lastGroup); ++group)
@@ -123,7 +142,7 @@ void L::bindCommandArea()
     bossWarningNode->setVisible(false);
 }
 
-void L::bindSpBoard()
+void LayerInGameVexloDefense::bindSpBoard()
 {
     const Node* board = requireChild(uiRootNode, "csb_resource_board");
     resourceBoardTimeline = Timeline::of(board);
@@ -133,7 +152,7 @@ void L::bindSpBoard()
 }
 
 // Each kind of button has only the parts that it shows.
-void L::bindCommandButton(Command command)
+void LayerInGameVexloDefense::bindCommandButton(Command command)
 {
     CommandButtonUi& ui = commandButtonUis[command];
     ui.button = requireChild(buttonsNode, formatText("btn_%d", command));
@@ -171,7 +190,7 @@ void L::bindCommandButton(Command command)
     }
 }
 
-void L::bindEliteButton(CommandButtonUi& ui, int slot)
+void LayerInGameVexloDefense::bindEliteButton(CommandButtonUi& ui, int slot)
 {
     Node* state = requireChild(ui.button, formatText("csb_elite_state_%d", slot));
     setChildImage(state, "icon_nor", formatText("in_game/image/common/btn_elite_%d_nor.png", slot));
@@ -184,7 +203,7 @@ void L::bindEliteButton(CommandButtonUi& ui, int slot)
     ui.cooldownFormat = uiText("REMAINED_COOLTIME_FMT");
 }
 
-void L::bindSkillButton(const CommandButtonUi& ui, int slot)
+void LayerInGameVexloDefense::bindSkillButton(const CommandButtonUi& ui, int slot)
 {
     const RuneSkillSlot& rune = characterDetail->runeSkills.at(slot);
     if (!rune.enabled) {
@@ -211,7 +230,7 @@ void L::bindSkillButton(const CommandButtonUi& ui, int slot)
 }
 
 // A skill fires on the press, not on the release.
-void L::bindSkillPress(Node* button, std::function<bool()> use)
+void LayerInGameVexloDefense::bindSkillPress(Node* button, std::function<bool()> use)
 {
     Node* face = requireChild(button, "node");
     Node* accepted = requireChild(face, "icon_pre_yes");
@@ -232,7 +251,7 @@ void L::bindSkillPress(Node* button, std::function<bool()> use)
     });
 }
 
-void L::bindButtonGroup(IngameButtonGroupType group)
+void LayerInGameVexloDefense::bindButtonGroup(IngameButtonGroupType group)
 {
     ButtonGroupUi& ui = buttonGroupUis[group];
     ui.tab = requireChild<Widget>(buttonsNode, formatText("btn_group_%d", group));
@@ -243,16 +262,16 @@ void L::bindButtonGroup(IngameButtonGroupType group)
 }
 
 // An event whose enemies are all of one sort trades the useless critical upgrade for the dearer draw.
-std::vector<Command> L::commandsOf(IngameButtonGroupType group) const
+std::vector<Command> LayerInGameVexloDefense::commandsOf(IngameButtonGroupType group) const
 {
     const bool shieldsOnly = inGameInfo->eventRule == GameRule::EventShieldOnly;
     switch (group) {
     case IngameButtonGroupType::Summon:
         if (shieldsOnly)
-            return {Command::Luck, Command::SummonTower, Command::UpgradeCritical, Command::SummonTowerSecond};
-        if (inGameInfo->eventRule == GameRule::EventHpOnly)
             return {Command::Luck, Command::SummonTower, Command::UpgradeShieldCritical, Command::SummonTowerSecond};
-        return {Command::Luck, Command::SummonTower, Command::UpgradeCritical, Command::UpgradeShieldCritical};
+        if (inGameInfo->eventRule == GameRule::EventHpOnly)
+            return {Command::Luck, Command::SummonTower, Command::UpgradeCritical, Command::SummonTowerSecond};
+        return {Command::Luck, Command::SummonTower, Command::UpgradeShieldCritical, Command::UpgradeCritical};
     case IngameButtonGroupType::Upgrade:
         return familyOf(shieldsOnly ? Command::UpgradeDoubleShot0 : Command::UpgradeDamage0);
     case IngameButtonGroupType::Elite:

@@ -1,4 +1,32 @@
-@inc LayerInGameVexloDefense GameRuleVexloDefense PlayerUnitVexloDefense StatusBar InGameObjectInfo DataDungeonList DataEnemyList ResourceManager CharacterManager InGameInfo TutorialManager UserInfoManager FirebaseDbManager PhotonManager CUserManager CEnv CGameStatus DebugLog LayerManager SceneBase LayerLoading TooltipBossInfo TooltipWaveInfo Diagnostics Sprite Scheduler <cfloat>
+#include "game/screens/battle/LayerInGameVexloDefense.h"
+
+#include "game/battle/board/PlayerUnitVexloDefense.h"
+#include "game/battle/field/StatusBar.h"
+#include "game/battle/rules/GameRuleVexloDefense.h"
+#include "game/battle/stage/InGameObjectInfo.h"
+#include "game/data/DataDungeonList.h"
+#include "game/data/DataEnemyList.h"
+#include "game/data/ResourceManager.h"
+#include "game/managers/CharacterManager.h"
+#include "game/managers/InGameInfo.h"
+#include "game/managers/TutorialManager.h"
+#include "game/managers/UserInfoManager.h"
+#include "game/online/FirebaseDbManager.h"
+#include "game/pvp/PhotonManager.h"
+#include "game/record/CUserManager.h"
+#include "game/screens/battle/TooltipBossInfo.h"
+#include "game/screens/battle/TooltipWaveInfo.h"
+#include "game/shell/CEnv.h"
+#include "game/shell/CGameStatus.h"
+#include "game/shell/DebugLog.h"
+#include "game/shell/LayerManager.h"
+#include "game/shell/SceneBase.h"
+#include "game/shell/scenes/LayerLoading.h"
+#include "platform/engine/actions/Scheduler.h"
+#include "platform/engine/base/Diagnostics.h"
+#include "platform/engine/scene/Sprite.h"
+
+#include <cfloat>
 
 namespace {
 
@@ -23,7 +51,7 @@ int startingSp(GameRule eventRule)
 
 } // namespace
 
-void L::SetupKanvoScene()
+void LayerInGameVexloDefense::SetupKanvoScene()
 {
     using Self = LayerInGameVexloDefense;
     gameStatus().runState = RunState::SetUp;
@@ -39,7 +67,7 @@ void L::SetupKanvoScene()
     std::erase_if(loadingSteps, [](const LoadingStepInfo& step) { return step.total == 0; });
 }
 
-void L::OnEnter()
+void LayerInGameVexloDefense::OnEnter()
 {
     const engine::Vec2 offset = GetScene()->getBaseLayerPosOffset();
     LayerManager::Show("LayerLoading", {{"initial_percent", kInitialPercent}, {"base_layer_offset", Math::float2(offset.x, offset.y)}});
@@ -47,19 +75,19 @@ void L::OnEnter()
     UserInfoManager::getFirebaseDbManager()->queryServerCommonData();
 }
 
-std::vector<int> L::stageBossKeys() const
+std::vector<int> LayerInGameVexloDefense::stageBossKeys() const
 {
     DataDungeonList& stages = *ResourceManager::getInstance()->m_dungeonList;
     const GameMode mode = inGameInfo->gameMode;
     return isLeagueMode(mode) ? stages.getAllBossKeys(mode, inGameInfo->leagueType) : stages.getAllBossKeys(mode, inGameInfo->chapter);
 }
 
-std::string L::mapPath() const
+std::string LayerInGameVexloDefense::mapPath() const
 {
     return formatText("background/%s.csb", inGameInfo->stageData->mapFile);
 }
 
-void L::updateLoading()
+void LayerInGameVexloDefense::updateLoading()
 {
     LoadingStepInfo& step = loadingSteps[loadingProgress];
     (this->*step.tick)(step.done++);
@@ -74,14 +102,14 @@ void L::updateLoading()
         ++loadingProgress;
 }
 
-void L::loadHud(int index)
+void LayerInGameVexloDefense::loadHud(int index)
 {
     using Self = LayerInGameVexloDefense;
     static constexpr std::array kSteps = {&Self::setUpGame, &Self::bindGameSpeed, &Self::createGameRule, &Self::bindMap, &Self::bindTopBar, &Self::bindBannersAndEffects, &Self::preloadMap, &Self::bindCommandArea, &Self::bindMasterTowerPanel};
     (this->*kSteps.at(index))();
 }
 
-void L::setUpGame()
+void LayerInGameVexloDefense::setUpGame()
 {
     TutorialManager::getInstance()->setLayerInGame(this);
     applyDifficulty();
@@ -102,7 +130,7 @@ void L::setUpGame()
     background->add<engine::Sprite>(inGameInfo->stageData->_mapBgPath)->setScale(windowCoverScale());
 }
 
-void L::createGameRule()
+void LayerInGameVexloDefense::createGameRule()
 {
     if (inGameInfo->startFlag)
         gameRule = GameRuleVexloDefense::create(inGameInfo->stageData->_gameRule, inGameInfo->eventRule);
@@ -117,7 +145,7 @@ void L::createGameRule()
     gameRule->loadChapter(inGameInfo->stageData);
 }
 
-void L::bindMap()
+void LayerInGameVexloDefense::bindMap()
 {
     tilemapNode = find("node_tilemap");
     objectRootNode = cameraNode = tilemapNode->add<engine::Node>();
@@ -125,14 +153,14 @@ void L::bindMap()
     characterDetail = UserInfoManager::getCharacterManager()->getCharacterDetail();
 }
 
-void L::preloadMap()
+void LayerInGameVexloDefense::preloadMap()
 {
     debugLog(DebugLogType::Detail, SubDebugLogType::IN_GAME, "tile map : %s", mapPath().c_str());
     preloadKanvoMap(mapPath());
 }
 
 // The pool is spread evenly over the ticks, so that the gauge keeps moving.
-void L::loadPathEnemies(int index)
+void LayerInGameVexloDefense::loadPathEnemies(int index)
 {
     if (index == 0) {
         enemySampleNode = find("csb_enemy_sample");
@@ -142,13 +170,13 @@ void L::loadPathEnemies(int index)
         addEnemyToPool(enObjectType::PathEnemy);
 }
 
-void L::loadEliteEnemies(int)
+void LayerInGameVexloDefense::loadEliteEnemies(int)
 {
     for (int elite = 0; elite < maxEliteEnemyCount; ++elite)
         addEnemyToPool(enObjectType::EliteEnemy);
 }
 
-void L::loadBoss(int index)
+void LayerInGameVexloDefense::loadBoss(int index)
 {
     const int key = stageBossKeys().at(index);
     if (!engine::verify(key != 0) || !gameRule->bossKeySet.contains(key))
@@ -159,7 +187,7 @@ void L::loadBoss(int index)
     resourcePool.bosses[key] = record->unit;
 }
 
-void L::loadStage(int index)
+void LayerInGameVexloDefense::loadStage(int index)
 {
     if (index == 0) {
         ResourceManager::getInstance()->m_dungeonList->checkValidation(inGameInfo->stageData->_key);
@@ -188,7 +216,7 @@ void L::loadStage(int index)
     }
 }
 
-void L::loadStartingState(int index)
+void LayerInGameVexloDefense::loadStartingState(int index)
 {
     if (index > 0) {
         giveStartingState();
@@ -201,7 +229,7 @@ void L::loadStartingState(int index)
     updateTilemap();
 }
 
-void L::giveStartingState()
+void LayerInGameVexloDefense::giveStartingState()
 {
     updateRemainedSp(0);
     for (const auto& [command, ui] : commandButtonUis)
@@ -224,7 +252,7 @@ void L::giveStartingState()
     setShown("node_event", userStore().getServerDb()->eventNames.contains("xp_gold_x2"));
 }
 
-void L::finishLoading(int)
+void LayerInGameVexloDefense::finishLoading(int)
 {
     unschedule(kLoadingTimer);
 }

@@ -1,4 +1,15 @@
-@inc LayerInGameVexloDefense MasterTower PlayerUnitVexloDefense GameRuleBase ResourceManager CharacterDetail CUserManager MyApplication Timeline Button Text
+#include "game/screens/battle/LayerInGameVexloDefense.h"
+
+#include "game/battle/board/MasterTower.h"
+#include "game/battle/board/PlayerUnitVexloDefense.h"
+#include "game/battle/rules/GameRuleBase.h"
+#include "game/data/ResourceManager.h"
+#include "game/managers/CharacterDetail.h"
+#include "game/record/CUserManager.h"
+#include "game/shell/MyApplication.h"
+#include "platform/engine/timeline/Timeline.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Text.h"
 
 using engine::Timeline;
 using engine::ui::TouchPhase;
@@ -22,7 +33,7 @@ int unlockChapter()
 
 } // namespace
 
-void L::bindMasterTowerPanel()
+void LayerInGameVexloDefense::bindMasterTowerPanel()
 {
     engine::Node* tower = requireChild(uiRootNode, "btn_center_tower");
     SetButtonClickCallback(tower, "center_tower", true);
@@ -39,7 +50,7 @@ void L::bindMasterTowerPanel()
     updateBossPoint();
 }
 
-void L::bindMasterTowerGroup(Group group)
+void LayerInGameVexloDefense::bindMasterTowerGroup(Group group)
 {
     MasterTowerGroupUi& ui = masterTowerGroupUis[group];
     const auto face = [group](const char* state) {
@@ -76,7 +87,7 @@ void L::bindMasterTowerGroup(Group group)
     }
 }
 
-void L::setMasterTowerGroupActive(MasterTowerGroupUi& ui, bool active)
+void LayerInGameVexloDefense::setMasterTowerGroupActive(MasterTowerGroupUi& ui, bool active)
 {
     ui.active = active;
     ui.tab->setEnabled(!active);
@@ -86,7 +97,7 @@ void L::setMasterTowerGroupActive(MasterTowerGroupUi& ui, bool active)
     active ? pulse->resume() : pulse->pause();
 }
 
-void L::onButtonCenterTower(bool open)
+void LayerInGameVexloDefense::onButtonCenterTower(bool open)
 {
     if (open && !masterTowerUnlocked) {
         playSound("button_warning_s.mp3");
@@ -101,7 +112,7 @@ void L::onButtonCenterTower(bool open)
         Timeline::of(masterTowerGroupUis.at(currentMasterTowerGroup).selectionFx)->pause();
 }
 
-void L::onButtonCenterUiGroup(Group group)
+void LayerInGameVexloDefense::onButtonCenterUiGroup(Group group)
 {
     if (currentMasterTowerGroup != Group::None)
         setMasterTowerGroupActive(masterTowerGroupUis.at(currentMasterTowerGroup), false);
@@ -109,7 +120,7 @@ void L::onButtonCenterUiGroup(Group group)
     setMasterTowerGroupActive(masterTowerGroupUis.at(group), true);
 }
 
-void L::updateBossPoint()
+void LayerInGameVexloDefense::updateBossPoint()
 {
     const int points = characterDetail->bossPoint.points;
     const MasterTowerGroupUi& ui = masterTowerGroupUis.at(Group::BossPoint);
@@ -119,7 +130,7 @@ void L::updateBossPoint()
     setChildVisible(uiRootNode, "boss_point_mark", masterTowerUnlocked && points >= 1);
 }
 
-void L::onButtonCenterBossPoint(int option)
+void LayerInGameVexloDefense::onButtonCenterBossPoint(int option)
 {
     MasterBossPoint& account = characterDetail->bossPoint;
     if (account.points <= 0) {
@@ -151,14 +162,14 @@ void L::onButtonCenterBossPoint(int option)
     updateBossPoint();
 }
 
-void L::selectMasterOption(Group group, int option)
+void LayerInGameVexloDefense::selectMasterOption(Group group, int option)
 {
     MasterTowerGroupUi& ui = masterTowerGroupUis.at(group);
     ui.selectedOption = option;
     ui.selectionFx->setPosition(ui.options.at(option)->getPosition());
 }
 
-void L::onButtonCenterWeapon(int weapon)
+void LayerInGameVexloDefense::onButtonCenterWeapon(int weapon)
 {
     const int previous = std::exchange(characterDetail->selectedMasterWeapon, weapon);
     if (weapon == previous)
@@ -170,7 +181,7 @@ void L::onButtonCenterWeapon(int weapon)
     tower.setWeaponEnabled(weapon, true);
 }
 
-void L::onButtonCenterAura(int slot)
+void LayerInGameVexloDefense::onButtonCenterAura(int slot)
 {
     const int previous = std::exchange(characterDetail->selectedMasterAura, slot);
     if (slot == previous)
@@ -182,7 +193,7 @@ void L::onButtonCenterAura(int slot)
     player->getMasterTower()->reloadAuraIcon();
 }
 
-void L::applyAura(MasterAuraType aura, bool apply)
+void LayerInGameVexloDefense::applyAura(MasterAuraType aura, bool apply)
 {
     const float value = characterDetail->masterAuras[aura];
     const float change = apply ? value : -value;

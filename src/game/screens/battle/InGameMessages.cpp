@@ -1,4 +1,18 @@
-@inc LayerInGameVexloDefense NotifyTutorialMessage PlayerUnitVexloDefense StatusBar GameRuleBase InGameObjectInfo DataDungeon InGameInfo TutorialManager PhotonManager VisualTouch Diagnostics <cstdlib>
+#include "game/screens/battle/LayerInGameVexloDefense.h"
+
+#include "framework/action_game/NotifyTutorialMessage.h"
+#include "game/battle/board/PlayerUnitVexloDefense.h"
+#include "game/battle/field/StatusBar.h"
+#include "game/battle/rules/GameRuleBase.h"
+#include "game/battle/stage/InGameObjectInfo.h"
+#include "game/data/DataDungeon.h"
+#include "game/managers/InGameInfo.h"
+#include "game/managers/TutorialManager.h"
+#include "game/pvp/PhotonManager.h"
+#include "game/screens/battle/VisualTouch.h"
+#include "platform/engine/base/Diagnostics.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -19,7 +33,7 @@ int numberArgument(const MessagePtr& message)
 
 } // namespace
 
-bool L::HandleMessage(const MessagePtr& message)
+bool LayerInGameVexloDefense::HandleMessage(const MessagePtr& message)
 {
     if (PopupHandleMessage(message))
         return false;
@@ -35,7 +49,7 @@ bool L::HandleMessage(const MessagePtr& message)
     return true;
 }
 
-bool L::handleSceneMessage(const MessagePtr& message)
+bool LayerInGameVexloDefense::handleSceneMessage(const MessagePtr& message)
 {
     const std::string_view name = messageName(message);
     const auto argument = [&message](int index) -> const Util::Variant& { return messageArgument(message, index); };
@@ -85,7 +99,7 @@ bool L::handleSceneMessage(const MessagePtr& message)
     return true;
 }
 
-bool L::handleTutorialMessage(const MessagePtr& message, std::string_view name)
+bool LayerInGameVexloDefense::handleTutorialMessage(const MessagePtr& message, std::string_view name)
 {
     const auto isLiveEnemyOfKey = [&message](const CUnitBase& enemy) {
         return isOnField(enemy) && enemy.getObjectInfo()->key == numberArgument(message);
@@ -115,7 +129,7 @@ bool L::handleTutorialMessage(const MessagePtr& message, std::string_view name)
 }
 
 // A tutorial, or the room of a PvP game, says when the game starts.
-void L::onLoadingFinished()
+void LayerInGameVexloDefense::onLoadingFinished()
 {
     if (isTutorialRunning()) {
         HidePopup("LayerLoading", false);
@@ -132,12 +146,12 @@ void L::onLoadingFinished()
     }
 }
 
-void L::scheduleStart()
+void LayerInGameVexloDefense::scheduleStart()
 {
     scheduleOnce("start_game", kStartDelay, [this] { startGame(); });
 }
 
-bool L::processTriggerByButton(const std::string& key)
+bool LayerInGameVexloDefense::processTriggerByButton(const std::string& key)
 {
     if (key.find("tuto_region_") == std::string::npos)
         return false;
@@ -145,7 +159,7 @@ bool L::processTriggerByButton(const std::string& key)
     return true;
 }
 
-void L::lockForFirstTutorial()
+void LayerInGameVexloDefense::lockForFirstTutorial()
 {
     const auto show = [](engine::Node* lock, bool shown) {
         if (lock)
@@ -163,7 +177,7 @@ void L::lockForFirstTutorial()
         ui.button->setVisible(false);
 }
 
-void L::placeBoardAtNeutralObject(const MessagePtr& message)
+void LayerInGameVexloDefense::placeBoardAtNeutralObject(const MessagePtr& message)
 {
     for (auto [at, end] = objects.equal_range(enObjectType::NeutralObject); at != end; ++at) {
         if (messageArgumentCount(message) == 1 && at->second->getTriggerKey() == messageArgument(message, 0).GetString()) {
@@ -177,7 +191,7 @@ void L::placeBoardAtNeutralObject(const MessagePtr& message)
     engine::stopApplication("the tutorial names an object that the map lacks");
 }
 
-void L::setMapObjectsVisible(int group, bool visible)
+void LayerInGameVexloDefense::setMapObjectsVisible(int group, bool visible)
 {
     for (const auto& [kind, unit] : objects) {
         if ((kind == enObjectType::Button || kind == enObjectType::NeutralObject) && unit->getObjectInfo()->btnKey == group)
@@ -186,7 +200,7 @@ void L::setMapObjectsVisible(int group, bool visible)
 }
 
 // Leaves the box of the wanted unit that is nearest to the board with the tutorial, which highlights it.
-void L::reserveNearestRect(enObjectType kind, float margin, const std::function<bool(const CUnitBase&)>& wanted)
+void LayerInGameVexloDefense::reserveNearestRect(enObjectType kind, float margin, const std::function<bool(const CUnitBase&)>& wanted)
 {
     const auto distance = [this](const CUnitBase& unit) { return unit.getPosition().distance(player->getPosition()); };
     const CUnitBase* nearest = nullptr;

@@ -1,4 +1,17 @@
-@inc LayerInGameVexloDefense PlayerUnitVexloDefense GameRuleBase DataIngameMissionList ResourceManager CharacterDetail TooltipIngameMission TooltipMissionComplete CSpriteAnimation UiTextMultiColor Diagnostics ImageView Text
+#include "game/screens/battle/LayerInGameVexloDefense.h"
+
+#include "game/battle/board/PlayerUnitVexloDefense.h"
+#include "game/battle/rules/GameRuleBase.h"
+#include "game/data/DataIngameMissionList.h"
+#include "game/data/ResourceManager.h"
+#include "game/managers/CharacterDetail.h"
+#include "game/screens/battle/TooltipIngameMission.h"
+#include "game/screens/battle/TooltipMissionComplete.h"
+#include "game/widgets/CSpriteAnimation.h"
+#include "game/widgets/UiTextMultiColor.h"
+#include "platform/engine/base/Diagnostics.h"
+#include "platform/engine/ui/ImageView.h"
+#include "platform/engine/ui/Text.h"
 
 using engine::Node;
 using engine::ui::Text;
@@ -9,7 +22,7 @@ constexpr float kCompletionShowTime = 2;
 
 } // namespace
 
-void L::bindMissions()
+void LayerInGameVexloDefense::bindMissions()
 {
     const Node* panels = requireChild(uiRootNode, "node_mission");
     Node* list = requireChild(panels, "csb_tooltip_all");
@@ -43,7 +56,7 @@ void L::bindMissions()
     }
 }
 
-void L::initMissionInfo(IngameMissionType mission)
+void LayerInGameVexloDefense::initMissionInfo(IngameMissionType mission)
 {
     MissionUi& ui = missionUis.at(mission);
     if (!ui.missionData)
@@ -66,12 +79,12 @@ void L::initMissionInfo(IngameMissionType mission)
     ui.changed = true;
 }
 
-void L::updateMissionDeltaValue(IngameMissionType mission, int amount)
+void LayerInGameVexloDefense::updateMissionDeltaValue(IngameMissionType mission, int amount)
 {
     updateMissionConstValue(mission, missionUis[mission].currentValue + amount);
 }
 
-void L::updateMissionConstValue(IngameMissionType mission, int value)
+void LayerInGameVexloDefense::updateMissionConstValue(IngameMissionType mission, int value)
 {
     MissionUi& ui = missionUis[mission];
     // One jump may have passed the next step's target as well; that step then completes with the next gain.
@@ -85,7 +98,7 @@ void L::updateMissionConstValue(IngameMissionType mission, int value)
         missionTooltip->showTooltip();
 }
 
-void L::completeMissionStep(IngameMissionType mission)
+void LayerInGameVexloDefense::completeMissionStep(IngameMissionType mission)
 {
     MissionUi& ui = missionUis.at(mission);
     player->gainSp(static_cast<int>(ui.spReward));
@@ -106,14 +119,14 @@ void L::completeMissionStep(IngameMissionType mission)
     }
 }
 
-void L::showMissionCompleteTooltip(IngameMissionType mission)
+void LayerInGameVexloDefense::showMissionCompleteTooltip(IngameMissionType mission)
 {
     missionCompleteTooltip->updateTooltipText(mission);
     missionCompleteTooltip->showTooltip();
     missionTooltipHideTimer = kCompletionShowTime;
 }
 
-void L::onMissionTooltipButtonTouchEvent(engine::ui::TouchPhase phase)
+void LayerInGameVexloDefense::onMissionTooltipButtonTouchEvent(engine::ui::TouchPhase phase)
 {
     if (phase == engine::ui::TouchPhase::Began)
         missionTooltip->showTooltip();

@@ -1,4 +1,43 @@
-@inc LayerInGameVexloDefense PlayerUnitVexloDefense BossUnitBase EnemyDetail EnemyKit MoneyStarVexloDefense CButtonObstacle CClearPoint CFixedEnemy CFixedPortal CItem CJumpingPoint CMovingEnemy CWeaponedEnemy DroppedItem Gate InGameManager LaserEnemy MovingHole MovingPortal NeutralObject Pylon WeaponDrone GameRuleBase CTilemapInfo DataDungeon CharacterManager InGameInfo UserInfoManager CEnv UiUtil Diagnostics Sprite SceneFile TileMap LoadingBar Text <algorithm>
+#include "game/screens/battle/LayerInGameVexloDefense.h"
+
+#include "game/battle/board/PlayerUnitVexloDefense.h"
+#include "game/battle/bosses/BossUnitBase.h"
+#include "game/battle/enemies/EnemyDetail.h"
+#include "game/battle/enemies/EnemyKit.h"
+#include "game/battle/enemies/MoneyStarVexloDefense.h"
+#include "game/battle/field/CButtonObstacle.h"
+#include "game/battle/field/CClearPoint.h"
+#include "game/battle/field/CFixedEnemy.h"
+#include "game/battle/field/CFixedPortal.h"
+#include "game/battle/field/CItem.h"
+#include "game/battle/field/CJumpingPoint.h"
+#include "game/battle/field/CMovingEnemy.h"
+#include "game/battle/field/CWeaponedEnemy.h"
+#include "game/battle/field/DroppedItem.h"
+#include "game/battle/field/Gate.h"
+#include "game/battle/field/InGameManager.h"
+#include "game/battle/field/LaserEnemy.h"
+#include "game/battle/field/MovingHole.h"
+#include "game/battle/field/MovingPortal.h"
+#include "game/battle/field/NeutralObject.h"
+#include "game/battle/field/Pylon.h"
+#include "game/battle/field/WeaponDrone.h"
+#include "game/battle/rules/GameRuleBase.h"
+#include "game/battle/stage/CTilemapInfo.h"
+#include "game/data/DataDungeon.h"
+#include "game/managers/CharacterManager.h"
+#include "game/managers/InGameInfo.h"
+#include "game/managers/UserInfoManager.h"
+#include "game/shell/CEnv.h"
+#include "game/widgets/UiUtil.h"
+#include "platform/engine/base/Diagnostics.h"
+#include "platform/engine/scene/Sprite.h"
+#include "platform/engine/scenefile/SceneFile.h"
+#include "platform/engine/tilemap/TileMap.h"
+#include "platform/engine/ui/LoadingBar.h"
+#include "platform/engine/ui/Text.h"
+
+#include <algorithm>
 
 using engine::Node;
 using Kind = enObjectType;
@@ -47,7 +86,7 @@ T* addClone(const Node* samples, const char* name, Node* parent, int zOrder)
 
 } // namespace
 
-void L::preloadKanvoMap(const std::string& path)
+void LayerInGameVexloDefense::preloadKanvoMap(const std::string& path)
 {
     mapSceneNode = engine::SceneFile::load(path);
     if (!engine::verify(mapSceneNode && mapSceneNode->findChild("tmx"))) {
@@ -60,20 +99,20 @@ void L::preloadKanvoMap(const std::string& path)
     gameRule->getDataDungeonMain()->_pathEnemySlotCount = gameRule->maxEnemyCount + 1;
 }
 
-void L::loadKanvoMap()
+void LayerInGameVexloDefense::loadKanvoMap()
 {
     CTilemapInfo& loader = *CEnv::getInstance()->tilemapInfo;
     loader.loadTmx(mapSceneNode->findChild<engine::TileMap>("tmx"));
     tmxInfo = loader.tmxInfo();
 }
 
-void L::setObjectType(Kind& current, Kind candidate)
+void LayerInGameVexloDefense::setObjectType(Kind& current, Kind candidate)
 {
     if (candidate != Kind::None && (current == Kind::None || candidate < current))
         current = candidate;
 }
 
-L::RecordPtr L::newEnemyRecord(Kind kind, int key)
+LayerInGameVexloDefense::RecordPtr LayerInGameVexloDefense::newEnemyRecord(Kind kind, int key)
 {
     auto record = std::make_shared<InGameObjectInfo>();
     record->type = kind;
@@ -82,20 +121,20 @@ L::RecordPtr L::newEnemyRecord(Kind kind, int key)
     return record;
 }
 
-void L::registerNormalEnemyObjectsToTmxInfo()
+void LayerInGameVexloDefense::registerNormalEnemyObjectsToTmxInfo()
 {
     for (int slot = 0; slot < gameRule->getDataDungeonMain()->_pathEnemySlotCount; ++slot)
         CEnv::getInstance()->tilemapInfo->insertToStageMap(newEnemyRecord(Kind::PathEnemy, 1));
 }
 
-void L::registerSpecialEnemyObjectsToTmxInfo()
+void LayerInGameVexloDefense::registerSpecialEnemyObjectsToTmxInfo()
 {
     for (int slot = 0; slot < maxEliteEnemyCount; ++slot)
         CEnv::getInstance()->tilemapInfo->insertToStageMap(newEnemyRecord(Kind::EliteEnemy, kFirstEliteEnemyKey + slot % kEliteEnemyCount));
 }
 
 // The bars are children of the map, so that they draw above every enemy.
-void L::addEnemyToPool(Kind kind)
+void LayerInGameVexloDefense::addEnemyToPool(Kind kind)
 {
     using namespace engine::ui;
     const bool elite = kind == Kind::EliteEnemy;
@@ -123,7 +162,7 @@ void L::addEnemyToPool(Kind kind)
 }
 
 // The pool fits the enemy limit that the game began with, and boss points and skills can raise that.
-L::PathEnemyPtr L::growPathEnemyPool()
+LayerInGameVexloDefense::PathEnemyPtr LayerInGameVexloDefense::growPathEnemyPool()
 {
     addEnemyToPool(Kind::PathEnemy);
     const RecordPtr record = newEnemyRecord(Kind::PathEnemy, 1);
@@ -137,7 +176,7 @@ L::PathEnemyPtr L::growPathEnemyPool()
     return enemy;
 }
 
-void L::createObject(const RecordPtr& record)
+void LayerInGameVexloDefense::createObject(const RecordPtr& record)
 {
     switch (record->type) {
     case Kind::Player:
@@ -158,7 +197,7 @@ void L::createObject(const RecordPtr& record)
         registerUnit(record, unit);
 }
 
-L::UnitPtr L::takePooledUnit(const RecordPtr& record)
+LayerInGameVexloDefense::UnitPtr LayerInGameVexloDefense::takePooledUnit(const RecordPtr& record)
 {
     std::vector<UnitPtr>& pool = resourcePool.units[record->type];
     size_t& used = resourcePool.usedCounts[record->type];
@@ -173,14 +212,14 @@ L::UnitPtr L::takePooledUnit(const RecordPtr& record)
     return pool[used++];
 }
 
-CsbPlayer* L::addToMap(const std::string& sceneFile, int zOrder)
+CsbPlayer* LayerInGameVexloDefense::addToMap(const std::string& sceneFile, int zOrder)
 {
     CsbPlayer* node = CsbPlayer::create(sceneFile);
     tilemapNode->addChild(node, zOrder);
     return node;
 }
 
-L::UnitPtr L::makeUnit(const RecordPtr& record)
+LayerInGameVexloDefense::UnitPtr LayerInGameVexloDefense::makeUnit(const RecordPtr& record)
 {
     const auto node = [&](int zOrder) { return addToMap(UiUtil::getInGameObjectCsbPath(record), zOrder); };
     const auto secondNode = [&](int zOrder) { return addToMap(UiUtil::getInGameObjectSubCsbPath(record), zOrder); };
@@ -230,7 +269,7 @@ L::UnitPtr L::makeUnit(const RecordPtr& record)
     }
 }
 
-L::UnitPtr L::makeBoss(const RecordPtr& record)
+LayerInGameVexloDefense::UnitPtr LayerInGameVexloDefense::makeBoss(const RecordPtr& record)
 {
     CsbPlayer* body = CsbPlayer::create(UiUtil::getInGameObjectCsbPath(record));
     const auto boss = body ? BossUnitBase::createBoss(record, body, addKit(body, tilemapNode, kBossZ)) : nullptr;
@@ -241,7 +280,7 @@ L::UnitPtr L::makeBoss(const RecordPtr& record)
     return boss;
 }
 
-void L::registerUnit(const RecordPtr& record, const UnitPtr& unit)
+void LayerInGameVexloDefense::registerUnit(const RecordPtr& record, const UnitPtr& unit)
 {
     record->unit = unit;
     unit->setGameRule(gameRule);
@@ -254,7 +293,7 @@ void L::registerUnit(const RecordPtr& record, const UnitPtr& unit)
         InGameManager::getInstance()->addButtonLinkedUnits(record->btnKey, unit);
 }
 
-void L::createPlayer()
+void LayerInGameVexloDefense::createPlayer()
 {
     const auto place = tmxInfo->stageMap.lower_bound(Kind::Player);
     if (place == tmxInfo->stageMap.end() || place->first != Kind::Player) {
@@ -274,7 +313,7 @@ void L::createPlayer()
     gameRule->setPlayerUnit();
 }
 
-void L::createAllObjects()
+void LayerInGameVexloDefense::createAllObjects()
 {
     createPlayer();
     if (!player)
@@ -302,7 +341,7 @@ void L::createAllObjects()
         engine::stopApplication("the map has no gate");
 }
 
-void L::setWallInfoToAllObjects()
+void LayerInGameVexloDefense::setWallInfoToAllObjects()
 {
     wallRange = {kFarAway, 0, kFarAway, 0};
     for (const auto& [kind, record] : tmxInfo->stageMap) {

@@ -1,4 +1,25 @@
-@inc LayerInGameVexloDefense PlayerUnitVexloDefense GameRuleBase ResourceManager CharacterDetail InGameInfo TutorialManager UserInfoManager PhotonManager CUserManager UiCommonInGameMessage LayerCheatAnywhere CEnv CGameStatus LayerManager MyApplication SceneBase CSpriteAnimation Diagnostics Timeline Widget
+#include "game/screens/battle/LayerInGameVexloDefense.h"
+
+#include "game/battle/board/PlayerUnitVexloDefense.h"
+#include "game/battle/rules/GameRuleBase.h"
+#include "game/data/ResourceManager.h"
+#include "game/managers/CharacterDetail.h"
+#include "game/managers/InGameInfo.h"
+#include "game/managers/TutorialManager.h"
+#include "game/managers/UserInfoManager.h"
+#include "game/pvp/PhotonManager.h"
+#include "game/record/CUserManager.h"
+#include "game/screens/battle/UiCommonInGameMessage.h"
+#include "game/screens/operator/LayerCheatAnywhere.h"
+#include "game/shell/CEnv.h"
+#include "game/shell/CGameStatus.h"
+#include "game/shell/LayerManager.h"
+#include "game/shell/MyApplication.h"
+#include "game/shell/SceneBase.h"
+#include "game/widgets/CSpriteAnimation.h"
+#include "platform/engine/base/Diagnostics.h"
+#include "platform/engine/timeline/Timeline.h"
+#include "platform/engine/ui/Widget.h"
 
 namespace {
 
@@ -13,7 +34,7 @@ void setPaused(Playing& playing, bool paused)
 
 } // namespace
 
-void L::setGamePaused(bool paused)
+void LayerInGameVexloDefense::setGamePaused(bool paused)
 {
     gameStatus().paused = paused;
     // A popup may come and go while the stage is still loading.
@@ -29,7 +50,7 @@ void L::setGamePaused(bool paused)
     }
 }
 
-void L::setUnitsPaused(bool paused)
+void LayerInGameVexloDefense::setUnitsPaused(bool paused)
 {
     const auto tell = paused ? &CUnitBase::willPauseGame : &CUnitBase::willResumeGame;
     (*player.*tell)();
@@ -37,7 +58,7 @@ void L::setUnitsPaused(bool paused)
         (*unit.*tell)();
 }
 
-void L::onButtonPause()
+void LayerInGameVexloDefense::onButtonPause()
 {
     if (isPvp() || !engine::verify(!isTutorialRunning()))
         return;
@@ -45,7 +66,7 @@ void L::onButtonPause()
     LayerManager::Show("LayerPause", nullptr, LayerZOrderPriority::Pause);
 }
 
-void L::OnResume()
+void LayerInGameVexloDefense::OnResume()
 {
     if (isTutorialRunning())
         TutorialManager::getInstance()->PostTutorialStepEndMessage("CLOSE_SKILL_CHOICE_POPUP");
@@ -62,14 +83,14 @@ void L::OnResume()
         procGameOver();
 }
 
-void L::onKeyReleased(engine::Key key)
+void LayerInGameVexloDefense::onKeyReleased(engine::Key key)
 {
     const CGameStatus& status = gameStatus();
     if (GetBackClicked(key) && !isTutorialRunning() && !status.paused && status.runState == RunState::Running)
         onButtonPause();
 }
 
-void L::onKeyPressed(engine::Key key)
+void LayerInGameVexloDefense::onKeyPressed(engine::Key key)
 {
     const LayerCheatAnywhere* console = GetScene()->GetCheatAnywhereLayer();
     if (!player || !userStore().isMasterAccount() || (console && console->isCheatLayerVisible()))
@@ -77,7 +98,6 @@ void L::onKeyPressed(engine::Key key)
     CGameStatus& status = gameStatus();
     switch (engine::characterOfKey(key)) {
     case '+':
-    case '=':
         setZoom(status.zoom + kZoomKeyStep);
         break;
     case '-':
@@ -92,7 +112,7 @@ void L::onKeyPressed(engine::Key key)
     }
 }
 
-void L::procGameOver()
+void LayerInGameVexloDefense::procGameOver()
 {
     if (const float strength = std::exchange(characterDetail->skill43Value, 0.0f); strength > 0) {
         revive(strength);
@@ -107,7 +127,7 @@ void L::procGameOver()
     }
 }
 
-void L::offerRevival()
+void LayerInGameVexloDefense::offerRevival()
 {
     gameStatus().runState = RunState::RevivalOffered;
     playSound("player_death_0.mp3");
@@ -116,14 +136,14 @@ void L::offerRevival()
     LayerManager::Show("LayerShopRevival");
 }
 
-void L::revive(float strength)
+void LayerInGameVexloDefense::revive(float strength)
 {
     gameStatus().runState = RunState::Running;
     player->revivePlayer(strength);
     removeEnemiesForRevival();
 }
 
-void L::removeEnemiesForRevival()
+void LayerInGameVexloDefense::removeEnemiesForRevival()
 {
     const int count = static_cast<int>(static_cast<float>(gameRule->maxEnemyCount) * ResourceManager::GetConstantFloat("REDUCE_ENEMY_FOR_VEXLO_REVIVAL"));
     int removed = 0;
@@ -137,7 +157,7 @@ void L::removeEnemiesForRevival()
     }
 }
 
-void L::loseGame()
+void LayerInGameVexloDefense::loseGame()
 {
     if (gameStatus().runState != RunState::RevivalOffered) {
         playSound("player_death_1.mp3");
@@ -160,7 +180,7 @@ void L::loseGame()
     }
 }
 
-void L::procGameClear()
+void LayerInGameVexloDefense::procGameClear()
 {
     if (gameStatus().runState == RunState::Cleared)
         return;
@@ -169,7 +189,7 @@ void L::procGameClear()
     winGame();
 }
 
-void L::winGame()
+void LayerInGameVexloDefense::winGame()
 {
     playSound("player_victory.mp3");
     playSound("game_clear.mp3");
@@ -179,7 +199,7 @@ void L::winGame()
     UserInfoManager::getPhotonManager()->gameEnd();
 }
 
-void L::quitGame()
+void LayerInGameVexloDefense::quitGame()
 {
     gameRule->quitRequested = true;
     gameStatus().runState = RunState::Ended;
@@ -190,7 +210,7 @@ void L::quitGame()
     showGameDefeatEffect(kQuitResultDelay);
 }
 
-void L::disableExitButtons()
+void LayerInGameVexloDefense::disableExitButtons()
 {
     for (engine::ui::Widget* button : {pauseButton, surrenderButton}) {
         if (button)
@@ -199,13 +219,13 @@ void L::disableExitButtons()
 }
 
 // A tutorial ends its game in its own way.
-void L::showResultAfter(float delay)
+void LayerInGameVexloDefense::showResultAfter(float delay)
 {
     if (!isTutorialRunning())
         CallFuncAfterDelay([this] { showGameResult(); }, delay, true);
 }
 
-void L::showGameResult()
+void LayerInGameVexloDefense::showGameResult()
 {
     pauseGame();
     hideBossWarning();

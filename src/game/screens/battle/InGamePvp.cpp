@@ -1,4 +1,26 @@
-@inc LayerInGameVexloDefense PlayerUnitVexloDefense EnemyDetail GameRuleBase CharacterDetail PhotonManager PlayerUnitPvp RealtimePlayerData PlayerMiniView TooltipWaveInfo WaitingInactivePlayer WaitingRoom CEnv CGameStatus LayerManager CSpriteAnimation Diagnostics LoadingBar Text <algorithm>
+#include "game/screens/battle/LayerInGameVexloDefense.h"
+
+#include "game/battle/board/PlayerUnitVexloDefense.h"
+#include "game/battle/enemies/EnemyDetail.h"
+#include "game/battle/field/Countdown.h"
+#include "game/battle/rules/GameRuleBase.h"
+#include "game/managers/CharacterDetail.h"
+#include "game/pvp/PhotonManager.h"
+#include "game/pvp/PlayerUnitPvp.h"
+#include "game/pvp/RealtimePlayerData.h"
+#include "game/screens/battle/PlayerMiniView.h"
+#include "game/screens/battle/TooltipWaveInfo.h"
+#include "game/screens/battle/WaitingInactivePlayer.h"
+#include "game/screens/battle/WaitingRoom.h"
+#include "game/shell/CEnv.h"
+#include "game/shell/CGameStatus.h"
+#include "game/shell/LayerManager.h"
+#include "game/widgets/CSpriteAnimation.h"
+#include "platform/engine/base/Diagnostics.h"
+#include "platform/engine/ui/LoadingBar.h"
+#include "platform/engine/ui/Text.h"
+
+#include <algorithm>
 
 using engine::Node;
 using engine::ui::Text;
@@ -26,7 +48,7 @@ void showAsEmptySeat(const Node& view)
 
 } // namespace
 
-void L::bindPvpTopBar()
+void LayerInGameVexloDefense::bindPvpTopBar()
 {
     Node* room = find("csb_ingame_lobby");
     room->setPosition(room->getPosition() + CEnv::getInstance()->getLayerOriginOffsetForInGame());
@@ -64,7 +86,7 @@ void L::bindPvpTopBar()
     }
 }
 
-void L::bindMana()
+void LayerInGameVexloDefense::bindMana()
 {
     const Node* mana = requireChild(uiRootNode, "node_mana");
     manaGauge = requireChild<engine::ui::LoadingBar>(mana, "mana_guage");
@@ -75,7 +97,7 @@ void L::bindMana()
     characterDetail->pvpSkillGauge = 0;
 }
 
-void L::bindPvpSkillButton(const CommandButtonUi& ui, int slot)
+void LayerInGameVexloDefense::bindPvpSkillButton(const CommandButtonUi& ui, int slot)
 {
     Text* costText = requireChild<Text>(ui.button, "text_mana");
     costText->setText("1");
@@ -88,7 +110,7 @@ void L::bindPvpSkillButton(const CommandButtonUi& ui, int slot)
     });
 }
 
-void L::bindPlayerMiniViews()
+void LayerInGameVexloDefense::bindPlayerMiniViews()
 {
     std::vector<int> opponents;
     for (const auto& [number, data] : photonManager->getAllPlayerDatas()) {
@@ -108,7 +130,7 @@ void L::bindPlayerMiniViews()
     }
 }
 
-void L::updateWaitingPanels(float dt)
+void LayerInGameVexloDefense::updateWaitingPanels(float dt)
 {
     if (waitingInactivePlayer)
         waitingInactivePlayer->autoUpdate(dt);
@@ -116,7 +138,7 @@ void L::updateWaitingPanels(float dt)
         waitingRoom->autoUpdate(dt);
 }
 
-void L::updateMana(float step)
+void LayerInGameVexloDefense::updateMana(float step)
 {
     CharacterDetail& sheet = *characterDetail;
     sheet.pvpSkillGauge = std::min(sheet.pvpSkillGauge + step * gameRule->timeSpeed, sheet.pvpSkillGaugeMax);
@@ -126,7 +148,7 @@ void L::updateMana(float step)
     manaGauge->setPercent(sheet.pvpSkillGauge / sheet.pvpSkillGaugeMax * 100);
 }
 
-void L::updatePvp(float step)
+void LayerInGameVexloDefense::updatePvp(float step)
 {
     for (const auto& [number, view] : playerMiniViews) {
         view->autoUpdate(step);
@@ -146,11 +168,11 @@ void L::updatePvp(float step)
     }
 }
 
-void L::applyPlayerEvent(int sender, PlayerMiniView& view, const RealtimePlayerEvent& event)
+void LayerInGameVexloDefense::applyPlayerEvent(int sender, PlayerMiniView& view, const RealtimePlayerEvent& event)
 {
     const auto& values = event.values;
     const auto whole = [&values](int index) { return static_cast<int>(values[index]); };
-    const auto isAimedHere = [&] { return whole(0) == photonManager->getLocalPlayerData()->playerNo; };
+    const auto isAimedHere = [&] { return whole(0) == photonManager->getLocalPlayerData()->actorNo; };
     PlayerUnitPvp& board = *view.getPlayerUnit();
 
     switch (event.type) {
@@ -188,14 +210,14 @@ void L::applyPlayerEvent(int sender, PlayerMiniView& view, const RealtimePlayerE
     }
 }
 
-void L::sendEliteToOpponent(int slot, const EnemyDetail& elite)
+void LayerInGameVexloDefense::sendEliteToOpponent(int slot, const EnemyDetail& elite)
 {
     const int target = photonManager->getRandomOtherPlayerNo();
     photonManager->sendEvent(PlayerEventType::EliteSent, static_cast<float>(target), static_cast<float>(kFirstEliteEnemyKey + slot), kSentEliteHpShare * elite.maxHp, elite.armor);
-    showBattleMessage(photonManager->getLocalPlayerData()->playerNo, target, PlayerEventType::EliteSent, slot);
+    showBattleMessage(photonManager->getLocalPlayerData()->actorNo, target, PlayerEventType::EliteSent, slot);
 }
 
-void L::applyPvpSkillByOtherPlayer(PvpSkillType skill, int level)
+void LayerInGameVexloDefense::applyPvpSkillByOtherPlayer(PvpSkillType skill, int level)
 {
     const int index = toInt(skill);
     if (!engine::verify(index >= 0 && index < kPvpSkillCount))
@@ -217,7 +239,7 @@ void L::applyPvpSkillByOtherPlayer(PvpSkillType skill, int level)
     playSound("pvp_debuff.mp3");
 }
 
-void L::showBattleMessage(int sender, int target, PlayerEventType event, int value)
+void LayerInGameVexloDefense::showBattleMessage(int sender, int target, PlayerEventType event, int value)
 {
     const bool elite = event == PlayerEventType::EliteSent;
     const auto from = photonManager->getPlayerData(sender);
@@ -235,19 +257,19 @@ void L::showBattleMessage(int sender, int target, PlayerEventType event, int val
     line.remaining = kBattleMessageTime;
 }
 
-void L::startStageCountDown()
+void LayerInGameVexloDefense::startStageCountDown()
 {
     waitingRoom->startCountDown(kStageCountDown);
 }
 
-void L::showDropPopup()
+void LayerInGameVexloDefense::showDropPopup()
 {
     pauseGame();
     if (waitingInactivePlayer)
         waitingInactivePlayer->show();
 }
 
-void L::hideDropPopup()
+void LayerInGameVexloDefense::hideDropPopup()
 {
     if (waitingInactivePlayer)
         waitingInactivePlayer->hide();
@@ -255,13 +277,13 @@ void L::hideDropPopup()
 }
 
 // The rule keeps the player's place where it kept the size of the room.
-void L::recordPvpPlace()
+void LayerInGameVexloDefense::recordPvpPlace()
 {
     if (isPvp())
         gameRule->roomPlayerCount = photonManager->getMyRanking();
 }
 
-void L::victoryByAllPlayerDisconnected()
+void LayerInGameVexloDefense::victoryByAllPlayerDisconnected()
 {
     pauseGame();
     if (gameStatus().runState == RunState::Cleared && gameRule->getDungeonState() == DungeonState::CLEAR)
@@ -271,7 +293,7 @@ void L::victoryByAllPlayerDisconnected()
     winGame();
 }
 
-void L::defeatByBan()
+void LayerInGameVexloDefense::defeatByBan()
 {
     pauseGame();
     playSound("game_over.mp3");
@@ -283,7 +305,7 @@ void L::defeatByBan()
     photonManager->gameEnd();
 }
 
-void L::onButtonSurrender()
+void LayerInGameVexloDefense::onButtonSurrender()
 {
     // The game goes on behind the question and may have ended by the time it is answered.
     const auto surrender = [this] {
@@ -293,12 +315,12 @@ void L::onButtonSurrender()
     LayerManager::ShowPopup("do_you_want_to_surrender", surrender, {}, "UI_YES", "UI_NO");
 }
 
-void L::onButtonChatList()
+void LayerInGameVexloDefense::onButtonChatList()
 {
     chatListNode->setVisible(!chatListNode->isVisible());
 }
 
-void L::onButtonChat(int emoji)
+void LayerInGameVexloDefense::onButtonChat(int emoji)
 {
     playSound(formatText("emoji_%d.mp3", emoji));
     photonManager->sendEvent(PlayerEventType::Chat, 0, static_cast<float>(emoji), 0, 0);

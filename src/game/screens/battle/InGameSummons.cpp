@@ -1,4 +1,20 @@
-@inc LayerInGameVexloDefense PlayerUnitVexloDefense BossUnitBase EnemyDetail LightMovingEnemyVexloDefense GameRuleBase InGameObjectInfo DataEnemyList ResourceManager CharacterDetail InGameInfo PhotonManager TooltipBossInfo Diagnostics <algorithm>
+#include "game/screens/battle/LayerInGameVexloDefense.h"
+
+#include "game/battle/board/PlayerUnitVexloDefense.h"
+#include "game/battle/bosses/BossUnitBase.h"
+#include "game/battle/enemies/EnemyDetail.h"
+#include "game/battle/enemies/LightMovingEnemyVexloDefense.h"
+#include "game/battle/rules/GameRuleBase.h"
+#include "game/battle/stage/InGameObjectInfo.h"
+#include "game/data/DataEnemyList.h"
+#include "game/data/ResourceManager.h"
+#include "game/managers/CharacterDetail.h"
+#include "game/managers/InGameInfo.h"
+#include "game/pvp/PhotonManager.h"
+#include "game/screens/battle/TooltipBossInfo.h"
+#include "platform/engine/base/Diagnostics.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -26,7 +42,7 @@ void clearMarks(EnemyDetail& detail)
 
 } // namespace
 
-EnemyHpType L::hpTypeUnderEventRule(EnemyHpType ownType) const
+EnemyHpType LayerInGameVexloDefense::hpTypeUnderEventRule(EnemyHpType ownType) const
 {
     if (inGameInfo->eventRule == GameRule::EventShieldOnly)
         return EnemyHpType::Shield;
@@ -34,19 +50,19 @@ EnemyHpType L::hpTypeUnderEventRule(EnemyHpType ownType) const
 }
 
 // Other players' skills raise these two.
-float L::hpFactor(EnemyHpType type) const
+float LayerInGameVexloDefense::hpFactor(EnemyHpType type) const
 {
     const PvpSkillType debuff = type == EnemyHpType::Shield ? PvpSkillType::EnemyShield : PvpSkillType::EnemyHp;
     return 1 + characterDetail->pvpDebuffsReceived[toInt(debuff)];
 }
 
-float L::armorFactor() const
+float LayerInGameVexloDefense::armorFactor() const
 {
     return 1 + characterDetail->pvpDebuffsReceived[toInt(PvpSkillType::EnemyArmor)];
 }
 
 // Makes it a living enemy of that key. Empty when all elites are out; path enemies never run short.
-L::PathEnemyPtr L::takeIdleEnemy(enObjectType kind, int key)
+LayerInGameVexloDefense::PathEnemyPtr LayerInGameVexloDefense::takeIdleEnemy(enObjectType kind, int key)
 {
     const auto [first, end] = objects.equal_range(kind);
     const auto idle = std::find_if(first, end, [kind](const auto& entry) {
@@ -65,7 +81,7 @@ L::PathEnemyPtr L::takeIdleEnemy(enObjectType kind, int key)
     return enemy;
 }
 
-void L::placeAtNextGate(InGameObjectInfo& record)
+void LayerInGameVexloDefense::placeAtNextGate(InGameObjectInfo& record)
 {
     if (record.points.empty())
         record.points.emplace_back();
@@ -73,7 +89,7 @@ void L::placeAtNextGate(InGameObjectInfo& record)
     nextSpawnPointIndex = (nextSpawnPointIndex + 1) % spawnPoints.size();
 }
 
-void L::releaseEnemy(LightMovingEnemyVexloDefense& enemy)
+void LayerInGameVexloDefense::releaseEnemy(LightMovingEnemyVexloDefense& enemy)
 {
     InGameObjectInfo& record = *enemy.getObjectInfo();
     placeAtNextGate(record);
@@ -82,13 +98,13 @@ void L::releaseEnemy(LightMovingEnemyVexloDefense& enemy)
     reportSummon(enemy.getResPoolKey(), record, enemy.getSpeedWeight());
 }
 
-void L::reportSummon(int poolKey, const InGameObjectInfo& enemy, float speedWeight)
+void LayerInGameVexloDefense::reportSummon(int poolKey, const InGameObjectInfo& enemy, float speedWeight)
 {
     if (isPvp())
         photonManager->sendEvent(PlayerEventType::EnemySummoned, static_cast<float>(poolKey), static_cast<float>(enemy.key), static_cast<float>(enemy.enemyDetail->hpType), speedWeight);
 }
 
-void L::summonEnemy()
+void LayerInGameVexloDefense::summonEnemy()
 {
     const int key = gameRule->getNextEnemyKeyToSummon();
     if (key < 0)
@@ -107,7 +123,7 @@ void L::summonEnemy()
     releaseEnemy(*enemy);
 }
 
-void L::summonEnemyForInfiniteWave()
+void LayerInGameVexloDefense::summonEnemyForInfiniteWave()
 {
     const int key = gameRule->getNextEnemyKeyToSummonForInfiniteWave();
     if (key < 0)
@@ -130,7 +146,7 @@ void L::summonEnemyForInfiniteWave()
     releaseEnemy(*enemy);
 }
 
-void L::summonEliteEnemy(int slot)
+void LayerInGameVexloDefense::summonEliteEnemy(int slot)
 {
     if (!engine::verify(slot >= 0 && slot < kEliteEnemyCount))
         return;
@@ -151,7 +167,7 @@ void L::summonEliteEnemy(int slot)
         sendEliteToOpponent(slot, detail);
 }
 
-void L::summonEliteEnemyByOtherPlayer(int key, int hitPoints, int armor)
+void LayerInGameVexloDefense::summonEliteEnemyByOtherPlayer(int key, int hitPoints, int armor)
 {
     if (!engine::verify(key >= kFirstEliteEnemyKey && key < kFirstEliteEnemyKey + kEliteEnemyCount))
         return;
@@ -169,7 +185,7 @@ void L::summonEliteEnemyByOtherPlayer(int key, int hitPoints, int armor)
     releaseEnemy(*elite);
 }
 
-void L::prepareBoss()
+void LayerInGameVexloDefense::prepareBoss()
 {
     const auto boss = std::static_pointer_cast<BossUnitBase>(resourcePool.bosses[gameRule->currentBossKey]);
     if (!engine::verify(boss))
@@ -199,7 +215,7 @@ void L::prepareBoss()
     showBossWarning();
 }
 
-void L::summonBoss()
+void LayerInGameVexloDefense::summonBoss()
 {
     const RecordPtr record = gameRule->bossObject;
     if (!engine::verify(record))
@@ -215,14 +231,14 @@ void L::summonBoss()
     playSound("boss_show.mp3");
 }
 
-bool L::existAnyAliveNotNormalEnemy()
+bool LayerInGameVexloDefense::existAnyAliveNotNormalEnemy()
 {
     return std::ranges::any_of(objects, [](const auto& entry) {
         return (entry.first == enObjectType::EliteEnemy || entry.first == enObjectType::Boss) && isOnField(*entry.second);
     });
 }
 
-void L::updateAllAliveEnemyStats()
+void LayerInGameVexloDefense::updateAllAliveEnemyStats()
 {
     for (const auto& [kind, unit] : objects) {
         if ((kind == enObjectType::PathEnemy || kind == enObjectType::EliteEnemy) && isOnField(*unit)) {

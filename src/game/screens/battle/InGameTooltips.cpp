@@ -1,4 +1,15 @@
-@inc LayerInGameVexloDefense GameRuleBase InGameInfo CUserManager TooltipBossInfo TooltipFusionRankInfo TooltipTowerInfo TooltipWaveInfo Widget <algorithm>
+#include "game/screens/battle/LayerInGameVexloDefense.h"
+
+#include "game/battle/rules/GameRuleBase.h"
+#include "game/managers/InGameInfo.h"
+#include "game/record/CUserManager.h"
+#include "game/screens/battle/TooltipBossInfo.h"
+#include "game/screens/battle/TooltipFusionRankInfo.h"
+#include "game/screens/battle/TooltipTowerInfo.h"
+#include "game/screens/battle/TooltipWaveInfo.h"
+#include "platform/engine/ui/Widget.h"
+
+#include <algorithm>
 
 using engine::ui::TouchPhase;
 using engine::ui::Widget;
@@ -12,7 +23,7 @@ bool isOnLeft(IngameTooltipType type)
 
 } // namespace
 
-void L::bindTooltips()
+void LayerInGameVexloDefense::bindTooltips()
 {
     const engine::Node* panels = requireChild(uiRootNode, "node_players");
     bossInfoTooltip = TooltipBossInfo::create(requireChild(panels, "csb_tooltip_boss"), this);
@@ -32,7 +43,7 @@ void L::bindTooltips()
     updateTooltipButtonVisibility(false);
 }
 
-void L::bindTooltipButtons(const char* name, IngameTooltipType left, const std::shared_ptr<TooltipInterface>& tooltip)
+void LayerInGameVexloDefense::bindTooltipButtons(const char* name, IngameTooltipType left, const std::shared_ptr<TooltipInterface>& tooltip)
 {
     const auto right = static_cast<IngameTooltipType>(toInt(left) + 1);
     for (const IngameTooltipType type : {left, right}) {
@@ -48,7 +59,7 @@ void L::bindTooltipButtons(const char* name, IngameTooltipType left, const std::
 }
 
 // A panel stays while either of its buttons is held, until another panel takes its place.
-void L::onTooltipButtonTouchEvent(TouchPhase phase, IngameTooltipType type)
+void LayerInGameVexloDefense::onTooltipButtonTouchEvent(TouchPhase phase, IngameTooltipType type)
 {
     if (phase == TouchPhase::Moved)
         return;
@@ -69,7 +80,7 @@ void L::onTooltipButtonTouchEvent(TouchPhase phase, IngameTooltipType type)
         masterLockIcon->setVisible(std::ranges::none_of(tooltipUis, [](const auto& entry) { return entry.second.showing; }));
 }
 
-void L::showTooltipButton(IngameTooltipType type)
+void LayerInGameVexloDefense::showTooltipButton(IngameTooltipType type)
 {
     if (const auto found = tooltipUis.find(type); found != tooltipUis.end()) {
         found->second.button->setVisible(true);
@@ -77,7 +88,7 @@ void L::showTooltipButton(IngameTooltipType type)
     }
 }
 
-void L::updateTooltipButtonVisibility(bool left)
+void LayerInGameVexloDefense::updateTooltipButtonVisibility(bool left)
 {
     const bool hidden = userStore().setting.check_state[left ? SettingCheckState::HideLeftTooltip : SettingCheckState::HideRightTooltip];
     for (const auto& [type, ui] : tooltipUis) {
@@ -86,7 +97,7 @@ void L::updateTooltipButtonVisibility(bool left)
     }
 }
 
-void L::reloadBossInfoTooltip()
+void LayerInGameVexloDefense::reloadBossInfoTooltip()
 {
     bossInfoTooltip->loadBossStatInfo(gameRule->bossObject);
     if (const int next = gameRule->getNextBossKey(); next > 0 && !gameRule->bossObject)

@@ -1,8 +1,23 @@
-@inc LayerInGameVexloDefense EnemyDetail CUnitBase GameRuleBase PlayerUnitVexloDefense CTilemapInfo InGameObjectInfo CharacterManager InGameInfo TutorialManager UserInfoManager PhotonManager CEnv LayerManager EnemyType
+#include "game/screens/battle/LayerInGameVexloDefense.h"
+
+#include "game/battle/board/PlayerUnitVexloDefense.h"
+#include "game/battle/enemies/EnemyDetail.h"
+#include "game/battle/field/CUnitBase.h"
+#include "game/battle/rules/GameRuleBase.h"
+#include "game/battle/stage/CTilemapInfo.h"
+#include "game/battle/stage/InGameObjectInfo.h"
+#include "game/data/EnemyType.h"
+#include "game/managers/CharacterManager.h"
+#include "game/managers/InGameInfo.h"
+#include "game/managers/TutorialManager.h"
+#include "game/managers/UserInfoManager.h"
+#include "game/pvp/PhotonManager.h"
+#include "game/shell/CEnv.h"
+#include "game/shell/LayerManager.h"
 
 REGISTER_SCENE_LAYER(LayerInGameVexloDefense);
 
-L::LayerInGameVexloDefense()
+LayerInGameVexloDefense::LayerInGameVexloDefense()
     : LayerBase("in_game/in_game.csb", {.tutorialInput = true, .touches = ScreenOptions::Touches::AllAtOnce, .keys = true}),
       inGameInfo(UserInfoManager::getInGameInfo()), maxEliteEnemyCount(kEliteEnemyCount)
 {
@@ -14,19 +29,19 @@ L::LayerInGameVexloDefense()
     maxEliteEnemyCount *= static_cast<int>(photonManager->getAllPlayerDatas().size());
 }
 
-L::~LayerInGameVexloDefense()
+LayerInGameVexloDefense::~LayerInGameVexloDefense()
 {
     releaseGame();
 }
 
-LayerInGameVexloDefense* L::current()
+LayerInGameVexloDefense* LayerInGameVexloDefense::current()
 {
     return dynamic_cast<LayerInGameVexloDefense*>(GetMainLayer());
 }
 
 // Units and their records own each other, and the managers hold the rule and the board. All of them point into this
 // screen's nodes, so they have to go before those do.
-void L::releaseGame()
+void LayerInGameVexloDefense::releaseGame()
 {
     if (!gameRule)
         return;
@@ -46,20 +61,12 @@ void L::releaseGame()
     UserInfoManager::getCharacterManager()->setPlayerUnit(nullptr);
 }
 
-bool L::isTutorialRunning()
+bool LayerInGameVexloDefense::isTutorialRunning()
 {
     return TutorialManager::getInstance()->IsTutorialInProcessing();
 }
 
-bool L::runsOut(float& timer, float dt)
-{
-    if (timer <= 0)
-        return false;
-    timer -= dt;
-    return timer <= 0;
-}
-
-bool L::isOnField(const CUnitBase& enemy)
+bool LayerInGameVexloDefense::isOnField(const CUnitBase& enemy)
 {
     return enemy.isActionReady() && enemy.getObjectInfo()->enemyDetail->alive;
 }

@@ -251,8 +251,6 @@ private:
 
     bool isPvp() const { return photonManager != nullptr; }
     static bool isTutorialRunning();
-    // Counts a running timer down; true on the frame that it runs out.
-    static bool runsOut(float& timer, float dt);
     static bool isOnField(const CUnitBase& enemy);
     void releaseGame();
 

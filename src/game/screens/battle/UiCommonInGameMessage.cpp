@@ -1,4 +1,9 @@
-@inc UiCommonInGameMessage ScreenHelpers UiTextMultiColor Timeline Text
+#include "game/screens/battle/UiCommonInGameMessage.h"
+
+#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/UiTextMultiColor.h"
+#include "platform/engine/timeline/Timeline.h"
+#include "platform/engine/ui/Text.h"
 
 UiCommonInGameMessage::UiCommonInGameMessage(engine::Node* node)
     : m_text(UiTextMultiColor::create(requireChild<engine::ui::Text>(node, "text")))

@@ -1,4 +1,6 @@
-@inc VisualTouch ScreenHelpers
+#include "game/screens/battle/VisualTouch.h"
+
+#include "game/shell/ScreenHelpers.h"
 
 VisualTouch::VisualTouch(engine::Node* overlay) : m_overlay(overlay)
 {
