@@ -1,5 +1,6 @@
 #include "game/screens/battle/LayerInGameVexloDefense.h"
 
+#include "framework/math/Vectors.h"
 #include "game/battle/board/PlayerUnitVexloDefense.h"
 #include "game/battle/field/StatusBar.h"
 #include "game/battle/rules/GameRuleVexloDefense.h"

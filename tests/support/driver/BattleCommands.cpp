@@ -1,0 +1,105 @@
+// The commands that start and play a battle.
+
+#include "game/battle/board/PlayerUnitVexloDefense.h"
+#include "game/data/DataDungeonList.h"
+#include "game/data/ResourceManager.h"
+#include "game/managers/CharacterManager.h"
+#include "game/managers/InGameInfo.h"
+#include "game/managers/UserInfoManager.h"
+#include "game/screens/battle/LayerInGameVexloDefense.h"
+#include "game/shell/CEnv.h"
+#include "game/shell/CGameStatus.h"
+#include "game/shell/MyApplication.h"
+#include "support/driver/BattleBot.h"
+#include "support/driver/Command.h"
+#include "support/driver/Driver.h"
+
+namespace drive {
+namespace {
+
+constexpr double kLoadingSeconds = 30;
+constexpr double kLongestGame = 2 * 60 * 60;
+
+struct Mode {
+    const char* name;
+    GameMode mode;
+    float difficultyOffset;
+    int difficultyLevel;
+};
+
+// As the screens that start these games order them.
+constexpr Mode kModes[] = {
+    {"normal", GameMode::Normal, -0.1f, 1},   {"hard", GameMode::Hard, -0.1f, 2},
+    {"extreme", GameMode::Extreme, -0.1f, 3}, {"rank", GameMode::LeagueRank, 0, 1},
+    {"infinite", GameMode::LeagueInfinite, 0.035f, 1},
+};
+
+const Mode& takeMode(Arguments& in)
+{
+    for (const Mode& mode : kModes) {
+        if (in.accept(mode.name))
+            return mode;
+    }
+    throw Failure("the mode is one of normal, hard, extreme, rank and infinite");
+}
+
+void chooseStage(InGameInfo& game, int number)
+{
+    const DataDungeonList& stages = *ResourceManager::getInstance()->m_dungeonList;
+    const bool league = isLeagueMode(game.gameMode);
+    if (league)
+        game.leagueType = static_cast<LeagueType>(number);
+    game.stageData = league ? stages.GetDataDungeon(game.gameMode, game.leagueType, 1) : stages.GetDataDungeon(game.gameMode, number, 1);
+    if (!game.stageData)
+        throw Failure("there is no such stage");
+    game.chapter = game.stageData->chapterNo;
+    game.mainStageData = league ? stages.GetDataDungeonMain(game.leagueType, game.stageData->_key) : stages.GetDataDungeonMain(game.gameMode, number);
+}
+
+void startGame(Driver& driver, Arguments& in)
+{
+    const auto game = UserInfoManager::getInGameInfo();
+    if (!game)
+        throw Failure("nobody is signed in");
+    const Mode& mode = takeMode(in);
+    game->startFlag = true;
+    game->gameMode = mode.mode;
+    game->difficultyOffset = mode.difficultyOffset;
+    game->difficultyLevel = mode.difficultyLevel;
+    chooseStage(*game, static_cast<int>(in.number()));
+    if (in.accept("event")) {
+        game->eventRule = static_cast<GameRule>(static_cast<int>(in.number()));
+        game->difficultyOffset = 0;
+    }
+    game->countExtraModes();
+    UserInfoManager::getCharacterManager()->reloadAllCharacterAbility();
+
+    MyApplication::ChangeState(ENUM_SCENE::InGame);
+    const auto isRunning = [&game] { return !game->startFlag && gameStatus().runState == RunState::Running; };
+    if (!driver.waitUntil(isRunning, kLoadingSeconds))
+        throw Failure("the battle did not start");
+}
+
+void autoplay(Driver& driver, Arguments& in)
+{
+    const bool toTheEnd = in.empty();
+    if (!BattleBot(driver).play(in.numberOr(kLongestGame)) && toTheEnd)
+        throw Failure("the battle did not end");
+}
+
+void giveSp(Driver&, Arguments& in)
+{
+    const LayerInGameVexloDefense* screen = LayerInGameVexloDefense::current();
+    if (!screen || !screen->getPlayer())
+        throw Failure("no battle is running");
+    screen->getPlayer()->gainSp(static_cast<int>(in.number()));
+}
+
+const Command kCommands[] = {
+    {"start-game MODE N [event RULE]", "starts chapter N of normal, hard or extreme, or league N of rank or infinite, for free; ends at the countdown", startGame},
+    {"autoplay [S]", "a plain bot plays the battle by touches until the result panel, or for S seconds", autoplay},
+    {"give-sp AMOUNT", "adds SP in the running battle", giveSp},
+};
+
+} // namespace
+} // namespace drive
