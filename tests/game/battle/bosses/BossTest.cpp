@@ -224,4 +224,37 @@ TEST_F(BossTest, TheSecondLifeBeginsWhereTheFirstEndedAndCountsForNothing)
     EXPECT_EQ(rule()->maxEnemyCount, limit - 1);
 }
 
+using BossPhaseTest = BoardFixture;
+
+TEST_F(BossPhaseTest, ABoltBossIsAnnouncedMarksATowerAndTakesTheMarkToItsGrave)
+{
+    // The last chapter's first boss throws bolts.
+    run("sign-in\nstart-game normal 13");
+    const auto rule = LayerInGameVexloDefense::current()->getGameRule();
+    const auto clearRoadUntil = [&](const std::function<bool()>& condition) {
+        const auto clearRoad = [&] {
+            for (const EnemyPtr& enemy : liveEnemies()) {
+                if (enemy->type == enObjectType::PathEnemy)
+                    enemy->unit->die(true, nullptr);
+            }
+            return condition();
+        };
+        return driver.waitUntil(clearRoad, 300);
+    };
+    const TowerPtr tower = buildTower();
+    ASSERT_TRUE(clearRoadUntil([&] { return rule->bossObject != nullptr; }));
+    run("await img_boss_warning 2");
+
+    const EnemyPtr boss = rule->bossObject;
+    ASSERT_TRUE(clearRoadUntil([&] { return boss->enemyDetail->alive; }));
+    run("await debuff_icon 1");
+    EXPECT_GT(rule->summonedInWave, 0);
+
+    ASSERT_TRUE(clearRoadUntil([&] { return rule->maxEnemyCount == GameRuleBase::kDefaultEnemyLimit - 1; }));
+    ASSERT_TRUE(clearRoadUntil([&] { return tower->debuffType != EnemySkillType::None; }));
+    boss->unit->die(false, nullptr);
+    run("await-gone debuff_icon 0.2\nwait 2");
+    EXPECT_FALSE(boss->unit->isVisible());
+}
+
 } // namespace
