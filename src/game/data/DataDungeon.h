@@ -24,6 +24,8 @@ class DataDungeon final : public Core::RefCount, public DataBase {
     // Every distinct key, ascending.
     const std::vector<int>& getAllBossKeys();
     const std::vector<int>& getAllEnemyKeys();
+    // Changes the first key of boss entry 0; false without one.
+    bool replaceFirstBoss(int key);
 
     // Enemy-table keys by the number of the wave or boss phase that they belong to.
     using KeysByEntry = std::map<int, std::deque<int>>;

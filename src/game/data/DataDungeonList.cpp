@@ -121,6 +121,16 @@ void DataDungeon::parseItemChances()
         _itemChances[i] = static_cast<float>(itemChance[i].AsInt()) / 100.0f;
 }
 
+bool DataDungeon::replaceFirstBoss(int key)
+{
+    const auto entry = _bosses.find(0);
+    if (entry == _bosses.end() || entry->second.empty())
+        return false;
+    entry->second.front() = key;
+    _allBossKeys.clear();
+    return true;
+}
+
 int DataDungeon::getFinalBossKey() const
 {
     if (!engine::verify(!_bosses.empty() && !_bosses.rbegin()->second.empty()))
@@ -144,7 +154,10 @@ const std::vector<int>& DataDungeon::getAllEnemyKeys()
 
 void DataDungeon::setChecksum(std::ostringstream& text)
 {
-    DataTable::writeColumns(text, gameMode, gameRule, chapterNo, stageNo, titleKey, mapFile, mapBg, baseGold, baseScroll, accountExp, baseRedHp, deltaRedHpPerPhase, baseBlueHp, deltaBlueHpPerPhase, baseEnemyArmor, deltaEnemyArmorPerPhase, baseWavePointPerWave, addWavePointPerWave, chapterFlow, itemChance, enemyList, bossList);
+    DataTable::writeColumns(text, gameMode, gameRule, chapterNo, stageNo, titleKey, mapFile, mapBg, baseGold,
+                            baseScroll, accountExp, baseRedHp, deltaRedHpPerPhase, baseBlueHp, deltaBlueHpPerPhase,
+                            baseEnemyArmor, deltaEnemyArmorPerPhase, baseWavePointPerWave, addWavePointPerWave,
+                            chapterFlow, itemChance, enemyList, bossList);
 }
 
 DEFINE_PROPERTIES(DataDungeonList)

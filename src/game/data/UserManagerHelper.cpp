@@ -31,17 +31,6 @@ bool isShownInAssetBar(ItemIndex index)
     return index == ItemId::Gold || index == ItemId::Gem || index == ItemId::Ticket;
 }
 
-bool isKeptByAmount(ItemIndex index)
-{
-    constexpr ItemIndex kTokens[] = {
-        ItemId::ShieldOnlyPass, ItemId::HpOnlyPass,         ItemId::MasterTowerPass, ItemId::SpeedRunPass,
-        ItemId::GreatBoxKey,    ItemId::FreeGreatBox,       ItemId::EpicBoxKey,      ItemId::FreeEpicBox,
-        ItemId::MasterMaterial, ItemId::RareMasterMaterial,
-    };
-    return isShownInAssetBar(index) || ItemId::isScroll(index) || ItemId::isBadge(index) ||
-           std::ranges::count(kTokens, index) > 0;
-}
-
 ItemDb* findFreeSlot(std::span<ItemDb> slots)
 {
     for (ItemDb& slot : slots) {
@@ -53,6 +42,17 @@ ItemDb* findFreeSlot(std::span<ItemDb> slots)
 }
 
 } // namespace
+
+bool UserManagerHelper::isKeptByAmount(ItemIndex index)
+{
+    constexpr ItemIndex kTokens[] = {
+        ItemId::ShieldOnlyPass, ItemId::HpOnlyPass,         ItemId::MasterTowerPass, ItemId::SpeedRunPass,
+        ItemId::GreatBoxKey,    ItemId::FreeGreatBox,       ItemId::EpicBoxKey,      ItemId::FreeEpicBox,
+        ItemId::MasterMaterial, ItemId::RareMasterMaterial,
+    };
+    return isShownInAssetBar(index) || ItemId::isScroll(index) || ItemId::isBadge(index) ||
+           std::ranges::count(kTokens, index) > 0;
+}
 
 void UserManagerHelper::saveStackableItemData(ItemIndex index, int change)
 {

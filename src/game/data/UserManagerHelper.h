@@ -7,6 +7,8 @@
 // and stages what it changed; the caller flushes, so that one action is saved as one batch.
 class UserManagerHelper {
 public:
+    // Whether the record keeps an amount of the item, so that saveStackableItemData takes it.
+    static bool isKeptByAmount(ItemIndex index);
     // Adds to the amount of a stackable good. A negative change spends; the caller checks that there is enough.
     static void saveStackableItemData(ItemIndex index, int change);
 

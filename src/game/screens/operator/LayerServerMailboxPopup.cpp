@@ -1,0 +1,54 @@
+#include "game/screens/operator/LayerServerMailboxPopup.h"
+
+#include "game/record/CUserManager.h"
+
+REGISTER_SCREEN(LayerServerMailboxPopup);
+
+namespace {
+
+enum EditBoxType : int { Title, Desc, ItemList, SendDate, ExpirationDate, UserList, Visible };
+
+} // namespace
+
+LayerServerMailboxPopup::LayerServerMailboxPopup()
+    : AnnouncementEditor({"out_game/server_mailbox.csb", ServerDataType::Mailbox, "select mailbox in server list!"},
+                         SendDate, ExpirationDate)
+{
+}
+
+void LayerServerMailboxPopup::SetupKanvoScene()
+{
+    AnnouncementEditor::SetupKanvoScene();
+    setupEditBoxUiComponent(Title, "node_title", {}, 50, BoxRules::length(5, 50));
+    setupEditBoxUiComponent(Desc, "node_desc", {}, 100, BoxRules::length(5, 100));
+    setupEditBoxUiComponent(ItemList, "node_item_list", {}, 100, BoxRules::itemList);
+    setupEditBoxUiComponent(UserList, "node_user_list", {}, 200, BoxRules::userList);
+    setupEditBoxUiComponent(Visible, "node_visible", {}, 2, BoxRules::visibility);
+}
+
+bool LayerServerMailboxPopup::fillFromRecord(int index)
+{
+    const auto* entry = entryAt(userStore().getServerDb()->mailboxes, index);
+    if (!entry)
+        return false;
+    const auto& [mailCode, mail] = *entry;
+    setCode(mailCode);
+    setBoxText(Title, mail->title);
+    setBoxText(Desc, mail->desc);
+    setBoxText(ItemList, itemListText(mail->item_set));
+    setDates(mail->send_date, mail->expire_date);
+    setBoxText(UserList, userListText(mail->user_list));
+    setBoxText(Visible, mail->visible ? "1" : "");
+    return true;
+}
+
+void LayerServerMailboxPopup::writeRecord()
+{
+    userStore().flushServerMailboxDb(code(), box(Title).text, box(Desc).text, box(ItemList).text, box(SendDate).number,
+                                     box(ExpirationDate).number, box(UserList).text, box(Visible).number != 0);
+}
+
+void LayerServerMailboxPopup::eraseRecord()
+{
+    userStore().flushServerMailboxDbForErase(code());
+}

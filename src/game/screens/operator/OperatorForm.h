@@ -1,0 +1,56 @@
+#pragma once
+
+#include "game/screens/operator/BoxRules.h"
+#include "game/screens/operator/OperatorPopup.h"
+#include "platform/engine/ui/EditBox.h"
+
+class UiEditBox;
+
+// One box of a form (the `operator-box` component) and the outcome of its last check.
+struct EditBoxUiComponent {
+    UiEditBox* editBox = nullptr;
+    std::string text;
+    bool isValid = false;
+    engine::ui::Text* textError = nullptr;
+    int number = 0;
+    BoxRule rule;
+
+    void check();
+    // Takes a verdict as the box's own and shows it.
+    void apply(const BoxVerdict& verdict);
+    // Back to the default text, unchecked.
+    void reset();
+};
+
+// An operator tool with edit boxes, each checked by its rule when editing ends, and with commands that write to the
+// server and report the outcome on the status line.
+class OperatorForm : public OperatorPopup, public engine::ui::EditBoxDelegate {
+public:
+    using OperatorPopup::OperatorPopup;
+
+    bool HandleMessage(const MessagePtr& message) override;
+    void editBoxEditingDidBegin(engine::ui::EditBox* editBox) override;
+    void editBoxReturn(engine::ui::EditBox* editBox) override;
+
+protected:
+    // `type` numbers the box: boxes are checked in that order, and a refusal names it.
+    void setupEditBoxUiComponent(int type, std::string_view nodeName, const std::string& defaultText, int maxLength,
+                                 BoxRule rule);
+    EditBoxUiComponent& box(int type) { return m_editBoxUiComponents.at(type); }
+    void setBoxText(int type, const std::string& text);
+    void resetAllEditBoxes();
+    virtual void validateAllEditBoxTexts();
+    // Checks every box, and refuses the command at the first invalid one.
+    bool requireValidBoxes();
+
+    // A button whose command runs once the operator has confirmed it.
+    void onConfirmedButton(std::string_view widgetName, Callback command);
+
+    std::map<int, EditBoxUiComponent> m_editBoxUiComponents;
+
+private:
+    EditBoxUiComponent* componentOf(const engine::ui::EditBox* editBox);
+
+    // A command may make several writes, and a later one's success must not hide an earlier one's failure.
+    bool m_commandFailed = false;
+};
