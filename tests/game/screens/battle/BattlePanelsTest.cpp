@@ -5,9 +5,10 @@
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/battle/GameResultBook.h"
-#include "game/screens/battle/LayerInGameVexloDefense.h"
 #include "game/screens/battle/TooltipWaveInfo.h"
 #include "game/shell/CEnv.h"
+#include "game/shell/CGameStatus.h"
+#include "game/shell/LayerBase.h"
 #include "game/widgets/ValueTags.h"
 #include "platform/engine/ui/Text.h"
 #include "support/game/BoardFixture.h"
@@ -108,11 +109,11 @@ TEST_F(BattlePanelsTest, TheAbilityDrawGrantsTheCardPickedAndCanBeUsedAgain)
 {
     rule().inGameInfo->gameMode = GameMode::LeagueInfinite;
     rule().inGameInfo->leagueType = LeagueType::First;
-    userStore().getServerDb()->currentSeason(LeagueKind::Infinite).specs[LeagueType::First].ability_limit = 40;
-    rule().initSkillStocks();
+    userStore().getServerDb()->currentSeason(LeagueKind::Infinite).spec[LeagueType::First].ability_limit = 40;
 
     for (const char* card : {"btn_5", "btn_0"}) {
         const size_t skills = rule().acquiredSkills.size();
+        gameStatus().paused = true;
         run(std::string("open LayerRandomAbilityDraw\nwait 2\nkey back\ntap-over LayerRandomAbilityDraw/btn_ok\n"
                         "tap LayerRandomAbilityDraw/") + card + "\nawait-gone LayerRandomAbilityDraw/btn_2\n"
             "tap LayerRandomAbilityDraw/btn_ok\nawait-gone LayerRandomAbilityDraw");
@@ -122,8 +123,8 @@ TEST_F(BattlePanelsTest, TheAbilityDrawGrantsTheCardPickedAndCanBeUsedAgain)
 
 TEST_F(BattlePanelsTest, TheWaveRowsScrollUntilTheLastPhaseIsInView)
 {
-    engine::Node* panel = LayerInGameVexloDefense::current()->find("csb_tooltip_wave");
-    const auto tooltip = LayerInGameVexloDefense::current()->getWaveInfoTooltip();
+    const engine::Ref<LayerBase> panel = createScreen<LayerBase>("in_game/tooltip_wave.csb");
+    const auto tooltip = TooltipWaveInfo::create(panel, panel);
     const int last = phaseCount() - 1;
     const struct {
         int phase, firstNumber;
