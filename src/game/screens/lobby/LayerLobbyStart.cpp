@@ -1,15 +1,14 @@
 #include "game/screens/lobby/LayerLobby.h"
 
-#include "framework/util/UsefulFunction.h"
 #include "game/data/DataDungeonList.h"
 #include "game/data/ResourceManager.h"
-#include "game/data/UserManagerHelper.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/TutorialManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/online/FirebaseDbManager.h"
 #include "game/pvp/PhotonManager.h"
 #include "game/record/CUserManager.h"
+#include "game/screens/lobby/GameStart.h"
 #include "game/shell/CEnv.h"
 #include "game/shell/CGameStatus.h"
 #include "game/shell/MyApplication.h"
@@ -40,16 +39,6 @@ const DataDungeonList& stageTable()
 int masterItemCount()
 {
     return UserInfoManager::getItemManager()->getTotalMasterTowerEquipmentCount();
-}
-
-void orderGame(InGameInfo& game, GameMode mode, int chapter, float difficultyOffset)
-{
-    game.startFlag = true;
-    game.gameMode = mode;
-    game.chapter = chapter;
-    game.stageData = stageTable().GetDataDungeon(mode, chapter, 1);
-    game.mainStageData = stageTable().GetDataDungeonMain(mode, chapter);
-    game.difficultyOffset = difficultyOffset;
 }
 
 bool isSeasonRewardDue(LeagueKind kind, int currentSeason)
@@ -100,27 +89,14 @@ void LayerLobby::onButtonPlay()
 
 bool LayerLobby::payForGame()
 {
-    if (masterItemCount() >= kMasterItemSlotCount) {
-        playSound("button_warning_s.mp3");
-        LayerManager::ShowPopup("master_inventory_is_full");
+    if (!GameStart::checkMasterInventory())
         return false;
-    }
-
-    CUserManager& store = userStore();
-    const int tickets = store.stack_item[ItemId::Ticket].amount;
-    if (tickets <= 0) {
+    if (userStore().stack_item[ItemId::Ticket].amount <= 0) {
         playSound("launch_game.mp3");
         LayerManager::Show("LayerShopTicket");
         return false;
     }
-
-    UserManagerHelper::saveStackableItemData(ItemId::Ticket, -1);
-    // The refill timer runs only below the cap, so it starts with the ticket that takes us under it.
-    if (tickets == UserInfoManager::kTicketCap) {
-        store.common.last_ticket_time = static_cast<int>(__UsefulFunction::getCurrentTime());
-        store.stackDataToFlush("common", "last_ticket_time");
-    }
-    store.flushStackedDbEntry();
+    GameStart::spendTickets(1);
     return true;
 }
 
@@ -140,7 +116,7 @@ void LayerLobby::shatterBoss()
 
 void LayerLobby::startGame()
 {
-    orderGame(*m_game, m_selectedMode, m_selectedChapter, kChapterDifficultyOffset);
+    GameStart::order(m_selectedMode, m_selectedChapter, kChapterDifficultyOffset);
     m_game->countExtraModes();
     if (engine::verify(isChapterMode(m_selectedMode)))
         m_game->difficultyLevel = m_selectedMode == GameMode::Extreme ? 3 : m_selectedMode == GameMode::Hard ? 2 : 1;
@@ -152,8 +128,7 @@ void LayerLobby::startGame()
     }
     userStore().dungeon[m_selectedMode].selected_chapter = m_selectedChapter;
 
-    CEnv::getInstance()->setGameRule(nullptr);
-    MyApplication::ChangeState(ENUM_SCENE::InGame);
+    GameStart::enterBattle();
 }
 
 void LayerLobby::onButtonLeague(LeagueKind kind)
@@ -200,7 +175,7 @@ void LayerLobby::onButtonLeaguePvp()
     }
 
     playSound("launch_game.mp3");
-    orderGame(*m_game, GameMode::Pvp, 1, kPvpDifficultyOffset);
+    GameStart::order(GameMode::Pvp, 1, kPvpDifficultyOffset);
     m_game->pvpScore = userStore().ranking[RankingType::Pvp].score;
     if (gameStatus().offlinePlay)
         UserInfoManager::getPhotonManager()->loadInGameForOffline();

@@ -1,0 +1,11 @@
+#include "game/widgets/WindowFit.h"
+
+#include "game/shell/CEnv.h"
+#include "platform/engine/scene/Node.h"
+
+void stretchToWindowHeight(engine::Node* list)
+{
+    const float margin = CEnv::getInstance()->getLayerOriginOffsetForOutGame().y;
+    if (list)
+        list->setSize({list->getSize().width, list->getSize().height + 2 * margin});
+}
