@@ -58,6 +58,14 @@ void CSpriteAnimation::play(int times)
     m_sprite->runAction(times == kForever ? act::forever(once) : act::repeat(once, static_cast<unsigned>(times)));
 }
 
+void CSpriteAnimation::playOnceAndHide()
+{
+    if (m_locked)
+        return;
+    playOnce();
+    m_sprite->runAction(act::sequence({act::delay(getPlayTime()), act::hide()}));
+}
+
 void CSpriteAnimation::stopAndHide()
 {
     m_sprite->setVisible(false);

@@ -23,10 +23,11 @@ public:
 
     void init(engine::Node* parent, SpriteAniType type, int framesPerSecond, int zOrder);
 
-    // A locked effect ignores these three.
+    // A locked effect ignores these four.
     void playOnce() { play(1); }
     void playForever() { play(kForever); }
     void play(int times);
+    void playOnceAndHide();
     void stopAndHide();
     void pause() { m_sprite->pause(); }
     void resume() { m_sprite->resume(); }

@@ -127,7 +127,7 @@ void LayerInGameVexloDefense::celebrateLuck(Command command)
     if (characterDetail->luckySp >= 1)
         player->gainSp(characterDetail->luckySp);
     luckyFx->setPosition(commandButtonUis.at(command).button->getPosition());
-    luckyFx->playOnce();
+    luckyFx->playOnceAndHide();
     playSound("lucky.mp3");
     showSpecialAlarm(CommonAlarmMessageType::LuckyChance);
     updateMissionDeltaValue(IngameMissionType::LuckyBonuses, 1);

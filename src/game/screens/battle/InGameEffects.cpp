@@ -112,7 +112,7 @@ void LayerInGameVexloDefense::showEnemyDieAction(const UnitPtr& enemy)
     engine::verify(enemy->getObjectInfo()->enemyDetail->enemyData->kind == EnemyType::Normal);
     CSpriteAnimation& explosion = *takeInTurn(enemyDieFxs, enemyDieFxCursor);
     explosion.setPosition(enemy->getPosition());
-    explosion.playOnce();
+    explosion.playOnceAndHide();
 }
 
 // An enemy wears one such effect at a time.
@@ -121,7 +121,7 @@ void LayerInGameVexloDefense::showCriticalDamageFx(const UnitPtr& enemy)
     CriticalDamageFx& effect = takeInTurn(criticalDamageFxs, criticalDamageFxCursor);
     letGo(effect);
     effect.animation->setPosition(enemy->getPosition());
-    effect.animation->playOnce();
+    effect.animation->playOnceAndHide();
     effect.remaining = effect.animation->getPlayTime();
     effect.unit = enemy;
     enemy->setCriticalDamageFxEnabled(false);

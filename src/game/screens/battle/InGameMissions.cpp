@@ -109,7 +109,7 @@ void LayerInGameVexloDefense::completeMissionStep(IngameMissionType mission)
     ++gameRule->battleLog->missionCount;
 
     showMissionCompleteTooltip(mission);
-    missionFx->playOnce();
+    missionFx->playOnceAndHide();
     playSound("center_get.mp3");
 
     ui.completedStep = ui.step;

@@ -1,0 +1,245 @@
+#include "game/screens/battle/LayerInGameVexloDefense.h"
+
+#include "game/battle/board/PlayerUnitVexloDefense.h"
+#include "game/battle/enemies/EnemyDetail.h"
+#include "game/battle/field/InGameMinimap.h"
+#include "game/battle/field/StatusBar.h"
+#include "game/battle/rules/GameRuleBase.h"
+#include "game/battle/stage/InGameObjectInfo.h"
+#include "game/managers/CharacterDetail.h"
+#include "game/managers/InGameInfo.h"
+#include "game/shell/CEnv.h"
+#include "game/shell/CGameStatus.h"
+#include "game/shell/MyApplication.h"
+#include "platform/engine/ui/Widget.h"
+#include "support/game/DrivenGame.h"
+
+namespace {
+
+using Command = InGameCommandType;
+
+class BattleScreen : public DrivenGame {
+protected:
+    static LayerInGameVexloDefense& screen() { return *LayerInGameVexloDefense::current(); }
+    static GameRuleBase& rule() { return *screen().getGameRule(); }
+    static PlayerUnitVexloDefense& board() { return *screen().getPlayer(); }
+    static CharacterDetail& sheet() { return *rule().characterDetail; }
+
+    void start(const std::string& game = "normal 1") { run("sign-in\nstart-game " + game); }
+
+    static std::vector<std::shared_ptr<CUnitBase>> onField(enObjectType kind)
+    {
+        std::vector<std::shared_ptr<CUnitBase>> units;
+        for (const auto& [type, unit] : screen().getObjects()) {
+            if (type == kind && unit->isActionReady() && unit->getObjectInfo()->enemyDetail->alive)
+                units.push_back(unit);
+        }
+        return units;
+    }
+
+    // Keeps the road clear of path enemies until the condition holds.
+    bool sweepUntil(const std::function<bool()>& condition, double seconds = 900)
+    {
+        return driver.waitUntil(
+            [&] {
+                for (const auto& enemy : onField(enObjectType::PathEnemy))
+                    enemy->die(true, nullptr);
+                return condition();
+            },
+            seconds);
+    }
+
+    std::shared_ptr<CUnitBase> awaitBoss()
+    {
+        sweepUntil([] { return !onField(enObjectType::Boss).empty(); });
+        return onField(enObjectType::Boss).at(0);
+    }
+};
+
+TEST_F(BattleScreen, LuckDoublesAPressButNeverOverfillsTheBoard)
+{
+    start();
+    sheet().luckyChance = 1;
+    sheet().luckySp = 7;
+    board().sp = 40;
+    screen().onButtonCommand(Command::UpgradeDamage0);
+    EXPECT_EQ(board().upgradeLevels[Command::UpgradeDamage0], 2);
+    EXPECT_GE(board().sp, 7);
+
+    board().sp = 100000;
+    sheet().luckyChance = 0;
+    screen().onButtonCommand(Command::SummonTower);
+    sheet().luckyChance = 1;
+    for (int press = 0; press < 40; ++press)
+        screen().onButtonCommand(Command::SummonTower);
+    EXPECT_EQ(board().getBuiltTowerCount(), 60);
+    EXPECT_EQ(board().upgradeLevels[Command::SummonTowerSecond], 60);
+    run("expect-text node_buttons/btn_5/text_cost MAX");
+}
+
+TEST_F(BattleScreen, OnlyFourElitesAreOutAtOnceAndEachPaysItsSp)
+{
+    start();
+    run("wait 6");
+    for (int call = 0; call < 5; ++call)
+        screen().summonEliteEnemy(0);
+    const auto elites = onField(enObjectType::EliteEnemy);
+    ASSERT_EQ(elites.size(), 4u);
+
+    elites[0]->die(false, nullptr); // this one also completes a mission
+    const int before = board().sp;
+    screen().getMissionUis().at(IngameMissionType::KillElites).targetValue = 100;
+    elites[1]->die(false, nullptr);
+    EXPECT_EQ(board().sp - before, static_cast<int>(sheet().eliteEnemySpecs[0].rewardSp));
+}
+
+TEST_F(BattleScreen, EveryEnemyAppearsAfterTheLimitWasRaised)
+{
+    start();
+    rule().maxEnemyCount = 130;
+    ASSERT_TRUE(driver.waitUntil([] { return rule().aliveEnemyCount == 115; }, 120));
+    EXPECT_EQ(onField(enObjectType::PathEnemy).size(), 115u);
+    EXPECT_GE(board().getAttackableEnemies().size(), 115u);
+}
+
+TEST_F(BattleScreen, AnAutomaticRevivalThinsTheRoadAndComesBeforeTheOffer)
+{
+    start();
+    sheet().skill43Value = 0.5f;
+    ASSERT_TRUE(driver.waitUntil([] { return sheet().skill43Value == 0; }, 120));
+    run("wait 0.1");
+    EXPECT_EQ(gameStatus().runState, RunState::Running);
+    EXPECT_NEAR(rule().aliveEnemyCount, 40, 1);
+    run("await LayerShopRevival 120");
+}
+
+TEST_F(BattleScreen, ABoughtRevivalCountsOnce)
+{
+    start();
+    rule().skillStocks.at(SkillType::Revival)->remaining = 2;
+    run("await LayerShopRevival 120\ntap bg_by_gem/btn_buy\nawait-gone LayerShopRevival");
+    EXPECT_EQ(gameStatus().runState, RunState::Running);
+    EXPECT_LT(rule().aliveEnemyCount, 50);
+    run("await LayerShopRevival 120\ntap LayerShopRevival/btn_close\nawait LayerGameResult/game_over");
+}
+
+TEST_F(BattleScreen, ABossIsAnnouncedAndItsLapsLowerTheLimit)
+{
+    start();
+    const auto boss = awaitBoss();
+    run("await img_boss_warning 0");
+    EXPECT_TRUE(screen().existAnyAliveNotNormalEnemy());
+    EXPECT_TRUE(sweepUntil([] { return rule().maxEnemyCount == 99; }, 60));
+    boss->die(false, nullptr);
+    run("await-gone img_boss_warning 1");
+    EXPECT_FALSE(screen().existAnyAliveNotNormalEnemy());
+}
+
+TEST_F(BattleScreen, InTheInfiniteLeagueABossBringsAnAbilityAndAPoint)
+{
+    start("infinite 0");
+    awaitBoss()->die(false, nullptr);
+    run("await LayerRandomAbilityDraw 1.5\ntap LayerRandomAbilityDraw/btn_5\ntap LayerRandomAbilityDraw/btn_ok\n"
+        "await-gone LayerRandomAbilityDraw\nawait btn_pause 1");
+    EXPECT_EQ(rule().acquiredSkills.size(), 1u);
+    EXPECT_FALSE(gameStatus().paused);
+
+    ASSERT_EQ(sheet().bossPoint.points, 1);
+    const int before = board().sp;
+    screen().onButtonCenterBossPoint(0);
+    screen().onButtonCenterBossPoint(0);
+    EXPECT_EQ(board().sp - before, 60);
+}
+
+TEST_F(BattleScreen, TheFusionEventEndsAsClearedInItsEndlessWave)
+{
+    start("normal 1 event 5");
+    run("expect-text text_resource ^300$\nawait node_buttons/btn_16 0\nawait-gone node_buttons/btn_6 0\n"
+        "await img_fusion_rank_info 0");
+    EXPECT_EQ(board().getMaxRealTowerCount(), 48);
+    ASSERT_TRUE(sweepUntil([] {
+        for (const auto& boss : onField(enObjectType::Boss))
+            boss->die(false, nullptr);
+        return rule().getDungeonState() == DungeonState::INFINITE_WAVE_BEGAN;
+    }));
+    run("await LayerGameResult 200");
+    EXPECT_EQ(rule().getDungeonState(), DungeonState::CLEAR);
+}
+
+TEST_F(BattleScreen, SwitchingAurasLeavesNothingBehind)
+{
+    start();
+    sheet().masterAuraTypes = {MasterAuraType::Aura0, MasterAuraType::Aura1, MasterAuraType::Aura2, MasterAuraType::Aura3};
+    sheet().masterAuras = {{MasterAuraType::Aura1, 0.5f}, {MasterAuraType::Aura2, 0.25f}, {MasterAuraType::Aura3, 0.125f}};
+    const CharacterStat& stat = *sheet().inGameStats.at(CharacterType::Kind2);
+    const auto effects = [&] { return std::array{rule().baseTimeSpeed, stat.damageBonusEnemyType2, stat.armorPenetration}; };
+    const std::array<float, 3> expected[] = {{1, 0, 0}, {0.5f, 0, 0}, {1, 0.25f, 0}, {1, 0, 0.125f}};
+    for (const int slot : {1, 2, 3, 1, 1, 0}) {
+        screen().onButtonCenterAura(slot);
+        EXPECT_EQ(effects(), expected[slot]) << "slot " << slot;
+    }
+}
+
+TEST_F(BattleScreen, AMissionStepPaysOnceAndTheLastStaysDone)
+{
+    start();
+    const auto& mission = screen().getMissionUis().at(IngameMissionType::UseSkills);
+    const int before = board().sp;
+    const int reward = static_cast<int>(mission.spReward);
+    screen().updateMissionDeltaValue(IngameMissionType::UseSkills, 10000);
+    EXPECT_EQ(board().sp - before, reward);
+    EXPECT_EQ(mission.step, 1);
+
+    for (int use = 0; use < 50; ++use)
+        screen().updateMissionDeltaValue(IngameMissionType::UseSkills, 1);
+    EXPECT_EQ(mission.completedStep, mission.step);
+    EXPECT_EQ(rule().battleLog->missionCount, mission.step + 1);
+}
+
+TEST_F(BattleScreen, PauseAndTheBackgroundFreezeTheField)
+{
+    start();
+    run("wait 8\nbackground\nforeground\nawait LayerPause");
+    const auto enemy = onField(enObjectType::PathEnemy).at(0);
+    const engine::Vec2 place = enemy->getPosition();
+    const float time = rule().phaseTimer;
+    run("wait 3");
+    EXPECT_EQ(enemy->getPosition(), place);
+    EXPECT_EQ(rule().phaseTimer, time);
+    run("tap LayerPause/btn_resume\nawait-gone LayerPause\nwait 0.5");
+    EXPECT_NE(enemy->getPosition(), place);
+}
+
+TEST_F(BattleScreen, TheMinimapKnowsWhatIsInView)
+{
+    start();
+    run("wait 8");
+    InGameMinimap& minimap = *screen().getStatusBar()->getMinimap();
+    minimap.setCommonData(screen().getTilemapNode(), {100, 640}, {720, 1280});
+    minimap.initByCurrentTilemap();
+    const auto enemy = onField(enObjectType::PathEnemy).at(0);
+    minimap.registerAllUnits(screen().getPlayer(), screen().getObjects());
+    for (const float beyondView : {40.0f, 60.0f}) {
+        enemy->setPosition(200 + beyondView, 600);
+        minimap.update();
+        EXPECT_EQ(enemy->isOnShowingMap(), beyondView < 50);
+    }
+}
+
+TEST_F(BattleScreen, LeavingFreesTheRuleAndEveryUnit)
+{
+    start();
+    run("autoplay 200");
+    std::vector<std::weak_ptr<void>> parts{screen().getGameRule(), screen().getPlayer()};
+    for (const auto& [kind, unit] : screen().getObjects()) {
+        parts.emplace_back(unit);
+        parts.emplace_back(unit->getObjectInfo());
+    }
+    MyApplication::ChangeState(ENUM_SCENE::OutGame);
+    run("await LayerLobby");
+    EXPECT_EQ(std::ranges::count_if(parts, [](const auto& part) { return !part.expired(); }), 0);
+
+    run("start-game normal 1\nautoplay 20");
+}
+
+} // namespace
