@@ -43,17 +43,35 @@ const Mode& takeMode(Arguments& in)
     throw Failure("the mode is one of normal, hard, extreme, rank and infinite");
 }
 
-void chooseStage(InGameInfo& game, int number)
+void chooseChapter(InGameInfo& game, int chapter)
 {
     const DataDungeonList& stages = *ResourceManager::getInstance()->m_dungeonList;
-    const bool league = isLeagueMode(game.gameMode);
-    if (league)
-        game.leagueType = static_cast<LeagueType>(number);
-    game.stageData = league ? stages.GetDataDungeon(game.gameMode, game.leagueType, 1) : stages.GetDataDungeon(game.gameMode, number, 1);
+    game.stageData = stages.GetDataDungeon(game.gameMode, chapter, 1);
+    game.mainStageData = stages.GetDataDungeonMain(game.gameMode, chapter);
+}
+
+// A league's main record is built for its first game.
+void chooseLeague(InGameInfo& game, LeagueType league)
+{
+    DataDungeonList& stages = *ResourceManager::getInstance()->m_dungeonList;
+    game.leagueType = league;
+    game.stageData = stages.GetDataDungeon(game.gameMode, league, 1);
+    if (!game.stageData)
+        return;
+    if (!stages.GetDataDungeonMain(league, game.stageData->_key)) {
+        if (game.gameMode == GameMode::LeagueInfinite)
+            stages.createInfiniteDataDungeon(league);
+        stages.createMainDataDungeon(game.stageData, league);
+    }
+    game.mainStageData = stages.GetDataDungeonMain(league, game.stageData->_key);
+}
+
+void chooseStage(InGameInfo& game, int number)
+{
+    isLeagueMode(game.gameMode) ? chooseLeague(game, static_cast<LeagueType>(number)) : chooseChapter(game, number);
     if (!game.stageData)
         throw Failure("there is no such stage");
     game.chapter = game.stageData->chapterNo;
-    game.mainStageData = league ? stages.GetDataDungeonMain(game.leagueType, game.stageData->_key) : stages.GetDataDungeonMain(game.gameMode, number);
 }
 
 void startGame(Driver& driver, Arguments& in)
@@ -87,6 +105,18 @@ void autoplay(Driver& driver, Arguments& in)
         throw Failure("the battle did not end");
 }
 
+// Each level gained puts a popup in the way.
+void leaveResult(Driver& driver, Arguments&)
+{
+    constexpr int kMostTaps = 200;
+    const engine::Vec2 middle = driver.awaitShown("LayerGameResult").getWorldBox().center();
+    for (int taps = 0; taps < kMostTaps && MyApplication::GetSceneType() == ENUM_SCENE::InGame; ++taps) {
+        driver.touch({middle.x, 0.1f * middle.y});
+        driver.wait(0.5);
+    }
+    driver.awaitShown("LayerHome", kLoadingSeconds);
+}
+
 void giveSp(Driver&, Arguments& in)
 {
     const LayerInGameVexloDefense* screen = LayerInGameVexloDefense::current();
@@ -98,6 +128,7 @@ void giveSp(Driver&, Arguments& in)
 const Command kCommands[] = {
     {"start-game MODE N [event RULE]", "starts chapter N of normal, hard or extreme, or league N of rank or infinite, for free; ends at the countdown", startGame},
     {"autoplay [S]", "a plain bot plays the battle by touches until the result panel, or for S seconds", autoplay},
+    {"leave-result", "taps through the result panel and its level-ups to the home screen", leaveResult},
     {"give-sp AMOUNT", "adds SP in the running battle", giveSp},
 };
 

@@ -14,7 +14,7 @@ constexpr int kPatienceInFrames = 3000;
 
 void BoardFixture::startBattle(const std::function<void()>& arrange)
 {
-    run("sign-in\ntap LayerLobby/btn_play");
+    run("sign-in\n" + openingStep);
     const auto screen = LayerInGameVexloDefense::current;
     for (int frame = 0; !screen() || !screen()->getPlayer() || liveEnemies().size() < kEnemiesAtStart; ++frame) {
         if (frame == kPatienceInFrames)

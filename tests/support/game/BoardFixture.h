@@ -15,6 +15,9 @@ protected:
 
     static constexpr float kEnemyHp = 1000;
 
+    // What leads from the lobby into the battle.
+    std::string openingStep = "tap LayerLobby/btn_play";
+
     // `arrange` changes the sheet or the game order before the board is made. It is called more than once.
     void startBattle(const std::function<void()>& arrange = [] {});
 

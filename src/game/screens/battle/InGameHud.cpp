@@ -218,7 +218,8 @@ void LayerInGameVexloDefense::bindSkillButton(const CommandButtonUi& ui, int slo
     setChildImage(ui.button, "icon_nor", picture("nor"));
     setChildImage(ui.button, "icon_pre_yes", picture("pre"));
     setChildImage(ui.button, "icon_pre_no", picture("pre2"));
-    setChildText(ui.button, "text_name", rune.runestoneData->itemName);
+    if (rune.runestoneData)
+        setChildText(ui.button, "text_name", rune.runestoneData->itemName);
 
     SkillButtonUi& skill = skillButtonUis.at(slot);
     skill = bindStateNode(requireChild(ui.button, formatText("csb_skill_state_%d", slot)));

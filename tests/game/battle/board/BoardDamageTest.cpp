@@ -140,7 +140,8 @@ TEST_F(BoardDamageTest, MissilesWaitForTheGateHomeInAndSplashWhereALostTargetWas
 
 TEST_F(BoardDamageTest, ShockWavesStrikeAfterASecond)
 {
-    startBattle([] { UserInfoManager::getInGameInfo()->gameMode = GameMode::LeagueInfinite; });
+    openingStep = "start-game infinite 0";
+    startBattle();
     const auto enemies = liveEnemies();
     enemies[1]->enemyDetail->hpType = EnemyHpType::Shield;
     sheet().skill15Value = 1;

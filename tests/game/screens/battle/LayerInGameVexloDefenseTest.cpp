@@ -162,7 +162,7 @@ TEST_F(BattleScreen, TheFusionEventEndsAsClearedInItsEndlessWave)
             boss->die(false, nullptr);
         return rule().getDungeonState() == DungeonState::INFINITE_WAVE_BEGAN;
     }));
-    run("await LayerGameResult 200");
+    EXPECT_TRUE(driver.waitUntil([] { return gameStatus().runState == RunState::Cleared; }, 200));
     EXPECT_EQ(rule().getDungeonState(), DungeonState::CLEAR);
 }
 
@@ -220,7 +220,7 @@ TEST_F(BattleScreen, TheMinimapKnowsWhatIsInView)
     const auto enemy = onField(enObjectType::PathEnemy).at(0);
     minimap.registerAllUnits(screen().getPlayer(), screen().getObjects());
     for (const float beyondView : {40.0f, 60.0f}) {
-        enemy->setPosition(200 + beyondView, 600);
+        enemy->setPosition(engine::Vec2(200 + beyondView, 600));
         minimap.update();
         EXPECT_EQ(enemy->isOnShowingMap(), beyondView < 50);
     }
