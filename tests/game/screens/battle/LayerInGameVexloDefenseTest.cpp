@@ -11,7 +11,7 @@
 #include "game/shell/CEnv.h"
 #include "game/shell/CGameStatus.h"
 #include "game/shell/MyApplication.h"
-#include "platform/engine/ui/Widget.h"
+#include "platform/engine/app/Engine.h"
 #include "support/game/DrivenGame.h"
 
 namespace {
@@ -224,6 +224,22 @@ TEST_F(BattleScreen, TheMinimapKnowsWhatIsInView)
         minimap.update();
         EXPECT_EQ(enemy->isOnShowingMap(), beyondView < 50);
     }
+}
+
+TEST_F(BattleScreen, AFullFieldIsDrawnInFewCalls)
+{
+    start("extreme 13");
+    board().sp = 100000;
+    for (int tower = 0; tower < 60; ++tower)
+        screen().onButtonCommand(Command::SummonTower);
+    ASSERT_TRUE(driver.waitUntil([] { return rule().aliveEnemyCount >= 95; }, 300));
+    int most = 0;
+    for (int frame = 0; frame < 10; ++frame) {
+        run("wait 0.05");
+        engine::Engine::get().draw();
+        most = std::max(most, engine::Engine::get().getDrawCallCount());
+    }
+    EXPECT_LE(most, 30);
 }
 
 TEST_F(BattleScreen, LeavingFreesTheRuleAndEveryUnit)
