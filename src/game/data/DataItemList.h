@@ -30,6 +30,8 @@ class DataItemList final : public KeyedDataList<int, DataItem> {
     static void setItemOption(ItemDb* slot);
     // Rolls the options of master equipment.
     static void setMasterItemOption(ItemDb* slot);
+    // The options that a line of master equipment may hold.
+    static std::vector<enOptionType> getMasterOptionCandidates(const DataItem& item, int line);
     static int getMasterInnerLevel(int step, EnemyType droppedBy);
 
     std::map<ItemType, std::deque<std::shared_ptr<DataItem>>> itemsByType;

@@ -3,6 +3,7 @@
 #include "game/data/DataItemOptionList.h"
 #include "game/record/CUserManager.h"
 #include "game/shell/CEnv.h"
+#include "game/shell/CGameStatus.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <optional>
@@ -47,6 +48,13 @@ private:
     ItemDb& m_slot;
     const char* m_section;
 };
+
+// The inventory screens are reused, and must learn of a new item wherever it came from.
+void markInventoryStale(bool CGameStatus::*reloadFlag)
+{
+    if (CGameStatus* status = CEnv::getInstance()->gameStatus.get())
+        status->*reloadFlag = true;
+}
 
 // The options that master equipment gains from a rank on: one of the candidates, and with a second rank another.
 struct MasterOptionTier {
@@ -125,6 +133,7 @@ void DataItemList::dropEquipment(ItemDb* slot, const std::shared_ptr<DataItem>& 
     // The options are not saved: loading the record rebuilds them.
     if (SlotEditor(*slot, "item").occupy(record, rank))
         setItemOption(slot);
+    markInventoryStale(&CGameStatus::equipmentInventoryReload);
 }
 
 void DataItemList::dropMasterEquipment(ItemDb* slot, const std::shared_ptr<DataItem>& record, ItemRank rank,
@@ -143,6 +152,7 @@ void DataItemList::dropMasterEquipment(ItemDb* slot, const std::shared_ptr<DataI
     editor.set(&ItemDb::enchanted_option, Option::None, "enchanted_option");
     setMasterItemOption(slot);
     editor.stage("options");
+    markInventoryStale(&CGameStatus::masterEquipmentInventoryReload);
 }
 
 void DataItemList::setItemOption(ItemDb* slot)
@@ -178,6 +188,23 @@ void DataItemList::setMasterItemOption(ItemDb* slot)
         engine::verify(slot->rank <= ItemRank::Legend);
     }
     slot->calculateScore();
+}
+
+std::vector<enOptionType> DataItemList::getMasterOptionCandidates(const DataItem& item, int line)
+{
+    if (!engine::verify(isMasterEquipment(item.itemKind)))
+        return {};
+    if (line == 0)
+        return {item.getOption(ItemRank::Normal)};
+
+    // Each rank adds one line.
+    const auto rank = static_cast<ItemRank>(line);
+    for (const MasterOptionTier& tier : masterOptionTiers(item)) {
+        if (rank == tier.firstFrom || rank == tier.secondFrom)
+            return tier.candidates;
+    }
+    engine::assertionFailed("master equipment has no option line " + std::to_string(line));
+    return {};
 }
 
 std::shared_ptr<DataItem> DataItemList::getRandomEquipment()

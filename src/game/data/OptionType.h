@@ -137,6 +137,10 @@ enum class ItemOptionGroup : int { None = 0 };
 // How an option's value is shown; any other value is shown with two decimals.
 namespace OptionDataType {
 constexpr int Integer = 1;
+constexpr int Decimal = 2;
 constexpr int Percent = 3;
 constexpr int PrecisePercent = 4;
+constexpr int Factor = 5;
+constexpr int Seconds = 6;
+constexpr int PreciseSeconds = 7;
 } // namespace OptionDataType

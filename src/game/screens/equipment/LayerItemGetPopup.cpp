@@ -1,6 +1,5 @@
 #include "game/screens/equipment/LayerItemGetPopup.h"
 
-#include "game/shell/CEnv.h"
 #include "game/widgets/CSpriteAnimation.h"
 #include "game/widgets/ItemIcon2.h"
 #include "platform/engine/base/Diagnostics.h"
@@ -13,9 +12,6 @@ constexpr int kMaxItemCount = 12;
 constexpr int kLargestExactLayout = 7;
 constexpr int kLayoutKeys[] = {1, 2, 3, 4, 5, 6, kLargestExactLayout, kMaxItemCount};
 
-constexpr int kSparkleRate = 20;
-constexpr float kSparkleScale = 0.5f;
-constexpr int kLatestSparkleMs = 1000;
 constexpr int kAppearRate = 30;
 // In step with the cells' pop in the scene file's "show".
 constexpr float kFirstAppearDelay = 13.0f / 60;
@@ -32,7 +28,7 @@ int LayerItemGetPopup::getUiKey(int itemCount)
 
 void LayerItemGetPopup::SetupKanvoScene()
 {
-    bindSparkles();
+    m_sparkles.bind(this);
     for (const int key : kLayoutKeys) {
         engine::Node* layout = findChild(formatText("node_for_%d", key));
         if (!layout)
@@ -40,15 +36,6 @@ void LayerItemGetPopup::SetupKanvoScene()
         bindLayout(key, layout);
     }
     onClick("auto_back", [this] { onButtonClose(); });
-}
-
-void LayerItemGetPopup::bindSparkles()
-{
-    const engine::Node* anchors = find("node_sub_effects");
-    while (engine::Node* anchor = anchors->findChild(formatText("node_pos_%zu", m_subEffects.size()))) {
-        m_subEffects.push_back(CSpriteAnimation::create(anchor, SpriteAniType::EnergyField10, kSparkleRate));
-        m_subEffects.back()->getSprite()->setScale(kSparkleScale);
-    }
 }
 
 void LayerItemGetPopup::bindLayout(int key, engine::Node* layout)
@@ -97,7 +84,7 @@ void LayerItemGetPopup::SetData(const ScreenData* data)
 void LayerItemGetPopup::OnEnter()
 {
     playSound("item_get.mp3");
-    startSparkles();
+    m_sparkles.start();
     revealItems();
 
     setBackKeyEnabled(false);
@@ -105,14 +92,6 @@ void LayerItemGetPopup::OnEnter()
         setBackKeyEnabled(true);
         Play("loop", true);
     });
-}
-
-void LayerItemGetPopup::startSparkles()
-{
-    for (const auto& sparkle : m_subEffects) {
-        const float delay = static_cast<float>(CEnv::getRandomNumber(0, kLatestSparkleMs)) / 1000;
-        CallFuncAfterDelay([effect = sparkle.get()] { effect->playForever(); }, delay);
-    }
 }
 
 void LayerItemGetPopup::revealItems()
@@ -134,7 +113,6 @@ void LayerItemGetPopup::revealItems()
 void LayerItemGetPopup::OnHide()
 {
     stopAllActions(); // effects that have not begun yet
-    for (const auto& sparkle : m_subEffects)
-        sparkle->stopAndHide();
+    m_sparkles.stop();
     postMessage("item_get_layer_is_closed");
 }

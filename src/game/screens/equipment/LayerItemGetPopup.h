@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/screens/equipment/Sparkles.h"
 #include "game/shell/LayerBase.h"
 
 class CSpriteAnimation;
@@ -31,13 +32,11 @@ private:
 
     // The number of cells of the layout for that many items.
     static int getUiKey(int itemCount);
-    void bindSparkles();
     void bindLayout(int key, engine::Node* layout);
-    void startSparkles();
     void revealItems();
 
     std::map<int, engine::Node*> m_layoutNodes;
     std::map<int, std::vector<ItemUi>> m_itemUis;
-    std::vector<std::shared_ptr<CSpriteAnimation>> m_subEffects;
+    Sparkles m_sparkles;
     int m_itemCount = 0;
 };

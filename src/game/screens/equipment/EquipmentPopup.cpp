@@ -1,0 +1,53 @@
+#include "game/screens/equipment/EquipmentPopup.h"
+
+#include "game/data/DataDungeon.h"
+#include "game/managers/InGameInfo.h"
+#include "game/managers/UserInfoManager.h"
+#include "platform/engine/ui/ImageView.h"
+
+using engine::ui::TouchPhase;
+using engine::ui::Widget;
+
+void EquipmentPopup::SetupKanvoScene()
+{
+    for (const char* name : {"auto_back", "btn_close", "btn_back"}) {
+        if (engine::Node* button = findChild(name)) {
+            onClick(button, [this] {
+                playButtonSound();
+                onButtonClose();
+            });
+        }
+    }
+    if (auto* button = findChild<Widget>("btn_back"))
+        bindBackButton(button);
+}
+
+void EquipmentPopup::bindBackButton(Widget* button)
+{
+    button->setOnTouch([](Widget* sender, TouchPhase phase) {
+        if (phase == TouchPhase::Moved)
+            return;
+        setChildVisible(sender, "btn_nor", phase != TouchPhase::Began);
+        setChildVisible(sender, "btn_pre", phase == TouchPhase::Began);
+    });
+}
+
+void EquipmentPopup::OnEnter()
+{
+    initUi();
+    playBlocking("show");
+}
+
+// An animation that the back key has cut short must not go on to its next step.
+void EquipmentPopup::OnHide()
+{
+    Stop();
+}
+
+void EquipmentPopup::showStageBackground()
+{
+    const auto game = UserInfoManager::getInGameInfo();
+    auto* back = find<engine::ui::ImageView>("back");
+    if (game && game->stageData && back->getPicture() != game->stageData->_mapBgPath)
+        back->setPicture(game->stageData->_mapBgPath);
+}

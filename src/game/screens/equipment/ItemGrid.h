@@ -1,0 +1,50 @@
+#pragma once
+
+#include "game/screens/equipment/ItemSlotUi.h"
+#include "platform/engine/scene/Geometry.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <span>
+#include <vector>
+
+namespace engine::ui {
+class ListView;
+}
+
+class LayerBase;
+
+// Items by their sort key; those of one key stay in the order in which they were put in.
+using SortedEquipments = std::multimap<std::uint32_t, ItemDb*>;
+
+// The rows of a list that show items, five to a row. The scene file holds the first two rows. More are made when the
+// items outgrow them, and those no longer needed are collapsed and kept.
+class ItemGrid {
+public:
+    static constexpr int kColumns = 5;
+    static constexpr int kPreparedRows = 2;
+    using TapHandler = std::function<void(int position)>;
+
+    // Also lengthens the list to suit a tall window.
+    ItemGrid(LayerBase& screen, engine::ui::ListView* list, int firstRow, TapHandler onTap);
+    ItemGrid(const ItemGrid&) = delete;
+    ItemGrid& operator=(const ItemGrid&) = delete;
+
+    void show(const SortedEquipments& items);
+    // The slots that show an item, by position.
+    std::span<ItemSlotUi> slots() { return {m_slots.data(), m_itemCount}; }
+
+private:
+    void initEquipmentLine(engine::ui::Widget* row);
+    void showRows(int count);
+
+    LayerBase& m_screen;
+    engine::ui::ListView* m_list;
+    int m_firstRow;
+    TapHandler m_onTap;
+    engine::Size m_rowSize;
+    std::vector<engine::ui::Widget*> m_rows;
+    std::vector<ItemSlotUi> m_slots;
+    size_t m_itemCount = 0;
+};

@@ -1,0 +1,190 @@
+#include "game/screens/equipment/LayerEquipment.h"
+
+#include "game/data/DataItem.h"
+#include "game/data/ResourceManager.h"
+#include "game/managers/CharacterManager.h"
+#include "game/managers/ItemManager.h"
+#include "game/managers/TutorialManager.h"
+#include "game/managers/UserInfoManager.h"
+#include "game/record/CUserManager.h"
+#include "game/screens/equipment/InventoryView.h"
+#include "game/shell/CGameStatus.h"
+#include "game/shell/home/LayerHome.h"
+#include "game/widgets/UiUtil.h"
+#include "platform/engine/timeline/Timeline.h"
+#include "platform/engine/ui/Widget.h"
+
+REGISTER_HOME_PAGE(LayerEquipment, OutgameMenuType::Equipment);
+
+namespace {
+
+InventoryTraits equipmentInventory()
+{
+    return {
+        .items = userStore().item,
+        .equipped = userStore().character.equipped,
+        .firstScroll = ItemId::FirstScroll,
+        .lastScroll = ItemId::LastScroll,
+        .reloadNeeded = &CGameStatus::equipmentInventoryReload,
+        .refreshNeeded = &CGameStatus::equipmentInventoryRefresh,
+        .emptySlotPicture = UiUtil::getEmptyItemSlotBgPath,
+        .infoScreen =
+            [](const ItemDb& item) {
+                return item.item_data->itemKind == ItemType::Runestone ? "LayerRunestoneInfo" : "LayerEquipmentInfo";
+            },
+    };
+}
+
+int runestoneLevel()
+{
+    return ResourceManager::GetConstantInt("RUNESTONE_LEVEL_LIMIT");
+}
+
+bool areRunestonesLocked()
+{
+    return userStore().character.level < runestoneLevel();
+}
+
+int masterTowerChapter()
+{
+    return ResourceManager::GetConstantInt("MASTER_TOWER_UNLOCK_CHAPTER");
+}
+
+bool isMasterTowerLocked()
+{
+    return userStore().dungeon[GameMode::Normal].max_chapter + 1 < masterTowerChapter();
+}
+
+} // namespace
+
+LayerEquipment::LayerEquipment(LayerHome* home) : LayerHomePageBase(home, "out_game/equipment.csb") {}
+
+LayerEquipment::~LayerEquipment() = default;
+
+void LayerEquipment::SetupKanvoScene()
+{
+    LayerHomePageBase::SetupKanvoScene();
+    m_inventory = std::make_unique<InventoryView>(*this, equipmentInventory());
+    m_equippedSection = find("equipped");
+    for (const ItemSlotUi& slot : m_inventory->equippedSlots())
+        m_upgradableMarks.push_back(requireChild(slot.slotNode, "csb_fx_upgradable"));
+
+    onClick("btn_detail_spec", playButtonSound);
+    onClick("btn_fuse", [this] { onButtonFuse(); });
+    onClick("btn_create", [this] { onButtonRunestone(); });
+    onClick("btn_master_tower", [this] { onButtonMasterTower(); });
+}
+
+void LayerEquipment::OnEnter()
+{
+    LayerHomePageBase::OnEnter();
+    refresh();
+    for (engine::Node* mark : m_upgradableMarks)
+        GetActionTimelineByNode(mark)->playAll(true);
+    m_inventory->jumpToTop();
+}
+
+void LayerEquipment::OnResume()
+{
+    LayerHomePageBase::OnResume();
+    refresh();
+    TutorialManager::PostTutorialStepEndMessage("EQUIP_RUNESTONE");
+    postMessage("update_home_new_mark", OutgameMenuType::Equipment);
+}
+
+void LayerEquipment::OnPageHide()
+{
+    for (engine::Node* mark : m_upgradableMarks)
+        GetActionTimelineByNode(mark)->stop();
+    m_inventory->clearNewMarks();
+}
+
+void LayerEquipment::OnAniEnded(const std::string& name)
+{
+    LayerHomePageBase::OnAniEnded(name);
+    if (isClosingSlide(name))
+        TutorialManager::PostTutorialStepEndMessage("OPEN_HOME_TAB");
+}
+
+bool LayerEquipment::HandleMessage(const MessagePtr& message)
+{
+    if (isMessage(message, "reload_inventory")) {
+        m_inventory->reloadInventory();
+        if (messageArgumentCount(message) == 1 && messageArgument(message, 0).GetBool())
+            m_inventory->jumpToTop();
+    } else if (isMessage(message, "update_inventory")) {
+        m_inventory->reloadInventory();
+    } else if (isMessage(message, "equipment_choice_success")) {
+        m_inventory->reloadInventory();
+        m_inventory->jumpToTop();
+    } else if (isMessage(message, "changed_equipped_item")) {
+        UserInfoManager::getCharacterManager()->reloadAllCharacterAbility();
+    } else if (isTutorialMessage(message, "OPEN_EQUIPMENT_INFO")) {
+        m_inventory->onButtonEquipmentSlot(Util::String(messageArgument(message, 0).GetString()).AsInt());
+    } else {
+        return LayerHomePageBase::HandleMessage(message);
+    }
+    return true;
+}
+
+void LayerEquipment::refresh()
+{
+    m_inventory->checkToRefreshInventory();
+    updateLocks();
+    updateFusionNewMark();
+    updateUpgradableMark();
+}
+
+void LayerEquipment::updateLocks()
+{
+    const bool locked = areRunestonesLocked();
+    const engine::Node* create = requireChild(m_equippedSection, "btn_create");
+    setChildVisible(create, "nor", !locked);
+    setChildVisible(create, "lock", locked);
+    for (EquipmentIndex position = kFirstRunestonePosition; position < kEquipmentPositionCount; ++position)
+        setChildVisible(m_inventory->equippedSlots()[position].slotNode, "lock_icon", locked);
+    setChildVisible(requireChild(m_equippedSection, "btn_master_tower"), "lock_icon", isMasterTowerLocked());
+}
+
+void LayerEquipment::updateFusionNewMark()
+{
+    setChildVisible(requireChild(m_equippedSection, "btn_fuse"), "icon_new",
+                    UserInfoManager::getItemManager()->hasFusableEquipments());
+}
+
+void LayerEquipment::updateUpgradableMark()
+{
+    for (EquipmentIndex position = 0; position < kEquipmentPositionCount; ++position) {
+        const ItemDb* item = userStore().equippedItem(position);
+        m_upgradableMarks[position]->setVisible(item && UserInfoManager::getItemManager()->isEquipmentUpgradable(item));
+    }
+}
+
+void LayerEquipment::onButtonFuse()
+{
+    playButtonSound();
+    if (UserInfoManager::getItemManager()->hasFusableEquipments())
+        LayerManager::Show("LayerEquipmentFuse");
+    else
+        LayerManager::ShowPopup("no_fusable_equipments");
+}
+
+void LayerEquipment::onButtonRunestone()
+{
+    playButtonSound();
+    if (areRunestonesLocked())
+        LayerManager::ShowPopup("runestone_unlock_level", runestoneLevel());
+    else if (UserInfoManager::getItemManager()->hasNotCreatedRunestones())
+        LayerManager::Show("LayerRunestoneCreate");
+    else
+        LayerManager::ShowPopup("you_have_all_runestones");
+}
+
+void LayerEquipment::onButtonMasterTower()
+{
+    playButtonSound();
+    if (isMasterTowerLocked())
+        LayerManager::ShowPopup("master_tower_is_locked", masterTowerChapter());
+    else
+        LayerManager::Show("LayerMasterEquipment");
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "game/screens/equipment/EquipmentFusion.h"
+#include "game/screens/equipment/EquipmentPopup.h"
+
+#include <optional>
+
+// The fusion screen. The first piece that the player picks is the base and the next two are the materials; the
+// result then takes the list's place, until the player goes back to fuse more or to leave.
+class LayerEquipmentFuse : public EquipmentPopup {
+public:
+    LayerEquipmentFuse() : EquipmentPopup("out_game/equipment_fuse.csb") {}
+
+    void SetupKanvoScene() override;
+    void SetupKanvoSceneAfterAutoLabel() override;
+    void SetData(const ScreenData* data) override;
+    void OnHide() override;
+    bool IsAddLayerCommon() const override { return true; }
+
+private:
+    enum class FuseState { Choosing, Fusing, ShowingResult };
+
+    void initUi() override;
+    void showSelection();
+    void updateMaterialSlot(int slot);
+    bool matchesBase(const ItemDb& item) const;
+    bool isSelectionComplete() const;
+
+    void onButtonEquipmentSlot(int position);
+    void onButtonMaterialSlot(int slot);
+    void onButtonFuse();
+    void onButtonClose() override;
+
+    void showPreview(const ItemDb& base);
+    void showRefund(const FusionRefund& refund);
+    void revealResult();
+    void FinishedFusion();
+
+    FuseState m_fuseState = FuseState::Choosing;
+    int m_fuseCount = 0;
+    FusionItems m_chosen{};
+    std::vector<ItemSlotUi> m_materialSlots;
+    std::optional<ItemGrid> m_grid;
+    engine::Node* m_resultView = nullptr;
+    engine::Vec2 m_resultPosition;
+    engine::Timeline* m_successFx = nullptr;
+};

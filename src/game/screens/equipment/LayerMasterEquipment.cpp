@@ -1,0 +1,71 @@
+#include "game/screens/equipment/LayerMasterEquipment.h"
+
+#include "game/managers/CharacterManager.h"
+#include "game/managers/UserInfoManager.h"
+#include "game/record/CUserManager.h"
+#include "game/screens/equipment/InventoryView.h"
+#include "game/shell/CGameStatus.h"
+#include "game/widgets/UiUtil.h"
+
+REGISTER_SCREEN(LayerMasterEquipment);
+
+namespace {
+
+InventoryTraits masterInventory()
+{
+    return {
+        .items = userStore().item2,
+        .equipped = userStore().master_tower.equipped,
+        .firstScroll = ItemId::MasterMaterial,
+        .lastScroll = ItemId::RareMasterMaterial,
+        .reloadNeeded = &CGameStatus::masterEquipmentInventoryReload,
+        .refreshNeeded = &CGameStatus::masterEquipmentInventoryRefresh,
+        .emptySlotPicture = UiUtil::getEmptyMasterItemSlotBgPath,
+        .infoScreen = [](const ItemDb&) { return "LayerMasterEquipmentInfo"; },
+    };
+}
+
+} // namespace
+
+LayerMasterEquipment::LayerMasterEquipment() : EquipmentPopup("out_game/master_equipment.csb") {}
+
+LayerMasterEquipment::~LayerMasterEquipment() = default;
+
+void LayerMasterEquipment::SetupKanvoScene()
+{
+    EquipmentPopup::SetupKanvoScene();
+    m_inventory = std::make_unique<InventoryView>(*this, masterInventory());
+    onClick("btn_disassemble", [] {
+        playButtonSound();
+        LayerManager::Show("LayerMasterEquipmentDisassembly");
+    });
+}
+
+void LayerMasterEquipment::initUi()
+{
+    showStageBackground();
+    m_inventory->checkToRefreshInventory();
+    m_inventory->jumpToTop();
+}
+
+void LayerMasterEquipment::OnResume()
+{
+    EquipmentPopup::OnResume();
+    m_inventory->checkToRefreshInventory();
+}
+
+bool LayerMasterEquipment::HandleMessage(const MessagePtr& message)
+{
+    if (isMessage(message, "reload_master_inventory")) {
+        m_inventory->reloadInventory();
+        if (messageArgumentCount(message) == 1 && messageArgument(message, 0).GetBool())
+            m_inventory->jumpToTop();
+    } else if (isMessage(message, "update_master_inventory")) {
+        m_inventory->reloadInventory();
+    } else if (isMessage(message, "changed_equipped_master_item")) {
+        UserInfoManager::getCharacterManager()->reloadAllCharacterAbility();
+    } else {
+        return false;
+    }
+    return true;
+}
