@@ -34,11 +34,12 @@ void refundUpgrades(const ItemDb& material, FusionRefund& refund)
     int scrolls = 0;
     items->getAccumulatedUpgradeMaterials(&material, gold, scrolls);
     payBack(ItemId::Gold, gold);
-    payBack(items->getUpgradeScrollType(material.item_data->itemKind), scrolls);
-    refund = {refund.gold + gold, refund.scrolls + scrolls, true};
+    const ItemIndex scrollItem = items->getUpgradeScrollType(material.item_data->itemKind);
+    payBack(scrollItem, scrolls);
+    refund = {refund.gold + gold, refund.scrolls + scrolls, scrollItem, true};
 }
 
-void consume(ItemDb& material, const ItemDb& base)
+void takeOff(const ItemDb& material, const ItemDb& base)
 {
     CUserManager& store = userStore();
     if (const EquipmentIndex position = findEquippedPosition(store.character.equipped, material); position >= 0) {
@@ -46,12 +47,17 @@ void consume(ItemDb& material, const ItemDb& base)
         store.character.equipped[position] = position < kFirstAccessoryPosition ? base.slot_index : kNoSlot;
         store.stackDataToFlush("character", position);
     }
-    material.valid = false;
-    material.is_new = false;
-    store.stackDataToFlush("item", material.slot_index, "valid");
 }
 
 } // namespace
+
+void discardMaterial(ItemDb& material, FusionRefund& refund)
+{
+    refundUpgrades(material, refund);
+    material.valid = false;
+    material.is_new = false;
+    userStore().stackDataToFlush("item", material.slot_index, "valid");
+}
 
 SortedEquipments findFusableEquipments()
 {
@@ -80,8 +86,8 @@ FusionRefund fuseEquipments(const FusionItems& items)
 
     FusionRefund refund;
     for (ItemDb* material : std::span(items).subspan(1)) {
-        refundUpgrades(*material, refund);
-        consume(*material, base);
+        takeOff(*material, base);
+        discardMaterial(*material, refund);
     }
 
     const auto quests = UserInfoManager::getQuestManager();

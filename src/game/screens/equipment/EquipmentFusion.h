@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/data/ItemIndex.h"
 #include "game/screens/equipment/ItemGrid.h"
 
 #include <array>
@@ -14,12 +15,16 @@ using FusionItems = std::array<ItemDb*, kFusionItemCount>;
 // What had been spent on upgrading the materials.
 struct FusionRefund {
     int gold = 0;
-    int scrolls = 0;
+    int scrolls = 0;                     // of all kinds together
+    ItemIndex scrollItem = ItemId::None; // the last of those kinds
     bool isDue = false;
 };
 
 // Every piece that has two partners, the highest rank first.
 SortedEquipments findFusableEquipments();
+
+// Frees the slot of a material that is not equipped, and pays its upgrades back. The caller flushes.
+void discardMaterial(ItemDb& material, FusionRefund& refund);
 
 // Raises the base's rank, takes the materials away, pays their upgrades back and saves it all in one write.
 FusionRefund fuseEquipments(const FusionItems& items);

@@ -3,9 +3,9 @@
 #include "game/data/DataDungeon.h"
 #include "game/managers/InGameInfo.h"
 #include "game/managers/UserInfoManager.h"
+#include "game/widgets/BackButton.h"
 #include "platform/engine/ui/ImageView.h"
 
-using engine::ui::TouchPhase;
 using engine::ui::Widget;
 
 void EquipmentPopup::SetupKanvoScene()
@@ -19,23 +19,13 @@ void EquipmentPopup::SetupKanvoScene()
         }
     }
     if (auto* button = findChild<Widget>("btn_back"))
-        bindBackButton(button);
-}
-
-void EquipmentPopup::bindBackButton(Widget* button)
-{
-    button->setOnTouch([](Widget* sender, TouchPhase phase) {
-        if (phase == TouchPhase::Moved)
-            return;
-        setChildVisible(sender, "btn_nor", phase != TouchPhase::Began);
-        setChildVisible(sender, "btn_pre", phase == TouchPhase::Began);
-    });
+        bindBackButtonFaces(button);
 }
 
 void EquipmentPopup::OnEnter()
 {
     initUi();
-    playBlocking("show");
+    playBlocking("show", [this] { onShown(); });
 }
 
 // An animation that the back key has cut short must not go on to its next step.

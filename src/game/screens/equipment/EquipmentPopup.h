@@ -17,11 +17,10 @@ public:
 
 protected:
     virtual void initUi() {}
+    // "show" has ended.
+    virtual void onShown() {}
     virtual void onButtonClose() { closeAnimated(); }
 
     // Gives the image "back" the picture that the home screen shows.
     void showStageBackground();
-
-private:
-    void bindBackButton(engine::ui::Widget* button);
 };

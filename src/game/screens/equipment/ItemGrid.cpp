@@ -1,15 +1,14 @@
 #include "game/screens/equipment/ItemGrid.h"
 
-#include "game/shell/CEnv.h"
 #include "game/shell/LayerBase.h"
+#include "game/widgets/WindowFit.h"
 #include "platform/engine/ui/ListView.h"
 
 ItemGrid::ItemGrid(LayerBase& screen, engine::ui::ListView* list, int firstRow, TapHandler onTap)
     : m_screen(screen), m_list(list), m_firstRow(firstRow), m_onTap(std::move(onTap)),
       m_rowSize(list->getItem(firstRow)->getSize())
 {
-    const float margin = CEnv::getInstance()->getLayerOriginOffsetForOutGame().y;
-    list->setSize({list->getSize().width, list->getSize().height + 2 * margin});
+    stretchToWindowHeight(list);
     list->setScrollBarWidth(0);
     list->setItemModel(list->getItem(firstRow)->clone());
     for (int row = 0; row < kPreparedRows; ++row)

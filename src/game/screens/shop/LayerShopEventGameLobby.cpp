@@ -14,9 +14,11 @@
 #include "game/record/CUserManager.h"
 #include "game/screens/lobby/GameStart.h"
 #include "game/screens/shop/ShopHelpers.h"
+#include "game/widgets/BackButton.h"
 #include "game/widgets/UiUtil.h"
 #include "game/widgets/WindowFit.h"
 #include "platform/engine/base/Diagnostics.h"
+#include "platform/engine/ui/Widget.h"
 
 #include <algorithm>
 
@@ -68,6 +70,7 @@ void showReward(const engine::Node* row, ItemIndex reward)
 void LayerShopEventGameLobby::SetupKanvoScene()
 {
     bindClose("btn_back");
+    bindBackButtonFaces(find<engine::ui::Widget>("btn_back"));
     onClick("btn_change_difficulty", [this] { onButtonChangeDifficulty(); });
     stretchToWindowHeight(find("listview"));
     bindExplanations();

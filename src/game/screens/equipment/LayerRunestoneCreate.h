@@ -1,0 +1,61 @@
+#pragma once
+
+#include "game/record/ItemDb.h"
+#include "game/screens/equipment/EquipmentPopup.h"
+#include "game/screens/equipment/RunestoneCrafting.h"
+
+#include <optional>
+
+// Creates runestones. The player picks one from the list of all of them, then three pieces of equipment of its rank
+// to spend on it. The scene file's animations switch between the list, the materials and the result.
+class LayerRunestoneCreate : public EquipmentPopup {
+public:
+    LayerRunestoneCreate() : EquipmentPopup("out_game/equipment_rune_create.csb") {}
+
+    void SetupKanvoScene() override;
+    void SetupKanvoSceneAfterAutoLabel() override;
+    void OnEnter() override;
+    void OnHide() override;
+    void OnResume() override {}
+    bool HandleMessage(const MessagePtr& /*message*/) override { return false; }
+    bool IsAddLayerCommon() const override { return true; }
+
+private:
+    enum class State { Runestones, Materials, Creating, Created };
+
+    ItemDb& selected() { return m_runestones[m_selectedIndex]; }
+    void initUi() override;
+    void onShown() override;
+    void onButtonClose() override;
+    void reloadRunestones();
+    void onButtonRunestoneSlot(int index);
+
+    void onButtonCreate();
+    bool showResult();
+    void showRefund(const FusionRefund& refund);
+    void revealRunestone();
+    void FinishedCreation();
+
+    // LayerRunestoneCreateMaterials.cpp
+    void bindMaterials();
+    void onButtonViewMaterial();
+    void reloadInventory();
+    void onButtonEquipmentSlot(int index);
+    void onButtonMaterialSlot(int slot);
+    // Null asks for the first empty slot.
+    ItemSlotUi* slotHolding(const ItemDb* item);
+    void markChosenMaterials();
+
+    State m_state = State::Runestones;
+    bool m_hasCreated = false;
+
+    std::vector<ItemDb> m_runestones;
+    std::optional<ItemGrid> m_runestoneGrid;
+    int m_selectedIndex = 0;
+
+    std::optional<ItemGrid> m_inventory;
+    std::vector<ItemSlotUi> m_materials;
+
+    engine::Vec2 m_resultPosition;
+    engine::Timeline* m_successEffect = nullptr;
+};

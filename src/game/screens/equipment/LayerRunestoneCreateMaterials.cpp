@@ -1,0 +1,90 @@
+#include "game/screens/equipment/LayerRunestoneCreate.h"
+
+#include "game/record/CUserManager.h"
+#include "game/screens/equipment/EquipmentHelpers.h"
+#include "game/widgets/UiUtil.h"
+#include "platform/engine/ui/ListView.h"
+
+#include <algorithm>
+
+void LayerRunestoneCreate::bindMaterials()
+{
+    for (int slot = 0; slot < RunestoneCrafting::kMaterialCount; ++slot) {
+        m_materials.emplace_back(find(formatText("item_slot_%d", slot)));
+        onClick(m_materials.back().slotNode, [this, slot] { onButtonMaterialSlot(slot); });
+    }
+    m_inventory.emplace(*this, requireChild<engine::ui::ListView>(find("node_before_fusion"), "listview"), 0,
+                        [this](int index) { onButtonEquipmentSlot(index); });
+}
+
+void LayerRunestoneCreate::onButtonViewMaterial()
+{
+    const ItemDb& runestone = selected();
+    if (RunestoneCrafting::isOwned(runestone)) {
+        LayerManager::ShowPopup("already_owned_runestone");
+        return;
+    }
+
+    showItemTitle(find("node_selected_items"), *runestone.item_data, runestone.rank);
+    setText("selection_desc", uiText("SELECT_RUNESTONE_MATERIAL", UiUtil::getStringByItemRank(runestone.rank)));
+    setText("text_gold", withCommas(RunestoneCrafting::goldCost(runestone)));
+    reloadInventory();
+
+    setShown("btn_view_material", false);
+    setShown("btn_create", true);
+    m_state = State::Materials;
+    playBlocking("show_material");
+}
+
+void LayerRunestoneCreate::reloadInventory()
+{
+    m_inventory->show(RunestoneCrafting::findMaterials(selected()));
+    setText("need_material_desc", uiText("HAS_NO_MATERIAL_EQUIPMENT", UiUtil::getStringByItemRank(selected().rank)));
+    setShown("need_material_desc", m_inventory->slots().empty());
+
+    for (const ItemSlotUi& slot : m_inventory->slots())
+        setChildVisible(slot.slotNode, "equipped_mark",
+                        findEquippedPosition(userStore().character.equipped, *slot.itemDb) >= 0);
+    markChosenMaterials();
+}
+
+void LayerRunestoneCreate::onButtonEquipmentSlot(int index)
+{
+    if (m_state != State::Materials)
+        return;
+
+    ItemDb* item = m_inventory->slots()[index].itemDb;
+    if (ItemSlotUi* holder = slotHolding(item)) {
+        holder->hold(nullptr);
+    } else if (ItemSlotUi* vacant = slotHolding(nullptr)) {
+        vacant->hold(item);
+    } else {
+        playSound("button_warning_s.mp3");
+        return;
+    }
+    playButtonSound();
+    markChosenMaterials();
+}
+
+void LayerRunestoneCreate::onButtonMaterialSlot(int slot)
+{
+    if (m_state != State::Materials)
+        return;
+    playButtonSound();
+    m_materials[slot].hold(nullptr);
+    markChosenMaterials();
+}
+
+ItemSlotUi* LayerRunestoneCreate::slotHolding(const ItemDb* item)
+{
+    const auto found = std::ranges::find(m_materials, item, &ItemSlotUi::itemDb);
+    return found != m_materials.end() ? &*found : nullptr;
+}
+
+void LayerRunestoneCreate::markChosenMaterials()
+{
+    for (const ItemSlotUi& slot : m_inventory->slots()) {
+        for (const char* mark : {"dark_mark", "check_icon"})
+            setChildVisible(slot.slotNode, mark, slotHolding(slot.itemDb) != nullptr);
+    }
+}
