@@ -17,8 +17,8 @@ constexpr int kFirstSeason = 5;
 constexpr int kSeasonRunning = 1;
 constexpr int kRankBrackets = 6;
 constexpr int kGeneralNotice = 0;
-// Pairs of item and amount: 1000 gold and 100 gems.
-constexpr const char* kWelcomeGift = "100 1000 101 100";
+// A mail carries one item: 100 gems.
+constexpr const char* kWelcomeGift = "101 100";
 
 // A semicolon is shown as a line break.
 struct Welcome {
