@@ -20,6 +20,10 @@ public:
     bool HandleMessage(const MessagePtr& /*message*/) override { return false; }
     bool IsAddLayerCommon() const override { return true; }
 
+    // Covers the materials of any other item or rank, which then cannot be chosen; and lifts all covers.
+    void showDarkCoversOfEquipmentSlots(ItemIndex item, ItemRank rank);
+    void hideDarkCoversOfEquipmentSlots();
+
 private:
     enum class State { Runestones, Materials, Creating, Created };
 

@@ -53,9 +53,12 @@ void LayerRunestoneCreate::onButtonEquipmentSlot(int index)
     if (m_state != State::Materials)
         return;
 
-    ItemDb* item = m_inventory->slots()[index].itemDb;
+    const ItemSlotUi& tapped = m_inventory->slots()[index];
+    ItemDb* item = tapped.itemDb;
     if (ItemSlotUi* holder = slotHolding(item)) {
         holder->hold(nullptr);
+    } else if (requireChild(tapped.slotNode, "dark_mark")->isVisible()) {
+        return;
     } else if (ItemSlotUi* vacant = slotHolding(nullptr)) {
         vacant->hold(item);
     } else {
@@ -87,4 +90,18 @@ void LayerRunestoneCreate::markChosenMaterials()
         for (const char* mark : {"dark_mark", "check_icon"})
             setChildVisible(slot.slotNode, mark, slotHolding(slot.itemDb) != nullptr);
     }
+}
+
+void LayerRunestoneCreate::showDarkCoversOfEquipmentSlots(ItemIndex item, ItemRank rank)
+{
+    for (const ItemSlotUi& slot : m_inventory->slots()) {
+        if (slot.itemDb->data_index != item || slot.itemDb->rank != rank)
+            setChildVisible(slot.slotNode, "dark_mark", true);
+    }
+}
+
+void LayerRunestoneCreate::hideDarkCoversOfEquipmentSlots()
+{
+    for (const ItemSlotUi& slot : m_inventory->slots())
+        setChildVisible(slot.slotNode, "dark_mark", false);
 }
