@@ -1,6 +1,7 @@
 // The commands that bring a player to the lobby and fill their pockets.
 
 #include "apps/launcher/Launcher.h"
+#include "game/data/DataItemList.h"
 #include "game/data/DataTutorialFlowList.h"
 #include "game/data/ResourceManager.h"
 #include "game/data/UserManagerHelper.h"
@@ -99,6 +100,18 @@ void give(Driver& driver, Arguments& in)
     saveGifts(driver);
 }
 
+bool dropMaster(ItemIndex index, int rank)
+{
+    constexpr int kInnerLevel = 300;
+    auto& slots = userStore().item2;
+    const auto slot = std::ranges::find(slots, false, &ItemDb::valid);
+    if (slot == slots.end())
+        return false;
+    DataItemList& items = *ResourceManager::getInstance()->m_itemList;
+    items.dropMasterEquipment(&*slot, items.getData(index), static_cast<ItemRank>(rank), kInnerLevel);
+    return slot->valid;
+}
+
 // Repeats a grant that takes an item and one number.
 void giveEach(Driver& driver, Arguments& in, const std::function<bool(ItemIndex, int)>& grant)
 {
@@ -126,6 +139,8 @@ const Command kCommands[] = {
     {"give-equipment ITEM RANK [COUNT]", "puts equipment or runestones into the next free slots", giveEquipment},
     {"give-master ITEM LEVEL [COUNT]", "the same for master equipment",
      [](Driver& driver, Arguments& in) { giveEach(driver, in, UserManagerHelper::saveBaseMasterEquipmentItemData); }},
+    {"drop-master ITEM RANK [COUNT]", "master equipment of a rank, with rolled options",
+     [](Driver& driver, Arguments& in) { giveEach(driver, in, dropMaster); }},
 };
 
 } // namespace

@@ -38,6 +38,7 @@ void EquipmentPopup::showStageBackground()
 {
     const auto game = UserInfoManager::getInGameInfo();
     auto* back = find<engine::ui::ImageView>("back");
+    back->setScale(windowCoverScale());
     if (game && game->stageData && back->getPicture() != game->stageData->_mapBgPath)
         back->setPicture(game->stageData->_mapBgPath);
 }

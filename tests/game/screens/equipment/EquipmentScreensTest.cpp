@@ -1,0 +1,93 @@
+#include "game/data/DataItem.h"
+#include "game/record/CUserManager.h"
+#include "game/screens/equipment/EquipmentHelpers.h"
+#include "game/screens/equipment/ItemGrid.h"
+#include "game/screens/equipment/OptionTexts.h"
+#include "game/shell/CEnv.h"
+#include "game/shell/CGameStatus.h"
+#include "game/shell/LayerBase.h"
+#include "platform/engine/ui/ListView.h"
+#include "support/game/DrivenGame.h"
+
+namespace {
+
+using EquipmentScreensTest = DrivenGame;
+
+ItemDb piece(int slot, ItemType kind, ItemRank rank, ItemIndex design, int level)
+{
+    ItemDb item;
+    item.slot_index = slot;
+    item.item_data = DataItem::Create();
+    item.item_data->itemKind = kind;
+    item.rank = rank;
+    item.data_index = design;
+    item.level = level;
+    return item;
+}
+
+std::vector<int> slotsInOrder(std::vector<ItemDb>& items, EquipmentSortType type)
+{
+    SortedEquipments sorted;
+    for (ItemDb& item : items)
+        sorted.emplace(equipmentSortKey(item, type), &item);
+    std::vector<int> slots;
+    for (const auto& [key, item] : sorted)
+        slots.push_back(item->slot_index);
+    return slots;
+}
+
+TEST(EquipmentOrder, RunsByKindOrByRankThenByDesignAndLevel)
+{
+    std::vector items{
+        piece(0, ItemType::Runestone, ItemRank::Epic, 2000, 0), piece(1, ItemType::Weapon0, ItemRank::Good, 1001, 9),
+        piece(2, ItemType::Weapon0, ItemRank::Good, 1000, 0),   piece(3, ItemType::Weapon0, ItemRank::Good, 1000, 5),
+        piece(4, ItemType::Accessory, ItemRank::Epic, 1400, 0), piece(5, ItemType::Weapon0, ItemRank::Rare, 1002, 0),
+    };
+    EXPECT_EQ(slotsInOrder(items, EquipmentSortType::ByEquipment), (std::vector{5, 3, 2, 1, 4, 0}));
+    EXPECT_EQ(slotsInOrder(items, EquipmentSortType::ByRarity), (std::vector{4, 0, 5, 3, 2, 1}));
+}
+
+TEST(OptionTexts, ShowTheSignApartAndLoseNoPercentToRounding)
+{
+    using namespace OptionDataType;
+    const std::tuple<int, float, const char*> cases[] = {
+        {Integer, 48.9f, "+ 48"},  {Decimal, 0.1f, "+ 0.10"},           {Percent, 0.53f, "+ 53%"},
+        {Percent, -0.06f, "- 6%"}, {PrecisePercent, 0.055f, "+ 5.50%"}, {0, 1, ""},
+    };
+    for (const auto& [kind, value, text] : cases)
+        EXPECT_EQ(signedOptionText({.value = value, .kind = kind}), text);
+}
+
+TEST_F(EquipmentScreensTest, UpgradesTurnFastAfterTheSecondOfAShowing)
+{
+    run("sign-in\ngive 100 9000\ngive 500 90\nopen LayerEquipmentInfo item_db_index=0");
+    const std::string upgrade = "tap LayerEquipmentInfo/btn_upgrade\n";
+    run(upgrade + "wait 2");
+    EXPECT_FALSE(gameStatus().fastUpgrade);
+    run(upgrade + "wait 2");
+    EXPECT_TRUE(gameStatus().fastUpgrade);
+
+    run(upgrade + "wait 0.35");
+    EXPECT_FALSE(shown<LayerBase>("LayerEquipmentInfo").IsTouchBlocked());
+    run("key back\nwait 1");
+    EXPECT_FALSE(gameStatus().fastUpgrade);
+}
+
+TEST_F(EquipmentScreensTest, AFullInventoryListsEveryPieceAndCollapsesAgain)
+{
+    run("sign-in\ngive-equipment 1001 0 995\ntap LayerHome/node_equipment/img_btn\nwait 1");
+    auto& list = shown<engine::ui::ListView>("LayerEquipment/listview");
+    const float fullHeight = list.getInnerSize().height;
+
+    // 996 spare pieces: the runestone is alone in the last row.
+    const engine::Node* lastRow = list.getItem(200);
+    EXPECT_TRUE(lastRow->findChild("item_0")->isVisibleInTree());
+    EXPECT_FALSE(lastRow->findChild("item_1")->isVisible());
+
+    userStore().item.back().valid = false;
+    run("tap LayerEquipment/btn_align");
+    EXPECT_FALSE(lastRow->isVisible());
+    EXPECT_LT(list.getInnerSize().height, fullHeight);
+}
+
+} // namespace
