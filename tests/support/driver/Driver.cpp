@@ -220,6 +220,8 @@ void Driver::step()
     engine::Clock::advance(kStep);
     Engine::get().step(kStep);
     throwIfTroubled();
+    if (afterStep_)
+        afterStep_();
 }
 
 void Driver::throwIfTroubled()

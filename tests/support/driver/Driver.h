@@ -69,6 +69,8 @@ public:
     void quit();
 
     void step();
+    // Called after every frame, until it is replaced.
+    void setAfterStep(std::function<void()> hook) { afterStep_ = std::move(hook); }
     void wait(double seconds);
     // Steps until the condition holds; false if it did not within the time.
     bool waitUntil(const std::function<bool()>& condition, double seconds = kPatience);
@@ -93,6 +95,7 @@ private:
 
     Options options_;
     std::unique_ptr<Launcher> launcher_;
+    std::function<void()> afterStep_;
     bool started_ = false;
     bool quitExpected_ = false;
     int currentLine_ = 0;
