@@ -9,6 +9,7 @@
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/lobby/RewardViews.h"
+#include "game/widgets/BackButton.h"
 #include "game/widgets/UiUtil.h"
 #include "game/widgets/WindowFit.h"
 #include "platform/engine/actions/Actions.h"
@@ -88,16 +89,9 @@ void LayerBattlePass::SetupKanvoScene()
 
 void LayerBattlePass::bindButtons()
 {
-    using engine::ui::TouchPhase;
-
     auto* back = find<Widget>("btn_back");
     onButton(back, [this] { onButtonClose(); });
-    back->setOnTouch([](Widget* button, TouchPhase phase) {
-        if (phase == TouchPhase::Moved)
-            return;
-        setChildVisible(button, "btn_nor", phase != TouchPhase::Began);
-        setChildVisible(button, "btn_pre", phase == TouchPhase::Began);
-    });
+    bindBackButtonFaces(back);
     onButton("btn_activate", [] { LayerManager::Show("LayerShopBattlePass"); });
     onButton("btn_quest_info", [] { LayerManager::ShowPopup("battle_pass_quest_info"); });
 }
