@@ -4,13 +4,11 @@
 #include "game/data/ResourceManager.h"
 #include "game/managers/CharacterManager.h"
 #include "game/managers/UserInfoManager.h"
-#include "game/record/CUserManager.h"
+#include "game/screens/attributes/Attributes.h"
 #include "game/screens/lobby/RewardViews.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ListView.h"
-
-#include <limits>
 
 REGISTER_SCREEN(LayerMission);
 
@@ -22,23 +20,6 @@ constexpr int kAttributeCount =
 constexpr int kAttributeColumns = 4;
 constexpr float kTooltipSeconds = 3;
 constexpr const char* kClaimBlocker = "receive_reward";
-
-std::string valueText(const ItemOption& option)
-{
-    constexpr int kDecimal = 2;
-    constexpr int kOtherDecimal = 5;
-
-    // Lifts a value that fell just short of a whole number over it before it is cut.
-    const float value = option.value + std::numeric_limits<float>::epsilon();
-    switch (option.kind) {
-    case OptionDataType::Integer: return formatText("+%d", static_cast<int>(value));
-    case kDecimal:
-    case kOtherDecimal: return formatText("+%.1f", value);
-    case OptionDataType::Percent: return formatText("+%d%%", static_cast<int>(value * 100));
-    case OptionDataType::PrecisePercent: return formatText("+%.1f%%", value * 100);
-    default: return {};
-    }
-}
 
 } // namespace
 
@@ -147,12 +128,8 @@ void LayerMission::updateInitialUi()
 
 void LayerMission::updateAttributeState()
 {
-    ItemDb& attributes = userStore().character.mission;
-    for (const AttributeUi& attribute : m_attributeUis) {
-        if (!attributes.options.contains(attribute.optionId))
-            attributes.setOptionLevel(attribute.optionId, 0);
-        setChildText(attribute.node, "text_level", formatText("Lv.%d", attributes.options[attribute.optionId].level));
-    }
+    for (const AttributeUi& attribute : m_attributeUis)
+        setChildText(attribute.node, "text_level", formatText("Lv.%d", Attributes::saved(attribute.optionId).level));
 }
 
 void LayerMission::updateTooltipText()
@@ -160,9 +137,9 @@ void LayerMission::updateTooltipText()
     if (m_selectedIndex < 0)
         return;
     const AttributeUi& attribute = m_attributeUis[m_selectedIndex];
-    m_attributeTooltip->setTooltipText(
-        attribute.tooltipViewMode,
-        formatText("%s &&00:%s:%s&&", uiText(formatText("ATTRIBUTE_DESC_%d", attribute.optionId)),
-                   ResourceManager::GetConstantString("COLOR_CODE_SKY"),
-                   valueText(userStore().character.mission.options[attribute.optionId])));
+    const ItemOption option = Attributes::saved(attribute.optionId);
+    m_attributeTooltip->setTooltipText(attribute.tooltipViewMode,
+                                       formatText("%s &&00:%s:%s&&", Attributes::descriptionText(attribute.optionId),
+                                                  ResourceManager::GetConstantString("COLOR_CODE_SKY"),
+                                                  Attributes::signedValueText(option.value, option.kind)));
 }
