@@ -103,6 +103,28 @@ void FirebaseDbManager::updateRun(float dt)
         pollRankChains(kind);
 }
 
+FirebaseDbManager::LeagueTraffic FirebaseDbManager::trafficOf(LeagueKind kind)
+{
+    if (kind == LeagueKind::Rank)
+        return {_leagueRankCurrentSeasonQueryFuture, _leagueRankOldSeasonQueryFuture, _leagueRankAllScoreQueryFuture,
+                _leagueRankRealRankingFutures,       _leagueRankRealRankingPaths,     _leagueRankRealRankingSums,
+                _leagueRankRealRankingPending,       leagueRankTransactionSerial};
+    return {_leagueInfiniteCurrentSeasonQueryFuture, _leagueInfiniteOldSeasonQueryFuture,
+            _leagueInfiniteAllScoreQueryFuture,      _leagueInfiniteRealRankingFutures,
+            _leagueInfiniteRealRankingPaths,         _leagueInfiniteRealRankingSums,
+            _leagueInfiniteRealRankingPending,       leagueInfiniteTransactionSerial};
+}
+
+FirebaseDbManager::RankingTraffic FirebaseDbManager::trafficOf(RankingQueryType kind)
+{
+    switch (kind) {
+    case RankingQueryType::BestList: return {_bestRankingFutures, _bestRankingPending};
+    case RankingQueryType::ZeroBucket: return {_zeroBucketRankingFutures, _zeroBucketRankingPending};
+    case RankingQueryType::NextBucket: break;
+    }
+    return {_nextBucketRankingFutures, _nextBucketRankingPending};
+}
+
 bool FirebaseDbManager::requireDatabase(const char* operation) const
 {
     if (_isInitialized && _database)

@@ -105,20 +105,24 @@ private:
     using Snapshot = firebase::database::DataSnapshot;
     using Read = firebase::Future<Snapshot>;
 
-    // The reading of one league's rank, a counter at a time.
-    struct RankChain {
-        Read read;
-        std::set<std::string> remainingPaths;
-        int sum = 0;
+    // The fields of one league kind, so that both kinds share one implementation.
+    struct LeagueTraffic {
+        Read& currentSeason;
+        Read& oldSeason;
+        Read& allScores;
+        // The rank chains: the one counter read in flight, the paths still to read, the sum so far, and whether a
+        // chain runs, each by league.
+        std::map<LeagueType, Read>& chainFutures;
+        std::map<LeagueType, std::set<std::string>>& chainPaths;
+        std::map<LeagueType, int>& chainSums;
+        std::map<LeagueType, bool>& chainPending;
+        int& transactionSerial;
     };
 
-    // What is under way for one league kind.
-    struct LeagueTraffic {
-        Read currentSeason;
-        Read oldSeason;
-        Read allScores;
-        std::map<LeagueType, RankChain> chains;
-        int transactionSerial = 0;
+    // The fields of one kind of ranking read, by ranking type.
+    struct RankingTraffic {
+        std::map<RankingType, Read>& futures;
+        std::map<RankingType, bool>& pending;
     };
 
     static constexpr float kAnswerTimeout = 30; // seconds of frame time
@@ -133,7 +137,8 @@ private:
     // Expands a caller's path. One that is not absolute stops the application.
     static bool resolvePath(std::string& path);
 
-    LeagueTraffic& trafficOf(LeagueKind kind) { return _leagues[toInt(kind)]; }
+    LeagueTraffic trafficOf(LeagueKind kind);
+    RankingTraffic trafficOf(RankingQueryType kind);
     Read startRead(const std::string& path);
     void pollSingleReads();
     void pollFullQuery();
@@ -141,8 +146,8 @@ private:
     void pollRankingReads(RankingQueryType kind);
     void pollRankChains(LeagueKind kind);
     // False once the chain has ended, with a rank or with a failure.
-    bool advanceRankChain(LeagueKind kind, LeagueType league, RankChain& chain);
-    void readNextCounter(RankChain& chain);
+    void advanceRankChain(LeagueKind kind, LeagueType league);
+    void readNextCounter(const LeagueTraffic& traffic, LeagueType league);
 
     void enqueue(std::shared_ptr<FirebaseDbEntry> entry);
     void startNextWrite();
@@ -162,16 +167,41 @@ private:
     Read _mailboxQueryFuture;
     Read _noticeQueryFuture;
     Read _serverCommonQueryFuture;
-    float _fullQueryTimeout = 0; // armed while above 0
-    std::array<LeagueTraffic, kLeagueKinds.size()> _leagues;
-    // By RankingQueryType, the reads that are unanswered.
-    std::array<std::map<RankingType, Read>, kRankingQueryTypeCount> _rankingFutures;
-    std::set<std::string> _listenedPaths;
+    Read _leagueRankCurrentSeasonQueryFuture;
+    Read _leagueRankOldSeasonQueryFuture;
+    Read _leagueRankAllScoreQueryFuture;
+    Read _leagueInfiniteCurrentSeasonQueryFuture;
+    Read _leagueInfiniteOldSeasonQueryFuture;
+    Read _leagueInfiniteAllScoreQueryFuture;
 
-    std::deque<std::shared_ptr<FirebaseDbEntry>> _writeQueue;
+    std::map<LeagueType, Read> _leagueRankRealRankingFutures;
+    std::map<LeagueType, std::set<std::string>> _leagueRankRealRankingPaths;
+    std::map<LeagueType, int> _leagueRankRealRankingSums;
+    std::map<LeagueType, bool> _leagueRankRealRankingPending;
+    std::map<LeagueType, Read> _leagueInfiniteRealRankingFutures;
+    std::map<LeagueType, std::set<std::string>> _leagueInfiniteRealRankingPaths;
+    std::map<LeagueType, int> _leagueInfiniteRealRankingSums;
+    std::map<LeagueType, bool> _leagueInfiniteRealRankingPending;
+
+    std::map<RankingType, Read> _bestRankingFutures;
+    std::map<RankingType, Read> _zeroBucketRankingFutures;
+    std::map<RankingType, Read> _nextBucketRankingFutures;
+    std::map<RankingType, bool> _bestRankingPending;
+    std::map<RankingType, bool> _zeroBucketRankingPending;
+    std::map<RankingType, bool> _nextBucketRankingPending;
+
     firebase::Future<void> _writeFuture;
+    std::set<std::string> _listenedPaths;
+    std::deque<std::shared_ptr<FirebaseDbEntry>> _writeQueue;
     bool _isWriteIdle = true;
-    float _writeTimeout = 0; // armed while above 0
+    // The write last taken from the queue, kept until the next one is taken.
+    std::shared_ptr<FirebaseDbEntry> _currentWrite;
+    float _writeTimeout = 0;     // armed while above 0
+    float _fullQueryTimeout = 0; // armed while above 0
     int _writeIndex = 0;
+
+    // Number the counter transactions in the debug log.
     int rankingBucketTransactionSerial = 0;
+    int leagueRankTransactionSerial = 0;
+    int leagueInfiniteTransactionSerial = 0;
 };

@@ -108,29 +108,34 @@ void FirebaseDbManager::queryRankingData(RankingType type, RankingQueryType kind
     (*info).*query.state = RankingQueryState::Sent;
     (*info).*query.time = static_cast<int>(__UsefulFunction::getCurrentTime());
 
-    auto& reads = _rankingFutures[toInt(kind)];
-    if (reads.contains(type))
+    const RankingTraffic traffic = trafficOf(kind);
+    if (traffic.pending[type])
         return;
-    if (kind != RankingQueryType::BestList) {
-        reads[type] = startRead(bucketPath(type, bucketIndex));
-        return;
-    }
 
-    // The database cuts the list, so the answer does not grow with the number of players.
-    const std::string path = formatA("/ranking/ri%d/best", toInt(type));
-    reads[type] =
-        _database->GetReference(path).OrderByChild("score").LimitToLast(info->rankingData->showTopN).GetValue();
+    std::string path;
+    if (kind == RankingQueryType::BestList) {
+        // The database cuts the list, so the answer does not grow with the number of players.
+        path = formatA("/ranking/ri%d/best", toInt(type));
+        traffic.futures[type] =
+            _database->GetReference(path).OrderByChild("score").LimitToLast(info->rankingData->showTopN).GetValue();
+    } else {
+        path = bucketPath(type, bucketIndex);
+        traffic.futures[type] = _database->GetReference(path).GetValue();
+    }
+    traffic.pending[type] = true;
     cloudLog(DebugLogType::Detail, "Querying path `%s`.", path.c_str());
 }
 
 void FirebaseDbManager::pollRankingReads(RankingQueryType kind)
 {
-    auto& reads = _rankingFutures[toInt(kind)];
-    for (auto read = reads.begin(); read != reads.end();) {
-        const auto answer = takeAnswer(read->second);
-        if (answer)
-            applyRankingAnswer(read->first, kind, *answer);
-        read = answer ? reads.erase(read) : std::next(read);
+    const RankingTraffic traffic = trafficOf(kind);
+    for (auto& [type, pending] : traffic.pending) {
+        if (!pending)
+            continue;
+        if (const auto answer = takeAnswer(traffic.futures[type])) {
+            pending = false;
+            applyRankingAnswer(type, kind, *answer);
+        }
     }
 }
 
@@ -139,50 +144,62 @@ void FirebaseDbManager::queryLeagueRealRanking(LeagueKind kind, LeagueType leagu
 {
     if (!requireDatabase("Full Query") || !engine::verify(!nodePaths.empty()))
         return;
-    const auto [entry, isNew] = trafficOf(kind).chains.try_emplace(league);
-    if (!isNew)
+    const LeagueTraffic traffic = trafficOf(kind);
+    if (traffic.chainPending[league])
         return cloudLog(DebugLogType::Warning, "league real ranking query locked(%d)", toInt(league));
 
     cloudLog(DebugLogType::Notice, "Attempt to query league real ranking(%d)...", toInt(league));
-    entry->second.remainingPaths = nodePaths;
-    readNextCounter(entry->second);
+    traffic.chainSums[league] = 0;
+    traffic.chainPaths[league] = nodePaths;
+    traffic.chainPending[league] = true;
+    readNextCounter(traffic, league);
 }
 
-void FirebaseDbManager::readNextCounter(RankChain& chain)
+void FirebaseDbManager::readNextCounter(const LeagueTraffic& traffic, LeagueType league)
 {
-    chain.read = startRead(chain.remainingPaths.extract(chain.remainingPaths.begin()).value());
+    // The counters are read as the tree names them, with no expansion.
+    auto& paths = traffic.chainPaths[league];
+    const std::string path = paths.extract(paths.begin()).value();
+    cloudLog(DebugLogType::Detail, "Querying path `%s`.", path.c_str());
+    traffic.chainFutures[league] = _database->GetReference(path).GetValue();
 }
 
 void FirebaseDbManager::pollRankChains(LeagueKind kind)
 {
-    auto& chains = trafficOf(kind).chains;
-    for (auto chain = chains.begin(); chain != chains.end();)
-        chain = advanceRankChain(kind, chain->first, chain->second) ? std::next(chain) : chains.erase(chain);
+    const LeagueTraffic traffic = trafficOf(kind);
+    for (const auto& [league, pending] : traffic.chainPending) {
+        if (pending)
+            advanceRankChain(kind, league);
+    }
 }
 
-bool FirebaseDbManager::advanceRankChain(LeagueKind kind, LeagueType league, RankChain& chain)
+void FirebaseDbManager::advanceRankChain(LeagueKind kind, LeagueType league)
 {
-    const auto answer = takeAnswer(chain.read);
+    const LeagueTraffic traffic = trafficOf(kind);
+    const auto answer = takeAnswer(traffic.chainFutures[league]);
     if (!answer)
-        return true;
+        return;
 
-    const std::string subject = std::string(traitsOf(kind).pathWord) + "_real_ranking";
+    const LeagueReadMessages& messages = traitsOf(kind).realRanking;
     if (answer->error() != 0) {
         cloudLog(DebugLogType::Error, "ERROR: query fail(1) : Error %d: %s", answer->error(), answer->error_message());
-        postMessage("failed_to_load_" + subject, answer->error(), answer->error_message(), league);
-        return false;
+        traffic.chainPaths[league].clear();
+        traffic.chainPending[league] = false;
+        postMessage(messages.failed, answer->error(), answer->error_message(), league);
+        return;
     }
 
     FirebaseDbValueListener::logDataSnapshot(*answer->result());
-    chain.sum += playersIn(answer->result()->value());
-    if (!chain.remainingPaths.empty()) {
-        readNextCounter(chain);
-        return true;
-    }
+    int& sum = traffic.chainSums[league];
+    sum += playersIn(answer->result()->value());
+    if (!traffic.chainPaths[league].empty())
+        return readNextCounter(traffic, league);
 
-    userStore().leagueEntries(kind)[league].rank = chain.sum + 1;
-    postMessage("loaded_" + subject, league);
-    return false;
+    // Players with the same best score share a rank.
+    sum += 1;
+    userStore().leagueEntries(kind)[league].rank = sum;
+    traffic.chainPending[league] = false;
+    postMessage(messages.loaded, league);
 }
 
 void FirebaseDbManager::increaseRankingBucket(RankingType type, int bucketIndex)

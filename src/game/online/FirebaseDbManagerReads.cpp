@@ -1,5 +1,6 @@
 #include "game/online/FirebaseDbManager.h"
 
+#include "framework/util/StringHelpers.h"
 #include "game/online/CloudLog.h"
 #include "game/online/FirebaseDbValueListener.h"
 #include "game/online/Polling.h"
@@ -13,9 +14,35 @@ using firebase::database::DataSnapshot;
 
 // How the answer to the read of a server record is told.
 struct ServerRead {
-    std::string subject;  // in the scene messages
-    std::string received; // in the debug line before the loader
-    std::string applied;  // in the one after it
+    const char* received; // the debug line before the loader
+    const char* applied;  // the one after it
+    const char* loaded;   // the scene messages
+    const char* failed;
+};
+
+constexpr ServerRead kCouponRead{"received coupon query and called loadCouponDataFromServerDb()",
+                                 "applied coupon query to local db", "coupon_db_is_loaded", "failed_to_load_coupon_db"};
+constexpr ServerRead kMailboxRead{"received mailbox query and called loadMailboxDataFromServerDb()",
+                                  "applied mailbox query to local db", "mailbox_db_is_loaded",
+                                  "failed_to_load_mailbox_db"};
+constexpr ServerRead kNoticeRead{"received notice query and called loadNoticeDataFromServerDb()",
+                                 "applied notice query to local db", "notice_db_is_loaded", "failed_to_load_notice_db"};
+constexpr ServerRead kServerCommonRead{"received server common query and called loadServerCommonDataFromServerDb()",
+                                       "applied server common query to local db", "server_common_db_is_loaded",
+                                       "failed_to_load_server_common_db"};
+
+// The first debug lines of the league reads, by kind.
+struct LeagueReadLines {
+    const char* currentSeason;
+    const char* oldSeason;
+    const char* allScore;
+};
+
+constexpr LeagueReadLines kLeagueReadLines[] = {
+    {"received league rank cur season query", "received league rank old season query",
+     "received league rank all score query"},
+    {"received league infinite cur season query", "received league infinite old season query",
+     "received league infinite all score query"},
 };
 
 std::string seasonsPath(LeagueKind kind)
@@ -23,45 +50,32 @@ std::string seasonsPath(LeagueKind kind)
     return std::string("/server/") + traitsOf(kind).pathWord;
 }
 
-void reportFailedRead(const std::string& subject, const firebase::Future<DataSnapshot>& answer)
+void reportFailedRead(const char* failed, const firebase::Future<DataSnapshot>& answer)
 {
     cloudLog(DebugLogType::Error, "ERROR: Could not FULL query. Error %d: %s", answer.error(), answer.error_message());
-    postMessage("failed_to_load_" + subject + "_db", answer.error(), answer.error_message());
+    postMessage(failed, answer.error(), answer.error_message());
 }
 
 template <class Loader>
-void applyServerRead(const firebase::Future<DataSnapshot>& answer, const ServerRead& read, Loader load)
+void applyServerRead(firebase::Future<DataSnapshot>& future, const ServerRead& read, Loader load)
 {
-    if (answer.error() != 0)
-        return reportFailedRead(read.subject, answer);
+    const auto answer = takeAnswer(future);
+    if (!answer)
+        return;
+    if (answer->error() != 0)
+        return reportFailedRead(read.failed, *answer);
 
-    FirebaseDbValueListener::logDataSnapshot(*answer.result());
-    cloudLog(DebugLogType::Info, "received %s", read.received.c_str());
-    load(answer.result());
-    cloudLog(DebugLogType::Info, "applied %s query to local db", read.applied.c_str());
-    postMessage(read.subject + "_db_is_loaded");
+    FirebaseDbValueListener::logDataSnapshot(*answer->result());
+    cloudLog(DebugLogType::Info, read.received);
+    load(answer->result());
+    cloudLog(DebugLogType::Info, read.applied);
+    postMessage(read.loaded);
 }
 
-void pollRecordRead(firebase::Future<DataSnapshot>& future, const char* subject, const char* words,
-                    const char* loaderWord, void (CUserManager::*loader)(const DataSnapshot*))
+void pollRecordRead(firebase::Future<DataSnapshot>& future, const ServerRead& read,
+                    void (CUserManager::*loader)(const DataSnapshot*))
 {
-    if (const auto answer = takeAnswer(future)) {
-        const std::string received = std::string(words) + " query and called load" + loaderWord + "DataFromServerDb()";
-        applyServerRead(*answer, {subject, received, words},
-                        [loader](const DataSnapshot* snapshot) { (userStore().*loader)(snapshot); });
-    }
-}
-
-template <class Loader>
-void pollLeagueRead(firebase::Future<DataSnapshot>& future, LeagueKind kind, const char* subject, const char* words,
-                    Loader load)
-{
-    if (const auto answer = takeAnswer(future)) {
-        const std::string pathWord = traitsOf(kind).pathWord;
-        const std::string league = kind == LeagueKind::Rank ? "league rank " : "league infinite ";
-        applyServerRead(*answer, {pathWord + "_" + subject, league + words + " query", std::string("league ") + words},
-                        load);
-    }
+    applyServerRead(future, read, [loader](const DataSnapshot* snapshot) { (userStore().*loader)(snapshot); });
 }
 
 } // namespace
@@ -136,7 +150,7 @@ void FirebaseDbManager::queryLeagueOldSeasonData(LeagueKind kind, int seasonNo)
     if (!requireDatabase("Full Query"))
         return;
     cloudLog(DebugLogType::Notice, "Attempt to query league old season %d...", seasonNo);
-    trafficOf(kind).oldSeason = startRead(seasonsPath(kind) + "/si" + std::to_string(seasonNo));
+    trafficOf(kind).oldSeason = startRead(formatA("%s/%s%d", seasonsPath(kind).c_str(), "si", seasonNo));
 }
 
 void FirebaseDbManager::queryLeagueAllScoreData(LeagueKind kind)
@@ -157,11 +171,10 @@ void FirebaseDbManager::pollSingleReads()
                      answer->error_message());
     }
     pollFullQuery();
-    pollRecordRead(_couponQueryFuture, "coupon", "coupon", "Coupon", &CUserManager::loadCouponDataFromServerDb);
-    pollRecordRead(_mailboxQueryFuture, "mailbox", "mailbox", "Mailbox", &CUserManager::loadMailboxDataFromServerDb);
-    pollRecordRead(_noticeQueryFuture, "notice", "notice", "Notice", &CUserManager::loadNoticeDataFromServerDb);
-    pollRecordRead(_serverCommonQueryFuture, "server_common", "server common", "ServerCommon",
-                   &CUserManager::loadServerCommonDataFromServerDb);
+    pollRecordRead(_couponQueryFuture, kCouponRead, &CUserManager::loadCouponDataFromServerDb);
+    pollRecordRead(_mailboxQueryFuture, kMailboxRead, &CUserManager::loadMailboxDataFromServerDb);
+    pollRecordRead(_noticeQueryFuture, kNoticeRead, &CUserManager::loadNoticeDataFromServerDb);
+    pollRecordRead(_serverCommonQueryFuture, kServerCommonRead, &CUserManager::loadServerCommonDataFromServerDb);
     for (const LeagueKind kind : kLeagueKinds)
         pollLeagueReads(kind);
 }
@@ -173,7 +186,7 @@ void FirebaseDbManager::pollFullQuery()
         return;
     _fullQueryTimeout = 0;
     if (answer->error() != 0)
-        return reportFailedRead("user", *answer);
+        return reportFailedRead("failed_to_load_user_db", *answer);
 
     FirebaseDbValueListener::logDataSnapshot(*answer->result());
     cloudLog(DebugLogType::Info, "query success : user data");
@@ -184,15 +197,27 @@ void FirebaseDbManager::pollFullQuery()
 
 void FirebaseDbManager::pollLeagueReads(LeagueKind kind)
 {
-    LeagueTraffic& traffic = trafficOf(kind);
-    pollLeagueRead(traffic.currentSeason, kind, "current_season", "cur season", [kind](const Snapshot* snapshot) {
-        if (snapshot->key_string() == "cur_season")
-            userStore().loadLeagueCurrentSeason(kind, snapshot);
-        else if (snapshot->key_string() == "common")
-            userStore().loadLeagueCurrentSeasonCommon(kind, snapshot);
-    });
-    pollLeagueRead(traffic.oldSeason, kind, "old_season", "old season",
-                   [kind](const Snapshot* snapshot) { userStore().loadLeagueOldSeason(kind, snapshot); });
-    pollLeagueRead(traffic.allScores, kind, "all_score", "all score",
-                   [kind](const Snapshot* snapshot) { userStore().loadLeagueAllScores(kind, snapshot); });
+    const LeagueTraffic traffic = trafficOf(kind);
+    const LeagueKindTraits& league = traitsOf(kind);
+    const LeagueReadLines& lines = kLeagueReadLines[toInt(kind)];
+    const auto serverRead = [](const char* received, const char* applied, const LeagueReadMessages& messages) {
+        return ServerRead{received, applied, messages.loaded, messages.failed};
+    };
+
+    // The answer tells by its key whether the whole season or only its common part was asked.
+    applyServerRead(
+        traffic.currentSeason,
+        serverRead(lines.currentSeason, "applied league cur season query to local db", league.currentSeason),
+        [kind](const Snapshot* snapshot) {
+            if (snapshot->key_string() == "cur_season")
+                userStore().loadLeagueCurrentSeason(kind, snapshot);
+            else if (snapshot->key_string() == "common")
+                userStore().loadLeagueCurrentSeasonCommon(kind, snapshot);
+        });
+    applyServerRead(traffic.oldSeason,
+                    serverRead(lines.oldSeason, "applied league old season query to local db", league.oldSeason),
+                    [kind](const Snapshot* snapshot) { userStore().loadLeagueOldSeason(kind, snapshot); });
+    applyServerRead(traffic.allScores,
+                    serverRead(lines.allScore, "applied league all score query to local db", league.allScore),
+                    [kind](const Snapshot* snapshot) { userStore().loadLeagueAllScores(kind, snapshot); });
 }

@@ -76,17 +76,18 @@ void FirebaseDbManager::startNextWrite()
     if (!_isWriteIdle || _writeQueue.empty())
         return;
 
-    const auto entry = std::move(_writeQueue.front());
-    _writeQueue.pop_front();
-    if (hasDebugLog())
-        dumpWrite(_writeIndex, *entry);
-    ++_writeIndex;
-
+    const int index = _writeIndex++;
     _isWriteIdle = false;
+    _currentWrite = std::move(_writeQueue.front());
+    _writeQueue.pop_front();
+    const FirebaseDbEntry& entry = *_currentWrite;
+    if (hasDebugLog())
+        dumpWrite(index, entry);
+
     _writeTimeout = kAnswerTimeout;
-    _writeFuture = entry->type == FirebaseDbEntry::Type::SET
-                       ? _database->GetReference(entry->valuePath).SetValue(entry->value)
-                       : _database->GetReference(entry->childrenPath).UpdateChildren(entry->children);
+    _writeFuture = entry.type == FirebaseDbEntry::Type::SET
+                       ? _database->GetReference(entry.valuePath).SetValue(entry.value)
+                       : _database->GetReference(entry.childrenPath).UpdateChildren(entry.children);
 }
 
 void FirebaseDbManager::pollWrite()

@@ -2,7 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -45,6 +48,52 @@ TEST(NTreeRankingTest, TheCountersGiveThePlayersAboveEveryScore)
             above += counters[path];
         EXPECT_EQ(above, score < 14 ? 3 : 1) << score;
     }
+}
+
+// The league trees, with thousands of players whose best scores rise at random: the counters agree with a plain
+// sort of the scores at every probe, and at the ends of the range.
+TEST(NTreeRankingTest, ALeagueTreeRanksAsASortDoes)
+{
+    const NTreeRanking tree(3, 9, "/league_rank/li0", "c");
+    ASSERT_EQ(tree.getMaxScore(), 19683);
+    std::mt19937 random(20261228);
+    std::uniform_int_distribution<int> anyScore(1, tree.getMaxScore());
+    std::map<std::string, int> counters;
+    std::vector<int> best(4000, 0);
+    std::set<std::string> added, removed;
+    for (int round = 0; round < 3; ++round) {
+        for (int& score : best) {
+            const int raised = std::max(score, anyScore(random));
+            if (raised == score)
+                continue;
+            ASSERT_TRUE(tree.getNodesToUpdateScore(added, removed, raised, score));
+            for (const std::string& path : added)
+                ++counters[path];
+            for (const std::string& path : removed)
+                --counters[path];
+            score = raised;
+        }
+    }
+
+    std::vector<int> sorted = best;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<int> probes = {0, 1, tree.getMaxScore() - 1};
+    for (int i = 0; i < 500; ++i)
+        probes.push_back(anyScore(random) - 1);
+    probes.insert(probes.end(), sorted.begin(), sorted.begin() + 50);
+    for (const int score : probes) {
+        std::set<std::string> nodes;
+        ASSERT_TRUE(tree.getNodesToFindRank(nodes, score)) << score;
+        EXPECT_LE(nodes.size(), 19u);
+        int above = 0;
+        for (const std::string& path : nodes)
+            above += counters[path];
+        const auto higher = sorted.end() - std::upper_bound(sorted.begin(), sorted.end(), score);
+        EXPECT_EQ(above, higher) << score;
+    }
+    // Every level of the tree counts every player.
+    EXPECT_EQ(counters["/league_rank/li0/s0/c"] + counters["/league_rank/li0/s1/c"] + counters["/league_rank/li0/s2/c"],
+              static_cast<int>(best.size()));
 }
 
 } // namespace

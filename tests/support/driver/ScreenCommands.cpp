@@ -6,7 +6,9 @@
 #include "platform/engine/input/Input.h"
 #include "platform/engine/render/Image.h"
 #include "platform/engine/scene/Scene.h"
+#include "platform/engine/scene/Sprite.h"
 #include "platform/engine/services/System.h"
+#include "platform/engine/ui/ImageView.h"
 #include "support/driver/Command.h"
 #include "support/driver/Driver.h"
 #include "support/driver/NodePath.h"
@@ -92,6 +94,23 @@ void expectSound(Driver& driver, Arguments& in)
         throw Failure(name + " is not playing");
 }
 
+// The picture that an image view or a sprite shows.
+std::string pictureOf(const engine::Node* node)
+{
+    if (const auto* image = dynamic_cast<const engine::ui::ImageView*>(node))
+        return image->getPicture();
+    if (const auto* sprite = dynamic_cast<const engine::Sprite*>(node))
+        return sprite->getPicture();
+    return node ? "(no picture)" : "(hidden)";
+}
+
+void expectPicture(Driver& driver, Arguments& in)
+{
+    const std::string path = in.word();
+    driver.awaitShown(path);
+    expectMatch(driver, in.rest(), [&path] { return pictureOf(findShown(path)); });
+}
+
 void shot(Driver&, Arguments& in)
 {
     if (const std::string file = in.rest(); !Engine::get().captureFrame().savePng(file))
@@ -147,6 +166,7 @@ const Command kCommands[] = {
          driver.step();
      }},
     {"expect-text PATH REGEX", "the node's text, or the texts below it, must match", expectText},
+    {"expect-picture PATH REGEX", "the picture of an image or a sprite must match", expectPicture},
     {"expect-clipboard REGEX", "the clipboard must match",
      [](Driver& driver, Arguments& in) { expectMatch(driver, in.rest(), engine::System::clipboard); }},
     {"expect-sound NAME", "a sound whose file ends in NAME must be playing", expectSound},

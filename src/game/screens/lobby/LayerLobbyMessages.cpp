@@ -58,12 +58,12 @@ bool LayerLobby::HandleMessage(const MessagePtr& message)
 bool LayerLobby::handleLeagueMessage(std::string_view name)
 {
     for (const LeagueKind kind : kLeagueKinds) {
-        const std::string season = std::string(traitsOf(kind).pathWord) + "_current_season_db";
-        if (name == season + "_is_loaded") {
+        const LeagueReadMessages& season = traitsOf(kind).currentSeason;
+        if (name == season.loaded) {
             checkLeagueSeason(kind);
             return true;
         }
-        if (name == "failed_to_load_" + season) {
+        if (name == season.failed) {
             m_leagueRequests.erase(kind);
             SetNetworkingLayerVisible(false);
             LayerManager::ShowPopup("failed_server_query");

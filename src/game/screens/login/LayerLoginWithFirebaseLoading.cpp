@@ -35,8 +35,8 @@ const DataRankingList& rankingTable()
 bool isSeasonAnswer(std::string_view message)
 {
     for (const LeagueKind kind : kLeagueKinds) {
-        const std::string season = std::string(traitsOf(kind).pathWord) + "_current_season_db";
-        if (message == season + "_is_loaded" || message == "failed_to_load_" + season)
+        const LeagueReadMessages& season = traitsOf(kind).currentSeason;
+        if (message == season.loaded || message == season.failed)
             return true;
     }
     return false;
