@@ -65,6 +65,31 @@ TEST_P(AccountContract, GuessingIsCutShort)
     EXPECT_EQ(join(thief, "bob@example.com", kPassword), 0);
 }
 
+TEST_P(AccountContract, PasswordHashesHoldUpNobodyElse)
+{
+    constexpr int kJoiners = 12;
+    TestClient& me = player();
+    std::vector<TestClient*> joiners;
+    for (int i = 0; i < kJoiners; ++i) {
+        TestClient& joiner = stranger();
+        // Opens the link, so that the sign-up leaves at once.
+        ASSERT_EQ(joiner.get("/server/common"), "error 2");
+        joiner.app.auth().CreateUserWithEmailAndPassword("p" + std::to_string(i) + "@example.com", kPassword);
+        joiners.push_back(&joiner);
+    }
+
+    ASSERT_EQ(me.set(me.home() + "/gold", "1"), 0);
+    int joined = 0;
+    for (TestClient* joiner : joiners) {
+        joiner->app.Update();
+        const auto& result = joiner->app.auth().CreateUserWithEmailAndPasswordLastResult();
+        joined += result.status() == firebase::kFutureStatusComplete ? 1 : 0;
+    }
+    EXPECT_LT(joined, kJoiners) << "the write waited for every hash";
+    for (TestClient* joiner : joiners)
+        EXPECT_EQ(joiner->await(joiner->app.auth().CreateUserWithEmailAndPasswordLastResult()), 0);
+}
+
 TEST_P(AccountContract, ASignInSurvivesARestartUntilItIsRevoked)
 {
     const std::string file = deployment.folder() + "/profile/session";

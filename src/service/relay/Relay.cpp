@@ -137,8 +137,11 @@ void Relay::serve(const SessionPtr& session, uint64_t, RoomEvent event)
 void Relay::remove(const Session& session, bool willComeBack)
 {
     const std::lock_guard lock(_mutex);
-    if (const auto seat = _seats.extract(&session))
+    if (const auto seat = _seats.extract(&session)) {
         seat.mapped().room->leave(seat.mapped().actor, willComeBack, _environment.now());
+        _environment.notice(session.uid() + " left a room as actor " + std::to_string(seat.mapped().actor) +
+                            (willComeBack ? ", and may come back" : ""));
+    }
 }
 
 } // namespace service

@@ -16,7 +16,8 @@ namespace {
 constexpr uid_t kNobody = 65534;
 }
 
-ChildProcess::ChildProcess(std::vector<std::string> command, std::string logFile, User user)
+ChildProcess::ChildProcess(std::vector<std::string> command, std::string logFile, User user,
+                           std::vector<std::string> environment)
     : _logFile(std::move(logFile))
 {
     std::vector<char*> arguments;
@@ -32,6 +33,8 @@ ChildProcess::ChildProcess(std::vector<std::string> command, std::string logFile
         if (user == User::NotRoot && geteuid() == 0 && (chdir("/") || setgid(kNobody) || setuid(kNobody)))
             _exit(EXIT_FAILURE);
         prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (std::string& line : environment)
+            putenv(line.data());
         execvp(arguments.front(), arguments.data());
         _exit(EXIT_FAILURE);
     }

@@ -10,7 +10,9 @@ class ChildProcess {
 public:
     enum class User { Same, NotRoot };
 
-    ChildProcess(std::vector<std::string> command, std::string logFile, User user = User::Same);
+    // `environment` holds NAME=VALUE lines that the program gets on top of ours.
+    ChildProcess(std::vector<std::string> command, std::string logFile, User user = User::Same,
+                 std::vector<std::string> environment = {});
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
     ~ChildProcess();

@@ -1,9 +1,15 @@
 #include "service/support/Deployment.h"
 
+#include "platform/cloud/PrivateFile.h"
 #include "platform/cloud/SocketTransport.h"
 #include "platform/protocol/Secrets.h"
 #include "service/EmbeddedTransport.h"
 #include "service/Service.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -22,6 +28,20 @@ std::string postgresProgram(const std::string& name)
             return version.path() / "bin" / name;
     }
     return name;
+}
+
+// A port of the loopback address that nothing listened on a moment ago.
+std::string freeLoopbackPort()
+{
+    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
+    socklen_t size = sizeof address;
+    const bool isBound = bind(probe, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+                         getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+    close(probe);
+    if (!isBound)
+        throw std::runtime_error("cannot find a free port on the loopback address");
+    return std::to_string(ntohs(address.sin_port));
 }
 
 } // namespace
@@ -55,10 +75,12 @@ Deployment::Deployment(Topology topology, std::vector<std::string> serverArgumen
 
     const bool onPostgres = topology == Topology::TwoServersOnPostgres;
     if (onPostgres) {
+        _postgresPort = freeLoopbackPort();
         makeCluster();
         startPostgres();
     }
-    const std::string database = onPostgres ? "postgresql:///postgres?user=vexlo&host=" + _folder : databaseFile();
+    const std::string database =
+        onPostgres ? "postgresql://vexlo@127.0.0.1:" + _postgresPort + "/postgres" : databaseFile();
     _serverCommand = {VEXLO_SERVER_PROGRAM, "--listen", "127.0.0.1:0", "--database", database,
                       "--operator",         operatorId};
     _serverCommand.insert(_serverCommand.end(), serverArguments.begin(), serverArguments.end());
@@ -88,26 +110,46 @@ void Deployment::restartServer(size_t index)
     Server& server = *_servers.at(index);
     server.process.reset();
     server.process =
-        std::make_unique<ChildProcess>(_serverCommand, _folder + "/server" + std::to_string(index) + ".log");
+        std::make_unique<ChildProcess>(_serverCommand, _folder + "/server" + std::to_string(index) + ".log",
+                                       ChildProcess::User::Same, _serverEnvironment);
     server.url = server.process->awaitLine("listening on ");
 }
 
+// Other users of the machine may reach the loopback port, so the cluster wants a password. The servers find it where
+// an operator would keep it, in a password file, and never in the URL.
 void Deployment::makeCluster()
 {
     ChildProcess::giveAway(_folder);
+    const std::string password = protocol::randomDigits(protocol::kSecretLength);
+    const std::string passwordFile = _folder + "/password";
+    if (!cloud::writePrivateFile(passwordFile, password + '\n'))
+        throw std::runtime_error("cannot write " + passwordFile);
+    ChildProcess::giveAway(passwordFile);
     ChildProcess initdb({postgresProgram("initdb"), "--pgdata", _folder + "/cluster", "--username=vexlo",
-                         "--auth=trust", "--no-sync", "--no-locale"},
+                         "--auth=scram-sha-256", "--pwfile=" + passwordFile, "--no-sync", "--no-locale"},
                         _folder + "/initdb.log", ChildProcess::User::NotRoot);
-    if (initdb.wait() != 0)
+    const int status = initdb.wait();
+    fs::remove(passwordFile);
+    if (status != 0)
         throw std::runtime_error("cannot make a PostgreSQL cluster:\n" + initdb.log());
+
+    const std::string pgpass = _folder + "/pgpass";
+    if (!cloud::writePrivateFile(pgpass, "127.0.0.1:" + _postgresPort + ":*:vexlo:" + password + '\n'))
+        throw std::runtime_error("cannot write " + pgpass);
+    _serverEnvironment = {"PGPASSFILE=" + pgpass};
 }
 
-// It listens on a socket in the scratch folder only.
+// It listens on a port of the loopback address only, which stays the same over restarts.
 void Deployment::startPostgres()
 {
-    const std::vector<std::string> command{
-        postgresProgram("postgres"), "-D",          _folder + "/cluster",  "-k", _folder,
-        "--listen_addresses=",       "--fsync=off", "--shared_buffers=8MB"};
+    const std::vector<std::string> command{postgresProgram("postgres"),
+                                           "-D",
+                                           _folder + "/cluster",
+                                           "--listen_addresses=127.0.0.1",
+                                           "--port=" + _postgresPort,
+                                           "--unix_socket_directories=",
+                                           "--fsync=off",
+                                           "--shared_buffers=8MB"};
     _postgres = std::make_unique<ChildProcess>(command, _folder + "/postgres.log", ChildProcess::User::NotRoot);
     _postgres->awaitLine("ready to accept connections");
 }

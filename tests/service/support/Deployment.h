@@ -14,7 +14,7 @@ class Service;
 enum class Topology { Embedded, SocketOnSqlite, TwoServersOnPostgres };
 
 // A running service with a new database, in one of the ways in which it can be run. Servers are the real program,
-// and PostgreSQL is a throw-away cluster.
+// and PostgreSQL is a throw-away cluster on a loopback port, run by an unprivileged user when we are root.
 class Deployment {
 public:
     // The device secret of the one operator.
@@ -47,6 +47,8 @@ private:
 
     std::string _folder;
     std::vector<std::string> _serverCommand;
+    std::vector<std::string> _serverEnvironment;
+    std::string _postgresPort;
     std::unique_ptr<service::Service> _embedded;
     std::unique_ptr<ChildProcess> _postgres;
     std::vector<std::unique_ptr<Server>> _servers;
