@@ -11,7 +11,7 @@ constexpr DebugLogType kLevel = DebugLogType::Notice;
 
 void logVector(const char* key, const Variant::Vector& elements)
 {
-    cloudLog(kLevel, "Query complete! key: \"%s\", value: vector(size:%zu)", key, elements.size());
+    cloudLog(kLevel, "Query complete! key: \"%s\", value: vector(size:%d)", key, static_cast<int>(elements.size()));
     int position = 0;
     for (const Variant& element : elements)
         cloudLog(kLevel, "%d: value(%s)", position++, FirebaseDbValueListener::convertVariantToString(element).c_str());
@@ -19,10 +19,11 @@ void logVector(const char* key, const Variant::Vector& elements)
 
 void logMap(const char* key, const Variant::Map& entries)
 {
-    cloudLog(kLevel, "Query complete! key: \"%s\", value: map(size:%zu)", key, entries.size());
+    cloudLog(kLevel, "Query complete! key: \"%s\", value: map(size:%d)", key, static_cast<int>(entries.size()));
     int position = 0;
     for (const auto& [name, value] : entries)
-        cloudLog(kLevel, "%d: key(%s) value(%s)", position++, FirebaseDbValueListener::convertVariantToString(name).c_str(),
+        cloudLog(kLevel, "%d: key(%s) value(%s)", position++,
+                 FirebaseDbValueListener::convertVariantToString(name).c_str(),
                  FirebaseDbValueListener::convertVariantToString(value).c_str());
 }
 
@@ -47,24 +48,24 @@ void FirebaseDbValueListener::logDataSnapshot(const firebase::database::DataSnap
     const char* key = snapshot.key();
     const Variant& value = snapshot.value();
     switch (value.type()) {
-    case Variant::kTypeNull:
-        return cloudLog(kLevel, "Query complete! key: `%s`, value: null", key);
+    case Variant::kTypeNull: return cloudLog(kLevel, "Query complete! key: `%s`, value: null", key);
     case Variant::kTypeInt64:
-        return cloudLog(kLevel, "Query complete! key: \"%s\", value: %lli", key, static_cast<long long>(value.int64_value()));
+        return cloudLog(kLevel, "Query complete! key: \"%s\", value: %lli", key,
+                        static_cast<long long>(value.int64_value()));
     case Variant::kTypeDouble:
         return cloudLog(kLevel, "Query complete! key: \"%s\", value: %f", key, value.double_value());
     case Variant::kTypeBool:
         return cloudLog(kLevel, "Query complete! key: \"%s\", value: %s", key, value.bool_value() ? "true" : "false");
     case Variant::kTypeStaticString:
     case Variant::kTypeMutableString:
-        return cloudLog(kLevel, "Query complete! key: \"%s\", value: \"%s\"", key, value.string_value());
-    case Variant::kTypeVector:
-        return logVector(key, value.vector());
-    case Variant::kTypeMap:
-        return logMap(key, value.map());
+        return cloudLog(kLevel, "Query complete! key: \"%s\", value: \"%s\"", key,
+                        value.string_value() ? value.string_value() : "<null>");
+    case Variant::kTypeVector: return logVector(key, value.vector());
+    case Variant::kTypeMap: return logMap(key, value.map());
     case Variant::kTypeStaticBlob:
     case Variant::kTypeMutableBlob:
-        return cloudLog(kLevel, "Query complete! key: \"%s\", value: blob(size:%zu)", key, value.blob_size());
+        return cloudLog(kLevel, "Query complete! key: \"%s\", value: blob(size:%d)", key,
+                        static_cast<int>(value.blob_size()));
     }
     cloudLog(DebugLogType::Error, "Query complete! but NOT implemented type : %d)", static_cast<int>(value.type()));
 }

@@ -19,16 +19,17 @@ constexpr float kAppearInterval = 4.0f / 60;
 
 } // namespace
 
-int LayerItemGetPopup::getUiKey(int itemCount)
+int LayerItemGetPopup::getUiKey(int count)
 {
-    if (!engine::verify(itemCount <= kMaxItemCount))
+    if (!engine::verify(count <= kMaxItemCount))
         return 0;
-    return itemCount <= kLargestExactLayout ? itemCount : kMaxItemCount;
+    return count <= kLargestExactLayout ? count : kMaxItemCount;
 }
 
 void LayerItemGetPopup::SetupKanvoScene()
 {
-    m_sparkles.bind(this);
+    subEffects.bind(this);
+    maxItemCount = kMaxItemCount;
     for (const int key : kLayoutKeys) {
         engine::Node* layout = findChild(formatText("node_for_%d", key));
         if (!layout)
@@ -40,7 +41,7 @@ void LayerItemGetPopup::SetupKanvoScene()
 
 void LayerItemGetPopup::bindLayout(int key, engine::Node* layout)
 {
-    m_layoutNodes[key] = layout;
+    layoutNodes[key] = layout;
     for (int index = 0; index < key; ++index) {
         const engine::Node* cell = layout->findChild(formatText("node_item_%d", index));
         if (!cell) {
@@ -50,8 +51,8 @@ void LayerItemGetPopup::bindLayout(int key, engine::Node* layout)
         auto icon = ItemIcon2::create(requireChild(cell, "csb_item_icon"));
         icon->setItemCountVisibleMode(true, true);
         icon->setItemLevelVisibleMode(false);
-        m_itemUis[key].push_back({icon, CSpriteAnimation::create(requireChild(cell, "node_effect"),
-                                                                 SpriteAniType::EnergyField7, kAppearRate)});
+        itemUis[key].push_back({icon, CSpriteAnimation::create(requireChild(cell, "node_effect"),
+                                                               SpriteAniType::EnergyField7, kAppearRate)});
     }
 }
 
@@ -63,16 +64,16 @@ void LayerItemGetPopup::SetData(const ScreenData* data)
     std::vector<int> ranks = readData(data, "item_ranks", none);
     ranks.resize(indexes.size(), toInt(ItemRank::Normal));
 
-    m_itemCount = 0;
+    itemCount = 0;
     if (indexes.size() != amounts.size()) {
         engine::stopApplication("a reward needs as many amounts as items");
         return;
     }
-    m_itemCount = engine::verify(indexes.size() <= kMaxItemCount) ? static_cast<int>(indexes.size()) : kMaxItemCount;
+    itemCount = engine::verify(std::ssize(indexes) <= maxItemCount) ? static_cast<int>(indexes.size()) : maxItemCount;
 
-    for (int index = 0; const ItemUi& cell : m_itemUis[getUiKey(m_itemCount)]) {
-        cell.icon->getNode()->setVisible(index < m_itemCount);
-        if (index < m_itemCount)
+    for (int index = 0; const ItemUi& cell : itemUis[getUiKey(itemCount)]) {
+        cell.icon->getNode()->setVisible(index < itemCount);
+        if (index < itemCount)
             cell.icon->setData(indexes[index], amounts[index], 0, static_cast<ItemRank>(ranks[index]));
         ++index;
     }
@@ -84,7 +85,7 @@ void LayerItemGetPopup::SetData(const ScreenData* data)
 void LayerItemGetPopup::OnEnter()
 {
     playSound("item_get.mp3");
-    m_sparkles.start();
+    subEffects.start();
     revealItems();
 
     setBackKeyEnabled(false);
@@ -96,12 +97,12 @@ void LayerItemGetPopup::OnEnter()
 
 void LayerItemGetPopup::revealItems()
 {
-    const int shownKey = getUiKey(m_itemCount);
-    for (const auto& [key, layout] : m_layoutNodes)
+    const int shownKey = getUiKey(itemCount);
+    for (const auto& [key, layout] : layoutNodes)
         layout->setVisible(key == shownKey);
 
     float delay = kFirstAppearDelay;
-    for (const ItemUi& cell : m_itemUis[shownKey]) {
+    for (const ItemUi& cell : itemUis[shownKey]) {
         cell.appearEffect->stopAndHide();
         if (cell.icon->getNode()->isVisible())
             CallFuncAfterDelay([effect = cell.appearEffect.get()] { effect->playOnce(); }, delay);
@@ -113,6 +114,6 @@ void LayerItemGetPopup::revealItems()
 void LayerItemGetPopup::OnHide()
 {
     stopAllActions(); // effects that have not begun yet
-    m_sparkles.stop();
+    subEffects.stop();
     postMessage("item_get_layer_is_closed");
 }

@@ -31,12 +31,13 @@ private:
     };
 
     // The number of cells of the layout for that many items.
-    static int getUiKey(int itemCount);
+    static int getUiKey(int count);
     void bindLayout(int key, engine::Node* layout);
     void revealItems();
 
-    std::map<int, engine::Node*> m_layoutNodes;
-    std::map<int, std::vector<ItemUi>> m_itemUis;
-    Sparkles m_sparkles;
-    int m_itemCount = 0;
+    int itemCount = 0;
+    int maxItemCount = 0;
+    std::map<int, engine::Node*> layoutNodes;
+    std::map<int, std::vector<ItemUi>> itemUis;
+    Sparkles subEffects; // the background's
 };

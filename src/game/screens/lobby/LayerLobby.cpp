@@ -138,8 +138,10 @@ void LayerLobby::buildGameModeRows()
 void LayerLobby::buildInfiniteChapterRows()
 {
     for (int chapter = 1; chapter <= kInfiniteChapterCount; ++chapter) {
-        m_infiniteChapterRows[chapter] =
+        auto* button =
             bindButton(find("node_infinite"), formatText("btn_chapter_%d", chapter), "infinite_chapter", chapter);
+        m_infiniteChapterRows[chapter] = {button, requireChild(button, "selected"),
+                                          requireChild(button, "not_selected")};
         showInfiniteChapterSelected(chapter, false);
     }
 }

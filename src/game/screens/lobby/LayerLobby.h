@@ -26,6 +26,16 @@ public:
     void OnPageHide() override;
 
 private:
+    // The switches of the chapter modes and the extra modes work alike.
+    using GameModeUi = ModeButton;
+    using ExtraModeUi = ModeButton;
+    // A chapter button of the infinite group.
+    struct InfinityChapterUi {
+        engine::ui::Widget* button = nullptr;
+        engine::Node* selected = nullptr;
+        engine::Node* notSelected = nullptr;
+    };
+
     // --- Set-up
     engine::ui::Widget* bindButton(engine::Node* parent, const std::string& buttonName, const std::string& clickName,
                                    const engine::Value& value = {});
@@ -86,9 +96,9 @@ private:
     std::shared_ptr<InGameInfo> m_game;
     GameMode m_selectedMode = GameMode::Normal;
     int m_selectedChapter = 1;
-    std::map<GameMode, ModeButton> m_gameModeRows;
-    std::map<ExtraGameMode, ModeButton> m_extraModeRows;
-    std::map<int, engine::Node*> m_infiniteChapterRows;
+    std::map<GameMode, GameModeUi> m_gameModeRows;
+    std::map<ExtraGameMode, ExtraModeUi> m_extraModeRows;
+    std::map<int, InfinityChapterUi> m_infiniteChapterRows;
     std::shared_ptr<GameModeTooltip> m_gameModeTooltip;
     std::shared_ptr<ExtraModeTooltip> m_extraModeTooltip;
     float m_tooltipTime = 0;               // until both tooltips are hidden; no countdown runs at 0

@@ -135,8 +135,8 @@ void LayerLobby::onButtonInfiniteChapter(int chapter)
 void LayerLobby::showInfiniteChapterSelected(int chapter, bool selected)
 {
     if (const auto row = m_infiniteChapterRows.find(chapter); row != m_infiniteChapterRows.end()) {
-        setChildVisible(row->second, "selected", selected);
-        setChildVisible(row->second, "not_selected", !selected);
+        row->second.selected->setVisible(selected);
+        row->second.notSelected->setVisible(!selected);
     }
 }
 
