@@ -37,27 +37,27 @@ bool judge(bool isValid, engine::ui::Text* errorText, const char* complaintKey)
 
 EmailForm::EmailForm(engine::Node* panel, Purpose purpose)
 {
-    const bool joins = purpose == Purpose::Join;
-    _email = bindField(requireChild(panel, "node_email"), "EDITBOX_EMAIL", kEmailBoxLength,
-                       joins ? "EMAIL_FORMAT_ERROR" : "NOT_JOINED_EMAIL");
-    _password = bindField(requireChild(panel, "node_password"), "EDITBOX_PASSWORD", kPasswordBoxLength,
-                          joins ? "PASSWORD_LIMIT" : "WRONG_PASSWORD");
-    if (joins)
-        _passwordCheck = bindField(requireChild(panel, "node_password_check"), "EDITBOX_PASSWORD_CONFIRM",
-                                   kPasswordBoxLength, "PASSWORD_NOT_EQUAL");
+    const bool joining = purpose == Purpose::Join;
+    bindField(emailField(), requireChild(panel, "node_email"), "EDITBOX_EMAIL", kEmailBoxLength,
+              joining ? "EMAIL_FORMAT_ERROR" : "NOT_JOINED_EMAIL");
+    bindField(passwordField(), requireChild(panel, "node_password"), "EDITBOX_PASSWORD", kPasswordBoxLength,
+              joining ? "PASSWORD_LIMIT" : "WRONG_PASSWORD");
+    if (joining)
+        bindField(passwordCheckField(), requireChild(panel, "node_password_check"), "EDITBOX_PASSWORD_CONFIRM",
+                  kPasswordBoxLength, "PASSWORD_NOT_EQUAL");
 }
 
 EmailForm::~EmailForm()
 {
-    _email.box->setDelegate(nullptr);
-    _password.box->setDelegate(nullptr);
-    if (_passwordCheck)
-        _passwordCheck->box->setDelegate(nullptr);
+    for (UiEditBox* box : {_emailBox.get(), _passwordBox.get(), _passwordCheckBox.get()}) {
+        if (box)
+            box->setDelegate(nullptr);
+    }
 }
 
-EmailForm::Field EmailForm::bindField(engine::Node* node, const char* hintKey, int maxLength, const char* errorTextName)
+void EmailForm::bindField(const Field& field, engine::Node* node, const char* hintKey, int maxLength,
+                          const char* errorTextName)
 {
-    Field field;
     field.box = UiEditBox::replacePlaceholders(requireChild<engine::ui::ImageView>(node, "img_editbox_rect"),
                                                requireChild<engine::ui::Text>(node, "text_editbox_font"));
     field.box->setDelegate(this);
@@ -65,68 +65,66 @@ EmailForm::Field EmailForm::bindField(engine::Node* node, const char* hintKey, i
     field.box->setDefaultText(uiText(hintKey));
     field.errorText = requireChild<engine::ui::Text>(node, errorTextName);
     field.errorText->setVisible(false);
-    return field;
 }
 
-EmailForm::Field& EmailForm::fieldOf(const engine::ui::EditBox* box)
+EmailForm::Field EmailForm::fieldOf(const engine::ui::EditBox* box)
 {
-    if (box == _email.box)
-        return _email;
-    return box == _password.box ? _password : *_passwordCheck;
+    if (box == _emailBox)
+        return emailField();
+    return box == _passwordBox ? passwordField() : passwordCheckField();
 }
 
 void EmailForm::setEmail(const std::string& email)
 {
-    _email.text = email;
-    _email.box->setText(email);
+    _email = email;
+    _emailBox->setText(email);
 }
 
 void EmailForm::editBoxEditingDidBegin(engine::ui::EditBox* box)
 {
-    const Field& field = fieldOf(box);
-    if (!field.text.empty())
+    if (!fieldOf(box).text.empty())
         return;
     box->setText("");
-    box->setPassword(&field != &_email);
+    box->setPassword(box != _emailBox);
 }
 
 void EmailForm::OnEditBoxTextUpdated(engine::ui::EditBox* box)
 {
-    Field& field = fieldOf(box);
+    const Field field = fieldOf(box);
     field.text = box->getText();
 
     if (field.text.empty()) {
         box->setPassword(false);
         field.box->resetToDefaultText();
         field.errorText->setVisible(false);
-    } else if (&field == &_email) {
+    } else if (box == _emailBox) {
         verifyEmailAddress();
     } else {
-        if (&field == &_password)
+        if (box == _passwordBox)
             verifyPassword();
-        if (_passwordCheck && !_passwordCheck->text.empty())
+        if (joins() && !_passwordCheck.empty())
             verifyPasswordMatch();
     }
 }
 
 bool EmailForm::verify()
 {
-    return verifyEmailAddress() && verifyPassword() && (!_passwordCheck || verifyPasswordMatch());
+    return verifyEmailAddress() && verifyPassword() && (!joins() || verifyPasswordMatch());
 }
 
 bool EmailForm::verifyEmailAddress()
 {
-    return judge(isAcceptableEmail(_email.text), _email.errorText, "EMAIL_FORMAT_ERROR");
+    return judge(isAcceptableEmail(_email), _emailErrorText, "EMAIL_FORMAT_ERROR");
 }
 
 bool EmailForm::verifyPassword()
 {
-    return judge(isAcceptablePassword(_password.text), _password.errorText, "PASSWORD_LIMIT");
+    return judge(isAcceptablePassword(_password), _passwordErrorText, "PASSWORD_LIMIT");
 }
 
 bool EmailForm::verifyPasswordMatch()
 {
-    return judge(_password.text == _passwordCheck->text, _passwordCheck->errorText, "PASSWORD_NOT_EQUAL");
+    return judge(_password == _passwordCheck, _passwordCheckErrorText, "PASSWORD_NOT_EQUAL");
 }
 
 void EmailForm::showAuthError(int code)
@@ -135,13 +133,12 @@ void EmailForm::showAuthError(int code)
     if (std::ranges::count(kEmailErrors, code))
         showEmailError(uiText(key));
     else if (std::ranges::count(kPasswordErrors, code))
-        showError(_password.errorText, uiText(key));
+        showError(_passwordErrorText, uiText(key));
     else
-        showEmailError(
-            formatText("%s [%d]", uiText(_passwordCheck ? "JOIN_FAIL_UNKNOWN" : "LOGIN_FAIL_UNKNOWN"), code));
+        showEmailError(formatText("%s [%d]", uiText(joins() ? "JOIN_FAIL_UNKNOWN" : "LOGIN_FAIL_UNKNOWN"), code));
 }
 
 void EmailForm::showEmailError(const std::string& text)
 {
-    showError(_email.errorText, text);
+    showError(_emailErrorText, text);
 }

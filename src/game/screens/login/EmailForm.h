@@ -21,8 +21,8 @@ public:
     EmailForm& operator=(const EmailForm&) = delete;
     ~EmailForm() override;
 
-    const std::string& email() const { return _email.text; }
-    const std::string& password() const { return _password.text; }
+    const std::string& email() const { return _email; }
+    const std::string& password() const { return _password; }
     void setEmail(const std::string& email);
 
     // Checks the fields from the top, as far as the first that is wrong.
@@ -34,21 +34,36 @@ public:
     void editBoxEditingDidBegin(engine::ui::EditBox* box) override;
     void editBoxReturn(engine::ui::EditBox* box) override { OnEditBoxTextUpdated(box); }
 
+protected:
+    engine::Ref<UiEditBox> _emailBox;
+    std::string _email; // as taken from the box
+    engine::ui::Text* _emailErrorText = nullptr;
+    engine::Ref<UiEditBox> _passwordBox;
+    std::string _password;
+    engine::ui::Text* _passwordErrorText = nullptr;
+    // Joining only.
+    engine::Ref<UiEditBox> _passwordCheckBox;
+    std::string _passwordCheck;
+    engine::ui::Text* _passwordCheckErrorText = nullptr;
+
 private:
+    // One of the fields above.
     struct Field {
-        engine::Ref<UiEditBox> box;
-        engine::ui::Text* errorText = nullptr;
-        std::string text;
+        engine::Ref<UiEditBox>& box;
+        engine::ui::Text*& errorText;
+        std::string& text;
     };
 
-    Field bindField(engine::Node* node, const char* hintKey, int maxLength, const char* errorTextName);
-    Field& fieldOf(const engine::ui::EditBox* box);
+    Field emailField() { return {_emailBox, _emailErrorText, _email}; }
+    Field passwordField() { return {_passwordBox, _passwordErrorText, _password}; }
+    Field passwordCheckField() { return {_passwordCheckBox, _passwordCheckErrorText, _passwordCheck}; }
+    bool joins() const { return _passwordCheckBox != nullptr; }
+
+    void bindField(const Field& field, engine::Node* node, const char* hintKey, int maxLength,
+                   const char* errorTextName);
+    Field fieldOf(const engine::ui::EditBox* box);
     void OnEditBoxTextUpdated(engine::ui::EditBox* box);
     bool verifyEmailAddress();
     bool verifyPassword();
     bool verifyPasswordMatch();
-
-    Field _email;
-    Field _password;
-    std::optional<Field> _passwordCheck;
 };

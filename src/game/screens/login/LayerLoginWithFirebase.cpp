@@ -92,18 +92,48 @@ void LayerLoginWithFirebase::bindPanels()
     for (const Panel& panel : panels) {
         engine::Node* node = requireChild(find("login_status"), panel.nodeName);
         node->setVisible(false);
-        _loginUis[panel.type] = node;
+        engine::verify(!_loginUis.contains(panel.type));
+        _loginUis[panel.type] = makeLoginUi(node, panel.type);
         for (const auto& [button, click] : panel.clicksByButton)
             SetButtonClickCallback(node, button, click, {});
     }
 
+    LoginUiProgressInLogin& progress = progressUi();
     for (const LoginMethod method : kLoginMethods) {
-        const auto& pair = requireChild(_loginUis[LOGIN_UI_PROGRESS], methodNodeName(method))->getChildren();
+        engine::Node* texts = requireChild(progress._panelNode, methodNodeName(method));
+        progress._methodNodes[method] = texts;
+        if (engine::Node* comment = progress._panelNode->findChild(formatText("login_comment_%d", method)))
+            progress._commentNodes[method] = comment;
+        const auto& pair = texts->getChildren();
         if (engine::verify(pair.size() == 2))
             RegisterTwoNodesForArrangement(methodNodeName(method), pair[0], pair[1], true);
     }
-    _signInForm = std::make_unique<EmailForm>(_loginUis[LOGIN_UI_EMAIL_LOGIN], EmailForm::Purpose::SignIn);
-    _joinForm = std::make_unique<EmailForm>(_loginUis[LOGIN_UI_EMAIL_JOIN], EmailForm::Purpose::Join);
+}
+
+std::shared_ptr<LayerLoginWithFirebase::LoginUiBase> LayerLoginWithFirebase::makeLoginUi(engine::Node* node,
+                                                                                         LoginUiType type)
+{
+    switch (type) {
+    case LOGIN_UI_PROGRESS: return std::make_shared<LoginUiProgressInLogin>(node, type);
+    case LOGIN_UI_EMAIL_LOGIN: return std::make_shared<LoginUiEmailLogin>(node, type);
+    case LOGIN_UI_EMAIL_JOIN: return std::make_shared<LoginUiEmailJoin>(node, type);
+    default: return std::make_shared<LoginUiBase>(node, type);
+    }
+}
+
+LayerLoginWithFirebase::LoginUiProgressInLogin& LayerLoginWithFirebase::progressUi()
+{
+    return static_cast<LoginUiProgressInLogin&>(*_loginUis.at(LOGIN_UI_PROGRESS));
+}
+
+LayerLoginWithFirebase::LoginUiEmailLogin& LayerLoginWithFirebase::emailLoginUi()
+{
+    return static_cast<LoginUiEmailLogin&>(*_loginUis.at(LOGIN_UI_EMAIL_LOGIN));
+}
+
+LayerLoginWithFirebase::LoginUiEmailJoin& LayerLoginWithFirebase::emailJoinUi()
+{
+    return static_cast<LoginUiEmailJoin&>(*_loginUis.at(LOGIN_UI_EMAIL_JOIN));
 }
 
 void LayerLoginWithFirebase::showTitle()
@@ -136,7 +166,7 @@ void LayerLoginWithFirebase::OnEnter()
     _nextLoginUi = LOGIN_UI_PROGRESS;
     if (_lastLoginMethod == LOGIN_METHOD_EMAIL) {
         if (const std::string email = engine::KeyValueStore::instance().getString(kLastEmailKey); !email.empty())
-            _signInForm->setEmail(email);
+            emailLoginUi().setEmail(email);
         scheduleSignIn(LOGIN_METHOD_EMAIL, LOGIN_UI_EMAIL_LOGIN);
     } else if (_lastLoginMethod == LOGIN_METHOD_GPG) {
         scheduleSignIn(LOGIN_METHOD_GPG, LOGIN_UI_GPG_FAILED);
@@ -180,12 +210,12 @@ void LayerLoginWithFirebase::OnAniEnded(const std::string& name)
 void LayerLoginWithFirebase::switchLoginUi()
 {
     if (_currentLoginUi != LOGIN_UI_NONE)
-        _loginUis[_currentLoginUi]->setVisible(false);
+        _loginUis.at(_currentLoginUi)->_panelNode->setVisible(false);
     if (_nextLoginUi == LOGIN_UI_NONE)
         return;
 
     _currentLoginUi = std::exchange(_nextLoginUi, LOGIN_UI_NONE);
-    _loginUis[_currentLoginUi]->setVisible(true);
+    _loginUis.at(_currentLoginUi)->_panelNode->setVisible(true);
     switch (_currentLoginUi) {
     case LOGIN_UI_PROGRESS: showMethodInProgress(); break;
     case LOGIN_UI_ALL_METHODS:
@@ -197,12 +227,11 @@ void LayerLoginWithFirebase::switchLoginUi()
 
 void LayerLoginWithFirebase::showMethodInProgress()
 {
-    const engine::Node* panel = _loginUis[LOGIN_UI_PROGRESS];
-    for (const LoginMethod method : kLoginMethods) {
-        setChildVisible(panel, methodNodeName(method), method == _loginMethod);
-        if (engine::Node* comment = panel->findChild(formatText("login_comment_%d", method)))
-            comment->setVisible(method == _loginMethod);
-    }
+    const LoginUiProgressInLogin& progress = progressUi();
+    for (const auto& [method, node] : progress._methodNodes)
+        node->setVisible(method == _loginMethod);
+    for (const auto& [method, node] : progress._commentNodes)
+        node->setVisible(method == _loginMethod);
 }
 
 void LayerLoginWithFirebase::resetGauge()
@@ -254,9 +283,9 @@ bool LayerLoginWithFirebase::OnBtnClick(engine::Node* sender, const std::string&
 void LayerLoginWithFirebase::autoUpdate(float dt)
 {
     pollTestJoin();
-    pollEmailRequest(_isEmailSignInPending, auth().SignInWithEmailAndPasswordLastResult(), *_signInForm, "Login",
+    pollEmailRequest(_isEmailSignInPending, auth().SignInWithEmailAndPasswordLastResult(), emailLoginUi(), "Login",
                      "SignIn Result");
-    pollEmailRequest(_isJoinPending, auth().CreateUserWithEmailAndPasswordLastResult(), *_joinForm, "Join",
+    pollEmailRequest(_isJoinPending, auth().CreateUserWithEmailAndPasswordLastResult(), emailJoinUi(), "Join",
                      "CreateUser Result");
     pollGoogleSignIn();
     pollCredentialSignIn();
@@ -290,7 +319,7 @@ void LayerLoginWithFirebase::useTestAccount(bool creates)
             auth().CreateUserWithEmailAndPassword(settings.testAccountEmail, settings.testAccountPassword);
     } else {
         debugLog(DebugLogType::Notice, SubDebugLogType::FIREBASE, "Signing in...");
-        auth().SignInWithCredential(
+        _testSignInFuture = auth().SignInWithCredential(
             firebase::auth::EmailAuthProvider::GetCredential(settings.testAccountEmail, settings.testAccountPassword));
     }
     for (engine::ui::Widget* control : {_registerTestButton->getButton(), _loginTestButton->getButton(), _logoutButton})

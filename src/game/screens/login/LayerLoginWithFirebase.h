@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/screens/login/EmailForm.h"
 #include "game/screens/login/LoginGauge.h"
 #include "game/screens/login/LoginMethod.h"
 #include "game/shell/LayerBase.h"
@@ -12,7 +13,6 @@ class User;
 namespace google::signin {
 class GoogleSignIn;
 }
-class EmailForm;
 class UiCommonLongButton;
 
 // The title screen. It signs the player in, with the device account or an e-mail address, loads and repairs what the
@@ -44,6 +44,37 @@ private:
     };
     using UserFuture = firebase::Future<firebase::auth::User*>;
 
+    // One of the panels under "login_status".
+    struct LoginUiBase {
+        LoginUiBase(engine::Node* panelNode, LoginUiType uiType) : _panelNode(panelNode), _uiType(uiType) {}
+        virtual ~LoginUiBase() = default;
+
+        engine::Node* _panelNode;
+        LoginUiType _uiType;
+    };
+
+    // The texts of the method under way, and its comment where it has one.
+    struct LoginUiProgressInLogin : LoginUiBase {
+        using LoginUiBase::LoginUiBase;
+
+        std::map<LoginMethod, engine::Node*> _methodNodes;
+        std::map<LoginMethod, engine::Node*> _commentNodes;
+    };
+
+    struct LoginUiEmailLogin : LoginUiBase, EmailForm {
+        LoginUiEmailLogin(engine::Node* panelNode, LoginUiType uiType)
+            : LoginUiBase(panelNode, uiType), EmailForm(panelNode, Purpose::SignIn)
+        {
+        }
+    };
+
+    struct LoginUiEmailJoin : LoginUiBase, EmailForm {
+        LoginUiEmailJoin(engine::Node* panelNode, LoginUiType uiType)
+            : LoginUiBase(panelNode, uiType), EmailForm(panelNode, Purpose::Join)
+        {
+        }
+    };
+
     static constexpr const char* kPanelChangeBlocker = "show";
     static constexpr const char* kLoginBlocker = "login";
 
@@ -51,6 +82,10 @@ private:
 
     // --- Panels
     void bindPanels();
+    static std::shared_ptr<LoginUiBase> makeLoginUi(engine::Node* node, LoginUiType type);
+    LoginUiProgressInLogin& progressUi();
+    LoginUiEmailLogin& emailLoginUi();
+    LoginUiEmailJoin& emailJoinUi();
     void showTitle();
     void showLastUserId();
     void goToLoginUi(LoginUiType panel);
@@ -96,6 +131,7 @@ private:
     std::shared_ptr<UiCommonLongButton> _loginTestButton;
     engine::ui::Widget* _logoutButton = nullptr;
     UserFuture _testJoinFuture;
+    UserFuture _testSignInFuture; // kept, never read
 
     bool _isJoinPending = false;
     bool _isEmailSignInPending = false;
@@ -111,9 +147,7 @@ private:
     LoginUiType _fallbackLoginUi = LOGIN_UI_ALL_METHODS; // shown when the sign-in under way fails
     LoginUiType _currentLoginUi = LOGIN_UI_NONE;
     LoginUiType _nextLoginUi = LOGIN_UI_NONE;
-    std::map<LoginUiType, engine::Node*> _loginUis;
-    std::unique_ptr<EmailForm> _signInForm;
-    std::unique_ptr<EmailForm> _joinForm;
+    std::map<LoginUiType, std::shared_ptr<LoginUiBase>> _loginUis;
 
     LoginGauge _gauge;
     engine::ui::Text* _lastErrorCodeText = nullptr;

@@ -98,7 +98,7 @@ bool LayerLoginWithFirebase::HandleMessage(const MessagePtr& message)
         abandonLoading(LOGIN_UI_ALL_METHODS);
     } else if (name == "need_to_retry_login") {
         if (_currentLoginUi == LOGIN_UI_EMAIL_LOGIN)
-            _signInForm->showEmailError(uiText("NEED_MANUAL_LOGIN"));
+            emailLoginUi().showEmailError(uiText("NEED_MANUAL_LOGIN"));
         abandonLoading(_fallbackLoginUi);
     } else if (name == "loaded_best_ranking" || name == "failed_to_load_best_ranking") {
         if (--_pendingBestRankingCount <= 0)

@@ -130,21 +130,21 @@ void LayerLoginWithFirebase::lazyButtonLoginWithEmail()
 void LayerLoginWithFirebase::onButtonLoginByEmail()
 {
     _fallbackLoginUi = LOGIN_UI_ALL_METHODS;
-    if (_currentLoginUi != LOGIN_UI_EMAIL_LOGIN || !submitForm(*_signInForm))
+    if (_currentLoginUi != LOGIN_UI_EMAIL_LOGIN || !submitForm(emailLoginUi()))
         return;
     debugLog(DebugLogType::Notice, kTopic, "Signing in by Email...");
     _isEmailSignInPending = true;
-    auth().SignInWithEmailAndPassword(_signInForm->email(), _signInForm->password());
+    auth().SignInWithEmailAndPassword(emailLoginUi().email(), emailLoginUi().password());
 }
 
 void LayerLoginWithFirebase::onButtonJoinAndLoginByEmail()
 {
     _fallbackLoginUi = LOGIN_UI_EMAIL_JOIN;
-    if (_currentLoginUi != LOGIN_UI_EMAIL_JOIN || !submitForm(*_joinForm))
+    if (_currentLoginUi != LOGIN_UI_EMAIL_JOIN || !submitForm(emailJoinUi()))
         return;
     debugLog(DebugLogType::Notice, kTopic, "Join by Email...");
     _isJoinPending = true;
-    auth().CreateUserWithEmailAndPassword(_joinForm->email(), _joinForm->password());
+    auth().CreateUserWithEmailAndPassword(emailJoinUi().email(), emailJoinUi().password());
 }
 
 bool LayerLoginWithFirebase::submitForm(EmailForm& form)
