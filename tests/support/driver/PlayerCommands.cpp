@@ -64,6 +64,9 @@ void signIn(Driver& driver, Arguments& in)
     if (in.accept("operator")) {
         backend.addOperator(userId);
         engine::Settings::current().operators.push_back(userId);
+    } else if (in.accept("self-operator")) {
+        // Only the game believes it: the server was never told.
+        engine::Settings::current().operators.push_back(userId);
     }
     const bool keepsTutorials = in.accept("tutorials");
 
@@ -132,8 +135,10 @@ void giveEquipment(Driver& driver, Arguments& in)
 }
 
 const Command kCommands[] = {
-    {"sign-in [as NAME] [operator] [tutorials]",
-     "goes to the lobby with the device account or NAME@example.com; tutorials count as done unless asked for", signIn,
+    {"sign-in [as NAME] [operator|self-operator] [tutorials]",
+     "goes to the lobby with the device account or NAME@example.com; tutorials count as done unless asked for; "
+     "a self-operator is one in the game's settings only",
+     signIn,
      Command::Needs::Nothing},
     {"give ITEM AMOUNT", "adds to a stackable good (100 gold, 101 gems, 102 tickets); a negative amount takes", give},
     {"give-equipment ITEM RANK [COUNT]", "puts equipment or runestones into the next free slots", giveEquipment},

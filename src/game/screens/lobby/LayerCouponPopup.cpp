@@ -34,6 +34,19 @@ const char* findRefusal(const std::string& code)
     return nullptr;
 }
 
+// Players type codes in small letters, and operators may have named a coupon with capitals.
+std::string storedCode(const std::string& typed)
+{
+    const auto& coupons = userStore().getServerDb()->coupons;
+    if (coupons.contains(typed))
+        return typed;
+    for (const auto& [code, coupon] : coupons) {
+        if (makelowerA(code) == typed)
+            return code;
+    }
+    return typed;
+}
+
 } // namespace
 
 void LayerCouponPopup::SetupKanvoScene()
@@ -73,6 +86,7 @@ void LayerCouponPopup::onButtonEnter()
 {
     std::string code = makelowerA(m_enteredCode);
     replaceA(code, " ", "");
+    code = storedCode(code);
     if (const char* refusal = findRefusal(code))
         return LayerManager::ShowPopup(refusal);
 

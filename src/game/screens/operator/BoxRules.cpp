@@ -87,7 +87,11 @@ BoxVerdict BoxRules::itemList(std::string text)
         if (numbers[i + 1] < 1)
             return BoxVerdict::refuse(text, "need item count >= 1");
     }
-    return BoxVerdict::accept(text);
+    // Players' clients read the pairs between single spaces, whatever the operator typed between them.
+    std::string pairs;
+    for (const int number : numbers)
+        pairs += (pairs.empty() ? "" : " ") + std::to_string(number);
+    return BoxVerdict::accept(pairs);
 }
 
 BoxVerdict BoxRules::userList(std::string text)

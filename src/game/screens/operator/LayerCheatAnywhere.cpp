@@ -1,5 +1,6 @@
 #include "game/screens/operator/LayerCheatAnywhere.h"
 
+#include "framework/util/StringHelpers.h"
 #include "game/screens/operator/CheatCommands.h"
 #include "game/shell/MyApplication.h"
 #include "platform/engine/ui/ListView.h"
@@ -19,6 +20,8 @@ constexpr const char* kPrompt = "#";
 constexpr size_t kHistoryLength = 10;
 constexpr const char* kCursorTimer = "cursor";
 constexpr float kCursorBlinkSeconds = 0.5f;
+// Up while a command runs.
+constexpr const char* kCommandBlocker = "ProcessInputCommand";
 
 bool isEnter(Key key)
 {
@@ -202,8 +205,13 @@ void LayerCheatAnywhere::recall(int position)
 
 void LayerCheatAnywhere::ProcessInputCommand()
 {
+    SetTouchBlockerVisible(true, kCommandBlocker);
     showResult(formatText("Cheat Command => %s\nResult =>", m_line));
-    applyCheat(m_line.substr(std::string_view(kPrompt).size()));
+    std::string command = m_line;
+    replaceA(command, kPrompt, "");
+    applyCheat(command);
+    // Some commands answer nothing, and the console must not stay blocked after them.
+    SetTouchBlockerVisible(false, kCommandBlocker);
     rememberLine();
     SetInputString(kPrompt, true);
 }
@@ -223,6 +231,7 @@ void LayerCheatAnywhere::rememberLine()
 
 void LayerCheatAnywhere::AddResultMessage(const std::string& text)
 {
+    SetTouchBlockerVisible(false, kCommandBlocker);
     showResult(m_result + text);
 }
 

@@ -56,26 +56,33 @@ void OperatorForm::setupEditBoxUiComponent(int type, std::string_view nodeName, 
     m_editBoxUiComponents[type] = std::move(component);
 }
 
-EditBoxUiComponent* OperatorForm::componentOf(const engine::ui::EditBox* editBox)
+int OperatorForm::typeOf(const engine::ui::EditBox* editBox) const
 {
-    for (auto& [type, component] : m_editBoxUiComponents) {
+    for (const auto& [type, component] : m_editBoxUiComponents) {
         if (component.editBox == editBox)
-            return &component;
+            return type;
     }
-    return nullptr;
+    return -1;
 }
 
 void OperatorForm::editBoxEditingDidBegin(engine::ui::EditBox* editBox)
 {
-    const EditBoxUiComponent* component = componentOf(editBox);
-    if (component && editBox->getText() == component->editBox->getDefaultText())
+    const int type = typeOf(editBox);
+    if (type >= 0 && editBox->getText() == box(type).editBox->getDefaultText())
         editBox->setText({});
 }
 
 void OperatorForm::editBoxReturn(engine::ui::EditBox* editBox)
 {
-    if (EditBoxUiComponent* component = componentOf(editBox))
-        component->check();
+    if (const int type = typeOf(editBox); type >= 0)
+        checkBox(type);
+}
+
+void OperatorForm::checkBox(int type)
+{
+    EditBoxUiComponent& component = box(type);
+    component.check();
+    onBoxChecked(type, component);
 }
 
 void OperatorForm::setBoxText(int type, const std::string& text)
@@ -91,8 +98,8 @@ void OperatorForm::resetAllEditBoxes()
 
 void OperatorForm::validateAllEditBoxTexts()
 {
-    for (auto& [type, component] : m_editBoxUiComponents)
-        component.check();
+    for (const auto& [type, component] : m_editBoxUiComponents)
+        checkBox(type);
 }
 
 bool OperatorForm::requireValidBoxes()
@@ -111,7 +118,7 @@ void OperatorForm::onConfirmedButton(std::string_view widgetName, Callback comma
 {
     onButton(widgetName, [this, command = std::move(command)] {
         LayerManager::ShowPopup("confirm_to_continue", [this, command] {
-            m_commandFailed = false;
+            beginCommand();
             command();
         });
     });

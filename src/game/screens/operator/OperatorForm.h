@@ -40,16 +40,23 @@ protected:
     void setBoxText(int type, const std::string& text);
     void resetAllEditBoxes();
     virtual void validateAllEditBoxTexts();
+    // Checks one box by its rule.
+    void checkBox(int type);
+    // After every check, for a tool that takes more from a box than its text and verdict.
+    virtual void onBoxChecked(int /*type*/, const EditBoxUiComponent& /*component*/) {}
     // Checks every box, and refuses the command at the first invalid one.
     bool requireValidBoxes();
 
     // A button whose command runs once the operator has confirmed it.
     void onConfirmedButton(std::string_view widgetName, Callback command);
+    // A failed write of the current command stays reported until the next command begins.
+    void beginCommand() { m_commandFailed = false; }
 
     std::map<int, EditBoxUiComponent> m_editBoxUiComponents;
 
 private:
-    EditBoxUiComponent* componentOf(const engine::ui::EditBox* editBox);
+    // The type of the box; -1 for a box of no component.
+    int typeOf(const engine::ui::EditBox* editBox) const;
 
     // A command may make several writes, and a later one's success must not hide an earlier one's failure.
     bool m_commandFailed = false;

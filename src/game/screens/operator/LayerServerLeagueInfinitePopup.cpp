@@ -1,0 +1,3 @@
+#include "game/screens/operator/LayerServerLeagueInfinitePopup.h"
+
+REGISTER_SCREEN(LayerServerLeagueInfinitePopup);

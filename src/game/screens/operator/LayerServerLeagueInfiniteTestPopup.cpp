@@ -1,0 +1,3 @@
+#include "game/screens/operator/LayerServerLeagueInfiniteTestPopup.h"
+
+REGISTER_SCREEN(LayerServerLeagueInfiniteTestPopup);

@@ -1,0 +1,3 @@
+#include "game/screens/operator/LayerServerLeagueRankPopup.h"
+
+REGISTER_SCREEN(LayerServerLeagueRankPopup);

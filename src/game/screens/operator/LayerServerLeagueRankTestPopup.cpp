@@ -1,0 +1,3 @@
+#include "game/screens/operator/LayerServerLeagueRankTestPopup.h"
+
+REGISTER_SCREEN(LayerServerLeagueRankTestPopup);
