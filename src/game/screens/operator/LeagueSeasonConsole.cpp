@@ -27,18 +27,16 @@ void LeagueSeasonConsole::SetupKanvoScene()
     setupEditBoxUiComponent(DueDate, "node_due_date", {}, kDueDateMaxLength, LeagueSeasonTexts::dueDate);
     setupEditBoxUiComponent(MinAppVer, "node_min_app_ver", {}, kMinAppVerMaxLength, LeagueSeasonTexts::minAppVersion);
     for (const LeagueType league : allLeagues()) {
-        setupEditBoxUiComponent(boxOf(league), formatText("node_league_%d", toInt(league)), {}, kLeagueBoxMaxLength,
-                                [this](std::string text) {
-                                    return LeagueSeasonTexts::leagueText(std::move(text), m_btnCmd, m_traits);
-                                });
+        setupEditBoxUiComponent(
+            boxOf(league), formatText("node_league_%d", toInt(league)), {}, kLeagueBoxMaxLength,
+            [this](std::string text) { return LeagueSeasonTexts::leagueText(std::move(text), m_btnCmd, m_traits); });
         box(boxOf(league)).editBox->setMultiLine(true);
     }
 
     bindCommand("load_cur_season", BtnCmd::LOAD_CUR_SEASON, &LeagueSeasonConsole::onButtonLoadCurSeason);
     bindCommand("update_edited_info", BtnCmd::UPDATE_EDITED_INFO, &LeagueSeasonConsole::onButtonUpdateEditedInfo);
     bindCommand("calculate_only_rank", BtnCmd::CALCULATE_ONLY_RANK, &LeagueSeasonConsole::onButtonCalculateOnlyRank);
-    bindCommand("calculate_all_season", BtnCmd::CALCULATE_ALL_SEASON,
-                &LeagueSeasonConsole::onButtonCalculateAllSeason);
+    bindCommand("calculate_all_season", BtnCmd::CALCULATE_ALL_SEASON, &LeagueSeasonConsole::onButtonCalculateAllSeason);
     bindCommand("end_season", BtnCmd::END_SEASON, &LeagueSeasonConsole::onButtonEndSeason);
     bindCommand("pause_season", BtnCmd::PAUSE_SEASON, &LeagueSeasonConsole::onButtonPauseSeason);
     bindCommand("resume_season", BtnCmd::RESUME_SEASON, &LeagueSeasonConsole::onButtonResumeSeason);
@@ -57,6 +55,7 @@ void LeagueSeasonConsole::bindCommand(std::string_view name, BtnCmd command, Com
 
 void LeagueSeasonConsole::SetData(const ScreenData*)
 {
+    setState({});
     m_btnCmd = BtnCmd::NONE;
     updateTextsFromCurrentSeasonDb();
 }
@@ -219,8 +218,8 @@ void LeagueSeasonConsole::onButtonPauseSeason()
 
 void LeagueSeasonConsole::onButtonResumeSeason()
 {
-    writeStateChange(LeagueSeasonState::SEASON_PAUSED, LeagueSeasonState::SEASON_PAUSED,
-                     LeagueSeasonState::SEASON_ON, "season state is NOT PAUSED.");
+    writeStateChange(LeagueSeasonState::SEASON_PAUSED, LeagueSeasonState::SEASON_PAUSED, LeagueSeasonState::SEASON_ON,
+                     "season state is NOT PAUSED.");
 }
 
 // Proposes the next season in the boxes; start_new_season writes it.

@@ -20,10 +20,7 @@ public:
     bool HandleMessage(const MessagePtr& message) override;
 
 protected:
-    explicit LeagueSeasonConsole(const LeagueTraits& traits)
-        : OperatorForm(traits.consoleScene), m_traits(traits)
-    {
-    }
+    explicit LeagueSeasonConsole(const LeagueTraits& traits) : OperatorForm(traits.consoleScene), m_traits(traits) {}
 
 private:
     enum EditBoxType : int { DueDate = 0, MinAppVer = 1, FirstLeagueBox = 2 };

@@ -20,8 +20,7 @@ constexpr int kMinAppVersionLength = 6;
 // The stage key, two limits and one reward key per bracket.
 constexpr int kSpecWordCount = 3 + kRankTypeCount;
 
-constexpr std::array<const char*, 4> kStateNames{"SEASON_OFF", "SEASON_ON", "SEASON_PAUSED",
-                                                 "SEASON_READY_TO_REWARD"};
+constexpr std::array<const char*, 4> kStateNames{"SEASON_OFF", "SEASON_ON", "SEASON_PAUSED", "SEASON_READY_TO_REWARD"};
 
 struct DateField {
     const char* name;
@@ -152,17 +151,11 @@ BoxVerdict LeagueSeasonTexts::leagueText(std::string text, BtnCmd lastCommand, c
 
     std::string refusal;
     switch (lastCommand) {
-    case BtnCmd::NONE:
-        refusal = "BtnCmd: NONE";
-        break;
+    case BtnCmd::NONE: refusal = "BtnCmd: NONE"; break;
     case BtnCmd::LOAD_CUR_SEASON:
-    case BtnCmd::UPDATE_EDITED_INFO:
-        refusal = specRefusal(text, traits);
-        break;
+    case BtnCmd::UPDATE_EDITED_INFO: refusal = specRefusal(text, traits); break;
     case BtnCmd::CALCULATE_ONLY_RANK:
-    case BtnCmd::CALCULATE_ALL_SEASON:
-        refusal = oldSeasonRefusal(text, lastCommand);
-        break;
+    case BtnCmd::CALCULATE_ALL_SEASON: refusal = oldSeasonRefusal(text, lastCommand); break;
     default:
         // After the other commands a box holds nothing that can be read.
         refusal = "BtnCmd: ";

@@ -39,7 +39,9 @@ TEST(BoxRules, RefusalsNameTheirReason)
 
 TEST(BoxRules, AcceptedTextsAreTidiedAndRead)
 {
-    EXPECT_EQ(BoxRules::itemList("100 5    505 1").text, "100 5 505 1");
+    // Players' clients split the stored text at single spaces.
+    for (const char* typed : {"100 5    505 1", "100,5 505,1", " 100 5 505 1 "})
+        EXPECT_EQ(BoxRules::itemList(typed).text, "100 5 505 1") << typed;
     EXPECT_EQ(BoxRules::couponName("My Gift 1").text, "MyGift1");
     EXPECT_EQ(BoxRules::quantity("1 2x").number, 12);
     EXPECT_EQ(BoxRules::date("260231").number, UtilManager::convertToTimet(2026, 3, 3));
