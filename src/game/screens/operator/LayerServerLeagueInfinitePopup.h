@@ -5,5 +5,5 @@
 // The season console of the infinite league.
 class LayerServerLeagueInfinitePopup final : public LeagueSeasonConsole {
 public:
-    LayerServerLeagueInfinitePopup() : LeagueSeasonConsole(kInfiniteLeagueTraits) {}
+    LayerServerLeagueInfinitePopup() : LeagueSeasonConsole(kInfiniteLeagueTools) {}
 };

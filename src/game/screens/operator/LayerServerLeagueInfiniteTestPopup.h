@@ -5,5 +5,5 @@
 // Test scores for the infinite league's counters.
 class LayerServerLeagueInfiniteTestPopup final : public LeagueScoreTool {
 public:
-    LayerServerLeagueInfiniteTestPopup() : LeagueScoreTool(kInfiniteLeagueTraits) {}
+    LayerServerLeagueInfiniteTestPopup() : LeagueScoreTool(kInfiniteLeagueTools) {}
 };

@@ -5,5 +5,5 @@
 // The season console of the rank league.
 class LayerServerLeagueRankPopup final : public LeagueSeasonConsole {
 public:
-    LayerServerLeagueRankPopup() : LeagueSeasonConsole(kRankLeagueTraits) {}
+    LayerServerLeagueRankPopup() : LeagueSeasonConsole(kRankLeagueTools) {}
 };

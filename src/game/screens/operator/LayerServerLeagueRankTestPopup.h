@@ -5,5 +5,5 @@
 // Test scores for the rank league's counters.
 class LayerServerLeagueRankTestPopup final : public LeagueScoreTool {
 public:
-    LayerServerLeagueRankTestPopup() : LeagueScoreTool(kRankLeagueTraits) {}
+    LayerServerLeagueRankTestPopup() : LeagueScoreTool(kRankLeagueTools) {}
 };

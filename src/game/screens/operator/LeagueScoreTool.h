@@ -14,7 +14,7 @@ public:
     void SetData(const ScreenData* data) override;
 
 protected:
-    explicit LeagueScoreTool(const LeagueTraits& traits) : OperatorForm(traits.testScene), m_traits(traits) {}
+    explicit LeagueScoreTool(const LeagueToolTraits& traits) : OperatorForm(traits.testScene), m_traits(traits) {}
 
 private:
     void onBoxChecked(int type, const EditBoxUiComponent& component) override;
@@ -25,7 +25,7 @@ private:
     void onButtonAddNewScore(LeagueType league);
     void onButtonUpdateScore(LeagueType league);
 
-    const LeagueTraits& m_traits;
+    const LeagueToolTraits& m_traits;
     int m_seasonNo = 0;
     int m_seasonState = 0;
     std::map<LeagueType, int> m_scores;

@@ -73,11 +73,6 @@ LeagueCurrentSeasonDb& LeagueSeasonConsole::heldSeason() const
     return userStore().getServerDb()->currentSeason(m_traits.kind);
 }
 
-std::string LeagueSeasonConsole::messageName(const char* pattern) const
-{
-    return formatText(pattern, traitsOf(m_traits.kind).pathWord);
-}
-
 // --- Commands
 
 bool LeagueSeasonConsole::refuseWhileWaiting()
@@ -271,19 +266,20 @@ void LeagueSeasonConsole::onButtonStartNewSeason()
 
 bool LeagueSeasonConsole::HandleMessage(const MessagePtr& message)
 {
-    if (isMessage(message, messageName("%s_current_season_db_is_loaded"))) {
+    const LeagueKindTraits& kind = traitsOf(m_traits.kind);
+    if (isMessage(message, kind.currentSeason.loaded)) {
         onCurrentSeasonLoaded();
         return true;
     }
-    if (isMessage(message, messageName("failed_to_load_%s_current_season_db"))) {
+    if (isMessage(message, kind.currentSeason.failed)) {
         onQueryFailed("Load FAIL!!!!");
         return true;
     }
-    if (isMessage(message, messageName("%s_all_score_db_is_loaded"))) {
+    if (isMessage(message, kind.allScore.loaded)) {
         onAllScoresLoaded();
         return true;
     }
-    if (isMessage(message, messageName("failed_to_load_%s_all_score_db"))) {
+    if (isMessage(message, kind.allScore.failed)) {
         onQueryFailed("FAIL!!!!");
         return true;
     }

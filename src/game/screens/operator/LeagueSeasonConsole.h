@@ -20,7 +20,7 @@ public:
     bool HandleMessage(const MessagePtr& message) override;
 
 protected:
-    explicit LeagueSeasonConsole(const LeagueTraits& traits) : OperatorForm(traits.consoleScene), m_traits(traits) {}
+    explicit LeagueSeasonConsole(const LeagueToolTraits& traits) : OperatorForm(traits.consoleScene), m_traits(traits) {}
 
 private:
     enum EditBoxType : int { DueDate = 0, MinAppVer = 1, FirstLeagueBox = 2 };
@@ -68,9 +68,7 @@ private:
     void showSeasonNo(int seasonNo);
     void showSeasonState(int state);
 
-    std::string messageName(const char* pattern) const;
-
-    const LeagueTraits& m_traits;
+    const LeagueToolTraits& m_traits;
     BtnCmd m_btnCmd = BtnCmd::NONE;
     int m_seasonNo = 0;
     int m_seasonState = 0;

@@ -143,7 +143,7 @@ BoxVerdict LeagueSeasonTexts::minAppVersion(std::string text)
     return BoxVerdict::accept(text, version);
 }
 
-BoxVerdict LeagueSeasonTexts::leagueText(std::string text, BtnCmd lastCommand, const LeagueTraits& traits)
+BoxVerdict LeagueSeasonTexts::leagueText(std::string text, BtnCmd lastCommand, const LeagueToolTraits& traits)
 {
     replaceA(text, "  ", " ");
     if (std::ssize(text) > kMaxLeagueTextLength)
@@ -164,7 +164,7 @@ BoxVerdict LeagueSeasonTexts::leagueText(std::string text, BtnCmd lastCommand, c
     return refusal.empty() ? BoxVerdict::accept(text) : BoxVerdict::refuse(text, refusal);
 }
 
-std::string LeagueSeasonTexts::specRefusal(const std::string& text, const LeagueTraits& traits)
+std::string LeagueSeasonTexts::specRefusal(const std::string& text, const LeagueToolTraits& traits)
 {
     const std::vector<std::string> words = specWords(text);
     if (std::ssize(words) != kSpecWordCount)

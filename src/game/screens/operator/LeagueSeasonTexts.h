@@ -34,7 +34,7 @@ struct LeagueLimit {
 };
 
 // What differs between the two league kinds in their operator tools.
-struct LeagueTraits {
+struct LeagueToolTraits {
     LeagueKind kind;
     GameMode stageMode;
     LeagueLimit itemLevelLimit;
@@ -43,7 +43,7 @@ struct LeagueTraits {
     const char* testScene;
 };
 
-inline constexpr LeagueTraits kRankLeagueTraits{
+inline constexpr LeagueToolTraits kRankLeagueTools{
     LeagueKind::Rank,
     GameMode::LeagueRank,
     {80, true, "itemLevelLimit < %d", 80},
@@ -52,7 +52,7 @@ inline constexpr LeagueTraits kRankLeagueTraits{
     "out_game/server_league_rank_test.csb",
 };
 
-inline constexpr LeagueTraits kInfiniteLeagueTraits{
+inline constexpr LeagueToolTraits kInfiniteLeagueTools{
     LeagueKind::Infinite,
     GameMode::LeagueInfinite,
     {0, false, "itemLevelLimit >= %d", 0},
@@ -80,10 +80,10 @@ BoxVerdict dueDate(std::string text);
 // Six characters; the number is what they read as.
 BoxVerdict minAppVersion(std::string text);
 // Tidies the spaces, then reads the text as the last command expects it.
-BoxVerdict leagueText(std::string text, BtnCmd lastCommand, const LeagueTraits& traits);
+BoxVerdict leagueText(std::string text, BtnCmd lastCommand, const LeagueToolTraits& traits);
 
 // The check of a spec text on its own: an empty text when it passes, else the reason.
-std::string specRefusal(const std::string& text, const LeagueTraits& traits);
+std::string specRefusal(const std::string& text, const LeagueToolTraits& traits);
 // The spec of a text that passes that check.
 std::optional<LeagueSpecDb> parseSpec(const std::string& text);
 

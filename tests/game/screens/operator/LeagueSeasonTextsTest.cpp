@@ -28,7 +28,7 @@ protected:
         installTable(tables().m_itemSetList, sets);
     }
 
-    static std::string refusalOf(const std::string& text, const LeagueTraits& traits = kRankLeagueTraits)
+    static std::string refusalOf(const std::string& text, const LeagueToolTraits& traits = kRankLeagueTools)
     {
         return specRefusal(text, traits);
     }
@@ -82,24 +82,24 @@ TEST_F(LeagueSeasonTextsTest, SpecsOutsideTheLeagueAreRefused)
     const std::string rewards = " 40000 40001 40002 40003 40004 40005";
     const struct {
         std::string text;
-        const LeagueTraits& traits;
+        const LeagueToolTraits& traits;
         const char* reason;
     } cases[] = {
-        {" LR0101 80 100" + rewards, kRankLeagueTraits, "split string count != 9"},
-        {"LR0101 80 100 40000", kRankLeagueTraits, "split string count != 9"},
-        {"XX0101 80 100" + rewards, kRankLeagueTraits, "invalid dungeon key: XX0101"},
-        {"IM01001 80 100" + rewards, kRankLeagueTraits, "wrong game mode: 4"},
-        {"LR0102 80 100" + rewards, kRankLeagueTraits, "wrong stageNo: 2"},
-        {"LR0101 81 100" + rewards, kRankLeagueTraits, "itemLevelLimit < 80"},
-        {"LR0101 80 101" + rewards, kRankLeagueTraits, "attributeCountLimit < 100"},
-        {"LR0101 80 100 40000 40001 40002 49999 40004 40005", kRankLeagueTraits, "invalid item set key: 3-49999"},
-        {"IM01001 -1 5" + rewards, kInfiniteLeagueTraits, "itemLevelLimit >= 0"},
-        {"IM01001 600 0" + rewards, kInfiniteLeagueTraits, "abilityLimit > 0"},
-        {"LR0101 80 100" + rewards, kInfiniteLeagueTraits, "wrong game mode: 5"},
+        {" LR0101 80 100" + rewards, kRankLeagueTools, "split string count != 9"},
+        {"LR0101 80 100 40000", kRankLeagueTools, "split string count != 9"},
+        {"XX0101 80 100" + rewards, kRankLeagueTools, "invalid dungeon key: XX0101"},
+        {"IM01001 80 100" + rewards, kRankLeagueTools, "wrong game mode: 4"},
+        {"LR0102 80 100" + rewards, kRankLeagueTools, "wrong stageNo: 2"},
+        {"LR0101 81 100" + rewards, kRankLeagueTools, "itemLevelLimit < 80"},
+        {"LR0101 80 101" + rewards, kRankLeagueTools, "attributeCountLimit < 100"},
+        {"LR0101 80 100 40000 40001 40002 49999 40004 40005", kRankLeagueTools, "invalid item set key: 3-49999"},
+        {"IM01001 -1 5" + rewards, kInfiniteLeagueTools, "itemLevelLimit >= 0"},
+        {"IM01001 600 0" + rewards, kInfiniteLeagueTools, "abilityLimit > 0"},
+        {"LR0101 80 100" + rewards, kInfiniteLeagueTools, "wrong game mode: 5"},
     };
     for (const auto& [text, traits, reason] : cases)
         EXPECT_EQ(refusalOf(text, traits), reason) << text;
-    EXPECT_EQ(refusalOf("IM01001 900 1" + rewards, kInfiniteLeagueTraits), "");
+    EXPECT_EQ(refusalOf("IM01001 900 1" + rewards, kInfiniteLeagueTools), "");
     EXPECT_FALSE(parseSpec("LR0101 80"));
 }
 
@@ -133,6 +133,6 @@ TEST_F(LeagueSeasonTextsTest, TheLastCommandDecidesHowALeagueBoxIsRead)
         {std::string(501, 'x'), BtnCmd::LOAD_CUR_SEASON, "max length: 500"},
     };
     for (const auto& [text, command, message] : cases)
-        EXPECT_EQ(leagueText(text, command, kRankLeagueTraits).message, message) << text;
-    EXPECT_EQ(leagueText("a  b   c", BtnCmd::NONE, kRankLeagueTraits).text, "a b c");
+        EXPECT_EQ(leagueText(text, command, kRankLeagueTools).message, message) << text;
+    EXPECT_EQ(leagueText("a  b   c", BtnCmd::NONE, kRankLeagueTools).text, "a b c");
 }
