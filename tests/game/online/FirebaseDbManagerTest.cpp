@@ -241,4 +241,42 @@ TEST_F(FirebaseDbManagerTest, ASeasonIsScoredRankedCountedStoredAndErased)
     EXPECT_EQ(server().leagueRankCurrentSeason.state, LeagueSeasonState::SEASON_READY_TO_REWARD);
 }
 
+// The counters are read one after the other in the order of their paths, and a rank is one more than their sum. A
+// chain that is running refuses a second one of its league, and a failed counter ends it with the rank unchanged.
+TEST_F(FirebaseDbManagerTest, ARankChainReadsItsCountersInTurnAndAFailureEndsIt)
+{
+    constexpr LeagueType league = LeagueType::First;
+    readRecord();
+    backend.writeJson("/league_rank/li0/s0/s3/c", "5");
+    backend.writeJson("/league_rank/li0/s2/c", "7");
+    std::vector<std::string> reads;
+    std::string failing = "(none)";
+    backend.connection().setFilter([&](const protocol::Request& request) {
+        const auto* read = std::get_if<protocol::Read>(&request.body);
+        if (read && read->path.starts_with("/league_rank"))
+            reads.push_back(read->path);
+        return read && read->path == failing ? Verdict::Fail : Verdict::Send;
+    });
+
+    const std::set<std::string> counters{"/league_rank/li0/s2/c", "/league_rank/li0/s0/s3/c", "/league_rank/li0/s1/c"};
+    manager->queryLeagueRankRealRanking(league, counters);
+    manager->queryLeagueRankRealRanking(league, {"/league_rank/li0/s0/c"});
+    EXPECT_THAT(settle(), ElementsAre("loaded_league_rank_real_ranking 0"));
+    EXPECT_THAT(reads, ElementsAre("/league_rank/li0/s0/s3/c", "/league_rank/li0/s1/c", "/league_rank/li0/s2/c"));
+    EXPECT_EQ(store().league_rank[league].rank, 13);
+
+    reads.clear();
+    failing = "/league_rank/li0/s1/c";
+    manager->queryLeagueRankRealRanking(league, counters);
+    EXPECT_THAT(settle(), ElementsAre(StartsWith("failed_to_load_league_rank_real_ranking ")));
+    EXPECT_THAT(reads, ElementsAre("/league_rank/li0/s0/s3/c", "/league_rank/li0/s1/c"));
+    EXPECT_EQ(store().league_rank[league].rank, 13);
+
+    // Over, so the league may start again at once.
+    failing.clear();
+    manager->queryLeagueRankRealRanking(league, {"/league_rank/li0/s0/s3/c"});
+    EXPECT_THAT(settle(), ElementsAre("loaded_league_rank_real_ranking 0"));
+    EXPECT_EQ(store().league_rank[league].rank, 6);
+}
+
 } // namespace

@@ -22,6 +22,8 @@ void LoginGauge::bind(engine::Node* progressNode)
 
 void LoginGauge::start()
 {
+    _progressEnd = kFull;
+    _progressSpeed = kPercentPerSecond;
     _isProgressRunning = true;
     reset();
 }
@@ -43,8 +45,11 @@ bool LoginGauge::advance(float dt)
     if (!_isProgressRunning || _progressValue >= _progressTarget)
         return false;
 
-    _progressValue = std::min(_progressValue + kPercentPerSecond * dt, _progressTarget);
-    _isProgressRunning = _progressValue < kFull;
+    _progressValue = std::min(_progressValue + _progressSpeed * dt, _progressTarget);
+    if (_progressValue >= _progressEnd) {
+        _progressValue = _progressEnd;
+        _isProgressRunning = false;
+    }
     show();
     return !_isProgressRunning;
 }

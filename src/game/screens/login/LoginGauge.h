@@ -42,4 +42,6 @@ private:
     float _progressTarget = 0;
     float _progressValue = 0;
     bool _isProgressRunning = false;
+    float _progressEnd = 0;   // percent at which the loading is done
+    float _progressSpeed = 0; // percent a second
 };
