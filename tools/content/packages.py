@@ -34,7 +34,12 @@ class Packages:
     def fonts(self):
         if not BODY_FONT.exists():
             raise ContentError(f"{BODY_FONT} is missing (install fonts-nanum)")
-        return {"fonts/title.ttf": self.modules / TITLE_FONT, "fonts/body.ttf": BODY_FONT}
+        # Widgets described in code name a plain sans font of their own; the body font stands in for it.
+        return {
+            "fonts/title.ttf": self.modules / TITLE_FONT,
+            "fonts/body.ttf": BODY_FONT,
+            "fonts/arial.ttf": BODY_FONT,
+        }
 
     @functools.cached_property
     def font_config(self):
