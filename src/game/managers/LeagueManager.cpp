@@ -31,6 +31,6 @@ void LeagueManager::init()
         rankShares[bracket] = kRankShares[bracket];
         cumulativeShares[bracket] = std::accumulate(kRankShares.begin() + bracket, kRankShares.end(), 0.0f);
     }
-    lastAllScoresQueryTime = 0;
+    lastOldSeasonQueryTime = 0;
     minRefreshPeriod = ResourceManager::GetConstantInt("MIN_LEAGUE_RANK_REFRESH_PERIOD");
 }

@@ -22,7 +22,7 @@ public:
     std::map<RankType, float> rankShares;       // of the players, in each bracket
     std::map<RankType, float> cumulativeShares; // in a bracket or a better one
     std::map<LeagueType, std::shared_ptr<NTreeRanking>> scoreTrees;
-    int lastAllScoresQueryTime = 0; // 0 for never
+    int lastOldSeasonQueryTime = 0; // 0 for never, or after a failure
     int minRefreshPeriod = 0;       // seconds between two queries of a kind
     std::map<LeagueType, int> lastRealRankingQueryTime;
 };
