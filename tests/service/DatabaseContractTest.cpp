@@ -87,6 +87,30 @@ TEST_P(DatabaseContract, ValuesKeepTheirKindAndKeysTheirByteOrder)
     EXPECT_STREQ(absent.result()->key(), "such");
 }
 
+// The game polls its futures once a frame, and one that completed inside the call would be handled out of turn.
+TEST_P(DatabaseContract, FuturesCompleteOnlyBetweenFrames)
+{
+    TestClient& me = player();
+    const DatabaseReference home = me.at(me.home());
+    const auto abort = [](MutableData*) { return kTransactionResultAbort; };
+    const std::pair<const char*, std::function<FutureStatus()>> calls[] = {
+        {"write", [&] { return home.SetValue(1).status(); }},
+        {"bad path", [&] { return home.Child("a.b").SetValue(1).status(); }},
+        {"forbidden", [&] { return me.at("/elsewhere").SetValue(1).status(); }},
+        {"read", [&] { return home.GetValue().status(); }},
+        {"transaction", [&] { return home.RunTransaction(abort).status(); }},
+        {"sign-in offline",
+         [&] {
+             me.app.connection().setNetworkUp(false);
+             return me.app.auth().SignInWithEmailAndPassword("ann@example.com", "password1").status();
+         }},
+    };
+    for (const auto& [what, call] : calls) {
+        EXPECT_EQ(call(), kFutureStatusPending) << what;
+        me.settle();
+    }
+}
+
 TEST_P(DatabaseContract, UpdatesReplaceTheNodesThatTheyName)
 {
     TestClient& me = player();
