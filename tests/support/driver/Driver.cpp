@@ -12,6 +12,8 @@
 #include "support/driver/Command.h"
 #include "support/driver/NodePath.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -218,7 +220,12 @@ void Driver::step()
     if (launcher_)
         launcher_->settle();
     engine::Clock::advance(kStep);
+    const auto begun = std::chrono::steady_clock::now();
     Engine::get().step(kStep);
+    if (drawing_)
+        Engine::get().draw();
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - begun;
+    slowestFrameMs_ = std::max(slowestFrameMs_, took.count());
     throwIfTroubled();
     if (afterStep_)
         afterStep_();

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Launcher;
@@ -69,6 +70,10 @@ public:
     void quit();
 
     void step();
+    // The longest real time, in milliseconds, that one frame of the game took since the last call.
+    double takeSlowestFrame() { return std::exchange(slowestFrameMs_, 0.0); }
+    // Whether every frame is also drawn, as a window would draw it; otherwise only pictures are.
+    void setDrawing(bool drawing) { drawing_ = drawing; }
     // Called after every frame, until it is replaced.
     void setAfterStep(std::function<void()> hook) { afterStep_ = std::move(hook); }
     void wait(double seconds);
@@ -99,6 +104,8 @@ private:
     bool started_ = false;
     bool quitExpected_ = false;
     int currentLine_ = 0;
+    double slowestFrameMs_ = 0.0;
+    bool drawing_ = false;
     std::map<std::string, std::string> variables_;
     std::vector<std::string> problems_;
     std::vector<std::string> expectedProblems_;

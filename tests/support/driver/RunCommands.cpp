@@ -35,6 +35,24 @@ void expectFile(Driver&, Arguments& in)
         throw Failure("the profile holds no " + name);
 }
 
+// Measures real time, so the limit is for stalls that a player would see, not for a frame's budget.
+void expectSmooth(Driver& driver, Arguments& in)
+{
+    const double limitMs = in.number();
+    const std::string command = in.rest();
+    driver.takeSlowestFrame();
+    driver.setDrawing(true);
+    try {
+        driver.run(command, "expect-smooth");
+    } catch (...) {
+        driver.setDrawing(false);
+        throw;
+    }
+    driver.setDrawing(false);
+    if (const double slowest = driver.takeSlowestFrame(); slowest > limitMs)
+        throw Failure("a frame took " + std::to_string(static_cast<int>(slowest)) + " ms");
+}
+
 const Command kCommands[] = {
     {"language en|kr", "the system's language; before the launch",
      [](Driver& driver, Arguments& in) { optionsBeforeLaunch(driver).language = in.word(); }, Command::Needs::Nothing},
@@ -46,6 +64,7 @@ const Command kCommands[] = {
     {"let NAME TEXT", "$NAME stands for TEXT from here on, also after a restart", let, Command::Needs::Nothing},
     {"include FILE", "runs the steps of a file under tests/scenarios/", include, Command::Needs::Nothing},
     {"expect-file NAME", "the profile must hold this file", expectFile},
+    {"expect-smooth MS COMMAND", "runs the command; no frame of it may take longer than MS of real time", expectSmooth},
     {"restart", "quits as a player does, and goes on in a new process on the same profile",
      [](Driver&, Arguments&) { throw RestartRequest{}; }},
 };
