@@ -8,6 +8,7 @@
 #include "game/record/CUserManager.h"
 #include "game/widgets/UiTextMultiColor.h"
 #include "game/widgets/UiUtil.h"
+#include "platform/engine/ui/ImageView.h"
 #include "platform/engine/ui/ListView.h"
 #include "platform/engine/ui/Text.h"
 
@@ -55,40 +56,49 @@ int healthEnemyPercent(const DataDungeon& chapter)
     return total == 0 ? 0 : static_cast<int>(static_cast<float>(withHealth) / static_cast<float>(total) * 100);
 }
 
-void setColouredText(const engine::Node* card, const char* name, const std::string& markup)
+} // namespace
+
+LayerChapterList::ChapterCardUi::ChapterCardUi(int chapterNumber, engine::Node* listItem)
+    : chapter(chapterNumber), item(listItem), icon(requireChild(item, "icon")),
+      bossIcon(requireChild<engine::ui::ImageView>(item, "boss_icon")),
+      chapterNumber(requireChild<engine::ui::ImageView>(item, "chapter_number")),
+      hpPercent(requireChild<engine::ui::Text>(item, "text_hp_percent")),
+      shieldPercent(requireChild<engine::ui::Text>(item, "text_shield_percent")),
+      skillText(UiTextMultiColor::create(requireChild<engine::ui::Text>(item, "text_skill"))),
+      waveText(UiTextMultiColor::create(requireChild<engine::ui::Text>(item, "text_wave"))),
+      disabledCover(requireChild(item, "disabled_cover"))
 {
-    UiTextMultiColor(requireChild<engine::ui::Text>(card, name)).SetString(markup);
 }
 
-void fillCard(const engine::Node* card, GameMode mode, int number)
+void LayerChapterList::ChapterCardUi::fill(GameMode mode) const
 {
     const ResourceManager& tables = *ResourceManager::getInstance();
-    setChildImage(card, "chapter_number", UiUtil::getChpaterNoImagePath(number));
-    const auto firstStage = tables.m_dungeonList->GetDataDungeon(mode, number, 1);
-    const auto chapter = tables.m_dungeonList->GetDataDungeonMain(mode, number);
-    if (!firstStage || !chapter)
+    chapterNumber->setPicture(UiUtil::getChpaterNoImagePath(chapter));
+    const auto firstStage = tables.m_dungeonList->GetDataDungeon(mode, chapter, 1);
+    const auto stages = tables.m_dungeonList->GetDataDungeonMain(mode, chapter);
+    if (!firstStage || !stages)
         return;
 
-    setChildImage(card, "landscape", firstStage->_mapBgPath);
-    setChildText(card, "text_name", firstStage->_title);
-    if (const auto boss = tables.m_enemyList->getData(chapter->getFinalBossKey())) {
-        setChildImage(card, "boss_icon", UiUtil::getBossPortraitPath(boss->resIndex));
-        setColouredText(card, "text_skill", captionRun("BOSS_SKILL") + " " + boss->skillShortText);
+    setChildImage(item, "landscape", firstStage->_mapBgPath);
+    setChildText(item, "text_name", firstStage->_title);
+    if (const auto boss = tables.m_enemyList->getData(stages->getFinalBossKey())) {
+        bossIcon->setPicture(UiUtil::getBossPortraitPath(boss->resIndex));
+        skillText->SetString(captionRun("BOSS_SKILL") + " " + boss->skillShortText);
     }
-    setColouredText(card, "text_wave", describeBossPhases(*chapter));
-    const int healthPercent = healthEnemyPercent(*chapter);
-    setChildText(card, "text_hp_percent", formatText("%d%%", healthPercent));
-    setChildText(card, "text_shield_percent", formatText("%d%%", 100 - healthPercent));
+    waveText->SetString(describeBossPhases(*stages));
+    const int healthPercent = healthEnemyPercent(*stages);
+    hpPercent->setText(formatText("%d%%", healthPercent));
+    shieldPercent->setText(formatText("%d%%", 100 - healthPercent));
 }
 
-void showLocked(const engine::Node* card, bool locked)
+void LayerChapterList::ChapterCardUi::showLocked(bool locked) const
 {
-    setChildVisible(card, "disabled_cover", locked);
-    for (const char* name : {"boss_icon", "text_hp_percent", "text_shield_percent", "text_skill", "text_wave"})
-        setChildVisible(card, name, !locked);
+    disabledCover->setVisible(locked);
+    const std::initializer_list<engine::Node*> details{bossIcon, hpPercent, shieldPercent, skillText->GetText(),
+                                                       waveText->GetText()};
+    for (engine::Node* node : details)
+        node->setVisible(!locked);
 }
-
-} // namespace
 
 void LayerChapterList::SetupKanvoScene()
 {
@@ -101,6 +111,7 @@ void LayerChapterList::SetupKanvoScene()
     list = find<engine::ui::ListView>("listview");
     list->setItemModel(list->getItem(0)->clone());
     list->removeAllItems();
+    centrePosition = list->getWorldBox().center();
     iconRestPosition = requireChild(list->getItemModel(), "icon")->getPosition();
 }
 
@@ -115,12 +126,15 @@ void LayerChapterList::onBackButtonTouchEvent(engine::Node* button, engine::ui::
 void LayerChapterList::buildCards(GameMode mode)
 {
     cardsMode = mode;
+    cards.clear();
     list->removeAllItems();
     const int chapterCount = ResourceManager::getInstance()->m_dungeonList->getMaxChapterNo(mode);
     for (int chapter = 1; chapter <= chapterCount; ++chapter) {
-        engine::Node* card = list->pushModelItem();
-        card->setName(formatText("card_%d", chapter));
-        fillCard(card, mode, chapter);
+        engine::Node* item = list->pushModelItem();
+        item->setName(formatText("card_%d", chapter));
+        const auto& card = cards.emplace_back(std::make_shared<ChapterCardUi>(chapter, item));
+        card->bossIcon->setUsesPictureSize(false);
+        card->fill(mode);
     }
 }
 
@@ -136,8 +150,8 @@ void LayerChapterList::SetData(const ScreenData* data)
     centredChapter = kNoChapter;
     chapterChosen = false;
     unlockedChapter = userStore().dungeon[mode].max_chapter + 1;
-    for (int index = 0; index < list->getItemCount(); ++index)
-        showLocked(list->getItem(index), index + 1 > unlockedChapter);
+    for (const auto& card : cards)
+        card->showLocked(card->chapter > unlockedChapter);
 
     list->jumpToItem(openedChapter - 1);
     autoUpdate(0);
@@ -148,35 +162,35 @@ void LayerChapterList::autoUpdate(float)
     if (chapterChosen)
         return;
     followCentredCard();
-    for (int index = 0; index < list->getItemCount(); ++index)
-        applyDepth(list->getItem(index));
+    for (const auto& card : cards)
+        applyDepth(*card);
 }
 
 void LayerChapterList::followCentredCard()
 {
-    const engine::Node* card = list->getCenterItem();
-    if (!card || list->indexOf(card) + 1 == centredChapter)
+    const engine::Node* centred = list->getCenterItem();
+    const auto card = std::ranges::find_if(cards, [centred](const auto& each) { return each->item == centred; });
+    if (card == cards.end() || (*card)->chapter == centredChapter)
         return;
 
     playSound("change_chapter_card.mp3");
-    centredChapter = list->indexOf(card) + 1;
+    centredChapter = (*card)->chapter;
     const bool locked = centredChapter > unlockedChapter;
     setShown("btn_select", !locked);
     setShown("text_unlock_condition", locked);
     setText("text_unlock_condition", uiText("CHAPTER_UNLOCK_CONDTION", centredChapter - 1));
 }
 
-void LayerChapterList::applyDepth(engine::Node* card) const
+void LayerChapterList::applyDepth(const ChapterCardUi& card) const
 {
-    const float offset = list->getWorldBox().center().x - card->getWorldBox().center().x;
+    const float offset = centrePosition.x - card.item->getWorldBox().center().x;
     const float pull = std::clamp(offset, -kPullRange, kPullRange);
     const float scale = std::max(1 - kShrinkPerPoint * std::abs(offset), kSmallestScale);
 
-    engine::Node* face = requireChild(card, "icon");
-    face->setPositionX(iconRestPosition.x + kLinearPull * pull +
-                       kCurvedPull * (pull / 100) * std::sqrt(std::abs(pull) / 100));
-    face->setScale(scale);
-    card->setZOrder(static_cast<int>(scale * 100));
+    card.icon->setPositionX(iconRestPosition.x + kLinearPull * pull +
+                            kCurvedPull * (pull / 100) * std::sqrt(std::abs(pull) / 100));
+    card.icon->setScale(scale);
+    card.item->setZOrder(static_cast<int>(scale * 100));
 }
 
 void LayerChapterList::onButtonSelect()

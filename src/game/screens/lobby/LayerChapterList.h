@@ -4,6 +4,9 @@
 #include "game/shell/LayerBase.h"
 
 #include <optional>
+#include <vector>
+
+class UiTextMultiColor;
 
 // The popup in which the player picks a chapter of the lobby's game mode, from a row of cards that snaps to its
 // middle. A card tells of the chapter's final boss and its enemies; those of locked chapters are covered. Choosing
@@ -21,10 +24,29 @@ public:
 private:
     static constexpr int kNoChapter = -1;
 
+    // The card of one chapter, a copy of the list's template.
+    struct ChapterCardUi {
+        ChapterCardUi(int chapterNumber, engine::Node* listItem);
+
+        int chapter;
+        engine::Node* item;
+        engine::Node* icon;
+        engine::ui::ImageView* bossIcon;
+        engine::ui::ImageView* chapterNumber;
+        engine::ui::Text* hpPercent;
+        engine::ui::Text* shieldPercent;
+        std::shared_ptr<UiTextMultiColor> skillText;
+        std::shared_ptr<UiTextMultiColor> waveText;
+        engine::Node* disabledCover;
+
+        void fill(GameMode mode) const;
+        void showLocked(bool locked) const;
+    };
+
     void onBackButtonTouchEvent(engine::Node* button, engine::ui::TouchPhase phase);
     void buildCards(GameMode mode);
     void followCentredCard();
-    void applyDepth(engine::Node* card) const;
+    void applyDepth(const ChapterCardUi& card) const;
     void onButtonSelect();
     void onButtonClose();
     void closePopup();
@@ -34,6 +56,8 @@ private:
     int centredChapter = kNoChapter;
     bool chapterChosen = false;
     std::optional<GameMode> cardsMode;
-    engine::ui::ListView* list = nullptr; // item i is the card of chapter i + 1
+    engine::ui::ListView* list = nullptr;
+    engine::Vec2 centrePosition; // of a card's middle in the world, when the card is centred
     engine::Vec2 iconRestPosition;
+    std::vector<std::shared_ptr<ChapterCardUi>> cards; // card i is that of chapter i + 1
 };
