@@ -1,5 +1,6 @@
 #include "platform/cloud/SocketTransport.h"
 #include "platform/protocol/Limits.h"
+#include "platform/protocol/WebSocketChannel.h"
 #include "service/Service.h"
 #include "service/support/Deployment.h"
 #include "service/support/TestClient.h"
@@ -135,6 +136,42 @@ TEST(Server, MisbehaviourClosesOnlyItsOwnLinkAndSigtermStopsCleanly)
     EXPECT_THAT(deployment.server().log(), HasSubstr("signed in as " + me.uid()));
     EXPECT_THAT(deployment.server().log(), HasSubstr("malformed message"));
     EXPECT_THROW(TestClient(deployment.transport()).signIn(), std::runtime_error);
+}
+
+// Otherwise a client that asks for much and reads nothing would fill the server's memory.
+TEST(Server, CutsOffALinkThatDoesNotReadWhatItAskedFor)
+{
+    namespace beast = boost::beast;
+    Deployment deployment(Topology::SocketOnSqlite);
+    TestClient boss(deployment.transport());
+    boss.signIn(Deployment::kOperatorSecret);
+    Variant large;
+    for (int i = 0; i < 4; ++i)
+        large.mutable_map()["t" + std::to_string(i)] = std::string(200'000, 'x');
+    ASSERT_EQ(boss.await(boss.at("/server/common/large").SetValue(large)), 0);
+
+    const cloud::ServerAddress address = cloud::ServerAddress::parse(deployment.url());
+    boost::asio::io_context context;
+    beast::websocket::stream<boost::asio::ip::tcp::socket> socket(context);
+    boost::asio::connect(socket.next_layer(),
+                         boost::asio::ip::tcp::resolver(context).resolve(address.host, address.port));
+    socket.set_option(beast::websocket::stream_base::decorator([](beast::websocket::request_type& request) {
+        request.set(beast::http::field::sec_websocket_protocol, protocol::kSubprotocol);
+    }));
+    socket.handshake(address.authority(), "/");
+    socket.binary(true);
+    socket.write(boost::asio::buffer(protocol::encode({1, protocol::SignInWithDevice{std::string(64, '1')}})));
+    beast::flat_buffer answer;
+    socket.read(answer);
+
+    constexpr uint64_t kReads = 90;
+    boost::system::error_code error;
+    for (uint64_t id = 2; id < 2 + kReads && !error; ++id)
+        socket.write(boost::asio::buffer(
+                         protocol::encode({id, protocol::Read{.path = "/server/common/large", .orderedBy = {}}})),
+                     error);
+    EXPECT_NO_THROW(deployment.server().awaitLine("does not take in what it is sent"));
+    EXPECT_EQ(boss.get("/server/common/large/t0").size(), 200'002u);
 }
 
 TEST(Server, TheClientAcceptsOnlyATrustedCertificateForItsHost)
