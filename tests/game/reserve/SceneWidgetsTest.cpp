@@ -3,8 +3,10 @@
 #include "game/reserve/CGestureChecker.h"
 #include "game/reserve/CTransparentObject.h"
 #include "game/reserve/DetailText.h"
+#include "game/shell/SceneTool.h"
 #include "platform/engine/base/Clock.h"
 #include "platform/engine/scene/Sprite.h"
+#include "platform/engine/text/Label.h"
 #include "support/game/WidgetFixture.h"
 
 using namespace engine;
@@ -65,6 +67,24 @@ TEST_F(SceneWidgetsTest, DetailTextsGiveTheirGroupsAndStopOnMissingValues)
     expectStopped();
 }
 
+TEST_F(SceneWidgetsTest, OnlyAPixelOfFourZeroBytesIsTransparent)
+{
+    Image image(2, 2);
+    image.at(1, 0) = Rgba(255, 0, 0, 0);
+    image.at(0, 1) = Rgba(0, 0, 0, 9);
+    HitMask mask;
+    mask.setImage(image, {2, 2});
+    // y runs up from the bottom row; points beyond the picture wrap around.
+    EXPECT_TRUE(mask.isTransparent({0.5f, 1.5f}));
+    EXPECT_FALSE(mask.isTransparent({1.5f, 1.5f}));
+    EXPECT_FALSE(mask.isTransparent({0.5f, 0.5f}));
+    EXPECT_TRUE(mask.isTransparent({3.5f, 0.5f}));
+    EXPECT_TRUE(mask.isTransparent({2.5f, 1.5f}));
+    EXPECT_EQ(stopState(), StopState::Running);
+    mask.isTransparent({-1.5f, 1.5f});
+    expectStopped();
+}
+
 TEST_F(SceneWidgetsTest, ADefaultDescriptionIsCopiedAndNeedsATag)
 {
     ImageResource resource;
@@ -78,6 +98,13 @@ TEST_F(SceneWidgetsTest, ADefaultDescriptionIsCopiedAndNeedsATag)
     EXPECT_EQ(stopState(), StopState::Running);
     holder.getRect();
     expectStopped();
+
+    // A label of a default description is set in its plain font, which is shipped.
+    Label* label = __SceneTool::createLabel(ImageResource{}, "Ready");
+    parent->addChild(label);
+    EXPECT_EQ(label->getStyle().font, "fonts/arial.ttf");
+    EXPECT_GT(label->getTextSize().width, 0);
+    step();
 
     CAlmightyMenu menu;
     menu.init(ImageResource{}, parent, parent);
