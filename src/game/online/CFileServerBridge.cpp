@@ -69,7 +69,8 @@ bool CFileServerBridge::addFileToDownload(std::unique_ptr<DownloadFileObject> fi
 bool CFileServerBridge::addFileToDownload(const std::string& fileName, const std::string& remoteFolder,
                                           const std::string& localFolder)
 {
-    return addFileToDownload(std::make_unique<DownloadFileObject>(DownloadFileObject{fileName, remoteFolder, {localFolder}}));
+    return addFileToDownload(
+        std::make_unique<DownloadFileObject>(DownloadFileObject{fileName, remoteFolder, {localFolder}}));
 }
 
 CFileServerBridge::FileQueue* CFileServerBridge::getFileVectorPtr()

@@ -52,7 +52,8 @@ public:
 
     // False, and the file is dropped, when a name or folder is absolute or climbs with "..".
     bool addFileToDownload(std::unique_ptr<DownloadFileObject> file);
-    bool addFileToDownload(const std::string& fileName, const std::string& remoteFolder, const std::string& localFolder);
+    bool addFileToDownload(const std::string& fileName, const std::string& remoteFolder,
+                           const std::string& localFolder);
     // The queue itself, to fill or edit before the start.
     FileQueue* getFileVectorPtr();
 

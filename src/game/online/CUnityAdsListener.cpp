@@ -45,7 +45,8 @@ void CUnityAdsListener::unityAdsDidClick(const std::string&)
 void CUnityAdsListener::unityAdsPlacementStateChanged(const std::string&, device::UnityAdsPlacementState oldState,
                                                       device::UnityAdsPlacementState newState)
 {
-    logEvent("stage changed : " + nameOf(oldState, kPlacementStateNames) + " >> " + nameOf(newState, kPlacementStateNames));
+    logEvent("stage changed : " + nameOf(oldState, kPlacementStateNames) + " >> " +
+             nameOf(newState, kPlacementStateNames));
 }
 
 void CUnityAdsListener::unityAdsReady(const std::string&)

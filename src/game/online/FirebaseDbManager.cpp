@@ -125,25 +125,25 @@ FirebaseDbManager::RankingTraffic FirebaseDbManager::trafficOf(RankingQueryType 
     return {_nextBucketRankingFutures, _nextBucketRankingPending};
 }
 
-bool FirebaseDbManager::requireDatabase(const char* operation) const
+bool FirebaseDbManager::requireDatabase(const char* refusal) const
 {
     if (_isInitialized && _database)
         return true;
-    cloudLog(DebugLogType::Error, "%s FAIL: FirebaseDbManager not inited!", operation);
+    cloudLog(DebugLogType::Error, refusal);
     return false;
 }
 
-bool FirebaseDbManager::requireFullQuery(const char* operation, const std::string& path) const
+bool FirebaseDbManager::requireFullQuery(const char* refusal, const std::string& path) const
 {
     if (!_didFullQuery)
-        cloudLog(DebugLogType::Error, "%s FAIL: need first full query. (path: %s)", operation, path.c_str());
+        cloudLog(DebugLogType::Error, refusal, path.c_str());
     return _didFullQuery;
 }
 
-bool FirebaseDbManager::requireFullQuery(const std::string& operation) const
+bool FirebaseDbManager::requireFullQuery(const char* refusal) const
 {
     if (!_didFullQuery)
-        cloudLog(DebugLogType::Error, "%s FAIL: need first full query.", operation.c_str());
+        cloudLog(DebugLogType::Error, refusal);
     return _didFullQuery;
 }
 
@@ -164,7 +164,8 @@ void FirebaseDbManager::replaceToReservedString(std::string& text)
 
 void FirebaseDbManager::addListener(std::string path)
 {
-    if (!requireFullQuery("AddListener", path) || !resolvePath(path) || !_listenedPaths.insert(path).second)
+    if (!requireFullQuery("AddListener FAIL: need first full query. (path: %s)", path) || !resolvePath(path) ||
+        !_listenedPaths.insert(path).second)
         return;
 
     // It has no state, so one serves every path; it outlives the database client.

@@ -126,14 +126,16 @@ private:
     };
 
     static constexpr float kAnswerTimeout = 30; // seconds of frame time
+    // How most reads are refused before the manager has started.
+    static constexpr const char* kNotInitialized = "Full Query FAIL: FirebaseDbManager not inited!";
 
     State updateInitialize();
     void updateRun(float dt);
 
-    // Each logs its refusal in the name of the operation.
-    bool requireDatabase(const char* operation) const;
-    bool requireFullQuery(const char* operation, const std::string& path) const;
-    bool requireFullQuery(const std::string& operation) const;
+    // Each logs the refusal given, the second with the path.
+    bool requireDatabase(const char* refusal) const;
+    bool requireFullQuery(const char* refusal, const std::string& path) const;
+    bool requireFullQuery(const char* refusal) const;
     // Expands a caller's path. One that is not absolute stops the application.
     static bool resolvePath(std::string& path);
 

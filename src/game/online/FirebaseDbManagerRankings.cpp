@@ -21,16 +21,21 @@ using firebase::database::MutableData;
 
 // What differs between the three reads of a ranking.
 struct RankingQueryTraits {
-    const char* subject; // in the scene messages
-    const char* words;   // in the debug line
+    const char* successLine;
+    const char* loaded; // with the ranking type
+    const char* failureLine;
+    const char* failed; // with the error's code and text
     RankingQueryState RankingInfo::*state;
     int RankingInfo::*time;
 };
 
 constexpr RankingQueryTraits kRankingQueries[kRankingQueryTypeCount] = {
-    {"best_ranking", "best ranking", &RankingInfo::bestState, &RankingInfo::bestQueryTime},
-    {"zero_bucket_ranking", "zero bucket ranking", &RankingInfo::zeroBucketState, &RankingInfo::zeroBucketQueryTime},
-    {"next_bucket_ranking", "next bucket ranking", &RankingInfo::nextBucketState, &RankingInfo::nextBucketQueryTime},
+    {"query success : best ranking", "loaded_best_ranking", "ERROR: query fail(1) : Error %d: %s",
+     "failed_to_load_best_ranking", &RankingInfo::bestState, &RankingInfo::bestQueryTime},
+    {"query success : zero bucket ranking", "loaded_zero_bucket_ranking", "ERROR: query fail(2) : Error %d: %s",
+     "failed_to_load_zero_bucket_ranking", &RankingInfo::zeroBucketState, &RankingInfo::zeroBucketQueryTime},
+    {"query success : next bucket ranking", "loaded_next_bucket_ranking", "ERROR: query fail(3) : Error %d: %s",
+     "failed_to_load_next_bucket_ranking", &RankingInfo::nextBucketState, &RankingInfo::nextBucketQueryTime},
 };
 
 std::string bucketPath(RankingType type, int bucketIndex)
@@ -44,17 +49,16 @@ void applyRankingAnswer(RankingType type, RankingQueryType kind,
     const RankingQueryTraits& query = kRankingQueries[toInt(kind)];
     const auto rankings = UserInfoManager::getRankingManager();
     if (answer.error() != 0) {
-        cloudLog(DebugLogType::Error, "ERROR: query fail(%d) : Error %d: %s", toInt(kind) + 1, answer.error(),
-                 answer.error_message());
-        postMessage(std::string("failed_to_load_") + query.subject, answer.error(), answer.error_message());
+        cloudLog(DebugLogType::Error, query.failureLine, answer.error(), answer.error_message());
+        postMessage(query.failed, answer.error(), answer.error_message());
     } else {
         FirebaseDbValueListener::logDataSnapshot(*answer.result());
-        cloudLog(DebugLogType::Info, "query success : %s", query.words);
+        cloudLog(DebugLogType::Info, query.successLine);
         if (kind == RankingQueryType::BestList)
             rankings->loadBestRankingDataFromServerDb(type, answer.result());
         else
             rankings->loadBucketRankingDataFromServerDb(type, answer.result(), kind == RankingQueryType::ZeroBucket);
-        postMessage(std::string("loaded_") + query.subject, type);
+        postMessage(query.loaded, type);
     }
     (*rankings->getRankingInfo(type)).*query.state = RankingQueryState::Answered;
 }
@@ -97,7 +101,7 @@ auto stepLeagueCounter(int serial, int score, int step)
 
 void FirebaseDbManager::queryRankingData(RankingType type, RankingQueryType kind, int bucketIndex)
 {
-    if (!requireDatabase("Full Query"))
+    if (!requireDatabase(kNotInitialized))
         return;
     const auto info = UserInfoManager::getRankingManager()->getRankingInfo(type);
     if (!engine::verify(info))
@@ -142,7 +146,7 @@ void FirebaseDbManager::pollRankingReads(RankingQueryType kind)
 void FirebaseDbManager::queryLeagueRealRanking(LeagueKind kind, LeagueType league,
                                                const std::set<std::string>& nodePaths)
 {
-    if (!requireDatabase("Full Query") || !engine::verify(!nodePaths.empty()))
+    if (!requireDatabase(kNotInitialized) || !engine::verify(!nodePaths.empty()))
         return;
     const LeagueTraffic traffic = trafficOf(kind);
     if (traffic.chainPending[league])
@@ -204,7 +208,7 @@ void FirebaseDbManager::advanceRankChain(LeagueKind kind, LeagueType league)
 
 void FirebaseDbManager::increaseRankingBucket(RankingType type, int bucketIndex)
 {
-    if (!requireFullQuery("increaseRankingBucket"))
+    if (!requireFullQuery("increaseRankingBucket FAIL: need first full query."))
         return;
 
     const int serial = ++rankingBucketTransactionSerial;
@@ -223,7 +227,8 @@ bool FirebaseDbManager::updateLeagueScore(LeagueKind kind, LeagueType league, in
         cloudLog(DebugLogType::Warning, "new(%d) <= old(%d)", newScore, oldScore);
         return false;
     }
-    if (!requireFullQuery(formatA("updateLeague%sScore", traitsOf(kind).name)))
+    if (!requireFullQuery(kind == LeagueKind::Rank ? "updateLeagueRankScore FAIL: need first full query."
+                                                   : "updateLeagueInfiniteScore FAIL: need first full query."))
         return false;
 
     const auto& trees = UserInfoManager::getLeagueManager(kind)->scoreTrees;

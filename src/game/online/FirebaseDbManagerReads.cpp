@@ -88,7 +88,7 @@ FirebaseDbManager::Read FirebaseDbManager::startRead(const std::string& path)
 
 void FirebaseDbManager::queryValue(std::string path)
 {
-    if (requireFullQuery("Query", path) && resolvePath(path))
+    if (requireFullQuery("Query FAIL: need first full query. (path: %s)", path) && resolvePath(path))
         _valueQueryFuture = startRead(path);
 }
 
@@ -96,7 +96,7 @@ void FirebaseDbManager::queryEntireUserData()
 {
     // Armed for a refused request too, so that whoever waits for the record is not left waiting.
     _fullQueryTimeout = kAnswerTimeout;
-    if (!requireDatabase("Full Query"))
+    if (!requireDatabase(kNotInitialized))
         return;
     if (_didFullQuery)
         return cloudLog(DebugLogType::Error, "Full Query FAIL: Already did full query!");
@@ -107,7 +107,7 @@ void FirebaseDbManager::queryEntireUserData()
 
 void FirebaseDbManager::queryCouponData()
 {
-    if (!requireDatabase("Coupon Query"))
+    if (!requireDatabase("Coupon Query FAIL: FirebaseDbManager not inited!"))
         return;
     cloudLog(DebugLogType::Notice, "Attempt to query coupon data...");
     _couponQueryFuture = startRead("/server/coupon");
@@ -115,7 +115,7 @@ void FirebaseDbManager::queryCouponData()
 
 void FirebaseDbManager::queryMailboxData()
 {
-    if (!requireDatabase("Mailbox Query"))
+    if (!requireDatabase("Mailbox Query FAIL: FirebaseDbManager not inited!"))
         return;
     cloudLog(DebugLogType::Notice, "Attempt to query mailbox data...");
     _mailboxQueryFuture = startRead("/server/mailbox/" + userStore().common.language);
@@ -123,7 +123,7 @@ void FirebaseDbManager::queryMailboxData()
 
 void FirebaseDbManager::queryNoticeData()
 {
-    if (!requireDatabase("Notice Query"))
+    if (!requireDatabase("Notice Query FAIL: FirebaseDbManager not inited!"))
         return;
     cloudLog(DebugLogType::Notice, "Attempt to query notice data...");
     _noticeQueryFuture = startRead("/server/notice/" + userStore().common.language);
@@ -131,7 +131,7 @@ void FirebaseDbManager::queryNoticeData()
 
 void FirebaseDbManager::queryServerCommonData()
 {
-    if (!requireDatabase("Full Query"))
+    if (!requireDatabase(kNotInitialized))
         return;
     cloudLog(DebugLogType::Notice, "Attempt to query server common data...");
     _serverCommonQueryFuture = startRead("/server/common");
@@ -139,7 +139,7 @@ void FirebaseDbManager::queryServerCommonData()
 
 void FirebaseDbManager::queryLeagueCurrentSeasonData(LeagueKind kind, bool commonOnly)
 {
-    if (!requireDatabase("Full Query"))
+    if (!requireDatabase(kNotInitialized))
         return;
     cloudLog(DebugLogType::Notice, "Attempt to query league current season...");
     trafficOf(kind).currentSeason = startRead(seasonsPath(kind) + (commonOnly ? "/cur_season/common" : "/cur_season"));
@@ -147,7 +147,7 @@ void FirebaseDbManager::queryLeagueCurrentSeasonData(LeagueKind kind, bool commo
 
 void FirebaseDbManager::queryLeagueOldSeasonData(LeagueKind kind, int seasonNo)
 {
-    if (!requireDatabase("Full Query"))
+    if (!requireDatabase(kNotInitialized))
         return;
     cloudLog(DebugLogType::Notice, "Attempt to query league old season %d...", seasonNo);
     trafficOf(kind).oldSeason = startRead(formatA("%s/%s%d", seasonsPath(kind).c_str(), "si", seasonNo));
@@ -155,7 +155,7 @@ void FirebaseDbManager::queryLeagueOldSeasonData(LeagueKind kind, int seasonNo)
 
 void FirebaseDbManager::queryLeagueAllScoreData(LeagueKind kind)
 {
-    if (!requireDatabase("Full Query"))
+    if (!requireDatabase(kNotInitialized))
         return;
     cloudLog(DebugLogType::Notice, "Attempt to query league all score data...");
     trafficOf(kind).allScores = startRead(std::string("/") + traitsOf(kind).pathWord);

@@ -32,7 +32,7 @@ void dumpWrite(int index, const FirebaseDbEntry& entry)
 
 void FirebaseDbManager::setValue(std::string path, firebase::Variant value)
 {
-    if (!requireFullQuery("Set", path) || !resolvePath(path))
+    if (!requireFullQuery("Set FAIL: need first full query. (path: %s)", path) || !resolvePath(path))
         return;
 
     auto entry = std::make_shared<FirebaseDbEntry>();
@@ -44,7 +44,8 @@ void FirebaseDbManager::setValue(std::string path, firebase::Variant value)
 
 void FirebaseDbManager::updateChildren(const std::map<std::string, firebase::Variant>& valuesByPath)
 {
-    if (valuesByPath.empty() || !requireFullQuery("UpdateChildren", valuesByPath.begin()->first))
+    if (valuesByPath.empty() ||
+        !requireFullQuery("UpdateChildren FAIL: need first full query. (path: %s)", valuesByPath.begin()->first))
         return;
 
     auto entry = std::make_shared<FirebaseDbEntry>();
@@ -60,7 +61,8 @@ void FirebaseDbManager::updateChildren(const std::map<std::string, firebase::Var
 
 void FirebaseDbManager::updateChildren(std::shared_ptr<FirebaseDbEntry> entry)
 {
-    if (!entry->children.empty() && requireFullQuery("UpdateChildren", entry->children.begin()->first))
+    if (!entry->children.empty() &&
+        requireFullQuery("UpdateChildren FAIL: need first full query. (path: %s)", entry->children.begin()->first))
         enqueue(std::move(entry));
 }
 
@@ -118,7 +120,7 @@ void FirebaseDbManager::showNetworkAlarm()
 void FirebaseDbManager::decreaseCouponAmount(const std::string& code)
 {
     const std::string path = "/server/coupon/" + code + "/remained_amount";
-    if (!requireFullQuery("Set", path))
+    if (!requireFullQuery("Set FAIL: need first full query. (path: %s)", path))
         return;
 
     // Others redeem the coupon too, and a count written after its erasure would leave a coupon that nobody can read.
@@ -133,7 +135,7 @@ void FirebaseDbManager::decreaseCouponAmount(const std::string& code)
 
 void FirebaseDbManager::push(std::string path)
 {
-    if (!requireFullQuery("Push", path) || !resolvePath(path))
+    if (!requireFullQuery("Push FAIL: need first full query. (path: %s)", path) || !resolvePath(path))
         return;
     cloudLog(DebugLogType::Detail, "Push Path `%s`.", path.c_str());
     const std::string key = _database->GetReference(path).PushChild().key_string();

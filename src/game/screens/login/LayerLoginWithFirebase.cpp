@@ -283,10 +283,9 @@ bool LayerLoginWithFirebase::OnBtnClick(engine::Node* sender, const std::string&
 void LayerLoginWithFirebase::autoUpdate(float dt)
 {
     pollTestJoin();
-    pollEmailRequest(_isEmailSignInPending, auth().SignInWithEmailAndPasswordLastResult(), emailLoginUi(), "Login",
-                     "SignIn Result");
-    pollEmailRequest(_isJoinPending, auth().CreateUserWithEmailAndPasswordLastResult(), emailJoinUi(), "Join",
-                     "CreateUser Result");
+    pollEmailRequest(_isEmailSignInPending, auth().SignInWithEmailAndPasswordLastResult(), emailLoginUi(),
+                     kEmailSignInLines);
+    pollEmailRequest(_isJoinPending, auth().CreateUserWithEmailAndPasswordLastResult(), emailJoinUi(), kJoinLines);
     pollGoogleSignIn();
     pollCredentialSignIn();
     if (_gauge.advance(dt))

@@ -109,12 +109,24 @@ private:
     void onButtonJoinAndLoginByEmail();
     // True when the form is filled in well, and its request is to be sent.
     bool submitForm(EmailForm& form);
-    void pollEmailRequest(bool& isPending, const UserFuture& result, EmailForm& form, const char* action,
-                          const char* resultLabel);
+    // The debug lines of an e-mail sign-in, and the format of its result code.
+    struct EmailRequestLines {
+        const char* success;
+        const char* uid;
+        const char* failure;
+        const char* resultCode;
+    };
+    static constexpr EmailRequestLines kEmailSignInLines{"Login success email(%s)", "User::uid => %s",
+                                                         "Login fail(%d) %s", "SignIn Result : %d"};
+    static constexpr EmailRequestLines kJoinLines{"Join success email(%s)", "User::uid => %s", "Join fail(%d) %s",
+                                                  "CreateUser Result : %d"};
+    static constexpr EmailRequestLines kAutomaticSignInLines{"AUTO Login success email(%s)", "AUTO User::uid => %s",
+                                                             "Login fail(%d) %s", "SignIn Result : %d"};
+    void pollEmailRequest(bool& isPending, const UserFuture& result, EmailForm& form, const EmailRequestLines& lines);
     void pollGoogleSignIn();
     void pollCredentialSignIn();
-    void showResultCode(const char* label, int code);
-    void onSignedInByEmail(const firebase::auth::User& user, const char* logPrefix, const char* action);
+    void showResultCode(const char* format, int code);
+    void onSignedInByEmail(const firebase::auth::User& user, const EmailRequestLines& lines);
     void onSignedIn(const firebase::auth::User& user, LoginMethod method);
 
     // --- Loading

@@ -86,7 +86,7 @@ void LayerLoginWithFirebase::pollGoogleSignIn()
         debugLog(DebugLogType::Warning, kTopic, "Player failed to signed in to Google Play! (status: %d)",
                  result.Status());
         goToLoginUi(_fallbackLoginUi);
-        showResultCode("GooglePlayLogin", result.Status());
+        showResultCode("GooglePlayLogin : %d", result.Status());
         return;
     }
 
@@ -107,7 +107,7 @@ void LayerLoginWithFirebase::pollCredentialSignIn()
         debugLog(DebugLogType::Warning, kTopic, "Sign in failed with error(%d) %s", result.error(),
                  result.error_message());
         goToLoginUi(_fallbackLoginUi);
-        showResultCode("CredentialResult", result.error());
+        showResultCode("CredentialResult : %d", result.error());
         return;
     }
 
@@ -120,7 +120,7 @@ void LayerLoginWithFirebase::pollCredentialSignIn()
 void LayerLoginWithFirebase::lazyButtonLoginWithEmail()
 {
     if (const firebase::auth::User* user = auth().current_user()) {
-        onSignedInByEmail(*user, "AUTO ", "Login");
+        onSignedInByEmail(*user, kAutomaticSignInLines);
     } else {
         resetGauge();
         goToLoginUi(_fallbackLoginUi);
@@ -160,32 +160,31 @@ bool LayerLoginWithFirebase::submitForm(EmailForm& form)
 }
 
 void LayerLoginWithFirebase::pollEmailRequest(bool& isPending, const UserFuture& result, EmailForm& form,
-                                              const char* action, const char* resultLabel)
+                                              const EmailRequestLines& lines)
 {
     if (!takeAnswer(isPending, result))
         return;
     if (result.error() == firebase::auth::kAuthErrorNone) {
-        onSignedInByEmail(**result.result(), "", action);
+        onSignedInByEmail(**result.result(), lines);
         return;
     }
 
-    debugLog(DebugLogType::Warning, kTopic, "%s fail(%d) %s", action, result.error(), result.error_message());
+    debugLog(DebugLogType::Warning, kTopic, lines.failure, result.error(), result.error_message());
     SetTouchBlockerVisible(false, kLoginBlocker);
     resetGauge();
     form.showAuthError(result.error());
-    showResultCode(resultLabel, result.error());
+    showResultCode(lines.resultCode, result.error());
 }
 
-void LayerLoginWithFirebase::showResultCode(const char* label, int code)
+void LayerLoginWithFirebase::showResultCode(const char* format, int code)
 {
-    _lastErrorCodeText->setText(formatText("%s : %d", label, code));
+    _lastErrorCodeText->setText(formatText(format, code));
 }
 
-void LayerLoginWithFirebase::onSignedInByEmail(const firebase::auth::User& user, const char* logPrefix,
-                                               const char* action)
+void LayerLoginWithFirebase::onSignedInByEmail(const firebase::auth::User& user, const EmailRequestLines& lines)
 {
-    debugLog(DebugLogType::Notice, kTopic, "%s%s success email(%s)", logPrefix, action, user.email().c_str());
-    debugLog(DebugLogType::Notice, kTopic, "%sUser::uid => %s", logPrefix, user.uid().c_str());
+    debugLog(DebugLogType::Notice, kTopic, lines.success, user.email().c_str());
+    debugLog(DebugLogType::Notice, kTopic, lines.uid, user.uid().c_str());
     engine::KeyValueStore::instance().setString(kLastEmailKey, user.email());
     onSignedIn(user, LOGIN_METHOD_EMAIL);
 }
