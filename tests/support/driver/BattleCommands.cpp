@@ -1,6 +1,11 @@
 // The commands that start and play a battle.
 
 #include "game/battle/board/PlayerUnitVexloDefense.h"
+#include "game/battle/board/VexloTower.h"
+#include "game/battle/enemies/EnemyDetail.h"
+#include "game/battle/field/CUnitBase.h"
+#include "game/battle/rules/GameRuleBase.h"
+#include "game/battle/stage/InGameObjectInfo.h"
 #include "game/data/DataDungeonList.h"
 #include "game/data/ResourceManager.h"
 #include "game/managers/CharacterManager.h"
@@ -13,6 +18,8 @@
 #include "support/driver/BattleBot.h"
 #include "support/driver/Command.h"
 #include "support/driver/Driver.h"
+
+#include <fstream>
 
 namespace drive {
 namespace {
@@ -125,11 +132,40 @@ void giveSp(Driver&, Arguments& in)
     screen->getPlayer()->gainSp(static_cast<int>(in.number()));
 }
 
+// What a battle has come to, as text: two games that went the same way write the same file.
+void battleDigest(Driver&, Arguments& in)
+{
+    const LayerInGameVexloDefense* screen = LayerInGameVexloDefense::current();
+    if (!screen || !screen->getPlayer() || !screen->getGameRule())
+        throw Failure("no battle is running");
+    const std::string file = in.rest();
+    std::ofstream out(file);
+    const GameRuleBase& rule = *screen->getGameRule();
+    const PlayerUnitVexloDefense& board = *screen->getPlayer();
+    out << "phase " << rule.phaseIndex << " score " << rule.score << " kills " << rule.killCount << " sp " << board.sp
+        << " limit " << rule.maxEnemyCount << "\n";
+    for (const auto& tower : board.getTowers()) {
+        out << "tower " << tower->slot << ' ' << static_cast<int>(tower->type) << ' ' << static_cast<int>(tower->state)
+            << ' ' << tower->isElite << ' ' << tower->fusionCount << "\n";
+    }
+    for (const auto& [kind, unit] : screen->getObjects()) {
+        const auto& info = unit->getObjectInfo();
+        if (!info || !info->enemyDetail || !info->enemyDetail->alive)
+            continue;
+        const engine::Vec2 at = unit->getPosition();
+        out << "unit " << static_cast<int>(kind) << ' ' << info->key << ' ' << static_cast<int>(at.x) << ' '
+            << static_cast<int>(at.y) << ' ' << info->enemyDetail->wholeHp() << "\n";
+    }
+    if (!out)
+        throw Failure("cannot write " + file);
+}
+
 const Command kCommands[] = {
     {"start-game MODE N [event RULE]", "starts chapter N of normal, hard or extreme, or league N of rank or infinite, for free; ends at the countdown", startGame},
     {"autoplay [S]", "a plain bot plays the battle by touches until the result panel, or for S seconds", autoplay},
     {"leave-result", "taps through the result panel and its level-ups to the home screen", leaveResult},
     {"give-sp AMOUNT", "adds SP in the running battle", giveSp},
+    {"battle-digest FILE", "writes the state of the running battle: phase, score, SP, towers and the units alive", battleDigest},
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "game/record/CUserManager.h"
 #include "game/screens/battle/GameResultBook.h"
 #include "game/screens/battle/TooltipWaveInfo.h"
+#include "game/screens/battle/VisualTouch.h"
 #include "game/shell/CEnv.h"
 #include "game/shell/CGameStatus.h"
 #include "game/shell/LayerBase.h"
@@ -103,6 +104,30 @@ TEST(GameResultBookTest, ThePvpRatingFollowsThePlace)
     } kCases[] = {{2, 1, 17}, {2, 2, -17}, {2, 4, -17}, {3, 2, 1}, {3, 3, -31}, {4, 1, 45}, {4, 3, -17}, {4, 0, -45}};
     for (const auto& [players, place, change] : kCases)
         EXPECT_EQ(GameResultBook::getPvpRatingChange(players, place), change) << place << " of " << players;
+}
+
+TEST(VisualTouchTest, AFingerWithoutAMarkerOrAHiddenOverlayIsIgnored)
+{
+    const engine::Ref<engine::Node> overlay = engine::make<engine::Node>();
+    for (const char* name : {"right_finger_0", "right_finger_1"})
+        overlay->add<engine::Node>()->setName(name);
+    VisualTouch touches(overlay);
+    engine::Node* second = overlay->findChild("right_finger_1");
+    EXPECT_FALSE(second->isVisible());
+
+    touches.setVisible(false);
+    touches.setTouchVisible(1, {10, 20}, true);
+    EXPECT_FALSE(second->isVisible());
+
+    touches.setVisible(true);
+    touches.setTouchVisible(1, {10, 20}, true);
+    touches.setTouchVisible(2, {30, 40}, true);
+    touches.updateTouchPos(2, {50, 60});
+    touches.updateTouchPos(-1, {50, 60});
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(second->getPosition(), engine::Vec2(10, 20));
+    touches.setTouchVisible(1, {10, 20}, false);
+    EXPECT_FALSE(second->isVisible());
 }
 
 TEST_F(BattlePanelsTest, TheAbilityDrawGrantsTheCardPickedAndCanBeUsedAgain)

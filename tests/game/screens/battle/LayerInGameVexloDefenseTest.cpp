@@ -2,6 +2,7 @@
 
 #include "game/battle/board/PlayerUnitVexloDefense.h"
 #include "game/battle/enemies/EnemyDetail.h"
+#include "game/battle/field/CUnitBase.h"
 #include "game/battle/field/InGameMinimap.h"
 #include "game/battle/field/StatusBar.h"
 #include "game/battle/rules/GameRuleBase.h"
@@ -247,13 +248,23 @@ TEST_F(BattleScreen, LeavingFreesTheRuleAndEveryUnit)
     start();
     run("autoplay 200");
     std::vector<std::weak_ptr<void>> parts{screen().getGameRule(), screen().getPlayer()};
+    std::vector<engine::Ref<engine::Node>> nodes{screen().getTilemapNode()};
     for (const auto& [kind, unit] : screen().getObjects()) {
         parts.emplace_back(unit);
         parts.emplace_back(unit->getObjectInfo());
+        if (unit->getUnitNode())
+            nodes.emplace_back(unit->getUnitNode());
     }
     MyApplication::ChangeState(ENUM_SCENE::OutGame);
     run("await LayerLobby");
     EXPECT_EQ(std::ranges::count_if(parts, [](const auto& part) { return !part.expired(); }), 0);
+    // Out of the scene, and kept by nothing but this test and the parents that it keeps, each of which holds a
+    // child twice: among its children and among its members.
+    const auto kept = [](const engine::Ref<engine::Node>& node) {
+        return node->isRunning() || node->getReferenceCount() > (node->getParent() ? 3 : 1);
+    };
+    EXPECT_EQ(std::ranges::count_if(nodes, kept), 0);
+    nodes.clear();
 
     run("start-game normal 1\nautoplay 20");
 }
