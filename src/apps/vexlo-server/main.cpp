@@ -1,6 +1,7 @@
 #include "service/net/Server.h"
 
 #include <CLI/CLI.hpp>
+#include <boost/asio/ip/address.hpp>
 
 #include <charconv>
 #include <csignal>
@@ -34,6 +35,13 @@ void setEndpoint(Server::Options& options, const std::string& endpoint)
         options.host = options.host.substr(1, options.host.size() - 2);
 }
 
+bool isLoopback(const std::string& host)
+{
+    boost::system::error_code error;
+    const auto address = boost::asio::ip::make_address(host, error);
+    return host == "localhost" || (!error && address.is_loopback());
+}
+
 void serveUntilStopped(Server::Options options, const std::string& endpoint)
 {
     setEndpoint(options, endpoint);
@@ -52,6 +60,8 @@ void serveUntilStopped(Server::Options options, const std::string& endpoint)
     const std::string scheme = options.tlsCertificate.empty() ? "ws://" : "wss://";
     const std::string host = endpoint.substr(0, endpoint.rfind(':'));
     options.service.environment.notice("listening on " + scheme + host + ':' + std::to_string(server.port()));
+    if (options.tlsCertificate.empty() && !isLoopback(options.host))
+        options.service.environment.error("without --tls-cert, passwords and tokens cross the network in the clear");
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
@@ -74,9 +84,12 @@ int main(int argc, char** argv)
         ->capture_default_str();
     app.add_option("--operator", options.service.operators, "A user id that may do anything; may be repeated")
         ->type_name("UID");
-    CLI::Option* certificate =
-        app.add_option("--tls-cert", options.tlsCertificate, "The certificate chain, as PEM")->check(CLI::ExistingFile);
-    CLI::Option* key = app.add_option("--tls-key", options.tlsKey, "Its private key, as PEM")->check(CLI::ExistingFile);
+    CLI::Option* certificate = app.add_option("--tls-cert", options.tlsCertificate, "The certificate chain, as PEM")
+                                   ->check(CLI::Validator(CLI::ExistingFile).description(""))
+                                   ->type_name("FILE");
+    CLI::Option* key = app.add_option("--tls-key", options.tlsKey, "Its private key, as PEM")
+                           ->check(CLI::Validator(CLI::ExistingFile).description(""))
+                           ->type_name("FILE");
     certificate->needs(key);
     key->needs(certificate);
     CLI11_PARSE(app, argc, argv);
