@@ -44,9 +44,9 @@ BoxVerdict LeagueScoreTool::checkScore(LeagueType league, std::string text) cons
         return BoxVerdict::refuse(text, "only supports number.");
     const int score = std::stoi(text);
     // The counters have no place for a higher score.
-    const int highest = UserInfoManager::getLeagueManager(m_traits.kind)->scoreTrees.at(league)->getMaxScore();
-    if (score > highest)
-        return BoxVerdict::refuse(text, formatText("need score <= %d", highest));
+    const auto& trees = UserInfoManager::getLeagueManager(m_traits.kind)->scoreTrees;
+    if (const auto tree = trees.find(league); tree != trees.end() && score > tree->second->getMaxScore())
+        return BoxVerdict::refuse(text, formatText("need score <= %d", tree->second->getMaxScore()));
     return BoxVerdict::accept(text, score, "OK.");
 }
 
