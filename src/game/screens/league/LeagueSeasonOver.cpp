@@ -73,6 +73,8 @@ void LeagueSeasonOver::SetData(const ScreenData* /*data*/)
     m_leveledUp = false;
     m_levelUpGems = 0;
     m_mayClose = false;
+    // A showing for a later season must not take the claims of an earlier one for its own.
+    m_allClaimed = false;
 
     for (const auto& [league, entry] : userStore().leagueEntries(kind())) {
         if (entry.score >= 1) {
