@@ -9,6 +9,7 @@
 #include "platform/engine/scene/Sprite.h"
 #include "platform/engine/services/System.h"
 #include "platform/engine/ui/ImageView.h"
+#include "platform/engine/ui/LoadingBar.h"
 #include "support/driver/Command.h"
 #include "support/driver/Driver.h"
 #include "support/driver/NodePath.h"
@@ -78,6 +79,21 @@ void expectText(Driver& driver, Arguments& in)
         const engine::Node* node = findShown(path);
         return node ? textOf(*node) : "(hidden)";
     });
+}
+
+void expectGauge(Driver& driver, Arguments& in)
+{
+    const std::string path = in.word();
+    const double low = in.number();
+    const double high = in.number();
+    float percent = 0;
+    const auto within = [&] {
+        const auto* bar = dynamic_cast<const engine::ui::LoadingBar*>(findShown(path));
+        percent = bar ? bar->getPercent() : -1;
+        return percent >= low && percent <= high;
+    };
+    if (!driver.waitUntil(within))
+        throw Failure(path + " stands at " + std::to_string(percent) + " %");
 }
 
 void awaitGone(Driver& driver, Arguments& in)
@@ -166,6 +182,7 @@ const Command kCommands[] = {
          driver.step();
      }},
     {"expect-text PATH REGEX", "the node's text, or the texts below it, must match", expectText},
+    {"expect-gauge PATH LOW HIGH", "a loading bar must come to stand between the two percentages", expectGauge},
     {"expect-picture PATH REGEX", "the picture of an image or a sprite must match", expectPicture},
     {"expect-clipboard REGEX", "the clipboard must match",
      [](Driver& driver, Arguments& in) { expectMatch(driver, in.rest(), engine::System::clipboard); }},
