@@ -68,15 +68,26 @@ void LeagueRoom::bindExtraButtons()
         };
     };
     if (kind() == LeagueKind::Rank) {
-        bindButton("btn_attribute_limit", withSound([this] {
-                       LayerManager::Show("LayerLeagueRankAttributeLimit", {{"league_type", toInt(m_league)}});
-                   }));
+        bindButton("btn_attribute_limit", withSound([this] { onButtonViewLimitedAttributes(); }));
     } else {
-        bindButton("btn_ticket_info", withSound([] { LayerManager::ShowPopup("league_infinite_ticket_info"); }));
-        bindButton("btn_ability_info", withSound([] {
-                       LayerManager::Show("LayerLeagueInfiniteAbilityInfo", {{"league_type", toInt(kAllAbilities)}});
-                   }));
+        bindButton("btn_ticket_info", withSound([this] { onButtonTicketInfo(); }));
+        bindButton("btn_ability_info", withSound([this] { onButtonAbilityInfo(); }));
     }
+}
+
+void LeagueRoom::onButtonTicketInfo()
+{
+    LayerManager::ShowPopup("league_infinite_ticket_info");
+}
+
+void LeagueRoom::onButtonAbilityInfo()
+{
+    LayerManager::Show("LayerLeagueInfiniteAbilityInfo", {{"league_type", toInt(kAllAbilities)}});
+}
+
+void LeagueRoom::onButtonViewLimitedAttributes()
+{
+    LayerManager::Show("LayerLeagueRankAttributeLimit", {{"league_type", toInt(m_league)}});
 }
 
 void LeagueRoom::bindInfoLines()

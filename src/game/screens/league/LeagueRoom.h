@@ -20,6 +20,9 @@ public:
 
     void onButtonPlay();
     void onButtonRanking();
+    void onButtonTicketInfo();
+    void onButtonAbilityInfo();
+    void onButtonViewLimitedAttributes();
     void updateMinScoresByRank();
 
 protected:
