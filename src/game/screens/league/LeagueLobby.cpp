@@ -76,8 +76,7 @@ void LeagueLobby::OnHide()
 
 void LeagueLobby::initUi()
 {
-    setText("text_season", formatText("%s %d", uiText("SEASON"), currentSeason().season_no));
-    updatePerSeconds();
+    showSeason();
     for (auto& [league, ui] : m_leagues) {
         ui.stage = stageOf(league);
         setChildText(ui.row, "text_league_name", leagueName(league));
@@ -118,8 +117,7 @@ void LeagueLobby::showAccess(const LeagueUi& ui) const
 
 void LeagueLobby::updatePerSeconds()
 {
-    const int remaining = currentSeason().end_time - static_cast<int>(__UsefulFunction::getCurrentTime());
-    setText("text_time", remaining < 1 ? uiText("CANNOT_BE_DISPLAYED") : UiUtil::getShortTimeString(remaining));
+    showSeasonTimeLeft();
 }
 
 void LeagueLobby::onButtonJoin(LeagueType league)

@@ -1,11 +1,13 @@
 #include "game/screens/league/LeaguePopup.h"
 
+#include "framework/util/UsefulFunction.h"
 #include "game/data/DataDungeonList.h"
 #include "game/data/ResourceManager.h"
 #include "game/managers/LeagueManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
 #include "game/widgets/BackButton.h"
+#include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ListView.h"
 
@@ -96,6 +98,18 @@ LeagueUserDb& LeaguePopup::entry(LeagueType league) const
 LeagueManager& LeaguePopup::manager() const
 {
     return *UserInfoManager::getLeagueManager(kind());
+}
+
+void LeaguePopup::showSeason()
+{
+    setText("text_season", formatText("%s %d", uiText("SEASON"), currentSeason().season_no));
+    showSeasonTimeLeft();
+}
+
+void LeaguePopup::showSeasonTimeLeft()
+{
+    const int remaining = currentSeason().end_time - static_cast<int>(__UsefulFunction::getCurrentTime());
+    setText("text_time", remaining < 1 ? uiText("CANNOT_BE_DISPLAYED") : UiUtil::getShortTimeString(remaining));
 }
 
 void LeaguePopup::bindCloseButtons()

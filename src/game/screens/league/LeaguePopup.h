@@ -51,6 +51,9 @@ protected:
     LeagueUserDb& entry(LeagueType league) const;
     LeagueManager& manager() const;
 
+    // "text_season" with the current season's number, and "text_time" with what is left of it.
+    void showSeason();
+    void showSeasonTimeLeft();
     // Binds the close click to these widgets, where the scene file has them, and the faces of "btn_back".
     void bindCloseButtons();
     // Fills the six bracket rows of a list, the best bracket first: their icons, names and shares.

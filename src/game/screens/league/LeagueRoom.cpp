@@ -160,8 +160,7 @@ void LeagueRoom::OnHide()
 
 void LeagueRoom::initUi()
 {
-    setText("text_season", formatText("%s %d", uiText("SEASON"), currentSeason().season_no));
-    updatePerSeconds();
+    showSeason();
     setImage("league_icon", leagueIconPath(m_league));
     setText("text_league_name", leagueName(m_league));
     ArrangeTwoNodesToCenter("league_title");
@@ -226,8 +225,7 @@ bool LeagueRoom::HandleMessage(const MessagePtr& message)
 
 void LeagueRoom::updatePerSeconds()
 {
-    const int remaining = currentSeason().end_time - now();
-    setText("text_time", remaining < 1 ? uiText("CANNOT_BE_DISPLAYED") : UiUtil::getShortTimeString(remaining));
+    showSeasonTimeLeft();
 }
 
 void LeagueRoom::onButtonPlay()
