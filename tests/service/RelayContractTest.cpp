@@ -20,7 +20,10 @@ public:
         client.setApp(account.app);
     }
 
-    void connect() { client.connect(AuthenticationValues().setUserID("claimed"), _name); }
+    void connect()
+    {
+        EXPECT_TRUE(client.connect(AuthenticationValues().setUserID("claimed"), _name, Client::M_NAMESERVER));
+    }
 
     // Waits for so many callbacks, and answers all that have come.
     std::vector<std::string> hear(size_t count)
@@ -187,9 +190,10 @@ TEST_P(RelayContract, EventsArriveTypedUnechoedAndInOneOrder)
     a->account.app.connection().sendNow(protocol::RoomEvent{.sender = 2, .content = "\xff\xff"});
     a->account.app.connection().sendNow(
         protocol::RoomEvent{.sender = 2, .code = 7, .content = ExitGames::Common::Object().encode()});
+    a->client.opRaiseEvent(true, {}, 9, {.targetPlayers = {4}});
     a->client.opRaiseEvent(true, payload, 21);
     EXPECT_THAT(c->hear(4), ElementsAre("1 whispers psst", "warning", "1 says 7", "1 says 21"));
-    EXPECT_THAT(d->hear(3), ElementsAre("warning", "1 says 7", "1 says 21"));
+    EXPECT_THAT(d->hear(4), ElementsAre("warning", "1 says 7", "1 says 9", "1 says 21"));
     EXPECT_TRUE(d->lastContent == payload);
     EXPECT_EQ(d->lastContent.as<Hashtable>()->valueOr(uint8_t{0}, 0.0f), 1.5f);
 }
@@ -239,6 +243,11 @@ TEST_P(RelayContract, NobodyPlaysWithoutAnAccount)
     Gamer nobody(stranger(), "Nobody");
     nobody.connect();
     EXPECT_THAT(nobody.hear(2), ElementsAre("not connected", "disconnected"));
+
+    // The relay is the one that the account's link leads to, and no other.
+    Gamer& somebody = gamer("Somebody");
+    EXPECT_FALSE(somebody.client.connect({}, "Somebody", "elsewhere.example.org"));
+    EXPECT_EQ(somebody.client.getState(), ClientState::Connected);
 }
 
 } // namespace

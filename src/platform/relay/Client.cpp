@@ -155,6 +155,12 @@ bool Client::connect(const AuthenticationValues& authentication, const JString& 
     return true;
 }
 
+bool Client::connect(const AuthenticationValues& authentication, const JString& userName, const JString& serverAddress,
+                     int serverType)
+{
+    return serverAddress == M_NAMESERVER && serverType == 0 && connect(authentication, userName);
+}
+
 void Client::onGreeted(const Answer& answer)
 {
     if (answer.error == codeOf(RelayError::ConnectionFailed))
@@ -336,9 +342,9 @@ bool Client::sendInRoom(Request request)
     return false;
 }
 
-bool Client::opRaiseEvent(bool, const Object& content, uint8_t eventCode)
+bool Client::opRaiseEvent(bool, const Object& content, uint8_t eventCode, const RaiseEventOptions& options)
 {
-    return sendInRoom({.body = RoomEvent{_localNumber, eventCode, false, {}, content.encode()}});
+    return sendInRoom({.body = RoomEvent{_localNumber, eventCode, false, options.targetPlayers, content.encode()}});
 }
 
 int Client::sendDirect(const Object& message, const Common::JVector<int>& targets, bool fallbackToRelay)

@@ -41,6 +41,13 @@ private:
     Common::JString _userId;
 };
 
+// How an event travels. Every event goes to the room in one order, so only the list of receivers matters.
+struct RaiseEventOptions {
+    uint8_t channel = 0;
+    // Empty sends to every other player of the room.
+    Common::JVector<int> targetPlayers = {};
+};
+
 enum class ClientState { Disconnected, Connecting, Connected, Joining, Joined, Leaving, Disconnecting };
 
 // The client of the PvP relay. It travels on the app's signed-in link, so it needs no address of its own.
@@ -64,8 +71,14 @@ public:
     // Once a frame.
     void service(bool dispatchIncomingCommands = true);
 
+    // The relay that the app's link leads to: the only address that `connect` takes.
+    static inline const JString M_NAMESERVER = "relay";
+
     // Starts afresh from any state, dropping the room and the callbacks that have not been made yet.
     bool connect(const AuthenticationValues& authentication, const JString& userName);
+    // The same, for callers that name the relay. False for any other address, or a server type other than 0.
+    bool connect(const AuthenticationValues& authentication, const JString& userName, const JString& serverAddress,
+                 int serverType = 0);
     bool selectRegion(const JString& region);
     // From any state; disconnectReturn follows.
     void disconnect();
@@ -80,7 +93,8 @@ public:
     bool opLeaveRoom(bool willComeBack = false);
 
     // To the other players of the room. Every event is reliable, whatever the flag says.
-    bool opRaiseEvent(bool reliable, const Common::Object& content, uint8_t eventCode);
+    bool opRaiseEvent(bool reliable, const Common::Object& content, uint8_t eventCode,
+                      const RaiseEventOptions& options = {});
     // To the listed players, or all others, by way of the relay. Answers how many it goes to: none without the
     // fallback.
     int sendDirect(const Common::Object& message, const Common::JVector<int>& targets, bool fallbackToRelay);
