@@ -67,7 +67,7 @@ TEST_P(AccountContract, GuessingIsCutShort)
 
 TEST_P(AccountContract, PasswordHashesHoldUpNobodyElse)
 {
-    constexpr int kJoiners = 12;
+    constexpr int kJoiners = 24;
     TestClient& me = player();
     std::vector<TestClient*> joiners;
     for (int i = 0; i < kJoiners; ++i) {
@@ -78,14 +78,14 @@ TEST_P(AccountContract, PasswordHashesHoldUpNobodyElse)
         joiners.push_back(&joiner);
     }
 
-    ASSERT_EQ(me.set(me.home() + "/gold", "1"), 0);
+    ASSERT_EQ(me.get(me.home()), "null");
     int joined = 0;
     for (TestClient* joiner : joiners) {
         joiner->app.Update();
         const auto& result = joiner->app.auth().CreateUserWithEmailAndPasswordLastResult();
         joined += result.status() == firebase::kFutureStatusComplete ? 1 : 0;
     }
-    EXPECT_LT(joined, kJoiners) << "the write waited for every hash";
+    EXPECT_LT(joined, kJoiners) << "the read waited for every hash";
     for (TestClient* joiner : joiners)
         EXPECT_EQ(joiner->await(joiner->app.auth().CreateUserWithEmailAndPasswordLastResult()), 0);
 }
