@@ -56,6 +56,7 @@ private:
     // The season reward grant.
     bool grantsKind(ItemType kind) const;
     void grantEntry(const ExpectedRewardItemInfo& entry, ShownRewards& shown);
+    void grantExperience(int amount);
     void grantChest(const DataItem& chest, ShownRewards& shown);
     void grantMasterPoints(const DataItem& points, int amount, ShownRewards& shown);
     bool isSeasonComplete() const;

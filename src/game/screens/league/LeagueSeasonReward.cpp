@@ -5,6 +5,7 @@
 #include "game/data/ResourceManager.h"
 #include "game/data/UserManagerHelper.h"
 #include "game/managers/ItemManager.h"
+#include "game/managers/PreparedBigInteger.h"
 #include "game/managers/QuestManager.h"
 #include "game/managers/RankingInfo.h"
 #include "game/managers/RankingManager.h"
@@ -109,8 +110,7 @@ void LeagueSeasonOver::grantEntry(const ExpectedRewardItemInfo& entry, ShownRewa
     }
 
     if (type == ItemType::Experience) {
-        bool leveledUp = false;
-        UserInfoManager::getQuestManager()->grantExperience(entry.maxAmount, leveledUp, m_levelUpGems);
+        grantExperience(entry.maxAmount);
         addShown(shown, entry.itemIndex, entry.itemIndex, entry.minAmount, ItemRank::None);
     } else if (type == ItemType::Box) {
         grantChest(*item, shown);
@@ -120,6 +120,19 @@ void LeagueSeasonOver::grantEntry(const ExpectedRewardItemInfo& entry, ShownRewa
         UserManagerHelper::saveStackableItemData(entry.itemIndex, entry.minAmount);
         addShown(shown, entry.itemIndex, entry.itemIndex, entry.minAmount, ItemRank::None);
     }
+}
+
+// Experience at the top level still counts, though it raises nothing.
+void LeagueSeasonOver::grantExperience(int amount)
+{
+    CharacterDb& character = userStore().character;
+    if (character.level >= PreparedBigInteger::kMaxCharacterLevel) {
+        character.exp += static_cast<float>(amount);
+        userStore().stackDataToFlush("character", "exp");
+        return;
+    }
+    bool leveledUp = false;
+    UserInfoManager::getQuestManager()->grantExperience(amount, leveledUp, m_levelUpGems);
 }
 
 void LeagueSeasonOver::grantChest(const DataItem& chest, ShownRewards& shown)
