@@ -90,4 +90,34 @@ TEST_F(EquipmentScreensTest, AFullInventoryListsEveryPieceAndCollapsesAgain)
     EXPECT_LT(list.getInnerSize().height, fullHeight);
 }
 
+// The scene file hides the button of the other step; the popup must not rely on that.
+TEST_F(EquipmentScreensTest, AnEnchantStepOutOfTurnChangesNothing)
+{
+    run("sign-in\ndrop-master 3000 1 1\ngive 550 20\ngive 100 900\nopen LayerMasterEquipment\n"
+        "tap LayerMasterEquipment/item_0\ntap LayerMasterEquipmentInfo/buttons_3/btn_enchant\n"
+        "tap LayerMasterEquipmentEnchant/node_option_1/btn_option");
+    const ItemDb& item = userStore().item2[8];
+    const auto optionsBefore = item.options;
+    // The two buttons lie on one spot.
+    const auto swapAndTap = [this](const std::string& shownButton, const std::string& hiddenButton) {
+        drive::findNodes("LayerMasterEquipmentEnchant/" + hiddenButton).at(0)->setVisible(false);
+        drive::findNodes("LayerMasterEquipmentEnchant/" + shownButton).at(0)->setVisible(true);
+        run("tap LayerMasterEquipmentEnchant/" + shownButton + "\nwait 1");
+        drive::findNodes("LayerMasterEquipmentEnchant/" + shownButton).at(0)->setVisible(false);
+        drive::findNodes("LayerMasterEquipmentEnchant/" + hiddenButton).at(0)->setVisible(true);
+    };
+
+    swapAndTap("btn_complete", "btn_enchant");
+    EXPECT_EQ(item.options, optionsBefore);
+    EXPECT_EQ(item.enchanted_option, enOptionType::None);
+
+    run("tap LayerMasterEquipmentEnchant/btn_enchant\ntap LayerCommonPopup/okBtn1\n"
+        "await LayerMasterEquipmentEnchant/btn_complete\nwait 1");
+    const int scrolls = userStore().stack_item[ItemId::MasterMaterial].amount;
+    swapAndTap("btn_enchant", "btn_complete");
+    run("await-gone LayerCommonPopup 0");
+    EXPECT_EQ(userStore().stack_item[ItemId::MasterMaterial].amount, scrolls);
+    EXPECT_EQ(item.enchant_count, 1);
+}
+
 } // namespace
