@@ -40,7 +40,7 @@ bool hasTestAccount()
 } // namespace
 
 LayerLoginWithFirebase::LayerLoginWithFirebase()
-    : LayerBase("splash/login_with_firebase.csb", {.inGameOrigin = true}),
+    : LayerBase("splash/login_with_firebase.csb", {.inGameOrigin = true, .keys = true}),
       _lastLoginMethod(static_cast<LoginMethod>(engine::KeyValueStore::instance().getInt(kLastLoginMethodKey)))
 {
     setBackKeyEnabled(false);
@@ -179,6 +179,13 @@ void LayerLoginWithFirebase::OnEnter()
     switchLoginUi();
     SetTouchBlockerVisible(true, kPanelChangeBlocker);
     Play("show");
+}
+
+// The screen itself ignores the back key; a popup over it closes, as far as it lets the key close it.
+void LayerLoginWithFirebase::onKeyReleased(engine::Key key)
+{
+    if (GetBackClicked(key) && GetTopPopup())
+        HideTopPopup();
 }
 
 void LayerLoginWithFirebase::OnResume()

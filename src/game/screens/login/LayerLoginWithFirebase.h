@@ -32,6 +32,9 @@ public:
     void OnResume() override;
     void OnEnter() override;
 
+protected:
+    void onKeyReleased(engine::Key key) override;
+
 private:
     enum LoginUiType : int {
         LOGIN_UI_NONE = -1,
