@@ -1,6 +1,10 @@
 #include "game/record/LeagueSeasonDb.h"
 #include "game/screens/league/LayerLeagueRankAttributeLimit.h"
 #include "game/screens/league/LeaguePopup.h"
+#include "game/managers/InGameInfo.h"
+#include "game/managers/LeagueManager.h"
+#include "game/managers/UserInfoManager.h"
+#include "game/shell/SceneMessage.h"
 #include "support/game/DrivenGame.h"
 
 namespace {
@@ -58,6 +62,25 @@ TEST_F(LeagueScreensTest, TheAttributeCapTakesFromTheLowestLevelsFirst)
     EXPECT_EQ(levels(LayerLeagueRankAttributeLimit::capLevels(own, 9)), (std::vector{5, 2, 2, 0}));
     EXPECT_EQ(levels(LayerLeagueRankAttributeLimit::capLevels(own, 0)), (std::vector{0, 0, 0, 0}));
     EXPECT_EQ(levels(LayerLeagueRankAttributeLimit::capLevels(own, 3)), (std::vector{3, 0, 0, 0}));
+}
+
+// The room asks the cloud for the brackets at most once a refresh period, and again at once after a failure.
+TEST_F(LeagueScreensTest, TheRoomAsksForTheBracketsOncePerPeriod)
+{
+    LeagueManager& leagues = *UserInfoManager::getLeagueRankManager();
+    UserInfoManager::getInGameInfo()->leagueType = LeagueType::First;
+    run("open LayerLeagueRankRoom\nwait 1");
+    const int asked = leagues.lastOldSeasonQueryTime;
+    EXPECT_GT(asked, 0);
+
+    run("key back\nwait 2\nopen LayerLeagueRankRoom\nwait 1");
+    EXPECT_EQ(leagues.lastOldSeasonQueryTime, asked);
+
+    postMessage("failed_to_load_league_rank_old_season_db", 1, std::string("timed out"));
+    run("wait 1\nkey back\nwait 1");
+    EXPECT_EQ(leagues.lastOldSeasonQueryTime, 0);
+    run("open LayerLeagueRankRoom\nwait 1");
+    EXPECT_GT(leagues.lastOldSeasonQueryTime, 0);
 }
 
 } // namespace
