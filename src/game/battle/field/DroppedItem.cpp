@@ -14,6 +14,8 @@
 #include "platform/engine/ui/ImageView.h"
 #include "platform/engine/ui/Text.h"
 
+#include <algorithm>
+
 using engine::Vec2;
 
 namespace {
@@ -28,6 +30,9 @@ constexpr Timing kTimings[] = {{19, 29, 89}, {14, 19, 45}};
 constexpr int kLabelledStyle = 0;
 
 constexpr double kScatterReach = 150;
+// A labelled drop lands at least this far inside the screen's edges, or its name would be cut off there.
+constexpr float kLabelHalfWidth = 110;
+constexpr float kLabelHeight = 90;
 
 constexpr ItemIndex kPotion = 400;
 constexpr auto kPotionType = static_cast<ItemType>(41);
@@ -100,6 +105,7 @@ void DroppedItem::dropItem(const std::shared_ptr<InGameObjectInfo>& enemy, std::
     if (isLabelled()) {
         scatter.x = randomOffset();
         scatter.y = randomOffset();
+        scatter = keepOnScreen(position + scatter) - position;
     }
     waiting = true;
     dropDelay = delay;
@@ -107,6 +113,17 @@ void DroppedItem::dropItem(const std::shared_ptr<InGameObjectInfo>& enemy, std::
     lieRemaining = lieTime;
     pickRemaining = 0;
     setVisible(false);
+}
+
+Vec2 DroppedItem::keepOnScreen(Vec2 landing) const
+{
+    const engine::Node* field = csbRootNode ? csbRootNode->getParent() : nullptr;
+    if (!field)
+        return landing;
+    const engine::Size screen = CEnv::getInstance()->getDesignSize();
+    const Vec2 seen = field->toWorld(landing);
+    return field->toLocal({std::clamp(seen.x, kLabelHalfWidth, std::max(kLabelHalfWidth, screen.width - kLabelHalfWidth)),
+                           std::clamp(seen.y, kLabelHeight, std::max(kLabelHeight, screen.height - kLabelHeight))});
 }
 
 bool DroppedItem::update(float dt)

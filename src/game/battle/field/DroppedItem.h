@@ -27,6 +27,8 @@ public:
 private:
     bool isLabelled() const;
     void appear();
+    // The nearest point to the landing point at which the item and its name are in full view.
+    engine::Vec2 keepOnScreen(engine::Vec2 landing) const;
     void move(float dt);
     void beginPickUp();
     void finishPickUp();

@@ -3,6 +3,7 @@
 #include "game/battle/field/StatusBar.h"
 #include "game/data/DataItemList.h"
 #include "game/data/DataUiStringList.h"
+#include "game/shell/CEnv.h"
 #include "platform/engine/scenefile/SceneFile.h"
 #include "platform/engine/ui/LoadingBar.h"
 #include "platform/engine/ui/Text.h"
@@ -67,6 +68,32 @@ TEST_F(FieldUnitsTest, LootAppearsAfterItsDelayAndEndsOnThePlayer)
             loot->update(kFrame);
         EXPECT_NEAR(frames, style == 0 ? 119 : 65, 2);
         EXPECT_LT(loot->getPosition().distance(board->getPosition()), 0.01f);
+    }
+}
+
+TEST_F(FieldUnitsTest, NamedLootFromAnEnemyAtTheEdgeLandsInFullView)
+{
+    load();
+    const float frame = CEnv::getInstance()->getInterval();
+    const Size screen{720, 1280};
+    CEnv::getInstance()->setDesignSize(screen);
+    const Enemy enemy = makeEnemy(1);
+    enemy->unit = std::make_shared<CUnitBase>(make<Node>());
+    const Ref<Node> field = make<Node>();
+    CsbPlayer* csb = CsbPlayer::create("game_object/dropped_item/dropped_item_0.csb");
+    field->addChild(csb);
+    const auto loot = DroppedItem::createObject(std::make_shared<InGameObjectInfo>(), csb);
+
+    for (const Vec2 corner : {Vec2{5, 5}, Vec2{screen.width - 5, screen.height - 5}}) {
+        for (int drop = 0; drop < 10; ++drop) {
+            enemy->unit->setPosition(corner);
+            loot->dropItem(enemy, tables().m_itemList->getData(ItemId::Gold), 0);
+            for (int step = 0; step < 20; ++step)
+                loot->update(frame);
+            const Vec2 landed = loot->getPosition();
+            EXPECT_TRUE(landed.x >= 109 && landed.x <= screen.width - 109) << landed.x;
+            EXPECT_TRUE(landed.y >= 89 && landed.y <= screen.height - 89) << landed.y;
+        }
     }
 }
 
