@@ -159,7 +159,8 @@ void LayerLobby::OnEnter()
     updateBattlePassUi();
     updateNewMarkOnAttendanceButton();
     updateNewMarkOnDailyQuestButton();
-    checkLeagueSeason(LeagueKind::Rank);
+    // A season reward that is due opens without a press.
+    checkLeagueRankSeason();
 }
 
 void LayerLobby::OnResume()
@@ -192,9 +193,9 @@ bool LayerLobby::OnBtnClick(engine::Node* sender, const std::string& name, const
     if (name == "play") {
         onButtonPlay();
     } else if (name == "rank_league") {
-        onButtonLeague(LeagueKind::Rank);
+        onButtonLeagueRank();
     } else if (name == "infinite_league") {
-        onButtonLeague(LeagueKind::Infinite);
+        onButtonLeagueInfinite();
     } else if (name == "pvp_league") {
         onButtonLeaguePvp();
     } else if (name == "chapter_list") {

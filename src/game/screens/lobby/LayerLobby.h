@@ -72,7 +72,11 @@ private:
     void shatterBoss();
     void startGame();
     void onButtonLeague(LeagueKind kind);
+    void onButtonLeagueRank() { onButtonLeague(LeagueKind::Rank); }
+    void onButtonLeagueInfinite() { onButtonLeague(LeagueKind::Infinite); }
     void checkLeagueSeason(LeagueKind kind);
+    void checkLeagueRankSeason() { checkLeagueSeason(LeagueKind::Rank); }
+    void checkLeagueInfiniteSeason() { checkLeagueSeason(LeagueKind::Infinite); }
     // Whether the player had asked for that league.
     bool endLeagueRequest(LeagueKind kind);
     void onButtonLeaguePvp();
