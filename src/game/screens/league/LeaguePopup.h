@@ -25,6 +25,8 @@ public:
 
     void OnEnter() override;
     bool GetVisibleBackBtn() const override { return false; }
+    // Without the animation.
+    void closePopup() { HidePopup(this, true); }
 
     // The pictures and texts of leagues and brackets.
     static std::string leagueIconPath(LeagueType league);
