@@ -28,17 +28,12 @@ float nudged(float value)
 std::string valueText(float value, int kind)
 {
     switch (kind) {
-    case OptionDataType::Integer:
-        return formatText("%d", static_cast<int>(value));
-    case OptionDataType::Percent:
-        return formatText("%d%%", static_cast<int>(value * 100));
-    case OptionDataType::PrecisePercent:
-        return formatText("%.1f%%", value * 100);
+    case OptionDataType::Integer: return formatText("%d", static_cast<int>(value));
+    case OptionDataType::Percent: return formatText("%d%%", static_cast<int>(value * 100));
+    case OptionDataType::PrecisePercent: return formatText("%.1f%%", value * 100);
     case OptionDataType::Decimal:
-    case OptionDataType::Factor:
-        return formatText("%.1f", value);
-    default:
-        return {};
+    case OptionDataType::Factor: return formatText("%.1f", value);
+    default: return {};
     }
 }
 

@@ -110,8 +110,9 @@ void LeagueLobby::showAccess(const LeagueUi& ui) const
     setChildVisible(ui.row, "text_open_condition", !open);
     setChildVisible(ui.row, "lock_icon", !open);
     if (!open) {
-        setChildText(ui.row, "text_open_condition", ui.stage ? uiText("LEAGUE_OPEN_CONDITION", ui.stage->chapterNo)
-                                                             : uiText("LEAGUE_NOT_OPEN_THIS_SEASON"));
+        setChildText(ui.row, "text_open_condition",
+                     ui.stage ? uiText("LEAGUE_OPEN_CONDITION", ui.stage->chapterNo)
+                              : uiText("LEAGUE_NOT_OPEN_THIS_SEASON"));
     }
 }
 
@@ -128,7 +129,8 @@ void LeagueLobby::onButtonJoin(LeagueType league)
 
 void LeagueLobby::onButtonRewardInfo(LeagueType league)
 {
-    LayerManager::Show(m_traits.rewardInfoClass, {{"league_type", toInt(league)}, {"season_no", currentSeason().season_no}});
+    LayerManager::Show(m_traits.rewardInfoClass,
+                       {{"league_type", toInt(league)}, {"season_no", currentSeason().season_no}});
 }
 
 void LeagueLobby::onButtonCommonInfo(int line)

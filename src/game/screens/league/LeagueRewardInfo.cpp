@@ -176,11 +176,11 @@ void LeagueRewardInfo::onButtonRewardIcon(RankType bracket, int slot)
 
     const engine::Vec2 at = UiUtil::convertWorldSpace(ui.buttons[slot]) + engine::Vec2{-kTooltipOffset, kTooltipOffset};
     LayerManager::Show("LayerGachaItemTooltip", {{"pos_x", at.x},
-                                                {"pos_y", at.y},
-                                                {"item_indexes", indexes},
-                                                {"min_item_counts", lowest},
-                                                {"max_item_counts", highest},
-                                                {"item_ranks", ranks}});
+                                                 {"pos_y", at.y},
+                                                 {"item_indexes", indexes},
+                                                 {"min_item_counts", lowest},
+                                                 {"max_item_counts", highest},
+                                                 {"item_ranks", ranks}});
 }
 
 void LeagueRewardInfo::onButtonRewardInfo()

@@ -4,7 +4,6 @@
 #include "game/data/RankingType.h"
 #include "game/record/LeagueKind.h"
 
-
 // The league screens are one implementation for both kinds. This is what their twins differ in.
 struct LeagueScreenTraits {
     LeagueKind kind;

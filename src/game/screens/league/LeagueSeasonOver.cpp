@@ -168,8 +168,7 @@ void LeagueSeasonOver::showNetworkFailure(int showing)
 void LeagueSeasonOver::OnResume()
 {
     if (m_leveledUp) {
-        LayerManager::Show("LayerLevelUp",
-                           {{"level", userStore().character.level}, {"reward_amount", m_levelUpGems}});
+        LayerManager::Show("LayerLevelUp", {{"level", userStore().character.level}, {"reward_amount", m_levelUpGems}});
         m_leveledUp = false;
         m_levelUpGems = 0;
     } else if (m_allClaimed) {

@@ -93,7 +93,8 @@ void LeagueSeasonOver::onButtonGetReward(LeagueType league)
         amounts.push_back(reward.amount);
         ranks.push_back(toInt(reward.rank));
     }
-    LayerManager::Show("LayerItemGetPopup", {{"item_indexes", indexes}, {"item_amounts", amounts}, {"item_ranks", ranks}});
+    LayerManager::Show("LayerItemGetPopup",
+                       {{"item_indexes", indexes}, {"item_amounts", amounts}, {"item_ranks", ranks}});
     SetTouchBlockerVisible(true, "get_reward");
     m_leveledUp = store.character.level != levelBefore;
     updateAllAssetLayers();
@@ -185,9 +186,8 @@ void LeagueSeasonOver::grantMasterPoints(const DataItem& points, int amount, Sho
 
 bool LeagueSeasonOver::isSeasonComplete() const
 {
-    return std::ranges::all_of(userStore().leagueEntries(kind()), [](const auto& league) {
-        return league.second.score < 1 || league.second.is_rewarded;
-    });
+    return std::ranges::all_of(userStore().leagueEntries(kind()),
+                               [](const auto& league) { return league.second.score < 1 || league.second.is_rewarded; });
 }
 
 // Every league entry moves to the current season with nothing in it, and the league's rankings are emptied.
