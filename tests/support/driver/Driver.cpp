@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <thread>
 
 namespace drive {
 namespace {
@@ -219,6 +220,14 @@ void Driver::step()
     // Without this, how many frames an answer takes would depend on the machine.
     if (launcher_)
         launcher_->settle();
+    if (pace_ > 0) {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point due = lastStep_ + std::chrono::duration_cast<Clock::duration>(
+                                                      std::chrono::duration<double>(kStep / pace_));
+        std::this_thread::sleep_until(due);
+        // A long stall is not made up for.
+        lastStep_ = std::max(due, Clock::now() - std::chrono::milliseconds(100));
+    }
     engine::Clock::advance(kStep);
     const auto begun = std::chrono::steady_clock::now();
     Engine::get().step(kStep);

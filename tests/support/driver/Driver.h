@@ -4,6 +4,7 @@
 #include "platform/engine/scene/Geometry.h"
 #include "support/driver/Arguments.h"
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -74,6 +75,9 @@ public:
     double takeSlowestFrame() { return std::exchange(slowestFrameMs_, 0.0); }
     // Whether every frame is also drawn, as a window would draw it; otherwise only pictures are.
     void setDrawing(bool drawing) { drawing_ = drawing; }
+    // At most so many seconds of game time for each second of real time; 0 runs as fast as it goes. Players in other
+    // processes are only met at a pace that leaves their messages time to arrive.
+    void setPace(double gameSecondsPerSecond) { pace_ = gameSecondsPerSecond; }
     // Called after every frame, until it is replaced.
     void setAfterStep(std::function<void()> hook) { afterStep_ = std::move(hook); }
     void wait(double seconds);
@@ -102,6 +106,8 @@ private:
     std::unique_ptr<Launcher> launcher_;
     std::function<void()> afterStep_;
     bool started_ = false;
+    double pace_ = 0;
+    std::chrono::steady_clock::time_point lastStep_;
     bool quitExpected_ = false;
     int currentLine_ = 0;
     double slowestFrameMs_ = 0.0;

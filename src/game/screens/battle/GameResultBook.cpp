@@ -205,7 +205,8 @@ int GameResultBook::getPvpRatingChange(int playerCount, int place)
     constexpr int kMostPlayers = 4;
     constexpr int kChanges[][kMostPlayers] = {{17, -17}, {30, 1, -31}, {45, 17, -17, -45}};
 
-    if (!engine::verify(playerCount >= kFewestPlayers && playerCount <= kMostPlayers))
+    // A room of one, which only the developer switch makes, has nobody to win from.
+    if (playerCount == 1 || !engine::verify(playerCount >= kFewestPlayers && playerCount <= kMostPlayers))
         return 0;
     const int countedPlace = place >= 1 && place <= playerCount ? place : playerCount;
     return kChanges[playerCount - kFewestPlayers][countedPlace - 1];

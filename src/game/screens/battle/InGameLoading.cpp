@@ -36,6 +36,8 @@ constexpr float kLoadingDelay = 0.3f;
 constexpr float kLoadingInterval = 0.017f;
 // The way into the scene has filled this much of the gauge.
 constexpr float kInitialPercent = 10;
+constexpr float kPvpZoom = 0.76f;
+constexpr float kPvpMapLift = 164;
 constexpr int kPathEnemyTicks = 50;
 constexpr float kScoreRefreshStart = 0.05f;
 
@@ -198,8 +200,12 @@ void LayerInGameVexloDefense::loadStage(int index)
         registerNormalEnemyObjectsToTmxInfo();
         registerSpecialEnemyObjectsToTmxInfo();
         setZoom(1);
-        if (isPvp())
+        if (isPvp()) {
+            // The opponents' boards take a column beside the map, which is lifted clear of the command buttons.
+            setZoom(kPvpZoom);
+            tilemapNode->getParent()->setPositionY(tilemapNode->getParent()->getPositionY() + kPvpMapLift);
             bindPlayerMiniViews();
+        }
     } else if (index == 1) {
         updateKillCount();
         statusBar->init(gameRule);

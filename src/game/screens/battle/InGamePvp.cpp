@@ -14,6 +14,7 @@
 #include "game/screens/battle/WaitingRoom.h"
 #include "game/shell/CEnv.h"
 #include "game/shell/CGameStatus.h"
+#include "game/shell/DebugLog.h"
 #include "game/shell/LayerManager.h"
 #include "game/widgets/CSpriteAnimation.h"
 #include "platform/engine/base/Diagnostics.h"
@@ -29,6 +30,8 @@ using engine::ui::Widget;
 namespace {
 
 constexpr int kMiniViewCount = 3;
+// The HUD shows what the first three skills did; the fourth shrinks the enemy limit, which shows by itself.
+constexpr int kShownPvpDebuffs = 3;
 constexpr int kHighestShownCost = 10;
 constexpr int kDebuffFxZ = 14;
 constexpr float kStageCountDown = 3.9f;
@@ -63,8 +66,8 @@ void LayerInGameVexloDefense::bindPvpTopBar()
     SetButtonClickCallback(requireChild(corner, "btn_chat"), "chat_list");
     chatListNode = requireChild(corner, "node_chat_list");
     chatListNode->setVisible(false);
-    for (int emoji = 0; Node* button = chatListNode->findChild(formatText("btn_chat_%d", emoji)); ++emoji)
-        SetButtonClickCallback(button, "chat", emoji);
+    for (; Node* button = chatListNode->findChild(formatText("btn_chat_%d", emojiCount)); ++emojiCount)
+        SetButtonClickCallback(button, "chat", emojiCount);
 
     while (Node* node = uiRootNode->findChild(formatText("node_battle_log_%zu", battleMessageUis.size()))) {
         BattleMessageUi& line = battleMessageUis.emplace_back();
@@ -77,7 +80,7 @@ void LayerInGameVexloDefense::bindPvpTopBar()
     }
 
     Node* debuffs = requireChild(uiRootNode, "node_pvp_debuff");
-    for (int skill = 0; skill < kPvpSkillCount; ++skill) {
+    for (int skill = 0; skill < kShownPvpDebuffs; ++skill) {
         pvpDebuffTexts.push_back(requireChild<Text>(debuffs, formatText("text_debuff_%d", skill)));
         Node* place = requireChild(debuffs, formatText("node_fx_%d", skill));
         pvpDebuffFxs.push_back(CSpriteAnimation::create(debuffs, SpriteAniType::PvpDebuff, 20, kDebuffFxZ));
@@ -117,7 +120,7 @@ void LayerInGameVexloDefense::bindPlayerMiniViews()
         if (data->active && !data->banned && !data->isLocal)
             opponents.push_back(number);
     }
-    const Node* corner = requireChild(uiRootNode, "auto_pos_lt");
+    const Node* corner = requireChild(uiRootNode, "auto_pos_rt");
     for (int seat = 0; seat < kMiniViewCount; ++seat) {
         Node* node = requireChild(corner, formatText("csb_player_%d", seat));
         if (seat >= std::ssize(opponents)) {
@@ -153,10 +156,9 @@ void LayerInGameVexloDefense::updatePvp(float step)
     for (const auto& [number, view] : playerMiniViews) {
         view->autoUpdate(step);
         view->getPlayerUnit()->autoUpdate(step);
-        if (const auto data = photonManager->getPlayerData(number)) {
-            for (const RealtimePlayerEvent& event : data->takeEvents())
-                applyPlayerEvent(number, *view, event);
-        }
+        const auto& players = photonManager->getAllPlayerDatas();
+        if (const auto data = players.find(number); data != players.end())
+            data->second->drainEvents([&](const PlayerEventData& event) { applyPlayerEvent(number, *view, event); });
     }
     if (runsOut(boardStateSendTimer, step)) {
         boardStateSendTimer = kBoardStateInterval;
@@ -168,45 +170,72 @@ void LayerInGameVexloDefense::updatePvp(float step)
     }
 }
 
-void LayerInGameVexloDefense::applyPlayerEvent(int sender, PlayerMiniView& view, const RealtimePlayerEvent& event)
+// What another player sends may be anything: an event that this game cannot show is dropped.
+bool LayerInGameVexloDefense::isPlayerEventSound(const PlayerUnitPvp& board, const PlayerEventData& event) const
 {
-    const auto& values = event.values;
-    const auto whole = [&values](int index) { return static_cast<int>(values[index]); };
-    const auto isAimedHere = [&] { return whole(0) == photonManager->getLocalPlayerData()->actorNo; };
-    PlayerUnitPvp& board = *view.getPlayerUnit();
-
-    switch (event.type) {
+    const auto value = [&event](int index) { return event.values[index].asInt(); };
+    switch (event.type()) {
     case PlayerEventType::BoardState:
-        view.setGuage(values[0], values[1], values[2]);
+    case PlayerEventType::Reserved19:
+    case PlayerEventType::Reserved20:
+        return true;
+    case PlayerEventType::TowerBuilt:
+        return board.canBuildTower(value(0), value(1));
+    case PlayerEventType::EnemySummoned:
+        return board.canSummonEnemy(value(0), value(1));
+    case PlayerEventType::EnemyState:
+        return board.canUpdateEnemy(value(0), value(1));
+    case PlayerEventType::EliteSent:
+        return value(1) >= kFirstEliteEnemyKey && value(1) < kFirstEliteEnemyKey + kEliteEnemyCount;
+    case PlayerEventType::PvpSkill:
+        return value(1) >= 0 && value(1) < kPvpSkillCount;
+    case PlayerEventType::Chat:
+        return value(1) >= 0 && value(1) < emojiCount;
+    default:
+        return false;
+    }
+}
+
+void LayerInGameVexloDefense::applyPlayerEvent(int sender, PlayerMiniView& view, const PlayerEventData& event)
+{
+    PlayerUnitPvp& board = *view.getPlayerUnit();
+    if (!isPlayerEventSound(board, event)) {
+        debugLog(DebugLogType::Warning, SubDebugLogType::PHOTON, "dropped event %d of player %d", event.eventCode, sender);
+        return;
+    }
+    const auto whole = [&event](int index) { return event.values[index].asInt(); };
+    const auto real = [&event](int index) { return event.values[index].asFloat(); };
+    const auto local = photonManager->getLocalPlayerData();
+    const bool isAimedHere = local && whole(0) == local->actorNo;
+
+    switch (event.type()) {
+    case PlayerEventType::BoardState:
+        view.setGuage(real(0), real(1), real(2));
         break;
     case PlayerEventType::TowerBuilt:
         board.buildTower(whole(0), whole(1), whole(2) != 0);
         break;
     case PlayerEventType::EnemySummoned:
-        board.summonEnemy(whole(0), whole(1), whole(2), values[3]);
+        board.summonEnemy(whole(0), whole(1), whole(2), real(3));
         break;
     case PlayerEventType::EnemyState:
-        board.updateEnemy(whole(0), whole(1), values[2], whole(3) != 0);
+        board.updateEnemy(whole(0), whole(1), real(2), whole(3) != 0);
         break;
     case PlayerEventType::EliteSent:
-        showBattleMessage(sender, whole(0), event.type, whole(1) - kFirstEliteEnemyKey);
-        if (isAimedHere())
+        showBattleMessage(sender, whole(0), event.type(), whole(1) - kFirstEliteEnemyKey);
+        if (isAimedHere)
             summonEliteEnemyByOtherPlayer(whole(1), whole(2), whole(3));
         break;
     case PlayerEventType::PvpSkill:
-        showBattleMessage(sender, whole(0), event.type, whole(1));
-        if (isAimedHere())
+        showBattleMessage(sender, whole(0), event.type(), whole(1));
+        if (isAimedHere)
             applyPvpSkillByOtherPlayer(static_cast<PvpSkillType>(whole(1)), whole(2));
         break;
     case PlayerEventType::Chat:
         view.showChat(whole(0), whole(1));
         break;
-    case PlayerEventType::Reserved14:
-    case PlayerEventType::Reserved19:
-    case PlayerEventType::Reserved20:
-        break;
     default:
-        engine::assertionFailed("not an event of a running game");
+        break;
     }
 }
 
@@ -227,7 +256,8 @@ void LayerInGameVexloDefense::applyPvpSkillByOtherPlayer(PvpSkillType skill, int
         const int penalty = (level + 1) / 2;
         total += static_cast<float>(penalty) + kRounding;
         gameRule->penalizeByPvpSkill(penalty);
-        pvpDebuffTexts[index]->setText(formatText("-%d", static_cast<int>(total)));
+        if (index < std::ssize(pvpDebuffTexts))
+            pvpDebuffTexts[index]->setText(formatText("-%d", static_cast<int>(total)));
     } else {
         const float base = skill == PvpSkillType::EnemyShield ? 0.02f : 0.04f;
         total += static_cast<float>(level) * kDebuffPerLevel + base + kRounding;
@@ -235,21 +265,24 @@ void LayerInGameVexloDefense::applyPvpSkillByOtherPlayer(PvpSkillType skill, int
         pvpDebuffTexts[index]->setText(formatText("%d%%", static_cast<int>(total * 100)));
         waveInfoTooltip->updateWaveInfo();
     }
-    pvpDebuffFxs[index]->playOnce();
+    if (index < std::ssize(pvpDebuffFxs))
+        pvpDebuffFxs[index]->playOnce();
     playSound("pvp_debuff.mp3");
 }
 
 void LayerInGameVexloDefense::showBattleMessage(int sender, int target, PlayerEventType event, int value)
 {
     const bool elite = event == PlayerEventType::EliteSent;
-    const auto from = photonManager->getPlayerData(sender);
-    const auto to = photonManager->getPlayerData(target);
-    if ((!elite && event != PlayerEventType::PvpSkill) || !from || !to || value < 0 || value >= kCommandFamilySize)
+    // The target may be nobody (-1 travels as 0), or a number that another player made up.
+    const auto& players = photonManager->getAllPlayerDatas();
+    const auto from = players.find(sender);
+    const auto to = players.find(target);
+    if ((!elite && event != PlayerEventType::PvpSkill) || from == players.end() || to == players.end() || value < 0 || value >= kCommandFamilySize || battleMessageUis.size() < 2)
         return;
 
     BattleMessageUi& line = battleMessageUis.at(elite ? 1 : 0);
     line.icon->setPicture(elite ? formatText("game_object/player/image/%d.png", value) : formatText("in_game/image/common2/icon_pvp_skill_%d.png", value));
-    line.text->setText(formatText("%s >> %s", from->nickname, to->nickname));
+    line.text->setText(formatText("%s >> %s", from->second->nickname, to->second->nickname));
     const engine::Rect text = line.text->getBoundingBox();
     line.background->setSize({text.size.width + line.padding, line.background->getSize().height});
     line.icon->setPositionX(text.minX());

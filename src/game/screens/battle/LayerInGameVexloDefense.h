@@ -16,6 +16,7 @@ class GameRuleBase;
 class LightMovingEnemyVexloDefense;
 class PhotonManager;
 class PlayerMiniView;
+class PlayerUnitPvp;
 class PlayerUnitVexloDefense;
 class StatusBar;
 class TooltipBossInfo;
@@ -35,7 +36,7 @@ enum class PvpSkillType : int;
 struct CharacterDetail;
 struct EnemyDetail;
 struct InGameInfo;
-struct RealtimePlayerEvent;
+struct PlayerEventData;
 struct TmxInfo;
 
 // The battle screen, which plays one game. It loads the stage in small steps behind the loading screen, owns the rule,
@@ -379,7 +380,8 @@ private:
     void updateWaitingPanels(float dt);
     void updateMana(float step);
     void updatePvp(float step);
-    void applyPlayerEvent(int sender, PlayerMiniView& view, const RealtimePlayerEvent& event);
+    void applyPlayerEvent(int sender, PlayerMiniView& view, const PlayerEventData& event);
+    bool isPlayerEventSound(const PlayerUnitPvp& board, const PlayerEventData& event) const;
     void sendEliteToOpponent(int slot, const EnemyDetail& elite);
     void recordPvpPlace();
 
@@ -488,6 +490,7 @@ private:
     std::map<int, std::shared_ptr<PlayerMiniView>> playerMiniViews; // by player number
     engine::ui::Widget* surrenderButton = nullptr;
     engine::Node* chatListNode = nullptr;
+    int emojiCount = 0; // the buttons of the emoji list
     std::vector<BattleMessageUi> battleMessageUis;
     std::vector<engine::ui::Text*> pvpDebuffTexts;
     std::vector<std::shared_ptr<CSpriteAnimation>> pvpDebuffFxs;

@@ -4,18 +4,46 @@
 
 namespace engine {
 class Node;
-}
+namespace ui {
+class ImageView;
+class LoadingBar;
+class Text;
+} // namespace ui
+} // namespace engine
 class LayerInGameVexloDefense;
 class PlayerUnitPvp;
 
-// Shows another player of a PvP game: name, gauges, board and the emoji that they sent last.
+// Shows another player of a PvP game: level, name, the three gauges that the player reports, a copy of the player's
+// board and, for a moment, the emoji that the player sent.
 class PlayerMiniView {
 public:
+    static constexpr float kEmojiTime = 1.5f;
+
+    virtual ~PlayerMiniView() = default;
+
     bool init(engine::Node* root, LayerInGameVexloDefense* screen);
+    // Nothing changes for a number that the room does not hold.
     void setPlayer(int actorNo);
     // In percent.
     void setGuage(float time, float mana, float life);
+    // The sender is not needed: the view shows one player.
     void showChat(int sender, int emoji);
     void autoUpdate(float dt);
-    std::shared_ptr<PlayerUnitPvp> getPlayerUnit() const;
+    void setVisible(bool visible);
+    std::shared_ptr<PlayerUnitPvp> getPlayerUnit() const { return m_playerUnit; }
+    int getPlayer() const { return m_player; }
+    bool isEmojiShown() const;
+
+private:
+    engine::Node* m_root = nullptr;
+    LayerInGameVexloDefense* m_screen = nullptr;
+    int m_player = -1;
+    engine::ui::Text* m_levelText = nullptr;
+    engine::ui::Text* m_nicknameText = nullptr;
+    engine::ui::LoadingBar* m_timeGauge = nullptr;
+    engine::ui::LoadingBar* m_manaGauge = nullptr;
+    engine::ui::LoadingBar* m_lifeGauge = nullptr;
+    engine::ui::ImageView* m_emojiIcon = nullptr;
+    float m_emojiTime = 0;
+    std::shared_ptr<PlayerUnitPvp> m_playerUnit;
 };
