@@ -121,9 +121,11 @@ Vec2 DroppedItem::keepOnScreen(Vec2 landing) const
     if (!field)
         return landing;
     const engine::Size screen = CEnv::getInstance()->getDesignSize();
+    const auto inside = [](float value, float margin, float length) {
+        return std::clamp(value, margin, std::max(margin, length - margin));
+    };
     const Vec2 seen = field->toWorld(landing);
-    return field->toLocal({std::clamp(seen.x, kLabelHalfWidth, std::max(kLabelHalfWidth, screen.width - kLabelHalfWidth)),
-                           std::clamp(seen.y, kLabelHeight, std::max(kLabelHeight, screen.height - kLabelHeight))});
+    return field->toLocal({inside(seen.x, kLabelHalfWidth, screen.width), inside(seen.y, kLabelHeight, screen.height)});
 }
 
 bool DroppedItem::update(float dt)

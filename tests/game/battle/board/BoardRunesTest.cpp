@@ -55,6 +55,28 @@ TEST_F(BoardRunesTest, ProjectilesTakeTheirShares)
     }
 }
 
+TEST_F(BoardRunesTest, APoisonCloudTicksAsItsTimeCrossesEachWholeSecond)
+{
+    // 3 s: at once, then at 2 and 1 s left; 2.5 s: at 2 and 1 s left.
+    const struct {
+        float duration;
+        int ticks;
+    } cases[] = {{3, 3}, {2.5f, 2}};
+    constexpr float kShare = 0.09f;
+    startWith({{RunePoisonShot, 5, cases[0].duration, kShare}, {RunePoisonShot, 5, cases[1].duration, kShare}});
+    const EnemyPtr enemy = keepEnemies(1).front();
+    passOffAs(enemy, EnemyType::Boss);
+
+    for (int slot = 0; slot < 2; ++slot) {
+        SCOPED_TRACE(slot);
+        enemy->enemyDetail->hp = kEnemyHp;
+        ASSERT_TRUE(board().useSkill(slot));
+        runBoard(6);
+        const float perTick = kShare / cases[slot].duration * kEnemyHp;
+        EXPECT_NEAR(lostHp(enemy), static_cast<float>(cases[slot].ticks) * perTick, 0.01f);
+    }
+}
+
 TEST_F(BoardRunesTest, ProjectilesKillPathEnemiesOutright)
 {
     startWith({{RuneFireball, 5, 0.04f}, {RuneDeathBoom, 0.25f, 1}, {RuneLightning, 5, 5.05f}, {RunePoisonShot, 5, 4}});
