@@ -204,10 +204,13 @@ void LayerInGameVexloDefense::quitGame()
     gameRule->quitRequested = true;
     gameStatus().runState = RunState::Ended;
     gameRule->setDungeonState(DungeonState::DEFEAT);
-    if (isPvp())
-        gameRule->roomPlayerCount = static_cast<int>(photonManager->getAllPlayerDatas().size());
     disableExitButtons();
     showGameDefeatEffect(kQuitResultDelay);
+    if (isPvp()) {
+        gameRule->roomPlayerCount = static_cast<int>(photonManager->getAllPlayerDatas().size());
+        // The others no longer count this player among those who play.
+        photonManager->gameEnd();
+    }
 }
 
 void LayerInGameVexloDefense::disableExitButtons()
@@ -218,11 +221,17 @@ void LayerInGameVexloDefense::disableExitButtons()
     }
 }
 
-// A tutorial ends its game in its own way.
+// A tutorial ends its game in its own way. A game has one result, however many ends are reported.
 void LayerInGameVexloDefense::showResultAfter(float delay)
 {
-    if (!isTutorialRunning())
+    if (!isTutorialRunning() && !std::exchange(resultScheduled, true))
         CallFuncAfterDelay([this] { showGameResult(); }, delay, true);
+}
+
+bool LayerInGameVexloDefense::isOutcomeSettled() const
+{
+    const RunState state = gameStatus().runState;
+    return state == RunState::Ended || state == RunState::Cleared;
 }
 
 void LayerInGameVexloDefense::showGameResult()

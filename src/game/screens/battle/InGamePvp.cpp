@@ -316,10 +316,12 @@ void LayerInGameVexloDefense::recordPvpPlace()
         gameRule->roomPlayerCount = photonManager->getMyRanking();
 }
 
+// Once a game has been won or lost, that stands: a leave or a ban that comes while its result is on the way changes
+// nothing.
 void LayerInGameVexloDefense::victoryByAllPlayerDisconnected()
 {
     pauseGame();
-    if (gameStatus().runState == RunState::Cleared && gameRule->getDungeonState() == DungeonState::CLEAR)
+    if (isOutcomeSettled())
         return;
     recordPvpPlace();
     gameRule->setDungeonState(DungeonState::CLEAR);
@@ -329,6 +331,8 @@ void LayerInGameVexloDefense::victoryByAllPlayerDisconnected()
 void LayerInGameVexloDefense::defeatByBan()
 {
     pauseGame();
+    if (isOutcomeSettled())
+        return;
     playSound("game_over.mp3");
     gameStatus().runState = RunState::Ended;
     gameRule->setDungeonState(DungeonState::DEFEAT);
@@ -342,7 +346,7 @@ void LayerInGameVexloDefense::onButtonSurrender()
 {
     // The game goes on behind the question and may have ended by the time it is answered.
     const auto surrender = [this] {
-        if (!isFinal(gameRule->getDungeonState()))
+        if (!isFinal(gameRule->getDungeonState()) && !isOutcomeSettled())
             quitGame();
     };
     LayerManager::ShowPopup("do_you_want_to_surrender", surrender, {}, "UI_YES", "UI_NO");

@@ -323,6 +323,8 @@ private:
     void winGame();
     void disableExitButtons();
     void showResultAfter(float delay);
+    // Won or lost already.
+    bool isOutcomeSettled() const;
 
     // --- Summons
     PathEnemyPtr takeIdleEnemy(enObjectType kind, int key);
@@ -424,6 +426,7 @@ private:
     float abilityDrawDelay = 0;
     float scoreRefreshTimer = 0;
     float missionTooltipHideTimer = 0;
+    bool resultScheduled = false;
 
     // The top of the HUD
     engine::Node* uiRootNode = nullptr;
