@@ -152,9 +152,10 @@ void battleDigest(Driver&, Arguments& in)
         const auto& info = unit->getObjectInfo();
         if (!info || !info->enemyDetail || !info->enemyDetail->alive)
             continue;
+        // Exactly: the same seed must give the same arithmetic, not only the same picture.
         const engine::Vec2 at = unit->getPosition();
-        out << "unit " << static_cast<int>(kind) << ' ' << info->key << ' ' << static_cast<int>(at.x) << ' '
-            << static_cast<int>(at.y) << ' ' << info->enemyDetail->wholeHp() << "\n";
+        out << "unit " << static_cast<int>(kind) << ' ' << info->key << std::hexfloat << ' ' << at.x << ' ' << at.y
+            << ' ' << info->enemyDetail->hp << std::defaultfloat << "\n";
     }
     if (!out)
         throw Failure("cannot write " + file);
