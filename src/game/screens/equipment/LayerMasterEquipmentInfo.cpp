@@ -61,10 +61,30 @@ void LayerMasterEquipmentInfo::SetupKanvoScene()
         playButtonSound();
         LayerManager::ShowPopup("enchant_inner_level_info");
     });
+    bindComparison();
     find<engine::ui::Widget>("item_slot")->setOnTouch([this](engine::ui::Widget*, TouchPhase phase) {
         if (phase != TouchPhase::Moved)
             setShown("tooltip_item_option", phase == TouchPhase::Began);
     });
+}
+
+void LayerMasterEquipmentInfo::bindComparison()
+{
+    m_tooltip = find("tooltip_item_option");
+    m_tooltipLines = requireChild(m_tooltip, "item_options");
+    m_tooltipSize = m_tooltip->getSize();
+    m_tooltipLinesSize = m_tooltipLines->getSize();
+    for (const engine::Node* panel : {m_tooltip, m_tooltipLines}) {
+        for (engine::Node* child : panel->getChildren()) {
+            if (child != m_tooltipLines)
+                m_tooltipDesignY.emplace_back(child, child->getPositionY());
+        }
+    }
+    while (m_tooltipLines->findChild(formatText("option_%d", m_lineCount)))
+        ++m_lineCount;
+    if (m_lineCount > 1)
+        m_lineStep = requireChild(m_tooltipLines, "option_0")->getPositionY() -
+                     requireChild(m_tooltipLines, "option_1")->getPositionY();
 }
 
 void LayerMasterEquipmentInfo::SetData(const ScreenData* data)
@@ -115,8 +135,19 @@ void LayerMasterEquipmentInfo::showComparison()
     setShown("tooltip_item_option", false);
     if (rival) {
         ItemSlotUi(find("item_slot")).show(*rival);
-        showOptions(requireChild(find("tooltip_item_option"), "item_options"), *rival);
+        fitComparison(static_cast<int>(rival->options.size()));
+        showOptions(m_tooltipLines, *rival);
     }
+}
+
+// The panel hangs from its top and gives up the lines that the equipped piece does not fill.
+void LayerMasterEquipmentInfo::fitComparison(int lineCount) const
+{
+    const float spare = m_lineStep * static_cast<float>(std::max(0, m_lineCount - lineCount));
+    m_tooltip->setSize({m_tooltipSize.width, m_tooltipSize.height - spare});
+    m_tooltipLines->setSize({m_tooltipLinesSize.width, m_tooltipLinesSize.height - spare});
+    for (const auto& [node, designY] : m_tooltipDesignY)
+        node->setPositionY(designY - spare);
 }
 
 void LayerMasterEquipmentInfo::onButtonEquip()

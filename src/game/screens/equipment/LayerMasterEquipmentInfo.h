@@ -4,6 +4,9 @@
 #include "game/screens/equipment/DisassemblingPopup.h"
 #include "game/screens/equipment/EnchantCostView.h"
 
+#include <utility>
+#include <vector>
+
 // Shows one piece of master equipment, and lets the player equip it, take it apart or go on to enchant it. A spare
 // piece comes with the equipped one of its kind, whose options show while that is held.
 class LayerMasterEquipmentInfo : public DisassemblingPopup {
@@ -23,6 +26,8 @@ private:
 
     void initUi() override;
     void showComparison();
+    void bindComparison();
+    void fitComparison(int lineCount) const;
 
     void onButtonEquip();
     void onButtonEnchant();
@@ -32,4 +37,13 @@ private:
     ItemDb* m_item = nullptr;
     MasterEquipmentIndex m_equippedIndex = -1;
     EnchantCostView m_cost;
+
+    // The comparison is drawn for the most options a piece can have.
+    engine::Node* m_tooltip = nullptr;
+    engine::Node* m_tooltipLines = nullptr;
+    engine::Size m_tooltipSize;
+    engine::Size m_tooltipLinesSize;
+    std::vector<std::pair<engine::Node*, float>> m_tooltipDesignY; // what lies above the lines' foot
+    float m_lineStep = 0;
+    int m_lineCount = 0;
 };
