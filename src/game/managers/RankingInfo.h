@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+class DataItem;
 class DataRanking;
 
 // One line of a best list. A line that nobody holds has the score 0.
@@ -37,6 +38,9 @@ struct BestScoreRankingInfo : BestRankingInfoBase {
     std::array<ItemDb, kEquipmentPositionCount> equipment; // data_index, rank, level and item_data only
     ItemDb abilities;                                      // the levels of the battle attributes
     bool hasEquipment = false;
+    // Shown beside the score where a ranking has a second measure; no line of the server carries one yet.
+    int subScore = 0;
+    std::shared_ptr<DataItem> avatar;
 };
 
 // A line of a best-item ranking.
