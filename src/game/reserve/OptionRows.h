@@ -32,13 +32,10 @@ inline bool forEachRow(engine::ui::ListView& list, const std::function<void(int,
     return true;
 }
 
-// The option's record; one that the table lacks stops the application.
+// The record of an option type; the table stops the application when it has none.
 inline std::shared_ptr<DataItemOption> option(int id)
 {
-    auto found = ResourceManager::getInstance()->m_itemOptionList->getData(id);
-    if (!found)
-        engine::stopApplication(formatText("the option table has no option %d", id));
-    return found;
+    return ResourceManager::getInstance()->m_itemOptionList->getData(static_cast<enOptionType>(id));
 }
 
 } // namespace option_rows

@@ -12,7 +12,12 @@
 #include "game/reserve/LayerAdventureDefeat.h"
 #include "game/reserve/LayerDungeonLobby.h"
 #include "game/reserve/LayerDungeonResult.h"
+#include "game/reserve/LayerRankingPopupMiniGame.h"
 #include "game/reserve/LayerStageList.h"
+#include "framework/util/UsefulFunction.h"
+#include "game/data/RankingType.h"
+#include "game/managers/RankingInfo.h"
+#include "game/managers/RankingManager.h"
 #include "game/shell/CEnv.h"
 #include "game/shell/CGameStatus.h"
 #include "game/shell/LayerManager.h"
@@ -346,6 +351,65 @@ TEST_F(ReserveScreensTest, ThePatchNoteAnnouncesEachCloseOnce)
         EXPECT_EQ(messages.count("patch_note_popup_closed"), ++closings) << button;
         EXPECT_EQ(engine::Audio::timesStarted("global_btn_effect.mp3"), sounds + 1) << button;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReserveScreensTest, TheMiniGameRankingListsTitlesTheShareBeatenAndTheTopPlayers)
+{
+    for (int group = 0; group < kRankingGroupCount; ++group)
+        EXPECT_EQ(LayerRankingPopupMiniGame::titleOrderOf(group) < 0, group <= 2) << group;
+
+    userStore().getUserDb()->ranking[RankingType::Chapter1].score = 4321;
+    run("mini-game-ranking\nawait LayerRankingPopupMiniGame/list_ranking\nwait 1");
+    auto& popup = dynamic_cast<LayerRankingPopupMiniGame&>(*LayerBase::GetPopup("LayerRankingPopupMiniGame"));
+    ASSERT_GE(popup.getTitles().size(), 2u);
+    EXPECT_TRUE(popup.findChild("group_slider"));
+    EXPECT_EQ(popup.getSelectedTitle(), 0);
+    EXPECT_EQ(popup.getSelectedRank(), 0);
+
+    const auto type = static_cast<RankingType>(popup.getTitles()[0]->rankingType);
+    const std::shared_ptr<RankingInfo> info = UserInfoManager::getRankingManager()->getRankingInfo(type);
+    const auto now = static_cast<int>(__UsefulFunction::getCurrentTime());
+    info->zeroBucketQueryTime = info->nextBucketQueryTime = info->bestListQueryTime = now;
+    info->zeroBucketCount = 200;
+    info->nextBucketCount = 50;
+    info->zeroBucketQueryState = info->nextBucketQueryState = RankingQueryState::Answered;
+    info->bestList.clear();
+    for (const auto& [nick, score] : {std::pair{"Ann", 9000}, std::pair{"Bo", 1200}, std::pair{"", 0}}) {
+        auto entry = std::make_shared<BestScoreRankingInfo>();
+        entry->nick = nick;
+        entry->score = score;
+        entry->subScore = score / 100;
+        info->bestList.push_back(entry);
+    }
+    info->bestListQueryState = RankingQueryState::Answered;
+    run("wait 0.3");
+
+    EXPECT_EQ(text(*popup.find("my_info"), "text_percent"), "75%");
+    EXPECT_EQ(type, RankingType::Chapter1);
+    EXPECT_EQ(popup.getRows()[0]->score->getText(), "4,321");
+    const auto& rows = popup.getRows();
+    ASSERT_GT(rows.size(), 4u);
+    EXPECT_EQ(rows[1]->nickname->getText(), "Ann");
+    EXPECT_EQ(rows[1]->score->getText(), "9,000");
+    EXPECT_EQ(rows[1]->subScore->getText(), "90");
+    EXPECT_EQ(rows[3]->nickname->getText(), uiText("NO_RANKED_USER"));
+    EXPECT_EQ(rows[3]->score->getText(), "0");
+    for (std::size_t row = 1; row < rows.size(); ++row)
+        EXPECT_EQ(rows[row]->widget->getScaleY(), row <= 3 ? 1 : 0) << row;
+
+    // Every player is beaten: the share stops short of all.
+    info->nextBucketCount = 0;
+    info->zeroBucketQueryState = info->nextBucketQueryState = RankingQueryState::Answered;
+    run("wait 0.3");
+    EXPECT_EQ(text(*popup.find("my_info"), "text_percent"), "99%");
+
+    gameStatus().paused = true;
+    run("tap LayerRankingPopupMiniGame/btn_close\nawait-gone LayerRankingPopupMiniGame");
+    EXPECT_FALSE(gameStatus().paused);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The commands that reach screens which no screen of the game opens.
 
 #include "game/reserve/LayerBattleLog.h"
+#include "game/reserve/LayerRankingPopupMiniGame.h"
 #include "game/shell/CEnv.h"
 #include "game/shell/LayerManager.h"
 #include "support/driver/Command.h"
@@ -9,27 +10,39 @@
 namespace drive {
 namespace {
 
-void showBattleLog(Driver& driver, Arguments& /*in*/)
+// Files the scene's one popup of a screen that the registry does not know, and shows it.
+template <class Screen>
+void showUnregistered(Driver& driver, const std::string& name)
 {
-    if (!CEnv::getInstance()->getGameRule())
-        throw Failure("the battle log needs a game");
     LayerBase* baseScreen = LayerBase::GetMainLayer();
     if (!baseScreen)
         throw Failure("no screen is shown");
-    const std::string name = "LayerBattleLog";
     if (!LayerBase::GetPopup(name)) {
-        LayerBattleLog* log = createScreen<LayerBattleLog>();
-        if (!log)
-            throw Failure("the battle log cannot be built");
-        LayerBase::AddPopup(name, log);
-        baseScreen->addChild(log);
+        Screen* screen = createScreen<Screen>();
+        if (!screen)
+            throw Failure(name + " cannot be built");
+        LayerBase::AddPopup(name, screen);
+        baseScreen->addChild(screen);
     }
     LayerBase::ShowPopup(name, LayerZOrderPriority::Normal);
     driver.step();
 }
 
+void showBattleLog(Driver& driver, Arguments& /*in*/)
+{
+    if (!CEnv::getInstance()->getGameRule())
+        throw Failure("the battle log needs a game");
+    showUnregistered<LayerBattleLog>(driver, "LayerBattleLog");
+}
+
+void showMiniGameRanking(Driver& driver, Arguments& /*in*/)
+{
+    showUnregistered<LayerRankingPopupMiniGame>(driver, "LayerRankingPopupMiniGame");
+}
+
 const Command kCommands[] = {
     {"battle-log", "shows the battle log of the game that is being played", showBattleLog},
+    {"mini-game-ranking", "shows the rankings of the mini games", showMiniGameRanking},
 };
 
 } // namespace
