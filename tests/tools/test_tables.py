@@ -37,6 +37,7 @@ class TableTest(ContentTest):
             "[DataItem]\nkey\n1\n[DataItemSet]\nkey | ItemSet[]\n5 | 1[7:8]; 2": "names 2, which is no DataItem",
             "[DataItem]\nkey | itemNameKey\n1 | NOBODY": "there is no UI text 'NOBODY'",
             "[DataRanking]\nkey | name_g.en\n1 | Best": "name_g needs a text in each of en and kr",
+            "[DataItem]\nkey | isStackable\n1 | 1": "a.table:3: isStackable is true or false, not '1'",
             "[DataItem]\nkey | rarity\n1 | {nothing}": "a.table:3: cannot work out 'nothing'",
             "[DataItem]\nkey\n1 | 2": "a.table:3: 2 cells for 1 columns",
         }

@@ -6,6 +6,9 @@ from project import SOURCES, files_under, read_text
 from tables import LANGUAGES, properties
 
 _DEFINITION = re.compile(r"DEFINE_PROPERTIES\((\w+)\)\s*\{(.*?)\n\}", re.DOTALL)
+_TRUTH_FIELD = re.compile(r"^\s*bool (\w+)\b", re.MULTILINE)
+# The game reads a word it does not know, "1" too, as false; the tables keep to the two plain words.
+TRUTH_WORDS = ("true", "false")
 _SLOT_AMOUNTS = re.compile(r"\[[^\]]*\]")
 _OPTION_COLUMNS = [f"{rank}Option" for rank in "normal good magic rare epic legend myth god".split()]
 MISSION_CATEGORY = 2
@@ -46,6 +49,12 @@ def registered_properties():
     return {record: set(re.findall(r"PROPERTY\((\w+)\)", body)) for record, body in _DEFINITION.findall(sources)}
 
 
+def truth_properties():
+    """The names of the tables' properties that hold a truth value."""
+    headers = files_under(SOURCES / "game" / "data", ".h")
+    return {name for header in headers for name in _TRUTH_FIELD.findall(read_text(header))}
+
+
 def _references(record, row):
     if record == "DataItemSet" and row.get("GetItemNumber") == "SLOT_SET":
         return {"ItemSet[]": ["DataItemSet"]}
@@ -59,10 +68,12 @@ def _text_keys(record, row):
     return keys + [f"{key}_S" for key in keys] if record == "DataEnemy" else keys
 
 
-def _row_faults(record, row, registered, keys, ui_texts):
+def _row_faults(record, row, registered, keys, ui_texts, truths):
     for name, values in properties(row).items():
         if name not in registered:
             yield f"{record} has no property '{name}'"
+        elif name in truths and values.get("value") not in TRUTH_WORDS:
+            yield f"{name} is true or false, not '{values.get('value')}'"
         elif name.endswith("_g") and set(values) != {f"value_{language}" for language in LANGUAGES}:
             yield f"{name} needs a text in each of {' and '.join(LANGUAGES)}"
     for column, targets in _references(record, row).items():
@@ -76,6 +87,7 @@ def _row_faults(record, row, registered, keys, ui_texts):
 
 def check_tables(tables, ui_texts, problems):
     registered = registered_properties()
+    truths = truth_properties()
     keys = {record: {row.get("key", row.get("Key")) for row in rows} for record, rows in tables.items()}
     for record, rows in tables.items():
         places = {}
@@ -88,7 +100,7 @@ def check_tables(tables, ui_texts, problems):
                 if identity[0] is not None and identity in places:
                     problems.add(row.place, f"the key {identity[0]} is already used at {places[identity]}")
                 places.setdefault(identity, row.place)
-                for fault in _row_faults(record, row, registered[record], keys, ui_texts):
+                for fault in _row_faults(record, row, registered[record], keys, ui_texts, truths):
                     problems.add(row.place, fault)
 
 
