@@ -83,6 +83,7 @@ void LayerAdventureReadyPopup::onButtonItemInfo()
 
 void LayerAdventureReadyPopup::onButtonTicketInfo()
 {
-    const ScreenData data{{"title_key", std::string("TICKET_INFO_TITLE")}, {"info_key", std::string("TICKET_INFO_DESC")}};
+    const ScreenData data{{"title_key", std::string("TICKET_INFO_TITLE")},
+                          {"info_key", std::string("TICKET_INFO_DESC")}};
     LayerManager::Show("LayerSimpleInfoPopup", data, LayerZOrderPriority::Normal);
 }

@@ -283,7 +283,8 @@ void LayerRankingPopupMiniGame::updateRanking(float)
     const auto info = selectedInfo();
     if (!info)
         return;
-    if (info->zeroBucketQueryState == RankingQueryState::Answered && info->nextBucketQueryState == RankingQueryState::Answered) {
+    if (info->zeroBucketQueryState == RankingQueryState::Answered &&
+        info->nextBucketQueryState == RankingQueryState::Answered) {
         info->zeroBucketQueryState = info->nextBucketQueryState = RankingQueryState::Idle;
         refreshMyPercentage();
     }
@@ -291,8 +292,8 @@ void LayerRankingPopupMiniGame::updateRanking(float)
         info->bestListQueryState = RankingQueryState::Idle;
         // A list of fewer lines reads as zeros where it ends.
         const auto scoreAt = [&](std::size_t i) { return i < info->bestList.size() ? info->bestList[i]->score : 0; };
-        debugLog(DebugLogType::Info, SubDebugLogType::FIREBASE, "update ranking: %d %d %d", m_selectedTitle,
-                 scoreAt(0), scoreAt(1));
+        debugLog(DebugLogType::Info, SubDebugLogType::FIREBASE, "update ranking: %d %d %d", m_selectedTitle, scoreAt(0),
+                 scoreAt(1));
         onButtonRankingType(m_selectedTitle, true);
     }
 }

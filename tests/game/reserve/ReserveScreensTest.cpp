@@ -1,8 +1,12 @@
 #include "framework/action_game/NotifyCommonMessage.h"
 #include "framework/action_game/NotifyTutorialMessage.h"
+#include "framework/util/UsefulFunction.h"
 #include "game/battle/rules/DungeonState.h"
 #include "game/battle/rules/GameRuleBase.h"
+#include "game/data/RankingType.h"
 #include "game/managers/InGameInfo.h"
+#include "game/managers/RankingInfo.h"
+#include "game/managers/RankingManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/managers/stReservedShortcutInfo.h"
 #include "game/record/CUserManager.h"
@@ -14,10 +18,6 @@
 #include "game/reserve/LayerDungeonResult.h"
 #include "game/reserve/LayerRankingPopupMiniGame.h"
 #include "game/reserve/LayerStageList.h"
-#include "framework/util/UsefulFunction.h"
-#include "game/data/RankingType.h"
-#include "game/managers/RankingInfo.h"
-#include "game/managers/RankingManager.h"
 #include "game/shell/CEnv.h"
 #include "game/shell/CGameStatus.h"
 #include "game/shell/LayerManager.h"
@@ -74,7 +74,6 @@ protected:
     {
         return requireChild<engine::ui::Text>(&parent, name)->getText();
     }
-
 
     // Empties the queue of reserved shortcuts and answers what it held.
     static std::vector<std::shared_ptr<stReservedShortcutInfo>> takeShortcuts()
@@ -274,7 +273,8 @@ TEST_F(ReserveScreensTest, TheDungeonLobbyPicksAPartyAndALevelAndStartsOnItsTick
 
     // Too few tickets: only the refusal.
     lobby.setTicketCost(2'000'000);
-    run("tap LayerDungeonLobby/btn_start_dungeon\nawait LayerCommonPopup/text_info\nkey back\nawait-gone LayerCommonPopup");
+    run("tap LayerDungeonLobby/btn_start_dungeon\nawait LayerCommonPopup/text_info\nkey back\nawait-gone "
+        "LayerCommonPopup");
     EXPECT_TRUE(lobby.isVisible());
     EXPECT_EQ(userStore().getUserDb()->stack_item[ItemId::Ticket].amount, 1234567);
 
@@ -298,8 +298,8 @@ TEST_F(ReserveScreensTest, TheDungeonResultShowsTheTimeAndKeepsItsRows)
 {
     run("tap LayerLobby/btn_play\nawait LayerInGameVexloDefense\nwait 1");
     using Time = std::pair<int, int>;
-    for (const auto& [seconds, shown] : {std::pair{125.9f, Time{2, 5}}, std::pair{59.99f, Time{0, 59}},
-                                         std::pair{3600.0f, Time{60, 0}}})
+    for (const auto& [seconds, shown] :
+         {std::pair{125.9f, Time{2, 5}}, std::pair{59.99f, Time{0, 59}}, std::pair{3600.0f, Time{60, 0}}})
         EXPECT_EQ(LayerDungeonResult::minutesAndSeconds(seconds), shown) << seconds;
 
     // A game that is still going reads as not cleared.
@@ -352,10 +352,6 @@ TEST_F(ReserveScreensTest, ThePatchNoteAnnouncesEachCloseOnce)
         EXPECT_EQ(engine::Audio::timesStarted("global_btn_effect.mp3"), sounds + 1) << button;
     }
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(ReserveScreensTest, TheMiniGameRankingListsTitlesTheShareBeatenAndTheTopPlayers)
 {

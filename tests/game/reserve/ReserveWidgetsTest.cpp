@@ -214,7 +214,8 @@ TEST_F(ReserveWidgetsTest, APaidGoodTogglesUnlessItsPrecheckRefuses)
 
     int clicks = 0;
     bool allowed = true;
-    toggle->setClickCallback(screen, [&](Node*) { ++clicks; }, [&] { return allowed; });
+    toggle->setClickCallback(
+        screen, [&](Node*) { ++clicks; }, [&] { return allowed; });
     for (bool expected : {true, false}) {
         tap(find("img_touch_box"));
         step(20);
@@ -371,12 +372,12 @@ TEST_F(ReserveWidgetsTest, TheInfoPanelOpensOneTabAtATime)
     std::string common;
     for (const char* row : {"enemy_hp", "elite_enemy_chance", "double_exp_chance"})
         common += formatText(R"(<node name="%s"><text name="text"/><text name="value"/></node>)", row);
-    showScreen(R"(<node name="info">)"
-               R"(<button name="btn_skill"/><button name="btn_common"/><button name="btn_drop_rate"/><button name="btn_stat_info"/>)"
-               R"(<node name="node_skill"/><node name="node_stat_info"/>)"
-               R"(<node name="node_common"><list name="listview" size="10"/>)" +
-               common + R"(</node><node name="node_drop_rate"><list name="listview" size="10"/>)" + rows +
-               "</node></node>");
+    showScreen(
+        R"(<node name="info">)"
+        R"(<button name="btn_skill"/><button name="btn_common"/><button name="btn_drop_rate"/><button name="btn_stat_info"/>)"
+        R"(<node name="node_skill"/><node name="node_stat_info"/>)"
+        R"(<node name="node_common"><list name="listview" size="10"/>)" +
+        common + R"(</node><node name="node_drop_rate"><list name="listview" size="10"/>)" + rows + "</node></node>");
     auto info = CommonInfoUi::create(find("info"));
     using Tab = CommonInfoUi::TabType;
     const auto buttons = info->getTabButtons();
@@ -386,10 +387,10 @@ TEST_F(ReserveWidgetsTest, TheInfoPanelOpensOneTabAtATime)
 
     info->openTab(Tab::DropRate, false);
     EXPECT_EQ(info->getCurrentTab(), Tab::DropRate);
-    for (const auto& [tab, node, button] : {std::tuple{Tab::Skill, "node_skill", "btn_skill"},
-                                            std::tuple{Tab::Common, "node_common", "btn_common"},
-                                            std::tuple{Tab::DropRate, "node_drop_rate", "btn_drop_rate"},
-                                            std::tuple{Tab::StatInfo, "node_stat_info", "btn_stat_info"}}) {
+    for (const auto& [tab, node, button] :
+         {std::tuple{Tab::Skill, "node_skill", "btn_skill"}, std::tuple{Tab::Common, "node_common", "btn_common"},
+          std::tuple{Tab::DropRate, "node_drop_rate", "btn_drop_rate"},
+          std::tuple{Tab::StatInfo, "node_stat_info", "btn_stat_info"}}) {
         EXPECT_EQ(find(node)->isVisible(), tab == Tab::DropRate) << node;
         EXPECT_EQ(find<ui::Widget>(button)->isEnabled(), tab != Tab::DropRate) << button;
     }
