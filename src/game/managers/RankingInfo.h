@@ -56,16 +56,16 @@ enum class RankingQueryState : int { Idle = 0, Sent = 1, Answered = 2 };
 // What the client knows of one server-wide ranking.
 struct RankingInfo {
     int zeroBucketQueryTime = 0;
-    RankingQueryState zeroBucketQueryState = RankingQueryState::Idle;
+    RankingQueryState zeroBucketState = RankingQueryState::Idle;
     int zeroBucketCount = 0; // players in this ranking
 
     int nextBucketQueryTime = 0;
-    RankingQueryState nextBucketQueryState = RankingQueryState::Idle;
+    RankingQueryState nextBucketState = RankingQueryState::Idle;
     int nextBucketCount = 0; // players in the buckets above the player's
 
     std::shared_ptr<DataRanking> rankingData;
 
-    int bestListQueryTime = 0;
-    RankingQueryState bestListQueryState = RankingQueryState::Idle;
+    int bestQueryTime = 0;
+    RankingQueryState bestState = RankingQueryState::Idle;
     std::deque<std::shared_ptr<BestRankingInfoBase>> bestList; // always showTopN lines, the best first
 };

@@ -31,11 +31,11 @@ struct RankingQueryTraits {
 
 constexpr RankingQueryTraits kRankingQueries[kRankingQueryTypeCount] = {
     {"query success : best ranking", "loaded_best_ranking", "ERROR: query fail(1) : Error %d: %s",
-     "failed_to_load_best_ranking", &RankingInfo::bestListQueryState, &RankingInfo::bestListQueryTime},
+     "failed_to_load_best_ranking", &RankingInfo::bestState, &RankingInfo::bestQueryTime},
     {"query success : zero bucket ranking", "loaded_zero_bucket_ranking", "ERROR: query fail(2) : Error %d: %s",
-     "failed_to_load_zero_bucket_ranking", &RankingInfo::zeroBucketQueryState, &RankingInfo::zeroBucketQueryTime},
+     "failed_to_load_zero_bucket_ranking", &RankingInfo::zeroBucketState, &RankingInfo::zeroBucketQueryTime},
     {"query success : next bucket ranking", "loaded_next_bucket_ranking", "ERROR: query fail(3) : Error %d: %s",
-     "failed_to_load_next_bucket_ranking", &RankingInfo::nextBucketQueryState, &RankingInfo::nextBucketQueryTime},
+     "failed_to_load_next_bucket_ranking", &RankingInfo::nextBucketState, &RankingInfo::nextBucketQueryTime},
 };
 
 std::string bucketPath(RankingType type, int bucketIndex)

@@ -237,9 +237,9 @@ void LayerRankingPopupMiniGame::onButtonRankingType(int title, bool force)
         cloud->queryRankingData(type, RankingQueryType::NextBucket,
                                 ResourceManager::getInstance()->m_rankingList->getNextBucketIndex(type, ownScore));
     }
-    if (info->zeroBucketQueryState == RankingQueryState::Answered)
-        info->zeroBucketQueryState = RankingQueryState::Idle;
-    if (now - info->bestListQueryTime >= period)
+    if (info->zeroBucketState == RankingQueryState::Answered)
+        info->zeroBucketState = RankingQueryState::Idle;
+    if (now - info->bestQueryTime >= period)
         cloud->queryRankingData(type, RankingQueryType::BestList, kFirstBucket);
 
     setLabel(m_rows.empty() ? nullptr : m_rows[0]->score, UiUtil::convertNumberToStringWithComma(ownScore));
@@ -283,13 +283,13 @@ void LayerRankingPopupMiniGame::updateRanking(float)
     const auto info = selectedInfo();
     if (!info)
         return;
-    if (info->zeroBucketQueryState == RankingQueryState::Answered &&
-        info->nextBucketQueryState == RankingQueryState::Answered) {
-        info->zeroBucketQueryState = info->nextBucketQueryState = RankingQueryState::Idle;
+    if (info->zeroBucketState == RankingQueryState::Answered &&
+        info->nextBucketState == RankingQueryState::Answered) {
+        info->zeroBucketState = info->nextBucketState = RankingQueryState::Idle;
         refreshMyPercentage();
     }
-    if (info->bestListQueryState == RankingQueryState::Answered) {
-        info->bestListQueryState = RankingQueryState::Idle;
+    if (info->bestState == RankingQueryState::Answered) {
+        info->bestState = RankingQueryState::Idle;
         // A list of fewer lines reads as zeros where it ends.
         const auto scoreAt = [&](std::size_t i) { return i < info->bestList.size() ? info->bestList[i]->score : 0; };
         debugLog(DebugLogType::Info, SubDebugLogType::FIREBASE, "update ranking: %d %d %d", m_selectedTitle, scoreAt(0),

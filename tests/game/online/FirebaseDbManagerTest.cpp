@@ -192,7 +192,7 @@ TEST_F(FirebaseDbManagerTest, ARankingIsWrittenAndReadBack)
     const auto info = UserInfoManager::getRankingManager()->getRankingInfo(type);
     EXPECT_EQ(info->bestList.front()->score, 700);
     EXPECT_EQ(info->zeroBucketCount, 2);
-    EXPECT_EQ(info->bestListQueryState, RankingQueryState::Answered);
+    EXPECT_EQ(info->bestState, RankingQueryState::Answered);
 }
 
 TEST_F(FirebaseDbManagerTest, ASeasonIsScoredRankedCountedStoredAndErased)

@@ -369,10 +369,10 @@ TEST_F(ReserveScreensTest, TheMiniGameRankingListsTitlesTheShareBeatenAndTheTopP
     const auto type = static_cast<RankingType>(popup.getTitles()[0]->rankingType);
     const std::shared_ptr<RankingInfo> info = UserInfoManager::getRankingManager()->getRankingInfo(type);
     const auto now = static_cast<int>(__UsefulFunction::getCurrentTime());
-    info->zeroBucketQueryTime = info->nextBucketQueryTime = info->bestListQueryTime = now;
+    info->zeroBucketQueryTime = info->nextBucketQueryTime = info->bestQueryTime = now;
     info->zeroBucketCount = 200;
     info->nextBucketCount = 50;
-    info->zeroBucketQueryState = info->nextBucketQueryState = RankingQueryState::Answered;
+    info->zeroBucketState = info->nextBucketState = RankingQueryState::Answered;
     info->bestList.clear();
     for (const auto& [nick, score] : {std::pair{"Ann", 9000}, std::pair{"Bo", 1200}, std::pair{"", 0}}) {
         auto entry = std::make_shared<BestScoreRankingInfo>();
@@ -381,7 +381,7 @@ TEST_F(ReserveScreensTest, TheMiniGameRankingListsTitlesTheShareBeatenAndTheTopP
         entry->subScore = score / 100;
         info->bestList.push_back(entry);
     }
-    info->bestListQueryState = RankingQueryState::Answered;
+    info->bestState = RankingQueryState::Answered;
     run("wait 0.3");
 
     EXPECT_EQ(text(*popup.find("my_info"), "text_percent"), "75%");
@@ -399,7 +399,7 @@ TEST_F(ReserveScreensTest, TheMiniGameRankingListsTitlesTheShareBeatenAndTheTopP
 
     // Every player is beaten: the share stops short of all.
     info->nextBucketCount = 0;
-    info->zeroBucketQueryState = info->nextBucketQueryState = RankingQueryState::Answered;
+    info->zeroBucketState = info->nextBucketState = RankingQueryState::Answered;
     run("wait 0.3");
     EXPECT_EQ(text(*popup.find("my_info"), "text_percent"), "99%");
 

@@ -217,6 +217,6 @@ void LeagueSeasonOver::restartEntries()
         if (!std::exchange(ranking.data, std::string()).empty())
             store.stackDataToFlush("ranking", toInt(type), "data");
         if (const auto info = UserInfoManager::getRankingManager()->getRankingInfo(type))
-            info->bestListQueryTime = 0;
+            info->bestQueryTime = 0;
     }
 }

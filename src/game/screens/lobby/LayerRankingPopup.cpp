@@ -65,7 +65,7 @@ void askForWhatIsOld(const DataRanking& ranking, RankingInfo& info, int ownScore
                                     ResourceManager::getInstance()->m_rankingList->getNextBucketIndex(type, ownScore));
         }
     }
-    if (now - info.bestListQueryTime >= period)
+    if (now - info.bestQueryTime >= period)
         cloud->queryRankingData(type, RankingQueryType::BestList, kFirstBucket);
 }
 
@@ -234,13 +234,13 @@ void LayerRankingPopup::updateRanking()
     if (!info)
         return;
 
-    if (info->zeroBucketQueryState == RankingQueryState::Answered &&
-        info->nextBucketQueryState == RankingQueryState::Answered) {
-        info->zeroBucketQueryState = info->nextBucketQueryState = RankingQueryState::Idle;
+    if (info->zeroBucketState == RankingQueryState::Answered &&
+        info->nextBucketState == RankingQueryState::Answered) {
+        info->zeroBucketState = info->nextBucketState = RankingQueryState::Idle;
         refreshMyPercentage(*info);
     }
-    if (info->bestListQueryState == RankingQueryState::Answered) {
-        info->bestListQueryState = RankingQueryState::Idle;
+    if (info->bestState == RankingQueryState::Answered) {
+        info->bestState = RankingQueryState::Idle;
         const auto scoreAt = [&](size_t i) { return i < info->bestList.size() ? info->bestList[i]->score : 0; };
         debugLog(DebugLogType::Info, SubDebugLogType::FIREBASE, "update ranking: %d %d %d", m_selectedTab, scoreAt(0),
                  scoreAt(1));

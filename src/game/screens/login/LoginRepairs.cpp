@@ -121,7 +121,7 @@ void LoginRepairs::checkLeagueRankSeason2Bug()
         const auto ranking = UserInfoManager::getRankingManager()->getRankingInfo(type);
         if (ranking && score > scoreToBeat(*ranking, _store.common.uid)) {
             _store.flushBestRankingDb(type);
-            ranking->bestListQueryTime = 0;
+            ranking->bestQueryTime = 0;
         }
     }
 }
