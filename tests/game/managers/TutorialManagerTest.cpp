@@ -1,9 +1,9 @@
 #include "game/shell/ShellFixture.h"
 
+#include "framework/util/StringHelpers.h"
 #include "game/data/DataTutorialFlowList.h"
 #include "game/managers/TutorialManager.h"
 #include "game/managers/UserInfoManager.h"
-#include "framework/util/StringHelpers.h"
 
 #include <gmock/gmock.h>
 

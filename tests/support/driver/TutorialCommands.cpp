@@ -74,8 +74,7 @@ void filmClip(Driver& driver, const std::string& file, Arguments& in)
         crop = {float(in.number()), float(in.number()), float(in.number()), float(in.number())};
     // Half the window's pixels, in even numbers as the encoder needs them.
     const auto half = [](float size) { return std::max(2, int(size) / 4 * 2); };
-    auto clip = std::make_shared<ClipWriter>(file, half(crop.size.width), half(crop.size.height),
-                                             kPicturesPerSecond);
+    auto clip = std::make_shared<ClipWriter>(file, half(crop.size.width), half(crop.size.height), kPicturesPerSecond);
     currentClip() = clip;
     driver.setAfterStep([clip, crop, frame = 0]() mutable {
         if (frame++ % kFramesPerPicture == 0) {

@@ -67,12 +67,9 @@ TEST(TutorialScript, AutoposPicksOneEdge)
         Vec2 shift;
         Vec2 corner;
     } cases[] = {
-        {"autopos(top) rect(0,0,10,10)", {0, 40}, {0, 40}},
-        {"autopos(bottom) rect(0,0,10,10)", {0, 40}, {0, 40}},
-        {"autopos(b) rect(0,0,10,10)", {0, 40}, {0, -40}},
-        {"autopos(left) rect(0,0,10,10)", {30, 0}, {-30, 0}},
-        {"autopos(r) rect(0,0,10,10)", {30, 0}, {30, 0}},
-        {"autopos(top) rect(0,0,10,10)", {}, {}},
+        {"autopos(top) rect(0,0,10,10)", {0, 40}, {0, 40}}, {"autopos(bottom) rect(0,0,10,10)", {0, 40}, {0, 40}},
+        {"autopos(b) rect(0,0,10,10)", {0, 40}, {0, -40}},  {"autopos(left) rect(0,0,10,10)", {30, 0}, {-30, 0}},
+        {"autopos(r) rect(0,0,10,10)", {30, 0}, {30, 0}},   {"autopos(top) rect(0,0,10,10)", {}, {}},
     };
     for (const auto& [script, shift, corner] : cases)
         EXPECT_EQ(parsed(script, {}, shift).touchRect.origin, corner) << script;
