@@ -36,6 +36,8 @@ engine::Scene* makeBareScene(const std::string& file, const std::string& languag
 {
     engine::Files::addSearchPath("res/kanvo");
     engine::Files::addSearchPath("res/sprite");
+    // Scene files that are wrong on purpose, which the content may not hold.
+    engine::Files::addSearchPath(VEXLO_SOURCE_DIR "/tests/support/scenes");
     lookTextsUpIn(language);
 
     auto* scene = engine::make<engine::Scene>();

@@ -186,6 +186,8 @@ const Command kCommands[] = {
     {"expect-picture PATH REGEX", "the picture of an image or a sprite must match", expectPicture},
     {"expect-clipboard REGEX", "the clipboard must match",
      [](Driver& driver, Arguments& in) { expectMatch(driver, in.rest(), engine::System::clipboard); }},
+    {"play-sound FILE", "plays a sound file, as the game does by its name",
+     [](Driver&, Arguments& in) { engine::Audio::play(in.word()); }},
     {"expect-sound NAME", "a sound whose file ends in NAME must be playing", expectSound},
     {"expect-problem WORDS", "one assertion line or missing-content report with these words must follow",
      [](Driver& driver, Arguments& in) { driver.expectProblem(in.rest()); }, Command::Needs::Nothing},

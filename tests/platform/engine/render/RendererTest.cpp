@@ -15,6 +15,8 @@
 #include "platform/engine/text/Label.h"
 #include "support/engine/SceneFixture.h"
 
+#include <sstream>
+
 using namespace engine;
 using namespace engine::colors;
 
@@ -233,6 +235,45 @@ TEST_F(RendererTest, ATransitionShowsTheOldSceneLeaving)
     EXPECT_EQ(colorAt(50, 90), kRed);
     step(61);
     EXPECT_EQ(colorAt(50, 90), kBlack);
+}
+
+} // namespace
+
+namespace {
+
+using ShippedPicturesTest = SceneFixture;
+
+// What a crowded battle shows: the battle's pictures, moving, with names and numbers in both fonts among them.
+TEST_F(ShippedPicturesTest, AThousandMovingSpritesAndAHundredLabelsTakeAtMostFiveDrawCalls)
+{
+    std::vector<std::string> pictures;
+    std::istringstream index(Files::read("atlas/index.txt").value_or(""));
+    for (std::string line; std::getline(index, line);) {
+        if (line.find("\tatlas/battle.png\t") != std::string::npos)
+            pictures.push_back(line.substr(0, line.find('\t')));
+    }
+    ASSERT_GT(pictures.size(), 100u);
+
+    for (int i = 0; i < 1000; ++i) {
+        Node* sprite = scene->add<Sprite>(pictures[i % pictures.size()]);
+        sprite->setPosition({float(i % 720), float(i * 7 % 1280)});
+        sprite->runAction(act::forever(act::sequence({act::moveBy(0.25f, {40, -20}), act::moveBy(0.25f, {-40, 20})})));
+        if (i % 10 == 0) {
+            const std::string text = i % 20 ? "Wave " + std::to_string(i) : "타워 " + std::to_string(i);
+            sprite->add<Label>(text, TextStyle{.font = i % 30 ? kTitleFont : kBodyFont, .outlineWidth = 2});
+        }
+    }
+    step(20);
+    engine.draw();
+    EXPECT_LE(engine.getDrawCallCount(), 5);
+    EXPECT_TRUE(problems.empty());
+}
+
+TEST_F(ShippedPicturesTest, TheFramesOfASheetThatTheCodeNamesAreThere)
+{
+    EXPECT_TRUE(SpriteFrame::loadSheet("game_object/game_object.plist"));
+    EXPECT_EQ(SpriteFrame::load("game_object/image/tower/plate_1.png").getSize(), Size(112, 112));
+    EXPECT_TRUE(problems.empty());
 }
 
 } // namespace

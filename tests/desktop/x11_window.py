@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""The game's window and command line on a virtual X11 display of landscape shape.
+
+The window opens in portrait and fits the display; a damaged settings file is set aside; a second game on the same
+profile is refused with words for the player; SIGTERM ends the game as closing the window does, with exit status 0.
+"""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+DISPLAY_WIDTH, DISPLAY_HEIGHT = 1280, 800
+TITLE = "Vexlo Defense"
+
+
+def start_display():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                               f"{DISPLAY_WIDTH}x{DISPLAY_HEIGHT}x24", "-nolisten", "tcp"],
+                              pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as numbers:
+        return server, ":" + numbers.readline().strip()
+
+
+class Checks:
+    def __init__(self):
+        self.failures = []
+
+    def expect(self, holds, what):
+        print(("ok: " if holds else "FAILED: ") + what)
+        if not holds:
+            self.failures.append(what)
+
+
+def command_line(game, checks):
+    shown = subprocess.run([game, "--help"], capture_output=True, text=True, timeout=30)
+    checks.expect(shown.returncode == 0 and all(word in shown.stdout for word in ("--profile", "--server", "--version")),
+                  "--help names the options and exits 0")
+    shown = subprocess.run([game, "--version"], capture_output=True, text=True, timeout=30)
+    checks.expect(shown.returncode == 0 and shown.stdout.startswith("vexlo "), "--version prints the version")
+    shown = subprocess.run([game, "--no-such-option"], capture_output=True, text=True, timeout=30)
+    checks.expect(shown.returncode != 0, "an unknown option is refused")
+
+
+def window_geometry(env):
+    window = subprocess.run(["xdotool", "search", "--sync", "--name", TITLE], env=env, capture_output=True, text=True,
+                            timeout=60, check=True).stdout.split()[0]
+    geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=env, capture_output=True,
+                              text=True, timeout=30, check=True).stdout
+    size = dict(line.split("=") for line in geometry.split())
+    return int(size["WIDTH"]), int(size["HEIGHT"])
+
+
+def main(game):
+    checks = Checks()
+    command_line(game, checks)
+
+    server, display = start_display()
+    env = {**os.environ, "DISPLAY": display, "SDL_AUDIODRIVER": "dummy"}
+    profile = tempfile.mkdtemp(prefix="vexlo-window-")
+    settings = os.path.join(profile, "settings.json")
+    with open(settings, "w") as damaged:
+        damaged.write('{"operators": [')
+    player = subprocess.Popen([game, "--profile", profile], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, text=True)
+    try:
+        width, height = window_geometry(env)
+        checks.expect(height > width and abs(width * 16 - height * 9) <= 16,
+                      f"the window is portrait at 9:16 ({width}x{height})")
+        checks.expect(height <= DISPLAY_HEIGHT and width <= DISPLAY_WIDTH, "the window fits the display")
+        checks.expect(os.path.exists(settings + ".damaged"), "the damaged settings file is set aside")
+        with open(settings) as written:
+            checks.expect('"operators": []' in written.read(), "the settings file is written anew with its defaults")
+
+        second = subprocess.run([game, "--profile", profile], env=env, capture_output=True, text=True, timeout=60)
+        checks.expect(second.returncode == 1 and "Another game is running" in second.stderr,
+                      "a second game on the profile is refused: " + second.stderr.strip())
+
+        time.sleep(3)
+        started = time.time()
+        player.send_signal(signal.SIGTERM)
+        status = player.wait(timeout=15)
+        checks.expect(status == 0, f"SIGTERM ends the game with status 0 (got {status})")
+        checks.expect(time.time() - started < 6.5, "and within the five seconds that queued writes may take")
+        errors = player.stderr.read()
+        checks.expect("damaged" in errors and "stopped" not in errors, "standard error: " + errors.strip())
+    finally:
+        if player.poll() is None:
+            player.kill()
+            player.wait()
+        server.terminate()
+        server.wait(timeout=10)
+
+    if checks.failures:
+        print(f"{len(checks.failures)} failed", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))
