@@ -144,6 +144,8 @@ void battleDigest(Driver&, Arguments& in)
     const PlayerUnitVexloDefense& board = *screen->getPlayer();
     out << "phase " << rule.phaseIndex << " score " << rule.score << " kills " << rule.killCount << " sp " << board.sp
         << " limit " << rule.maxEnemyCount << "\n";
+    for (const auto& [command, level] : board.upgradeLevels)
+        out << "upgrade " << static_cast<int>(command) << ' ' << level << "\n";
     for (const auto& tower : board.getTowers()) {
         out << "tower " << tower->slot << ' ' << static_cast<int>(tower->type) << ' ' << static_cast<int>(tower->state)
             << ' ' << tower->isElite << ' ' << tower->fusionCount << "\n";
