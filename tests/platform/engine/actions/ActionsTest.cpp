@@ -1,6 +1,10 @@
 #include "platform/engine/actions/Actions.h"
 
+#include "platform/engine/render/Image.h"
+#include "platform/engine/scene/Sprite.h"
 #include "support/engine/SceneFixture.h"
+
+#include <functional>
 
 using namespace engine;
 
@@ -75,6 +79,68 @@ TEST_F(ActionsTest, ClonesRunApartAndTagsAndPausesActPerNode)
     node->stopActionsByTag(7);
     step(60);
     EXPECT_EQ(calls, 1);
+}
+
+// An action of our own: it writes down how far along it is told it is.
+class Meter final : public IntervalAction {
+public:
+    Meter(float duration, std::string& log) : IntervalAction(duration), log_(log) {}
+    Action* clone() const override { return make<Meter>(*this); }
+    void update(float progress) override { log_ += std::to_string(int(progress * 100)) + " "; }
+
+private:
+    std::string& log_;
+};
+
+TEST_F(ActionsTest, EachKindEndsExactlyWhereItSays)
+{
+    std::string log;
+    const SpriteFrame small = SpriteFrame::fromPixels(Image(2, 2));
+    const SpriteFrame large = SpriteFrame::fromPixels(Image(8, 8));
+    const struct {
+        const char* kind;
+        std::function<Action*()> make;
+        std::function<bool(const Sprite&)> ended;
+    } cases[] = {
+        {"rotate by", [] { return act::rotateBy(1, 450); }, [](const Sprite& n) { return n.getRotation() == 450; }},
+        {"rotate to", [] { return act::rotateTo(1, -90); }, [](const Sprite& n) { return n.getRotation() == -90; }},
+        {"scale by", [] { return act::scaleBy(1, 3); }, [](const Sprite& n) { return n.getScale() == 3; }},
+        {"fade in",
+         [] {
+             return act::sequence({act::fadeOut(0), act::fadeIn(1)});
+         },
+         [](const Sprite& n) { return n.getOpacity() == 255; }},
+        {"tint", [] { return act::tintTo(1, colors::kRed); },
+         [](const Sprite& n) { return n.getDisplayedTint() == Rgba(colors::kRed); }},
+        {"jump",
+         [] {
+             return act::jumpBy(1, {30, 0}, 80, 2);
+         },
+         [](const Sprite& n) { return n.getPosition() == Vec2(30, 0); }},
+        {"blink", [] { return act::blink(1, 3); }, [](const Sprite& n) { return n.isVisible(); }},
+        {"hide, show",
+         [] {
+             return act::sequence({act::hide(), act::delay(1), act::show()});
+         },
+         [](const Sprite& n) { return n.isVisible(); }},
+        {"frames",
+         [&] {
+             return act::animate({large, small, large, small}, 0.25f);
+         },
+         [](const Sprite& n) { return n.getFrame().getSize() == Size(2, 2); }},
+        {"our own", [&] { return make<Meter>(1, log); }, [&](const Sprite&) { return log.ends_with(" 100 "); }},
+    };
+    for (const auto& [kind, action, ended] : cases) {
+        auto* sprite = scene->add<Sprite>(large);
+        sprite->runAction(act::sequence({action(), count()}));
+        step(59);
+        EXPECT_EQ(calls, 0) << kind;
+        step();
+        EXPECT_EQ(calls, 1) << kind;
+        EXPECT_TRUE(ended(*sprite)) << kind;
+        sprite->removeFromParent();
+        calls = 0;
+    }
 }
 
 TEST(EasingTest, EveryCurveRunsFromZeroToOneWithoutAJump)

@@ -97,12 +97,16 @@ TEST_F(RendererTest, SpritesStandUprightWithoutBleedingAndSlicesKeepTheirBorders
     EXPECT_EQ(colorAt(50, 85), kBlue);
 }
 
-TEST_F(RendererTest, OpacityReachesChildrenAndAdditiveLightAddsUp)
+TEST_F(RendererTest, OpacityAndColourReachChildrenAndAdditiveLightAddsUp)
 {
     Node* group = scene->add<Node>();
     group->add<ColorRect>(kRed, Size(10, 10));
     group->setOpacity(51);
     EXPECT_EQ(colorAt(5, 5), Rgb(51, 0, 0));
+    Node* tinted = scene->add<Node>();
+    tinted->add<Node>()->add<ColorRect>(kWhite, Size(10, 10))->setPosition({20, 0});
+    tinted->setColor(kGreen);
+    EXPECT_EQ(colorAt(25, 5), kGreen);
     scene->add<ColorRect>(kBlue, Size(10, 10))->setBlend(Blend::Additive);
     EXPECT_EQ(colorAt(5, 5), Rgb(51, 0, 255));
 }

@@ -1,6 +1,8 @@
 #include "platform/engine/ui/Widget.h"
 
 #include "platform/engine/render/Image.h"
+#include "platform/engine/scene/ClipNode.h"
+#include "platform/engine/scene/DrawNode.h"
 #include "platform/engine/ui/CheckBox.h"
 #include "platform/engine/ui/LoadingBar.h"
 #include "platform/engine/ui/Slider.h"
@@ -56,6 +58,16 @@ TEST_F(WidgetTest, OnlyTheTopmostReachableWidgetIsTouched)
         tap(watch("under"));
         EXPECT_EQ(heard, expected) << top;
     }
+}
+
+// A stencil only hides: what it hides stays touchable, unlike what lies outside a clipping frame.
+TEST_F(WidgetTest, AStencilDoesNotStopTouches)
+{
+    show(R"(<button name="under" size="80"/><button name="top" size="80"/>)");
+    Widget* top = watch("top");
+    root->add<ClipNode>(make<DrawNode>())->addChild(top);
+    tap(watch("under"));
+    EXPECT_EQ(heard, "top;");
 }
 
 TEST_F(WidgetTest, ACloneKeepsItsInsidesAndOutlivesItsSource)
