@@ -96,7 +96,9 @@ TEST_F(WidgetTest, AnImageHasItsOwnSizeOrThePictures)
     image->setSize({10, 20});
     image->setPicture("ui/lock.png", PictureSource::Frame);
     EXPECT_EQ(image->getSize(), Size(10, 20));
+    EXPECT_EQ(image->getPictureSource(), PictureSource::Frame);
     image->setPicture("ui/star.png");
+    EXPECT_EQ(image->getPictureSource(), PictureSource::File);
     image->setUsesPictureSize(true);
     EXPECT_EQ(image->getSize(), natural);
 }
