@@ -1,8 +1,10 @@
 #include "platform/engine/app/Engine.h"
 
 #include "platform/engine/app/Application.h"
+#include "platform/engine/app/FrameRateDisplay.h"
 #include "platform/engine/app/Viewport.h"
 #include "platform/engine/base/MainThread.h"
+#include "platform/engine/render/Image.h"
 #include "support/engine/SceneFixture.h"
 
 using namespace engine;
@@ -76,6 +78,28 @@ TEST_F(EngineTest, OnlyPostedTasksRunWhileNotAnimating)
     engine.setAnimating(true);
     step();
     EXPECT_EQ(log, "task timer ");
+}
+
+TEST_F(EngineTest, TheFrameRateDisplayCountsFramesAndDrawCallsOverEveryScene)
+{
+    const auto* display = scene->add<FrameRateDisplay>();
+    for (int frame = 0; frame < 61; ++frame) {
+        engine.draw();
+        step();
+    }
+    EXPECT_EQ(display->getText(), "60 fps, 1 draw calls");
+
+    const auto litPixels = [this] {
+        const Image frame = engine.captureFrame();
+        return std::count_if(frame.pixels.begin(), frame.pixels.end(), [](Rgba pixel) { return pixel.r > 0; });
+    };
+    scene->removeAllChildren();
+    EXPECT_EQ(litPixels(), 0);
+    engine.setShowsFrameRate(true);
+    step(31);
+    EXPECT_GT(litPixels(), 100);
+    engine.setShowsFrameRate(false);
+    EXPECT_EQ(litPixels(), 0);
 }
 
 } // namespace
