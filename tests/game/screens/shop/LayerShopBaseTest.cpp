@@ -4,6 +4,8 @@
 #include "game/data/DataShopList.h"
 #include "game/data/ResourceManager.h"
 #include "game/record/CUserManager.h"
+#include "game/shell/CEnv.h"
+#include "game/shell/CGameStatus.h"
 #include "game/shell/LayerBase.h"
 #include "support/game/DrivenGame.h"
 
@@ -98,6 +100,7 @@ TEST_F(BuyFlowTest, AConfirmationCanBeDismissedOrAccepted)
 TEST_F(BuyFlowTest, TenEpicBoxesAlwaysHoldAnEpicItem)
 {
     owned(ItemId::Gem) = 1'000'000;
+    gameStatus().equipmentInventoryReload = false;
     for (int i = 0; i < 20; ++i) {
         ASSERT_TRUE(buy(ShopType::MasterChest, 3));
         ASSERT_EQ(stall->m_grantedRewards.size(), 10u);
@@ -105,6 +108,8 @@ TEST_F(BuyFlowTest, TenEpicBoxesAlwaysHoldAnEpicItem)
         EXPECT_GE(least.rank, ItemRank::Magic);
         EXPECT_EQ(best.rank, ItemRank::Epic);
     }
+    // The equipment page must read the new items before it sorts or shows them.
+    EXPECT_TRUE(gameStatus().equipmentInventoryReload);
 }
 
 TEST_F(BuyFlowTest, GoodsThatDoNotFitAreRefusedBeforePaying)
@@ -125,7 +130,9 @@ TEST_F(BuyFlowTest, GoodsThatDoNotFitAreRefusedBeforePaying)
 
 TEST_F(BuyFlowTest, APackIsRememberedAndItsChestOpened)
 {
+    gameStatus().masterEquipmentInventoryReload = false;
     buy(ShopType::LimitPack, 2);
+    EXPECT_TRUE(gameStatus().masterEquipmentInventoryReload);
     run("match-db /users/$uid/common/granted_packs pack_master");
     const RewardItemInfo won = stall->m_grantedRewards.back();
     EXPECT_EQ(std::ranges::count(stall->m_grantedRewards, ItemId::MasterChestBox, &RewardItemInfo::itemIndex), 0);
