@@ -128,6 +128,23 @@ TEST_F(BuyFlowTest, GoodsThatDoNotFitAreRefusedBeforePaying)
     EXPECT_FALSE(stall->IsTouchBlocked());
 }
 
+// Only the boxes give equipment: a piece in another good is neither granted nor shown as received.
+TEST_F(BuyFlowTest, EquipmentOutsideTheBoxesIsNotListed)
+{
+    constexpr ItemIndex kSword = 1000;
+    const auto gems = good(ShopType::Gem, 0);
+    gems->shopCostType = CostType::Free;
+    gems->itemIndex = kSword;
+    gems->itemAmount = 1;
+    const auto pieces = [] { return std::ranges::count(userStore().item, true, &ItemDb::valid); };
+    const auto before = pieces();
+
+    driver.expectProblem("ShopGrant");
+    EXPECT_TRUE(buy(ShopType::Gem, 0));
+    EXPECT_TRUE(stall->m_grantedRewards.empty());
+    EXPECT_EQ(pieces(), before);
+}
+
 TEST_F(BuyFlowTest, APackIsRememberedAndItsChestOpened)
 {
     gameStatus().masterEquipmentInventoryReload = false;
