@@ -178,4 +178,7 @@ private:
     PlayerMap m_playerDatas;
     std::shared_ptr<RealtimePlayerData> m_localPlayerData;
     std::unique_ptr<NetworkLogic> m_networkLogic;
+
+    // Seats players and sets the stage of a match without a relay.
+    friend class PhotonManagerTest;
 };

@@ -267,7 +267,8 @@ void PhotonManager::takeEquippedItems(RealtimePlayerData& sender, const std::str
         sender.equippedItems[position] = key < 1 ? nullptr : items.getData(key);
     }
     sender.detailsReceived = true;
-    if (isMasterPlayer())
+    // The chapter is chosen once, while the room waits for it; details sent again later choose nothing.
+    if (isMasterPlayer() && m_state == State::RoomClosed)
         agreeOnChapter();
 }
 

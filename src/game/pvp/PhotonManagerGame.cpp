@@ -59,9 +59,10 @@ void PhotonManager::loadedInGame(PhotonInGameLayerDelegate* screen)
     checkAllPlayerLoadedInGame(false);
 }
 
+// Only a game that is loading can start: a late report must not take a running game back to its countdown.
 void PhotonManager::checkAllPlayerLoadedInGame(bool banNotLoaded)
 {
-    if (!m_enabled || !m_localPlayerData || !m_localPlayerData->loaded)
+    if (!m_enabled || m_state != State::Loading || !m_localPlayerData || !m_localPlayerData->loaded)
         return;
     for (const auto& [number, data] : m_playerDatas) {
         if (!data->isPlaying() || data->loaded)

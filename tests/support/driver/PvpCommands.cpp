@@ -1,14 +1,23 @@
 // The commands that PvP scenarios need: the developer switches of a match, a pace that other processes can keep up
 // with, and a player who drops out without a word.
 
+#include "game/battle/rules/GameRuleBase.h"
+#include "game/data/DataDungeon.h"
+#include "game/data/DataDungeonList.h"
+#include "game/data/GameMode.h"
+#include "game/data/ResourceManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/pvp/NetworkLogic.h"
 #include "game/pvp/PhotonManager.h"
 #include "game/shell/CEnv.h"
 #include "game/shell/CGameStatus.h"
+#include "platform/engine/scene/Sprite.h"
+#include "platform/engine/ui/ImageView.h"
 #include "support/driver/Command.h"
 #include "support/driver/Driver.h"
+#include "support/driver/NodePath.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
@@ -67,11 +76,85 @@ void pace(Driver& driver, Arguments& in)
     std::_Exit(0);
 }
 
+bool isShown(const engine::Node* node)
+{
+    for (; node; node = node->getParent()) {
+        if (!node->isVisible())
+            return false;
+    }
+    return true;
+}
+
+// The shown pictures below a node whose names match.
+int countShownPictures(const engine::Node& root, const std::regex& name)
+{
+    int count = 0;
+    for (const engine::Node* child : root.getChildren()) {
+        std::string picture;
+        if (const auto* image = dynamic_cast<const engine::ui::ImageView*>(child))
+            picture = image->getPicture();
+        else if (const auto* sprite = dynamic_cast<const engine::Sprite*>(child))
+            picture = sprite->getPicture();
+        if (isShown(child) && std::regex_search(picture, name))
+            ++count;
+        count += countShownPictures(*child, name);
+    }
+    return count;
+}
+
+// An opponent's board, as the player sees it: tower dots and enemy marks.
+void awaitMiniBoard(Driver& driver, Arguments& in)
+{
+    const std::string path = in.word();
+    const auto towers = static_cast<int>(in.number());
+    const auto enemies = static_cast<int>(in.number());
+    const double seconds = in.numberOr(Driver::kPatience);
+    static const std::regex kTowerDot("tower_s/d_[ne]_[0-9]+\\.png$");
+    static const std::regex kEnemyMark("common/enemy_s_[0-9eb]+\\.png$");
+    int shownTowers = 0;
+    int shownEnemies = 0;
+    const bool seen = driver.waitUntil(
+        [&] {
+            const engine::Node* view = findShown(path);
+            if (!view)
+                return false;
+            shownTowers = countShownPictures(*view, kTowerDot);
+            shownEnemies = countShownPictures(*view, kEnemyMark);
+            return shownTowers >= towers && shownEnemies >= enemies;
+        },
+        seconds);
+    if (!seen)
+        throw Failure(path + " shows " + std::to_string(shownTowers) + " towers and " + std::to_string(shownEnemies) +
+                      " enemies");
+}
+
+// The running PvP game must be as strong as the normal chapter that its room agreed on.
+void expectPvpStrength(Driver&, Arguments& in)
+{
+    const auto chapter = static_cast<int>(in.number());
+    const auto local = UserInfoManager::getPhotonManager()->getLocalPlayerData();
+    // A player who has reached no chapter yet plays the first.
+    const int agreed = local ? std::max(local->agreedChapter, 1) : 0;
+    if (agreed != chapter)
+        throw Failure("the room agreed on chapter " + std::to_string(agreed));
+    const auto& rule = CEnv::getInstance()->getGameRule();
+    const auto played = rule ? rule->getDataDungeonMain() : nullptr;
+    const auto model = ResourceManager::getInstance()->m_dungeonList->GetDataDungeonMain(GameMode::Normal, chapter);
+    if (!played || played->_gameMode != GameMode::Pvp || !model)
+        throw Failure("no PvP game of chapter " + std::to_string(chapter) + " is running");
+    if (played->_redHpPerPhase != model->_redHpPerPhase || played->_blueHpPerPhase != model->_blueHpPerPhase ||
+        played->_enemyArmorPerPhase != model->_enemyArmorPerPhase)
+        throw Failure("the enemies are not as strong as in chapter " + std::to_string(chapter));
+}
+
 const Command kCommands[] = {
     {"switch NAME on|off", "sets a developer switch: singleplay, offlineplay", setSwitch},
     {"pace F", "runs at most F seconds of game time a second (0: as fast as it goes)", pace, Command::Needs::Nothing},
     {"pvp-send CODE [KEY=VALUE...]", "sends an event to the room as it stands; 3 is an int, 3.5 a float", sendRaw},
     {"vanish", "ends the process at once, as a crash does", vanish},
+    {"await-mini-board PATH TOWERS ENEMIES [S]", "runs until the opponent's view shows so many towers and enemies",
+     awaitMiniBoard},
+    {"expect-pvp-strength CHAPTER", "the PvP game runs with the agreed chapter's enemy strengths", expectPvpStrength},
 };
 
 } // namespace

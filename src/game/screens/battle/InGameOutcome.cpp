@@ -208,7 +208,7 @@ void LayerInGameVexloDefense::quitGame()
     showGameDefeatEffect(kQuitResultDelay);
     if (isPvp()) {
         gameRule->roomPlayerCount = static_cast<int>(photonManager->getAllPlayerDatas().size());
-        // The others no longer count this player among those who play.
+        // The game has ended here, so that a leave or a ban that comes before the result changes nothing.
         photonManager->gameEnd();
     }
 }

@@ -186,14 +186,23 @@ bool LayerInGameVexloDefense::isPlayerEventSound(const PlayerUnitPvp& board, con
     case PlayerEventType::EnemyState:
         return board.canUpdateEnemy(value(0), value(1));
     case PlayerEventType::EliteSent:
-        return value(1) >= kFirstEliteEnemyKey && value(1) < kFirstEliteEnemyKey + kEliteEnemyCount;
+        return value(1) >= kFirstEliteEnemyKey && value(1) < kFirstEliteEnemyKey + kEliteEnemyCount &&
+               value(2) >= 1 && value(3) >= 0;
     case PlayerEventType::PvpSkill:
-        return value(1) >= 0 && value(1) < kPvpSkillCount;
+        return value(1) >= 0 && value(1) < kPvpSkillCount && value(2) >= 0 &&
+               value(2) <= highestPvpSkillLevel(static_cast<PvpSkillType>(value(1)));
     case PlayerEventType::Chat:
         return value(1) >= 0 && value(1) < emojiCount;
     default:
         return false;
     }
+}
+
+// A player sends a skill at the level that it had before its use, which stays below the cap that every board has.
+int LayerInGameVexloDefense::highestPvpSkillLevel(PvpSkillType skill) const
+{
+    const auto cap = player->maxUpgradeLevels.find(InGameCommandType::PvpSkill0 + toInt(skill));
+    return cap == player->maxUpgradeLevels.end() ? 0 : cap->second;
 }
 
 void LayerInGameVexloDefense::applyPlayerEvent(int sender, PlayerMiniView& view, const PlayerEventData& event)

@@ -384,6 +384,7 @@ private:
     void updatePvp(float step);
     void applyPlayerEvent(int sender, PlayerMiniView& view, const PlayerEventData& event);
     bool isPlayerEventSound(const PlayerUnitPvp& board, const PlayerEventData& event) const;
+    int highestPvpSkillLevel(PvpSkillType skill) const;
     void sendEliteToOpponent(int slot, const EnemyDetail& elite);
     void recordPvpPlace();
 
