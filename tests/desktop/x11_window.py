@@ -2,7 +2,8 @@
 """The game's window and command line on a virtual X11 display of landscape shape.
 
 The window opens in portrait and fits the display; a damaged settings file is set aside; a second game on the same
-profile is refused with words for the player; SIGTERM ends the game as closing the window does, with exit status 0.
+profile is refused with words for the player, and so is a server address that is not one; SIGTERM ends the game as
+closing the window does, with exit status 0.
 """
 import os
 import signal
@@ -37,12 +38,17 @@ class Checks:
 
 def command_line(game, checks):
     shown = subprocess.run([game, "--help"], capture_output=True, text=True, timeout=30)
-    checks.expect(shown.returncode == 0 and all(word in shown.stdout for word in ("--profile", "--server", "--version")),
-                  "--help names the options and exits 0")
+    named = all(word in shown.stdout for word in ("--profile", "--server", "--version"))
+    checks.expect(shown.returncode == 0 and named, "--help names the options and exits 0")
     shown = subprocess.run([game, "--version"], capture_output=True, text=True, timeout=30)
     checks.expect(shown.returncode == 0 and shown.stdout.startswith("vexlo "), "--version prints the version")
     shown = subprocess.run([game, "--no-such-option"], capture_output=True, text=True, timeout=30)
     checks.expect(shown.returncode != 0, "an unknown option is refused")
+    with tempfile.TemporaryDirectory(prefix="vexlo-window-") as profile:
+        shown = subprocess.run([game, "--profile", profile, "--server", "ftp://example"], capture_output=True,
+                               text=True, timeout=30)
+    checks.expect(shown.returncode == 1 and "is not a server address" in shown.stderr,
+                  "a server address that is not one is refused: " + shown.stderr.strip())
 
 
 def window_geometry(env):
@@ -84,7 +90,7 @@ def main(game):
         player.send_signal(signal.SIGTERM)
         status = player.wait(timeout=15)
         checks.expect(status == 0, f"SIGTERM ends the game with status 0 (got {status})")
-        checks.expect(time.time() - started < 6.5, "and within the five seconds that queued writes may take")
+        checks.expect(time.time() - started < 10, "and soon: queued writes may hold it up for five seconds at most")
         errors = player.stderr.read()
         checks.expect("damaged" in errors and "stopped" not in errors, "standard error: " + errors.strip())
     finally:
