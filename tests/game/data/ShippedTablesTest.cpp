@@ -6,6 +6,7 @@
 #include "game/data/DataItemList.h"
 #include "game/data/DataItemSetList.h"
 #include "game/data/DataShopList.h"
+#include "game/data/RandomHelper.h"
 #include "game/record/CUserManager.h"
 #include "game/shell/CEnv.h"
 
@@ -51,6 +52,41 @@ protected:
         EXPECT_GE(main->baseGold * 0.52f, phases * 15);
         EXPECT_GE(main->baseScroll, 2);
     }
+
+    // How often one draw of the set yields each item, as its rates say. Every roll from 0 to 10000 is as likely, so a
+    // slot's share is its rate in 10001, and the first slot of a set that picks one also takes the roll of 0.
+    static std::map<int, double> expectedCounts(int key)
+    {
+        using DrawType = DataItemSet::DrawType;
+        constexpr double kRolls = DataItemSet::kFullRate + 1;
+
+        std::map<int, double> counts;
+        const auto set = tables().m_itemSetList->GetData(key);
+        for (const auto& [slot, entries] : set->slotEntries) {
+            const int rate = set->ItemSetRate[slot];
+            const bool byItsOwnChance = set->itemSetType >= DrawType::SlotOne;
+            const double share = byItsOwnChance ? (rate < 1 ? 0 : (std::min(rate, DataItemSet::kFullRate) + 1) / kRolls)
+                                                : (rate + (slot == 0 ? 1 : 0)) / kRolls;
+            const bool takesOneEntry = set->itemSetType == DrawType::One || set->itemSetType == DrawType::SlotOne ||
+                                       set->itemSetType == DrawType::SlotAll;
+            for (const auto& entry : entries) {
+                const double each = takesOneEntry ? share / static_cast<double>(entries.size()) : share;
+                if (set->itemSetType != DrawType::SlotSet) {
+                    counts[entry.entryKey] += each;
+                    continue;
+                }
+                for (const auto& [item, count] : expectedCounts(entry.entryKey))
+                    counts[item] += each * count;
+            }
+        }
+
+        // A day of time rewards becomes gold and scrolls.
+        if (const auto day = counts.extract(ItemId::DayOfTimeRewards)) {
+            counts[ItemId::Gold] += day.mapped();
+            counts[ItemId::RandomScrollPack] += day.mapped();
+        }
+        return counts;
+    }
 };
 
 } // namespace
@@ -95,6 +131,29 @@ TEST_F(ShippedTablesTest, EveryLeagueBuildsItsMainRecord)
         expectPlayable(build(GameMode::LeagueRank, league), kPhasesPerChapter);
         stages().createInfiniteDataDungeon(league);
         expectPlayable(build(GameMode::LeagueInfinite, league), 60 * 3);
+    }
+}
+
+TEST_F(ShippedTablesTest, EverySetDrawsAtItsRates)
+{
+    constexpr int kDraws = 10000;
+    RandomHelper::getEngine().seed(1);
+    for (const auto& [key, set] : tables().m_itemSetList->List) {
+        SCOPED_TRACE(formatA("item set %d", key));
+        std::map<int, double> counts;
+        for (int count = 0; count < kDraws; ++count) {
+            std::vector<RewardItemInfo> rewards;
+            EXPECT_TRUE(tables().m_itemSetList->GetRandomItemInfo(key, rewards, false));
+            for (const RewardItemInfo& reward : rewards)
+                counts[reward.itemIndex] += 1.0 / kDraws;
+        }
+
+        // Counts are sums of single chances, so their spread is at most the root of what is expected.
+        const std::map<int, double> expected = expectedCounts(key);
+        for (const auto& [item, count] : counts)
+            EXPECT_TRUE(expected.contains(item)) << "item " << item;
+        for (const auto& [item, count] : expected)
+            EXPECT_NEAR(counts[item], count, 6 * std::sqrt(count / kDraws)) << "item " << item;
     }
 }
 
