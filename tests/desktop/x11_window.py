@@ -2,8 +2,8 @@
 """The game's window and command line on a virtual X11 display of landscape shape.
 
 The window opens in portrait and fits the display; a damaged settings file is set aside; a second game on the same
-profile is refused with words for the player, and so is a server address that is not one; SIGTERM ends the game as
-closing the window does, with exit status 0.
+profile is refused with words for the player, and so is a server address that is not one; a resized window shows the
+whole game; SIGTERM ends the game as closing the window does, with exit status 0.
 """
 import os
 import signal
@@ -51,13 +51,21 @@ def command_line(game, checks):
                   "a server address that is not one is refused: " + shown.stderr.strip())
 
 
-def window_geometry(env):
+def find_window(env):
     window = subprocess.run(["xdotool", "search", "--sync", "--name", TITLE], env=env, capture_output=True, text=True,
                             timeout=60, check=True).stdout.split()[0]
     geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=env, capture_output=True,
                               text=True, timeout=30, check=True).stdout
     size = dict(line.split("=") for line in geometry.split())
-    return int(size["WIDTH"]), int(size["HEIGHT"])
+    return window, int(size["WIDTH"]), int(size["HEIGHT"])
+
+
+def pixel(picture, x, y):
+    """The (red, green, blue) of one pixel of a picture, from ImageMagick's text form."""
+    out = subprocess.run(["convert", picture, "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-"], capture_output=True,
+                         text=True, timeout=30, check=True).stdout
+    values = out.splitlines()[-1].split("(")[1].split(")")[0].split(",")
+    return tuple(round(float(value)) for value in values[:3])
 
 
 def main(game):
@@ -73,7 +81,7 @@ def main(game):
     player = subprocess.Popen([game, "--profile", profile], env=env, stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE, text=True)
     try:
-        width, height = window_geometry(env)
+        window, width, height = find_window(env)
         checks.expect(height > width and abs(width * 16 - height * 9) <= 16,
                       f"the window is portrait at 9:16 ({width}x{height})")
         checks.expect(height <= DISPLAY_HEIGHT and width <= DISPLAY_WIDTH, "the window fits the display")
@@ -85,7 +93,14 @@ def main(game):
         checks.expect(second.returncode == 1 and "Another game is running" in second.stderr,
                       "a second game on the profile is refused: " + second.stderr.strip())
 
+        # Made landscape, the window shows the whole game between bars.
+        subprocess.run(["xdotool", "windowsize", window, "700", "500"], env=env, timeout=30, check=True)
         time.sleep(3)
+        picture = os.path.join(profile, "window.png")
+        subprocess.run(["import", "-window", window, picture], env=env, timeout=30, check=True)
+        checks.expect(pixel(picture, 350, 250) != (0, 0, 0) and pixel(picture, 20, 250) == (0, 0, 0),
+                      "a resized window shows the game in the middle, with bars at the sides")
+
         started = time.time()
         player.send_signal(signal.SIGTERM)
         status = player.wait(timeout=15)
