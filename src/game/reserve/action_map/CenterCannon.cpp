@@ -116,6 +116,7 @@ void CenterCannon::openGate()
     csb->play("open_gate", false);
     gateState = GateState::Open;
     enableCollisionCheck(false);
+    hiddenOnMinimap = false;
     hpNode->setVisible(false);
     fireTime = weapon().firePeriod;
     playSound("gate_open.mp3");
@@ -127,6 +128,7 @@ void CenterCannon::closeGate()
         return;
     csb->play("close_gate", false);
     gateState = GateState::Closed;
+    hiddenOnMinimap = false;
 }
 
 void CenterCannon::activateShield()
@@ -138,6 +140,7 @@ void CenterCannon::activateShield()
     shieldMotion = ShieldMotion::Growing;
     shieldNode->setVisible(true);
     shieldNode->setScale(kSmallestShield);
+    hiddenOnMinimap = false;
 }
 
 void CenterCannon::deactivateShield()
@@ -146,6 +149,7 @@ void CenterCannon::deactivateShield()
     shieldAnimation->stopAndHide();
     shieldMotion = ShieldMotion::Shrinking;
     shieldNode->setScale(1);
+    hiddenOnMinimap = false;
 }
 
 void CenterCannon::updateShield(float dt)
@@ -216,6 +220,7 @@ void CenterCannon::onAniEnded(const std::string& name)
         return;
     activateShield();
     closeGate();
+    hiddenOnMinimap = false;
 }
 
 void CenterCannon::dealDamage(float damage)
