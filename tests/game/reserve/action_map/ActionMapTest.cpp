@@ -1,5 +1,6 @@
 #include "game/battle/field/MovingHole.h"
 #include "game/battle/field/MovingPortal.h"
+#include "game/battle/field/PlayerKit.h"
 #include "game/battle/stage/CTilemapInfo.h"
 #include "game/data/ResourceManager.h"
 #include "game/reserve/action_map/CStartPoint.h"
@@ -10,6 +11,8 @@
 #include "game/reserve/action_map/Portal.h"
 #include "game/reserve/action_map/WallUnit.h"
 #include "game/shell/CEnv.h"
+#include "game/shell/ScreenHelpers.h"
+#include "platform/engine/timeline/Timeline.h"
 #include "support/game/FieldFixture.h"
 
 using namespace engine;
@@ -156,6 +159,36 @@ TEST_F(ActionMapTest, ALightEnemyDriftsFliesItsCourseAndFallsIntoTheHole)
 
     star->setMovingHole(hole);
     EXPECT_FALSE(record->enemyDetail->alive || star->getUnitNode()->isVisible());
+}
+
+// The kit takes its slashes and its floating texts in turn: the next slash after the last is the first again.
+TEST_F(ActionMapTest, TheKitSwingsItsSlashesAndFloatsItsTextsInTurn)
+{
+    PlayerKit& kit = *makePlayer({360, 700})->getPlayerKit();
+    const auto playing = [&](const std::string& node, const char* animation) {
+        const Timeline* timeline = Timeline::of(kit.nodeTopEffect->findChild(node));
+        const auto range = timeline->findAnimation(animation);
+        return timeline->isPlaying() && range && range->start == timeline->getPlayedRange().start &&
+               range->end == timeline->getPlayedRange().end;
+    };
+    const std::pair<enDirection, const char*> swings[] = {{enDirection::Right, "right"},
+                                                          {enDirection::Up, "back"},
+                                                          {enDirection::Left, "left"},
+                                                          {enDirection::Down, "front"}};
+    for (int turn = 0; const auto& [direction, animation] : swings) {
+        kit.playAttackAction(direction);
+        const std::string action = formatText("csb_attack_action_%d", turn++ % 3);
+        EXPECT_TRUE(playing(action, animation)) << action;
+        EXPECT_TRUE(Timeline::of(requireChild(kit.nodeTopEffect->findChild(action), "csb_slash"))->isPlaying());
+    }
+    kit.playAttackAction(enDirection::UpRight);
+    EXPECT_TRUE(playing("csb_attack_action_1", "back")) << "a diagonal swings nothing";
+
+    std::vector<std::string> texts;
+    for (int i = 0; i < 4; ++i)
+        texts.push_back(kit.getNextDeltaHpTextUi()->node->getName());
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"csb_hurt_text_1", "csb_hurt_text_2", "csb_hurt_text_3", "csb_hurt_text_0"}));
 }
 
 } // namespace
