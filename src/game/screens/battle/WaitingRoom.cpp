@@ -134,6 +134,9 @@ void WaitingRoom::shrinkTo(int rowsInUse)
     background->setSize(size);
     for (Node* child : background->getChildren())
         child->setPositionY(child->getPositionY() - lost);
+    // The countdown stays under the last row, inside the frame.
+    if (Node* countdown = m_timeText ? m_timeText->getParent() : nullptr; countdown && countdown != m_root)
+        countdown->setPositionY(countdown->getPositionY() + lost);
 }
 
 void WaitingRoom::setVisible(bool visible)
