@@ -403,6 +403,18 @@ TEST_F(ReserveScreensTest, TheMiniGameRankingListsTitlesTheShareBeatenAndTheTopP
     run("wait 0.3");
     EXPECT_EQ(text(*popup.find("my_info"), "text_percent"), "99%");
 
+    // A tap on another title selects it and asks for its rankings; a tap on the selected one asks for nothing more.
+    run("tap LayerRankingPopupMiniGame/list_title/btn#1\nwait 1");
+    EXPECT_EQ(popup.getSelectedTitle(), 1);
+    EXPECT_FALSE(popup.getTitles()[0]->selectedImage->isVisible());
+    EXPECT_TRUE(popup.getTitles()[1]->selectedImage->isVisible());
+    const std::shared_ptr<RankingInfo> second = UserInfoManager::getRankingManager()->getRankingInfo(
+        static_cast<RankingType>(popup.getTitles()[1]->rankingType));
+    EXPECT_GT(second->bestQueryTime, 0);
+    second->bestQueryTime = 0;
+    run("tap LayerRankingPopupMiniGame/list_title/btn#1\nwait 0.2");
+    EXPECT_EQ(second->bestQueryTime, 0);
+
     gameStatus().paused = true;
     run("tap LayerRankingPopupMiniGame/btn_close\nawait-gone LayerRankingPopupMiniGame");
     EXPECT_FALSE(gameStatus().paused);
