@@ -6,10 +6,10 @@
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/services/Settings.h"
 
-using ExitGames::Common::DebugLevel::Info;
 using ExitGames::Common::Hashtable;
 using ExitGames::Common::JString;
 using ExitGames::Common::Object;
+using ExitGames::Common::DebugLevel::Info;
 using ExitGames::LoadBalancing::AuthenticationValues;
 using ExitGames::LoadBalancing::RoomOptions;
 
@@ -45,8 +45,8 @@ std::string describe(const ExitGames::Common::JVector<ExitGames::LoadBalancing::
 } // namespace
 
 NetworkLogic::NetworkLogic(ExitGames::Common::BaseListener& libraryListener, NetworkLogicListener& listener)
-    : m_client(*this, engine::Settings::current().relayAppId, kApplicationVersion),
-      m_libraryListener(&libraryListener), m_listener(&listener)
+    : m_client(*this, engine::Settings::current().relayAppId, kApplicationVersion), m_libraryListener(&libraryListener),
+      m_listener(&listener)
 {
     m_client.setDebugOutputLevel(Info);
     m_logger.setDebugOutputLevel(Info);
@@ -107,8 +107,7 @@ void NetworkLogic::run()
                 opJoinRoom(m_lastJoinedRoom, true);
             }
             break;
-        default:
-            break;
+        default: break;
         }
     } else if (state == PhotonNetworkState::InRoom) {
         if (command == PhotonCommand::LeaveRoom || command == PhotonCommand::LeaveRoomToComeBack) {
@@ -194,8 +193,7 @@ void NetworkLogic::sendEvent(unsigned char code, const Hashtable* payload)
 
 void NetworkLogic::sendDirect(long long value)
 {
-    const std::string text =
-        std::to_string(value) + "/p" + std::to_string(m_client.getLocalPlayer().getNumber());
+    const std::string text = std::to_string(value) + "/p" + std::to_string(m_client.getLocalPlayer().getNumber());
     const int sent = m_client.sendDirect(Object(text), {}, true);
     NOTE("Sd%s->ALL(%d)", text.c_str(), sent);
 }
@@ -279,8 +277,7 @@ void NetworkLogic::createRoomReturn(int localPlayerNr, const Hashtable& roomProp
 }
 
 void NetworkLogic::joinOrCreateRoomReturn(int localPlayerNr, const Hashtable& roomProperties,
-                                          const Hashtable& playerProperties, int errorCode,
-                                          const JString& errorString)
+                                          const Hashtable& playerProperties, int errorCode, const JString& errorString)
 {
     if (errorCode) {
         ERROR_LINE("opJoinOrCreateRoom() failed:");
@@ -303,12 +300,11 @@ void NetworkLogic::joinRandomOrCreateRoomReturn(int localPlayerNr, const Hashtab
     } else {
         enteredRoom(false, true);
     }
-    m_listener->joinRandomOrCreateRoomReturn(localPlayerNr, roomProperties, playerProperties, errorCode,
-                                             errorString);
+    m_listener->joinRandomOrCreateRoomReturn(localPlayerNr, roomProperties, playerProperties, errorCode, errorString);
 }
 
-void NetworkLogic::joinRoomReturn(int localPlayerNr, const Hashtable& roomProperties,
-                                  const Hashtable& playerProperties, int errorCode, const JString& errorString)
+void NetworkLogic::joinRoomReturn(int localPlayerNr, const Hashtable& roomProperties, const Hashtable& playerProperties,
+                                  int errorCode, const JString& errorString)
 {
     if (errorCode) {
         ERROR_LINE("opJoinRoom() failed:");
@@ -325,8 +321,7 @@ void NetworkLogic::joinRoomReturn(int localPlayerNr, const Hashtable& roomProper
 }
 
 void NetworkLogic::joinRandomRoomReturn(int localPlayerNr, const Hashtable& roomProperties,
-                                        const Hashtable& playerProperties, int errorCode,
-                                        const JString& errorString)
+                                        const Hashtable& playerProperties, int errorCode, const JString& errorString)
 {
     if (errorCode) {
         ERROR_LINE("opJoinRandomRoom() failed:");

@@ -30,8 +30,8 @@ public:
     virtual void connectReturn(int errorCode, const JString& errorString, const JString& region,
                                const JString& cluster) = 0;
     virtual void disconnectReturn() = 0;
-    virtual void createRoomReturn(int localPlayerNr, const Hashtable& roomProperties,
-                                  const Hashtable& playerProperties, int errorCode, const JString& errorString) = 0;
+    virtual void createRoomReturn(int localPlayerNr, const Hashtable& roomProperties, const Hashtable& playerProperties,
+                                  int errorCode, const JString& errorString) = 0;
     virtual void joinOrCreateRoomReturn(int localPlayerNr, const Hashtable& roomProperties,
                                         const Hashtable& playerProperties, int errorCode,
                                         const JString& errorString) = 0;
@@ -41,8 +41,7 @@ public:
     virtual void joinRoomReturn(int localPlayerNr, const Hashtable& roomProperties, const Hashtable& playerProperties,
                                 int errorCode, const JString& errorString) = 0;
     virtual void joinRandomRoomReturn(int localPlayerNr, const Hashtable& roomProperties,
-                                      const Hashtable& playerProperties, int errorCode,
-                                      const JString& errorString) = 0;
+                                      const Hashtable& playerProperties, int errorCode, const JString& errorString) = 0;
     virtual void leaveRoomReturn(int errorCode, const JString& errorString) = 0;
     virtual void joinLobbyReturn() = 0;
     virtual void leaveLobbyReturn() = 0;

@@ -12,17 +12,11 @@ void PhotonListener::debugReturn(int level, const ExitGames::Common::JString& te
 {
     const char* line = text.c_str();
     switch (level) {
-    case 0:
-        return debugLog(DebugLogType::Notice, SubDebugLogType::PHOTON, "(O) %s", line);
-    case 1:
-        return debugLog(DebugLogType::Error, SubDebugLogType::PHOTON, "(E) %s", line);
-    case 2:
-        return debugLog(DebugLogType::Warning, SubDebugLogType::PHOTON, "(W) %s", line);
-    case 3:
-        return debugLog(DebugLogType::Notice, SubDebugLogType::PHOTON, "(I) %s", line);
-    case 4:
-        return debugLog(DebugLogType::Notice, SubDebugLogType::PHOTON, "(A) %s", line);
-    default:
-        return debugLog(DebugLogType::Notice, SubDebugLogType::PHOTON, "() %s", line);
+    case 0: return debugLog(DebugLogType::Notice, SubDebugLogType::PHOTON, "(O) %s", line);
+    case 1: return debugLog(DebugLogType::Error, SubDebugLogType::PHOTON, "(E) %s", line);
+    case 2: return debugLog(DebugLogType::Warning, SubDebugLogType::PHOTON, "(W) %s", line);
+    case 3: return debugLog(DebugLogType::Notice, SubDebugLogType::PHOTON, "(I) %s", line);
+    case 4: return debugLog(DebugLogType::Notice, SubDebugLogType::PHOTON, "(A) %s", line);
+    default: return debugLog(DebugLogType::Notice, SubDebugLogType::PHOTON, "() %s", line);
     }
 }

@@ -103,17 +103,12 @@ void PhotonManager::autoUpdate(float dt)
                 cancelByTimer();
         }
         break;
-    case State::Idle:
-        break;
-    case State::Unused:
-        engine::assertionFailed("no match stands in this state");
-        break;
-    default:
-        break;
+    case State::Idle: break;
+    case State::Unused: engine::assertionFailed("no match stands in this state"); break;
+    default: break;
     }
 
-    if (m_state >= State::Loading && m_state <= State::Ended && m_localPlayerData &&
-        m_matchClock - m_lastSendTime > 1)
+    if (m_state >= State::Loading && m_state <= State::Ended && m_localPlayerData && m_matchClock - m_lastSendTime > 1)
         sendEvent(PlayerEventType::Heartbeat, 0, 0, 0, 0);
     network.run();
 }
@@ -333,8 +328,8 @@ void PhotonManager::disconnectReturn()
     }
 }
 
-void PhotonManager::joinRandomOrCreateRoomReturn(int localPlayerNr, const Hashtable&, const Hashtable&,
-                                                 int errorCode, const JString&)
+void PhotonManager::joinRandomOrCreateRoomReturn(int localPlayerNr, const Hashtable&, const Hashtable&, int errorCode,
+                                                 const JString&)
 {
     NetworkLogic& network = getNetworkLogic();
     // A refused join has no room to leave.

@@ -155,7 +155,7 @@ private:
     void banRecord(int actorNo);
 
     bool m_enabled = false;
-    PhotonMatchLayerDelegate* m_matchDelegate = nullptr;  // not owned
+    PhotonMatchLayerDelegate* m_matchDelegate = nullptr;   // not owned
     PhotonInGameLayerDelegate* m_inGameDelegate = nullptr; // not owned
     PhotonManagerState m_state = PhotonManagerState::Idle;
     float m_startGuard = 0;

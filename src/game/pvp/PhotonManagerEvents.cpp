@@ -42,26 +42,17 @@ EventLayout layoutOf(Type type)
     case Type::RandomTableKey:
     case Type::PlayerBanned:
     case Type::Reserved19:
-    case Type::Reserved20:
-        return {1, {Int}};
+    case Type::Reserved20: return {1, {Int}};
     case Type::LoadingProgress:
-    case Type::GameStarted:
-        return {1, {Float}};
-    case Type::BoardState:
-        return {3, {Float, Float, Float}};
+    case Type::GameStarted: return {1, {Float}};
+    case Type::BoardState: return {3, {Float, Float, Float}};
     case Type::TowerBuilt:
-    case Type::PvpSkill:
-        return {3, {Int, Int, Int}};
-    case Type::EnemySummoned:
-        return {4, {Int, Int, Int, Float}};
-    case Type::EnemyState:
-        return {4, {Int, Int, Float, Int}};
-    case Type::EliteSent:
-        return {4, {Int, Int, Int, Int}};
-    case Type::Chat:
-        return {2, {Int, Int}};
-    default:
-        return {};
+    case Type::PvpSkill: return {3, {Int, Int, Int}};
+    case Type::EnemySummoned: return {4, {Int, Int, Int, Float}};
+    case Type::EnemyState: return {4, {Int, Int, Float, Int}};
+    case Type::EliteSent: return {4, {Int, Int, Int, Int}};
+    case Type::Chat: return {2, {Int, Int}};
+    default: return {};
     }
 }
 
@@ -132,7 +123,8 @@ void PhotonManager::sendLocalPlayerDetailInfo()
     const int level = store.character.level;
     const int score = store.ranking[RankingType::Pvp].score;
     const int chapter = store.dungeon[GameMode::Normal].max_chapter;
-    sendEventVariant(Type::PlayerDetail, {PlayerEventValue{level}, PlayerEventValue{score}, PlayerEventValue{chapter}, {}});
+    sendEventVariant(Type::PlayerDetail,
+                     {PlayerEventValue{level}, PlayerEventValue{score}, PlayerEventValue{chapter}, {}});
     if (m_localPlayerData) {
         m_localPlayerData->level = level;
         m_localPlayerData->pvpScore = score;
@@ -206,9 +198,7 @@ void PhotonManager::applyEvent(RealtimePlayerData& sender, PlayerEventType type,
         sender.pvpScore = whole(2);
         sender.highestChapter = whole(3);
         break;
-    case Type::EquippedItems:
-        takeEquippedItems(sender, content.valueOr(keyOf(1), std::string()));
-        break;
+    case Type::EquippedItems: takeEquippedItems(sender, content.valueOr(keyOf(1), std::string())); break;
     case Type::AgreedChapter:
         // Only the master chooses, and only while the room waits for its choice.
         if (sender.actorNo != m_masterActorNo || !m_localPlayerData)
@@ -221,9 +211,7 @@ void PhotonManager::applyEvent(RealtimePlayerData& sender, PlayerEventType type,
         sender.loaded = true;
         checkAllPlayerLoadedInGame(false);
         break;
-    case Type::LoadingProgress:
-        sender.loadingProgress = real(1);
-        break;
+    case Type::LoadingProgress: sender.loadingProgress = real(1); break;
     case Type::StartCountDown:
         // Any later, and it would undo the start of the game or its end.
         if (m_state != State::Loading && m_state != State::AllLoaded)
@@ -232,9 +220,7 @@ void PhotonManager::applyEvent(RealtimePlayerData& sender, PlayerEventType type,
         if (m_inGameDelegate)
             m_inGameDelegate->startStageCountDown();
         break;
-    case Type::GameStarted:
-        sender.startTime = real(1);
-        break;
+    case Type::GameStarted: sender.startTime = real(1); break;
     case Type::PlayerBanned:
         if (const auto banned = m_playerDatas.find(whole(1)); banned != m_playerDatas.end()) {
             banned->second->banned = true;
@@ -243,8 +229,7 @@ void PhotonManager::applyEvent(RealtimePlayerData& sender, PlayerEventType type,
                 m_inGameDelegate->defeatByBan();
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -3,12 +3,12 @@
 #include "game/battle/board/PlayerUnitVexloDefense.h"
 #include "game/battle/field/CUnitBase.h"
 #include "game/battle/rules/GameRuleBase.h"
-#include "game/data/DataDungeon.h"
-#include "game/data/DataEnemyList.h"
-#include "game/data/ResourceManager.h"
 #include "game/battle/stage/CTilemapInfo.h"
 #include "game/battle/stage/TmxInfo.h"
+#include "game/data/DataDungeon.h"
+#include "game/data/DataEnemyList.h"
 #include "game/data/EnemyType.h"
+#include "game/data/ResourceManager.h"
 #include "game/screens/battle/LayerInGameVexloDefense.h"
 #include "game/shell/CEnv.h"
 #include "game/shell/ScreenHelpers.h"
@@ -183,14 +183,10 @@ const std::vector<PlayerUnitPvp::EnemyPtr>& PlayerUnitPvp::getEnemyPool(int enem
 {
     static const std::vector<EnemyPtr> kNone;
     switch (enemyType) {
-    case 0:
-        return m_normalEnemies;
-    case 1:
-        return m_eliteEnemies;
-    case 2:
-        return m_boss;
-    default:
-        return kNone;
+    case 0: return m_normalEnemies;
+    case 1: return m_eliteEnemies;
+    case 2: return m_boss;
+    default: return kNone;
     }
 }
 
@@ -374,16 +370,11 @@ void PlayerUnitPvp::loadDamageTexts()
 PlayerUnitPvp::DamagePool* PlayerUnitPvp::damagePoolOf(DamageType type)
 {
     switch (type) {
-    case DamageType::Critical:
-        return &m_fireFxs;
-    case DamageType::Shield:
-        return &m_iceFxs;
-    case DamageType::Normal:
-        return &m_stormFxs;
-    case DamageType::Heal:
-        return &m_healFxs;
-    default:
-        return nullptr;
+    case DamageType::Critical: return &m_fireFxs;
+    case DamageType::Shield: return &m_iceFxs;
+    case DamageType::Normal: return &m_stormFxs;
+    case DamageType::Heal: return &m_healFxs;
+    default: return nullptr;
     }
 }
 

@@ -1,5 +1,5 @@
-#include "game/pvp/PhotonInGameLayerDelegate.h"
 #include "game/pvp/PhotonManager.h"
+#include "game/pvp/PhotonInGameLayerDelegate.h"
 #include "game/pvp/RealtimePlayerData.h"
 #include "support/game/RecordFixture.h"
 

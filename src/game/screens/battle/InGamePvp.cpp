@@ -162,7 +162,8 @@ void LayerInGameVexloDefense::updatePvp(float step)
     }
     if (runsOut(boardStateSendTimer, step)) {
         boardStateSendTimer = kBoardStateInterval;
-        photonManager->sendEvent(PlayerEventType::BoardState, gameRule->getTimerGagePercent(), manaGauge->getPercent(), gameOverGageBar->getPercent(), 0);
+        photonManager->sendEvent(PlayerEventType::BoardState, gameRule->getTimerGagePercent(), manaGauge->getPercent(),
+                                 gameOverGageBar->getPercent(), 0);
     }
     for (BattleMessageUi& line : battleMessageUis) {
         if (runsOut(line.remaining, step))
@@ -177,24 +178,18 @@ bool LayerInGameVexloDefense::isPlayerEventSound(const PlayerUnitPvp& board, con
     switch (event.type()) {
     case PlayerEventType::BoardState:
     case PlayerEventType::Reserved19:
-    case PlayerEventType::Reserved20:
-        return true;
-    case PlayerEventType::TowerBuilt:
-        return board.canBuildTower(value(0), value(1));
-    case PlayerEventType::EnemySummoned:
-        return board.canSummonEnemy(value(0), value(1));
-    case PlayerEventType::EnemyState:
-        return board.canUpdateEnemy(value(0), value(1));
+    case PlayerEventType::Reserved20: return true;
+    case PlayerEventType::TowerBuilt: return board.canBuildTower(value(0), value(1));
+    case PlayerEventType::EnemySummoned: return board.canSummonEnemy(value(0), value(1));
+    case PlayerEventType::EnemyState: return board.canUpdateEnemy(value(0), value(1));
     case PlayerEventType::EliteSent:
-        return value(1) >= kFirstEliteEnemyKey && value(1) < kFirstEliteEnemyKey + kEliteEnemyCount &&
-               value(2) >= 1 && value(3) >= 0;
+        return value(1) >= kFirstEliteEnemyKey && value(1) < kFirstEliteEnemyKey + kEliteEnemyCount && value(2) >= 1 &&
+               value(3) >= 0;
     case PlayerEventType::PvpSkill:
         return value(1) >= 0 && value(1) < kPvpSkillCount && value(2) >= 0 &&
                value(2) <= highestPvpSkillLevel(static_cast<PvpSkillType>(value(1)));
-    case PlayerEventType::Chat:
-        return value(1) >= 0 && value(1) < emojiCount;
-    default:
-        return false;
+    case PlayerEventType::Chat: return value(1) >= 0 && value(1) < emojiCount;
+    default: return false;
     }
 }
 
@@ -209,7 +204,8 @@ void LayerInGameVexloDefense::applyPlayerEvent(int sender, PlayerMiniView& view,
 {
     PlayerUnitPvp& board = *view.getPlayerUnit();
     if (!isPlayerEventSound(board, event)) {
-        debugLog(DebugLogType::Warning, SubDebugLogType::PHOTON, "dropped event %d of player %d", event.eventCode, sender);
+        debugLog(DebugLogType::Warning, SubDebugLogType::PHOTON, "dropped event %d of player %d", event.eventCode,
+                 sender);
         return;
     }
     const auto whole = [&event](int index) { return event.values[index].asInt(); };
@@ -218,18 +214,10 @@ void LayerInGameVexloDefense::applyPlayerEvent(int sender, PlayerMiniView& view,
     const bool isAimedHere = local && whole(0) == local->actorNo;
 
     switch (event.type()) {
-    case PlayerEventType::BoardState:
-        view.setGuage(real(0), real(1), real(2));
-        break;
-    case PlayerEventType::TowerBuilt:
-        board.buildTower(whole(0), whole(1), whole(2) != 0);
-        break;
-    case PlayerEventType::EnemySummoned:
-        board.summonEnemy(whole(0), whole(1), whole(2), real(3));
-        break;
-    case PlayerEventType::EnemyState:
-        board.updateEnemy(whole(0), whole(1), real(2), whole(3) != 0);
-        break;
+    case PlayerEventType::BoardState: view.setGuage(real(0), real(1), real(2)); break;
+    case PlayerEventType::TowerBuilt: board.buildTower(whole(0), whole(1), whole(2) != 0); break;
+    case PlayerEventType::EnemySummoned: board.summonEnemy(whole(0), whole(1), whole(2), real(3)); break;
+    case PlayerEventType::EnemyState: board.updateEnemy(whole(0), whole(1), real(2), whole(3) != 0); break;
     case PlayerEventType::EliteSent:
         showBattleMessage(sender, whole(0), event.type(), whole(1) - kFirstEliteEnemyKey);
         if (isAimedHere)
@@ -240,18 +228,17 @@ void LayerInGameVexloDefense::applyPlayerEvent(int sender, PlayerMiniView& view,
         if (isAimedHere)
             applyPvpSkillByOtherPlayer(static_cast<PvpSkillType>(whole(1)), whole(2));
         break;
-    case PlayerEventType::Chat:
-        view.showChat(whole(0), whole(1));
-        break;
-    default:
-        break;
+    case PlayerEventType::Chat: view.showChat(whole(0), whole(1)); break;
+    default: break;
     }
 }
 
 void LayerInGameVexloDefense::sendEliteToOpponent(int slot, const EnemyDetail& elite)
 {
     const int target = photonManager->getRandomOtherPlayerNo();
-    photonManager->sendEvent(PlayerEventType::EliteSent, static_cast<float>(target), static_cast<float>(kFirstEliteEnemyKey + slot), kSentEliteHpShare * elite.maxHp, elite.armor);
+    photonManager->sendEvent(PlayerEventType::EliteSent, static_cast<float>(target),
+                             static_cast<float>(kFirstEliteEnemyKey + slot), kSentEliteHpShare * elite.maxHp,
+                             elite.armor);
     showBattleMessage(photonManager->getLocalPlayerData()->actorNo, target, PlayerEventType::EliteSent, slot);
 }
 
@@ -286,11 +273,13 @@ void LayerInGameVexloDefense::showBattleMessage(int sender, int target, PlayerEv
     const auto& players = photonManager->getAllPlayerDatas();
     const auto from = players.find(sender);
     const auto to = players.find(target);
-    if ((!elite && event != PlayerEventType::PvpSkill) || from == players.end() || to == players.end() || value < 0 || value >= kCommandFamilySize || battleMessageUis.size() < 2)
+    if ((!elite && event != PlayerEventType::PvpSkill) || from == players.end() || to == players.end() || value < 0 ||
+        value >= kCommandFamilySize || battleMessageUis.size() < 2)
         return;
 
     BattleMessageUi& line = battleMessageUis.at(elite ? 1 : 0);
-    line.icon->setPicture(elite ? formatText("game_object/player/image/%d.png", value) : formatText("in_game/image/common2/icon_pvp_skill_%d.png", value));
+    line.icon->setPicture(elite ? formatText("game_object/player/image/%d.png", value)
+                                : formatText("in_game/image/common2/icon_pvp_skill_%d.png", value));
     line.text->setText(formatText("%s >> %s", from->second->nickname, to->second->nickname));
     const engine::Rect text = line.text->getBoundingBox();
     line.background->setSize({text.size.width + line.padding, line.background->getSize().height});
