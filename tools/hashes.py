@@ -15,7 +15,9 @@ FILE_HASH = (0x2F6B94D3, 0x27D4EB2F, 0x85EBCA6B)
 TABLE_HASH = (0x5EED7AB1, 0x01000193, 0x0002A6F1)
 
 MAP_FOLDER = "kanvo"
-MAP_FILES = [f"background/{name}.{extension}" for name in ("mg02", "mg03") for extension in ("csb", "tmx")]
+# Every stage map that the content ships: content/maps becomes kanvo/background.
+MAP_SOURCES = Path(__file__).resolve().parent.parent / "content" / "maps"
+MAP_FILES = sorted(f"background/{file.name}" for file in MAP_SOURCES.iterdir() if file.suffix in (".csb", ".tmx"))
 
 # Each table's row form and the columns of its records' setChecksum. A column is an int unless its type is named, and
 # 0 or empty when absent unless a default is given.

@@ -10,6 +10,8 @@
 #include "game/record/CUserManager.h"
 #include "game/shell/CEnv.h"
 
+#include <set>
+
 using namespace testing;
 
 namespace {
@@ -96,14 +98,16 @@ TEST_F(ShippedTablesTest, EveryChapterIsPlayableAndHarderThanTheOneBefore)
     for (const GameMode mode : {GameMode::Normal, GameMode::Hard, GameMode::Extreme}) {
         ASSERT_EQ(stages().getMaxChapterNo(mode), kChapterCount);
         int lastHp = 0;
+        std::set<std::string> maps;
         for (int chapter = 1; chapter <= kChapterCount; ++chapter) {
             SCOPED_TRACE(formatA("mode %d, chapter %d", toInt(mode), chapter));
             const auto main = stages().GetDataDungeonMain(mode, chapter);
             ASSERT_NO_FATAL_FAILURE(expectPlayable(main, kPhasesPerChapter));
             EXPECT_GT(main->_redHpPerPhase.back(), lastHp);
             lastHp = main->_redHpPerPhase.back();
-            EXPECT_THAT(stages().GetDataDungeon(mode, chapter, 1)->mapFile.str(), AnyOf("mg02", "mg03"));
+            maps.insert(stages().GetDataDungeon(mode, chapter, 1)->mapFile.str());
         }
+        EXPECT_EQ(std::ssize(maps), kChapterCount) << "each chapter has a map and a backdrop of its own";
     }
 }
 
