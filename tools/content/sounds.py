@@ -15,6 +15,7 @@ EFFECT_LEVEL = -16
 # The game plays its music at an eighth of full gain, so tunes are mastered loud.
 MUSIC_LEVEL = -10.5
 MUSIC_ROOM = 0.22
+MIXER_RATE = 44100
 
 
 def _sort_words(items, allowed):
@@ -152,18 +153,23 @@ def _read_tune_entry(tune, lines, instruments):
     tune.parts.append(Part(_sort_words(head[1:], {"beat", "pan", "ring"})[1], voice, steps))
 
 
-def encode(channels):
+def encode(channels, rate=None):
+    """MP3 of the samples, at the given rate if it is not the synthesiser's."""
     pcm = array.array("h", (int(sample * 32767) for frame in zip(*channels) for sample in frame))
     mode = "m" if len(channels) == 1 else "j"
+    resample = ["--resample", f"{rate / 1000:g}"] if rate and rate != synth.RATE else []
     # Only a file gets the header that lets a player loop without a gap.
     with tempfile.NamedTemporaryFile(suffix=".mp3") as file:
         raw_input = ["-r", "-s", f"{synth.RATE / 1000:g}", "-m", mode]
-        run(["lame", "--quiet", *raw_input, "-V", "3", "-", file.name], bytes(pcm))
+        run(["lame", "--quiet", *raw_input, *resample, "-V", "3", "-", file.name], bytes(pcm))
         return Path(file.name).read_bytes()
 
 
 def _synthesise(cache, key, sound):
-    return cache.get("sounds", key, lambda: encode(sound.render()))
+    # The game's mixer runs at 44.1 kHz, and its own conversion drops the last few milliseconds of a sound, which a loop
+    # would hear at every turn: so the music comes at that rate already.
+    rate = MIXER_RATE if isinstance(sound, Tune) else None
+    return cache.get("sounds", key, lambda: encode(sound.render(), rate))
 
 
 def build(cache, problems):
