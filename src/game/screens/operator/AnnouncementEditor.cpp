@@ -3,6 +3,7 @@
 #include "framework/util/UsefulFunction.h"
 #include "game/data/UtilManager.h"
 #include "game/record/CUserManager.h"
+#include "platform/engine/ui/Text.h"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +17,8 @@ constexpr std::array<std::string_view, 2> kLanguageCodes{"ko", "en"};
 void AnnouncementEditor::SetupKanvoScene()
 {
     RecordEditor::SetupKanvoScene();
-    m_languageButtons =
+    _textCode = find<engine::ui::Text>("text_code");
+    _languageButtons =
         bindChoices("node_language", kLanguageCodes.size(), [this](int index) { onButtonLanguage(index); });
     setupEditBoxUiComponent(m_sendDateBox, "node_send_date", {}, BoxRules::kDateLength, BoxRules::date);
     setupEditBoxUiComponent(m_expireDateBox, "node_expiration_date", {}, BoxRules::kDateLength, BoxRules::date);
@@ -45,15 +47,17 @@ void AnnouncementEditor::markChoice(const Buttons& buttons, int chosen)
 void AnnouncementEditor::onButtonNew()
 {
     RecordEditor::onButtonNew();
+    _sendDate = 0;
+    _expireDate = 0;
     // The other editor may have changed the language meanwhile.
     const auto working = std::ranges::find(kLanguageCodes, userStore().common.language);
-    markChoice(m_languageButtons, static_cast<int>(working - kLanguageCodes.begin()));
+    markChoice(_languageButtons, static_cast<int>(working - kLanguageCodes.begin()));
     setNewCode();
 }
 
 void AnnouncementEditor::onButtonLanguage(int index)
 {
-    markChoice(m_languageButtons, index);
+    markChoice(_languageButtons, index);
     // Not staged: the operator's saved language stays as it is.
     userStore().common.language = kLanguageCodes[index];
     setNewCode();
@@ -66,14 +70,25 @@ void AnnouncementEditor::setNewCode()
 
 void AnnouncementEditor::setCode(const std::string& code)
 {
-    m_code = code;
-    setText("text_code", code);
+    _code = code;
+    if (_textCode)
+        _textCode->setText(code);
 }
 
 void AnnouncementEditor::setDates(int sendDate, int expireDate)
 {
     setBoxText(m_sendDateBox, UtilManager::convertTimetToYYMMDD(sendDate));
     setBoxText(m_expireDateBox, UtilManager::convertTimetToYYMMDD(expireDate));
+}
+
+void AnnouncementEditor::onBoxChecked(int type, const EditBoxUiComponent& component)
+{
+    if (!component.isValid)
+        return;
+    if (type == m_sendDateBox)
+        _sendDate = component.number;
+    else if (type == m_expireDateBox)
+        _expireDate = component.number;
 }
 
 void AnnouncementEditor::validateAllEditBoxTexts()

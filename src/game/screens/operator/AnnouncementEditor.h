@@ -18,8 +18,9 @@ protected:
 
     void onButtonNew() override;
     void validateAllEditBoxTexts() override;
+    // Keeps the accepted dates; an editor that keeps more calls this too.
+    void onBoxChecked(int type, const EditBoxUiComponent& component) override;
 
-    const std::string& code() const { return m_code; }
     void setCode(const std::string& code);
     void setDates(int sendDate, int expireDate);
 
@@ -33,6 +34,13 @@ private:
 
     int m_sendDateBox;
     int m_expireDateBox;
-    std::string m_code;
-    Buttons m_languageButtons;
+
+protected:
+    // The record's code: the working language and the time it was made.
+    std::string _code;
+    engine::ui::Text* _textCode = nullptr;
+    Buttons _languageButtons;
+    // Local midnights of the accepted dates.
+    int _sendDate = 0;
+    int _expireDate = 0;
 };

@@ -40,13 +40,35 @@ bool LayerServerCouponPopup::fillFromRecord(int index)
     return true;
 }
 
+void LayerServerCouponPopup::onButtonNew()
+{
+    RecordEditor::onButtonNew();
+    _couponName.clear();
+    _itemSet.clear();
+    _remainedAmount = 0;
+    _timeLimit = 0;
+    _userList.clear();
+}
+
+void LayerServerCouponPopup::onBoxChecked(int type, const EditBoxUiComponent& component)
+{
+    if (!component.isValid)
+        return;
+    switch (type) {
+    case Name: _couponName = component.text; break;
+    case ItemList: _itemSet = component.text; break;
+    case Quantity: _remainedAmount = component.number; break;
+    case ExpirationDate: _timeLimit = component.number; break;
+    case UserList: _userList = component.text; break;
+    }
+}
+
 void LayerServerCouponPopup::writeRecord()
 {
-    userStore().flushServerCouponDb(box(Name).text, box(ItemList).text, box(Quantity).number,
-                                    box(ExpirationDate).number, box(UserList).text);
+    userStore().flushServerCouponDb(_couponName, _itemSet, _remainedAmount, _timeLimit, _userList);
 }
 
 void LayerServerCouponPopup::eraseRecord()
 {
-    userStore().flushServerCouponDbForErase(box(Name).text);
+    userStore().flushServerCouponDbForErase(_couponName);
 }

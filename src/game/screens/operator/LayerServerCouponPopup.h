@@ -13,4 +13,13 @@ private:
     bool fillFromRecord(int index) override;
     void writeRecord() override;
     void eraseRecord() override;
+    void onButtonNew() override;
+    void onBoxChecked(int type, const EditBoxUiComponent& component) override;
+
+    // The accepted contents of the boxes.
+    std::string _couponName;
+    std::string _itemSet;
+    int _remainedAmount = 0;
+    int _timeLimit = 0;
+    std::string _userList;
 };

@@ -6,12 +6,14 @@
 #include "game/record/CUserManager.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ListView.h"
+#include "platform/engine/ui/Text.h"
 
 #include <algorithm>
 
 REGISTER_SCREEN(LayerServerListSelectPopup);
 
 using engine::ui::ListView;
+using engine::ui::Text;
 
 namespace {
 
@@ -58,24 +60,21 @@ void LayerServerListSelectPopup::SetupKanvoScene()
     OperatorPopup::SetupKanvoScene();
     onButton("btn_select", [this] { onButtonSelect(); });
 
-    m_listView = find<ListView>("listview");
-    m_listView->setScrollBarWidth(0);
-    m_listView->setItemModel(m_listView->getItem(0)->clone());
-    m_listView->removeAllItems();
-    m_listView->setOnSelection([this](ListView* list, ListView::Selection event) {
-        if (event == ListView::Selection::Ended)
-            highlight(list->getSelectedIndex());
-    });
+    _listView = find<ListView>("listview");
+    _listView->setScrollBarWidth(0);
+    _listView->setItemModel(_listView->getItem(0)->clone());
+    _listView->removeAllItems();
+    _listView->setOnSelection([this](ListView* sender, ListView::Selection event) { onListViewEvent(sender, event); });
 }
 
 void LayerServerListSelectPopup::SetData(const ScreenData* data)
 {
     highlight(kNoLine);
-    m_listView->setVisible(false);
-    m_isLoaded = false;
-    m_serverDataType = readData(data, "server_data_type", ServerDataType::None);
+    _listView->setVisible(false);
+    _isLoaded = false;
+    _serverDataType = readData(data, "server_data_type", ServerDataType::None);
 
-    const auto source = std::ranges::find(kSources, m_serverDataType, &RecordSource::type);
+    const auto source = std::ranges::find(kSources, _serverDataType, &RecordSource::type);
     if (engine::verify(source != std::end(kSources))) {
         SetNetworkingLayerVisible(true);
         std::invoke(source->query, UserInfoManager::getFirebaseDbManager());
@@ -90,10 +89,10 @@ bool LayerServerListSelectPopup::HandleMessage(const MessagePtr& message)
         if (!loaded && !isMessage(message, source.failedMessage))
             continue;
         SetNetworkingLayerVisible(false);
-        if (source.type != m_serverDataType)
+        if (source.type != _serverDataType)
             return false;
-        m_isLoaded = loaded;
-        m_listView->setVisible(loaded);
+        _isLoaded = loaded;
+        _listView->setVisible(loaded);
         if (loaded)
             showLines(source.lines(*userStore().getServerDb()));
         return true;
@@ -104,39 +103,57 @@ bool LayerServerListSelectPopup::HandleMessage(const MessagePtr& message)
 void LayerServerListSelectPopup::showLines(const Lines& lines)
 {
     highlight(kNoLine);
-    m_listView->removeAllItems();
-    for (const std::string& line : lines)
-        addListItem(line);
-    m_listView->jumpToStart();
-    setState(formatText("records : %d", m_listView->getItemCount()));
+    const int count = std::ssize(lines);
+    _lines.resize(count);
+    while (_listView->getItemCount() > count)
+        _listView->removeLastItem();
+    for (int index = 0; index < count; ++index)
+        addListItem(index, lines[index]);
+    _listView->jumpToStart();
+    setState(formatText("records : %d", count));
 }
 
-void LayerServerListSelectPopup::addListItem(const std::string& text)
+void LayerServerListSelectPopup::addListItem(int index, const std::string& text)
 {
-    const bool striped = m_listView->getItemCount() % 2 == 0;
-    const engine::Node* item = m_listView->pushModelItem();
-    setChildVisible(item, "bg", striped);
-    setChildText(item, "text", text);
+    std::shared_ptr<ListLineItem>& line = _lines[index];
+    if (!line) {
+        engine::verify(index == _listView->getItemCount());
+        line = std::make_shared<ListLineItem>();
+        line->item = _listView->pushModelItem();
+        line->bg = requireChild(line->item, "bg");
+        line->label = requireChild<Text>(line->item, "text");
+        // Striped, so that a long line can be followed across the list.
+        if (line->bg)
+            line->bg->setVisible(index % 2 == 0);
+    }
+    if (line->label)
+        line->label->setText(text);
+}
+
+void LayerServerListSelectPopup::onListViewEvent(ListView* sender, ListView::Selection event)
+{
+    if (sender == _listView && event == ListView::Selection::Ended)
+        highlight(sender->getSelectedIndex());
 }
 
 void LayerServerListSelectPopup::highlight(int index)
 {
-    if (const engine::Node* previous = m_listView->getItem(m_selectedIndex))
+    if (const engine::Node* previous = _listView->getItem(_selectedIndex))
         setChildVisible(previous, "selection", false);
-    const engine::Node* item = m_listView->getItem(index);
-    m_selectedIndex = item ? index : kNoLine;
+    const engine::Node* item = _listView->getItem(index);
+    _selectedIndex = item ? index : kNoLine;
     if (item)
         setChildVisible(item, "selection", true);
 }
 
 void LayerServerListSelectPopup::onButtonSelect()
 {
-    if (!m_isLoaded) {
+    if (!_isLoaded) {
         refuse("waiting data from server!!!!!! WAIT !!!");
-    } else if (m_selectedIndex == kNoLine) {
+    } else if (_selectedIndex == kNoLine) {
         refuse("Select any item!");
     } else {
-        postMessage("selected_list_index_of_server_data", m_selectedIndex);
+        postMessage("selected_list_index_of_server_data", _selectedIndex);
         onButtonClose();
     }
 }

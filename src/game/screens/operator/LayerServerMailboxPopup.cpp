@@ -42,13 +42,36 @@ bool LayerServerMailboxPopup::fillFromRecord(int index)
     return true;
 }
 
+void LayerServerMailboxPopup::onButtonNew()
+{
+    _title.clear();
+    _desc.clear();
+    _itemSet.clear();
+    _userList.clear();
+    _visible = false;
+    AnnouncementEditor::onButtonNew();
+}
+
+void LayerServerMailboxPopup::onBoxChecked(int type, const EditBoxUiComponent& component)
+{
+    AnnouncementEditor::onBoxChecked(type, component);
+    if (!component.isValid)
+        return;
+    switch (type) {
+    case Title: _title = component.text; break;
+    case Desc: _desc = component.text; break;
+    case ItemList: _itemSet = component.text; break;
+    case UserList: _userList = component.text; break;
+    case Visible: _visible = component.number != 0; break;
+    }
+}
+
 void LayerServerMailboxPopup::writeRecord()
 {
-    userStore().flushServerMailboxDb(code(), box(Title).text, box(Desc).text, box(ItemList).text, box(SendDate).number,
-                                     box(ExpirationDate).number, box(UserList).text, box(Visible).number != 0);
+    userStore().flushServerMailboxDb(_code, _title, _desc, _itemSet, _sendDate, _expireDate, _userList, _visible);
 }
 
 void LayerServerMailboxPopup::eraseRecord()
 {
-    userStore().flushServerMailboxDbForErase(code());
+    userStore().flushServerMailboxDbForErase(_code);
 }

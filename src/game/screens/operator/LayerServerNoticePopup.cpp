@@ -10,7 +10,7 @@ namespace {
 
 enum EditBoxType : int { Title, Desc, SendDate, ExpirationDate, Visible };
 
-constexpr int kNoticeTypeCount = 6;
+constexpr NoticeType kNoticeTypeCount = 6;
 
 } // namespace
 
@@ -23,7 +23,7 @@ LayerServerNoticePopup::LayerServerNoticePopup()
 void LayerServerNoticePopup::SetupKanvoScene()
 {
     AnnouncementEditor::SetupKanvoScene();
-    m_typeButtons = bindChoices("node_type", kNoticeTypeCount, [this](int type) { onButtonNoticeType(type); });
+    _typeButtons = bindChoices("node_type", kNoticeTypeCount, [this](int type) { onButtonNoticeType(type); });
     setupEditBoxUiComponent(Title, "node_title", {}, 50, BoxRules::length(5, 50));
     setupEditBoxUiComponent(Desc, "node_desc", {}, 1000, BoxRules::length(5, 1000));
     setupEditBoxUiComponent(Visible, "node_visible", {}, 2, BoxRules::visibility);
@@ -34,13 +34,28 @@ void LayerServerNoticePopup::onButtonNew()
 {
     AnnouncementEditor::onButtonNew();
     onButtonNoticeType(0);
+    _title.clear();
+    _desc.clear();
+    _visible = false;
 }
 
-void LayerServerNoticePopup::onButtonNoticeType(int type)
+void LayerServerNoticePopup::onButtonNoticeType(NoticeType kind)
 {
-    markChoice(m_typeButtons, type);
-    if (engine::verify(type >= 0 && type < kNoticeTypeCount))
-        m_noticeType = type;
+    markChoice(_typeButtons, kind);
+    if (engine::verify(kind >= 0 && kind < kNoticeTypeCount))
+        _noticeType = kind;
+}
+
+void LayerServerNoticePopup::onBoxChecked(int type, const EditBoxUiComponent& component)
+{
+    AnnouncementEditor::onBoxChecked(type, component);
+    if (!component.isValid)
+        return;
+    switch (type) {
+    case Title: _title = component.text; break;
+    case Desc: _desc = component.text; break;
+    case Visible: _visible = component.number != 0; break;
+    }
 }
 
 bool LayerServerNoticePopup::fillFromRecord(int index)
@@ -60,11 +75,10 @@ bool LayerServerNoticePopup::fillFromRecord(int index)
 
 void LayerServerNoticePopup::writeRecord()
 {
-    userStore().flushServerNoticeDb(code(), box(Title).text, box(Desc).text, m_noticeType, box(SendDate).number,
-                                    box(ExpirationDate).number, box(Visible).number != 0);
+    userStore().flushServerNoticeDb(_code, _title, _desc, _noticeType, _sendDate, _expireDate, _visible);
 }
 
 void LayerServerNoticePopup::eraseRecord()
 {
-    userStore().flushServerNoticeDbForErase(code());
+    userStore().flushServerNoticeDbForErase(_code);
 }

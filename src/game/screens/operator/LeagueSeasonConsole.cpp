@@ -86,7 +86,7 @@ bool LeagueSeasonConsole::refuseWhileWaiting()
 bool LeagueSeasonConsole::requireValidBoxes(const char* refusal)
 {
     validateAllEditBoxTexts();
-    for (const auto& [type, component] : m_editBoxUiComponents) {
+    for (const auto& [type, component] : _editBoxUiComponents) {
         if (!component.isValid) {
             refuse(formatText(refusal, type));
             return false;

@@ -53,12 +53,12 @@ void OperatorForm::setupEditBoxUiComponent(int type, std::string_view nodeName, 
     component.editBox->setDelegate(this);
     component.editBox->setDefaultText(defaultText);
     component.editBox->setMaxLength(maxLength);
-    m_editBoxUiComponents[type] = std::move(component);
+    _editBoxUiComponents[type] = std::move(component);
 }
 
 int OperatorForm::typeOf(const engine::ui::EditBox* editBox) const
 {
-    for (const auto& [type, component] : m_editBoxUiComponents) {
+    for (const auto& [type, component] : _editBoxUiComponents) {
         if (component.editBox == editBox)
             return type;
     }
@@ -92,20 +92,20 @@ void OperatorForm::setBoxText(int type, const std::string& text)
 
 void OperatorForm::resetAllEditBoxes()
 {
-    for (auto& [type, component] : m_editBoxUiComponents)
+    for (auto& [type, component] : _editBoxUiComponents)
         component.reset();
 }
 
 void OperatorForm::validateAllEditBoxTexts()
 {
-    for (const auto& [type, component] : m_editBoxUiComponents)
+    for (const auto& [type, component] : _editBoxUiComponents)
         checkBox(type);
 }
 
 bool OperatorForm::requireValidBoxes()
 {
     validateAllEditBoxTexts();
-    for (const auto& [type, component] : m_editBoxUiComponents) {
+    for (const auto& [type, component] : _editBoxUiComponents) {
         if (!component.isValid) {
             refuse(formatText("invalid data type : %d", type));
             return false;

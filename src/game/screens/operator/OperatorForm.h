@@ -36,7 +36,7 @@ protected:
     // `type` numbers the box: boxes are checked in that order, and a refusal names it.
     void setupEditBoxUiComponent(int type, std::string_view nodeName, const std::string& defaultText, int maxLength,
                                  BoxRule rule);
-    EditBoxUiComponent& box(int type) { return m_editBoxUiComponents.at(type); }
+    EditBoxUiComponent& box(int type) { return _editBoxUiComponents.at(type); }
     void setBoxText(int type, const std::string& text);
     void resetAllEditBoxes();
     virtual void validateAllEditBoxTexts();
@@ -52,7 +52,7 @@ protected:
     // A failed write of the current command stays reported until the next command begins.
     void beginCommand() { m_commandFailed = false; }
 
-    std::map<int, EditBoxUiComponent> m_editBoxUiComponents;
+    std::map<int, EditBoxUiComponent> _editBoxUiComponents;
 
 private:
     // The type of the box; -1 for a box of no component.

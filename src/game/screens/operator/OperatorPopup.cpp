@@ -1,9 +1,12 @@
 #include "game/screens/operator/OperatorPopup.h"
 
+#include "platform/engine/base/Diagnostics.h"
+
 void OperatorPopup::SetupKanvoScene()
 {
     for (const char* name : {"auto_back", "btn_close"})
         onButton(name, [this] { onButtonClose(); });
+    _textState = findChild<engine::ui::Text>("text_state");
 }
 
 void OperatorPopup::OnEnter()
@@ -26,7 +29,8 @@ void OperatorPopup::onButton(engine::Node* widget, Callback action)
 
 void OperatorPopup::setState(const std::string& text) const
 {
-    setText("text_state", text);
+    if (engine::verify(_textState))
+        _textState->setText(text);
 }
 
 void OperatorPopup::refuse(const std::string& reason) const
