@@ -133,7 +133,7 @@ void DataItemList::dropEquipment(ItemDb* slot, const std::shared_ptr<DataItem>& 
     // The options are not saved: loading the record rebuilds them.
     if (SlotEditor(*slot, "item").occupy(record, rank))
         setItemOption(slot);
-    markInventoryStale(&CGameStatus::equipmentInventoryReload);
+    markInventoryStale(&CGameStatus::equipmentInventoryReloadNeeded);
 }
 
 void DataItemList::dropMasterEquipment(ItemDb* slot, const std::shared_ptr<DataItem>& record, ItemRank rank,
@@ -152,7 +152,7 @@ void DataItemList::dropMasterEquipment(ItemDb* slot, const std::shared_ptr<DataI
     editor.set(&ItemDb::enchanted_option, Option::None, "enchanted_option");
     setMasterItemOption(slot);
     editor.stage("options");
-    markInventoryStale(&CGameStatus::masterEquipmentInventoryReload);
+    markInventoryStale(&CGameStatus::masterInventoryReloadNeeded);
 }
 
 void DataItemList::setItemOption(ItemDb* slot)

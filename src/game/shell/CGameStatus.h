@@ -39,8 +39,8 @@ public:
     std::int64_t backgroundTime = 0;
 
     // An inventory is rebuilt (reload) or redrawn (refresh) when it is next shown.
-    bool equipmentInventoryReload = true;
-    bool equipmentInventoryRefresh = true;
-    bool masterEquipmentInventoryReload = true;
-    bool masterEquipmentInventoryRefresh = true;
+    bool equipmentInventoryReloadNeeded = true;
+    bool equipmentInventoryRefreshNeeded = true;
+    bool masterInventoryReloadNeeded = true;
+    bool masterInventoryRefreshNeeded = true;
 };

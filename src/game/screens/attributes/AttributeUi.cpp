@@ -7,22 +7,33 @@
 #include "game/widgets/UiTextMultiColor.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/ui/LoadingBar.h"
+#include "platform/engine/ui/Text.h"
 
-void setChildUsable(const engine::Node* parent, std::string_view name, bool usable)
+void setUsable(engine::ui::Widget* button, bool usable)
 {
-    if (auto* button = requireChild<engine::ui::Widget>(parent, name)) {
+    if (button) {
         button->setEnabled(usable);
         button->setBright(usable);
     }
 }
 
-AttributeUi::AttributeUi(engine::Node* slotNode, enOptionType optionId, MiniTooltip::ViewMode tooltipViewMode)
-    : slotNode(slotNode), optionId(optionId), tooltipViewMode(tooltipViewMode),
-      m_optionData(ResourceManager::getInstance()->m_itemOptionList->getData(optionId)),
-      m_face(requireChild(slotNode, "button")), m_reassignNode(requireChild(slotNode, "node_reassign"))
+void setChildUsable(const engine::Node* parent, std::string_view name, bool usable)
 {
-    setChildText(m_face, "text_name", Attributes::nameText(optionId));
-    setChildImage(m_face, "icon", UiUtil::getAttributeButtonIconPath(optionId));
+    setUsable(requireChild<engine::ui::Widget>(parent, name), usable);
+}
+
+AttributeUi::AttributeUi(engine::Node* slotNode, enOptionType optionId, MiniTooltip::ViewMode tooltipViewMode,
+                         engine::Vec2 tooltipPosition)
+    : slotNode(slotNode), optionId(optionId),
+      optionData(ResourceManager::getInstance()->m_itemOptionList->getData(optionId)), tooltipViewMode(tooltipViewMode),
+      tooltipPosition(tooltipPosition), button(requireChild(slotNode, "button")),
+      reassignNode(requireChild(slotNode, "node_reassign")),
+      reassignLevelText(requireChild<engine::ui::Text>(reassignNode, "text_level")),
+      plusButton(requireChild<engine::ui::Widget>(reassignNode, "btn_plus")),
+      minusButton(requireChild<engine::ui::Widget>(reassignNode, "btn_minus"))
+{
+    setChildText(button, "text_name", Attributes::nameText(optionId));
+    setChildImage(button, "icon", UiUtil::getAttributeButtonIconPath(optionId));
     showReassigning(false);
 }
 
@@ -33,7 +44,7 @@ int AttributeUi::savedLevel() const
 
 int AttributeUi::maxLevel() const
 {
-    return m_optionData ? m_optionData->maxRank : 0;
+    return optionData ? optionData->maxRank : 0;
 }
 
 std::string AttributeUi::tooltipText() const
@@ -44,8 +55,8 @@ std::string AttributeUi::tooltipText() const
     const ItemOption option = Attributes::saved(optionId);
     std::string text = Attributes::descriptionText(optionId) + " " +
                        run("COLOR_CODE_SKY", Attributes::signedValueText(option.value, option.kind));
-    if (m_optionData) {
-        const std::string gain = Attributes::signedValueText(m_optionData->deltaValue, m_optionData->dataType);
+    if (optionData) {
+        const std::string gain = Attributes::signedValueText(optionData->deltaValue, optionData->dataType);
         text += run("COLOR_CODE_LIGHT_GREEN", "(" + gain + ")");
     }
     return text;
@@ -55,20 +66,22 @@ void AttributeUi::showSavedLevel() const
 {
     const int level = savedLevel();
     const bool isMaxed = level >= maxLevel();
-    setChildText(m_face, "text_level", isMaxed ? "Lv.MAX" : Attributes::levelText(level));
-    if (auto* bar = requireChild<engine::ui::LoadingBar>(m_face, "bar_level"))
+    setChildText(button, "text_level", isMaxed ? "Lv.MAX" : Attributes::levelText(level));
+    if (auto* bar = requireChild<engine::ui::LoadingBar>(button, "bar_level"))
         bar->setPercent(isMaxed ? 100 : 100.0f * static_cast<float>(level) / static_cast<float>(maxLevel()));
 }
 
 void AttributeUi::showReassigning(bool reassigning) const
 {
-    setChildVisible(slotNode, "node_reassign", reassigning);
-    setChildVisible(m_face, "node_caption", !reassigning);
+    if (reassignNode)
+        reassignNode->setVisible(reassigning);
+    setChildVisible(button, "node_caption", !reassigning);
 }
 
 void AttributeUi::showReassignLevel(bool hasSparePoint) const
 {
-    setChildText(m_reassignNode, "text_level", std::to_string(reassignLevel));
-    setChildUsable(m_reassignNode, "btn_minus", reassignLevel > 0);
-    setChildUsable(m_reassignNode, "btn_plus", hasSparePoint && reassignLevel < maxLevel());
+    if (reassignLevelText)
+        reassignLevelText->setText(std::to_string(reassignLevel));
+    setUsable(minusButton, reassignLevel > 0);
+    setUsable(plusButton, hasSparePoint && reassignLevel < maxLevel());
 }

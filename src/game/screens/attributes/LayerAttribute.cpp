@@ -22,6 +22,18 @@ constexpr float kTooltipSeconds = 3;
 constexpr std::array kTooltipViewModes{MiniTooltip::ViewMode::Right, MiniTooltip::ViewMode::Mid,
                                        MiniTooltip::ViewMode::Left};
 
+void showText(engine::ui::Text* text, const std::string& string)
+{
+    if (text)
+        text->setText(string);
+}
+
+void showNode(engine::Node* node, bool visible)
+{
+    if (node)
+        node->setVisible(visible);
+}
+
 void placeAfter(engine::Node* node, const engine::Node* before, float overlap = 0)
 {
     if (node && before)
@@ -46,10 +58,11 @@ void LayerAttribute::SetupKanvoScene()
 
 void LayerAttribute::setupTab(AttributeType type, const char* rootName)
 {
-    TabUi& tab = m_tabUis[toInt(type)];
+    TabUi& tab = tabUis[toInt(type)];
     tab.type = type;
-    tab.checkBox = requireChild<engine::ui::CheckBox>(find("node_tab"), formatText("tab_%d", type));
-    bindCheckBox(tab.checkBox, "tab", toInt(type));
+    engine::ui::CheckBox*& checkBox = tabCheckBoxes[toInt(type)];
+    checkBox = requireChild<engine::ui::CheckBox>(find("node_tab"), formatText("tab_%d", type));
+    bindCheckBox(checkBox, "tab", toInt(type));
     tab.rootNode = find(rootName);
     setupCards(tab);
     setupModes(tab);
@@ -58,50 +71,81 @@ void LayerAttribute::setupTab(AttributeType type, const char* rootName)
 void LayerAttribute::setupCards(TabUi& tab)
 {
     const engine::Node* cards = requireChild(tab.rootNode, "node_attribute_btns");
+    // The scene file shows the tooltip over the first card; the other cards put it as far from themselves.
+    engine::Node* tooltip = requireChild(cards, "csb_tooltip");
+    tab.attributeTooltip = MiniTooltip::create(tooltip);
+    engine::Vec2 tooltipOffset;
     for (int index = 0; index < Attributes::kPerType; ++index) {
         engine::Node* slot = requireChild(cards, formatText("csb_btn_%d", index));
         if (!slot) {
             engine::stopApplication("the attribute page lacks a card");
             return;
         }
+        if (index == 0)
+            tooltipOffset = tooltip->getPosition() - slot->getPosition();
         slot->setVisible(index < Attributes::offeredCount(tab.type));
-        tab.attributeUis.emplace_back(slot, Attributes::firstOf(tab.type) + index,
-                                      kTooltipViewModes[index % kTooltipViewModes.size()]);
-        bindButton(slot, "button", [this, index] { onButtonAttribute(index); });
-        bindButton(slot, "btn_plus", [this, index] { moveAttributeLevel(index, +1); });
-        bindButton(slot, "btn_minus", [this, index] { moveAttributeLevel(index, -1); });
+        const AttributeUi& card = tab.attributeUis.emplace_back(slot, Attributes::firstOf(tab.type) + index,
+                                                                kTooltipViewModes[index % kTooltipViewModes.size()],
+                                                                slot->getPosition() + tooltipOffset);
+        bindButton(card.button, [this, index] { onButtonAttribute(index); });
+        bindButton(card.plusButton, [this, index] { onButtonPlusAttributeLevel(index); });
+        bindButton(card.minusButton, [this, index] { onButtonMinusAttributeLevel(index); });
     }
 
-    // The scene file shows the tooltip over the first card.
-    engine::Node* tooltip = requireChild(cards, "csb_tooltip");
-    tab.attributeTooltip = MiniTooltip::create(tooltip);
-    tab.tooltipOffset = tooltip->getPosition() - tab.attributeUis.front().slotNode->getPosition();
     tab.selectionEffect = requireChild(cards, "csb_selection_fx");
+    tab.selectionTimeline = GetActionTimelineByNode(tab.selectionEffect);
     hideSelection(tab);
 }
 
 void LayerAttribute::setupModes(TabUi& tab)
 {
-    const engine::Node* normal = tab.modeNodes[UiMode::Normal] = requireChild(tab.rootNode, "node_normal_mode");
-    bindButton(normal, "btn_get_attribute", [this] { onButtonGetAttribute(); });
-    bindButton(normal, "btn_reassign", [this] { onButtonReassignAttributes(); });
+    const auto costText = [](const engine::Node* button) {
+        return requireChild<engine::ui::Text>(button, "text_cost");
+    };
+    const engine::Node* root = tab.rootNode;
+    tab.getReadyNode = requireChild(root, "node_get_ready");
+    if (tab.isBattle()) { // growth levels wait for badge points, not for the account level
+        tab.getNotReadyNode = requireChild(root, "node_get_not_ready");
+        tab.needLevelText = requireChild<engine::ui::Text>(root, "text_need_level");
+    }
+    tab.acquiredCountText = requireChild<engine::ui::Text>(root, "text_acquired_ability_count");
+    tab.remainingPointsText = requireChild<engine::ui::Text>(root, "text_remaining_points");
+
+    const engine::Node* normal = tab.modeNodes[UiMode::Normal] = requireChild(root, "node_normal_mode");
+    tab.getButton = requireChild<engine::ui::Widget>(normal, "btn_get_attribute");
+    tab.acquireCostText = costText(tab.getButton);
+    tab.getNewMark = requireChild(tab.getButton, "icon_new");
+    if (tab.getNewMark)
+        tab.getNewMark->setVisible(false);
+    bindButton(tab.getButton, [this] { onButtonGetAttribute(); });
+    tab.reassignButton = requireChild<engine::ui::Widget>(normal, "btn_reassign");
+    tab.reassignCostText = costText(tab.reassignButton);
+    bindButton(tab.reassignButton, [this] { onButtonReassignAttributes(); });
     if (!tab.isBattle()) {
         tab.remainingBadgeText =
             UiTextMultiColor::create(requireChild<engine::ui::Text>(normal, "text_remaining_point"));
-        bindButton(normal, "btn_badge_info", [] { LayerManager::Show("LayerBadgePointInfo"); });
+        tab.badgeInfoButton = requireChild(normal, "btn_badge_info");
+        bindButton(tab.badgeInfoButton, [this] { onButtonBadgePointInfo(); });
     }
 
-    const engine::Node* get = tab.modeNodes[UiMode::Get] = requireChild(tab.rootNode, "node_get_mode");
-    bindButton(get, "btn_complete", [this] { onButtonCompleteGetAttribute(); });
-    const engine::Node* reassign = tab.modeNodes[UiMode::Reassign] = requireChild(tab.rootNode, "node_reassign_mode");
-    bindButton(reassign, "btn_complete", [this] { onButtonCompleteReassign(); });
-    for (const engine::Node* mode : {get, reassign})
-        bindButton(mode, "btn_cancel", [this] { changeUiMode(UiMode::Normal); });
+    const engine::Node* get = tab.modeNodes[UiMode::Get] = requireChild(root, "node_get_mode");
+    tab.getCompleteButton = requireChild(get, "btn_complete");
+    tab.getCompleteCostText = costText(tab.getCompleteButton);
+    bindButton(tab.getCompleteButton, [this] { onButtonCompleteGetAttribute(); });
+    tab.getCancelButton = requireChild(get, "btn_cancel");
+    bindButton(tab.getCancelButton, [this] { onButtonCancelGetAttribute(); });
+
+    const engine::Node* reassign = tab.modeNodes[UiMode::Reassign] = requireChild(root, "node_reassign_mode");
+    tab.reassignCompleteButton = requireChild(reassign, "btn_complete");
+    tab.reassignCompleteCostText = costText(tab.reassignCompleteButton);
+    bindButton(tab.reassignCompleteButton, [this] { onButtonCompleteReassign(); });
+    tab.reassignCancelButton = requireChild(reassign, "btn_cancel");
+    bindButton(tab.reassignCancelButton, [this] { onButtonCancelReassign(); });
 }
 
-void LayerAttribute::bindButton(const engine::Node* parent, std::string_view name, Callback action)
+void LayerAttribute::bindButton(engine::Node* button, Callback action)
 {
-    onClick(requireChild(parent, name), [action = std::move(action)] {
+    onClick(button, [action = std::move(action)] {
         playButtonSound();
         action();
     });
@@ -137,7 +181,7 @@ void LayerAttribute::OnCheckBoxClick(engine::Node*, bool, const std::string& nam
 
 void LayerAttribute::autoUpdate(float dt)
 {
-    for (TabUi& tab : m_tabUis) {
+    for (TabUi& tab : tabUis) {
         if (tab.tooltipTime > 0 && (tab.tooltipTime -= dt) <= 0)
             tab.attributeTooltip->hideTooltip();
     }
@@ -155,11 +199,16 @@ bool LayerAttribute::HandleMessage(const MessagePtr& message)
     return true;
 }
 
+void LayerAttribute::onButtonBadgePointInfo()
+{
+    LayerManager::Show("LayerBadgePointInfo");
+}
+
 void LayerAttribute::onButtonTab(AttributeType type)
 {
     m_currentTab = type;
-    for (const TabUi& tab : m_tabUis) {
-        tab.checkBox->setSelected(tab.type == type);
+    for (const TabUi& tab : tabUis) {
+        tabCheckBoxes[toInt(tab.type)]->setSelected(tab.type == type);
         tab.rootNode->setVisible(tab.type == type);
         if (tab.type != type)
             tab.attributeTooltip->hideTooltip();
@@ -176,21 +225,21 @@ void LayerAttribute::onButtonAttribute(int index)
     tab.selectedIndex = index;
     updateTooltipText(tab);
     tab.attributeTooltip->showTooltip(card.tooltipViewMode);
-    tab.attributeTooltip->getNode()->setPosition(card.slotNode->getPosition() + tab.tooltipOffset);
+    tab.attributeTooltip->getNode()->setPosition(card.tooltipPosition);
     tab.tooltipTime = kTooltipSeconds;
 
     if (tab.uiMode != UiMode::Get)
         return;
     if (!tab.selectionEffect->isVisible()) {
         tab.selectionEffect->setVisible(true);
-        GetActionTimelineByNode(tab.selectionEffect)->playAll(true);
+        tab.selectionTimeline->playAll(true);
     }
     tab.selectionEffect->setPosition(card.slotNode->getPosition());
 }
 
 void LayerAttribute::hideSelection(const TabUi& tab)
 {
-    GetActionTimelineByNode(tab.selectionEffect)->stop();
+    tab.selectionTimeline->stop();
     tab.selectionEffect->setVisible(false);
 }
 
@@ -213,7 +262,7 @@ void LayerAttribute::changeUiMode(UiMode mode)
 
 void LayerAttribute::updateInitialUi()
 {
-    for (const TabUi& tab : m_tabUis)
+    for (TabUi& tab : tabUis)
         updateTab(tab);
     changeUiMode(UiMode::Normal);
 }
@@ -222,29 +271,29 @@ void LayerAttribute::updateGetButtionNewMark()
 {
     const UserInfoManager& user = *UserInfoManager::getInstance();
     const TabUi& tab = currentTab();
-    setChildVisible(tab.rootNode, "icon_new",
-                    tab.isBattle() ? user.canGetNewBattleAttribute() : user.canGetNewGrowthAttribute());
+    if (tab.getNewMark)
+        tab.getNewMark->setVisible(tab.isBattle() ? user.canGetNewBattleAttribute() : user.canGetNewGrowthAttribute());
 }
 
-void LayerAttribute::updateTab(const TabUi& tab)
+void LayerAttribute::updateTab(TabUi& tab)
 {
     updateAttributeState(tab);
     updateCost(tab);
     updateTooltipText(tab);
 }
 
-void LayerAttribute::updateAttributeState(const TabUi& tab)
+void LayerAttribute::updateAttributeState(TabUi& tab)
 {
     for (const AttributeUi& card : tab.attributeUis)
         card.showSavedLevel();
-    const int total = Attributes::total(tab.type);
-    setChildText(tab.rootNode, "text_acquired_ability_count", countText("ABILITY_ACQUIRED_COUNT", total));
+    const int total = tab.acquiredCount = Attributes::total(tab.type);
+    showText(tab.acquiredCountText, countText("ABILITY_ACQUIRED_COUNT", total));
 
     // A lack of gold leaves the button usable, and is told when it is pressed.
     const std::optional<Price> price = nextPrice(tab.type);
     const bool isReady =
         tab.isBattle() ? total < userStore().character.level : price && fundsFor(tab.type) >= price->needed;
-    setChildUsable(tab.rootNode, "btn_get_attribute", price && isReady);
+    setUsable(tab.getButton, price && isReady);
     if (tab.isBattle())
         updateLevelCondition(tab, isReady);
     else
@@ -253,9 +302,9 @@ void LayerAttribute::updateAttributeState(const TabUi& tab)
 
 void LayerAttribute::updateLevelCondition(const TabUi& tab, bool isMet)
 {
-    setChildVisible(tab.rootNode, "node_get_ready", isMet);
-    setChildVisible(tab.rootNode, "node_get_not_ready", !isMet);
-    setChildText(tab.rootNode, "text_need_level", std::to_string(userStore().character.level + 1));
+    showNode(tab.getReadyNode, isMet);
+    showNode(tab.getNotReadyNode, !isMet);
+    showText(tab.needLevelText, std::to_string(userStore().character.level + 1));
 
     // The sentence is in three pieces, for their colours.
     const auto piece = [&](int n) { return requireChild(tab.rootNode, formatText("ABILITY_GET_CONDITION_%d", n)); };
@@ -263,32 +312,29 @@ void LayerAttribute::updateLevelCondition(const TabUi& tab, bool isMet)
     placeAfter(piece(2), piece(1), 5);
 }
 
-void LayerAttribute::updateBadgePoints(const TabUi& tab, bool areEnough)
+void LayerAttribute::updateBadgePoints(TabUi& tab, bool areEnough)
 {
     const auto reached = ResourceManager::getInstance()->m_ability2UpgradeList->getData(Attributes::total(tab.type));
     const int points = fundsFor(tab.type);
-    const int remaining = points - (reached ? reached->cumulativeCost : 0);
+    tab.spentBadgePoints = reached ? reached->cumulativeCost : 0;
+    tab.remainingBadgePoints = points - tab.spentBadgePoints;
     tab.remainingBadgeText->SetString(
-        uiText(areEnough ? "REMAINING_BADGE_POINT" : "REMAINING_BADGE_POINT_RED", remaining, points));
-    placeAfter(requireChild(tab.rootNode, "btn_badge_info"), tab.remainingBadgeText->GetText());
+        uiText(areEnough ? "REMAINING_BADGE_POINT" : "REMAINING_BADGE_POINT_RED", tab.remainingBadgePoints, points));
+    placeAfter(tab.badgeInfoButton, tab.remainingBadgeText->GetText());
 }
 
 void LayerAttribute::updateCost(const TabUi& tab)
 {
-    const auto showCost = [&](UiMode mode, const char* button, const std::string& cost) {
-        setChildText(requireChild(tab.modeNodes.at(mode), button), "text_cost", cost);
-    };
-
     const std::optional<Price> price = nextPrice(tab.type);
     const std::string acquireCost = price ? std::to_string(price->cost) : "MAX";
-    showCost(UiMode::Normal, "btn_get_attribute", acquireCost);
-    showCost(UiMode::Get, "btn_complete", acquireCost);
+    showText(tab.acquireCostText, acquireCost);
+    showText(tab.getCompleteCostText, acquireCost);
 
     const bool hasLevels = Attributes::total(tab.type) > 0;
     const std::string gems = std::to_string(hasLevels ? reassignCost() : 0);
-    showCost(UiMode::Normal, "btn_reassign", gems);
-    showCost(UiMode::Reassign, "btn_complete", gems);
-    setChildUsable(tab.rootNode, "btn_reassign", hasLevels);
+    showText(tab.reassignCostText, gems);
+    showText(tab.reassignCompleteCostText, gems);
+    setUsable(tab.reassignButton, hasLevels);
 }
 
 void LayerAttribute::updateTooltipText(const TabUi& tab)
@@ -303,5 +349,5 @@ void LayerAttribute::updateReassignLevels(const TabUi& tab)
 {
     for (const AttributeUi& card : tab.attributeUis)
         card.showReassignLevel(tab.remainingPoints > 0);
-    setChildText(tab.rootNode, "text_remaining_points", countText("REMAINING_ABILITY_POINT", tab.remainingPoints));
+    showText(tab.remainingPointsText, countText("REMAINING_ABILITY_POINT", tab.remainingPoints));
 }

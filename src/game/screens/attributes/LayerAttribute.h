@@ -30,20 +30,46 @@ private:
     // Each tab has its own mode, which it keeps while the other is shown.
     struct TabUi {
         AttributeType type = AttributeType::Battle;
-        engine::ui::CheckBox* checkBox = nullptr;
         engine::Node* rootNode = nullptr;
         std::vector<AttributeUi> attributeUis;
         int selectedIndex = kNoSelection;
-        engine::Node* selectionEffect = nullptr; // shown while an attribute is chosen in get mode
 
         std::shared_ptr<MiniTooltip> attributeTooltip;
-        engine::Vec2 tooltipOffset; // from a card
         float tooltipTime = 0;
-        std::shared_ptr<UiTextMultiColor> remainingBadgeText;
+
+        // The saved attributes as they were before the last reassignment.
+        std::map<enOptionType, ItemOption> previousOptions;
+
+        // The normal mode: the total, what the next level asks for, and the two actions.
+        engine::Node* getReadyNode = nullptr;
+        engine::Node* getNotReadyNode = nullptr;
+        engine::ui::Text* needLevelText = nullptr;
+        engine::ui::Text* acquiredCountText = nullptr;
+        int acquiredCount = 0;
+        engine::ui::Text* acquireCostText = nullptr;
+        engine::ui::Text* reassignCostText = nullptr;
+        engine::ui::Widget* getButton = nullptr;
+        engine::ui::Widget* reassignButton = nullptr;
+        engine::Node* getNewMark = nullptr;
 
         UiMode uiMode = UiMode::Normal;
         std::map<UiMode, engine::Node*> modeNodes;
+        engine::Node* getCompleteButton = nullptr;
+        engine::Node* getCancelButton = nullptr;
+        engine::ui::Text* getCompleteCostText = nullptr;
+        engine::Node* selectionEffect = nullptr; // shown while an attribute is chosen in get mode
+        engine::Timeline* selectionTimeline = nullptr;
+        engine::Node* reassignCompleteButton = nullptr;
+        engine::Node* reassignCancelButton = nullptr;
+        engine::ui::Text* reassignCompleteCostText = nullptr;
         int remainingPoints = 0; // taken off in reassign mode and not yet placed again
+        engine::ui::Text* remainingPointsText = nullptr;
+
+        // Growth only: badge points are not spent, so what the levels gained so far cost is held against them.
+        int spentBadgePoints = 0;
+        int remainingBadgePoints = 0;
+        std::shared_ptr<UiTextMultiColor> remainingBadgeText;
+        engine::Node* badgeInfoButton = nullptr;
 
         bool isBattle() const { return type == AttributeType::Battle; }
     };
@@ -58,23 +84,24 @@ private:
     static int fundsFor(AttributeType type);
     static int reassignCost();
 
-    TabUi& currentTab() { return m_tabUis[toInt(m_currentTab)]; }
+    TabUi& currentTab() { return tabUis[toInt(m_currentTab)]; }
     void setupTab(AttributeType type, const char* rootName);
     void setupCards(TabUi& tab);
     void setupModes(TabUi& tab);
-    void bindButton(const engine::Node* parent, std::string_view name, Callback action);
+    void bindButton(engine::Node* button, Callback action);
 
     void onButtonTab(AttributeType type);
     void onButtonAttribute(int index);
+    void onButtonBadgePointInfo();
     void changeUiMode(UiMode mode);
     static void hideSelection(const TabUi& tab);
 
     void updateInitialUi();
     void updateGetButtionNewMark();
-    static void updateTab(const TabUi& tab);
-    static void updateAttributeState(const TabUi& tab);
+    static void updateTab(TabUi& tab);
+    static void updateAttributeState(TabUi& tab);
     static void updateLevelCondition(const TabUi& tab, bool isMet);
-    static void updateBadgePoints(const TabUi& tab, bool areEnough);
+    static void updateBadgePoints(TabUi& tab, bool areEnough);
     static void updateCost(const TabUi& tab);
     static void updateTooltipText(const TabUi& tab);
     static void updateReassignLevels(const TabUi& tab);
@@ -84,12 +111,19 @@ private:
     static bool requireReassignGems();
     void onButtonGetAttribute();
     void onButtonCompleteGetAttribute();
+    void onButtonCancelGetAttribute();
+    void endGetAttribute(enOptionType optionId);
     void onButtonReassignAttributes();
-    void moveAttributeLevel(int index, int step);
+    void onButtonPlusAttributeLevel(int index);
+    void onButtonMinusAttributeLevel(int index);
     void onButtonCompleteReassign();
+    void onButtonCancelReassign();
     void doReassignment();
-    void commitChange();
+    void endReassignAll();
 
-    std::array<TabUi, 2> m_tabUis;
+    // The player has one character, which the result popups are told of.
+    const int characterType = 0;
+    std::array<TabUi, 2> tabUis;
+    std::array<engine::ui::CheckBox*, 2> tabCheckBoxes{};
     AttributeType m_currentTab = AttributeType::Battle;
 };

@@ -14,8 +14,6 @@
 namespace {
 
 constexpr int kMaxBattleTotal = 100;
-// The player has one character.
-constexpr int kCharacterType = 0;
 
 void pay(ItemIndex currency, int amount)
 {
@@ -89,12 +87,25 @@ void LayerAttribute::onButtonCompleteGetAttribute()
     if (tab.isBattle())
         pay(ItemId::Gold, nextPrice(tab.type)->cost);
     Attributes::save(card.optionId, card.savedLevel() + 1);
-    commitChange();
+    userStore().flushStackedDbEntry();
 
     updateGetButtionNewMark();
     postMessage("update_home_new_mark", OutgameMenuType::Ability);
-    LayerManager::Show("LayerAttributeGetResult",
-                       {{"character_type", kCharacterType}, {"attribute_type", card.optionId}});
+    changeUiMode(UiMode::Normal);
+    endGetAttribute(card.optionId);
+}
+
+void LayerAttribute::onButtonCancelGetAttribute()
+{
+    changeUiMode(UiMode::Normal);
+}
+
+void LayerAttribute::endGetAttribute(enOptionType optionId)
+{
+    UserInfoManager::getCharacterManager()->reloadAllCharacterAbility();
+    updateTab(currentTab());
+    m_home->updateAsset();
+    LayerManager::Show("LayerAttributeGetResult", {{"character_type", characterType}, {"attribute_type", optionId}});
 }
 
 void LayerAttribute::onButtonReassignAttributes()
@@ -103,15 +114,25 @@ void LayerAttribute::onButtonReassignAttributes()
         changeUiMode(UiMode::Reassign);
 }
 
-void LayerAttribute::moveAttributeLevel(int index, int step)
+void LayerAttribute::onButtonPlusAttributeLevel(int index)
 {
     TabUi& tab = currentTab();
     AttributeUi& card = tab.attributeUis[index];
-    if (!engine::verify(step < 0 ? card.reassignLevel > 0
-                                 : tab.remainingPoints > 0 && card.reassignLevel < card.maxLevel()))
+    if (!engine::verify(tab.remainingPoints > 0 && card.reassignLevel < card.maxLevel()))
         return;
-    card.reassignLevel += step;
-    tab.remainingPoints -= step;
+    ++card.reassignLevel;
+    --tab.remainingPoints;
+    updateReassignLevels(tab);
+}
+
+void LayerAttribute::onButtonMinusAttributeLevel(int index)
+{
+    TabUi& tab = currentTab();
+    AttributeUi& card = tab.attributeUis[index];
+    if (!engine::verify(card.reassignLevel > 0))
+        return;
+    --card.reassignLevel;
+    ++tab.remainingPoints;
     updateReassignLevels(tab);
 }
 
@@ -128,29 +149,38 @@ void LayerAttribute::onButtonCompleteReassign()
             "confirm_reassign_ability", [this] { doReassignment(); }, {}, "UI_YES", "UI_NO");
 }
 
+void LayerAttribute::onButtonCancelReassign()
+{
+    changeUiMode(UiMode::Normal);
+}
+
 void LayerAttribute::doReassignment()
 {
     // The mode can outlast a visit to the shop.
     if (!requireReassignGems())
         return;
 
-    const TabUi& tab = currentTab();
-    ScreenData result{{"character_type", kCharacterType}, {"attribute_type", tab.type}};
+    TabUi& tab = currentTab();
+    tab.previousOptions.clear();
     for (const AttributeUi& card : tab.attributeUis) {
-        result[formatText("lv_%d", card.optionId)] = card.savedLevel();
+        tab.previousOptions[card.optionId] = Attributes::saved(card.optionId);
         Attributes::save(card.optionId, card.reassignLevel);
     }
     pay(ItemId::Gem, reassignCost());
-    commitChange();
-
-    LayerManager::Show(tab.isBattle() ? "LayerAttributeReassignResult" : "LayerAttributeReassignResult2", result);
+    userStore().flushStackedDbEntry();
+    changeUiMode(UiMode::Normal);
+    endReassignAll();
 }
 
-void LayerAttribute::commitChange()
+void LayerAttribute::endReassignAll()
 {
-    userStore().flushStackedDbEntry();
     UserInfoManager::getCharacterManager()->reloadAllCharacterAbility();
-    changeUiMode(UiMode::Normal);
-    updateTab(currentTab());
+    TabUi& tab = currentTab();
+    updateTab(tab);
     m_home->updateAsset();
+
+    ScreenData result{{"character_type", characterType}, {"attribute_type", tab.type}};
+    for (const auto& [optionId, option] : tab.previousOptions)
+        result[formatText("lv_%d", optionId)] = option.level;
+    LayerManager::Show(tab.isBattle() ? "LayerAttributeReassignResult" : "LayerAttributeReassignResult2", result);
 }

@@ -4,6 +4,7 @@
 #include "game/record/CUserManager.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ListView.h"
+#include "platform/engine/ui/Text.h"
 
 REGISTER_SCREEN(LayerBadgePointInfo);
 
@@ -21,24 +22,41 @@ void LayerBadgePointInfo::SetupKanvoScene()
             closeAnimated();
         });
     }
+    badgeIcon = find("badge_point_icon");
+    totalPointText = find<engine::ui::Text>("text_total_point");
+    listView = find<engine::ui::ListView>("listview");
+    for (ItemIndex badge = ItemId::LastBadge; badge >= ItemId::FirstBadge; --badge) {
+        const engine::Node* row = listView->getItem(ItemId::LastBadge - badge);
+        lineItems.push_back({
+            .badgeItemIndex = badge,
+            .badgeRank = badge - ItemId::FirstBadge,
+            .rowIcon = requireChild(row, "icon"),
+            .rankNameText = requireChild<engine::ui::Text>(row, "text_rank_name"),
+            .pointText = requireChild<engine::ui::Text>(row, "text_point"),
+            .amountText = requireChild<engine::ui::Text>(row, "text_my_amount"),
+            .sumText = requireChild<engine::ui::Text>(row, "text_sum"),
+        });
+    }
 }
 
 void LayerBadgePointInfo::updateUi()
 {
-    const auto* list = find<engine::ui::ListView>("listview");
+    const auto show = [](engine::ui::Text* text, const std::string& string) {
+        if (text)
+            text->setText(string);
+    };
     int total = 0;
-    for (ItemIndex badge = ItemId::FirstBadge; badge <= ItemId::LastBadge; ++badge) {
-        const engine::Node* row = list->getItem(ItemId::LastBadge - badge);
-        const int points = UserInfoManager::convertBadgeToPoint(badge);
-        const int owned = userStore().stack_item[badge].amount;
-        setChildText(row, "text_rank_name", uiText(formatText("RANK_NAME_%d", badge - ItemId::FirstBadge)));
-        setChildText(row, "text_point", std::to_string(points));
-        setChildText(row, "text_my_amount", std::to_string(owned));
-        setChildText(row, "text_sum", std::to_string(owned * points));
+    for (const ListLineItem& line : lineItems) {
+        const int points = UserInfoManager::convertBadgeToPoint(line.badgeItemIndex);
+        const int owned = userStore().stack_item[line.badgeItemIndex].amount;
+        show(line.rankNameText, uiText(formatText("RANK_NAME_%d", line.badgeRank)));
+        show(line.pointText, std::to_string(points));
+        show(line.amountText, std::to_string(owned));
+        show(line.sumText, std::to_string(owned * points));
         total += owned * points;
     }
     engine::verify(total == userStore().stack_item[ItemId::BadgePoint].amount);
 
-    setText("text_total_point", formatText("%s : %d", uiText("TOTAL_BADGE_POINT"), total));
-    find("badge_point_icon")->setPositionX(find("text_total_point")->getBoundingBox().minX() - kIconGap);
+    show(totalPointText, formatText("%s : %d", uiText("TOTAL_BADGE_POINT"), total));
+    badgeIcon->setPositionX(totalPointText->getBoundingBox().minX() - kIconGap);
 }

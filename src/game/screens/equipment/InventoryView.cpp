@@ -6,6 +6,9 @@
 #include "game/shell/CGameStatus.h"
 #include "game/shell/LayerBase.h"
 #include "platform/engine/ui/ListView.h"
+#include "platform/engine/ui/Text.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -20,7 +23,12 @@ InventoryView::InventoryView(LayerBase& screen, const InventoryTraits& traits)
       m_equippedSection(requireChild(m_list, "equipped"))
 {
     m_list->setPositionY(m_list->getPositionY() + CEnv::getInstance()->getLayerOriginOffsetForOutGame().y);
-    screen.onClick(requireChild(m_equippedSection, "btn_align"), [this] { onButtonSort(); });
+    engine::Node* align = requireChild(m_equippedSection, "btn_align");
+    screen.onClick(align, [this] { onButtonSort(); });
+    sortText = requireChild<engine::ui::Text>(align, "text");
+    equippedBg = requireChild(m_equippedSection, "bg");
+    equippedBg->setSize({equippedBg->getSize().width, m_list->getSize().height});
+    equippedBgSize = equippedBg->getSize();
     bindEquippedSlots();
     bindScrollLine();
     gameStatus().*m_traits.reloadNeeded = true;
@@ -33,55 +41,61 @@ void InventoryView::bindEquippedSlots()
         engine::Node* slot = requireChild(m_equippedSection, formatText("item_slot_%d", position));
         m_equippedSlots.emplace_back(slot);
         setChildImage(slot, "empty_slot", m_traits.emptySlotPicture(position));
-        m_screen.onClick(slot, [this, position] { openInfo(m_equippedSlots[position].itemDb); });
+        m_screen.onClick(slot, [this, position] { onButtonEquippedSlot(position); });
     }
 }
 
 void InventoryView::bindScrollLine()
 {
-    m_scrollLine = m_list->getItem(m_list->getItemCount() - 2);
-    m_scrollLineSize = m_scrollLine->getSize();
-    m_scrollLineMark = requireChild(m_scrollLine, "line");
-    m_scrollLineMarkY = m_scrollLineMark->getPositionY();
+    scrollLine = m_list->getItem(m_list->getItemCount() - 2);
+    scrollLineHeight = scrollLine->getSize().height;
+    scrollLineMark = requireChild(scrollLine, "line");
+    scrollLineMarkY = scrollLineMark->getPositionY();
 
     for (int index = 0; index <= m_traits.lastScroll - m_traits.firstScroll; ++index) {
-        engine::Node* slot = requireChild(m_scrollLine, formatText("item_%d", index));
-        m_scrollSlots.push_back({.slotNode = slot, .designPositionY = slot->getPositionY()});
-        m_screen.onClick(slot, [this, index] {
-            playButtonSound();
-            LayerManager::Show("LayerMaterialInfo", {{"item_index", m_scrollSlots[index].itemIndex}});
-        });
+        engine::Node* slot = requireChild(scrollLine, formatText("item_%d", index));
+        scrollSlots.push_back({.slotNode = slot, .designPositionY = slot->getPositionY()});
+        m_screen.onClick(slot, [this, index] { onButtonScrollSlot(index); });
     }
+    scrollSlotHeight = scrollSlots.front().slotNode->getSize().height;
 }
 
 void InventoryView::checkToRefreshInventory()
 {
-    if (gameStatus().*m_traits.reloadNeeded || gameStatus().*m_traits.refreshNeeded)
+    if (gameStatus().*m_traits.reloadNeeded)
         reloadInventory();
+    else if (gameStatus().*m_traits.refreshNeeded)
+        updateInventory(false, true);
     else
-        showScrolls(); // rewards bring scrolls without raising either flag
+        showScrolls(false); // rewards bring scrolls without raising either flag
 }
 
 void InventoryView::reloadInventory()
 {
     gameStatus().*m_traits.reloadNeeded = false;
-    gameStatus().*m_traits.refreshNeeded = false;
-
-    setChildText(requireChild(m_equippedSection, "btn_align"), "text",
-                 uiText(m_sortType == EquipmentSortType::ByEquipment ? "SORT_BY_EQUIPMENT" : "SORT_BY_RARITY"));
-    showEquipped();
-    m_grid.show(sortEquipments());
-    showScrolls();
+    sortEquipments(sortType);
+    updateInventory(true, false);
 }
 
-SortedEquipments InventoryView::sortEquipments() const
+void InventoryView::updateInventory(bool relayout, bool resort)
 {
-    SortedEquipments sorted;
+    gameStatus().*m_traits.refreshNeeded = false;
+    if (resort)
+        sortEquipments(sortType);
+    showEquipped();
+    m_grid.show(sortedEquipments);
+    showScrolls(relayout);
+}
+
+void InventoryView::sortEquipments(EquipmentSortType type)
+{
+    sortType = type;
+    sortedEquipments.clear();
+    sortText->setText(uiText(type == EquipmentSortType::ByEquipment ? "SORT_BY_EQUIPMENT" : "SORT_BY_RARITY"));
     for (ItemDb& item : m_traits.items) {
         if (item.valid && findEquippedPosition(m_traits.equipped, item) < 0)
-            sorted.emplace(equipmentSortKey(item, m_sortType), &item);
+            sortedEquipments.emplace(equipmentSortKey(item, type), &item);
     }
-    return sorted;
 }
 
 void InventoryView::showEquipped()
@@ -90,39 +104,41 @@ void InventoryView::showEquipped()
         m_equippedSlots[position++].hold(slot < 0 ? nullptr : &m_traits.items[slot]);
 }
 
-void InventoryView::showScrolls()
+void InventoryView::showScrolls(bool relayout)
 {
     int count = 0;
     for (ItemIndex index = m_traits.firstScroll; index <= m_traits.lastScroll; ++index) {
         const auto record = ownedAmount(index) > 0 ? requireItemRecord(index) : nullptr;
         if (!record)
             continue;
-        ScrollSlotUi& slot = m_scrollSlots[count++];
-        slot.itemIndex = index;
-        setChildImage(slot.slotNode, "item_icon", record->itemIcon);
-        setChildText(slot.slotNode, "text_count", formatText("x%d", ownedAmount(index)));
+        ScrollSlotUi& scrollSlotUi = scrollSlots[count++];
+        scrollSlotUi.itemIndex = index;
+        setChildImage(scrollSlotUi.slotNode, "item_icon", record->itemIcon);
+        setChildText(scrollSlotUi.slotNode, "text_count", formatText("x%d", ownedAmount(index)));
     }
-    for (int index = 0; const ScrollSlotUi& slot : m_scrollSlots)
+    for (int index = 0; const ScrollSlotUi& slot : scrollSlots)
         slot.slotNode->setVisible(index++ < count);
-    layOutScrollLine(count);
+    if (layOutScrollLine(count) || relayout)
+        m_list->layOutItems();
 
     // The equipped section's background lies behind the whole list.
-    engine::Node* background = requireChild(m_equippedSection, "bg");
-    background->setSize({background->getSize().width, m_list->getInnerSize().height});
+    equippedBg->setSize({equippedBgSize.width, std::max(equippedBgSize.height, m_list->getInnerSize().height)});
 }
 
-// The line is drawn with room for every kind of scroll, and gives up a second row that it does not need.
-void InventoryView::layOutScrollLine(int scrollCount)
+// The line is drawn with room for every kind of scroll, and gives up a second row that it does not need. Tells
+// whether the line's size changed.
+bool InventoryView::layOutScrollLine(int scrollCount)
 {
-    const bool hasSpareRow = std::ssize(m_scrollSlots) > ItemGrid::kColumns && scrollCount <= ItemGrid::kColumns;
-    const float saved = hasSpareRow ? m_scrollSlots.front().slotNode->getSize().height : 0;
+    const bool hasSpareRow = std::ssize(scrollSlots) > ItemGrid::kColumns && scrollCount <= ItemGrid::kColumns;
+    const float saved = hasSpareRow ? scrollSlotHeight : 0;
+    const engine::Size before = scrollLine->getSize();
 
-    m_scrollLine->setVisible(scrollCount > 0);
-    m_scrollLine->setSize({m_scrollLineSize.width, scrollCount > 0 ? m_scrollLineSize.height - saved : 0});
-    m_scrollLineMark->setPositionY(m_scrollLineMarkY - saved);
-    for (const ScrollSlotUi& slot : m_scrollSlots)
+    scrollLine->setVisible(scrollCount > 0);
+    scrollLine->setSize({before.width, scrollCount > 0 ? scrollLineHeight - saved : 0});
+    scrollLineMark->setPositionY(scrollLineMarkY - saved);
+    for (const ScrollSlotUi& slot : scrollSlots)
         slot.slotNode->setPositionY(slot.designPositionY - saved);
-    m_list->layOutItems();
+    return scrollLine->getSize().height != before.height;
 }
 
 void InventoryView::jumpToTop()
@@ -139,9 +155,20 @@ void InventoryView::clearNewMarks()
 void InventoryView::onButtonSort()
 {
     playButtonSound();
-    m_sortType =
-        m_sortType == EquipmentSortType::ByEquipment ? EquipmentSortType::ByRarity : EquipmentSortType::ByEquipment;
-    reloadInventory();
+    sortEquipments(sortType == EquipmentSortType::ByEquipment ? EquipmentSortType::ByRarity
+                                                              : EquipmentSortType::ByEquipment);
+    updateInventory(false, false);
+}
+
+void InventoryView::onButtonEquippedSlot(int position)
+{
+    openInfo(m_equippedSlots[position].itemDb);
+}
+
+void InventoryView::onButtonScrollSlot(int index)
+{
+    playButtonSound();
+    LayerManager::Show("LayerMaterialInfo", {{"item_index", scrollSlots[index].itemIndex}});
 }
 
 void InventoryView::onButtonEquipmentSlot(int position)

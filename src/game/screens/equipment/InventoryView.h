@@ -25,7 +25,10 @@ public:
 
     // Sorts anew and refills everything, whatever has changed.
     void reloadInventory();
-    // The same, if the game status asks for it.
+    // Refills the slots, sorting first when `resort` is set; `relayout` lays the list out even when no line changed.
+    // Rows are added for items that outgrow the slots, so a refill never writes past the last slot.
+    void updateInventory(bool relayout, bool resort);
+    // Reloads or refills, as the game status asks.
     void checkToRefreshInventory();
     void jumpToTop();
     void clearNewMarks();
@@ -43,25 +46,32 @@ private:
 
     void bindEquippedSlots();
     void bindScrollLine();
-    SortedEquipments sortEquipments() const;
+    void sortEquipments(EquipmentSortType type);
     void showEquipped();
-    void showScrolls();
-    void layOutScrollLine(int scrollCount);
+    void showScrolls(bool relayout);
+    bool layOutScrollLine(int scrollCount);
 
     void onButtonSort();
+    void onButtonEquippedSlot(EquipmentIndex position);
+    void onButtonScrollSlot(int index);
     void openInfo(const ItemDb* item) const;
 
     LayerBase& m_screen;
     InventoryTraits m_traits;
-    EquipmentSortType m_sortType = EquipmentSortType::ByEquipment;
+    EquipmentSortType sortType = EquipmentSortType::ByEquipment;
+    SortedEquipments sortedEquipments;
     engine::ui::ListView* m_list;
     ItemGrid m_grid;
     engine::Node* m_equippedSection;
+    engine::ui::Text* sortText;
+    engine::Node* equippedBg;
+    engine::Size equippedBgSize; // as laid out for the window; the list may need it taller
     std::vector<ItemSlotUi> m_equippedSlots;
 
-    engine::Node* m_scrollLine = nullptr;
-    engine::Size m_scrollLineSize;
-    engine::Node* m_scrollLineMark = nullptr;
-    float m_scrollLineMarkY = 0;
-    std::vector<ScrollSlotUi> m_scrollSlots;
+    engine::ui::Widget* scrollLine = nullptr;
+    float scrollLineHeight = 0; // as designed, with room for every kind of scroll
+    engine::Node* scrollLineMark = nullptr;
+    float scrollLineMarkY = 0;
+    float scrollSlotHeight = 0;
+    std::vector<ScrollSlotUi> scrollSlots;
 };

@@ -11,17 +11,19 @@ ItemGrid::ItemGrid(LayerBase& screen, engine::ui::ListView* list, int firstRow, 
     stretchToWindowHeight(list);
     list->setScrollBarWidth(0);
     list->setItemModel(list->getItem(firstRow)->clone());
-    for (int row = 0; row < kPreparedRows; ++row)
-        initEquipmentLine(list->getItem(firstRow + row));
+    for (int row = 0; row < kPreparedRows; ++row) {
+        inventoryLines.push_back(list->getItem(firstRow + row));
+        initEquipmentLine(row);
+    }
     screen.UseTouchSlipChecker(true, ENUM_SLIP_CHECK_DIRECTION::VERTICAL);
 }
 
-void ItemGrid::initEquipmentLine(engine::ui::Widget* row)
+void ItemGrid::initEquipmentLine(int lineIndex)
 {
-    m_rows.push_back(row);
+    engine::ui::Widget* line = inventoryLines[lineIndex];
     for (int column = 0; column < kColumns; ++column) {
-        const int position = static_cast<int>(m_slots.size());
-        const ItemSlotUi& slot = m_slots.emplace_back(requireChild(row, formatText("item_%d", column)));
+        const int position = static_cast<int>(inventorySlots.size());
+        const ItemSlotUi& slot = inventorySlots.emplace_back(requireChild(line, formatText("item_%d", column)));
         m_screen.onClick(slot.slotNode, [this, position] { m_onTap(position); });
     }
 }
@@ -32,7 +34,7 @@ void ItemGrid::show(const SortedEquipments& items)
     showRows((static_cast<int>(m_itemCount) + kColumns - 1) / kColumns);
 
     auto next = items.begin();
-    for (ItemSlotUi& slot : m_slots) {
+    for (ItemSlotUi& slot : inventorySlots) {
         slot.slotNode->setVisible(next != items.end());
         if (next != items.end())
             slot.show(*(next++)->second);
@@ -41,10 +43,12 @@ void ItemGrid::show(const SortedEquipments& items)
 
 void ItemGrid::showRows(int count)
 {
-    while (std::ssize(m_rows) < count)
-        initEquipmentLine(m_list->insertModelItem(m_firstRow + static_cast<int>(m_rows.size())));
+    while (std::ssize(inventoryLines) < count) {
+        inventoryLines.push_back(m_list->insertModelItem(m_firstRow + static_cast<int>(inventoryLines.size())));
+        initEquipmentLine(static_cast<int>(inventoryLines.size()) - 1);
+    }
 
-    for (int index = 0; engine::ui::Widget * row : m_rows) {
+    for (int index = 0; engine::ui::Widget * row : inventoryLines) {
         const bool needed = index++ < count;
         row->setVisible(needed);
         row->setSize({m_rowSize.width, needed ? m_rowSize.height : 0});

@@ -33,10 +33,11 @@ public:
 
     void show(const SortedEquipments& items);
     // The slots that show an item, by position.
-    std::span<ItemSlotUi> slots() { return {m_slots.data(), m_itemCount}; }
+    std::span<ItemSlotUi> slots() { return {inventorySlots.data(), m_itemCount}; }
 
 private:
-    void initEquipmentLine(engine::ui::Widget* row);
+    // Gives the five slots of one row their taps; a slot's position counts over every row built before it.
+    void initEquipmentLine(int lineIndex);
     void showRows(int count);
 
     LayerBase& m_screen;
@@ -44,7 +45,7 @@ private:
     int m_firstRow;
     TapHandler m_onTap;
     engine::Size m_rowSize;
-    std::vector<engine::ui::Widget*> m_rows;
-    std::vector<ItemSlotUi> m_slots;
+    std::vector<engine::ui::Widget*> inventoryLines;
+    std::vector<ItemSlotUi> inventorySlots;
     size_t m_itemCount = 0;
 };

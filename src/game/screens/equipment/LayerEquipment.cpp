@@ -25,8 +25,8 @@ InventoryTraits equipmentInventory()
         .equipped = userStore().character.equipped,
         .firstScroll = ItemId::FirstScroll,
         .lastScroll = ItemId::LastScroll,
-        .reloadNeeded = &CGameStatus::equipmentInventoryReload,
-        .refreshNeeded = &CGameStatus::equipmentInventoryRefresh,
+        .reloadNeeded = &CGameStatus::equipmentInventoryReloadNeeded,
+        .refreshNeeded = &CGameStatus::equipmentInventoryRefreshNeeded,
         .emptySlotPicture = UiUtil::getEmptyItemSlotBgPath,
         .infoScreen =
             [](const ItemDb& item) {
@@ -66,10 +66,15 @@ void LayerEquipment::SetupKanvoScene()
     LayerHomePageBase::SetupKanvoScene();
     m_inventory = std::make_unique<InventoryView>(*this, equipmentInventory());
     m_equippedSection = find("equipped");
-    for (const ItemSlotUi& slot : m_inventory->equippedSlots())
-        m_upgradableMarks.push_back(requireChild(slot.slotNode, "csb_fx_upgradable"));
+    for (const ItemSlotUi& slot : m_inventory->equippedSlots()) {
+        engine::Node* upgradableFx = requireChild(slot.slotNode, "csb_fx_upgradable");
+        upgradableFx->setVisible(false);
+        m_upgradableFx.push_back({upgradableFx, GetActionTimelineByNode(upgradableFx)});
+    }
+    fuseNewMark = requireChild(requireChild(m_equippedSection, "btn_fuse"), "icon_new");
+    fuseNewMark->setVisible(false);
 
-    onClick("btn_detail_spec", playButtonSound);
+    onClick("btn_detail_spec", [this] { onButtonSpec(); });
     onClick("btn_fuse", [this] { onButtonFuse(); });
     onClick("btn_create", [this] { onButtonRunestone(); });
     onClick("btn_master_tower", [this] { onButtonMasterTower(); });
@@ -79,8 +84,8 @@ void LayerEquipment::OnEnter()
 {
     LayerHomePageBase::OnEnter();
     refresh();
-    for (engine::Node* mark : m_upgradableMarks)
-        GetActionTimelineByNode(mark)->playAll(true);
+    for (const UpgradableFx& fx : m_upgradableFx)
+        fx.upgradableFxTimeline->playAll(true);
     m_inventory->jumpToTop();
 }
 
@@ -94,8 +99,8 @@ void LayerEquipment::OnResume()
 
 void LayerEquipment::OnPageHide()
 {
-    for (engine::Node* mark : m_upgradableMarks)
-        GetActionTimelineByNode(mark)->stop();
+    for (const UpgradableFx& fx : m_upgradableFx)
+        fx.upgradableFxTimeline->stop();
     m_inventory->clearNewMarks();
 }
 
@@ -113,9 +118,9 @@ bool LayerEquipment::HandleMessage(const MessagePtr& message)
         if (messageArgumentCount(message) == 1 && messageArgument(message, 0).GetBool())
             m_inventory->jumpToTop();
     } else if (isMessage(message, "update_inventory")) {
-        m_inventory->reloadInventory();
+        m_inventory->updateInventory(messageArgument(message, 0).GetBool(), true);
     } else if (isMessage(message, "equipment_choice_success")) {
-        m_inventory->reloadInventory();
+        m_inventory->updateInventory(false, true);
         m_inventory->jumpToTop();
     } else if (isMessage(message, "changed_equipped_item")) {
         UserInfoManager::getCharacterManager()->reloadAllCharacterAbility();
@@ -148,16 +153,21 @@ void LayerEquipment::updateLocks()
 
 void LayerEquipment::updateFusionNewMark()
 {
-    setChildVisible(requireChild(m_equippedSection, "btn_fuse"), "icon_new",
-                    UserInfoManager::getItemManager()->hasFusableEquipments());
+    fuseNewMark->setVisible(UserInfoManager::getItemManager()->hasFusableEquipments());
 }
 
 void LayerEquipment::updateUpgradableMark()
 {
     for (EquipmentIndex position = 0; position < kEquipmentPositionCount; ++position) {
         const ItemDb* item = userStore().equippedItem(position);
-        m_upgradableMarks[position]->setVisible(item && UserInfoManager::getItemManager()->isEquipmentUpgradable(item));
+        m_upgradableFx[position].upgradableFx->setVisible(
+            item && UserInfoManager::getItemManager()->isEquipmentUpgradable(item));
     }
+}
+
+void LayerEquipment::onButtonSpec()
+{
+    playButtonSound();
 }
 
 void LayerEquipment::onButtonFuse()

@@ -24,11 +24,18 @@ private:
     void updateFusionNewMark();
     void updateUpgradableMark();
 
+    void onButtonSpec();
     void onButtonFuse();
     void onButtonRunestone();
     void onButtonMasterTower();
 
     std::unique_ptr<InventoryView> m_inventory;
     engine::Node* m_equippedSection = nullptr;
-    std::vector<engine::Node*> m_upgradableMarks; // by position
+    engine::Node* fuseNewMark = nullptr;
+    // The glow of an equipped item that can be upgraded, by position.
+    struct UpgradableFx {
+        engine::Node* upgradableFx;
+        engine::Timeline* upgradableFxTimeline;
+    };
+    std::vector<UpgradableFx> m_upgradableFx;
 };

@@ -18,8 +18,8 @@ InventoryTraits masterInventory()
         .equipped = userStore().master_tower.equipped,
         .firstScroll = ItemId::MasterMaterial,
         .lastScroll = ItemId::RareMasterMaterial,
-        .reloadNeeded = &CGameStatus::masterEquipmentInventoryReload,
-        .refreshNeeded = &CGameStatus::masterEquipmentInventoryRefresh,
+        .reloadNeeded = &CGameStatus::masterInventoryReloadNeeded,
+        .refreshNeeded = &CGameStatus::masterInventoryRefreshNeeded,
         .emptySlotPicture = UiUtil::getEmptyMasterItemSlotBgPath,
         .infoScreen = [](const ItemDb&) { return "LayerMasterEquipmentInfo"; },
     };
@@ -61,7 +61,7 @@ bool LayerMasterEquipment::HandleMessage(const MessagePtr& message)
         if (messageArgumentCount(message) == 1 && messageArgument(message, 0).GetBool())
             m_inventory->jumpToTop();
     } else if (isMessage(message, "update_master_inventory")) {
-        m_inventory->reloadInventory();
+        m_inventory->updateInventory(messageArgument(message, 0).GetBool(), true);
     } else if (isMessage(message, "changed_equipped_master_item")) {
         UserInfoManager::getCharacterManager()->reloadAllCharacterAbility();
     } else {

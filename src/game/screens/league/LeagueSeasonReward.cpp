@@ -146,7 +146,7 @@ void LeagueSeasonOver::grantChest(const DataItem& chest, ShownRewards& shown)
         if (record && record->isStackable) {
             UserManagerHelper::saveStackableItemData(reward.itemIndex, reward.amount);
         } else if (UserManagerHelper::saveEquipmentItemData(reward.itemIndex, reward.rank)) {
-            gameStatus().equipmentInventoryReload = true;
+            gameStatus().equipmentInventoryReloadNeeded = true;
         } else {
             continue;
         }
@@ -179,7 +179,7 @@ void LeagueSeasonOver::grantMasterPoints(const DataItem& points, int amount, Sho
             return;
         }
         items.dropMasterEquipment(&*slot, items.getRandomMasterEquipment(), rank, innerLevel);
-        gameStatus().masterEquipmentInventoryReload = true;
+        gameStatus().masterInventoryReloadNeeded = true;
         addShown(shown, slot->data_index, slot->data_index, 1, rank);
     }
 }

@@ -211,7 +211,7 @@ const std::string& changeAmount(ItemIndex index, int change)
 void reloadInventory()
 {
     postMessage("reload_inventory");
-    gameStatus().equipmentInventoryReload = true;
+    gameStatus().equipmentInventoryReloadNeeded = true;
 }
 
 Answer addItem(const Numbers& numbers)

@@ -166,7 +166,7 @@ bool LayerShop::HandleMessage(const MessagePtr& message)
     }
     if (isMessage(message, "selected_bonus_equipment")) {
         reloadLimitPackBonus();
-        gameStatus().equipmentInventoryReload = true;
+        gameStatus().equipmentInventoryReloadNeeded = true;
         return true;
     }
     shopHandleMessage(message);
@@ -234,7 +234,7 @@ void LayerShop::showPurchase()
         data["desc"] = uiText("PURCHASE_SUCCESS_DESC", m_currentGood->title);
         reloadLimitPack();
         reloadLimitPackBonus();
-        gameStatus().equipmentInventoryReload = true;
+        gameStatus().equipmentInventoryReloadNeeded = true;
     }
     LayerManager::Show("LayerItemGetPopup", data);
 }

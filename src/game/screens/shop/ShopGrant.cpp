@@ -72,7 +72,7 @@ void openMasterChest(const DataItem& chest, ShopGrant::Rewards& contents)
     DataItemList& items = *tables().m_itemList;
     items.dropMasterEquipment(&*slot, items.getRandomMasterEquipment(), rank,
                               DataItemList::getMasterInnerLevel(chapter, EnemyType::Boss));
-    gameStatus().masterEquipmentInventoryReload = true;
+    gameStatus().masterInventoryReloadNeeded = true;
 
     const auto same = std::ranges::find_if(contents, [&](const RewardItemInfo& counted) {
         return counted.itemIndex == slot->data_index && counted.rank == rank;
@@ -182,7 +182,7 @@ bool ShopGrant::deliverEquipment(RewardItemInfo& reward, bool isLast)
 
     if (!UserManagerHelper::saveEquipmentItemData(reward.itemIndex, reward.rank))
         return false;
-    gameStatus().equipmentInventoryReload = true;
+    gameStatus().equipmentInventoryReloadNeeded = true;
     UserInfoManager::getQuestManager()->updateByDeltaValue(QuestCompleteType::EquipmentBoxesOpened, 1,
                                                            isEpicBox ? 1 : 0);
     return true;

@@ -100,7 +100,7 @@ TEST_F(BuyFlowTest, AConfirmationCanBeDismissedOrAccepted)
 TEST_F(BuyFlowTest, TenEpicBoxesAlwaysHoldAnEpicItem)
 {
     owned(ItemId::Gem) = 1'000'000;
-    gameStatus().equipmentInventoryReload = false;
+    gameStatus().equipmentInventoryReloadNeeded = false;
     for (int i = 0; i < 20; ++i) {
         ASSERT_TRUE(buy(ShopType::MasterChest, 3));
         ASSERT_EQ(stall->m_grantedRewards.size(), 10u);
@@ -109,7 +109,7 @@ TEST_F(BuyFlowTest, TenEpicBoxesAlwaysHoldAnEpicItem)
         EXPECT_EQ(best.rank, ItemRank::Epic);
     }
     // The equipment page must read the new items before it sorts or shows them.
-    EXPECT_TRUE(gameStatus().equipmentInventoryReload);
+    EXPECT_TRUE(gameStatus().equipmentInventoryReloadNeeded);
 }
 
 TEST_F(BuyFlowTest, GoodsThatDoNotFitAreRefusedBeforePaying)
@@ -147,9 +147,9 @@ TEST_F(BuyFlowTest, EquipmentOutsideTheBoxesIsNotListed)
 
 TEST_F(BuyFlowTest, APackIsRememberedAndItsChestOpened)
 {
-    gameStatus().masterEquipmentInventoryReload = false;
+    gameStatus().masterInventoryReloadNeeded = false;
     buy(ShopType::LimitPack, 2);
-    EXPECT_TRUE(gameStatus().masterEquipmentInventoryReload);
+    EXPECT_TRUE(gameStatus().masterInventoryReloadNeeded);
     run("match-db /users/$uid/common/granted_packs pack_master");
     const RewardItemInfo won = stall->m_grantedRewards.back();
     EXPECT_EQ(std::ranges::count(stall->m_grantedRewards, ItemId::MasterChestBox, &RewardItemInfo::itemIndex), 0);
