@@ -137,7 +137,7 @@ void LayerUITutorial::setupFinger()
 void LayerUITutorial::SetData(const ScreenData* data)
 {
     ParseScript(readData(data, "script", ""));
-    if (!m_Script.alwaysOff)
+    if (!m_Script.m_AlwaysOff)
         m_PendingShow = [this, key = readData(data, "msg_key", "")] { ShowUserInputUi(key); };
 }
 
@@ -152,16 +152,16 @@ void LayerUITutorial::ParseScript(const std::string& script)
                  .reserved = reservedBox(),
                  .guideY = m_GuideMsgPos.y});
 
-    if (m_Script.alwaysOn)
+    if (m_Script.m_AlwaysOn)
         postMessage("INPUT_EVENT_END");
-    if (m_Script.alwaysOff)
+    if (m_Script.m_AlwaysOff)
         CallFuncAfterDelay([this] { endStep(); }, 0);
 }
 
 void LayerUITutorial::OnEnter()
 {
     setVisible(true);
-    SetTouchBlockerVisible(!m_Script.alwaysOn, kBlocker);
+    SetTouchBlockerVisible(!m_Script.m_AlwaysOn, kBlocker);
     for (engine::Node* part : std::initializer_list<engine::Node*>{m_NodeUi, m_DescImage, m_GuideHolder, m_NextIcon,
                                                                    m_AniNode, m_CircleMask}) {
         if (part)
@@ -169,23 +169,23 @@ void LayerUITutorial::OnEnter()
     }
     removeLeaderLine();
 
-    if (!m_Script.alwaysOff && engine::verify(m_PendingShow))
-        CallFuncAfterDelay(m_PendingShow, m_Script.delay, true);
+    if (!m_Script.m_AlwaysOff && engine::verify(m_PendingShow))
+        CallFuncAfterDelay(m_PendingShow, m_Script.m_Delay, true);
 }
 
 void LayerUITutorial::ShowUserInputUi(const std::string& messageKey)
 {
     m_NodeUi->setVisible(true);
-    engine::verify(m_Script.countShapes() == (m_Script.alwaysOn ? 0 : 1));
+    engine::verify(m_Script.countShapes() == (m_Script.m_AlwaysOn ? 0 : 1));
     placeTouchTarget();
 
     if (m_Script.has(Command::Area)) {
-        cover(m_AreaRectNode, m_Script.areaRect.center(), m_Script.areaRect.size);
+        cover(m_AreaRectNode, m_Script.m_AreaCenter, m_Script.m_AreaRect.size);
         m_AreaRectNode->setVisible(true);
     }
-    m_AniNode->setPosition(m_Script.touchPoint);
-    m_AniNode->setRotation(m_Script.fingerRotation);
-    m_AniNode->setVisible(m_Script.showFinger && !hasDescription());
+    m_AniNode->setPosition(m_Script.m_TouchPoint);
+    m_AniNode->setRotation(m_Script.m_FingerRotation);
+    m_AniNode->setVisible(m_Script.m_ShowFinger && !hasDescription());
     if (m_AniNode->isVisible())
         m_TouchEffect->Play("loop", true);
 
@@ -198,9 +198,9 @@ void LayerUITutorial::ShowUserInputUi(const std::string& messageKey)
     else
         showGuideBox(uiText(messageKey));
 
-    if (!m_Script.descImagePath.empty()) {
-        m_DescImage->setPicture(m_Script.descImagePath);
-        m_DescImage->setPosition(m_Script.descImagePos);
+    if (!m_Script.m_DescImagePath.empty()) {
+        m_DescImage->setPicture(m_Script.m_DescImagePath);
+        m_DescImage->setPosition(m_Script.m_DescImagePos);
         m_DescImage->setVisible(true);
     }
     if (m_Script.has(Command::DoubleTap))
@@ -219,8 +219,8 @@ void LayerUITutorial::placeTouchTarget()
     if (!isCircle && !isBox)
         return;
 
-    cover(isCircle ? m_BtnCircle : m_BtnRect, m_Script.touchPoint, m_Script.touchRect.size);
-    dimAround(isCircle ? holeCornersOf(showCircleMask()) : m_Script.holeVertices);
+    cover(isCircle ? m_BtnCircle : m_BtnRect, m_Script.m_TouchPoint, m_Script.m_TouchRect.size);
+    dimAround(isCircle ? holeCornersOf(showCircleMask()) : m_Script.m_HoleVertices);
 }
 
 // The strips leave a square hole, whose corners this picture dims.
@@ -234,8 +234,8 @@ Rect LayerUITutorial::showCircleMask()
         engine::verify(std::abs(size.width - kMaskWidth) <= kMaskTolerance);
     }
     m_CircleMask->setVisible(true);
-    m_CircleMask->setPosition(m_Script.circleCenter);
-    m_CircleMask->setScale(2 * m_Script.circleRadius / kMaskWidth);
+    m_CircleMask->setPosition(m_Script.m_CircleCenter);
+    m_CircleMask->setScale(2 * m_Script.m_CircleRadius / kMaskWidth);
     return m_CircleMask->getBoundingBox();
 }
 
@@ -260,7 +260,7 @@ void LayerUITutorial::dimAround(const std::vector<Vec2>& hole)
 void LayerUITutorial::showGuideBox(const std::string& text)
 {
     m_GuideText->SetString(text);
-    m_GuideHolder->setPosition({m_GuideMsgPos.x + designOffset().x, m_Script.textY});
+    m_GuideHolder->setPosition({m_GuideMsgPos.x + designOffset().x, m_Script.m_TextY});
     m_GuideLayer->Play("textarea_open");
 }
 
@@ -272,19 +272,20 @@ void LayerUITutorial::showDescription(const std::string& text)
 
     // The level part is as long as the text; running right, it also underlines the icon that follows the text.
     const Vec2 direction = m_Script.lineDirection;
-    const float length = label->getBoundingBox().size.width + (m_Script.descAnchor.x == 1 ? kNextIconWidth : 0);
-    const Vec2 corner = m_Script.lineStart + direction * kLineRise;
+    const float length = label->getBoundingBox().size.width + (m_Script.m_DescAnchor.x == 1 ? kNextIconWidth : 0);
+    const Vec2 corner = m_Script.m_LineStart + direction * kLineRise;
     const Vec2 end = corner + Vec2(length * direction.x, 0);
 
-    label->setAnchor(m_Script.descAnchor);
-    label->setPosition(end + Vec2(direction.x > 0 ? -kNextIconWidth : 0, direction.y * kTextLift));
+    label->setAnchor(m_Script.m_DescAnchor);
+    m_DescTextPos = end + Vec2(direction.x > 0 ? -kNextIconWidth : 0, direction.y * kTextLift);
+    label->setPosition(m_DescTextPos);
     label->setOpacity(0);
     const Rect box = label->getBoundingBox();
     m_NextIcon->setPosition({box.maxX() + kNextIconWidth / 2, box.center().y});
-    m_DotEffect->setPosition(m_Script.lineStart);
+    m_DotEffect->setPosition(m_Script.m_LineStart);
 
     engine::verify(!m_LineCanvas);
-    m_LineCanvas = add<LeaderLine>(windowSize(), *m_Dot, m_Script.lineStart,
+    m_LineCanvas = add<LeaderLine>(windowSize(), *m_Dot, m_Script.m_LineStart,
                                    std::vector<LeaderLine::Segment>{{direction, corner}, {{direction.x, 0}, end}});
     m_LineCanvas->setName("leader_line");
     schedule(kLineTimer, 0, [this](float dt) { updateLineDrawing(dt); });
@@ -335,7 +336,7 @@ bool LayerUITutorial::OnBtnClick(engine::Node* sender, const std::string& name, 
 
 void LayerUITutorial::OnUserTouch()
 {
-    if (m_Script.has(Command::DoubleTap) && m_SinceTap > m_Script.doubleTapInterval) {
+    if (m_Script.has(Command::DoubleTap) && m_SinceTap > m_Script.m_DoubleTapInterval) {
         m_SinceTap = 0;
         return;
     }

@@ -72,6 +72,7 @@ private:
 
     engine::ui::Text* m_AreaTextTemplate = nullptr;
     std::shared_ptr<UiTextMultiColor> m_DescText;
+    engine::Vec2 m_DescTextPos;
     engine::Node* m_DotEffect = nullptr;
     engine::Sprite* m_Dot = nullptr;
     engine::Node* m_NextIcon = nullptr;

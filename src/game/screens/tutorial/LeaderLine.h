@@ -14,17 +14,22 @@ public:
         engine::Vec2 waypoint;
     };
 
-    LeaderLine(engine::Size window, const engine::Sprite& dot, engine::Vec2 start, std::vector<Segment> segments);
+    LeaderLine(engine::Size window, const engine::Sprite& dot, engine::Vec2 start,
+               const std::vector<Segment>& segments);
 
     // Draws that much further, but not round a corner.
     void grow(float distance);
-    bool isComplete() const { return m_LineSegment == m_Segments.size(); }
+    bool isComplete() const { return m_LineSegment == m_LineWaypoints.size(); }
 
 private:
-    void DrawLine(engine::Vec2 target);
+    // Stamps the dot from the drawing position to the target, which it then reaches.
+    void DrawLine();
 
     engine::Ref<engine::Node> m_Stamp;
-    std::vector<Segment> m_Segments;
+    // By segment.
+    std::vector<engine::Vec2> m_LineDirections;
+    std::vector<engine::Vec2> m_LineWaypoints;
     std::size_t m_LineSegment = 0;
     engine::Vec2 m_LinePos;
+    engine::Vec2 m_LineTarget;
 };

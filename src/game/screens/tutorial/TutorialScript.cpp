@@ -98,7 +98,7 @@ void TutorialScript::parse(std::string script, const Surroundings& surroundings)
             continue;
         const auto command = static_cast<Command>(keyword - kKeywords);
         if (run(command, token))
-            commands.insert(command);
+            m_ScriptCommands.insert(command);
         else
             engine::assertionFailed("too few numbers in '" + token + "'");
     }
@@ -106,12 +106,12 @@ void TutorialScript::parse(std::string script, const Surroundings& surroundings)
 
 void TutorialScript::reset()
 {
-    commands.clear();
-    showFinger = alwaysOn = alwaysOff = false;
-    delay = doubleTapInterval = 0;
-    touchPoint = m_autoOffset = {};
-    textY = m_surroundings.offset.y + m_surroundings.guideY;
-    descImagePath.clear();
+    m_ScriptCommands.clear();
+    m_ShowFinger = m_AlwaysOn = m_AlwaysOff = false;
+    m_Delay = m_DoubleTapInterval = 0;
+    m_TouchPoint = m_autoOffset = {};
+    m_TextY = m_surroundings.offset.y + m_surroundings.guideY;
+    m_DescImagePath.clear();
 }
 
 int TutorialScript::countShapes() const
@@ -131,8 +131,8 @@ bool TutorialScript::run(Command command, const std::string& token)
     case Command::Desc: return readDesc(token);
     case Command::AutoPos: readAutoPos(token); break;
     case Command::Finger: readFinger(token); break;
-    case Command::Delay: delay = decimalOf(token); break;
-    case Command::DoubleTap: doubleTapInterval = decimalOf(token); break;
+    case Command::Delay: m_Delay = decimalOf(token); break;
+    case Command::DoubleTap: m_DoubleTapInterval = decimalOf(token); break;
     case Command::AlwaysNavi: readAlwaysNavi(token); break;
     }
     return true;
@@ -172,10 +172,11 @@ bool TutorialScript::readShape(Command shape, const std::string& token)
         point = truncated(truncated(isReserved ? point : point + m_surroundings.offset) + m_autoOffset);
 
     const Rect box = boundsOf(points);
-    holeVertices = isQuad ? points : holeCornersOf(box);
-    if (shape == Command::Area)
-        areaRect = box;
-    else
+    m_HoleVertices = isQuad ? points : holeCornersOf(box);
+    if (shape == Command::Area) {
+        m_AreaRect = box;
+        m_AreaCenter = box.center();
+    } else
         setTouchTarget(box);
     return true;
 }
@@ -185,26 +186,26 @@ bool TutorialScript::readCircle(const std::string& token)
     const std::vector<float> numbers = numbersOf(token);
     if (numbers.size() < 3)
         return false;
-    circleCenter = toWindow({numbers[0], numbers[1]});
-    circleRadius = numbers[2];
-    setTouchTarget({circleCenter - Vec2(circleRadius, circleRadius), {2 * circleRadius, 2 * circleRadius}});
+    m_CircleCenter = toWindow({numbers[0], numbers[1]});
+    m_CircleRadius = numbers[2];
+    setTouchTarget({m_CircleCenter - Vec2(m_CircleRadius, m_CircleRadius), {2 * m_CircleRadius, 2 * m_CircleRadius}});
     return true;
 }
 
 void TutorialScript::setTouchTarget(const Rect& box)
 {
-    touchRect = box;
-    if (touchPoint == Vec2())
-        touchPoint = box.center();
-    showFinger = true;
+    m_TouchRect = box;
+    if (m_TouchPoint == Vec2())
+        m_TouchPoint = box.center();
+    m_ShowFinger = true;
 }
 
 void TutorialScript::readFinger(const std::string& token)
 {
     for (const auto& [word, rotation] : kFingerRotations) {
         if (contains(token, word)) {
-            fingerRotation = rotation;
-            showFinger = true;
+            m_FingerRotation = rotation;
+            m_ShowFinger = true;
             return;
         }
     }
@@ -214,7 +215,7 @@ bool TutorialScript::readTextY(const std::string& token)
 {
     const std::vector<float> numbers = numbersOf(token);
     if (!numbers.empty())
-        textY = toWindow({0, std::abs(numbers[0])}).y;
+        m_TextY = toWindow({0, std::abs(numbers[0])}).y;
     return !numbers.empty();
 }
 
@@ -223,8 +224,8 @@ bool TutorialScript::readDescImage(const std::string& token)
     const std::vector<Vec2> points = pointsOf(token);
     if (points.empty())
         return false;
-    descImagePos = toWindow(points[0]);
-    descImagePath = std::ranges::count(token, ',') >= 2 ? after(after(token, ','), ',') : token;
+    m_DescImagePos = toWindow(points[0]);
+    m_DescImagePath = std::ranges::count(token, ',') >= 2 ? after(after(token, ','), ',') : token;
     return true;
 }
 
@@ -235,25 +236,25 @@ bool TutorialScript::readDesc(const std::string& token)
     if (!isAutomatic && points.empty())
         return false;
 
-    showFinger = true;
-    descAnchor = {};
+    m_ShowFinger = true;
+    m_DescAnchor = {};
     if (isAutomatic) {
         startLineAtAreaCorner();
         return true;
     }
 
-    lineStart = toWindow(points[0]);
+    m_LineStart = toWindow(points[0]);
     if (contains(token, "up")) {
         lineDirection.y = 1;
     } else if (contains(token, "down")) {
         lineDirection.y = -1;
-        descAnchor.y = 1;
+        m_DescAnchor.y = 1;
     }
     if (contains(token, "left")) {
         lineDirection.x = -1;
     } else if (contains(token, "right")) {
         lineDirection.x = 1;
-        descAnchor.x = 1;
+        m_DescAnchor.x = 1;
     }
     return true;
 }
@@ -262,19 +263,19 @@ bool TutorialScript::readDesc(const std::string& token)
 void TutorialScript::startLineAtAreaCorner()
 {
     const Vec2 middle = m_surroundings.window.center();
-    const bool rightwards = areaRect.center().x <= middle.x;
-    const bool upwards = areaRect.center().y <= middle.y;
+    const bool rightwards = m_AreaCenter.x <= middle.x;
+    const bool upwards = m_AreaCenter.y <= middle.y;
     lineDirection = {rightwards ? 1.0f : -1.0f, upwards ? 1.0f : -1.0f};
-    descAnchor = {rightwards ? 1.0f : 0.0f, upwards ? 0.0f : 1.0f};
-    lineStart = {rightwards ? areaRect.minX() + kLineInset : areaRect.maxX() - kLineInset,
-                 upwards ? areaRect.maxY() - kLineInset : areaRect.minY() + kLineInset};
+    m_DescAnchor = {rightwards ? 1.0f : 0.0f, upwards ? 0.0f : 1.0f};
+    m_LineStart = {rightwards ? m_AreaRect.minX() + kLineInset : m_AreaRect.maxX() - kLineInset,
+                   upwards ? m_AreaRect.maxY() - kLineInset : m_AreaRect.minY() + kLineInset};
 }
 
 void TutorialScript::readAlwaysNavi(const std::string& token)
 {
     const std::string argument = after(token, '(');
     if (contains(argument, "on"))
-        alwaysOn = true;
+        m_AlwaysOn = true;
     else if (engine::verify(contains(argument, "off")))
-        alwaysOff = true;
+        m_AlwaysOff = true;
 }

@@ -45,30 +45,31 @@ public:
     // A command with too few numbers logs an assertion line and is left out.
     void parse(std::string script, const Surroundings& surroundings);
 
-    bool has(Command command) const { return commands.contains(command); }
+    bool has(Command command) const { return m_ScriptCommands.contains(command); }
     int countShapes() const;
 
-    std::set<Command> commands;
-    engine::Rect areaRect;
-    engine::Rect touchRect;
-    engine::Vec2 touchPoint;
-    engine::Vec2 circleCenter;
-    float circleRadius = 0;
+    std::set<Command> m_ScriptCommands;
+    engine::Rect m_AreaRect;
+    engine::Vec2 m_AreaCenter;
+    engine::Rect m_TouchRect;
+    engine::Vec2 m_TouchPoint;
+    engine::Vec2 m_CircleCenter;
+    float m_CircleRadius = 0;
     // Lower left, upper left, upper right, lower right.
-    std::vector<engine::Vec2> holeVertices;
-    bool showFinger = false;
-    float fingerRotation = 0;
-    float textY = 0;
-    float delay = 0;
-    std::string descImagePath;
-    engine::Vec2 descImagePos;
+    std::vector<engine::Vec2> m_HoleVertices;
+    bool m_ShowFinger = false;
+    float m_FingerRotation = 0;
+    float m_TextY = 0;
+    float m_Delay = 0;
+    std::string m_DescImagePath;
+    engine::Vec2 m_DescImagePos;
     // The leader line leaves its start along this diagonal, and then runs level under or over the description.
-    engine::Vec2 lineStart;
+    engine::Vec2 m_LineStart;
     engine::Vec2 lineDirection;
-    engine::Vec2 descAnchor;
-    float doubleTapInterval = 0;
-    bool alwaysOn = false;
-    bool alwaysOff = false;
+    engine::Vec2 m_DescAnchor;
+    float m_DoubleTapInterval = 0;
+    bool m_AlwaysOn = false;
+    bool m_AlwaysOff = false;
 
 private:
     void reset();
