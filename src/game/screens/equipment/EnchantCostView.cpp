@@ -37,19 +37,19 @@ std::vector<RewardItemInfo> EnchantCostView::costOf(const ItemDb& item)
 
 void EnchantCostView::bind(const engine::Node* panel)
 {
-    while (engine::Node* row = panel->findChild(formatText("material_%zu", m_rows.size())))
-        m_rows.push_back({row, UiTextMultiColor(requireChild<engine::ui::Text>(row, "text_count"))});
+    while (engine::Node* row = panel->findChild(formatText("material_%zu", materialUis.size())))
+        materialUis.push_back({row, UiTextMultiColor(requireChild<engine::ui::Text>(row, "text_count"))});
 }
 
 void EnchantCostView::show(const ItemDb& item)
 {
     const std::vector<RewardItemInfo> costs = costOf(item);
-    for (size_t index = 0; index < m_rows.size(); ++index) {
+    for (size_t index = 0; index < materialUis.size(); ++index) {
         const auto record = index < costs.size() ? requireItemRecord(costs[index].itemIndex) : nullptr;
-        m_rows[index].materialNode->setVisible(record != nullptr);
+        materialUis[index].materialNode->setVisible(record != nullptr);
         if (record) {
-            setChildImage(m_rows[index].materialNode, "icon", record->itemIcon);
-            m_rows[index].countText.SetString(ownedAgainstCost(costs[index]));
+            setChildImage(materialUis[index].materialNode, "icon", record->itemIcon);
+            materialUis[index].countText.SetString(ownedAgainstCost(costs[index]));
         }
     }
 }

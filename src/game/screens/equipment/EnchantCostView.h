@@ -26,5 +26,5 @@ private:
         UiTextMultiColor countText;
     };
 
-    std::vector<MaterialUi> m_rows;
+    std::vector<MaterialUi> materialUis;
 };

@@ -37,8 +37,8 @@ void EquipmentPopup::OnHide()
 void EquipmentPopup::showStageBackground()
 {
     const auto game = UserInfoManager::getInGameInfo();
-    auto* back = find<engine::ui::ImageView>("back");
-    back->setScale(windowCoverScale());
-    if (game && game->stageData && back->getPicture() != game->stageData->_mapBgPath)
-        back->setPicture(game->stageData->_mapBgPath);
+    auto* backImage = find<engine::ui::ImageView>("back");
+    backImage->setScale(windowCoverScale());
+    if (game && game->stageData && backImage->getPicture() != game->stageData->_mapBgPath)
+        backImage->setPicture(game->stageData->_mapBgPath);
 }

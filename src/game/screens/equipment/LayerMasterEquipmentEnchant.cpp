@@ -62,26 +62,30 @@ void LayerMasterEquipmentEnchant::SetupKanvoScene()
 {
     EquipmentPopup::SetupKanvoScene();
     bindLines(find("item_options"));
-    while (auto* text = find("option_range")->findChild<Text>(formatText("option_%zu", m_rangeTexts.size())))
-        m_rangeTexts.push_back(text);
-    m_cost.bind(find("node_material"));
-    m_enchantedLineIcon = requireChild(find("node_fx"), "icon_enchant");
-    m_selectionFx = find("csb_selection_fx");
-    m_enchantFx = CSpriteAnimation::create(find("node_enchant_fx"), SpriteAniType::Enchant, kEnchantFxRate,
-                                           kEnchantFxZOrder, true);
+    while (auto* text = find("option_range")->findChild<Text>(formatText("option_%zu", rangeTexts.size())))
+        rangeTexts.push_back(text);
+    m_heading.bind(find("bg"));
+    nextStepText = find<Text>("text_next_step");
+    materialPanel = find("node_material");
+    descPanel = find("node_desc");
+    m_cost.bind(materialPanel);
+    enchantedLineIcon = requireChild(find("node_fx"), "icon_enchant");
+    selectionFx = find("csb_selection_fx");
+    selectionFxTimeline = GetActionTimelineByNode(selectionFx);
+    enchantFx = CSpriteAnimation::create(find("node_enchant_fx"), SpriteAniType::Enchant, kEnchantFxRate,
+                                         kEnchantFxZOrder, true);
 
     onClick("btn_enchant", [this] { onButtonEnchant(); });
     onClick("btn_complete", [this] { onButtonComplete(); });
-    onClick("btn_inner_level_info", [] { explain("enchant_inner_level_info"); });
-    onClick("btn_option_range_info", [] { explain("enchant_option_range_info"); });
+    onClick("btn_inner_level_info", onButtonInnerLevelInfo);
+    onClick("btn_option_range_info", onButtonOptionRangeInfo);
 }
 
 void LayerMasterEquipmentEnchant::bindLines(const engine::Node* panel)
 {
     for (int line = 0; const engine::Node* node = panel->findChild(formatText("node_option_%d", line)); ++line) {
         engine::Node* button = requireChild(node, "btn_option");
-        m_optionLines.push_back(
-            {button, requireChild<Text>(button, "option"), requireChild<Text>(button, "stat_level")});
+        optionLines.push_back({button, requireChild<Text>(button, "option"), requireChild<Text>(button, "stat_level")});
         onClick(button, [this, line] { onButtonSelectOption(line); });
     }
 }
@@ -95,17 +99,17 @@ void LayerMasterEquipmentEnchant::SetData(const ScreenData* data)
 {
     m_item = readItemSlot(data, userStore().item2);
     m_isEquipped = readData(data, "equip_index", -1) != -1;
-    m_hasEnchanted = false;
+    hasEnchanted = false;
     setBackKeyEnabled(true);
-    GetActionTimelineByNode(m_selectionFx)->playAll(true);
+    selectionFxTimeline->playAll(true);
 }
 
 // Here, so that the back key too brings the screens below up to date.
 void LayerMasterEquipmentEnchant::OnHide()
 {
     EquipmentPopup::OnHide();
-    GetActionTimelineByNode(m_selectionFx)->stop();
-    if (!std::exchange(m_hasEnchanted, false))
+    selectionFxTimeline->stop();
+    if (!std::exchange(hasEnchanted, false))
         return;
 
     if (m_isEquipped)
@@ -126,14 +130,14 @@ void LayerMasterEquipmentEnchant::initUi()
     if (!m_item)
         return;
 
-    m_enchantState = EnchantState::ChoosingLine;
-    m_candidateOptionIds.clear();
-    m_enchantResults.clear();
-    m_enchantFx->stopAndHide();
+    enchantState = EnchantState::ChoosingLine;
+    candidateOptionIds.clear();
+    enchantResults.clear();
+    enchantFx->stopAndHide();
     select(-1);
 
-    setText("text_next_step", uiText("SELECT_OPTION_TO_ENCHANT"));
-    LayerMasterEquipmentInfo::showHeading(find("bg"), *m_item);
+    nextStepText->setText(uiText("SELECT_OPTION_TO_ENCHANT"));
+    m_heading.show(*m_item);
     showOptions();
     showCandidates(0);
     m_cost.show(*m_item);
@@ -142,11 +146,11 @@ void LayerMasterEquipmentEnchant::initUi()
 
 void LayerMasterEquipmentEnchant::showOptions()
 {
-    m_enchantedLineIcon->setVisible(m_item->enchanted_option != enOptionType::None);
+    enchantedLineIcon->setVisible(m_item->enchanted_option != enOptionType::None);
 
     auto next = m_item->options.begin();
-    for (int line = 0; line < std::ssize(m_optionLines); ++line) {
-        const OptionLineUi& ui = m_optionLines[line];
+    for (int line = 0; line < std::ssize(optionLines); ++line) {
+        const OptionLineUi& ui = optionLines[line];
         ui.button->setVisible(next != m_item->options.end());
         if (next == m_item->options.end())
             continue;
@@ -155,7 +159,7 @@ void LayerMasterEquipmentEnchant::showOptions()
         ui.show(option, isLocked(option.id) ? UiUtil::getCommonColor4B(CommonColor::Gray)
                                             : UiUtil::getEquipmentOptionColor4B(line));
         if (option.id == m_item->enchanted_option)
-            m_enchantedLineIcon->setPositionY(ui.button->getPositionY());
+            enchantedLineIcon->setPositionY(ui.button->getPositionY());
     }
 }
 
@@ -164,10 +168,10 @@ void LayerMasterEquipmentEnchant::showCandidates(int line)
     const int lowest = DataItemOptionList::getMinOptionRank(m_item->inner_level);
     const int highest = DataItemOptionList::getMaxOptionRank(m_item->inner_level);
 
-    auto next = m_candidateOptionIds.begin();
-    for (Text* text : m_rangeTexts) {
-        text->setVisible(next != m_candidateOptionIds.end());
-        if (next != m_candidateOptionIds.end()) {
+    auto next = candidateOptionIds.begin();
+    for (Text* text : rangeTexts) {
+        text->setVisible(next != candidateOptionIds.end());
+        if (next != candidateOptionIds.end()) {
             text->setText(makeOptionRangeString(*next++, lowest, highest));
             text->setTextColor(UiUtil::getEquipmentOptionColor4B(line));
         }
@@ -176,27 +180,29 @@ void LayerMasterEquipmentEnchant::showCandidates(int line)
 
 void LayerMasterEquipmentEnchant::showCostOrLock(bool locked)
 {
-    setShown("node_desc", locked);
-    setShown("node_material", !locked);
+    descPanel->setVisible(locked);
+    materialPanel->setVisible(!locked);
 }
 
 void LayerMasterEquipmentEnchant::select(int line)
 {
     m_selectedLine = line;
-    m_selectionFx->setVisible(line >= 0);
+    for (int candidate = 0; EnchantResultData & result : enchantResults)
+        result.selected = candidate++ == line;
+    selectionFx->setVisible(line >= 0);
     if (line >= 0)
-        m_selectionFx->setPositionY(m_optionLines[line].button->getPositionY());
+        selectionFx->setPositionY(optionLines[line].button->getPositionY());
 }
 
 void LayerMasterEquipmentEnchant::onButtonSelectOption(int line)
 {
-    if (m_enchantState == EnchantState::Rolling)
+    if (enchantState == EnchantState::Rolling)
         return;
 
     playButtonSound();
-    if (m_enchantState == EnchantState::ChoosingLine)
+    if (enchantState == EnchantState::ChoosingLine)
         chooseLine(line);
-    else if (line < std::ssize(m_enchantResults))
+    else if (line < std::ssize(enchantResults))
         select(line);
 }
 
@@ -207,16 +213,16 @@ void LayerMasterEquipmentEnchant::chooseLine(int line)
         return;
     }
     select(line);
-    m_enchantingOptionId = std::next(m_item->options.begin(), line)->first;
+    enchantingOptionId = std::next(m_item->options.begin(), line)->first;
 
     // No item holds an option twice.
-    m_candidateOptionIds.clear();
+    candidateOptionIds.clear();
     for (const enOptionType id : DataItemList::getMasterOptionCandidates(*m_item->item_data, line)) {
-        if (id == m_enchantingOptionId || !m_item->options.contains(id))
-            m_candidateOptionIds.insert(id);
+        if (id == enchantingOptionId || !m_item->options.contains(id))
+            candidateOptionIds.insert(id);
     }
     showCandidates(line);
-    showCostOrLock(isLocked(m_enchantingOptionId));
+    showCostOrLock(isLocked(enchantingOptionId));
 }
 
 void LayerMasterEquipmentEnchant::refuse(const char* animation)
@@ -227,12 +233,12 @@ void LayerMasterEquipmentEnchant::refuse(const char* animation)
 
 void LayerMasterEquipmentEnchant::onButtonEnchant()
 {
-    if (m_enchantState != EnchantState::ChoosingLine)
+    if (enchantState != EnchantState::ChoosingLine)
         return;
 
-    if (!canAfford(*m_item) || (m_selectedLine >= 0 && isLocked(m_enchantingOptionId))) {
+    if (!canAfford(*m_item) || (m_selectedLine >= 0 && isLocked(enchantingOptionId))) {
         refuse("need_more_material");
-    } else if (m_candidateOptionIds.empty()) {
+    } else if (candidateOptionIds.empty()) {
         refuse("select_any_option");
     } else {
         playButtonSound();
@@ -248,21 +254,21 @@ void LayerMasterEquipmentEnchant::doEnchant()
     rollCandidates();
     userStore().flushStackedDbEntry();
     updateAllAssetLayers();
-    m_hasEnchanted = true;
-    m_enchantState = EnchantState::Rolling;
+    hasEnchanted = true;
+    enchantState = EnchantState::Rolling;
 
     const engine::Rgba color = UiUtil::getEquipmentOptionColor4B(m_selectedLine);
-    for (size_t line = 0; line < m_optionLines.size(); ++line) {
-        if (line < m_enchantResults.size())
-            m_optionLines[line].show(m_enchantResults[line], color);
+    for (size_t line = 0; line < optionLines.size(); ++line) {
+        if (line < enchantResults.size())
+            optionLines[line].show(enchantResults[line].option, color);
         else
-            m_optionLines[line].button->setVisible(false);
+            optionLines[line].button->setVisible(false);
     }
     select(-1);
-    m_enchantedLineIcon->setVisible(false);
-    setText("text_next_step", uiText("ON_ENCHANTING"));
+    enchantedLineIcon->setVisible(false);
+    nextStepText->setText(uiText("ON_ENCHANTING"));
 
-    m_enchantFx->playOnce();
+    enchantFx->playOnce();
     playSound("enchant.mp3");
     setBackKeyEnabled(false);
     playBlocking("enchant", [this] { reveal(0); });
@@ -273,39 +279,39 @@ void LayerMasterEquipmentEnchant::rollCandidates()
 {
     const int lowest = DataItemOptionList::getMinOptionRank(m_item->inner_level);
     const int highest = DataItemOptionList::getMaxOptionRank(m_item->inner_level);
-    for (const enOptionType id : m_candidateOptionIds) {
-        m_enchantResults.push_back(makeMasterOption(id, CEnv::getRandomNumber(lowest, highest)));
-        if (id == m_enchantingOptionId) {
+    for (const enOptionType id : candidateOptionIds) {
+        enchantResults.push_back({.option = makeMasterOption(id, CEnv::getRandomNumber(lowest, highest))});
+        if (id == enchantingOptionId) {
             ++m_item->enchant_count;
             userStore().stackDataToFlush("item2", m_item->slot_index, "enchant_count");
-            bestow(*m_item, m_enchantResults.back());
+            bestow(*m_item, enchantResults.back().option);
         }
     }
 }
 
 void LayerMasterEquipmentEnchant::reveal(int candidate)
 {
-    if (candidate < std::ssize(m_enchantResults)) {
+    if (candidate < std::ssize(enchantResults)) {
         playBlocking(formatText("enchant_%d", candidate), [this, candidate] { reveal(candidate + 1); });
         return;
     }
     playBlocking("enchant_end", [this] {
-        m_enchantState = EnchantState::ChoosingResult;
-        setText("text_next_step", uiText("SELECT_NEW_OPTION"));
+        enchantState = EnchantState::ChoosingResult;
+        nextStepText->setText(uiText("SELECT_NEW_OPTION"));
     });
 }
 
 void LayerMasterEquipmentEnchant::onButtonComplete()
 {
-    if (m_enchantState != EnchantState::ChoosingResult)
+    if (enchantState != EnchantState::ChoosingResult)
         return;
     if (m_selectedLine < 0) {
         refuse("select_new_option");
         return;
     }
 
-    m_item->options.erase(m_enchantingOptionId);
-    bestow(*m_item, m_enchantResults[m_selectedLine]);
+    m_item->options.erase(enchantingOptionId);
+    bestow(*m_item, enchantResults[m_selectedLine].option);
     userStore().flushStackedDbEntry();
 
     playSound("ingame_level_up.mp3");
@@ -313,8 +319,18 @@ void LayerMasterEquipmentEnchant::onButtonComplete()
     playBlocking("select_complete", [this] { initUi(); });
 }
 
+void LayerMasterEquipmentEnchant::onButtonInnerLevelInfo()
+{
+    explain("enchant_inner_level_info");
+}
+
+void LayerMasterEquipmentEnchant::onButtonOptionRangeInfo()
+{
+    explain("enchant_option_range_info");
+}
+
 void LayerMasterEquipmentEnchant::onButtonClose()
 {
-    if (m_enchantState == EnchantState::ChoosingLine)
+    if (enchantState == EnchantState::ChoosingLine)
         closeAnimated();
 }

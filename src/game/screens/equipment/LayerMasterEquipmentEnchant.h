@@ -3,6 +3,7 @@
 #include "game/record/ItemOption.h"
 #include "game/screens/equipment/EnchantCostView.h"
 #include "game/screens/equipment/EquipmentPopup.h"
+#include "game/screens/equipment/LayerMasterEquipmentInfo.h"
 
 #include <set>
 
@@ -32,6 +33,12 @@ private:
         void show(const ItemOption& option, engine::Rgba color) const;
     };
 
+    // One option that the roll offered.
+    struct EnchantResultData {
+        bool selected = false;
+        ItemOption option;
+    };
+
     void bindLines(const engine::Node* panel);
     bool isLocked(enOptionType id) const;
 
@@ -46,6 +53,8 @@ private:
     void onButtonEnchant();
     void onButtonComplete();
     void onButtonClose() override;
+    static void onButtonInnerLevelInfo();
+    static void onButtonOptionRangeInfo();
     void refuse(const char* animation);
 
     void doEnchant();
@@ -54,17 +63,22 @@ private:
 
     ItemDb* m_item = nullptr;
     bool m_isEquipped = false;
-    bool m_hasEnchanted = false;
-    EnchantState m_enchantState = EnchantState::ChoosingLine;
+    bool hasEnchanted = false;
+    EnchantState enchantState = EnchantState::ChoosingLine;
     int m_selectedLine = -1; // of the item's options, and after the roll of the results
-    enOptionType m_enchantingOptionId = enOptionType::None;
-    std::set<enOptionType> m_candidateOptionIds;
-    std::vector<ItemOption> m_enchantResults;
+    enOptionType enchantingOptionId = enOptionType::None;
+    std::set<enOptionType> candidateOptionIds;
+    std::vector<EnchantResultData> enchantResults;
 
-    std::vector<OptionLineUi> m_optionLines;
-    std::vector<engine::ui::Text*> m_rangeTexts;
+    MasterItemHeading m_heading;
+    engine::ui::Text* nextStepText = nullptr;
+    std::vector<OptionLineUi> optionLines;
+    std::vector<engine::ui::Text*> rangeTexts;
     EnchantCostView m_cost;
-    engine::Node* m_enchantedLineIcon = nullptr;
-    engine::Node* m_selectionFx = nullptr;
-    std::shared_ptr<CSpriteAnimation> m_enchantFx;
+    engine::Node* materialPanel = nullptr;
+    engine::Node* descPanel = nullptr; // in place of the cost, for a line that may not be enchanted
+    engine::Node* enchantedLineIcon = nullptr;
+    engine::Node* selectionFx = nullptr;
+    engine::Timeline* selectionFxTimeline = nullptr;
+    std::shared_ptr<CSpriteAnimation> enchantFx;
 };

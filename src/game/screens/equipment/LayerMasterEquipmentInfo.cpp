@@ -9,7 +9,11 @@
 #include "game/screens/equipment/OptionTexts.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
+#include "platform/engine/ui/ImageView.h"
+#include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/Widget.h"
+
+#include <optional>
 
 REGISTER_SCREEN(LayerMasterEquipmentInfo);
 
@@ -17,12 +21,9 @@ using engine::ui::TouchPhase;
 
 namespace {
 
-constexpr const char* kEquippedButtons = "buttons_2";
-constexpr const char* kUnequippedButtons = "buttons_3";
-
-void showOptions(const engine::Node* panel, const ItemDb& item)
+// Fills the lines "option_N" of a panel with the item's options, and puts the mark beside the enchanted one.
+void showOptions(const engine::Node* panel, engine::Node* enchantMark, const ItemDb& item)
 {
-    engine::Node* enchantMark = requireChild(panel, "icon_enchant");
     enchantMark->setVisible(item.enchanted_option != enOptionType::None);
 
     auto next = item.options.begin();
@@ -38,59 +39,92 @@ void showOptions(const engine::Node* panel, const ItemDb& item)
 
 } // namespace
 
-void LayerMasterEquipmentInfo::showHeading(const engine::Node* frame, ItemDb& item)
+void MasterItemHeading::bind(const engine::Node* frame)
 {
-    showItemHeading(frame, item);
+    itemNameText = requireChild<engine::ui::Text>(frame, "text_item_name");
+    itemRankText = requireChild<engine::ui::Text>(frame, "text_item_rank");
     const engine::Node* info = requireChild(frame, "node_item_info");
-    setChildText(info, "text_score", std::to_string(item.calculateScore().score));
-    setChildText(info, "text_inner_level", formatText("%s : %d", uiText("INNER_LEVEL"), item.inner_level));
-    setChildVisible(info, "icon_enchant", item.enchanted_option != enOptionType::None);
+    itemRankBg = requireChild<engine::ui::ImageView>(info, "item_rank_bg");
+    itemIcon = requireChild<engine::ui::ImageView>(info, "item_icon");
+    scoreText = requireChild<engine::ui::Text>(info, "text_score");
+    innerLevelText = requireChild<engine::ui::Text>(info, "text_inner_level");
+    itemEnchantIcon = requireChild(info, "icon_enchant");
+}
+
+void MasterItemHeading::show(ItemDb& item) const
+{
+    const engine::Rgba rankColor = UiUtil::getColor4bByItemRank(item.rank);
+    const auto write = [](engine::ui::Text* text, const std::string& words, std::optional<engine::Rgba> color = {}) {
+        if (!text)
+            return;
+        text->setText(words);
+        if (color)
+            text->setTextColor(*color);
+    };
+    write(itemNameText, item.item_data->itemName, rankColor);
+    write(itemRankText, UiUtil::getStringByItemRank(item.rank), rankColor);
+    if (itemRankBg)
+        itemRankBg->setPicture(UiUtil::getItemRankBgPath(item.rank));
+    if (itemIcon)
+        itemIcon->setPicture(itemPicturePath(*item.item_data, item.rank));
+    write(scoreText, std::to_string(item.calculateScore().score));
+    write(innerLevelText, formatText("%s : %d", uiText("INNER_LEVEL"), item.inner_level));
+    if (itemEnchantIcon)
+        itemEnchantIcon->setVisible(item.enchanted_option != enOptionType::None);
 }
 
 void LayerMasterEquipmentInfo::SetupKanvoScene()
 {
     DisassemblingPopup::SetupKanvoScene();
+    const engine::Node* frame = find("bg");
+    m_heading.bind(frame);
+    itemTypeText = find<engine::ui::Text>("text_item_type");
+    optionLines = requireChild(frame, "item_options");
+    enchantedLineIcon = requireChild(optionLines, "icon_enchant");
     m_cost.bind(find("node_material"));
+    enchantCountPanel = find("enchant_count");
+    enchantCountText = requireChild<engine::ui::Text>(enchantCountPanel, "text_count");
 
     onClick("btn_equip", [this] { onButtonEquip(); });
-    for (const char* row : {kEquippedButtons, kUnequippedButtons}) {
-        onClick(requireChild(find(row), "btn_disassemble"), [this] { onButtonDisassemble(); });
-        onClick(requireChild(find(row), "btn_enchant"), [this] { onButtonEnchant(); });
+    equippedButtons = find("buttons_2");
+    unequippedButtons = find("buttons_3");
+    for (const engine::Node* row : {equippedButtons, unequippedButtons}) {
+        onClick(requireChild(row, "btn_disassemble"), [this] { onButtonDisassemble(); });
+        onClick(requireChild(row, "btn_enchant"), [this] { onButtonEnchant(); });
     }
-    onClick("btn_inner_level_info", [] {
-        playButtonSound();
-        LayerManager::ShowPopup("enchant_inner_level_info");
-    });
+    onClick("btn_inner_level_info", [this] { onButtonInnerLevelInfo(); });
     bindComparison();
-    find<engine::ui::Widget>("item_slot")->setOnTouch([this](engine::ui::Widget*, TouchPhase phase) {
-        if (phase != TouchPhase::Moved)
-            setShown("tooltip_item_option", phase == TouchPhase::Began);
-    });
 }
 
 void LayerMasterEquipmentInfo::bindComparison()
 {
+    comparePanel = find("item_compare");
+    auto* slot = find<engine::ui::Widget>("item_slot");
+    equippedSlot.emplace(slot);
+    slot->setOnTouch([this](engine::ui::Widget*, TouchPhase phase) { onEquippedItemTooltipButtonTouchEvent(phase); });
+
     m_tooltip = find("tooltip_item_option");
-    m_tooltipLines = requireChild(m_tooltip, "item_options");
+    tooltipLines = requireChild(m_tooltip, "item_options");
+    tooltipEnchantIcon = requireChild(tooltipLines, "icon_enchant");
     m_tooltipSize = m_tooltip->getSize();
-    m_tooltipLinesSize = m_tooltipLines->getSize();
-    for (const engine::Node* panel : {m_tooltip, m_tooltipLines}) {
+    m_tooltipLinesSize = tooltipLines->getSize();
+    for (const engine::Node* panel : {m_tooltip, tooltipLines}) {
         for (engine::Node* child : panel->getChildren()) {
-            if (child != m_tooltipLines)
+            if (child != tooltipLines)
                 m_tooltipDesignY.emplace_back(child, child->getPositionY());
         }
     }
-    while (m_tooltipLines->findChild(formatText("option_%d", m_lineCount)))
+    while (tooltipLines->findChild(formatText("option_%d", m_lineCount)))
         ++m_lineCount;
     if (m_lineCount > 1)
-        m_lineStep = requireChild(m_tooltipLines, "option_0")->getPositionY() -
-                     requireChild(m_tooltipLines, "option_1")->getPositionY();
+        m_lineStep = requireChild(tooltipLines, "option_0")->getPositionY() -
+                     requireChild(tooltipLines, "option_1")->getPositionY();
 }
 
 void LayerMasterEquipmentInfo::SetData(const ScreenData* data)
 {
     m_item = readItemSlot(data, userStore().item2);
-    m_equippedIndex = m_item ? findEquippedPosition(userStore().master_tower.equipped, *m_item) : -1;
+    equippedIndex = m_item ? findEquippedPosition(userStore().master_tower.equipped, *m_item) : -1;
 }
 
 bool LayerMasterEquipmentInfo::HandleMessage(const MessagePtr& message)
@@ -114,30 +148,36 @@ void LayerMasterEquipmentInfo::initUi()
     if (!m_item)
         return;
 
-    const engine::Node* frame = find("bg");
-    showHeading(frame, *m_item);
-    setText("text_item_type", UiUtil::getStringByItemType(m_item->item_data->itemKind));
+    m_heading.show(*m_item);
+    itemTypeText->setText(UiUtil::getStringByItemType(m_item->item_data->itemKind));
     setText("text_info", m_item->item_data->itemDesc);
-    showOptions(requireChild(frame, "item_options"), *m_item);
+    showOptions(optionLines, enchantedLineIcon, *m_item);
     m_cost.show(*m_item);
 
-    setShown(kEquippedButtons, isEquipped());
-    setShown(kUnequippedButtons, !isEquipped());
-    setShown("enchant_count", isEquipped());
-    setChildText(find("enchant_count"), "text_count", std::to_string(m_item->enchant_count));
+    equippedButtons->setVisible(isEquipped());
+    unequippedButtons->setVisible(!isEquipped());
+    // Written on every redraw, so that the count follows an enchant.
+    enchantCountPanel->setVisible(isEquipped());
+    enchantCountText->setText(std::to_string(m_item->enchant_count));
     showComparison();
 }
 
 void LayerMasterEquipmentInfo::showComparison()
 {
     ItemDb* rival = isEquipped() ? nullptr : userStore().equippedMasterItem(positionOfKind());
-    setShown("item_compare", rival != nullptr);
-    setShown("tooltip_item_option", false);
+    comparePanel->setVisible(rival != nullptr);
+    m_tooltip->setVisible(false);
     if (rival) {
-        ItemSlotUi(find("item_slot")).show(*rival);
+        equippedSlot->show(*rival);
         fitComparison(static_cast<int>(rival->options.size()));
-        showOptions(m_tooltipLines, *rival);
+        showOptions(tooltipLines, tooltipEnchantIcon, *rival);
     }
+}
+
+void LayerMasterEquipmentInfo::onEquippedItemTooltipButtonTouchEvent(TouchPhase phase)
+{
+    if (phase != TouchPhase::Moved)
+        m_tooltip->setVisible(phase == TouchPhase::Began);
 }
 
 // The panel hangs from its top and gives up the lines that the equipped piece does not fill.
@@ -145,7 +185,7 @@ void LayerMasterEquipmentInfo::fitComparison(int lineCount) const
 {
     const float spare = m_lineStep * static_cast<float>(std::max(0, m_lineCount - lineCount));
     m_tooltip->setSize({m_tooltipSize.width, m_tooltipSize.height - spare});
-    m_tooltipLines->setSize({m_tooltipLinesSize.width, m_tooltipLinesSize.height - spare});
+    tooltipLines->setSize({m_tooltipLinesSize.width, m_tooltipLinesSize.height - spare});
     for (const auto& [node, designY] : m_tooltipDesignY)
         node->setPositionY(designY - spare);
 }
@@ -170,11 +210,17 @@ void LayerMasterEquipmentInfo::onButtonEquip()
     onButtonClose();
 }
 
+void LayerMasterEquipmentInfo::onButtonInnerLevelInfo()
+{
+    playButtonSound();
+    LayerManager::ShowPopup("enchant_inner_level_info");
+}
+
 void LayerMasterEquipmentInfo::onButtonEnchant()
 {
     playButtonSound();
     LayerManager::Show("LayerMasterEquipmentEnchant",
-                       {{"item_db_index", m_item->slot_index}, {"equip_index", m_equippedIndex}});
+                       {{"item_db_index", m_item->slot_index}, {"equip_index", equippedIndex}});
 }
 
 void LayerMasterEquipmentInfo::onButtonDisassemble()
