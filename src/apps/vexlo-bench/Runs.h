@@ -5,6 +5,8 @@
 // Each run reports its figures, keeps its files in a scratch folder, and throws if it cannot measure.
 namespace bench {
 
+void runBattle(const std::string& scratchFolder);
+void runClient(const std::string& scratchFolder);
 void runServer(const std::string& scratchFolder);
 
 } // namespace bench

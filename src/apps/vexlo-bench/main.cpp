@@ -14,6 +14,10 @@ struct Run {
 };
 
 constexpr Run kRuns[] = {
+    {"battle", "A full board against a crowded road and a boss at fast speed, drawn on this machine's GL",
+     bench::runBattle},
+    {"client", "Start-up, the first opening of every screen with full inventories, and memory over many games",
+     bench::runClient},
     {"server", "Durable writes, best lists and the relay, with 1,000 connections on loopback", bench::runServer},
 };
 
