@@ -34,8 +34,11 @@ struct Options {
     int64_t startTime = kDefaultStartTime;
 };
 
-// Thrown by the "restart" command, for whoever can start a new process.
-struct RestartRequest {};
+// Thrown by the "restart" command, for whoever can start a new process. A command that is not done yet asks for its own
+// line to run again there.
+struct RestartRequest {
+    bool repeatsLine = false;
+};
 
 // The real game with a script for a player: no window, a fixed step as fast as it goes, seeded chance and a clock that
 // moves only with the frames. Whatever goes wrong, in a command or in the game, is thrown as a Failure.

@@ -33,8 +33,9 @@ std::optional<Run> play(const Run& run)
     std::optional<Run> next;
     try {
         driver.run(*script, run.scriptName, run.linesDone);
-    } catch (const drive::RestartRequest&) {
-        next = Run{driver.options(), run.scriptFile, run.scriptName, driver.currentLine(), driver.variables()};
+    } catch (const drive::RestartRequest& request) {
+        const int linesDone = driver.currentLine() - (request.repeatsLine ? 1 : 0);
+        next = Run{driver.options(), run.scriptFile, run.scriptName, linesDone, driver.variables()};
         next->options.startTime = engine::Clock::seconds() + 1;
         ++next->options.seed;
     }

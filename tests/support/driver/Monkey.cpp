@@ -1,0 +1,221 @@
+#include "support/driver/Monkey.h"
+
+#include "apps/launcher/Launcher.h"
+#include "game/battle/board/PlayerUnitVexloDefense.h"
+#include "game/data/UserManagerHelper.h"
+#include "game/record/CUserManager.h"
+#include "game/screens/battle/LayerInGameVexloDefense.h"
+#include "game/shell/SceneMessage.h"
+#include "platform/engine/app/Engine.h"
+#include "platform/engine/base/Clock.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/input/Key.h"
+#include "platform/engine/scene/Scene.h"
+#include "platform/engine/ui/Widget.h"
+#include "support/driver/Command.h"
+#include "support/driver/Driver.h"
+
+#include <cmath>
+
+namespace drive {
+namespace {
+
+using engine::Engine;
+
+// Longer than any loading, countdown or answer from the server that a player is asked to sit through.
+constexpr double kLongestBlock = 120;
+constexpr double kMostRest = 2;
+constexpr double kMinimisedSeconds = 3;
+constexpr double kDragReach = 600;
+
+// The share of steps that each action takes; what is left over rests.
+struct Action {
+    double share;
+    void (Monkey::*act)();
+};
+
+// What a screen raises to hold touches back while it is busy is not something to do.
+bool isTouchBlocker(const engine::Node& node)
+{
+    return node.getName().starts_with("blocker:");
+}
+
+void collectTouchables(engine::Node& node, std::vector<engine::Node*>& found)
+{
+    if (!node.isVisible() || isTouchBlocker(node))
+        return;
+    if (const auto* widget = dynamic_cast<const engine::ui::Widget*>(&node);
+        widget && widget->isTouchEnabled() && widget->isEnabled() && Driver::isReachable(node))
+        found.push_back(&node);
+    for (const auto& child : node.getChildren())
+        collectTouchables(*child, found);
+}
+
+} // namespace
+
+void Monkey::play(long steps)
+{
+    auto& variables = driver_.variables();
+    long done = variables.contains(kStepsDoneVariable) ? std::stol(variables[kStepsDoneVariable]) : 0;
+    // A run that goes on after a restart must not repeat the same steps.
+    random_.discard(static_cast<unsigned long long>(done));
+    blockedSince_ = engine::Clock::steadySeconds();
+    for (; done < steps; ++done) {
+        try {
+            takeStep();
+        } catch (const Failure& failure) {
+            if (std::string_view(failure.what()) != "the game quit")
+                throw;
+            variables[kStepsDoneVariable] = std::to_string(done + 1);
+            throw RestartRequest{.repeatsLine = true};
+        }
+        checkBalances();
+        checkNotBlocked();
+    }
+    variables.erase(kStepsDoneVariable);
+    if (!networkUp_)
+        driver_.launcher().backend().setNetworkUp(true);
+}
+
+void Monkey::takeStep()
+{
+    static constexpr Action kActions[] = {
+        {0.55, &Monkey::tapSomething},  {0.08, &Monkey::tapAnywhere}, {0.08, &Monkey::dragAnywhere},
+        {0.08, &Monkey::pressBack},     {0.02, &Monkey::minimise},    {0.03, &Monkey::moveClock},
+        {0.03, &Monkey::toggleNetwork},
+    };
+    double roll = uniform(0, 1);
+    for (const Action& action : kActions) {
+        if ((roll -= action.share) < 0) {
+            (this->*action.act)();
+            return;
+        }
+    }
+    rest();
+}
+
+void Monkey::tapSomething()
+{
+    const std::vector<engine::Node*> found = touchables();
+    if (found.empty())
+        return rest();
+    const engine::Node& node = *found[std::uniform_int_distribution<size_t>(0, found.size() - 1)(random_)];
+    driver_.touch(node.getWorldBox().center(), uniform(0, 1) < 0.1 ? uniform(0.5, 2) : 0);
+}
+
+void Monkey::tapAnywhere()
+{
+    const engine::Size scene = Engine::get().getSceneSize();
+    driver_.touch({static_cast<float>(uniform(0, scene.width)), static_cast<float>(uniform(0, scene.height))});
+}
+
+void Monkey::dragAnywhere()
+{
+    const engine::Size scene = Engine::get().getSceneSize();
+    driver_.drag(
+        {static_cast<float>(uniform(0, scene.width)), static_cast<float>(uniform(0, scene.height))},
+        {static_cast<float>(uniform(-kDragReach, kDragReach)), static_cast<float>(uniform(-kDragReach, kDragReach))});
+}
+
+void Monkey::pressBack()
+{
+    Engine::get().input().keyPressed(engine::Key::Back);
+    Engine::get().input().keyReleased(engine::Key::Back);
+    driver_.step();
+}
+
+void Monkey::minimise()
+{
+    Engine::get().enterBackground();
+    driver_.wait(uniform(0, kMinimisedSeconds));
+    Engine::get().enterForeground();
+    driver_.step();
+}
+
+// Forward only, from a minute to two days: a player's clock does not run back by itself.
+void Monkey::moveClock()
+{
+    constexpr double kMinute = 60;
+    constexpr double kTwoDays = 2 * 24 * 60 * 60;
+    engine::Clock::shiftWallTime(std::exp(uniform(std::log(kMinute), std::log(kTwoDays))));
+    driver_.step();
+}
+
+void Monkey::toggleNetwork()
+{
+    networkUp_ = !networkUp_;
+    driver_.launcher().backend().setNetworkUp(networkUp_);
+    driver_.step();
+}
+
+void Monkey::rest()
+{
+    driver_.wait(uniform(0, kMostRest));
+}
+
+void Monkey::checkBalances() const
+{
+    if (userStore().is_loaded) {
+        for (const auto& [item, stack] : userStore().stack_item) {
+            if (stack.amount < 0)
+                throw Failure("item " + std::to_string(static_cast<int>(item)) + " stands at " +
+                              std::to_string(stack.amount));
+        }
+    }
+    if (const LayerInGameVexloDefense* battle = LayerInGameVexloDefense::current();
+        battle && battle->getPlayer() && battle->getPlayer()->sp < 0)
+        throw Failure("the battle's SP stands at " + std::to_string(battle->getPlayer()->sp));
+}
+
+void Monkey::checkNotBlocked()
+{
+    const double now = engine::Clock::steadySeconds();
+    if (!touchables().empty()) {
+        blockedSince_ = now;
+        return;
+    }
+    if (now - blockedSince_ > kLongestBlock)
+        throw Failure("nothing on the screen has taken a touch for " + std::to_string(static_cast<int>(kLongestBlock)) +
+                      " s");
+}
+
+std::vector<engine::Node*> Monkey::touchables() const
+{
+    std::vector<engine::Node*> found;
+    if (engine::Scene* scene = Engine::get().getRunningScene())
+        collectTouchables(*scene, found);
+    return found;
+}
+
+namespace {
+
+// Equipment, runestones and master equipment in every free slot, of assorted kinds and ranks.
+void fillInventories(Driver& driver, Arguments&)
+{
+    constexpr int kEquipment[] = {1000, 1001, 1002, 1100, 1101, 1102, 1200, 1400, 1401, 1402};
+    constexpr int kRanks = 5;
+    constexpr ItemIndex kMasterEquipment = static_cast<ItemIndex>(3000);
+    constexpr int kMasterLevel = 300;
+    for (size_t n = 0; UserManagerHelper::saveEquipmentItemData(
+             static_cast<ItemIndex>(kEquipment[n % std::size(kEquipment)]), static_cast<ItemRank>(n % kRanks));
+         ++n) {
+    }
+    while (UserManagerHelper::saveBaseMasterEquipmentItemData(kMasterEquipment, kMasterLevel)) {
+    }
+    userStore().flushStackedDbEntry();
+    postMessage("update_asset");
+    driver.step();
+}
+
+const Command kFill("fill-inventories", "puts equipment, runestones and master equipment into every free slot",
+                    fillInventories);
+
+const Command kMonkey("monkey STEPS",
+                      "a seeded careless player takes so many steps; no balance may go below zero, and no screen may "
+                      "refuse every touch for two minutes",
+                      [](Driver& driver, Arguments& in) {
+                          Monkey(driver, driver.options().seed).play(static_cast<long>(in.number()));
+                      });
+
+} // namespace
+} // namespace drive

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Node;
+}
+
+namespace drive {
+
+class Driver;
+
+// A careless player with a seed. It taps whatever it can reach and sometimes nothing at all, drags, presses back,
+// minimises the game, moves the clock on and pulls the cable, and after every step it looks for what no player may
+// ever meet: a balance below zero, or a screen that nothing can be done on for a long time. Assertion lines and stops
+// are the driver's to catch.
+//
+// When it leaves the game, as a player may, it asks for a restart; the steps done so far are kept in a variable, so
+// that the same line goes on where it was in the new process.
+class Monkey {
+public:
+    static constexpr const char* kStepsDoneVariable = "monkey_steps_done";
+
+    Monkey(Driver& driver, uint32_t seed) : driver_(driver), random_(seed) {}
+
+    // Plays the steps that the variable does not count as done.
+    void play(long steps);
+
+private:
+    void takeStep();
+    void tapSomething();
+    void tapAnywhere();
+    void dragAnywhere();
+    void pressBack();
+    void minimise();
+    void moveClock();
+    void toggleNetwork();
+    void rest();
+
+    void checkBalances() const;
+    void checkNotBlocked();
+    // Reachable widgets that take touches, in the running scene.
+    std::vector<engine::Node*> touchables() const;
+
+    double uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random_); }
+
+    Driver& driver_;
+    std::mt19937 random_;
+    bool networkUp_ = true;
+    double blockedSince_ = 0;
+};
+
+} // namespace drive
