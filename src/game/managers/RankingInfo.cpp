@@ -38,7 +38,7 @@ void BestScoreRankingInfo::parseData()
 
     hasEquipment = numbers.has(kEquipmentPositionCount * kNumbersPerItem);
     if (hasEquipment) {
-        for (ItemDb& item : equipment) {
+        for (ItemDb& item : equipments) {
             item.data_index = numbers.next();
             item.rank = static_cast<ItemRank>(numbers.next());
             item.level = numbers.next();
@@ -49,11 +49,11 @@ void BestScoreRankingInfo::parseData()
     const bool hasAttributes = hasEquipment && numbers.has(kBattleAttributeCount);
     for (int i = 0; hasAttributes && i < kBattleAttributeCount; ++i) {
         const enOptionType id = enOptionType::BattleAttributeFirst + i;
-        abilities.options[id] = {.id = id, .level = numbers.next()};
+        attributeLevels.options[id] = {.id = id, .level = numbers.next()};
     }
 
     // Each level buys one attribute, so their sum stands in where the text has no level.
-    level = hasAttributes && numbers.has(1) ? numbers.next() : abilities.sumOfOptionLevels();
+    level = hasAttributes && numbers.has(1) ? numbers.next() : attributeLevels.sumOfOptionLevels();
     if (hasAttributes && numbers.has(1))
         infiniteWaveKillCount = numbers.next();
 }

@@ -35,8 +35,8 @@ struct BestScoreRankingInfo : BestRankingInfoBase {
     int totalKillCount = 0;
     int eliteKillCount = 0;
     int missionClearCount = 0;
-    std::array<ItemDb, kEquipmentPositionCount> equipment; // data_index, rank, level and item_data only
-    ItemDb abilities;                                      // the levels of the battle attributes
+    std::array<ItemDb, kEquipmentPositionCount> equipments; // data_index, rank, level and item_data only
+    ItemDb attributeLevels;                                 // the levels of the battle attributes
     bool hasEquipment = false;
     // Shown beside the score where a ranking has a second measure; no line of the server carries one yet.
     int subScore = 0;

@@ -63,9 +63,9 @@ TEST_F(RankingManagerTest, ANewBestIsSavedCountedAndListedWithItsGear)
     const BestScoreRankingInfo& own = line(0);
     EXPECT_EQ(std::tuple(own.chapter, own.reachedWave, own.totalKillCount, own.level, own.infiniteWaveKillCount),
               std::tuple(3, 7, 150, 12, 9));
-    EXPECT_EQ(own.equipment[4].item_data, store().item[5].item_data);
-    EXPECT_EQ(own.equipment[4].level, 6);
-    EXPECT_EQ(own.abilities.options.at(enOptionType::BattleAttributeLast).level, 4);
+    EXPECT_EQ(own.equipments[4].item_data, store().item[5].item_data);
+    EXPECT_EQ(own.equipments[4].level, 6);
+    EXPECT_EQ(own.attributeLevels.options.at(enOptionType::BattleAttributeLast).level, 4);
 }
 
 TEST_F(RankingManagerTest, OnlyAScoreThatEarnsAPlaceIsListed)

@@ -4,6 +4,7 @@
 #include "game/online/FirebaseDbManager.h"
 #include "game/record/CUserManager.h"
 #include "platform/engine/ui/ListView.h"
+#include "platform/engine/ui/Text.h"
 
 REGISTER_SCREEN(LayerNoticePopup);
 
@@ -37,8 +38,7 @@ void LayerNoticePopup::SetupKanvoScene()
 {
     const auto* list = find<engine::ui::ListView>("listview");
     const engine::Node* unfolded = list->getItem(1);
-    m_collapsedHeight = heightOf(list->getItem(0));
-    m_extraHeight = heightOf(unfolded) - m_collapsedHeight - heightOf(requireChild(unfolded, "text_desc"));
+    extraHeight = heightOf(unfolded) - heightOf(list->getItem(0)) - heightOf(requireChild(unfolded, "text_desc"));
     PostingListPopup::SetupKanvoScene();
 }
 
@@ -50,50 +50,79 @@ std::vector<PostingListPopup::Posting> LayerNoticePopup::getHeldPostings() const
     return postings;
 }
 
+void LayerNoticePopup::onListCleared()
+{
+    rows.clear();
+    expandedIndex = -1;
+}
+
 void LayerNoticePopup::fillRow(engine::ui::Widget* row, const std::string& code)
 {
     const NoticeDb& notice = *heldNotices().at(code);
+    engine::Node* btnView = requireChild(row, "btn_view");
+    ListItemUi& line = rows.emplace_back(ListItemUi{
+        .item = row,
+        .bg = requireChild(row, "bg"),
+        .icon = requireChild(row, "icon"),
+        .textVisibility = requireChild(row, "text_visibility"),
+        .textTitle = requireChild(row, "text_title"),
+        .textDesc = requireChild(row, "text_desc"),
+        .btnView = btnView,
+        .btnViewText = requireChild<engine::ui::Text>(btnView, "text"),
+        .iconNew = requireChild(btnView, "icon_new"),
+        .noticeCode = code,
+        .collapsedHeight = heightOf(row),
+        .notRead = !isUsed(code),
+    });
     setChildImage(row, "icon", formatText("out_game/image/common/notice_mark_%d.png", notice.type));
 
-    std::string text = notice.desc;
-    replaceA(text, ";", "\n");
-    setMarkup(row, "text_desc", text);
-
-    engine::Node* button = requireChild(row, "btn_view");
-    onButton(button, [this, row, code] { onButtonView(row, code); });
-    setChildVisible(button, "icon_new", !isUsed(code));
-    setExpanded(row, false);
+    const int index = static_cast<int>(rows.size()) - 1;
+    onButton(btnView, [this, index] { onButtonView(index); });
+    line.iconNew->setVisible(line.notRead);
+    setExpanded(line, false);
 }
 
-void LayerNoticePopup::onButtonView(engine::Node* row, const std::string& code)
+void LayerNoticePopup::onButtonView(int index)
 {
-    if (m_expandedRow)
-        setExpanded(m_expandedRow, false);
-    m_expandedRow = row == m_expandedRow ? nullptr : row;
-
-    if (m_expandedRow) {
-        if (!isUsed(code))
-            userStore().setNoticeData(code);
-        setChildVisible(row, "icon_new", false);
-        setExpanded(row, true);
+    if (index < 0 || index >= std::ssize(rows))
+        return;
+    if (expandedIndex >= 0)
+        setExpanded(rows[expandedIndex], false);
+    if (index == expandedIndex) {
+        expandedIndex = -1;
+        m_listView->layOutItems();
+        return;
     }
+
+    expandedIndex = index;
+    ListItemUi& row = rows[index];
+    if (row.expandedHeight <= 0) {
+        if (row.notRead) {
+            userStore().setNoticeData(row.noticeCode);
+            row.notRead = false;
+            row.iconNew->setVisible(false);
+        }
+        std::string text = heldNotices().at(row.noticeCode)->desc;
+        replaceA(text, ";", "\n");
+        setMarkup(row.item, "text_desc", text);
+        row.expandedHeight = row.collapsedHeight + heightOf(row.textDesc) + extraHeight;
+    }
+    setExpanded(row, true);
     m_listView->layOutItems();
 }
 
-void LayerNoticePopup::setExpanded(engine::Node* row, bool expanded) const
+void LayerNoticePopup::setExpanded(ListItemUi& row, bool expanded)
 {
-    engine::Node* text = requireChild(row, "text_desc");
-    text->setVisible(expanded);
-    setChildText(requireChild(row, "btn_view"), "text", uiText(expanded ? "CLOSE" : "VIEW"));
+    row.textDesc->setVisible(expanded);
+    if (row.btnViewText)
+        row.btnViewText->setText(uiText(expanded ? "CLOSE" : "VIEW"));
 
-    const float height = m_collapsedHeight + (expanded ? heightOf(text) + m_extraHeight : 0);
-    const float growth = height - row->getSize().height;
-    row->setSize({row->getSize().width, height});
-    requireChild(row, "bg")->setSize(row->getSize());
+    const float height = expanded ? row.expandedHeight : row.collapsedHeight;
+    const float growth = height - row.item->getSize().height;
+    row.item->setSize({row.item->getSize().width, height});
+    row.bg->setSize(row.item->getSize());
 
     // Children are placed from the bottom, and these belong to the top.
-    for (const char* name : {"icon", "text_visibility", "text_title", "text_desc", "btn_view"}) {
-        engine::Node* child = requireChild(row, name);
+    for (engine::Node* child : {row.icon, row.textVisibility, row.textTitle, row.textDesc, row.btnView})
         child->setPositionY(child->getPositionY() + growth);
-    }
 }

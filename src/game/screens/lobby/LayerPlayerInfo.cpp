@@ -7,6 +7,8 @@
 #include "game/record/CUserManager.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
+#include "platform/engine/ui/ImageView.h"
+#include "platform/engine/ui/Text.h"
 
 REGISTER_SCREEN(LayerPlayerInfo);
 
@@ -17,12 +19,13 @@ constexpr int kAttributeCount =
 constexpr int kFirstEpicRank = 4;
 constexpr int kLastRank = 7;
 
-std::map<int, engine::Node*> findNumbered(const engine::Node* parent, const char* pattern, int count)
+// The numbered nodes that the scene file has; a missing one is reported.
+std::vector<std::pair<int, engine::Node*>> findNumbered(const engine::Node* parent, const char* pattern, int count)
 {
-    std::map<int, engine::Node*> nodes;
+    std::vector<std::pair<int, engine::Node*>> nodes;
     for (int number = 0; number < count; ++number) {
         if (engine::Node* node = parent->findChild(formatText(pattern, number)); engine::verify(node != nullptr))
-            nodes[number] = node;
+            nodes.emplace_back(number, node);
     }
     return nodes;
 }
@@ -32,18 +35,62 @@ std::string captioned(const char* captionKey, const std::string& value)
     return formatText("%s : %s", uiText(captionKey), value);
 }
 
+void show(engine::ui::Text* text, const std::string& words)
+{
+    if (text)
+        text->setText(words);
+}
+
+void show(engine::ui::ImageView* image, const std::string& path)
+{
+    if (image)
+        image->setPicture(path);
+}
+
 } // namespace
 
 void LayerPlayerInfo::SetupKanvoScene()
 {
     bindCloseButtons();
     setShown("uid_bg", userStore().isMasterAccount());
-    onButton("btn_copy_uid", [this] { copyText("text_uid", "copy_uid_result"); });
+    uidText = requireChild<engine::ui::Text>(find("uid_bg"), "text_uid");
+    onButton("btn_copy_uid", [this] { onButtonCopyUid(); });
 
-    m_equipmentUis = findNumbered(find("node_equipments"), "item_%d", kEquipmentPositionCount);
-    for (const auto& [position, node] : m_equipmentUis)
-        setChildImage(node, "empty_slot", UiUtil::getEmptyItemSlotBgPath(static_cast<EquipmentIndex>(position)));
-    m_attributeUis = findNumbered(find("node_attributes"), "attribute_%d", kAttributeCount);
+    levelText = find<engine::ui::Text>("text_level");
+    nicknameText = find<engine::ui::Text>("text_nickname");
+    const engine::Node* info = find("node_info");
+    scoreText = requireChild<engine::ui::Text>(info, "text_score");
+    infiniteKillText = requireChild<engine::ui::Text>(info, "text_infinite_kill_count");
+    killCountText = requireChild<engine::ui::Text>(info, "text_kill_count");
+    reachedPhaseText = requireChild<engine::ui::Text>(info, "text_reached_phase");
+    eliteKillText = requireChild<engine::ui::Text>(info, "text_elite_kill_count");
+    missionCountText = requireChild<engine::ui::Text>(info, "text_mission_count");
+
+    equipmentsNode = find("node_equipments");
+    for (const auto& [position, node] : findNumbered(equipmentsNode, "item_%d", kEquipmentPositionCount)) {
+        const EquipmentUi& slot = equipmentUis.emplace_back(EquipmentUi{
+            .position = position,
+            .emptySlotImage = requireChild(node, "empty_slot"),
+            .rankBg = requireChild<engine::ui::ImageView>(node, "rank_bg"),
+            .imgItemIcon = requireChild<engine::ui::ImageView>(node, "img_item_icon"),
+            .levelText = requireChild<engine::ui::Text>(node, "text_lv"),
+        });
+        setChildImage(node, "empty_slot", UiUtil::getEmptyItemSlotBgPath(slot.position));
+    }
+    attributesNode = find("node_attributes");
+    for (const auto& [number, node] : findNumbered(attributesNode, "attribute_%d", kAttributeCount)) {
+        attributeUis.push_back({
+            .optionId = enOptionType::BattleAttributeFirst + number,
+            .iconImage = requireChild<engine::ui::ImageView>(node, "img_icon"),
+            .levelText = requireChild<engine::ui::Text>(node, "text_lv"),
+        });
+    }
+    loadingFailNode = find("node_loading_fail");
+}
+
+void LayerPlayerInfo::onButtonCopyUid() const
+{
+    copyText("text_uid", "copy_uid_result");
 }
 
 void LayerPlayerInfo::SetData(const ScreenData* data)
@@ -59,15 +106,16 @@ void LayerPlayerInfo::SetData(const ScreenData* data)
     const auto* recorded = dynamic_cast<const BestScoreRankingInfo*>(&entry);
     const BestScoreRankingInfo& game = recorded ? *recorded : blank;
 
-    setText("text_uid", entry.userId);
-    setText("text_nickname", entry.nick);
-    setText("text_score", captioned("RANKING_SCORE", withCommas(entry.score)));
+    show(uidText, entry.userId);
+    show(nicknameText, entry.nick);
+    show(scoreText, captioned("RANKING_SCORE", withCommas(entry.score)));
     showGameRecord(game);
-    setShown("text_infinite_kill_count", listed && info->rankingData->_rankingGroup == RankingGroup::EventGame);
+    if (infiniteKillText)
+        infiniteKillText->setVisible(listed && info->rankingData->_rankingGroup == RankingGroup::EventGame);
 
-    setShown("node_equipments", game.hasEquipment);
-    setShown("node_attributes", game.hasEquipment);
-    setShown("node_loading_fail", !game.hasEquipment);
+    equipmentsNode->setVisible(game.hasEquipment);
+    attributesNode->setVisible(game.hasEquipment);
+    loadingFailNode->setVisible(!game.hasEquipment);
     if (game.hasEquipment) {
         showEquipment(game);
         showAttributes(game);
@@ -77,39 +125,41 @@ void LayerPlayerInfo::SetData(const ScreenData* data)
 void LayerPlayerInfo::showGameRecord(const BestScoreRankingInfo& game) const
 {
     using std::to_string;
-    setText("text_level", to_string(game.level));
-    setText("text_kill_count", captioned("TOTAL_KILL_COUNT", withCommas(game.totalKillCount)));
-    setText("text_reached_phase", captioned("REACHED_WAVE", to_string(game.reachedWave)));
-    setText("text_elite_kill_count", captioned("ELITE_KILL_COUNT", to_string(game.eliteKillCount)));
-    setText("text_mission_count", captioned("MISSION_CLEAR_COUNT", to_string(game.missionClearCount)));
-    setText("text_infinite_kill_count", captioned("INFINITE_WAVE_KILL_COUNT", to_string(game.infiniteWaveKillCount)));
+    show(levelText, to_string(game.level));
+    show(killCountText, captioned("TOTAL_KILL_COUNT", withCommas(game.totalKillCount)));
+    show(reachedPhaseText, captioned("REACHED_WAVE", to_string(game.reachedWave)));
+    show(eliteKillText, captioned("ELITE_KILL_COUNT", to_string(game.eliteKillCount)));
+    show(missionCountText, captioned("MISSION_CLEAR_COUNT", to_string(game.missionClearCount)));
+    show(infiniteKillText, captioned("INFINITE_WAVE_KILL_COUNT", to_string(game.infiniteWaveKillCount)));
 }
 
 void LayerPlayerInfo::showEquipment(const BestScoreRankingInfo& game) const
 {
-    for (const auto& [position, node] : m_equipmentUis) {
-        const ItemDb& item = game.equipment[position];
-        setChildVisible(node, "empty_slot", !item.item_data);
-        setChildVisible(node, "rank_bg", item.item_data != nullptr);
+    engine::verify(equipmentUis.size() == kEquipmentPositionCount);
+    for (const EquipmentUi& slot : equipmentUis) {
+        const ItemDb& item = game.equipments[slot.position];
+        if (slot.emptySlotImage)
+            slot.emptySlotImage->setVisible(!item.item_data);
+        if (slot.rankBg)
+            slot.rankBg->setVisible(item.item_data != nullptr);
         if (!item.item_data)
             continue;
 
-        setChildText(node, "text_lv", formatText("Lv.%d", item.level));
+        show(slot.levelText, formatText("Lv.%d", item.level));
         // The rank comes from another player's client.
         if (const int rank = toInt(item.rank); rank >= 0 && rank <= kLastRank) {
-            setChildImage(node, "rank_bg", UiUtil::getItemRankBgPath(item.rank));
-            setChildImage(node, "img_item_icon",
-                          rank < kFirstEpicRank ? item.item_data->itemIcon : item.item_data->epicItemIcon);
+            show(slot.rankBg, UiUtil::getItemRankBgPath(item.rank));
+            show(slot.imgItemIcon, rank < kFirstEpicRank ? item.item_data->itemIcon : item.item_data->epicItemIcon);
         }
     }
 }
 
 void LayerPlayerInfo::showAttributes(const BestScoreRankingInfo& game) const
 {
-    for (const auto& [number, node] : m_attributeUis) {
-        const enOptionType id = enOptionType::BattleAttributeFirst + number;
-        const ItemOptionMap& levels = game.abilities.options;
-        setChildImage(node, "img_icon", UiUtil::getAttributeButtonIconPath(id));
-        setChildText(node, "text_lv", formatText("Lv.%d", levels.contains(id) ? levels.at(id).level : 0));
+    const ItemOptionMap& levels = game.attributeLevels.options;
+    for (const AttributeUi& attribute : attributeUis) {
+        show(attribute.iconImage, UiUtil::getAttributeButtonIconPath(attribute.optionId));
+        show(attribute.levelText,
+             formatText("Lv.%d", levels.contains(attribute.optionId) ? levels.at(attribute.optionId).level : 0));
     }
 }
