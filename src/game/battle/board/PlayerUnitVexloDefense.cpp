@@ -148,9 +148,9 @@ void PlayerUnitVexloDefense::loadOtherFxs()
 
     const bool infiniteLeague = inGameInfo->gameMode == GameMode::LeagueInfinite;
     if (infiniteLeague)
-        autoShockWave = std::make_unique<ShockWave>(ShockWave::Kind::Plain, towerParentNode, position);
+        autoShockWaveFx = std::make_unique<ShockWave>(ShockWave::Kind::Plain, towerParentNode, position);
     if (infiniteLeague || inGameInfo->eventRule == GameRule::EventSpeedRun)
-        nuclearShockWave = std::make_unique<ShockWave>(ShockWave::Kind::Nuclear, towerParentNode, position);
+        nuclearShockWaveFx = std::make_unique<ShockWave>(ShockWave::Kind::Nuclear, towerParentNode, position);
 }
 
 void PlayerUnitVexloDefense::loadWeapons()
@@ -168,11 +168,11 @@ void PlayerUnitVexloDefense::loadRuneSkills()
         layerInGame->setSkillState(slot, SkillState::Cooltime);
 
         if (rune.optionId == enOptionType::RuneShockWave)
-            runeShockWave = std::make_unique<ShockWave>(ShockWave::Kind::Plain, towerParentNode, position);
+            runeFx69 = std::make_unique<ShockWave>(ShockWave::Kind::Plain, towerParentNode, position);
         else if (rune.optionId == enOptionType::RuneTimeStop)
-            timeStopField = std::make_unique<TimeStopField>(towerParentNode, position);
-        else if (auto shots = RuneShots::create(rune.optionId, *this, towerParentNode))
-            runeShots[rune.optionId] = std::move(shots);
+            runeFx76 = std::make_unique<TimeStopField>(towerParentNode, position);
+        else if (std::unique_ptr<RuneShots>* shots = runeShotsOf(rune.optionId))
+            *shots = RuneShots::create(rune.optionId, *this, towerParentNode);
     }
 }
 

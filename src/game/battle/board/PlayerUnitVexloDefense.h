@@ -18,6 +18,7 @@ class GameRuleVexloDefense;
 class LayerInGameVexloDefense;
 class MasterTower;
 class RuneShots;
+struct RuneShot;
 class ShockWave;
 class TimeStopField;
 class TooltipTowerInfo;
@@ -57,6 +58,13 @@ public:
 
         int& count(bool elite) { return elite ? eliteCount : normalCount; }
     };
+
+    // One projectile of a rune skill. The four kinds fly, hit and cling by one implementation, and differ only by
+    // the traits that RuneShots keeps for each.
+    using PlayerFireball = RuneShot;
+    using PlayerDeathBoom = RuneShot;
+    using PlayerPoisonShot = RuneShot;
+    using PlayerLightningShot = RuneShot;
 
     struct DamageTextUi {
         engine::Node* node = nullptr;
@@ -262,6 +270,10 @@ private:
     void damageAllShields(float share);
     void procAutoShockWaveDamage();
     void procNuclearShockWaveDamage();
+    // The projectiles of that rune skill; null for a rune that shoots nothing.
+    std::unique_ptr<RuneShots>* runeShotsOf(enOptionType rune);
+    // In the order in which they fly each frame.
+    std::array<RuneShots*, 4> allRuneShots() const;
 
     EnemyPtr pickWeakestClassEnemy(bool onlyHurt);
     EnemyPtr pickLiveEnemy(int first, int end, bool onlyHurt);
@@ -307,9 +319,12 @@ private:
     float cooltimeSpeed = 1;
     int cooltimeSpeedExemptSlot = -1;
     // Each exists only in a game that can use it.
-    std::map<enOptionType, std::unique_ptr<RuneShots>> runeShots;
-    std::unique_ptr<TimeStopField> timeStopField;
-    std::unique_ptr<ShockWave> runeShockWave;
-    std::unique_ptr<ShockWave> autoShockWave;
-    std::unique_ptr<ShockWave> nuclearShockWave;
+    std::unique_ptr<ShockWave> runeFx69;
+    std::unique_ptr<ShockWave> autoShockWaveFx;
+    std::unique_ptr<ShockWave> nuclearShockWaveFx;
+    std::unique_ptr<TimeStopField> runeFx76;
+    std::unique_ptr<RuneShots> fireballs;
+    std::unique_ptr<RuneShots> deathBoom;
+    std::unique_ptr<RuneShots> poisonShots;
+    std::unique_ptr<RuneShots> lightningShots;
 };

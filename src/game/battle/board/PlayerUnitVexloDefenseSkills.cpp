@@ -75,7 +75,7 @@ float PlayerUnitVexloDefense::startRuneSkill(int slot)
     };
 
     switch (rune.optionId) {
-    case RuneShockWave: runeShockWave->release(); return ShockWave::kTravelTime;
+    case RuneShockWave: runeFx69->release(); return ShockWave::kTravelTime;
     case RunePrayer:
         characterDetail->luckyChance += kPrayerLuck;
         layerInGame->updateLuckChanceUi();
@@ -116,7 +116,10 @@ float PlayerUnitVexloDefense::startRuneSkill(int slot)
 
 float PlayerUnitVexloDefense::startRuneShots(const RuneSkillSlot& rune)
 {
-    RuneShots& shots = *runeShots.at(rune.optionId);
+    const std::unique_ptr<RuneShots>* loaded = runeShotsOf(rune.optionId);
+    if (!engine::verify(loaded && *loaded))
+        return kInstantSkillTime;
+    RuneShots& shots = **loaded;
     const float first = rune.attribute1;
     const float second = rune.attribute2;
     const float third = rune.attribute3;
@@ -155,7 +158,7 @@ void PlayerUnitVexloDefense::stopTime(float seconds)
         if (board::isAlive(*enemy))
             enemy->unit->setStuned(seconds);
     }
-    timeStopField->show(seconds);
+    runeFx76->show(seconds);
     playSound("shockwave_0.mp3");
 }
 
@@ -190,7 +193,7 @@ void PlayerUnitVexloDefense::unuseSkill(int slot)
     case RuneWildPower: reloadCriticalDamageRatio(false, rune.attribute2, CharacterType::All); break;
     case RunePowerAttack: reloadNormalDamage(false, rune.attribute2); break;
     case RuneMeditation: cooltimeSpeed -= rune.attribute2; break;
-    case RuneLightning: runeShots.at(RuneLightning)->stopRepeating(); break;
+    case RuneLightning: lightningShots->stopRepeating(); break;
     default: break;
     }
 }
@@ -302,25 +305,41 @@ bool PlayerUnitVexloDefense::usePvpSkill(int index)
 void PlayerUnitVexloDefense::checkUseAutoShockWave()
 {
     const float chance = characterDetail->skill15Value;
-    if (autoShockWave && chance > 0 && board::draw() < chance)
-        autoShockWave->release();
+    if (autoShockWaveFx && chance > 0 && board::draw() < chance)
+        autoShockWaveFx->release();
 }
 
 void PlayerUnitVexloDefense::useNuclearShockWave()
 {
-    if (nuclearShockWave)
-        nuclearShockWave->release();
+    if (nuclearShockWaveFx)
+        nuclearShockWaveFx->release();
 }
 
 void PlayerUnitVexloDefense::updateShockWaves(float dt)
 {
-    if (autoShockWave && autoShockWave->update(dt))
+    if (autoShockWaveFx && autoShockWaveFx->update(dt))
         procAutoShockWaveDamage();
-    if (nuclearShockWave && nuclearShockWave->update(dt))
+    if (nuclearShockWaveFx && nuclearShockWaveFx->update(dt))
         procNuclearShockWaveDamage();
     // The rune's wave strikes when its slot's active time ends.
-    if (runeShockWave)
-        runeShockWave->update(dt);
+    if (runeFx69)
+        runeFx69->update(dt);
+}
+
+std::unique_ptr<RuneShots>* PlayerUnitVexloDefense::runeShotsOf(enOptionType rune)
+{
+    switch (rune) {
+    case RuneFireball: return &fireballs;
+    case RuneDeathBoom: return &deathBoom;
+    case RunePoisonShot: return &poisonShots;
+    case RuneLightning: return &lightningShots;
+    default: return nullptr;
+    }
+}
+
+std::array<RuneShots*, 4> PlayerUnitVexloDefense::allRuneShots() const
+{
+    return {fireballs.get(), deathBoom.get(), poisonShots.get(), lightningShots.get()};
 }
 
 void PlayerUnitVexloDefense::damageAllShields(float share)

@@ -26,25 +26,29 @@ bool PlayerUnitVexloDefense::update(float dt)
 
     updateAllTowers(dt);
     masterTower->update(dt);
-    for (const auto& [rune, shots] : runeShots)
-        shots->update(dt);
+    for (RuneShots* shots : allRuneShots()) {
+        if (shots)
+            shots->update(dt);
+    }
     doubleShotBullets->update(dt);
     updateBossDebuffSkill(dt);
-    if (timeStopField)
-        timeStopField->update(dt);
+    if (runeFx76)
+        runeFx76->update(dt);
     return true;
 }
 
 void PlayerUnitVexloDefense::setEffectsPaused(bool paused)
 {
-    for (ShockWave* wave : {runeShockWave.get(), autoShockWave.get(), nuclearShockWave.get()}) {
+    for (ShockWave* wave : {runeFx69.get(), autoShockWaveFx.get(), nuclearShockWaveFx.get()}) {
         if (wave)
             wave->setPaused(paused);
     }
-    if (timeStopField)
-        timeStopField->setPaused(paused);
-    for (const auto& [rune, shots] : runeShots)
-        shots->setPaused(paused);
+    if (runeFx76)
+        runeFx76->setPaused(paused);
+    for (RuneShots* shots : allRuneShots()) {
+        if (shots)
+            shots->setPaused(paused);
+    }
 }
 
 void PlayerUnitVexloDefense::updateAllTowers(float dt)

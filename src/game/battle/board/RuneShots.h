@@ -14,6 +14,19 @@ class PlayerUnitVexloDefense;
 struct InGameObjectInfo;
 struct RuneShotTraits;
 
+enum class RuneShotPhase { Idle, Waiting, Flying, Impact };
+
+// One projectile of a rune skill, with its effects on a node of its own.
+struct RuneShot {
+    engine::Node* node = nullptr;
+    std::shared_ptr<CSpriteAnimation> flyingFx;
+    std::shared_ptr<CSpriteAnimation> impactFx;
+    std::shared_ptr<InGameObjectInfo> target;
+    ShotFlight flight;
+    RuneShotPhase phase = RuneShotPhase::Idle;
+    float timer = 0; // of the wait or of the impact
+};
+
 // The projectiles of one rune skill: fireballs, the death boom, poison shots or lightning shots. They leave the middle
 // of the board, and take a share of their target's maximum hit points, at once or in ticks while they cling to it.
 class RuneShots {
@@ -37,17 +50,8 @@ public:
     void setPaused(bool paused);
 
 private:
-    enum class Phase { Idle, Waiting, Flying, Impact };
-
-    struct Shot {
-        engine::Node* node = nullptr;
-        std::shared_ptr<CSpriteAnimation> flyingFx;
-        std::shared_ptr<CSpriteAnimation> impactFx;
-        std::shared_ptr<InGameObjectInfo> target;
-        ShotFlight flight;
-        Phase phase = Phase::Idle;
-        float timer = 0; // of the wait or of the impact
-    };
+    using Phase = RuneShotPhase;
+    using Shot = RuneShot;
 
     void findTargets();
     void launch(Shot& shot);

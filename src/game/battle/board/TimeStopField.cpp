@@ -14,32 +14,35 @@ constexpr float kShrinkTime = 0.3f;
 
 } // namespace
 
-TimeStopField::TimeStopField(engine::Node* parent, engine::Vec2 centre) : effect(kDomeFx.create(parent))
+TimeStopField::TimeStopField(engine::Node* parent, engine::Vec2 centre)
+    : effect(kDomeFx.create(parent)), rune76FxScale(kFullScale)
 {
     effect->setPosition(centre);
 }
 
 void TimeStopField::show(float seconds)
 {
-    growLeft = kGrowTime;
-    holdLeft = std::max(seconds - kShrinkTime, board::kNextFrame);
-    shrinkLeft = 0;
+    rune76GrowTime = kGrowTime;
+    rune76GrowLeft = rune76GrowTime;
+    rune76ShrinkTime = kShrinkTime;
+    rune76ShrinkLeft = 0;
+    rune76HoldLeft = std::max(seconds - rune76ShrinkTime, board::kNextFrame);
     effect->getNode()->setScale(0);
     effect->playForever();
 }
 
 void TimeStopField::update(float dt)
 {
-    if (growLeft > 0) {
-        growLeft = std::max(growLeft - dt, 0.0f);
-        effect->getNode()->setScale(kFullScale * (kGrowTime - growLeft) / kGrowTime);
+    if (rune76GrowLeft > 0) {
+        rune76GrowLeft = std::max(rune76GrowLeft - dt, 0.0f);
+        effect->getNode()->setScale(rune76FxScale * (rune76GrowTime - rune76GrowLeft) / rune76GrowTime);
     }
-    if (runsOut(holdLeft, dt))
-        shrinkLeft = kShrinkTime;
-    if (runsOut(shrinkLeft, dt))
+    if (runsOut(rune76HoldLeft, dt))
+        rune76ShrinkLeft = rune76ShrinkTime;
+    if (runsOut(rune76ShrinkLeft, dt))
         effect->stopAndHide();
-    else if (shrinkLeft > 0)
-        effect->getNode()->setScale(kFullScale * shrinkLeft / kShrinkTime);
+    else if (rune76ShrinkLeft > 0)
+        effect->getNode()->setScale(rune76FxScale * rune76ShrinkLeft / rune76ShrinkTime);
 }
 
 void TimeStopField::setPaused(bool paused)

@@ -13,7 +13,10 @@ public:
 
 private:
     std::shared_ptr<CSpriteAnimation> effect;
-    float growLeft = 0;
-    float holdLeft = 0;
-    float shrinkLeft = 0;
+    float rune76FxScale;
+    float rune76GrowTime = 0;
+    float rune76GrowLeft = 0;
+    float rune76ShrinkTime = 0;
+    float rune76ShrinkLeft = 0;
+    float rune76HoldLeft = 0;
 };
