@@ -18,12 +18,13 @@ LayerAttributeGetResult::LayerAttributeGetResult()
 void LayerAttributeGetResult::SetupKanvoScene()
 {
     AttributeResultPopup::SetupKanvoScene();
-    m_newValueText = UiTextMultiColor::create(find<engine::ui::Text>("text_new_value"));
+    newLevelText = UiTextMultiColor::create(find<engine::ui::Text>("text_new_lv"));
+    newValueText = UiTextMultiColor::create(find<engine::ui::Text>("text_new_value"));
 }
 
 void LayerAttributeGetResult::SetData(const ScreenData* data)
 {
-    const enOptionType id = readData(data, "attribute_type", enOptionType::BattleAttributeFirst);
+    const enOptionType id = attributeType = readData(data, "attribute_type", enOptionType::BattleAttributeFirst);
     const auto record = ResourceManager::getInstance()->m_itemOptionList->getData(id);
     if (!requireCharacter(data) || !record)
         return;
@@ -37,8 +38,8 @@ void LayerAttributeGetResult::SetData(const ScreenData* data)
 
     const ItemOption option = Attributes::saved(id);
     setText("text_prev_lv", Attributes::levelText(option.level - 1));
-    setText("text_new_lv", Attributes::levelText(option.level));
+    newLevelText->SetString(Attributes::levelText(option.level));
     setText("text_prev_value", Attributes::valueText(option.value - record->deltaValue, option.kind));
-    m_newValueText->SetString(" " +
-                              UiTextMultiColor::MakeRun(0, "@SKY", Attributes::valueText(option.value, option.kind)));
+    newValueText->SetString(" " +
+                            UiTextMultiColor::MakeRun(0, "@SKY", Attributes::valueText(option.value, option.kind)));
 }

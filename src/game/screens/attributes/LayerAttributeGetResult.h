@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/data/OptionType.h"
 #include "game/screens/attributes/AttributeResultPopup.h"
 
 class UiTextMultiColor;
@@ -13,5 +14,7 @@ public:
     void SetData(const ScreenData* data) override;
 
 private:
-    std::shared_ptr<UiTextMultiColor> m_newValueText;
+    enOptionType attributeType = enOptionType::BattleAttributeFirst;
+    std::shared_ptr<UiTextMultiColor> newLevelText;
+    std::shared_ptr<UiTextMultiColor> newValueText;
 };

@@ -41,7 +41,8 @@ void fillRow(const engine::Node* row, enOptionType id, int previousLevel)
 } // namespace
 
 LayerAttributeReassignResult::LayerAttributeReassignResult(const char* sceneFile, AttributeType type)
-    : AttributeResultPopup(sceneFile, "CHARACTER_ATTRIBUTE_REASSIGN", "attribute_reassign_popup_closed"), m_type(type)
+    : AttributeResultPopup(sceneFile, "CHARACTER_ATTRIBUTE_REASSIGN", "attribute_reassign_popup_closed"),
+      attributeType(type)
 {
 }
 
@@ -49,7 +50,7 @@ void LayerAttributeReassignResult::SetupKanvoScene()
 {
     AttributeResultPopup::SetupKanvoScene();
     m_listView = find<engine::ui::ListView>("listview");
-    for (int index = 0; index < Attributes::offeredCount(m_type); ++index) {
+    for (int index = 0; index < Attributes::offeredCount(attributeType); ++index) {
         engine::Node* row = requireChild(m_listView, std::to_string(index));
         if (!row) {
             engine::stopApplication("the reassignment result lacks a row");
@@ -61,10 +62,10 @@ void LayerAttributeReassignResult::SetupKanvoScene()
 
 void LayerAttributeReassignResult::SetData(const ScreenData* data)
 {
-    if (!requireCharacter(data) || !engine::verify(readData(data, "attribute_type", m_type) == m_type))
+    if (!requireCharacter(data) || !engine::verify(readData(data, "attribute_type", attributeType) == attributeType))
         return;
     for (int index = 0; const engine::Node* row : m_rows) {
-        const enOptionType id = Attributes::firstOf(m_type) + index++;
+        const enOptionType id = Attributes::firstOf(attributeType) + index++;
         fillRow(row, id, readData(data, formatText("lv_%d", id), 0));
     }
 }
@@ -77,7 +78,7 @@ void LayerAttributeReassignResult::OnEnter()
 
 void LayerAttributeReassignResult::OnHide()
 {
-    m_listviewAnimation.Reset();
+    listviewAnimation.Reset();
     SetTouchBlockerVisible(false, kRevealBlocker);
     AttributeResultPopup::OnHide();
 }
@@ -85,8 +86,8 @@ void LayerAttributeReassignResult::OnHide()
 void LayerAttributeReassignResult::onShown()
 {
     SetTouchBlockerVisible(true, kRevealBlocker);
-    m_listviewAnimation.Play(this, m_listView, ENUM_LISTVIEW_ITEM_ACTION::FadeIn, kFirstRowDelay, kRowInterval,
-                             kRowFadeSeconds, [this](engine::ui::ListView*) { onListviewAnimationEnded(); });
+    listviewAnimation.Play(this, m_listView, ENUM_LISTVIEW_ITEM_ACTION::FadeIn, kFirstRowDelay, kRowInterval,
+                           kRowFadeSeconds, [this](engine::ui::ListView*) { onListviewAnimationEnded(); });
     playSound("attribute_multi_result_beep.mp3");
 }
 

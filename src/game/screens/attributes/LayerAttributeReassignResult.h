@@ -25,10 +25,10 @@ private:
     void onShown() override;
     void onListviewAnimationEnded();
 
-    AttributeType m_type;
+    AttributeType attributeType;
     engine::ui::ListView* m_listView = nullptr;
     std::vector<engine::Node*> m_rows;
-    UiListviewAnimation m_listviewAnimation;
+    UiListviewAnimation listviewAnimation;
 };
 
 // The same for the growth attributes.

@@ -13,7 +13,7 @@ constexpr const char* kBlocker = "disassemble";
 
 void DisassemblingPopup::OnEnter()
 {
-    m_isDisassembled = false;
+    isDisassembled = false;
     SetTouchBlockerVisible(false, kBlocker);
     EquipmentPopup::OnEnter();
 }
@@ -21,7 +21,7 @@ void DisassemblingPopup::OnEnter()
 void DisassemblingPopup::OnResume()
 {
     EquipmentPopup::OnResume();
-    if (m_isDisassembled)
+    if (isDisassembled)
         onButtonClose();
 }
 
@@ -48,7 +48,7 @@ void DisassemblingPopup::disassemble(const std::vector<ItemDb*>& items, const st
     LayerManager::Show(
         "LayerItemGetPopup",
         {{"item_indexes", indexes}, {"item_amounts", amounts}, {"desc", uiText("GOT_ITEM_DISASSEMBLE_REWARD")}});
-    m_isDisassembled = true;
+    isDisassembled = true;
     postMessage("update_home_new_mark", OutgameMenuType::Achievement);
     postMessage("reload_master_inventory", true);
 }

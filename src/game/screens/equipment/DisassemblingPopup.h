@@ -23,5 +23,5 @@ protected:
     void disassemble(const std::vector<ItemDb*>& items, const std::vector<RewardItemInfo>& rewards);
 
 private:
-    bool m_isDisassembled = false;
+    bool isDisassembled = false;
 };

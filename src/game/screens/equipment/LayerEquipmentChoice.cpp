@@ -32,22 +32,22 @@ void LayerEquipmentChoice::SetupKanvoScene()
 
 void LayerEquipmentChoice::SetData(const ScreenData* data)
 {
-    m_chosenItem = readItemSlot(data, userStore().item);
-    if (m_chosenItem && m_chosenItem->item_data->itemKind != m_traits.kind)
-        engine::stopApplication(formatText("item %d does not fit these positions", m_chosenItem->data_index));
+    chosenItem = readItemSlot(data, userStore().item);
+    if (chosenItem && chosenItem->item_data->itemKind != m_traits.kind)
+        engine::stopApplication(formatText("item %d does not fit these positions", chosenItem->data_index));
 }
 
 void LayerEquipmentChoice::initUi()
 {
-    for (auto& [position, slot] : m_slots)
-        slot.hold(userStore().equippedItem(position));
+    for (auto& [equipmentIndex, slot] : m_slots)
+        slot.hold(userStore().equippedItem(equipmentIndex));
 }
 
-void LayerEquipmentChoice::onButtonEquipment(EquipmentIndex position)
+void LayerEquipmentChoice::onButtonEquipment(EquipmentIndex equipmentIndex)
 {
     playSound("change_equipment.mp3");
-    userStore().character.equipped[position] = m_chosenItem->slot_index;
-    userStore().stackDataToFlush("character", position);
+    userStore().character.equipped[equipmentIndex] = chosenItem->slot_index;
+    userStore().stackDataToFlush("character", equipmentIndex);
     userStore().flushStackedDbEntry();
 
     postMessage("equipment_choice_success");

@@ -27,7 +27,7 @@ private:
     void onButtonEquipment(EquipmentIndex position);
 
     Traits m_traits;
-    const ItemDb* m_chosenItem = nullptr;
+    const ItemDb* chosenItem = nullptr;
     std::map<EquipmentIndex, ItemSlotUi> m_slots;
 };
 

@@ -1,5 +1,7 @@
 #include "game/screens/equipment/LayerMasterEquipmentDisassembly.h"
 
+#include "platform/engine/ui/Text.h"
+
 #include "game/managers/ItemManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
@@ -40,7 +42,8 @@ void LayerMasterEquipmentDisassembly::SetupKanvoScene()
         engine::Node* button = find(formatText("btn_item_%d", number));
         if (!button)
             continue;
-        m_rankButtons[rank] = button;
+        itemRankUis[rank] = {button, requireChild<engine::ui::Text>(button, "text_count"),
+                             requireChild(button, "icon_check")};
         setChildImage(button, "rank_bg", UiUtil::getItemRankBgPath(rank));
         setChildText(button, "text_rank", UiUtil::getStringByItemRank(rank));
         onClick(button, [this, rank] { onButtonItemRank(rank); });
@@ -51,8 +54,10 @@ void LayerMasterEquipmentDisassembly::SetupKanvoScene()
 void LayerMasterEquipmentDisassembly::SetData(const ScreenData* /*data*/)
 {
     m_selectedRanks.clear();
-    for (const auto& [rank, button] : m_rankButtons)
-        setChildText(button, "text_count", formatText("x%d", static_cast<int>(spareItemsOf(rank).size())));
+    for (const auto& [rank, ui] : itemRankUis) {
+        if (ui.countText)
+            ui.countText->setText(formatText("x%d", static_cast<int>(spareItemsOf(rank).size())));
+    }
     showSelection();
 }
 
@@ -74,8 +79,10 @@ std::array<ExpectedRewardItemInfo, 2> LayerMasterEquipmentDisassembly::expectedY
 
 void LayerMasterEquipmentDisassembly::showSelection()
 {
-    for (const auto& [rank, button] : m_rankButtons)
-        setChildVisible(button, "icon_check", m_selectedRanks.contains(rank));
+    for (const auto& [rank, ui] : itemRankUis) {
+        if (ui.checkIcon)
+            ui.checkIcon->setVisible(m_selectedRanks.contains(rank));
+    }
     for (int cell = 0; const ExpectedRewardItemInfo& material : expectedYield()) {
         setChildText(find(formatText("material_%d", cell++)), "text_count",
                      material.maxAmount == 0 ? "x0" : formatText("x%d-%d", material.minAmount, material.maxAmount));

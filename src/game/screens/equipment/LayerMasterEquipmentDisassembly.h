@@ -4,7 +4,12 @@
 #include "game/screens/equipment/DisassemblingPopup.h"
 
 #include <array>
+#include <map>
 #include <set>
+
+namespace engine::ui {
+class Text;
+}
 
 // Takes apart all master equipment of the ranks that the player ticks. What is equipped or enchanted is spared.
 class LayerMasterEquipmentDisassembly : public DisassemblingPopup {
@@ -23,6 +28,13 @@ private:
     void onButtonDisassemble();
     void disassembleEquipment();
 
-    std::map<ItemRank, engine::Node*> m_rankButtons;
+    // The button of one rank, with how many of it can be taken apart and whether it is ticked.
+    struct ItemRankUi {
+        engine::Node* button;
+        engine::ui::Text* countText;
+        engine::Node* checkIcon;
+    };
+
+    std::map<ItemRank, ItemRankUi> itemRankUis;
     std::set<ItemRank> m_selectedRanks;
 };

@@ -34,12 +34,12 @@ void LayerSelectEquipment::SetupKanvoScene()
     EquipmentPopup::SetupKanvoScene();
     onClick("btn_select", [this] { onButtonSelect(); });
     m_selectionFx = find("csb_selection_fx");
-    m_desc1Text = UiTextMultiColor::create(find<engine::ui::Text>("text_desc1"));
-    m_desc2Text = UiTextMultiColor::create(find<engine::ui::Text>("text_desc2"));
+    desc1Text = UiTextMultiColor::create(find<engine::ui::Text>("text_desc1"));
+    desc2Text = UiTextMultiColor::create(find<engine::ui::Text>("text_desc2"));
 
     for (int index = 0; const auto& design : equipmentDesigns()) {
         engine::Node* slot = find(formatText("item_slot_%d", index));
-        m_offers.push_back({design, ItemSlotUi(slot)});
+        itemSlots.push_back({design, ItemSlotUi(slot)});
         onClick(slot, [this, index] { onButtonEquipment(index); });
         ++index;
     }
@@ -47,14 +47,14 @@ void LayerSelectEquipment::SetupKanvoScene()
 
 void LayerSelectEquipment::SetData(const ScreenData* data)
 {
-    m_bonusCode = readData(data, "bonus_code", "");
-    m_bonusComment = readData(data, "item_get_comment", "");
+    bonusCode = readData(data, "bonus_code", "");
+    bonusComment = readData(data, "item_get_comment", "");
     m_itemRank = readData(data, "item_rank", ItemRank::None);
     engine::verify(m_itemRank >= ItemRank::Normal && m_itemRank <= ItemRank::Myth);
 
     setText("text_title", readData(data, "title", ""));
-    m_desc1Text->SetString(readData(data, "desc1", ""));
-    m_desc2Text->SetString(readData(data, "desc2", ""));
+    desc1Text->SetString(readData(data, "desc1", ""));
+    desc2Text->SetString(readData(data, "desc2", ""));
 
     m_selectedIndex = -1;
     m_selectionFx->setVisible(false);
@@ -69,7 +69,7 @@ void LayerSelectEquipment::OnHide()
 
 void LayerSelectEquipment::initUi()
 {
-    for (Offer& offer : m_offers)
+    for (Offer& offer : itemSlots)
         offer.slot.showDesign(*offer.itemData, m_itemRank);
 }
 
@@ -77,7 +77,7 @@ void LayerSelectEquipment::onButtonEquipment(int index)
 {
     playButtonSound();
     m_selectedIndex = index;
-    m_selectionFx->setPosition(m_offers[index].slot.slotNode->getPosition());
+    m_selectionFx->setPosition(itemSlots[index].slot.slotNode->getPosition());
     m_selectionFx->setVisible(true);
 }
 
@@ -90,9 +90,9 @@ void LayerSelectEquipment::onButtonSelect()
     }
 
     playSound("change_equipment.mp3");
-    const ItemIndex design = m_offers[m_selectedIndex].itemData->dataIndex;
-    if (!userStore().setBonusEquipmentData(m_bonusCode, {.itemIndex = design, .rank = m_itemRank})) {
-        if (!userStore().common.used_bonus.contains(m_bonusCode))
+    const ItemIndex design = itemSlots[m_selectedIndex].itemData->dataIndex;
+    if (!userStore().setBonusEquipmentData(bonusCode, {.itemIndex = design, .rank = m_itemRank})) {
+        if (!userStore().common.used_bonus.contains(bonusCode))
             LayerManager::ShowPopup("no_room_for_bonus_equipment");
         return;
     }
@@ -100,7 +100,7 @@ void LayerSelectEquipment::onButtonSelect()
     LayerManager::Show("LayerItemGetPopup", {{"item_indexes", std::vector{design}},
                                              {"item_amounts", std::vector{0}},
                                              {"item_ranks", std::vector{toInt(m_itemRank)}},
-                                             {"desc", m_bonusComment}});
+                                             {"desc", bonusComment}});
     postMessage("selected_bonus_equipment");
     onButtonClose();
 }

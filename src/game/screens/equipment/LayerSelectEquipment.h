@@ -25,13 +25,13 @@ private:
     void onButtonEquipment(int index);
     void onButtonSelect();
 
-    std::string m_bonusCode;
-    std::string m_bonusComment;
+    std::string bonusCode;
+    std::string bonusComment;
     ItemRank m_itemRank = ItemRank::None;
-    std::vector<Offer> m_offers;
+    std::vector<Offer> itemSlots;
     int m_selectedIndex = -1;
 
-    std::shared_ptr<UiTextMultiColor> m_desc1Text;
-    std::shared_ptr<UiTextMultiColor> m_desc2Text;
+    std::shared_ptr<UiTextMultiColor> desc1Text;
+    std::shared_ptr<UiTextMultiColor> desc2Text;
     engine::Node* m_selectionFx = nullptr;
 };
