@@ -62,7 +62,7 @@ void LayerCouponPopup::SetupKanvoScene()
 
 void LayerCouponPopup::OnEnter()
 {
-    m_enteredCode.clear();
+    enteredCode.clear();
     m_editBox->setDefaultText(uiText("EDIT_BOX_DEFAULT_TEXT"));
     LobbyPopup::OnEnter();
 }
@@ -71,20 +71,20 @@ void LayerCouponPopup::editBoxEditingDidBegin(engine::ui::EditBox* box)
 {
     if (box->getText() != m_editBox->getDefaultText())
         return;
-    m_enteredCode.clear();
+    enteredCode.clear();
     box->setText("");
 }
 
 void LayerCouponPopup::editBoxReturn(engine::ui::EditBox* box)
 {
     OnEditBoxTextUpdated(box);
-    if (m_enteredCode.empty())
+    if (enteredCode.empty())
         m_editBox->resetToDefaultText();
 }
 
 void LayerCouponPopup::onButtonEnter()
 {
-    std::string code = makelowerA(m_enteredCode);
+    std::string code = makelowerA(enteredCode);
     replaceA(code, " ", "");
     code = storedCode(code);
     if (const char* refusal = findRefusal(code))

@@ -16,11 +16,11 @@ public:
 
     void editBoxEditingDidBegin(engine::ui::EditBox* box) override;
     void editBoxReturn(engine::ui::EditBox* box) override;
-    void OnEditBoxTextUpdated(engine::ui::EditBox* box) { m_enteredCode = box->getText(); }
+    void OnEditBoxTextUpdated(engine::ui::EditBox* box) { enteredCode = box->getText(); }
 
 private:
     void onButtonEnter();
 
     UiEditBox* m_editBox = nullptr;
-    std::string m_enteredCode;
+    std::string enteredCode;
 };

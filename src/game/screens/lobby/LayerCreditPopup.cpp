@@ -11,5 +11,10 @@ void LayerCreditPopup::SetupKanvoScene()
                         language == MyApplication::GetAppLangType());
 
     bindCloseButtons();
-    onButton("btn_copy_email", [this] { copyText("text_email", "copy_email_result"); });
+    onButton("btn_copy_email", [this] { onButtonCopyEmail(); });
+}
+
+void LayerCreditPopup::onButtonCopyEmail() const
+{
+    copyText("text_email", "copy_email_result");
 }

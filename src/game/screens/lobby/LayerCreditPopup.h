@@ -9,4 +9,7 @@ public:
 
     void SetupKanvoScene() override;
     bool HandleMessage(const MessagePtr& /*message*/) override { return false; }
+
+private:
+    void onButtonCopyEmail() const;
 };

@@ -5,6 +5,7 @@
 #include "game/record/CUserManager.h"
 #include "game/screens/lobby/RewardViews.h"
 #include "platform/engine/base/Diagnostics.h"
+#include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/Widget.h"
 
 REGISTER_SCREEN(LayerMailboxPopup);
@@ -50,36 +51,56 @@ std::vector<PostingListPopup::Posting> LayerMailboxPopup::getHeldPostings() cons
 void LayerMailboxPopup::fillRow(engine::ui::Widget* row, const std::string& code)
 {
     const MailboxDb& mail = *heldMails().at(code);
+    engine::Node* holder = requireChild(row, "scale_node_for_btn_get");
+    const ListItemUi& line = rows.emplace_back(ListItemUi{
+        .item = row,
+        .textSendDate = requireChild<engine::ui::Text>(row, "text_send_date"),
+        .btnGet = requireChild(row, "btn_get"),
+        .imgItemIcon = requireChild(row, "img_item_icon"),
+        .textCount = requireChild<engine::ui::Text>(row, "text_count"),
+        .iconNew = requireChild(row, "icon_new"),
+        .disCover = requireChild(row, "dis_cover"),
+        .getMark = requireChild(row, "get_mark"),
+        .mailCode = code,
+        .notCollected = !isUsed(code),
+    });
     setMarkup(row, "text_desc", mail.desc);
-    setChildText(row, "text_send_date", dateText(mail.send_date));
+    if (line.textSendDate)
+        line.textSendDate->setText(dateText(mail.send_date));
 
     // A row has room for one item; collecting grants them all.
     if (engine::verify(!mail.item_set.empty())) {
         const auto& [item, amount] = *mail.item_set.begin();
-        showItemIcon(row, "img_item_icon", item);
-        setChildText(row, "text_count", formatText("x%d", amount));
+        showItemIcon(row, line.imgItemIcon->getName(), item);
+        if (line.textCount)
+            line.textCount->setText(formatText("x%d", amount));
         engine::verify(mail.item_set.size() == 1);
     }
 
-    engine::Node* button = requireChild(row, "btn_get");
-    onButton(button, [this, row, code] { onButtonGet(row, code); });
-    shrinkWhilePressed(button, requireChild(row, "scale_node_for_btn_get"));
-    showCollected(row, code);
+    const int index = static_cast<int>(rows.size()) - 1;
+    onButton(line.btnGet, [this, index] { onButtonGet(index); });
+    shrinkWhilePressed(line.btnGet, holder);
+    showCollected(line);
 }
 
-void LayerMailboxPopup::showCollected(const engine::Node* row, const std::string& code) const
+// A mail to someone else is greyed out: operators may read it, not collect it.
+void LayerMailboxPopup::showCollected(const ListItemUi& row)
 {
-    const bool collectable = !isUsed(code) && heldMails().at(code)->isAddressedTo(userStore().common.uid);
-    setChildVisible(row, "icon_new", collectable);
-    setChildVisible(row, "dis_cover", !collectable);
-    setChildVisible(row, "get_mark", isUsed(code));
+    const bool collectable = row.notCollected && heldMails().at(row.mailCode)->isAddressedTo(userStore().common.uid);
+    row.iconNew->setVisible(collectable);
+    row.disCover->setVisible(!collectable);
+    row.getMark->setVisible(!row.notCollected);
 }
 
-void LayerMailboxPopup::onButtonGet(const engine::Node* row, const std::string& code)
+void LayerMailboxPopup::onButtonGet(int index)
 {
-    if (isUsed(code) || !userStore().setMailboxData(code))
+    if (index < 0 || index >= std::ssize(rows))
         return;
+    ListItemUi& row = rows[index];
+    if (!row.notCollected || !userStore().setMailboxData(row.mailCode))
+        return;
+    row.notCollected = false;
     updateAllAssetLayers();
-    showCollected(row, code);
-    showReceivedItems(heldMails().at(code)->item_set, uiText("GOT_MAILBOX_ITEM"));
+    showCollected(row);
+    showReceivedItems(heldMails().at(row.mailCode)->item_set, uiText("GOT_MAILBOX_ITEM"));
 }

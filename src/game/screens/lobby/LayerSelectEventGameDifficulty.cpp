@@ -4,6 +4,8 @@
 #include "game/data/ResourceManager.h"
 #include "game/record/CUserManager.h"
 
+#include "platform/engine/ui/Text.h"
+
 REGISTER_SCREEN(LayerSelectEventGameDifficulty);
 
 void LayerSelectEventGameDifficulty::SetupKanvoScene()
@@ -14,7 +16,7 @@ void LayerSelectEventGameDifficulty::SetupKanvoScene()
     for (int slot = 0; slot < kSlotCount; ++slot) {
         engine::Node* node = find(formatText("slot_%d", slot));
         onButton(requireChild(node, "btn_select"), [this, slot] { onButtonSelect(slot); });
-        m_slots.push_back({node});
+        m_slots.push_back({node, requireChild<engine::ui::Text>(node, "text_difficulty")});
     }
 }
 
@@ -28,7 +30,8 @@ void LayerSelectEventGameDifficulty::SetData(const ScreenData*)
         slot.node->setVisible(stage != nullptr);
         if (!stage)
             continue;
-        setChildText(slot.node, "text_difficulty", stage->_title);
+        if (slot.difficultyText)
+            slot.difficultyText->setText(stage->_title);
         setChildText(slot.node, "text_chapter", uiText("DIFFICULTY_SLOT_CHAPTER", slot.chapter));
         setChildImage(slot.node, "landscape", stage->_mapBgPath);
     }

@@ -2,6 +2,10 @@
 
 #include "game/screens/lobby/LobbyPopup.h"
 
+namespace engine::ui {
+class Text;
+}
+
 // Offers the highest cleared chapter and the two below it as an event game's difficulty. The choice is posted as
 // "event_game_difficulty_changed" with the chapter.
 class LayerSelectEventGameDifficulty : public LobbyPopup {
@@ -14,6 +18,7 @@ public:
 private:
     struct DifficultySlotUi {
         engine::Node* node = nullptr;
+        engine::ui::Text* difficultyText = nullptr;
         int chapter = 0;
     };
 

@@ -10,6 +10,7 @@
 #include "platform/engine/services/Settings.h"
 #include "platform/engine/services/System.h"
 #include "platform/engine/ui/Slider.h"
+#include "platform/engine/ui/Text.h"
 
 REGISTER_SCREEN(LayerSettingPopup);
 
@@ -54,20 +55,25 @@ void LayerSettingPopup::SetupKanvoScene()
 {
     bindCloseButtons();
     bindEntries();
-    setText("text_uid", FirebaseDbManager::getCurrentUserId());
+    textUid = find<engine::ui::Text>("text_uid");
+    textNickname = find<engine::ui::Text>("text_nickname");
+    if (textUid)
+        textUid->setText(FirebaseDbManager::getCurrentUserId());
     setText("text_app_version", formatText("v%s", MyApplication::getAppVersionAsString()));
 
-    m_savedEffectVolume = CSoundManager::getInstance()->getEffectVolume();
-    m_savedBgmVolume = CSoundManager::getInstance()->getBgmVolume();
-    bindSlider("slider_sfx", m_savedEffectVolume, applyEffectVolume);
-    bindSlider("slider_bgm", m_savedBgmVolume, applyBgmVolume);
+    savedEffectVolume = CSoundManager::getInstance()->getEffectVolume();
+    savedBgmVolume = CSoundManager::getInstance()->getBgmVolume();
+    sliderSfx = find<Slider>("slider_sfx");
+    sliderBgm = find<Slider>("slider_bgm");
+    bindSlider(sliderSfx, savedEffectVolume, applyEffectVolume);
+    bindSlider(sliderBgm, savedBgmVolume, applyBgmVolume);
 }
 
 void LayerSettingPopup::bindEntries()
 {
     onButton("btn_copy_uid", [this] { copyText("text_uid", "copy_uid_result"); });
-    onButton("btn_setup_nickname", [] { LayerManager::Show("LayerSetNicknamePopup"); });
-    onButton("btn_credit", [] { LayerManager::Show("LayerCreditPopup"); });
+    onButton("btn_setup_nickname", onButtonSetupNickname);
+    onButton("btn_credit", onButtonCredit);
     onButton("btn_rating", [] { RatingReviewBridge::getInstance()->showReviewPageDirectly(); });
     onButton("btn_coupon", [this] { onButtonCoupon(); });
     onButton("btn_cafe", onButtonCafe);
@@ -76,9 +82,10 @@ void LayerSettingPopup::bindEntries()
     setShown("btn_manage_server", userStore().isMasterAccount());
 }
 
-void LayerSettingPopup::bindSlider(std::string_view name, int volume, void (*apply)(int volume))
+void LayerSettingPopup::bindSlider(Slider* slider, int volume, void (*apply)(int volume))
 {
-    auto* slider = find<Slider>(name);
+    if (!slider)
+        return;
     slider->setPercent(volume);
     slider->setOnEvent([apply](Slider* sender, Slider::Event event) {
         if (event == Slider::Event::PercentChanged)
@@ -90,7 +97,7 @@ void LayerSettingPopup::bindSlider(std::string_view name, int volume, void (*app
 
 void LayerSettingPopup::SetupKanvoSceneAfterAutoLabel()
 {
-    find("text_nickname")->setPositionX(find("NICKNAME")->getBoundingBox().maxX() + kNicknameGap);
+    textNickname->setPositionX(find("NICKNAME")->getBoundingBox().maxX() + kNicknameGap);
 }
 
 void LayerSettingPopup::OnEnter()
@@ -124,7 +131,18 @@ bool LayerSettingPopup::HandleMessage(const MessagePtr& message)
 
 void LayerSettingPopup::showNickname()
 {
-    setText("text_nickname", userStore().common.nick);
+    if (textNickname)
+        textNickname->setText(userStore().common.nick);
+}
+
+void LayerSettingPopup::onButtonSetupNickname()
+{
+    LayerManager::Show("LayerSetNicknamePopup");
+}
+
+void LayerSettingPopup::onButtonCredit()
+{
+    LayerManager::Show("LayerCreditPopup");
 }
 
 void LayerSettingPopup::setWaitingForCoupons(bool waiting)
@@ -149,21 +167,21 @@ void LayerSettingPopup::checkToSaveVolume()
 {
     const int effectVolume = CSoundManager::getInstance()->getEffectVolume();
     const int bgmVolume = CSoundManager::getInstance()->getBgmVolume();
-    if (effectVolume == m_savedEffectVolume && bgmVolume == m_savedBgmVolume)
+    if (effectVolume == savedEffectVolume && bgmVolume == savedBgmVolume)
         return;
 
     CUserManager& store = userStore();
-    if (effectVolume != m_savedEffectVolume) {
-        if (effectVolume == 0 || m_savedEffectVolume == 0)
+    if (effectVolume != savedEffectVolume) {
+        if (effectVolume == 0 || savedEffectVolume == 0)
             store.stackDataToFlush("setting", "effect_on");
         store.stackDataToFlush("setting", "effect_volume");
     }
-    if (bgmVolume != m_savedBgmVolume)
+    if (bgmVolume != savedBgmVolume)
         store.stackDataToFlush("setting", "bgm_volume");
     store.flushStackedDbEntry();
 
-    m_savedEffectVolume = effectVolume;
-    m_savedBgmVolume = bgmVolume;
+    savedEffectVolume = effectVolume;
+    savedBgmVolume = bgmVolume;
 }
 
 void LayerSettingPopup::exitApp()

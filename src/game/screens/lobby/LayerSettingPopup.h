@@ -2,6 +2,11 @@
 
 #include "game/screens/lobby/LobbyPopup.h"
 
+namespace engine::ui {
+class Slider;
+class Text;
+} // namespace engine::ui
+
 // The settings: both volumes, the player's name and id, and the way to coupons, credits, the store's page, the
 // community and the operators' tools. A volume takes effect at once and is saved by the close button.
 class LayerSettingPopup : public LobbyPopup {
@@ -21,13 +26,19 @@ public:
 
 private:
     void bindEntries();
-    void bindSlider(std::string_view name, int volume, void (*apply)(int volume));
+    static void bindSlider(engine::ui::Slider* slider, int volume, void (*apply)(int volume));
     void showNickname();
     void setWaitingForCoupons(bool waiting);
     void onButtonCoupon();
+    static void onButtonSetupNickname();
+    static void onButtonCredit();
     void checkToSaveVolume();
 
-    int m_savedEffectVolume = 0;
-    int m_savedBgmVolume = 0;
+    engine::ui::Text* textNickname = nullptr;
+    engine::ui::Text* textUid = nullptr;
+    engine::ui::Slider* sliderSfx = nullptr;
+    engine::ui::Slider* sliderBgm = nullptr;
+    int savedEffectVolume = 0;
+    int savedBgmVolume = 0;
     bool m_waitingForCoupons = false;
 };
