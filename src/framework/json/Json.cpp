@@ -3,6 +3,7 @@
 #include "framework/json/JsonParser.h"
 #include "framework/util/StringHelpers.h"
 
+#include <cmath>
 #include <limits>
 
 namespace jsontext {
@@ -80,7 +81,8 @@ std::string Json::dump() const
     switch (m_type) {
     case Type::Null: return "null";
     case Type::Integer: return std::to_string(long_value());
-    case Type::Real: return formatA("%f", float_value());
+    // A number beyond single precision reads as infinite, which JSON cannot write: it is written as null.
+    case Type::Real: return std::isfinite(float_value()) ? formatA("%f", float_value()) : "null";
     case Type::Bool: return m_bool ? "true" : "false";
     case Type::String: return encode(m_string);
     case Type::Array: return '[' + joined(m_array, [](const Json& item) { return item.dump(); }) + ']';
