@@ -49,8 +49,8 @@ void ItemUpgradePopup::SetData(const ScreenData* data)
 {
     m_item = readItemSlot(data, userStore().item);
     m_equippedIndex = m_item ? findEquippedPosition(userStore().character.equipped, *m_item) : -1;
-    m_needFlush = false;
-    m_fastUpgradeCountdown = kSlowUpgradesPerShowing;
+    needFlush = false;
+    fastUpgradeCountdown = kSlowUpgradesPerShowing;
 }
 
 void ItemUpgradePopup::OnHide()
@@ -63,7 +63,7 @@ void ItemUpgradePopup::OnHide()
 bool ItemUpgradePopup::HandleMessage(const MessagePtr& message)
 {
     if (isMessage(message, "equipment_choice_success")) {
-        m_needFlush = false; // the choice's write has carried the upgrades
+        needFlush = false; // the choice's write has carried the upgrades
         onButtonClose();
     }
     return false;
@@ -136,7 +136,7 @@ void ItemUpgradePopup::onButtonClose()
 
 void ItemUpgradePopup::flushUpgrades()
 {
-    if (std::exchange(m_needFlush, false))
+    if (std::exchange(needFlush, false))
         userStore().flushStackedDbEntry();
 }
 
@@ -162,7 +162,7 @@ void ItemUpgradePopup::saveEquipped(EquipmentIndex position, int slot)
     userStore().character.equipped[position] = slot;
     userStore().stackDataToFlush("character", position);
     userStore().flushStackedDbEntry();
-    m_needFlush = false;
+    needFlush = false;
 }
 
 void ItemUpgradePopup::onButtonUpgrade()
@@ -191,7 +191,7 @@ void ItemUpgradePopup::upgrade(const UpgradeFigures& figures)
     userStore().stackDataToFlush("item", m_item->slot_index, "level");
 
     countUpgrade();
-    m_needFlush = true;
+    needFlush = true;
 
     updateAllAssetLayers();
     postMessage("update_inventory", ownedAmount(figures.scrollItem) == 0);
@@ -224,6 +224,6 @@ void ItemUpgradePopup::playUpgradeStep(int step)
 void ItemUpgradePopup::finishUpgrade()
 {
     initUi();
-    if (m_fastUpgradeCountdown > 0 && --m_fastUpgradeCountdown == 0)
+    if (fastUpgradeCountdown > 0 && --fastUpgradeCountdown == 0)
         gameStatus().fastUpgrade = true;
 }

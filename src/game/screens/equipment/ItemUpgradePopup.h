@@ -63,8 +63,8 @@ private:
     const char* m_choiceScreen;
     ItemDb* m_item = nullptr;
     EquipmentIndex m_equippedIndex = -1;
-    bool m_needFlush = false;
-    int m_fastUpgradeCountdown = 0;
+    bool needFlush = false;
+    int fastUpgradeCountdown = 0;
 
     std::shared_ptr<UiTextMultiColor> m_scrollText;
     std::shared_ptr<UiTextMultiColor> m_costText;

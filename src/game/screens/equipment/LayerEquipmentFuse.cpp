@@ -55,7 +55,7 @@ void LayerEquipmentFuse::SetupKanvoScene()
     onClick("btn_fuse", [this] { onButtonFuse(); });
     for (int slot = 0; slot < kFusionItemCount; ++slot) {
         engine::Node* node = find(formatText("item_slot_%d", slot));
-        m_materialSlots.emplace_back(node);
+        materialSlots.emplace_back(node);
         onClick(node, [this, slot] { onButtonMaterialSlot(slot); });
     }
     m_successFx = GetActionTimelineByName("csb_fx_success");
@@ -66,7 +66,7 @@ void LayerEquipmentFuse::SetupKanvoScene()
     m_grid.emplace(*this, list, 0, [this](int position) { onButtonEquipmentSlot(position); });
 
     m_resultView = find("node_after_fusion");
-    m_resultPosition = requireChild(m_resultView, "node_result_pos")->getPosition();
+    resultPosition = requireChild(m_resultView, "node_result_pos")->getPosition();
 }
 
 void LayerEquipmentFuse::SetupKanvoSceneAfterAutoLabel()
@@ -77,7 +77,7 @@ void LayerEquipmentFuse::SetupKanvoSceneAfterAutoLabel()
 
 void LayerEquipmentFuse::SetData(const ScreenData* /*data*/)
 {
-    m_fuseCount = 0;
+    fuseCount = 0;
 }
 
 // Here, so that the back key too has the page drop the pieces that are gone.
@@ -85,7 +85,7 @@ void LayerEquipmentFuse::OnHide()
 {
     EquipmentPopup::OnHide();
     m_successFx->stop();
-    if (std::exchange(m_fuseCount, 0) > 0) {
+    if (std::exchange(fuseCount, 0) > 0) {
         postMessage("reload_inventory", true);
         postMessage("changed_equipped_item");
     }
@@ -94,7 +94,7 @@ void LayerEquipmentFuse::OnHide()
 void LayerEquipmentFuse::initUi()
 {
     showStageBackground();
-    m_fuseState = FuseState::Choosing;
+    fuseState = FuseState::Choosing;
     m_chosen = {};
     m_successFx->stop();
 
@@ -131,7 +131,7 @@ void LayerEquipmentFuse::showSelection()
 // A slot that waits for a material shows the base's picture under a cover.
 void LayerEquipmentFuse::updateMaterialSlot(int slot)
 {
-    ItemSlotUi& ui = m_materialSlots[slot];
+    ItemSlotUi& ui = materialSlots[slot];
     ItemDb* item = m_chosen[slot];
     ui.hold(item);
     ui.levelText->setVisible(item != nullptr);
@@ -145,7 +145,7 @@ void LayerEquipmentFuse::onButtonEquipmentSlot(int position)
     ItemDb* item = m_grid->slots()[position].itemDb;
     if (const auto chosen = std::ranges::find(m_chosen, item); chosen != m_chosen.end()) {
         onButtonMaterialSlot(static_cast<int>(chosen - m_chosen.begin()));
-    } else if (m_fuseState == FuseState::Choosing && matchesBase(*item) && !isSelectionComplete()) {
+    } else if (fuseState == FuseState::Choosing && matchesBase(*item) && !isSelectionComplete()) {
         playButtonSound();
         *std::ranges::find(m_chosen, nullptr) = item;
         showSelection();
@@ -154,7 +154,7 @@ void LayerEquipmentFuse::onButtonEquipmentSlot(int position)
 
 void LayerEquipmentFuse::onButtonMaterialSlot(int slot)
 {
-    if (m_fuseState != FuseState::Choosing)
+    if (fuseState != FuseState::Choosing)
         return;
 
     playButtonSound();
@@ -168,17 +168,17 @@ void LayerEquipmentFuse::onButtonMaterialSlot(int slot)
 void LayerEquipmentFuse::onButtonFuse()
 {
     playButtonSound();
-    if (m_fuseState != FuseState::Choosing || !isSelectionComplete())
+    if (fuseState != FuseState::Choosing || !isSelectionComplete())
         return;
 
-    m_fuseState = FuseState::Fusing;
+    fuseState = FuseState::Fusing;
     setShown("btn_fuse", false);
-    for (const ItemSlotUi& slot : m_materialSlots)
+    for (const ItemSlotUi& slot : materialSlots)
         slot.slotNode->setTouchEnabled(false);
 
     showPreview(*m_chosen[kBaseSlot]);
     showRefund(fuseEquipments(m_chosen));
-    ++m_fuseCount;
+    ++fuseCount;
 
     setBackKeyEnabled(false);
     playSound("fusion_begin.mp3");
@@ -211,7 +211,7 @@ void LayerEquipmentFuse::showRefund(const FusionRefund& refund)
     engine::Node* view = requireChild(m_resultView, "node_refund");
     view->setVisible(refund.isDue);
     requireChild(m_resultView, "node_result_pos")
-        ->setPosition(refund.isDue ? m_resultPosition : m_resultPosition + kShiftWithoutRefund);
+        ->setPosition(refund.isDue ? resultPosition : resultPosition + kShiftWithoutRefund);
 
     const ItemType kind = m_chosen[kBaseSlot]->item_data->itemKind;
     if (const auto scroll = requireItemRecord(UserInfoManager::getItemManager()->getUpgradeScrollType(kind)))
@@ -223,7 +223,7 @@ void LayerEquipmentFuse::showRefund(const FusionRefund& refund)
 void LayerEquipmentFuse::revealResult()
 {
     ItemDb& base = *m_chosen[kBaseSlot];
-    m_materialSlots[kBaseSlot].show(base);
+    materialSlots[kBaseSlot].show(base);
     showItemTitle(find("node_selected_items"), *base.item_data, base.rank);
     m_successFx->play("play");
     playSound("fusion_end.mp3");
@@ -232,7 +232,7 @@ void LayerEquipmentFuse::revealResult()
 
 void LayerEquipmentFuse::FinishedFusion()
 {
-    m_fuseState = FuseState::ShowingResult;
+    fuseState = FuseState::ShowingResult;
     setBackKeyEnabled(true);
     updateAllAssetLayers();
     postMessage("update_home_new_mark", OutgameMenuType::Equipment, OutgameMenuType::Ability,
@@ -241,9 +241,9 @@ void LayerEquipmentFuse::FinishedFusion()
 
 void LayerEquipmentFuse::onButtonClose()
 {
-    if (m_fuseState == FuseState::Fusing)
+    if (fuseState == FuseState::Fusing)
         return;
-    if (m_fuseState == FuseState::ShowingResult && UserInfoManager::getItemManager()->hasFusableEquipments())
+    if (fuseState == FuseState::ShowingResult && UserInfoManager::getItemManager()->hasFusableEquipments())
         OnEnter();
     else
         closeAnimated();

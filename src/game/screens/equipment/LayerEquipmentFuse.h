@@ -36,12 +36,12 @@ private:
     void revealResult();
     void FinishedFusion();
 
-    FuseState m_fuseState = FuseState::Choosing;
-    int m_fuseCount = 0;
+    FuseState fuseState = FuseState::Choosing;
+    int fuseCount = 0;
     FusionItems m_chosen{};
-    std::vector<ItemSlotUi> m_materialSlots;
+    std::vector<ItemSlotUi> materialSlots;
     std::optional<ItemGrid> m_grid;
     engine::Node* m_resultView = nullptr;
-    engine::Vec2 m_resultPosition;
+    engine::Vec2 resultPosition;
     engine::Timeline* m_successFx = nullptr;
 };

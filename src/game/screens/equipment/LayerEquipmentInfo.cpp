@@ -24,9 +24,9 @@ void LayerEquipmentInfo::SetupKanvoScene()
     ItemUpgradePopup::SetupKanvoScene();
     for (int line = 0; line < kOptionLineCount; ++line) {
         if (engine::Node* node = find("item_options")->findChild(formatText("option_%d", line)))
-            m_optionLines[line] = node;
+            optionTexts[line] = node;
     }
-    m_firstOptionText = UiTextMultiColor::create(requireChild<Text>(find("option_0"), "value"));
+    firstOptionText = UiTextMultiColor::create(requireChild<Text>(find("option_0"), "value"));
 }
 
 void LayerEquipmentInfo::showDetails(bool upgradable)
@@ -38,7 +38,7 @@ void LayerEquipmentInfo::showDetails(bool upgradable)
 
 void LayerEquipmentInfo::showOptions(bool withGain)
 {
-    for (const auto& [line, node] : m_optionLines) {
+    for (const auto& [line, node] : optionTexts) {
         const auto rank = static_cast<ItemRank>(line);
         const ItemOption* option = rank <= item().rank ? requireOptionOfRank(item(), rank) : nullptr;
         node->setVisible(option != nullptr);
@@ -50,10 +50,10 @@ void LayerEquipmentInfo::showOptions(bool withGain)
         if (line > 0)
             setChildText(node, "value", value);
         else if (withGain && !value.empty())
-            m_firstOptionText->SetString(
+            firstOptionText->SetString(
                 formatText("%s (&&00:@GREEN:%s&&)", value, optionGainText(*option, item().rank)));
         else
-            m_firstOptionText->SetString(value);
+            firstOptionText->SetString(value);
     }
 }
 

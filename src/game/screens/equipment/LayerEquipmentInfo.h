@@ -16,6 +16,6 @@ private:
     void countUpgrade() override;
     void showOptions(bool withGain);
 
-    std::map<int, engine::Node*> m_optionLines;
-    std::shared_ptr<UiTextMultiColor> m_firstOptionText;
+    std::map<int, engine::Node*> optionTexts;
+    std::shared_ptr<UiTextMultiColor> firstOptionText;
 };

@@ -19,7 +19,7 @@ constexpr float kRangeFontSize = 19;
 void LayerGachaItemTooltip::SetupKanvoScene()
 {
     for (size_t count = 1; const engine::Node* frame = findChild(formatText("popup_%zu", count)); ++count) {
-        ItemSetUi& set = m_itemSetUis[count];
+        ItemSetUi& set = itemSetUis[count];
         set.items = requireChild(frame, "items");
         setChildText(set.items, "text", uiText("CONTAINED_ITEMS"));
         for (size_t index = 0; index < count; ++index)
@@ -40,7 +40,7 @@ void LayerGachaItemTooltip::SetData(const ScreenData* data)
         return;
     }
 
-    for (auto& [count, set] : m_itemSetUis) {
+    for (auto& [count, set] : itemSetUis) {
         set.items->setVisible(count == indexes.size());
         if (count != indexes.size())
             continue;

@@ -22,5 +22,5 @@ private:
     static void place(engine::Node* items, engine::Vec2 worldPoint);
     static void showAmount(const ItemSlotUi& cell, int least, int most);
 
-    std::map<size_t, ItemSetUi> m_itemSetUis;
+    std::map<size_t, ItemSetUi> itemSetUis;
 };
