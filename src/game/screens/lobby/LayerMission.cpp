@@ -9,6 +9,7 @@
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ListView.h"
+#include "platform/engine/ui/Text.h"
 
 REGISTER_SCREEN(LayerMission);
 
@@ -28,6 +29,7 @@ void LayerMission::SetupKanvoScene()
     UseTouchSlipChecker(true, ENUM_SLIP_CHECK_DIRECTION::VERTICAL);
     bindCloseButtons();
     bindAttributes();
+    totalProgressText = find<engine::ui::Text>("text_total_progress");
     m_quests = std::make_unique<QuestList>(
         find<engine::ui::ListView>("listview"), QuestCategory::Mission, kEagerRowCount,
         [this](engine::ui::Widget* item, int row) { return std::make_unique<ListItemMission>(item, *this, row); });
@@ -117,7 +119,8 @@ void LayerMission::onButtonReceiveReward(int row)
 
 void LayerMission::updateScore()
 {
-    setText("text_total_progress", m_quests->getScoreText());
+    if (totalProgressText)
+        totalProgressText->setText(m_quests->getScoreText());
 }
 
 void LayerMission::updateInitialUi()

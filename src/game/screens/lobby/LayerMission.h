@@ -6,6 +6,9 @@
 #include "game/widgets/MiniTooltip.h"
 
 enum class enOptionType : int;
+namespace engine::ui {
+class Text;
+}
 
 // The list of missions with their total score, and a bar of the attributes that their rewards raise. A tap on an
 // attribute explains it for a few seconds.
@@ -36,6 +39,7 @@ private:
     void updateTooltipText();
 
     std::unique_ptr<QuestList> m_quests;
+    engine::ui::Text* totalProgressText = nullptr;
     std::vector<AttributeUi> m_attributeUis;
     std::shared_ptr<MiniTooltip> m_attributeTooltip;
     engine::Vec2 m_tooltipOffset; // from an attribute's button

@@ -18,25 +18,28 @@ QuestList::QuestList(engine::ui::ListView* view, QuestCategory category, int eag
 {
     takeTemplate();
     m_view->setScrollBarWidth(0);
-    m_view->setOnScroll([this](ScrollView*, ScrollView::Event event) {
-        if (event == ScrollView::Event::Scrolling)
-            updateListview();
-    });
+    m_view->setOnScroll([this](ScrollView* sender, ScrollView::Event event) { onScrollViewEvent(sender, event); });
+}
+
+void QuestList::onScrollViewEvent(ScrollView* /*sender*/, ScrollView::Event event)
+{
+    if (event == ScrollView::Event::Scrolling)
+        updateListview();
 }
 
 QuestList::~QuestList() = default;
 
 void QuestList::takeTemplate()
 {
-    int rowCount = 0;
     for (const auto& item : m_view->getItems()) {
         if (item->getName().find("top_holder") != std::string::npos)
-            ++m_topHolderCount;
-        else if (item->getName().find("bottom_holder") == std::string::npos)
-            ++rowCount;
+            ++topHolderCount;
+        else if (item->getName().find("bottom_holder") != std::string::npos)
+            ++bottomHolderCount;
     }
+    int rowCount = m_view->getItemCount() - topHolderCount - bottomHolderCount;
 
-    m_rowTemplate = m_view->getItem(m_topHolderCount)->clone();
+    m_rowTemplate = m_view->getItem(topHolderCount)->clone();
     m_rowTemplate->setAnchor({0, 0});
     m_rowTemplate->setPosition({0, 0});
 
@@ -44,7 +47,7 @@ void QuestList::takeTemplate()
     emptyItem->setSize(m_rowTemplate->getSize());
     m_view->setItemModel(emptyItem);
     while (rowCount-- > 0)
-        m_view->removeItem(m_topHolderCount);
+        m_view->removeItem(topHolderCount);
 }
 
 std::vector<std::shared_ptr<QuestInfo>> QuestList::questsInDisplayOrder() const
@@ -74,7 +77,7 @@ void QuestList::refreshListview()
     int index = 0;
     for (auto& quest : questsInDisplayOrder()) {
         if (!getRow(index)) {
-            engine::ui::Widget* item = m_view->insertModelItem(m_topHolderCount + index);
+            engine::ui::Widget* item = m_view->insertModelItem(topHolderCount + index);
             item->setName(formatText("row_%d", index));
             m_rows.push_back(m_makeRow(item, index));
         }

@@ -3,6 +3,7 @@
 #include "game/data/QuestType.h"
 #include "game/screens/lobby/QuestRow.h"
 #include "platform/engine/scene/Object.h"
+#include "platform/engine/ui/ScrollView.h"
 
 #include <functional>
 #include <string>
@@ -38,13 +39,16 @@ public:
 
 private:
     void takeTemplate();
+    void onScrollViewEvent(engine::ui::ScrollView* sender, engine::ui::ScrollView::Event event);
     std::vector<std::shared_ptr<QuestInfo>> questsInDisplayOrder() const;
 
     engine::ui::ListView* m_view;
     QuestCategory m_category;
     int m_eagerRowCount;
     RowMaker m_makeRow;
-    int m_topHolderCount = 0;
+    // The spacers that the scene file puts above and below the rows.
+    int topHolderCount = 0;
+    int bottomHolderCount = 0;
     engine::Ref<engine::ui::Widget> m_rowTemplate;
     std::vector<std::unique_ptr<QuestRow>> m_rows;
 };
