@@ -58,6 +58,23 @@ def start_display():
         return server, ":" + numbers.readline().strip()
 
 
+def design_clicker(display, window, pause):
+    """A function that clicks the window at a place in design points (y up from the bottom), as the game maps them
+    into a window that may be scaled to fit the screen, and then waits `pause` seconds."""
+    geometry = xdotool(display, "getwindowgeometry", "--shell", window)
+    size = dict(line.split("=") for line in geometry.split())
+    scale = min(int(size["WIDTH"]) / DESIGN_WIDTH, int(size["HEIGHT"]) / DESIGN_HEIGHT)
+    left = (int(size["WIDTH"]) - DESIGN_WIDTH * scale) / 2
+    top = (int(size["HEIGHT"]) - DESIGN_HEIGHT * scale) / 2
+
+    def click(x, y):
+        px, py = left + x * scale, top + (DESIGN_HEIGHT - y) * scale
+        xdotool(display, "mousemove", "--window", window, str(round(px)), str(round(py)), "click", "1")
+        time.sleep(pause)
+
+    return click
+
+
 def account_uid(database):
     if not os.path.exists(database):
         return None
@@ -74,18 +91,11 @@ def main(game, drive):
                               "SDL_AUDIODRIVER": "dummy"}, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     try:
         window = xdotool(display, "search", "--sync", "--name", "Vexlo Defense").split()[0]
-        geometry = xdotool(display, "getwindowgeometry", "--shell", window)
-        size = dict(line.split("=") for line in geometry.split())
-        scale = min(int(size["WIDTH"]) / DESIGN_WIDTH, int(size["HEIGHT"]) / DESIGN_HEIGHT)
-        left = (int(size["WIDTH"]) - DESIGN_WIDTH * scale) / 2
-        top = (int(size["HEIGHT"]) - DESIGN_HEIGHT * scale) / 2
+        click_at = design_clicker(display, window, 2.0)
 
         def click(name):
             x, bottom, width, height = boxes[name]
-            px = left + (x + width / 2) * scale
-            py = top + (DESIGN_HEIGHT - bottom - height / 2) * scale
-            xdotool(display, "mousemove", "--window", window, str(round(px)), str(round(py)), "click", "1")
-            time.sleep(2.0)
+            click_at(x + width / 2, bottom + height / 2)
 
         def type_text(text):
             xdotool(display, "type", "--window", window, "--delay", "40", text)

@@ -52,16 +52,7 @@ def main(game):
                                         stderr=x11_input.subprocess.PIPE, text=True)
     try:
         window = x11_input.xdotool(display, "search", "--sync", "--name", "Vexlo Defense").split()[0]
-        geometry = x11_input.xdotool(display, "getwindowgeometry", "--shell", window)
-        size = dict(line.split("=") for line in geometry.split())
-        scale = min(int(size["WIDTH"]) / x11_input.DESIGN_WIDTH, int(size["HEIGHT"]) / x11_input.DESIGN_HEIGHT)
-        left = (int(size["WIDTH"]) - x11_input.DESIGN_WIDTH * scale) / 2
-        top = (int(size["HEIGHT"]) - x11_input.DESIGN_HEIGHT * scale) / 2
-
-        def click(x, y):
-            px, py = left + x * scale, top + (x11_input.DESIGN_HEIGHT - y) * scale
-            x11_input.xdotool(display, "mousemove", "--window", window, str(round(px)), str(round(py)), "click", "1")
-            time.sleep(SECONDS_BETWEEN_CLICKS)
+        click = x11_input.design_clicker(display, window, SECONDS_BETWEEN_CLICKS)
 
         time.sleep(10)  # the logo ignores touches until it has played, then the sign-in panel slides in
         click(360, 400)  # the device account's button
