@@ -87,13 +87,19 @@ void LayerRankingPopup::SetupKanvoScene()
 {
     UseTouchSlipChecker(true, ENUM_SLIP_CHECK_DIRECTION::VERTICAL);
     bindCloseButtons();
-    m_tabListView = find<engine::ui::ListView>("list_title");
-    m_rankingListView = find<engine::ui::ListView>("list_ranking");
-    for (engine::ui::ListView* list : {m_tabListView, m_rankingListView}) {
+    tabListView = find<engine::ui::ListView>("list_title");
+    rankingListView = find<engine::ui::ListView>("list_ranking");
+    for (engine::ui::ListView* list : {tabListView, rankingListView}) {
         list->setScrollBarWidth(0);
         list->setItemModel(list->getItem(0)->clone());
         list->removeAllItems();
     }
+    titleText = requireChild<engine::ui::Text>(find("node_rank_title"), "text");
+    myInfoNode = find("my_info");
+    myLeagueInfoNode = find("my_info_for_league");
+    prefixText = requireChild(myInfoNode, "YOU_WIN_PREFIX");
+    percentText = requireChild<engine::ui::Text>(myInfoNode, "text_percent");
+    suffixText = requireChild(myInfoNode, "YOU_WIN_SUFFIX");
     buildTabs();
     buildRows();
 }
@@ -110,12 +116,12 @@ void LayerRankingPopup::buildTabs()
     if (std::ssize(ordered) != tables.m_dungeonList->getMaxChapterNo(GameMode::Normal) + kTabsBesideChapters)
         return engine::stopApplication("the ranking table does not match the number of chapters");
 
-    m_tabListView->setVisible(userStore().isMasterAccount());
-    m_tabFontSize =
-        static_cast<int>(requireChild<engine::ui::Text>(m_tabListView->getItemModel(), "text")->getFontSize());
+    tabListView->setVisible(userStore().isMasterAccount());
+    tabFontSize =
+        static_cast<int>(requireChild<engine::ui::Text>(tabListView->getItemModel(), "text")->getFontSize());
     for (const auto& [order, ranking] : ordered) {
         const int tab = static_cast<int>(m_tabs.size());
-        engine::Node* widget = m_tabListView->pushModelItem();
+        engine::Node* widget = tabListView->pushModelItem();
         widget->setName(formatText("tab_%d", ranking->_rankingType));
         setChildText(widget, "text", ranking->name_g);
         onButton(requireChild(widget, "btn"), [this, tab] { onButtonRankingType(tab, false); });
@@ -128,7 +134,7 @@ void LayerRankingPopup::buildRows()
 {
     const int rowCount = ResourceManager::getInstance()->m_rankingList->getMaxTopN();
     for (int rank = 1; rank <= rowCount; ++rank) {
-        engine::Node* row = m_rankingListView->pushModelItem();
+        engine::Node* row = rankingListView->pushModelItem();
         row->setName(formatText("rank_%d", rank));
         setChildImage(row, "img_rank", UiUtil::getRankIconPath(rank));
         onButton(requireChild(row, "btn"), [this, rank] { onButtonSelectRank(rank); });
@@ -138,8 +144,8 @@ void LayerRankingPopup::buildRows()
 void LayerRankingPopup::styleTab(int tab, bool selected) const
 {
     auto* text = requireChild<engine::ui::Text>(m_tabs[tab].widget, "text");
-    const int idleFontSize = static_cast<int>(static_cast<float>(m_tabFontSize) * kIdleTabFontShare);
-    text->setFontSize(static_cast<float>(selected ? m_tabFontSize : idleFontSize));
+    const int idleFontSize = static_cast<int>(static_cast<float>(tabFontSize) * kIdleTabFontShare);
+    text->setFontSize(static_cast<float>(selected ? tabFontSize : idleFontSize));
     text->setTextColor(UiUtil::convertHexStringToColor4B(selected ? "FFFFFF" : "6CC2FF"));
     setChildVisible(m_tabs[tab].widget, "img_selected", selected);
 }
@@ -154,8 +160,8 @@ void LayerRankingPopup::SetData(const ScreenData* data)
     const int tab = engine::verify(found != m_tabs.end()) ? static_cast<int>(found - m_tabs.begin()) : 0;
 
     onButtonRankingType(tab, true);
-    m_tabListView->jumpToItem(tab);
-    m_rankingListView->jumpToStart();
+    tabListView->jumpToItem(tab);
+    rankingListView->jumpToStart();
 }
 
 void LayerRankingPopup::OnEnter()
@@ -171,18 +177,18 @@ void LayerRankingPopup::OnHide()
 
 std::shared_ptr<RankingInfo> LayerRankingPopup::getSelectedInfo() const
 {
-    if (m_selectedTab < 0)
+    if (selectedTab < 0)
         return nullptr;
-    return UserInfoManager::getRankingManager()->getRankingInfo(m_tabs[m_selectedTab].rankingData->_rankingType);
+    return UserInfoManager::getRankingManager()->getRankingInfo(m_tabs[selectedTab].rankingData->_rankingType);
 }
 
 void LayerRankingPopup::onButtonRankingType(int tab, bool force)
 {
-    if (tab == m_selectedTab && !force)
+    if (tab == selectedTab && !force)
         return;
-    if (m_selectedTab >= 0)
-        styleTab(m_selectedTab, false);
-    m_selectedTab = tab;
+    if (selectedTab >= 0)
+        styleTab(selectedTab, false);
+    selectedTab = tab;
     styleTab(tab, true);
 
     const DataRanking& ranking = *m_tabs[tab].rankingData;
@@ -191,9 +197,9 @@ void LayerRankingPopup::onButtonRankingType(int tab, bool force)
         return;
 
     const int ownScore = userStore().ranking[ranking._rankingType].score;
-    setChildText(find("node_rank_title"), "text", ranking.name_g);
-    setShown("my_info", !isLeague(ranking));
-    setShown("my_info_for_league", isLeague(ranking));
+    titleText->setText(ranking.name_g);
+    myInfoNode->setVisible(!isLeague(ranking));
+    myLeagueInfoNode->setVisible(isLeague(ranking));
     setChildText(find("score_widget"), "text_score", withCommas(ownScore));
     refreshMyPercentage(*info);
     askForWhatIsOld(ranking, *info, ownScore);
@@ -202,14 +208,14 @@ void LayerRankingPopup::onButtonRankingType(int tab, bool force)
 
 void LayerRankingPopup::showBestList(const RankingInfo& info) const
 {
-    for (int index = 0; index < m_rankingListView->getItemCount(); ++index) {
-        engine::Node* row = m_rankingListView->getItem(index);
+    for (int index = 0; index < rankingListView->getItemCount(); ++index) {
+        engine::Node* row = rankingListView->getItem(index);
         const bool listed = index < std::ssize(info.bestList);
         row->setScaleY(listed ? 1 : 0);
         if (listed)
             fillRow(row, *info.bestList[index]);
     }
-    m_rankingListView->layOutItems();
+    rankingListView->layOutItems();
 }
 
 void LayerRankingPopup::refreshMyPercentage(const RankingInfo& info) const
@@ -217,15 +223,14 @@ void LayerRankingPopup::refreshMyPercentage(const RankingInfo& info) const
     const auto total = static_cast<float>(info.zeroBucketCount);
     const auto beaten = static_cast<float>(info.zeroBucketCount - info.nextBucketCount);
     const int percent = total > 0 ? std::clamp(static_cast<int>(beaten / total * 100), 0, kHighestPercent) : 0;
-    setText("text_percent", formatText("%d%%", percent));
+    percentText->setText(formatText("%d%%", percent));
     arrangeMyScorePercentUi();
 }
 
 void LayerRankingPopup::arrangeMyScorePercentUi() const
 {
-    engine::Node* percent = find("text_percent");
-    percent->setPositionX(find("YOU_WIN_PREFIX")->getBoundingBox().maxX() + kPercentGap);
-    find("YOU_WIN_SUFFIX")->setPositionX(percent->getBoundingBox().maxX() + kPercentGap);
+    percentText->setPositionX(prefixText->getBoundingBox().maxX() + kPercentGap);
+    suffixText->setPositionX(percentText->getBoundingBox().maxX() + kPercentGap);
 }
 
 void LayerRankingPopup::updateRanking()
@@ -242,14 +247,14 @@ void LayerRankingPopup::updateRanking()
     if (info->bestState == RankingQueryState::Answered) {
         info->bestState = RankingQueryState::Idle;
         const auto scoreAt = [&](size_t i) { return i < info->bestList.size() ? info->bestList[i]->score : 0; };
-        debugLog(DebugLogType::Info, SubDebugLogType::FIREBASE, "update ranking: %d %d %d", m_selectedTab, scoreAt(0),
+        debugLog(DebugLogType::Info, SubDebugLogType::FIREBASE, "update ranking: %d %d %d", selectedTab, scoreAt(0),
                  scoreAt(1));
-        onButtonRankingType(m_selectedTab, true);
+        onButtonRankingType(selectedTab, true);
     }
 }
 
 void LayerRankingPopup::onButtonSelectRank(int rank)
 {
     LayerManager::Show("LayerPlayerInfo",
-                       {{"ranking_type", m_tabs[m_selectedTab].rankingData->_rankingType}, {"rank", rank}});
+                       {{"ranking_type", m_tabs[selectedTab].rankingData->_rankingType}, {"rank", rank}});
 }

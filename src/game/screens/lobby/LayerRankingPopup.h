@@ -3,6 +3,9 @@
 #include "game/screens/lobby/LobbyPopup.h"
 
 class DataRanking;
+namespace engine::ui {
+class Text;
+}
 struct RankingInfo;
 
 // One server-wide ranking, named by the data "ranking_type": its best players, the player's own score and the share
@@ -37,9 +40,16 @@ private:
     void arrangeMyScorePercentUi() const;
     void updateRanking();
 
-    engine::ui::ListView* m_tabListView = nullptr;
-    engine::ui::ListView* m_rankingListView = nullptr;
+    engine::ui::ListView* tabListView = nullptr;
+    engine::ui::ListView* rankingListView = nullptr;
     std::vector<TitleListItem> m_tabs;
-    int m_selectedTab = -1;
-    int m_tabFontSize = 0;
+    int selectedTab = -1;
+    int tabFontSize = 0;
+    engine::ui::Text* titleText = nullptr;
+    // The player's own line: a share of the players beaten, or for a league no such share.
+    engine::Node* myInfoNode = nullptr;
+    engine::Node* myLeagueInfoNode = nullptr;
+    engine::Node* prefixText = nullptr;
+    engine::ui::Text* percentText = nullptr;
+    engine::Node* suffixText = nullptr;
 };
