@@ -102,10 +102,10 @@ void Expander::expandRepeats(const Element& source, const Scope& scope, std::vec
     if (count > kMaxRepeats)
         source.fail("too many repeats");
 
-    const int first = static_cast<int>(evaluate(filled("from"), source));
+    const int first = evaluateWhole(filled("from"), source);
     Scope inner = scope;
     for (int i = 0; static_cast<float>(i) < count; ++i) {
-        inner.variables[source.get("index", "i")] = std::to_string(first + i);
+        inner.variables[source.get("index", "i")] = std::to_string(int64_t{first} + i);
         if (listed)
             bindItem(source, items[static_cast<size_t>(i)], inner.variables);
         expandOnce(source, inner, out);

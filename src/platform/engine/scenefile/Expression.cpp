@@ -155,6 +155,15 @@ float evaluate(std::string_view text, const Element& where, float whole, const V
     return Calculator(text, where, whole, variables).run();
 }
 
+int evaluateWhole(std::string_view text, const Element& where)
+{
+    const float value = evaluate(text, where);
+    // Written so that NaN fails too.
+    if (!(value >= -2147483648.f && value < 2147483648.f))
+        where.fail("\"" + std::string(text) + "\" is too large a number");
+    return static_cast<int>(value);
+}
+
 std::string interpolate(std::string_view text, const Variables& variables, const Element& where)
 {
     std::string result;

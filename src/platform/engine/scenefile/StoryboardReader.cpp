@@ -134,7 +134,7 @@ private:
         draft->animation.name = name;
         draft->resets |= source.take("reset") == "1";
         if (source.find("length"))
-            draft->length = static_cast<int>(evaluate(source.take("length"), source));
+            draft->length = evaluateWhole(source.take("length"), source);
         if (!source.attributes.empty())
             source.fail("<anim> has no attribute \"" + source.attributes.front().first + "\"");
         for (const Element& line : source.children)
@@ -194,7 +194,7 @@ private:
             return Storyboard::kRoot;
         if (!target.find("tag"))
             target.set("tag", std::to_string(nextTag++));
-        return static_cast<int>(evaluate(target.get("tag"), target));
+        return evaluateWhole(target.get("tag"), target);
     }
 
     Storyboard::Key readKey(std::string_view word, Property property, const Element& line) const
@@ -204,7 +204,7 @@ private:
             line.fail("expected FRAME:VALUE, not \"" + std::string(word) + "\"");
         const size_t tilde = word.find('~');
         Storyboard::Key key = readValue(word.substr(colon + 1, tilde - colon - 1), property, line);
-        key.frame = static_cast<int>(evaluate(word.substr(0, colon), line));
+        key.frame = evaluateWhole(word.substr(0, colon), line);
         if (key.frame < 0)
             line.fail("frames start at 0");
         if (tilde != std::string_view::npos) {

@@ -97,6 +97,9 @@ TEST_F(SceneFileTest, MistakesNameFileAndLine)
         {R"(<anim name="a">ghost x 0:0</anim>)", "no node \"ghost\""},
         {R"(<anim name="a">. x 5:0 2:1</anim>)", "ascend"},
         {R"(<node motion="pulse"><anim name="a">. scale 0:1</anim></node>)", "already drives"},
+        {R"(<anim name="a">. x 999999999999999990:0</anim>)", "too large a number"},
+        {R"(<anim name="a" length="3e9">. x 0:0</anim>)", "too large a number"},
+        {R"(<node repeat="2" from="1e10"/>)", "too large a number"},
     };
     for (const auto& [mistake, message] : cases) {
         resetDiagnostics();
