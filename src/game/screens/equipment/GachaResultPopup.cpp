@@ -4,6 +4,7 @@
 #include "game/screens/equipment/EquipmentHelpers.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/timeline/Timeline.h"
+#include "platform/engine/ui/ImageView.h"
 
 namespace {
 
@@ -22,28 +23,51 @@ std::string silhouettePath(std::string picture)
 void GachaResultPopup::SetupKanvoScene()
 {
     onClick("auto_back", [this] { closeAnimated(); });
+    if (m_boxCount == 1) {
+        gachaItemUis.emplace_back(this);
+    } else {
+        for (int box = 0; box < m_boxCount; ++box)
+            gachaItemUis.emplace_back(find(formatText("node_item_%d", box)));
+    }
     m_sparkles.bind(this);
     m_shine = GetActionTimelineByName("csb_shine_fx");
 }
 
-void GachaResultPopup::showBox(const engine::Node* cell, int shopSection, ItemIndex index, ItemRank rank)
+GachaResultPopup::GachaItemUi::GachaItemUi(const engine::Node* cell)
 {
     const engine::Node* box = requireChild(cell, "node_equipbox");
+    for (int art = 0; art < kBoxArtCount; ++art) {
+        boxes[art] = requireChild(box, formatText("box_%d", art));
+        boxFx[art] = requireChild(box, formatText("fx_%d", art));
+    }
+    itemPanel = requireChild(cell, "node_equipment");
+    itemIconFx = requireChild<engine::ui::ImageView>(itemPanel, "item_icon_fx");
+    itemIcon = requireChild<engine::ui::ImageView>(itemPanel, "item_icon");
+    imgRank = requireChild<engine::ui::ImageView>(itemPanel, "img_rank");
+}
+
+void GachaResultPopup::GachaItemUi::showBox(int shopSection, ItemIndex index, ItemRank rank) const
+{
     const int shownArt = shopSection == kEpicBoxSection ? 1 : 0;
     for (int art = 0; art < kBoxArtCount; ++art) {
-        setChildVisible(box, formatText("box_%d", art), art == shownArt);
-        setChildVisible(box, formatText("fx_%d", art), art == shownArt);
+        for (engine::Node* node : {boxes[art], boxFx[art]}) {
+            if (node)
+                node->setVisible(art == shownArt);
+        }
     }
 
     const auto record = requireItemRecord(index);
     if (!record)
         return;
-    const engine::Node* item = requireChild(cell, "node_equipment");
     const std::string picture = itemPicturePath(*record, rank);
-    setChildImage(item, "item_icon", picture);
-    setChildImage(item, "item_icon_fx", silhouettePath(picture));
-    setChildImage(item, "img_rank", UiUtil::getItemRankBgPath(rank));
-    showItemTitle(item, *record, rank);
+    const auto show = [](engine::ui::ImageView* image, const std::string& path) {
+        if (image)
+            image->setPicture(path);
+    };
+    show(itemIcon, picture);
+    show(itemIconFx, silhouettePath(picture));
+    show(imgRank, UiUtil::getItemRankBgPath(rank));
+    showItemTitle(itemPanel, *record, rank);
 }
 
 void GachaResultPopup::OnEnter()

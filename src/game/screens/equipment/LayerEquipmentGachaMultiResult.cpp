@@ -19,7 +19,7 @@ void LayerEquipmentGachaMultiResult::SetData(const ScreenData* data)
             continue;
         cell->setVisible(box < std::ssize(indexes) && box < std::ssize(ranks));
         if (cell->isVisible())
-            showBox(cell, section, indexes[box], static_cast<ItemRank>(ranks[box]));
+            gachaItemUis[box].showBox(section, indexes[box], static_cast<ItemRank>(ranks[box]));
     }
 }
 

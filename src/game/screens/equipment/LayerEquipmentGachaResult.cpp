@@ -13,7 +13,7 @@ void LayerEquipmentGachaResult::SetData(const ScreenData* data)
     const int section = readData(data, "shop_type", 0);
     engine::verify(section == kGreatBoxSection || section == kEpicBoxSection);
 
-    showBox(this, section, index, readData(data, "item_rank", ItemRank::Normal));
+    gachaItemUis.front().showBox(section, index, readData(data, "item_rank", ItemRank::Normal));
     if (const auto record = requireItemRecord(index))
         setText("text_item_desc", record->itemDesc);
     setChildVisible(find("csb_shine_fx"), "icon", false);
