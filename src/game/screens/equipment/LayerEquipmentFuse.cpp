@@ -49,6 +49,11 @@ void showChange(const engine::Node* row, const std::string& before, const std::s
 
 } // namespace
 
+LayerEquipmentFuse::MaterialSlotUi::MaterialSlotUi(engine::Node* slot)
+    : ui(slot), emptySlotCover(requireChild(ui.rankBg, "empty_slot_cover"))
+{
+}
+
 void LayerEquipmentFuse::SetupKanvoScene()
 {
     EquipmentPopup::SetupKanvoScene();
@@ -131,11 +136,13 @@ void LayerEquipmentFuse::showSelection()
 // A slot that waits for a material shows the base's picture under a cover.
 void LayerEquipmentFuse::updateMaterialSlot(int slot)
 {
-    ItemSlotUi& ui = materialSlots[slot];
+    MaterialSlotUi& materialSlot = materialSlots[slot];
+    ItemSlotUi& ui = materialSlot.ui;
     ItemDb* item = m_chosen[slot];
     ui.hold(item);
     ui.levelText->setVisible(item != nullptr);
-    setChildVisible(ui.rankBg, "empty_slot_cover", !item);
+    if (materialSlot.emptySlotCover)
+        materialSlot.emptySlotCover->setVisible(!item);
     if (const ItemDb* base = m_chosen[kBaseSlot]; base && !item)
         ui.showDesign(*base->item_data, base->rank);
 }
@@ -152,16 +159,16 @@ void LayerEquipmentFuse::onButtonEquipmentSlot(int position)
     }
 }
 
-void LayerEquipmentFuse::onButtonMaterialSlot(int slot)
+void LayerEquipmentFuse::onButtonMaterialSlot(int materialSlot)
 {
     if (fuseState != FuseState::Choosing)
         return;
 
     playButtonSound();
-    if (slot == kBaseSlot)
+    if (materialSlot == kBaseSlot)
         m_chosen = {};
     else
-        m_chosen[slot] = nullptr;
+        m_chosen[materialSlot] = nullptr;
     showSelection();
 }
 
@@ -173,8 +180,8 @@ void LayerEquipmentFuse::onButtonFuse()
 
     fuseState = FuseState::Fusing;
     setShown("btn_fuse", false);
-    for (const ItemSlotUi& slot : materialSlots)
-        slot.slotNode->setTouchEnabled(false);
+    for (const MaterialSlotUi& slot : materialSlots)
+        slot.ui.slotNode->setTouchEnabled(false);
 
     showPreview(*m_chosen[kBaseSlot]);
     showRefund(fuseEquipments(m_chosen));
@@ -223,7 +230,7 @@ void LayerEquipmentFuse::showRefund(const FusionRefund& refund)
 void LayerEquipmentFuse::revealResult()
 {
     ItemDb& base = *m_chosen[kBaseSlot];
-    materialSlots[kBaseSlot].show(base);
+    materialSlots[kBaseSlot].ui.show(base);
     showItemTitle(find("node_selected_items"), *base.item_data, base.rank);
     m_successFx->play("play");
     playSound("fusion_end.mp3");

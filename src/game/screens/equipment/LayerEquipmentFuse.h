@@ -20,6 +20,14 @@ public:
 private:
     enum class FuseState { Choosing, Fusing, ShowingResult };
 
+    // The base's or a material's square; while it waits for a material it shows the base under a cover.
+    struct MaterialSlotUi {
+        explicit MaterialSlotUi(engine::Node* slot);
+
+        ItemSlotUi ui;
+        engine::Node* emptySlotCover;
+    };
+
     void initUi() override;
     void showSelection();
     void updateMaterialSlot(int slot);
@@ -27,7 +35,7 @@ private:
     bool isSelectionComplete() const;
 
     void onButtonEquipmentSlot(int position);
-    void onButtonMaterialSlot(int slot);
+    void onButtonMaterialSlot(int materialSlot);
     void onButtonFuse();
     void onButtonClose() override;
 
@@ -39,7 +47,7 @@ private:
     FuseState fuseState = FuseState::Choosing;
     int fuseCount = 0;
     FusionItems m_chosen{};
-    std::vector<ItemSlotUi> materialSlots;
+    std::vector<MaterialSlotUi> materialSlots;
     std::optional<ItemGrid> m_grid;
     engine::Node* m_resultView = nullptr;
     engine::Vec2 resultPosition;
