@@ -40,6 +40,14 @@ bool isTouchBlocker(const engine::Node& node)
     return node.getName().starts_with("blocker:");
 }
 
+std::string pathOf(const engine::Node& node)
+{
+    std::string path;
+    for (const engine::Node* step = &node; step; step = step->getParent())
+        path = step->getName().empty() ? path : step->getName() + (path.empty() ? "" : "/") + path;
+    return path;
+}
+
 void collectTouchables(engine::Node& node, std::vector<engine::Node*>& found)
 {
     if (!node.isVisible() || isTouchBlocker(node))
@@ -62,6 +70,8 @@ void Monkey::play(long steps)
     blockedSince_ = engine::Clock::steadySeconds();
     for (; done < steps; ++done) {
         try {
+            if (tracing_)
+                std::printf("%ld: ", done + 1);
             takeStep();
         } catch (const Failure& failure) {
             if (std::string_view(failure.what()) != "the game quit")
@@ -80,9 +90,9 @@ void Monkey::play(long steps)
 void Monkey::takeStep()
 {
     static constexpr Action kActions[] = {
-        {0.55, &Monkey::tapSomething},  {0.08, &Monkey::tapAnywhere}, {0.08, &Monkey::dragAnywhere},
-        {0.08, &Monkey::pressBack},     {0.02, &Monkey::minimise},    {0.03, &Monkey::moveClock},
-        {0.03, &Monkey::toggleNetwork},
+        {0.55, &Monkey::tapSomething},  {0.08, &Monkey::tapAnywhere},   {0.08, &Monkey::dragAnywhere},
+        {0.08, &Monkey::pressBack},     {0.02, &Monkey::minimise},      {0.03, &Monkey::moveClock},
+        {0.03, &Monkey::toggleNetwork}, {0.05, &Monkey::typeSomething},
     };
     double roll = uniform(0, 1);
     for (const Action& action : kActions) {
@@ -100,17 +110,23 @@ void Monkey::tapSomething()
     if (found.empty())
         return rest();
     const engine::Node& node = *found[std::uniform_int_distribution<size_t>(0, found.size() - 1)(random_)];
+    if (tracing_)
+        std::printf("tap %s\n", pathOf(node).c_str());
     driver_.touch(node.getWorldBox().center(), uniform(0, 1) < 0.1 ? uniform(0.5, 2) : 0);
 }
 
 void Monkey::tapAnywhere()
 {
+    if (tracing_)
+        std::printf("tap anywhere\n");
     const engine::Size scene = Engine::get().getSceneSize();
     driver_.touch({static_cast<float>(uniform(0, scene.width)), static_cast<float>(uniform(0, scene.height))});
 }
 
 void Monkey::dragAnywhere()
 {
+    if (tracing_)
+        std::printf("drag\n");
     const engine::Size scene = Engine::get().getSceneSize();
     driver_.drag(
         {static_cast<float>(uniform(0, scene.width)), static_cast<float>(uniform(0, scene.height))},
@@ -119,13 +135,33 @@ void Monkey::dragAnywhere()
 
 void Monkey::pressBack()
 {
+    if (tracing_)
+        std::printf("key back\n");
     Engine::get().input().keyPressed(engine::Key::Back);
     Engine::get().input().keyReleased(engine::Key::Back);
     driver_.step();
 }
 
+// Into the focused box: an address or a password of the kind that forms ask for, or a word of nonsense.
+void Monkey::typeSomething()
+{
+    engine::Input& input = Engine::get().input();
+    if (!input.getFocus())
+        return rest();
+    const int number = std::uniform_int_distribution<int>(0, 999)(random_);
+    const std::string texts[] = {"m" + std::to_string(number) + "@example.com", "password" + std::to_string(number),
+                                 std::string(static_cast<size_t>(number % 40), static_cast<char>('a' + number % 26))};
+    const std::string& text = texts[std::uniform_int_distribution<size_t>(0, std::size(texts) - 1)(random_)];
+    if (tracing_)
+        std::printf("type %s\n", text.c_str());
+    input.textTyped(text);
+    driver_.step();
+}
+
 void Monkey::minimise()
 {
+    if (tracing_)
+        std::printf("background\n");
     Engine::get().enterBackground();
     driver_.wait(uniform(0, kMinimisedSeconds));
     Engine::get().enterForeground();
@@ -135,6 +171,8 @@ void Monkey::minimise()
 // Forward only, from a minute to two days: a player's clock does not run back by itself.
 void Monkey::moveClock()
 {
+    if (tracing_)
+        std::printf("clock\n");
     constexpr double kMinute = 60;
     constexpr double kTwoDays = 2 * 24 * 60 * 60;
     engine::Clock::shiftWallTime(std::exp(uniform(std::log(kMinute), std::log(kTwoDays))));
@@ -144,12 +182,16 @@ void Monkey::moveClock()
 void Monkey::toggleNetwork()
 {
     networkUp_ = !networkUp_;
+    if (tracing_)
+        std::printf("network %s\n", networkUp_ ? "up" : "down");
     driver_.launcher().backend().setNetworkUp(networkUp_);
     driver_.step();
 }
 
 void Monkey::rest()
 {
+    if (tracing_)
+        std::printf("rest\n");
     driver_.wait(uniform(0, kMostRest));
 }
 
@@ -210,11 +252,12 @@ void fillInventories(Driver& driver, Arguments&)
 const Command kFill("fill-inventories", "puts equipment, runestones and master equipment into every free slot",
                     fillInventories);
 
-const Command kMonkey("monkey STEPS",
+const Command kMonkey("monkey STEPS [trace]",
                       "a seeded careless player takes so many steps; no balance may go below zero, and no screen may "
-                      "refuse every touch for two minutes",
+                      "refuse every touch for two minutes; trace prints each step",
                       [](Driver& driver, Arguments& in) {
-                          Monkey(driver, driver.options().seed).play(static_cast<long>(in.number()));
+                          const auto steps = static_cast<long>(in.number());
+                          Monkey(driver, driver.options().seed, in.accept("trace")).play(steps);
                       });
 
 } // namespace

@@ -13,10 +13,10 @@ namespace drive {
 
 class Driver;
 
-// A careless player with a seed. It taps whatever it can reach and sometimes nothing at all, drags, presses back,
-// minimises the game, moves the clock on and pulls the cable, and after every step it looks for what no player may
-// ever meet: a balance below zero, or a screen that nothing can be done on for a long time. Assertion lines and stops
-// are the driver's to catch.
+// A careless player with a seed. It taps whatever it can reach and sometimes nothing at all, types, drags, presses
+// back, minimises the game, moves the clock on and pulls the cable, and after every step it looks for what no player
+// may ever meet: a balance below zero, or a screen that nothing can be done on for a long time. Assertion lines and
+// stops are the driver's to catch.
 //
 // When it leaves the game, as a player may, it asks for a restart; the steps done so far are kept in a variable, so
 // that the same line goes on where it was in the new process.
@@ -24,7 +24,8 @@ class Monkey {
 public:
     static constexpr const char* kStepsDoneVariable = "monkey_steps_done";
 
-    Monkey(Driver& driver, uint32_t seed) : driver_(driver), random_(seed) {}
+    // A tracing monkey prints each step, to find what led to a failure.
+    Monkey(Driver& driver, uint32_t seed, bool tracing = false) : driver_(driver), random_(seed), tracing_(tracing) {}
 
     // Plays the steps that the variable does not count as done.
     void play(long steps);
@@ -35,6 +36,7 @@ private:
     void tapAnywhere();
     void dragAnywhere();
     void pressBack();
+    void typeSomething();
     void minimise();
     void moveClock();
     void toggleNetwork();
@@ -49,6 +51,7 @@ private:
 
     Driver& driver_;
     std::mt19937 random_;
+    bool tracing_;
     bool networkUp_ = true;
     double blockedSince_ = 0;
 };
