@@ -8,12 +8,14 @@
 #include "game/shell/SceneMessage.h"
 #include "platform/engine/app/Engine.h"
 #include "platform/engine/base/Clock.h"
+#include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/input/Input.h"
 #include "platform/engine/input/Key.h"
 #include "platform/engine/scene/Scene.h"
 #include "platform/engine/ui/Widget.h"
 #include "support/driver/Command.h"
 #include "support/driver/Driver.h"
+#include "support/driver/NodePath.h"
 
 #include <cmath>
 
@@ -73,6 +75,7 @@ void Monkey::play(long steps)
             if (tracing_)
                 std::printf("%ld: ", done + 1);
             takeStep();
+            giveUpLoginAfterAWhile();
         } catch (const Failure& failure) {
             if (std::string_view(failure.what()) != "the game quit")
                 throw;
@@ -193,6 +196,20 @@ void Monkey::rest()
     if (tracing_)
         std::printf("rest\n");
     driver_.wait(uniform(0, kMostRest));
+}
+
+// Typing at random seldom makes an account, so a player who has wandered into the forms of the login leaves the game
+// in the end; it starts again with the account that it had.
+void Monkey::giveUpLoginAfterAWhile()
+{
+    constexpr int kMostLoginSteps = 300;
+    stepsAtLogin_ = findShown("LayerLoginWithFirebase") ? stepsAtLogin_ + 1 : 0;
+    if (stepsAtLogin_ > kMostLoginSteps) {
+        if (tracing_)
+            std::printf("leaves the game\n");
+        engine::quitApplication();
+        driver_.step();
+    }
 }
 
 void Monkey::checkBalances() const

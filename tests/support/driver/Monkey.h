@@ -44,6 +44,7 @@ private:
 
     void checkBalances() const;
     void checkNotBlocked();
+    void giveUpLoginAfterAWhile();
     // Reachable widgets that take touches, in the running scene.
     std::vector<engine::Node*> touchables() const;
 
@@ -54,6 +55,7 @@ private:
     bool tracing_;
     bool networkUp_ = true;
     double blockedSince_ = 0;
+    int stepsAtLogin_ = 0;
 };
 
 } // namespace drive
