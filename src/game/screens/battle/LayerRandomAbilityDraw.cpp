@@ -1,5 +1,6 @@
 #include "game/screens/battle/LayerRandomAbilityDraw.h"
 
+#include "framework/core/Log.h"
 #include "game/data/DataSkillList.h"
 #include "game/data/ResourceManager.h"
 #include "game/shell/CEnv.h"
@@ -44,6 +45,8 @@ void LayerRandomAbilityDraw::SetupKanvoScene()
 
 void LayerRandomAbilityDraw::SetData(const ScreenData*)
 {
+    if (!CEnv::getInstance()->getGameRule())
+        return;
     const int previewCount = rule().previewAbilityCount;
     setText("text_preview_ability", formatText("%s : %d", uiText("PREVIEW_ABILITIY_COUNT"), previewCount));
     m_description->SetString("");
@@ -67,6 +70,12 @@ void LayerRandomAbilityDraw::SetData(const ScreenData*)
 
 void LayerRandomAbilityDraw::OnEnter()
 {
+    // The offers come from the running battle; without one the draw closes at once and grants nothing.
+    if (!CEnv::getInstance()->getGameRule()) {
+        g_warning("the ability draw opened outside a battle and closes");
+        HidePopup(this, true);
+        return;
+    }
     m_okButton->setEnabled(false);
     m_spotlight->setVisible(false);
     playBlocking("show", [this] { deal(0); });

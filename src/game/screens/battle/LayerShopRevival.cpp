@@ -1,5 +1,6 @@
 #include "game/screens/battle/LayerShopRevival.h"
 
+#include "framework/core/Log.h"
 #include "game/battle/rules/GameRuleBase.h"
 #include "game/data/DataDungeon.h"
 #include "game/data/DataShopList.h"
@@ -79,6 +80,12 @@ void LayerShopRevival::SetData(const ScreenData*)
 
 void LayerShopRevival::OnEnter()
 {
+    // Only a running battle has a revival to offer; anywhere else the offer closes at once and touches nothing.
+    if (!CEnv::getInstance()->getGameRule()) {
+        g_warning("the revival offer opened outside a battle and closes");
+        HidePopup(this, true);
+        return;
+    }
     shopOnEnter();
     m_revivedByAd = false;
     playBlocking("show", [this] {

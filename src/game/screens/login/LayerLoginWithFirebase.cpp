@@ -19,7 +19,7 @@
 #include "platform/engine/ui/ImageView.h"
 #include "platform/engine/ui/Text.h"
 
-REGISTER_SCREEN(LayerLoginWithFirebase);
+REGISTER_SCENE_LAYER(LayerLoginWithFirebase);
 
 namespace {
 
