@@ -100,7 +100,7 @@ protected:
 TEST_F(ReserveScreensTest, EveryRegisteredScreenIsBuiltFromWholeContent)
 {
     const std::vector<std::string> names = LayerManager::GetRegisteredNames();
-    EXPECT_EQ(names.size(), 83u);
+    EXPECT_EQ(names.size(), 84u);
     std::string broken;
     for (const std::string& name : names) {
         try {

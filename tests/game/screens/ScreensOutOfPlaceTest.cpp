@@ -6,25 +6,21 @@ namespace {
 
 struct OutOfPlace {
     const char* screen;
-    // False where the screen belongs to another scene and `open` must refuse it.
-    bool opens;
+    // True where the screen needs a context that the lobby lacks, and so closes itself at once.
+    bool closesItself;
 };
 
 class ScreensOutOfPlaceTest : public DrivenGame, public testing::WithParamInterface<OutOfPlace> {};
 
-// Screens that only a battle or the login scene gives a context to, opened over the lobby: each closes at once or is
-// refused, and the game goes on with the lobby in front.
-TEST_P(ScreensOutOfPlaceTest, ClosesOrIsRefusedOverTheLobby)
+// Screens that only a battle or the login scene gives a context to, opened over the lobby: the battle's panels close
+// at once, the sign-in screen shows as a popup, and the game goes on with the lobby beneath.
+TEST_P(ScreensOutOfPlaceTest, OpenOverTheLobbyWithoutBringingItDown)
 {
     const std::string screen = GetParam().screen;
     run("sign-in");
-    if (GetParam().opens)
-        run("open " + screen + "\nwait 1");
-    else
-        EXPECT_THROW(run("open " + screen), drive::Failure);
-    run("wait 1");
+    run("open " + screen + "\nwait 2");
 
-    EXPECT_EQ(drive::findShown(screen), nullptr);
+    EXPECT_EQ(drive::findShown(screen) == nullptr, GetParam().closesItself);
     EXPECT_EQ(engine::stopState(), engine::StopState::Running);
     shown("LayerHome");
 }

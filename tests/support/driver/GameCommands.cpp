@@ -41,7 +41,7 @@ void open(Driver& driver, Arguments& in)
         data[entry.substr(0, sign)] = parseValue(entry.substr(sign + 1));
     }
     if (!LayerManager::Show(screen, data.empty() ? nullptr : &data))
-        throw Failure("no screen that opens over the current scene is registered as " + screen);
+        throw Failure("no screen is registered as " + screen);
     driver.step();
 }
 

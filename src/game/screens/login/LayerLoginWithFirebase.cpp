@@ -19,7 +19,7 @@
 #include "platform/engine/ui/ImageView.h"
 #include "platform/engine/ui/Text.h"
 
-REGISTER_SCENE_LAYER(LayerLoginWithFirebase);
+REGISTER_SCREEN(LayerLoginWithFirebase);
 
 namespace {
 

@@ -83,7 +83,9 @@ void leaveForHome()
 
 bool LayerLoginWithFirebase::HandleMessage(const MessagePtr& message)
 {
-    if (PopupHandleMessage(message))
+    // Only as the scene's base screen does it offer messages to the popups first: shown as a popup itself, it would
+    // be offered its own messages again and again.
+    if (IsBaseLayer() && PopupHandleMessage(message))
         return false;
     LayerBase::HandleMessage(message);
 
