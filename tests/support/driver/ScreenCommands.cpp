@@ -67,8 +67,23 @@ void type(Driver& driver, Arguments& in)
 void expectMatch(Driver& driver, const std::string& pattern, const std::function<std::string()>& read)
 {
     const std::regex regex(pattern);
-    if (!driver.waitUntil([&] { return std::regex_search(read(), regex); }))
-        throw Failure("it reads \"" + read() + "\"");
+    // What it read last is kept, and every other reading on the way, since a text may change while the driver waits.
+    std::vector<std::string> readings;
+    const auto matches = [&] {
+        std::string reading = read();
+        if (readings.empty() || readings.back() != reading)
+            readings.push_back(std::move(reading));
+        return std::regex_search(readings.back(), regex);
+    };
+    if (!driver.waitUntil(matches)) {
+        std::string message = "it reads \"" + read() + "\"";
+        if (readings.size() > 1) {
+            message += ", having read";
+            for (size_t index = 0; index + 1 < readings.size() && index < 5; ++index)
+                message += " \"" + readings[index] + "\"";
+        }
+        throw Failure(message);
+    }
 }
 
 void expectText(Driver& driver, Arguments& in)
