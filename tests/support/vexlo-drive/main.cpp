@@ -4,10 +4,10 @@
 #include "support/driver/Driver.h"
 
 #include <CLI/CLI.hpp>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 
 namespace {
@@ -15,6 +15,9 @@ namespace {
 // A run, as far as the process after a restart must know it.
 struct Run {
     drive::Options options;
+    // Holds the script read from standard input and the default profile. It outlives each process of the run, and
+    // the last one removes it.
+    std::string scratch;
     std::string scriptFile;
     std::string scriptName;
     int linesDone = 0;
@@ -35,7 +38,7 @@ std::optional<Run> play(const Run& run)
         driver.run(*script, run.scriptName, run.linesDone);
     } catch (const drive::RestartRequest& request) {
         const int linesDone = driver.currentLine() - (request.repeatsLine ? 1 : 0);
-        next = Run{driver.options(), run.scriptFile, run.scriptName, linesDone, driver.variables()};
+        next = Run{driver.options(), run.scratch, run.scriptFile, run.scriptName, linesDone, driver.variables()};
         next->options.startTime = engine::Clock::seconds() + 1;
         ++next->options.seed;
     }
@@ -43,11 +46,14 @@ std::optional<Run> play(const Run& run)
     return next;
 }
 
-int playInNewProcess(const Run& run)
+// The new process takes this one's place, so a run that restarts a thousand times still holds one game in memory, and
+// its exit status is the run's.
+[[noreturn]] void playInNewProcess(const Run& run)
 {
     const drive::Options& options = run.options;
     std::vector<std::string> words = {"vexlo-drive",  run.scriptFile,
                                       "--name",       run.scriptName,
+                                      "--scratch",    run.scratch,
                                       "--profile",    options.profile,
                                       "--server",     options.server,
                                       "--language",   options.language,
@@ -63,20 +69,19 @@ int playInNewProcess(const Run& run)
     arguments.push_back(nullptr);
 
     std::cout.flush();
-    pid_t child = 0;
-    int status = 0;
-    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, arguments.data(), environ) != 0 ||
-        waitpid(child, &status, 0) != child)
-        throw drive::Failure("cannot start a new process");
-    if (!WIFEXITED(status))
-        throw drive::Failure("after the restart the game died of signal " + std::to_string(WTERMSIG(status)));
-    return WEXITSTATUS(status);
+    std::fflush(nullptr);
+    // What the old game left open is not the new one's.
+    close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
+    execv("/proc/self/exe", arguments.data());
+    throw drive::Failure(std::string("cannot start a new process: ") + std::strerror(errno));
 }
 
-// Gives the run what the command line left open, in this process's temporary folder.
+// Gives the run what the command line left open, in the run's temporary folder.
 void complete(Run& run)
 {
-    const std::string scratch = engine::Files::writablePath();
+    if (run.scratch.empty())
+        run.scratch = engine::Files::writablePath();
+    const std::string& scratch = run.scratch;
     if (run.options.profile.empty())
         run.options.profile = scratch + "profile";
     if (run.scriptName.empty())
@@ -86,6 +91,22 @@ void complete(Run& run)
         engine::Files::write(run.scriptFile, std::string(std::istreambuf_iterator<char>(std::cin), {}));
     }
 }
+
+// Removes the folder of a run that an earlier process began, unless this process hands it on in turn.
+class AdoptedScratch {
+public:
+    explicit AdoptedScratch(std::string folder) : folder_(std::move(folder)) {}
+    ~AdoptedScratch()
+    {
+        if (!folder_.empty())
+            engine::Files::removeDirectory(folder_);
+    }
+    AdoptedScratch(const AdoptedScratch&) = delete;
+    AdoptedScratch& operator=(const AdoptedScratch&) = delete;
+
+private:
+    std::string folder_;
+};
 
 } // namespace
 
@@ -103,14 +124,17 @@ int main(int argc, char** argv)
     app.add_option("--let", run.variables, "NAME TEXT: what $NAME stands for")->allow_extra_args(false);
     app.add_option("--name", run.scriptName)->group("");
     app.add_option("--lines-done", run.linesDone)->group("");
+    app.add_option("--scratch", run.scratch)->group("");
     app.footer("Commands (VEXLO_DRIVE_LENIENT=1 only prints assertion lines and missing content):\n" +
                drive::Command::help());
     CLI11_PARSE(app, argc, argv);
 
+    const AdoptedScratch adopted(run.scratch);
     try {
         complete(run);
-        const std::optional<Run> next = play(run);
-        return next ? playInNewProcess(*next) : EXIT_SUCCESS;
+        if (const std::optional<Run> next = play(run))
+            playInNewProcess(*next);
+        return EXIT_SUCCESS;
     } catch (const std::exception& error) {
         std::cerr << error.what() << '\n';
         return EXIT_FAILURE;
