@@ -17,6 +17,7 @@
 #include "support/driver/Driver.h"
 #include "support/driver/NodePath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace drive {
@@ -50,12 +51,14 @@ std::string pathOf(const engine::Node& node)
     return path;
 }
 
+// Reachability is asked only of the few that are picked: hit testing every widget of a full inventory would cost more
+// than the game's own frames.
 void collectTouchables(engine::Node& node, std::vector<engine::Node*>& found)
 {
     if (!node.isVisible() || isTouchBlocker(node))
         return;
     if (const auto* widget = dynamic_cast<const engine::ui::Widget*>(&node);
-        widget && widget->isTouchEnabled() && widget->isEnabled() && Driver::isReachable(node))
+        widget && widget->isTouchEnabled() && widget->isEnabled())
         found.push_back(&node);
     for (const auto& child : node.getChildren())
         collectTouchables(*child, found);
@@ -109,10 +112,15 @@ void Monkey::takeStep()
 
 void Monkey::tapSomething()
 {
-    const std::vector<engine::Node*> found = touchables();
-    if (found.empty())
+    std::vector<engine::Node*> found = touchables();
+    // The first reachable one of a shuffle is any reachable one with equal chance.
+    std::shuffle(found.begin(), found.end(), random_);
+    const auto reachable = std::find_if(found.begin(), found.end(), [](const engine::Node* node) {
+        return Driver::isReachable(*node);
+    });
+    if (reachable == found.end())
         return rest();
-    const engine::Node& node = *found[std::uniform_int_distribution<size_t>(0, found.size() - 1)(random_)];
+    const engine::Node& node = **reachable;
     if (tracing_)
         std::printf("tap %s\n", pathOf(node).c_str());
     driver_.touch(node.getWorldBox().center(), uniform(0, 1) < 0.1 ? uniform(0.5, 2) : 0);
@@ -229,7 +237,8 @@ void Monkey::checkBalances() const
 void Monkey::checkNotBlocked()
 {
     const double now = engine::Clock::steadySeconds();
-    if (!touchables().empty()) {
+    const std::vector<engine::Node*> found = touchables();
+    if (std::any_of(found.begin(), found.end(), [](const engine::Node* node) { return Driver::isReachable(*node); })) {
         blockedSince_ = now;
         return;
     }

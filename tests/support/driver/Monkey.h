@@ -45,7 +45,7 @@ private:
     void checkBalances() const;
     void checkNotBlocked();
     void giveUpLoginAfterAWhile();
-    // Reachable widgets that take touches, in the running scene.
+    // Widgets that take touches in the running scene, reachable or not.
     std::vector<engine::Node*> touchables() const;
 
     double uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random_); }
