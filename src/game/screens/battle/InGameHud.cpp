@@ -5,6 +5,7 @@
 #include "game/data/DataItem.h"
 #include "game/managers/CharacterDetail.h"
 #include "game/managers/InGameInfo.h"
+#include "game/screens/battle/CoveredSprite.h"
 #include "game/screens/battle/UiCommonInGameMessage.h"
 #include "game/screens/battle/VisualTouch.h"
 #include "game/shell/CEnv.h"
@@ -14,6 +15,7 @@
 #include "platform/engine/scene/ProgressSprite.h"
 #include "platform/engine/timeline/Timeline.h"
 #include "platform/engine/ui/CheckBox.h"
+#include "platform/engine/ui/ImageView.h"
 #include "platform/engine/ui/LoadingBar.h"
 #include "platform/engine/ui/Text.h"
 
@@ -21,6 +23,7 @@
 
 using engine::Node;
 using engine::Timeline;
+using engine::ui::ImageView;
 using engine::ui::Text;
 using engine::ui::TouchPhase;
 using engine::ui::Widget;
@@ -137,9 +140,39 @@ void LayerInGameVexloDefense::bindCommandArea()
 
     luckyFx = CSpriteAnimation::create(buttonsNode, SpriteAniType::Lucky, 20, kLuckyFxZ);
     luckyFx->getNode()->setScale(2);
-    bossWarningNode = requireChild(uiRootNode, "img_boss_warning");
-    bossWarningNode->setSize(getSize());
-    bossWarningNode->setVisible(false);
+    bindBossWarning();
+}
+
+// The warning's picture is drawn by a child of its own, which leaves out the picture's clear middle and what the bars
+// hide. The image keeps the rest: its place, its size and the fading that shows it.
+void LayerInGameVexloDefense::bindBossWarning()
+{
+    auto* image = requireChild<ImageView>(uiRootNode, "img_boss_warning");
+    bossWarningNode = image;
+    image->setSize(getSize());
+    image->setVisible(false);
+    const engine::ui::Picture& look = image->look();
+    const bool isPlain = look.frame && !look.keepsAspect && !look.flippedX && !look.flippedY && !look.insets &&
+                         look.frame.getInsets() == engine::Insets{};
+    if (!isPlain)
+        return;
+    auto* vignette = image->add<CoveredSprite>(look.frame);
+    vignette->setAnchor({});
+    vignette->setSize(image->getSize());
+    vignette->setColor(look.color.rgb());
+    vignette->setOpacity(look.color.a);
+    vignette->setClearPart(findClearMiddle(look.frame));
+    coverWithBars(*vignette);
+    image->setPicture({});
+}
+
+// The bars at the top and the bottom of the HUD are opaque and draw after the map and the boss warning.
+void LayerInGameVexloDefense::coverWithBars(CoveredSprite& picture) const
+{
+    for (const char* name : {"img_top_bar", "img_bottom_bar", "img_bottom_bar_rim"}) {
+        if (engine::Node* bar = find(name))
+            picture.addCover(bar);
+    }
 }
 
 void LayerInGameVexloDefense::bindSpBoard()

@@ -1,5 +1,7 @@
 #include "game/screens/battle/LayerInGameVexloDefense.h"
 
+#include "game/screens/battle/CoveredSprite.h"
+
 #include "framework/math/Vectors.h"
 #include "game/battle/board/PlayerUnitVexloDefense.h"
 #include "game/battle/field/StatusBar.h"
@@ -128,9 +130,11 @@ void LayerInGameVexloDefense::setUpGame()
     status.autoZoomTarget = status.autoZoomCurrent = 1;
 
     // It shows beside the map in a window of another shape.
-    engine::Node* background = find("node_bg");
-    background->setPosition(background->getPosition() + CEnv::getInstance()->getLayerOriginOffsetForInGame());
-    background->add<engine::Sprite>(inGameInfo->stageData->_mapBgPath)->setScale(windowCoverScale());
+    backgroundNode = find("node_bg");
+    backgroundNode->setPosition(backgroundNode->getPosition() + CEnv::getInstance()->getLayerOriginOffsetForInGame());
+    landscapeSprite = backgroundNode->add<CoveredSprite>(inGameInfo->stageData->_mapBgPath);
+    landscapeSprite->setScale(windowCoverScale());
+    coverWithBars(*landscapeSprite);
 }
 
 void LayerInGameVexloDefense::createGameRule()

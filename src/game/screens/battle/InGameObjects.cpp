@@ -28,6 +28,7 @@
 #include "game/managers/CharacterManager.h"
 #include "game/managers/InGameInfo.h"
 #include "game/managers/UserInfoManager.h"
+#include "game/screens/battle/CoveredSprite.h"
 #include "game/shell/CEnv.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
@@ -93,8 +94,13 @@ void LayerInGameVexloDefense::preloadKanvoMap(const std::string& path)
         engine::stopApplication("the stage has no map");
         return;
     }
-    // The picture is the whole map, road and cells included.
-    tilemapNode->add<engine::Sprite>(UiUtil::getIngameBgImagePath(gameRule->getDataDungeon()->mapFile))->setAnchor({});
+    // The picture is the whole map, road and cells included, with no see-through pixel: it hides the landscape.
+    mapBackgroundSprite = tilemapNode->add<CoveredSprite>(UiUtil::getIngameBgImagePath(gameRule->getDataDungeon()->mapFile));
+    mapBackgroundSprite->setAnchor({});
+    mapBackgroundSprite->setBlend(engine::Blend::Opaque);
+    coverWithBars(*mapBackgroundSprite);
+    if (landscapeSprite)
+        landscapeSprite->addCover(mapBackgroundSprite);
     tilemapNode->addChild(mapSceneNode);
     gameRule->getDataDungeonMain()->_pathEnemySlotCount = gameRule->maxEnemyCount + 1;
 }

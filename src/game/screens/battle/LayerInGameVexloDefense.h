@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class CoveredSprite;
 class CsbPlayer;
 class DroppedItem;
 class GameRuleBase;
@@ -278,6 +279,8 @@ private:
     void bindTopBar();
     void bindBannersAndEffects();
     void bindCommandArea();
+    void bindBossWarning();
+    void coverWithBars(CoveredSprite& picture) const;
     void bindSpBoard();
     void bindCommandButton(InGameCommandType command);
     void bindEliteButton(CommandButtonUi& ui, int slot);
@@ -408,8 +411,11 @@ private:
     engine::Ref<engine::Node> enemySampleNode;
 
     // The map and its view
+    engine::Node* backgroundNode = nullptr;
+    CoveredSprite* landscapeSprite = nullptr;
     engine::Node* tilemapNode = nullptr;
     engine::Node* mapSceneNode = nullptr;
+    CoveredSprite* mapBackgroundSprite = nullptr;
     engine::Node* objectRootNode = nullptr;
     engine::Node* cameraNode = nullptr;
     engine::Vec2 mapScrollMin;

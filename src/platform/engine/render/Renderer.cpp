@@ -58,6 +58,24 @@ struct Cuts {
     std::array<float, 4> uv;
 };
 
+// What is left of `piece` around `hole`: bands below and above it, then the two beside it.
+void cutOut(const Rect& piece, const Rect& hole, std::vector<Rect>& left)
+{
+    const Rect inner = piece.intersection(hole);
+    if (inner.size.isEmpty()) {
+        left.push_back(piece);
+        return;
+    }
+    const auto keep = [&left](float minX, float minY, float maxX, float maxY) {
+        if (maxX > minX && maxY > minY)
+            left.push_back({minX, minY, maxX - minX, maxY - minY});
+    };
+    keep(piece.minX(), piece.minY(), piece.maxX(), inner.minY());
+    keep(piece.minX(), inner.maxY(), piece.maxX(), piece.maxY());
+    keep(piece.minX(), inner.minY(), inner.minX(), inner.maxY());
+    keep(inner.maxX(), inner.minY(), piece.maxX(), inner.maxY());
+}
+
 Cuts cutAxis(float start, float length, float frameLength, float before, float after, float squeeze)
 {
     return {{start, start + before * squeeze, start + length - after * squeeze, start + length},
@@ -152,7 +170,24 @@ void Renderer::drawFrame(const SpriteFrame& frame, const Rect& part, const Rect&
         return;
     const float stretch = std::max(box.size.width / (frame.getSize().width * part.size.width),
                                    box.size.height / (frame.getSize().height * part.size.height));
-    addQuad(bind(frame, stretch * state.transform.magnification()), part, box, state);
+    addQuad(bind(frame, stretch * state.transform.magnification(), state), part, box, state);
+}
+
+void Renderer::drawFrameOutside(const SpriteFrame& frame, const Rect& box, std::span<const Rect> holes,
+                                const DrawState& state)
+{
+    std::vector<Rect> pieces{box};
+    for (const Rect& hole : holes) {
+        std::vector<Rect> left;
+        for (const Rect& piece : pieces)
+            cutOut(piece, hole, left);
+        pieces = std::move(left);
+    }
+    for (const Rect& piece : pieces) {
+        const Rect part{(piece.minX() - box.minX()) / box.size.width, (piece.minY() - box.minY()) / box.size.height,
+                        piece.size.width / box.size.width, piece.size.height / box.size.height};
+        drawFrame(frame, part, piece, state);
+    }
 }
 
 void Renderer::drawSliced(const SpriteFrame& frame, const Insets& insets, const Rect& box, const DrawState& state)
@@ -171,7 +206,7 @@ void Renderer::drawSliced(const SpriteFrame& frame, const Insets& insets, const 
     const Cuts x = cutAxis(box.minX(), box.size.width, frame.getSize().width, insets.left, insets.right, squeezeX);
     const Cuts y = cutAxis(box.minY(), box.size.height, frame.getSize().height, insets.bottom, insets.top, squeezeY);
 
-    const UvMap map = bind(frame, squeezeY * state.transform.magnification());
+    const UvMap map = bind(frame, squeezeY * state.transform.magnification(), state);
     for (std::size_t row = 0; row < 3; ++row) {
         for (std::size_t column = 0; column < 3; ++column) {
             const auto slice = [&](const auto& xs, const auto& ys) {
@@ -193,7 +228,7 @@ void Renderer::drawTriangles(const SpriteFrame& frame, std::span<const Vertex> v
 {
     if (!frame || vertices.empty() || state.tint.a == 0)
         return;
-    const UvMap map = bind(frame, stretch * state.transform.magnification());
+    const UvMap map = bind(frame, stretch * state.transform.magnification(), state);
     for (const Vertex& vertex : vertices)
         batch_.push_back(
             {state.transform.apply(vertex.position), map.apply(vertex.uv), pack(vertex.color * state.tint)});
@@ -204,7 +239,7 @@ bool Renderer::shows(const SpriteFrame& frame, const Rect& box, const DrawState&
     return frame && state.tint.a > 0 && !box.size.isEmpty() && isInView(state.transform.apply(box));
 }
 
-Renderer::UvMap Renderer::bind(const SpriteFrame& frame, float pointsPerFramePoint)
+Renderer::UvMap Renderer::bind(const SpriteFrame& frame, float pointsPerFramePoint, const DrawState& state)
 {
     Texture& texture = *frame.getTexture();
     const int level = texture.levelFor(pointsPerFramePoint * getPixelsPerPoint());
@@ -214,10 +249,12 @@ Renderer::UvMap Renderer::bind(const SpriteFrame& frame, float pointsPerFramePoi
         upload(texture, level);
 
     Shader* shader = drawingMask_ ? maskShader_.get() : wantedShader_;
-    if (place.glTexture != batchTexture_ || shader != batchShader_) {
+    const bool blending = blends(state);
+    if (place.glTexture != batchTexture_ || shader != batchShader_ || blending != batchBlends_) {
         flush();
         batchTexture_ = place.glTexture;
         batchShader_ = shader;
+        batchBlends_ = blending;
     }
 
     const Size whole = texture.getSize();
@@ -225,6 +262,12 @@ Renderer::UvMap Renderer::bind(const SpriteFrame& frame, float pointsPerFramePoi
     const Rect& rect = frame.getRect();
     return {place.topLeft + Vec2{rect.minX() * perPoint.x, rect.maxY() * perPoint.y},
             {rect.size.width * perPoint.x, -rect.size.height * perPoint.y}};
+}
+
+// A mask must leave the colours as they are, and a see-through node shows what lies beneath.
+bool Renderer::blends(const DrawState& state) const
+{
+    return blend_ != Blend::Opaque || state.tint.a < 255 || drawingMask_;
 }
 
 void Renderer::upload(Texture& texture, int level)
@@ -271,6 +314,10 @@ void Renderer::flush()
     glUniformMatrix4fv(shader->projectionUniform_, 1, GL_FALSE, projection);
     glUniform1f(shader->alphaThresholdUniform_, alphaThreshold_);
 
+    if (batchBlends_ != blendingOn_) {
+        batchBlends_ ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+        blendingOn_ = batchBlends_;
+    }
     glBindTexture(GL_TEXTURE_2D, batchTexture_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch_.size() * sizeof(PackedVertex)), batch_.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(batch_.size()));

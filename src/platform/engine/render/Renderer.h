@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace engine {
 
@@ -23,6 +24,10 @@ public:
     void drawFrame(const SpriteFrame& frame, const Rect& box, const DrawState& state);
     // Draws only `part` of the frame, given in uv (see Vertex).
     void drawFrame(const SpriteFrame& frame, const Rect& part, const Rect& box, const DrawState& state);
+    // Draws the frame over `box` but for what falls inside the holes: for a large picture that something opaque hides
+    // in part, or whose middle is clear. The frame is stretched over the whole box all the same.
+    void drawFrameOutside(const SpriteFrame& frame, const Rect& box, std::span<const Rect> holes,
+                          const DrawState& state);
     // Keeps the frame's borders from stretching.
     void drawSliced(const SpriteFrame& frame, const Insets& insets, const Rect& box, const DrawState& state);
     void fillRect(const Rect& box, Rgba color, const DrawState& state);
@@ -71,7 +76,8 @@ private:
     };
 
     bool shows(const SpriteFrame& frame, const Rect& box, const DrawState& state) const;
-    UvMap bind(const SpriteFrame& frame, float pointsPerFramePoint);
+    UvMap bind(const SpriteFrame& frame, float pointsPerFramePoint, const DrawState& state);
+    bool blends(const DrawState& state) const;
     void upload(Texture& texture, int level);
     void addQuad(const UvMap& map, const Rect& part, const Rect& box, const DrawState& state);
     Rgba pack(Rgba color) const;
@@ -90,6 +96,8 @@ private:
     Shader* batchShader_ = nullptr;
     Shader* wantedShader_ = nullptr;
     Blend blend_ = Blend::Normal;
+    bool batchBlends_ = true;
+    bool blendingOn_ = true;
 
     Rect viewport_;
     Rect view_;

@@ -46,6 +46,8 @@ constexpr Rgb kBlue{0, 0, 255};
 constexpr Rgb kYellow{255, 255, 0};
 } // namespace colors
 
-enum class Blend : std::uint8_t { Normal, Additive };
+// Opaque is for a picture with no see-through pixel: it replaces what lies beneath without blending, unless the node
+// itself is made see-through.
+enum class Blend : std::uint8_t { Normal, Additive, Opaque };
 
 } // namespace engine

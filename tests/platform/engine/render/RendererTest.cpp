@@ -111,6 +111,63 @@ TEST_F(RendererTest, OpacityAndColourReachChildrenAndAdditiveLightAddsUp)
     EXPECT_EQ(colorAt(5, 5), Rgb(51, 0, 255));
 }
 
+// A picture drawn over its box but for what lies in the holes, given in its own space.
+class HoledSprite : public Sprite {
+public:
+    using Sprite::Sprite;
+    std::vector<Rect> holes;
+
+protected:
+    void draw(Renderer& renderer, const DrawState& state) override
+    {
+        renderer.drawFrameOutside(getFrame(), {{}, getSize()}, holes, state);
+    }
+};
+
+TEST_F(RendererTest, AnOpaquePictureReplacesWhatLiesBeneathAndBlendingComesBackAfterIt)
+{
+    scene->add<ColorRect>(kGreen, Size(300, 300));
+    auto* see = scene->add<Sprite>(SpriteFrame::fromPixels(Image(100, 100, Rgba(255, 0, 0, 0))));
+    see->setAnchor({});
+    see->setBlend(Blend::Opaque);
+    scene->add<ColorRect>(kBlue, Size(10, 10))->setOpacity(51);
+    // The picture's clear pixels replace the green: no blending.
+    EXPECT_EQ(colorAt(50, 50), kBlack);
+    // Blending is back for what follows.
+    EXPECT_EQ(colorAt(5, 5), Rgb(0, 0, 51));
+    // A see-through node shows what lies beneath, whatever its picture.
+    see->setOpacity(200);
+    EXPECT_EQ(colorAt(50, 50), kGreen);
+}
+
+TEST_F(RendererTest, APictureDrawnAroundHolesLeavesThemAndDrawsTheRestAsAWhole)
+{
+    auto* whole = addFlag<Sprite>();
+    const Image expected = engine.captureFrame();
+    whole->removeFromParent();
+    auto* holed = addFlag<HoledSprite>();
+    // Overlapping, and one reaching out of the box.
+    holed->holes = {{25, 25, 30, 30}, {40, 40, 30, 30}, {75, -25, 100, 50}};
+    const Image frame = engine.captureFrame();
+    const auto inHole = [&](int x, int y) {
+        for (const Rect& hole : holed->holes) {
+            if (hole.contains({float(x) + 0.5f, float(y) + 0.5f}))
+                return true;
+        }
+        return false;
+    };
+    int differing = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            const Rgb shown = frame.at(x, frame.height - 1 - y).rgb();
+            const Rgb wanted = inHole(x, y) ? kBlack : expected.at(x, expected.height - 1 - y).rgb();
+            differing += shown != wanted;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(engine.getDrawCallCount(), 1);
+}
+
 TEST_F(RendererTest, AThousandSpritesAndAHundredLabelsAreOneBatch)
 {
     for (int i = 0; i < 1000; ++i) {
