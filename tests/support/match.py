@@ -2,7 +2,8 @@
 """Plays a scenario of several players on one shared server: each player is a game process of its own.
 
 A match file holds one driver script for each player, each after a line "=== NAME". Lines before the first are
-comments. The players start together on a fresh server; the scenario passes when every one of them does.
+comments. The players start together on a fresh server; the scenario passes when every one of them does and the
+server stops cleanly.
 """
 
 import argparse
@@ -91,6 +92,10 @@ def main():
                     game.kill()
             server.terminate()
             server.wait(10)
+        # A fault that a sanitized server finds shows only in how it stops.
+        if server.returncode != 0:
+            failed = True
+            print(f"--- the server did not stop cleanly ({server.returncode})")
         if failed:
             print("--- server:\n" + "".join(server_log))
             sys.exit(1)

@@ -6,6 +6,8 @@
 #include "service/EmbeddedTransport.h"
 #include "service/Service.h"
 
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -42,6 +44,15 @@ std::string freeLoopbackPort()
     if (!isBound)
         throw std::runtime_error("cannot find a free port on the loopback address");
     return std::to_string(ntohs(address.sin_port));
+}
+
+// Stops a server. A sanitized one writes what it finds only to its log, and it is killed, so its exit status tells
+// nothing.
+void stopAndExpectNoSanitizerReport(ChildProcess& server)
+{
+    server.stop(SIGKILL);
+    if (const std::string log = server.log(); log.find("Sanitizer: ") != std::string::npos)
+        ADD_FAILURE() << "the server found a fault:\n" << log;
 }
 
 } // namespace
@@ -92,6 +103,10 @@ Deployment::Deployment(Topology topology, std::vector<std::string> serverArgumen
 
 Deployment::~Deployment()
 {
+    for (const std::unique_ptr<Server>& server : _servers) {
+        if (server->process)
+            stopAndExpectNoSanitizerReport(*server->process);
+    }
     _servers.clear();
     _embedded.reset();
     stopPostgres();
@@ -108,6 +123,8 @@ std::shared_ptr<protocol::Transport> Deployment::transport()
 void Deployment::restartServer(size_t index)
 {
     Server& server = *_servers.at(index);
+    if (server.process)
+        stopAndExpectNoSanitizerReport(*server.process);
     server.process.reset();
     server.process =
         std::make_unique<ChildProcess>(_serverCommand, _folder + "/server" + std::to_string(index) + ".log",

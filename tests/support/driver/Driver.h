@@ -20,6 +20,15 @@ class Node;
 
 namespace drive {
 
+// How many times slower the same frames run in this build than in the one that players get. A sanitized build
+// stretches what a script ties to real time by as much, so that it asks the same of the game: a pace that other
+// processes keep up with, a stall that a player would see.
+#if defined(__has_feature) && __has_feature(address_sanitizer)
+inline constexpr double kSlowdown = 3.0;
+#else
+inline constexpr double kSlowdown = 1.0;
+#endif
+
 struct Options {
     // Noon UTC on 4 March 2026, far from any day's end.
     static constexpr int64_t kDefaultStartTime = 1'772'625'600;
@@ -80,7 +89,7 @@ public:
     void setDrawing(bool drawing) { drawing_ = drawing; }
     // At most so many seconds of game time for each second of real time; 0 runs as fast as it goes. Players in other
     // processes are only met at a pace that leaves their messages time to arrive.
-    void setPace(double gameSecondsPerSecond) { pace_ = gameSecondsPerSecond; }
+    void setPace(double gameSecondsPerSecond) { pace_ = gameSecondsPerSecond / kSlowdown; }
     // Called after every frame, until it is replaced.
     void setAfterStep(std::function<void()> hook) { afterStep_ = std::move(hook); }
     void wait(double seconds);
