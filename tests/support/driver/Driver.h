@@ -23,10 +23,14 @@ namespace drive {
 // How many times slower the same frames run in this build than in the one that players get. A sanitized build
 // stretches what a script ties to real time by as much, so that it asks the same of the game: a pace that other
 // processes keep up with, a stall that a player would see.
+// The frames that allocate most, such as a screen's first opening, slow down most, so a stall is judged with more
+// room than a pace.
 #if defined(__has_feature) && __has_feature(address_sanitizer)
 inline constexpr double kSlowdown = 3.0;
+inline constexpr double kStallSlowdown = 8.0;
 #else
 inline constexpr double kSlowdown = 1.0;
+inline constexpr double kStallSlowdown = 1.0;
 #endif
 
 struct Options {

@@ -38,7 +38,7 @@ void expectFile(Driver&, Arguments& in)
 // Measures real time, so the limit is for stalls that a player would see, not for a frame's budget.
 void expectSmooth(Driver& driver, Arguments& in)
 {
-    const double limitMs = in.number() * kSlowdown;
+    const double limitMs = in.number() * kStallSlowdown;
     const std::string command = in.rest();
     driver.takeSlowestFrame();
     driver.setDrawing(true);
