@@ -205,9 +205,14 @@ void LayerInGameVexloDefense::loadStage(int index)
         registerSpecialEnemyObjectsToTmxInfo();
         setZoom(1);
         if (isPvp()) {
-            // The opponents' boards take a column beside the map, which is lifted clear of the command buttons.
+            // The opponents' boards take a column beside the map, which is lifted clear of the command buttons. The
+            // master tower's button stays over the castle, at the castle's size.
+            engine::Node* tower = requireChild(uiRootNode, "btn_center_tower");
+            const engine::Vec2 castle = tilemapNode->toLocal(tower->getWorldPosition());
             setZoom(kPvpZoom);
             tilemapNode->getParent()->setPositionY(tilemapNode->getParent()->getPositionY() + kPvpMapLift);
+            tower->setPosition(tower->getParent()->toLocal(tilemapNode->toWorld(castle)));
+            tower->setScale(kPvpZoom);
             bindPlayerMiniViews();
         }
     } else if (index == 1) {
