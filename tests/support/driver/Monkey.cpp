@@ -28,6 +28,9 @@ using engine::Engine;
 // Longer than any loading, countdown or answer from the server that a player is asked to sit through.
 constexpr double kLongestBlock = 120;
 constexpr double kMostRest = 2;
+// Now and then the player puts the phone down for a while, long enough to watch a video or a battle to its end.
+constexpr double kShortestWatch = 5;
+constexpr double kLongestWatch = 40;
 constexpr double kMinimisedSeconds = 3;
 constexpr double kDragReach = 600;
 
@@ -37,10 +40,11 @@ struct Action {
     void (Monkey::*act)();
 };
 
-// What a screen raises to hold touches back while it is busy is not something to do.
+// What a screen raises to hold touches back while it is busy is not something to do, and neither is the cover that
+// waits for the server.
 bool isTouchBlocker(const engine::Node& node)
 {
-    return node.getName().starts_with("blocker:");
+    return node.getName().starts_with("blocker:") || node.getName() == "LayerWaitingNetworkResponse";
 }
 
 std::string pathOf(const engine::Node& node)
@@ -64,12 +68,36 @@ void collectTouchables(engine::Node& node, std::vector<engine::Node*>& found)
         collectTouchables(*child, found);
 }
 
+// The tally as a variable holds it across a restart: "tap=12,key back=3".
+std::string writeTally(const std::map<std::string, long>& tally)
+{
+    std::string text;
+    for (const auto& [move, times] : tally)
+        text += (text.empty() ? "" : ",") + move + "=" + std::to_string(times);
+    return text;
+}
+
+std::map<std::string, long> readTally(const std::string& text)
+{
+    std::map<std::string, long> tally;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find(',', at), text.size());
+        const std::string entry = text.substr(at, end - at);
+        if (const size_t equals = entry.find('='); equals != std::string::npos)
+            tally[entry.substr(0, equals)] = std::stol(entry.substr(equals + 1));
+        at = end + 1;
+    }
+    return tally;
+}
+
 } // namespace
 
 void Monkey::play(long steps)
 {
     auto& variables = driver_.variables();
     long done = variables.contains(kStepsDoneVariable) ? std::stol(variables[kStepsDoneVariable]) : 0;
+    if (variables.contains(kTallyVariable))
+        tally_ = readTally(variables[kTallyVariable]);
     // A run that goes on after a restart must not repeat the same steps.
     random_.discard(static_cast<unsigned long long>(done));
     blockedSince_ = engine::Clock::steadySeconds();
@@ -83,14 +111,26 @@ void Monkey::play(long steps)
             if (std::string_view(failure.what()) != "the game quit")
                 throw;
             variables[kStepsDoneVariable] = std::to_string(done + 1);
+            variables[kTallyVariable] = writeTally(tally_);
             throw RestartRequest{.repeatsLine = true};
         }
         checkBalances();
         checkNotBlocked();
     }
     variables.erase(kStepsDoneVariable);
+    variables.erase(kTallyVariable);
     if (!networkUp_)
         driver_.launcher().backend().setNetworkUp(true);
+    std::printf("monkey: %ld steps: %s\n", steps, writeTally(tally_).c_str());
+}
+
+std::string Monkey::missingMove() const
+{
+    for (const char* move : {"tap", "drag", "key back", "background", "clock", "network down"}) {
+        if (!tally_.contains(move))
+            return move;
+    }
+    return {};
 }
 
 void Monkey::takeStep()
@@ -98,7 +138,7 @@ void Monkey::takeStep()
     static constexpr Action kActions[] = {
         {0.55, &Monkey::tapSomething},  {0.08, &Monkey::tapAnywhere},   {0.08, &Monkey::dragAnywhere},
         {0.08, &Monkey::pressBack},     {0.02, &Monkey::minimise},      {0.03, &Monkey::moveClock},
-        {0.03, &Monkey::toggleNetwork}, {0.05, &Monkey::typeSomething},
+        {0.03, &Monkey::toggleNetwork}, {0.05, &Monkey::typeSomething}, {0.01, &Monkey::watch},
     };
     double roll = uniform(0, 1);
     for (const Action& action : kActions) {
@@ -121,23 +161,20 @@ void Monkey::tapSomething()
     if (reachable == found.end())
         return rest();
     const engine::Node& node = **reachable;
-    if (tracing_)
-        std::printf("tap %s\n", pathOf(node).c_str());
+    note("tap", pathOf(node));
     driver_.touch(node.getWorldBox().center(), uniform(0, 1) < 0.1 ? uniform(0.5, 2) : 0);
 }
 
 void Monkey::tapAnywhere()
 {
-    if (tracing_)
-        std::printf("tap anywhere\n");
+    note("tap anywhere");
     const engine::Size scene = Engine::get().getSceneSize();
     driver_.touch({static_cast<float>(uniform(0, scene.width)), static_cast<float>(uniform(0, scene.height))});
 }
 
 void Monkey::dragAnywhere()
 {
-    if (tracing_)
-        std::printf("drag\n");
+    note("drag");
     const engine::Size scene = Engine::get().getSceneSize();
     driver_.drag(
         {static_cast<float>(uniform(0, scene.width)), static_cast<float>(uniform(0, scene.height))},
@@ -146,8 +183,7 @@ void Monkey::dragAnywhere()
 
 void Monkey::pressBack()
 {
-    if (tracing_)
-        std::printf("key back\n");
+    note("key back");
     Engine::get().input().keyPressed(engine::Key::Back);
     Engine::get().input().keyReleased(engine::Key::Back);
     driver_.step();
@@ -163,16 +199,14 @@ void Monkey::typeSomething()
     const std::string texts[] = {"m" + std::to_string(number) + "@example.com", "password" + std::to_string(number),
                                  std::string(static_cast<size_t>(number % 40), static_cast<char>('a' + number % 26))};
     const std::string& text = texts[std::uniform_int_distribution<size_t>(0, std::size(texts) - 1)(random_)];
-    if (tracing_)
-        std::printf("type %s\n", text.c_str());
+    note("type", text);
     input.textTyped(text);
     driver_.step();
 }
 
 void Monkey::minimise()
 {
-    if (tracing_)
-        std::printf("background\n");
+    note("background");
     Engine::get().enterBackground();
     driver_.wait(uniform(0, kMinimisedSeconds));
     Engine::get().enterForeground();
@@ -182,8 +216,7 @@ void Monkey::minimise()
 // Forward only, from a minute to two days: a player's clock does not run back by itself.
 void Monkey::moveClock()
 {
-    if (tracing_)
-        std::printf("clock\n");
+    note("clock");
     constexpr double kMinute = 60;
     constexpr double kTwoDays = 2 * 24 * 60 * 60;
     engine::Clock::shiftWallTime(std::exp(uniform(std::log(kMinute), std::log(kTwoDays))));
@@ -193,17 +226,28 @@ void Monkey::moveClock()
 void Monkey::toggleNetwork()
 {
     networkUp_ = !networkUp_;
-    if (tracing_)
-        std::printf("network %s\n", networkUp_ ? "up" : "down");
+    note(networkUp_ ? "network up" : "network down");
     driver_.launcher().backend().setNetworkUp(networkUp_);
     driver_.step();
 }
 
 void Monkey::rest()
 {
-    if (tracing_)
-        std::printf("rest\n");
+    note("rest");
     driver_.wait(uniform(0, kMostRest));
+}
+
+void Monkey::watch()
+{
+    note("watch");
+    driver_.wait(uniform(kShortestWatch, kLongestWatch));
+}
+
+void Monkey::note(const std::string& move, const std::string& detail)
+{
+    ++tally_[move];
+    if (tracing_)
+        std::printf("%s%s%s\n", move.c_str(), detail.empty() ? "" : " ", detail.c_str());
 }
 
 // Typing at random seldom makes an account, so a player who has wandered into the forms of the login leaves the game
@@ -213,8 +257,7 @@ void Monkey::giveUpLoginAfterAWhile()
     constexpr int kMostLoginSteps = 300;
     stepsAtLogin_ = findShown("LayerLoginWithFirebase") ? stepsAtLogin_ + 1 : 0;
     if (stepsAtLogin_ > kMostLoginSteps) {
-        if (tracing_)
-            std::printf("leaves the game\n");
+        note("leaves the game");
         engine::quitApplication();
         driver_.step();
     }
@@ -278,12 +321,17 @@ void fillInventories(Driver& driver, Arguments&)
 const Command kFill("fill-inventories", "puts equipment, runestones and master equipment into every free slot",
                     fillInventories);
 
-const Command kMonkey("monkey STEPS [trace]",
+const Command kMonkey("monkey STEPS [trace] [every-move]",
                       "a seeded careless player takes so many steps; no balance may go below zero, and no screen may "
-                      "refuse every touch for two minutes; trace prints each step",
+                      "refuse every touch for two minutes; trace prints each step, and with every-move it must have "
+                      "tapped, dragged, pressed back, minimised, moved the clock and cut the network",
                       [](Driver& driver, Arguments& in) {
                           const auto steps = static_cast<long>(in.number());
-                          Monkey(driver, driver.options().seed, in.accept("trace")).play(steps);
+                          Monkey monkey(driver, driver.options().seed, in.accept("trace"));
+                          const bool everyMove = in.accept("every-move");
+                          monkey.play(steps);
+                          if (const std::string move = monkey.missingMove(); everyMove && !move.empty())
+                              throw Failure("the careless player never took a step of the kind '" + move + "'");
                       });
 
 } // namespace
