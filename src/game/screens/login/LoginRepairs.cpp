@@ -10,6 +10,8 @@
 #include "game/shell/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kGiftGems = 300;
@@ -82,7 +84,8 @@ void LoginRepairs::markVisit(int now)
         _store.stackDataToFlush("common", key);
     };
 
-    save(common.last_visited_time, "last_visited_time", now);
+    // A clock set back to the second of joining must not make the player new again, with a second welcome gift.
+    save(common.last_visited_time, "last_visited_time", std::max(now, common.join_time + 1));
     if (common.last_time_reward_time == 0)
         save(common.last_time_reward_time, "last_time_reward_time", now);
     if (common.last_attend_time == 0)
