@@ -277,9 +277,15 @@ void Monkey::checkBalances() const
         throw Failure("the battle's SP stands at " + std::to_string(battle->getPlayer()->sp));
 }
 
+// A wait for the server while the cable is pulled lasts as long as that; the screen is blocked when it goes on after
+// the network is back.
 void Monkey::checkNotBlocked()
 {
     const double now = engine::Clock::steadySeconds();
+    if (!networkUp_) {
+        blockedSince_ = now;
+        return;
+    }
     const std::vector<engine::Node*> found = touchables();
     if (std::any_of(found.begin(), found.end(), [](const engine::Node* node) { return Driver::isReachable(*node); })) {
         blockedSince_ = now;
