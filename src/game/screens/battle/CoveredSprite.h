@@ -2,11 +2,12 @@
 
 #include "platform/engine/scene/Sprite.h"
 
+#include <optional>
 #include <vector>
 
-// A large picture of the battle that leaves out what it need not draw: the parts that opaque nodes drawn after it
-// hide, and a part of its own that is wholly clear. The landscape lies under the map, and the map and the boss
-// warning under the HUD's bars; a software GL pays for every pixel that it shades, seen or not.
+// A large picture of the battle that leaves out the parts that opaque nodes drawn after it hide: the landscape lies
+// under the map, and the map and the boss warning under the HUD's bars; a software GL pays for every pixel that it
+// shades, seen or not.
 //
 // A cover counts while it is in the scene, shown and fully opaque, and upright to this picture; it must draw after
 // this picture and fill its box with pixels that hide what lies beneath.
@@ -15,8 +16,6 @@ public:
     using engine::Sprite::Sprite;
 
     void addCover(engine::Node* cover) { covers.emplace_back(cover); }
-    // In the picture's uv; pixels there add nothing to what lies beneath.
-    void setClearPart(const engine::Rect& part) { clearPart = part; }
 
 protected:
     engine::Node* cloneSelf() const override { return engine::make<CoveredSprite>(*this); }
@@ -27,9 +26,4 @@ private:
     std::optional<engine::Rect> hiddenPart(const engine::Node& cover, float margin) const;
 
     std::vector<engine::Ref<engine::Node>> covers;
-    engine::Rect clearPart;
 };
-
-// The largest box about the middle of the picture, in uv, whose pixels are all clear with one to spare on each side
-// for filtering; an empty one when the middle shows.
-engine::Rect findClearMiddle(const engine::SpriteFrame& frame);

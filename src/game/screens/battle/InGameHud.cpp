@@ -143,8 +143,8 @@ void LayerInGameVexloDefense::bindCommandArea()
     bindBossWarning();
 }
 
-// The warning's picture is drawn by a child of its own, which leaves out the picture's clear middle and what the bars
-// hide. The image keeps the rest: its place, its size and the fading that shows it.
+// The warning's picture is drawn by a child of its own, which leaves out what the bars hide. The image keeps the rest:
+// its place, its size and the fading that shows it.
 void LayerInGameVexloDefense::bindBossWarning()
 {
     auto* image = requireChild<ImageView>(uiRootNode, "img_boss_warning");
@@ -161,7 +161,6 @@ void LayerInGameVexloDefense::bindBossWarning()
     vignette->setSize(image->getSize());
     vignette->setColor(look.color.rgb());
     vignette->setOpacity(look.color.a);
-    vignette->setClearPart(findClearMiddle(look.frame));
     coverWithBars(*vignette);
     image->setPicture({});
 }

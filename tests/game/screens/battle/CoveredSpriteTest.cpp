@@ -1,7 +1,6 @@
 #include "game/screens/battle/CoveredSprite.h"
 
 #include "platform/engine/render/Image.h"
-#include "platform/engine/scene/ColorRect.h"
 #include "support/engine/SceneFixture.h"
 
 using namespace engine;
@@ -48,33 +47,6 @@ TEST_F(CoveredSpriteTest, APictureLeavesOutOnlyWhatAShownOpaqueUprightCoverHides
             scene->addChild(cover);
     }
     EXPECT_EQ(colorAt(80, 80), colors::kBlack);
-}
-
-TEST_F(CoveredSpriteTest, TheClearMiddleOfARingIsFoundAndLeftOut)
-{
-    Image ring(60, 40, colors::kWhite);
-    for (int y = 10; y < 30; ++y) {
-        for (int x = 15; x < 45; ++x)
-            ring.at(x, y) = Rgba(255, 255, 255, 0);
-    }
-    const SpriteFrame frame = SpriteFrame::fromPixels(ring);
-    const Rect middle = findClearMiddle(frame);
-    EXPECT_FALSE(middle.size.isEmpty());
-    // Within the clearing, with a pixel to spare on each side.
-    const Rect spared(16.f / 60, 11.f / 40, 28.f / 60, 18.f / 40);
-    EXPECT_GE(middle.minX(), spared.minX() - 1e-6f);
-    EXPECT_GE(middle.minY(), spared.minY() - 1e-6f);
-    EXPECT_LE(middle.maxX(), spared.maxX() + 1e-6f);
-    EXPECT_LE(middle.maxY(), spared.maxY() + 1e-6f);
-    EXPECT_TRUE(findClearMiddle(SpriteFrame::fromPixels(Image(60, 40, colors::kWhite))).size.isEmpty());
-
-    scene->add<ColorRect>(colors::kBlue, Size(60, 40));
-    auto* picture = scene->add<CoveredSprite>(frame);
-    picture->setAnchor({});
-    picture->setClearPart(middle);
-    EXPECT_EQ(colorAt(30, 20), colors::kBlue);
-    EXPECT_EQ(colorAt(5, 5), colors::kWhite);
-    EXPECT_EQ(colorAt(30, 35), colors::kWhite);
 }
 
 } // namespace
