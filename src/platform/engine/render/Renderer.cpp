@@ -52,10 +52,13 @@ void main()
 constexpr Rect kWholeFrame{0, 0, 1, 1};
 constexpr GLuint kAllStencilBits = 0xFF;
 
-// The four cuts across one axis of a sliced picture, in the box and in the frame's uv.
+// The cuts across one axis of a sliced picture, in the box and in the frame's uv. Along an axis where the box has
+// the frame's own length nothing stretches, and one piece spans it: a bar at its picture's height is three quads, and
+// a picture at its own size one.
 struct Cuts {
     std::array<float, 4> box;
     std::array<float, 4> uv;
+    std::size_t pieces = 3;
 };
 
 // What is left of `piece` around `hole`: bands below and above it, then the two beside it.
@@ -78,6 +81,8 @@ void cutOut(const Rect& piece, const Rect& hole, std::vector<Rect>& left)
 
 Cuts cutAxis(float start, float length, float frameLength, float before, float after, float squeeze)
 {
+    if (squeeze == 1 && length == frameLength)
+        return {{start, start + length}, {0, 1}, 1};
     return {{start, start + before * squeeze, start + length - after * squeeze, start + length},
             {0, before / frameLength, 1 - after / frameLength, 1}};
 }
@@ -207,8 +212,8 @@ void Renderer::drawSliced(const SpriteFrame& frame, const Insets& insets, const 
     const Cuts y = cutAxis(box.minY(), box.size.height, frame.getSize().height, insets.bottom, insets.top, squeezeY);
 
     const UvMap map = bind(frame, squeezeY * state.transform.magnification(), state);
-    for (std::size_t row = 0; row < 3; ++row) {
-        for (std::size_t column = 0; column < 3; ++column) {
+    for (std::size_t row = 0; row < y.pieces; ++row) {
+        for (std::size_t column = 0; column < x.pieces; ++column) {
             const auto slice = [&](const auto& xs, const auto& ys) {
                 return Rect{xs[column], ys[row], xs[column + 1] - xs[column], ys[row + 1] - ys[row]};
             };
