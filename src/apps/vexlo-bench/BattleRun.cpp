@@ -44,17 +44,27 @@ double drawMs()
     return nowMs() - start;
 }
 
+// The picture at `path`, drawn whole as bare GL draws it: the engine leaves out the clear margins of its own pictures,
+// which would make the floor less than what it stands for.
+engine::SpriteFrame wholePicture(const char* path)
+{
+    engine::Texture::Description description = engine::SpriteFrame::load(path).getTexture()->describe();
+    description.shared = false;
+    return engine::SpriteFrame(engine::make<engine::Texture>(std::move(description)));
+}
+
 // The floor: what the GL of this machine takes for one full-screen picture and a crowd of blended sprites.
 std::vector<double> bareFrames()
 {
     const engine::Ref<engine::Node> root = engine::make<engine::Node>();
     root->setSize(kDesign);
-    auto* picture = engine::make<engine::Sprite>(kBarePicture);
+    auto* picture = engine::make<engine::Sprite>(wholePicture(kBarePicture));
     picture->setSize(kDesign);
     picture->setPosition({kDesign.width / 2, kDesign.height / 2});
     root->addChild(picture);
+    const engine::SpriteFrame spriteFrame = wholePicture(kBareSprite);
     for (int i = 0; i < kBareSprites; ++i) {
-        auto* sprite = engine::make<engine::Sprite>(kBareSprite);
+        auto* sprite = engine::make<engine::Sprite>(spriteFrame);
         sprite->setSize({kBareSpriteSide, kBareSpriteSide});
         sprite->setOpacity(200);
         // Scattered over the screen on a fixed pattern.

@@ -175,7 +175,9 @@ void Renderer::drawFrame(const SpriteFrame& frame, const Rect& part, const Rect&
         return;
     const float stretch = std::max(box.size.width / (frame.getSize().width * part.size.width),
                                    box.size.height / (frame.getSize().height * part.size.height));
-    addQuad(bind(frame, stretch * state.transform.magnification(), state), part, box, state);
+    const UvMap map = bind(frame, stretch * state.transform.magnification(), state);
+    if (const auto shown = shownPart(frame, part, box, map.level, state))
+        addQuad(map, shown->first, shown->second, state);
 }
 
 void Renderer::drawFrameOutside(const SpriteFrame& frame, const Rect& box, std::span<const Rect> holes,
@@ -266,7 +268,34 @@ Renderer::UvMap Renderer::bind(const SpriteFrame& frame, float pointsPerFramePoi
     const Vec2 perPoint{place.extent.x / whole.width, place.extent.y / whole.height};
     const Rect& rect = frame.getRect();
     return {place.topLeft + Vec2{rect.minX() * perPoint.x, rect.maxY() * perPoint.y},
-            {rect.size.width * perPoint.x, -rect.size.height * perPoint.y}};
+            {rect.size.width * perPoint.x, -rect.size.height * perPoint.y},
+            level};
+}
+
+// Blended with the standard shader, a clear pixel leaves the target as it was, so the clear margins of a picture are
+// left out. Where it replaces the target, or another shader draws, every pixel counts.
+std::optional<std::pair<Rect, Rect>> Renderer::shownPart(const SpriteFrame& frame, const Rect& part, const Rect& box,
+                                                         int level, const DrawState& state) const
+{
+    if (!blends(state) || wantedShader_ || drawingMask_ || part.size.isEmpty())
+        return std::pair{part, box};
+    // The part in the picture's points, from its top-left corner; uv runs up from the frame's bottom.
+    const Rect& rect = frame.getRect();
+    const Rect wanted{rect.minX() + part.minX() * rect.size.width, rect.maxY() - part.maxY() * rect.size.height,
+                      part.size.width * rect.size.width, part.size.height * rect.size.height};
+    const std::optional<Rect> shown = frame.getTexture()->shownPart(wanted, level);
+    if (!shown)
+        return std::nullopt;
+    if (*shown == wanted)
+        return std::pair{part, box};
+    const Rect keptPart{(shown->minX() - rect.minX()) / rect.size.width,
+                        (rect.maxY() - shown->maxY()) / rect.size.height, shown->size.width / rect.size.width,
+                        shown->size.height / rect.size.height};
+    const Vec2 scale{box.size.width / part.size.width, box.size.height / part.size.height};
+    const Rect keptBox{box.minX() + (keptPart.minX() - part.minX()) * scale.x,
+                       box.minY() + (keptPart.minY() - part.minY()) * scale.y, keptPart.size.width * scale.x,
+                       keptPart.size.height * scale.y};
+    return std::pair{keptPart, keptBox};
 }
 
 // A mask must leave the colours as they are, and a see-through node shows what lies beneath.

@@ -5,6 +5,7 @@
 #include "platform/engine/scene/Node.h"
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -71,6 +72,7 @@ private:
     struct UvMap {
         Vec2 origin;
         Vec2 extent;
+        int level = 0;
 
         Vec2 apply(Vec2 uv) const { return {origin.x + uv.x * extent.x, origin.y + uv.y * extent.y}; }
     };
@@ -78,6 +80,9 @@ private:
     bool shows(const SpriteFrame& frame, const Rect& box, const DrawState& state) const;
     UvMap bind(const SpriteFrame& frame, float pointsPerFramePoint, const DrawState& state);
     bool blends(const DrawState& state) const;
+    // What part of `part` and of `box` is worth drawing: none of it when nothing there shows.
+    std::optional<std::pair<Rect, Rect>> shownPart(const SpriteFrame& frame, const Rect& part, const Rect& box,
+                                                   int level, const DrawState& state) const;
     void upload(Texture& texture, int level);
     void addQuad(const UvMap& map, const Rect& part, const Rect& box, const DrawState& state);
     Rgba pack(Rgba color) const;

@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -11,6 +12,9 @@ namespace {
 // Linear filtering copes with up to two texels a pixel.
 constexpr float kMostTexelsPerPixel = 2.05f;
 constexpr int kSmallestLevelSide = 8;
+// The side of a block of pixels whose colour is learnt as one: small enough to cut a sprite close, large enough that
+// the sums take a sixteenth of the pixels' room.
+constexpr int kCoverageBlock = 4;
 
 Image halved(const Image& image)
 {
@@ -75,9 +79,14 @@ int Texture::levelFor(float pixels) const
     return level;
 }
 
-Image Texture::prepare(int level) const
+Image Texture::prepare(int level)
 {
     Image image = description_.readPixels();
+    // Pictures that are not shared may be drawn into, or change as a video plays.
+    if (!coverageKnown_ && description_.shared) {
+        coverage_.learn(image);
+        coverageKnown_ = true;
+    }
     for (Rgba& pixel : image.pixels) {
         if (pixel.a != 255)
             pixel = pixel * Rgba(pixel.a, pixel.a, pixel.a);
@@ -85,6 +94,81 @@ Image Texture::prepare(int level) const
     for (int i = 0; i < level; ++i)
         image = halved(image);
     return image;
+}
+
+std::optional<Rect> Texture::shownPart(const Rect& rect, int level) const
+{
+    if (coverage_.sums.empty())
+        return rect;
+    const float scale = description_.pixelsPerPoint;
+    // Linear filtering at a level mixes in its texels up to one beyond the sampled point, which is two of the
+    // picture's pixels at the first level and doubles with each.
+    const float reach = float(2 << level);
+    const auto toBlock = [](float pixel) { return pixel / kCoverageBlock; };
+    const int left = std::max(0, int(std::floor(toBlock(rect.minX() * scale - reach))));
+    const int top = std::max(0, int(std::floor(toBlock(rect.minY() * scale - reach))));
+    const int right = std::min(coverage_.columns, int(std::ceil(toBlock(rect.maxX() * scale + reach))));
+    const int bottom = std::min(coverage_.rows, int(std::ceil(toBlock(rect.maxY() * scale + reach))));
+    if (left >= right || top >= bottom || coverage_.count(left, top, right, bottom) == 0)
+        return std::nullopt;
+
+    // The first of [from, to) for which `holds` is true, where it is true from some point on.
+    const auto firstOf = [](int from, int to, const auto& holds) {
+        while (from < to) {
+            const int middle = from + (to - from) / 2;
+            holds(middle) ? to = middle : from = middle + 1;
+        }
+        return from;
+    };
+    const Coverage& cover = coverage_;
+    const int firstColumn =
+        firstOf(left, right, [&](int column) { return cover.count(left, top, column + 1, bottom) > 0; });
+    const int endColumn =
+        firstOf(firstColumn, right, [&](int column) { return cover.count(column + 1, top, right, bottom) == 0; }) + 1;
+    const int firstRow =
+        firstOf(top, bottom, [&](int row) { return cover.count(firstColumn, top, endColumn, row + 1) > 0; });
+    const int endRow =
+        firstOf(firstRow, bottom, [&](int row) { return cover.count(firstColumn, row + 1, endColumn, bottom) == 0; }) +
+        1;
+
+    const auto toPoints = [&](int block, float outwards) { return (float(block * kCoverageBlock) + outwards) / scale; };
+    const float minX = std::max(rect.minX(), toPoints(firstColumn, -reach));
+    const float minY = std::max(rect.minY(), toPoints(firstRow, -reach));
+    const float maxX = std::min(rect.maxX(), toPoints(endColumn, reach));
+    const float maxY = std::min(rect.maxY(), toPoints(endRow, reach));
+    if (maxX <= minX || maxY <= minY)
+        return std::nullopt;
+    return Rect{minX, minY, maxX - minX, maxY - minY};
+}
+
+void Texture::Coverage::learn(const Image& image)
+{
+    columns = (image.width + kCoverageBlock - 1) / kCoverageBlock;
+    rows = (image.height + kCoverageBlock - 1) / kCoverageBlock;
+    std::vector<bool> coloured(std::size_t(columns * rows));
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (image.at(x, y).a != 0)
+                coloured[std::size_t(y / kCoverageBlock * columns + x / kCoverageBlock)] = true;
+        }
+    }
+    if (std::find(coloured.begin(), coloured.end(), false) == coloured.end())
+        return;
+    const int stride = columns + 1;
+    sums.assign(std::size_t(stride * (rows + 1)), 0);
+    for (int row = 0; row < rows; ++row) {
+        std::uint32_t inRow = 0;
+        for (int column = 0; column < columns; ++column) {
+            inRow += coloured[std::size_t(row * columns + column)];
+            sums[std::size_t((row + 1) * stride + column + 1)] = sums[std::size_t(row * stride + column + 1)] + inRow;
+        }
+    }
+}
+
+std::uint32_t Texture::Coverage::count(int left, int top, int right, int bottom) const
+{
+    const auto at = [this](int column, int row) { return sums[std::size_t(row * (columns + 1) + column)]; };
+    return at(right, bottom) - at(left, bottom) - at(right, top) + at(left, top);
 }
 
 void Texture::uploadAlone(int level)

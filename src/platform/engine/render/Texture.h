@@ -5,7 +5,10 @@
 #include "platform/engine/scene/Object.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace engine {
 
@@ -45,8 +48,13 @@ public:
 
     // The level to draw with when one of its points covers `pixels` of the target.
     int levelFor(float pixels) const;
-    // The pixels of a level, premultiplied.
-    Image prepare(int level) const;
+    // The pixels of a level, premultiplied. The first time, it also learns where the picture is clear.
+    Image prepare(int level);
+    // The part of `rect` (in points, from the picture's top-left corner) beyond which a drawing at `level` shows
+    // nothing, filtering included: a sprite's clear margins, or a frame of a sheet that is only partly filled, need
+    // not be drawn. Null when nothing of it shows; `rect` itself for a picture whose pixels may change or are not
+    // prepared yet.
+    std::optional<Rect> shownPart(const Rect& rect, int level) const;
     // The size that the picture has within those pixels, which are rounded up.
     Size getLevelSize(int level) const { return getPixelSize() / float(1 << level); }
     Placement& placement(int level) { return placements_[std::size_t(level)]; }
@@ -55,7 +63,22 @@ public:
     unsigned framebuffer();
 
 private:
+    // Which blocks of the picture's pixels hold any colour, as running sums, so that any box of blocks tells at once
+    // whether it is all clear. Empty when no block is, or before the pixels are read.
+    struct Coverage {
+        int columns = 0;
+        int rows = 0;
+        // (columns + 1) by (rows + 1): the coloured blocks above and to the left of each corner.
+        std::vector<std::uint32_t> sums;
+
+        void learn(const Image& image);
+        // The coloured blocks in columns [left, right) and rows [top, bottom).
+        std::uint32_t count(int left, int top, int right, int bottom) const;
+    };
+
     Description description_;
+    Coverage coverage_;
+    bool coverageKnown_ = false;
     std::array<Placement, kLevels> placements_;
     unsigned framebuffer_ = 0;
     unsigned stencil_ = 0;

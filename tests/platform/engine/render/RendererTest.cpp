@@ -168,6 +168,38 @@ TEST_F(RendererTest, APictureDrawnAroundHolesLeavesThemAndDrawsTheRestAsAWhole)
     EXPECT_EQ(engine.getDrawCallCount(), 1);
 }
 
+TEST_F(RendererTest, TheClearMarginsOfAPictureAreLeftOutWhereTheyBlend)
+{
+    const Rect whole{0, 0, 64, 64};
+    const Rect coloured{20, 10, 10, 10};
+    const auto paint = [&] {
+        Image image(64, 64);
+        for (int y = 10; y < 20; ++y)
+            std::fill_n(&image.at(20, y), 10, Rgba(kRed));
+        return image;
+    };
+    auto* texture = make<Texture>(Texture::Description{.width = 64, .height = 64, .readPixels = paint});
+    EXPECT_EQ(texture->shownPart(whole, 0), whole) << "before its pixels are read";
+
+    scene->add<ColorRect>(kGreen, Size(300, 300));
+    auto* sprite = scene->add<Sprite>(SpriteFrame(texture));
+    sprite->setAnchor({});
+    engine.draw();
+    for (int level : {0, 2}) {
+        const std::optional<Rect> shown = texture->shownPart(whole, level);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->intersection(coloured), coloured);
+        EXPECT_LT(shown->size.width * shown->size.height, 0.2f * whole.size.width * whole.size.height);
+    }
+    EXPECT_FALSE(texture->shownPart({40, 40, 24, 24}, 0)) << "a clear corner";
+    EXPECT_EQ(colorAt(25, 64 - 15), kRed);
+    EXPECT_EQ(colorAt(50, 10), kGreen);
+    // Without blending its clear pixels replace what lies beneath.
+    sprite->setBlend(Blend::Opaque);
+    EXPECT_EQ(colorAt(50, 10), kBlack);
+    EXPECT_EQ(colorAt(25, 64 - 15), kRed);
+}
+
 TEST_F(RendererTest, AThousandSpritesAndAHundredLabelsAreOneBatch)
 {
     for (int i = 0; i < 1000; ++i) {
@@ -304,8 +336,7 @@ namespace {
 
 using ShippedPicturesTest = SceneFixture;
 
-// What a crowded battle shows: the battle's pictures, moving, with names and numbers in both fonts among them.
-TEST_F(ShippedPicturesTest, AThousandMovingSpritesAndAHundredLabelsTakeAtMostFiveDrawCalls)
+std::vector<std::string> battlePictures()
 {
     std::vector<std::string> pictures;
     std::istringstream index(Files::read("atlas/index.txt").value_or(""));
@@ -313,6 +344,13 @@ TEST_F(ShippedPicturesTest, AThousandMovingSpritesAndAHundredLabelsTakeAtMostFiv
         if (line.find("\tatlas/battle.png\t") != std::string::npos)
             pictures.push_back(line.substr(0, line.find('\t')));
     }
+    return pictures;
+}
+
+// What a crowded battle shows: the battle's pictures, moving, with names and numbers in both fonts among them.
+TEST_F(ShippedPicturesTest, AThousandMovingSpritesAndAHundredLabelsTakeAtMostFiveDrawCalls)
+{
+    const std::vector<std::string> pictures = battlePictures();
     ASSERT_GT(pictures.size(), 100u);
 
     for (int i = 0; i < 1000; ++i) {
@@ -328,6 +366,55 @@ TEST_F(ShippedPicturesTest, AThousandMovingSpritesAndAHundredLabelsTakeAtMostFiv
     engine.draw();
     EXPECT_LE(engine.getDrawCallCount(), 5);
     EXPECT_TRUE(problems.empty());
+}
+
+// The standard programs under another name: they draw the same, but the renderer leaves no clear pixel out for them.
+Shader* standardTwin()
+{
+    return make<Shader>("twin",
+                        "attribute vec2 a_position; attribute vec4 a_color; attribute vec2 a_texCoord;"
+                        "uniform mat4 u_projection; varying vec4 v_color; varying vec2 v_texCoord;"
+                        "void main() { gl_Position = u_projection * vec4(a_position, 0.0, 1.0);"
+                        " v_color = a_color; v_texCoord = a_texCoord; }",
+                        "precision highp float; uniform sampler2D u_texture; varying vec4 v_color;"
+                        "varying vec2 v_texCoord;"
+                        "void main() { gl_FragColor = texture2D(u_texture, v_texCoord) * v_color; }");
+}
+
+// The battle's pictures large, small and turned, whole and cut into the frames of a sheet, over each other: what shows
+// is the same whether their clear pixels are drawn or left out, filtering included.
+TEST_F(ShippedPicturesTest, LeavingOutClearPixelsChangesNothingThatShows)
+{
+    constexpr std::array kScales{0.2f, 0.45f, 1.0f, 2.3f};
+    std::vector<Sprite*> sprites;
+    const std::vector<std::string> pictures = battlePictures();
+    for (int i = 0; i < 240; ++i) {
+        SpriteFrame frame = SpriteFrame::load(pictures[std::size_t(i * 7) % pictures.size()]);
+        if (i % 5 == 0)
+            frame = frame.cell({frame.getSize().width / 2, 0, frame.getSize().width / 2, frame.getSize().height / 2});
+        Sprite* sprite = scene->add<Sprite>(frame);
+        sprite->setScale(kScales[std::size_t(i) % kScales.size()]);
+        sprite->setRotation(i % 3 == 0 ? float(i * 17 % 360) : 0);
+        sprite->setPosition({float(i * 53 % 700) + 0.37f, float(i * 97 % 1260) + 0.61f});
+        sprites.push_back(sprite);
+    }
+    const Image leftOut = engine.captureFrame();
+    for (Sprite* sprite : sprites)
+        sprite->setShader(standardTwin());
+    const Image drawn = engine.captureFrame();
+
+    int differing = 0;
+    int most = 0;
+    for (std::size_t i = 0; i < drawn.pixels.size(); ++i) {
+        const Rgba a = leftOut.pixels[i];
+        const Rgba b = drawn.pixels[i];
+        const int difference = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        differing += difference > 0;
+        most = std::max(most, difference);
+    }
+    // Rounding may move a filtered texel by one step where a piece starts at another corner.
+    EXPECT_LE(most, 1);
+    EXPECT_LT(differing, 500) << most;
 }
 
 TEST_F(ShippedPicturesTest, TheFramesOfASheetThatTheCodeNamesAreThere)
