@@ -1,3 +1,4 @@
+#include "apps/vexlo-bench/BareFrame.h"
 #include "apps/vexlo-bench/Figures.h"
 #include "apps/vexlo-bench/Runs.h"
 #include "game/battle/board/PlayerUnitVexloDefense.h"
@@ -8,9 +9,6 @@
 #include "game/managers/InGameInfo.h"
 #include "game/screens/battle/LayerInGameVexloDefense.h"
 #include "platform/engine/app/Engine.h"
-#include "platform/engine/render/Renderer.h"
-#include "platform/engine/render/Texture.h"
-#include "platform/engine/scene/Sprite.h"
 #include "support/driver/Driver.h"
 
 #include <GLES2/gl2.h>
@@ -29,12 +27,6 @@ constexpr int kUnlosableLimit = 1'000'000;
 constexpr float kFastestSpeed = 1.5f;
 constexpr double kPatience = 600;
 
-constexpr engine::Size kDesign{720, 1280};
-constexpr int kBareSprites = 600;
-constexpr float kBareSpriteSide = 64;
-constexpr const char* kBarePicture = "background/mg02.png";
-constexpr const char* kBareSprite = "common/image/common/gold_icon.png";
-
 // Waits for the GL as well, so that the time is the whole cost of the frame.
 double drawMs()
 {
@@ -42,50 +34,6 @@ double drawMs()
     Engine::get().draw();
     glFinish();
     return nowMs() - start;
-}
-
-// The picture at `path`, drawn whole as bare GL draws it: the engine leaves out the clear margins of its own pictures,
-// which would make the floor less than what it stands for.
-engine::SpriteFrame wholePicture(const char* path)
-{
-    engine::Texture::Description description = engine::SpriteFrame::load(path).getTexture()->describe();
-    description.shared = false;
-    return engine::SpriteFrame(engine::make<engine::Texture>(std::move(description)));
-}
-
-// The floor: what the GL of this machine takes for one full-screen picture and a crowd of blended sprites.
-std::vector<double> bareFrames()
-{
-    const engine::Ref<engine::Node> root = engine::make<engine::Node>();
-    root->setSize(kDesign);
-    auto* picture = engine::make<engine::Sprite>(wholePicture(kBarePicture));
-    picture->setSize(kDesign);
-    picture->setPosition({kDesign.width / 2, kDesign.height / 2});
-    root->addChild(picture);
-    const engine::SpriteFrame spriteFrame = wholePicture(kBareSprite);
-    for (int i = 0; i < kBareSprites; ++i) {
-        auto* sprite = engine::make<engine::Sprite>(spriteFrame);
-        sprite->setSize({kBareSpriteSide, kBareSpriteSide});
-        sprite->setOpacity(200);
-        // Scattered over the screen on a fixed pattern.
-        sprite->setPosition({static_cast<float>(i * 37 % 680 + 20), static_cast<float>(i * 89 % 1240 + 20)});
-        root->addChild(sprite);
-    }
-
-    const engine::Ref<engine::Texture> target = engine::Texture::makeTarget(kDesign);
-    engine::Renderer& renderer = Engine::get().renderer();
-    const engine::Rect whole{{0, 0}, kDesign};
-    std::vector<double> samples;
-    for (int frame = 0; frame < kSampleFrames; ++frame) {
-        const double start = nowMs();
-        renderer.begin(target, whole, whole);
-        renderer.clear(engine::colors::kBlack);
-        root->render(renderer, {});
-        renderer.end();
-        glFinish();
-        samples.push_back(nowMs() - start);
-    }
-    return samples;
 }
 
 LayerInGameVexloDefense& battleScreen()
@@ -142,15 +90,19 @@ void setUpBattle(Driver& driver)
 struct DrawnFrames {
     std::vector<double> frameMs;
     std::vector<double> logicMs;
+    std::vector<double> floorMs;
     int mostDrawCalls = 0;
 };
 
+// Each frame of the game is followed by one of the floor, so that both meet the same load of the machine.
 DrawnFrames drawnFrames(Driver& driver)
 {
+    BareFrame floor;
     constexpr int kWarmUpFrames = 60;
     for (int frame = 0; frame < kWarmUpFrames; ++frame) {
         driver.step();
         drawMs();
+        floor.drawMs();
     }
     DrawnFrames frames;
     for (int frame = 0; frame < kSampleFrames; ++frame) {
@@ -161,6 +113,7 @@ DrawnFrames drawnFrames(Driver& driver)
         frames.logicMs.push_back(logic);
         frames.frameMs.push_back(logic + drawing);
         frames.mostDrawCalls = std::max(frames.mostDrawCalls, Engine::get().getDrawCallCount());
+        frames.floorMs.push_back(floor.drawMs());
     }
     return frames;
 }
@@ -195,8 +148,7 @@ void runBattle(const std::string& scratchFolder)
 
     const DrawnFrames frames = drawnFrames(driver);
     checkStillCrowded(rule);
-    const std::vector<double> floor = bareFrames();
-    report("frame_over_floor", percentile(frames.frameMs, 0.5) / percentile(floor, 0.5));
+    report("frame_over_floor", percentile(frames.frameMs, 0.5) / percentile(frames.floorMs, 0.5));
     report("frame_p99_ms", percentile(frames.frameMs, 0.99));
     report("logic_p99_ms", percentile(frames.logicMs, 0.99));
     report("draw_calls", frames.mostDrawCalls);
