@@ -1,7 +1,17 @@
 #include "apps/vexlo-bench/Figures.h"
 #include "apps/vexlo-bench/Runs.h"
+#include "game/data/DataItem.h"
+#include "game/data/ItemIndex.h"
+#include "game/data/ItemType.h"
+#include "game/data/RankingType.h"
+#include "game/data/ShopType.h"
+#include "game/record/CUserManager.h"
+#include "game/record/ItemDb.h"
+#include "game/screens/operator/ServerDataType.h"
 #include "game/shell/LayerBase.h"
 #include "game/shell/LayerManager.h"
+#include "game/shell/ScreenData.h"
+#include "game/shell/ScreenHelpers.h"
 #include "platform/engine/app/Engine.h"
 #include "platform/engine/scene/Scene.h"
 #include "support/driver/Driver.h"
@@ -9,7 +19,10 @@
 #include <GLES2/gl2.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
+#include <span>
 #include <sstream>
 
 namespace bench {
@@ -65,9 +78,66 @@ double slowestFrameMs(Driver& driver, const std::string& command)
     return driver.takeSlowestFrame();
 }
 
-// Each screen that the registry knows, built from its scene file and drawn once over the lobby, as its first opening
-// would; and the pages of the home screen, opened by their buttons, with everything that they list. Answers the
-// slowest, from the request to the first frame that shows it.
+// The first slot of the record that holds an item of the kind, as the equipment page hands it to the screen that shows
+// it; -1 when there is none.
+int slotOf(std::span<const ItemDb> slots, const std::function<bool(ItemType)>& fits)
+{
+    const auto slot = std::ranges::find_if(
+        slots, [&](const ItemDb& item) { return item.valid && item.item_data && fits(item.item_data->itemKind); });
+    return slot == slots.end() ? -1 : slot->slot_index;
+}
+
+// What the game hands the screens that show one thing of many, as their callers do; the others open with nothing.
+ScreenData dataFor(const std::string& name)
+{
+    const auto isEquipment = [](ItemType kind) { return kind <= ItemType::Accessory; };
+    const auto isKind = [](ItemType wanted) { return [wanted](ItemType kind) { return kind == wanted; }; };
+    const auto equipment = [](const std::function<bool(ItemType)>& fits) {
+        return ScreenData{{"item_db_index", slotOf(userStore().item, fits)}};
+    };
+    const auto masterEquipment = [] {
+        return ScreenData{{"item_db_index", slotOf(userStore().item2, [](auto) { return true; })}};
+    };
+    if (name == "LayerEquipmentInfo")
+        return equipment(isEquipment);
+    if (name == "LayerEquipmentChoice")
+        return equipment(isKind(ItemType::Accessory));
+    if (name == "LayerEquipmentChoice2" || name == "LayerRunestoneInfo")
+        return equipment(isKind(ItemType::Runestone));
+    if (name == "LayerMasterEquipmentInfo" || name == "LayerMasterEquipmentEnchant")
+        return masterEquipment();
+    if (name == "LayerMaterialInfo")
+        return {{"item_index", ItemId::MasterMaterial}};
+    if (name == "LayerRankingPopup")
+        return {{"ranking_type", static_cast<int>(RankingType::Chapter1)}};
+    if (name == "LayerSimpleInfoPopup")
+        return {{"title_key", "TICKET_INFO_TITLE"}, {"info_key", "TICKET_INFO_DESC"}};
+    if (name == "LayerServerListSelectPopup")
+        return {{"server_data_type", static_cast<int>(ServerDataType::Notice)}};
+    if (name == "LayerEquipmentGachaResult")
+        return {{"item_index", 1200}, {"item_rank", 4}, {"shop_type", static_cast<int>(ShopType::EquipmentBox)}};
+    if (name == "LayerEquipmentGachaMultiResult")
+        return {{"item_indexes", std::vector<int>{1000, 1001, 1002, 1100, 1101, 1102, 1200, 1401, 1402, 1403}},
+                {"item_ranks", std::vector<int>{2, 3, 4, 2, 2, 3, 5, 2, 2, 3}},
+                {"shop_type", static_cast<int>(ShopType::MasterChest)}};
+    if (name == "LayerSelectEquipment")
+        return {{"bonus_code", "first"}, {"item_rank", 4}, {"title", uiText("LIMIT_PACK_BONUS")},
+                {"desc1", "-"},          {"desc2", "-"},   {"item_get_comment", uiText("BONUS_GIFT_PAYMENT")}};
+    return {};
+}
+
+// Screens that only their own moment opens: the result of a game that has ended, a season that is over, a match, the
+// room of an open league, a running tutorial, a line of a best list that has come from the server. They are built and
+// drawn like the rest, but not filled in.
+constexpr std::string_view kOpenedOnlyInTheirMoment[] = {
+    "LayerGameResult",         "LayerLeagueInfiniteSeasonOver", "LayerLeagueRankSeasonOver", "LayerMatchGame",
+    "LayerLeagueInfiniteRoom", "LayerLeagueRankRoom",           "LayerTutorialVideo",        "LayerUITutorial",
+    "LayerPlayerInfo",
+};
+
+// Each screen that the registry knows, opened over the lobby as the game opens it, so that it is built from its scene
+// file and fills itself in, and drawn once; and the pages of the home screen, opened by their buttons, with everything
+// that they list. Answers the slowest, from the request to the first frame that shows it.
 double slowestScreenMs(Driver& driver)
 {
     constexpr const char* kPages[] = {"node_shop", "node_equipment", "node_ability", "node_achievement", "node_play"};
@@ -76,18 +146,30 @@ double slowestScreenMs(Driver& driver)
         slowest =
             std::max(slowest, slowestFrameMs(driver, std::string("tap LayerHome/") + page + "/img_btn\nwait 1\n"));
 
-    engine::Node& scene = *Engine::get().getRunningScene();
+    engine::Scene& lobby = *Engine::get().getRunningScene();
     for (const std::string& name : LayerManager::GetRegisteredNames()) {
+        const bool isOnlyBuilt =
+            std::ranges::find(kOpenedOnlyInTheirMoment, name) != std::end(kOpenedOnlyInTheirMoment);
+        const ScreenData data = dataFor(name);
         const double start = nowMs();
-        const engine::Ref<LayerBase> screen = LayerManager::CreateLayer(name);
-        if (!screen)
-            throw std::runtime_error(name + " cannot be built");
-        scene.addChild(screen);
+        engine::Ref<LayerBase> built;
+        if (isOnlyBuilt) {
+            built = LayerManager::CreateLayer(name);
+            if (built)
+                lobby.addChild(built);
+        }
+        if (isOnlyBuilt ? !built : !LayerManager::Show(name, data.empty() ? nullptr : &data))
+            throw std::runtime_error(name + " cannot be opened");
         driver.step();
-        drawFinished();
+        glFinish();
         slowest = std::max(slowest, nowMs() - start);
-        screen->removeFromParent();
+        if (built)
+            built->removeFromParent();
+        else
+            LayerBase::HideAllPopup();
         driver.step();
+        if (Engine::get().getRunningScene() != &lobby)
+            throw std::runtime_error(name + " left the lobby");
     }
     return slowest;
 }
