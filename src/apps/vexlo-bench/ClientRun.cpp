@@ -70,6 +70,15 @@ double memoryMb(const std::string& name)
     throw std::runtime_error("the kernel does not tell " + name);
 }
 
+// Starts the kernel's count of the peak memory (VmHWM) afresh, from what the process holds now.
+void resetPeakMemory()
+{
+    constexpr const char* kResetPeak = "5";
+    std::ofstream file("/proc/self/clear_refs");
+    if (!(file << kResetPeak << std::flush))
+        throw std::runtime_error("the kernel does not let the peak memory be measured afresh");
+}
+
 // Real time of a command, drawn as a window would draw it: the slowest frame of it.
 double slowestFrameMs(Driver& driver, const std::string& command)
 {
@@ -203,17 +212,20 @@ void runClient(const std::string& scratchFolder)
     driver.run("fill-inventories\ngive 100 100000000\ngive 101 1000000\n");
     report("slowest_screen_ms", slowestScreenMs(driver));
 
+    resetPeakMemory();
     driver.run("start-game normal 1\nautoplay 60\n");
     report("peak_rss_mb", memoryMb("VmHWM"));
     driver.setDrawing(false);
     driver.run("key back\ntap LayerPause/btn_quit\ntap LayerCommonPopup/okBtn1\nleave-result\n");
 
+    // The battle above was the first game.
     constexpr int kFewGames = 2;
     constexpr int kManyGames = 20;
-    for (int game = 0; game < kFewGames; ++game)
+    int games = 1;
+    for (; games < kFewGames; ++games)
         driver.run(kShortGame);
     const double afterFew = memoryMb("VmRSS");
-    for (int game = kFewGames; game < kManyGames; ++game)
+    for (; games < kManyGames; ++games)
         driver.run(kShortGame);
     report("rss_growth", memoryMb("VmRSS") / afterFew);
     driver.setAfterStep({});
