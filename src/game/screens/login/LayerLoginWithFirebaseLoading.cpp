@@ -190,23 +190,13 @@ void LayerLoginWithFirebase::onSeasonAnswered()
 void LayerLoginWithFirebase::showNextLayer()
 {
     UserInfoManager::getInstance()->resetUserInfoManager();
-
-    LoginRepairs repairs(userStore());
-    if (repairs.isFirstVisit()) {
+    if (LoginRepairs(userStore()).runAll(static_cast<int>(__UsefulFunction::getCurrentTime()))) {
         // The gauge waits until the player has closed the gift.
-        repairs.grantReleaseReward();
         _blockTouchOnResume = true;
         SetTouchBlockerVisible(false, kLoginBlocker);
         LoginRepairs::showReleaseReward();
     } else {
-        repairs.markVisit(static_cast<int>(__UsefulFunction::getCurrentTime()));
         _gauge.raiseTo(LoginProgress::Done);
     }
-
-    UserInfoManager::getInstance()->checkBattlePassSeason(false);
-    repairs.checkBaseMasterEquipment();
-    repairs.checkLeagueRankSeason2Bug();
-    repairs.checkLeagueInfiniteSeason1Bug();
-    repairs.fillSeasonNumbers();
     userStore().flushStackedDbEntry();
 }

@@ -43,6 +43,21 @@ int scoreToBeat(const RankingInfo& ranking, const std::string& userId)
 
 } // namespace
 
+bool LoginRepairs::runAll(int now)
+{
+    const bool isFirst = isFirstVisit();
+    if (isFirst)
+        grantReleaseReward();
+    else
+        markVisit(now);
+    UserInfoManager::getInstance()->checkBattlePassSeason(false);
+    checkBaseMasterEquipment();
+    checkLeagueRankSeason2Bug();
+    checkLeagueInfiniteSeason1Bug();
+    fillSeasonNumbers();
+    return isFirst;
+}
+
 bool LoginRepairs::isFirstVisit() const
 {
     return _store.common.join_time != 0 && _store.common.join_time == _store.common.last_visited_time;

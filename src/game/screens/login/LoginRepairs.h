@@ -7,6 +7,10 @@ class LoginRepairs {
 public:
     explicit LoginRepairs(CUserManager& store) : _store(store) {}
 
+    // Every step that a login takes with a record that has just loaded, in order. Answers whether it granted the
+    // welcome gift, which the caller then shows.
+    bool runAll(int now);
+
     // Whether the record is as the store made it for a new player.
     bool isFirstVisit() const;
     // Grants the welcome gift, equips its weapons, and marks the record so that it is given once.
