@@ -55,6 +55,29 @@ std::string pathOf(const engine::Node& node)
     return path;
 }
 
+// A widget that its list has scrolled out of view takes no touch. That is cheap to know, and it is most of a full
+// inventory, where asking the touch listeners for each would cost more than the game's own frames.
+bool isScrolledAway(const engine::Node& node)
+{
+    const engine::Vec2 middle = node.getWorldBox().center();
+    for (const engine::Node* list = node.getParent(); list; list = list->getParent()) {
+        if (list->clipsToBounds() && !list->getWorldBox().contains(middle))
+            return true;
+    }
+    return false;
+}
+
+bool isReachable(const engine::Node* node)
+{
+    return !isScrolledAway(*node) && Driver::isReachable(*node);
+}
+
+const engine::Node* firstReachable(const std::vector<engine::Node*>& nodes)
+{
+    const auto reachable = std::find_if(nodes.begin(), nodes.end(), isReachable);
+    return reachable != nodes.end() ? *reachable : nullptr;
+}
+
 // Reachability is asked only of the few that are picked: hit testing every widget of a full inventory would cost more
 // than the game's own frames.
 void collectTouchables(engine::Node& node, std::vector<engine::Node*>& found)
@@ -152,12 +175,10 @@ void Monkey::takeStep()
 
 void Monkey::tapSomething()
 {
-    std::vector<engine::Node*> found = touchables();
-    // The first reachable one of a shuffle is any reachable one with equal chance.
+    std::vector<engine::Node*> found = sample(touchables());
+    // The first reachable one of a shuffle is any reachable one of the sample with equal chance.
     std::shuffle(found.begin(), found.end(), random_);
-    const auto reachable = std::find_if(found.begin(), found.end(), [](const engine::Node* node) {
-        return Driver::isReachable(*node);
-    });
+    const auto reachable = std::find_if(found.begin(), found.end(), isReachable);
     if (reachable == found.end())
         return rest();
     const engine::Node& node = **reachable;
@@ -286,14 +307,40 @@ void Monkey::checkNotBlocked()
         blockedSince_ = now;
         return;
     }
+    // What was reachable after the last step mostly still is, and else a sample mostly finds something; only a screen
+    // that seems blocked for too long is searched through.
     const std::vector<engine::Node*> found = touchables();
-    if (std::any_of(found.begin(), found.end(), [](const engine::Node* node) { return Driver::isReachable(*node); })) {
+    const auto last = std::find(found.begin(), found.end(), lastReachable_);
+    if (last != found.end() && isReachable(*last)) {
+        blockedSince_ = now;
+        return;
+    }
+    const std::vector<engine::Node*> sampled = sample(found);
+    const engine::Node* reachable = firstReachable(sampled);
+    if (!reachable && now - blockedSince_ > kLongestBlock)
+        reachable = firstReachable(found);
+    if (reachable) {
+        lastReachable_ = reachable;
         blockedSince_ = now;
         return;
     }
     if (now - blockedSince_ > kLongestBlock)
         throw Failure("nothing on the screen has taken a touch for " + std::to_string(static_cast<int>(kLongestBlock)) +
                       " s");
+}
+
+// The widgets added last, which is where a popup is, and some others.
+std::vector<engine::Node*> Monkey::sample(const std::vector<engine::Node*>& found)
+{
+    constexpr size_t kOnTop = 16;
+    constexpr size_t kElsewhere = 16;
+    if (found.size() <= kOnTop + kElsewhere)
+        return found;
+    std::vector<engine::Node*> sampled(found.end() - kOnTop, found.end());
+    std::uniform_int_distribution<size_t> pick(0, found.size() - kOnTop - 1);
+    for (size_t n = 0; n < kElsewhere; ++n)
+        sampled.push_back(found[pick(random_)]);
+    return sampled;
 }
 
 std::vector<engine::Node*> Monkey::touchables() const

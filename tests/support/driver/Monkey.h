@@ -53,6 +53,8 @@ private:
     void giveUpLoginAfterAWhile();
     // Widgets that take touches in the running scene, reachable or not.
     std::vector<engine::Node*> touchables() const;
+    // Few enough of them to ask each whether a touch would reach it.
+    std::vector<engine::Node*> sample(const std::vector<engine::Node*>& found);
 
     double uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random_); }
 
@@ -61,6 +63,8 @@ private:
     bool tracing_;
     bool networkUp_ = true;
     double blockedSince_ = 0;
+    // Only compared with the widgets found in a later step, never followed: it may be gone.
+    const engine::Node* lastReachable_ = nullptr;
     int stepsAtLogin_ = 0;
     std::map<std::string, long> tally_;
 };
