@@ -4,7 +4,9 @@
 #include "game/shell/CEnv.h"
 #include "game/shell/CGameStatus.h"
 #include "game/shell/DebugLog.h"
+#include "game/shell/MyApplication.h"
 #include "platform/engine/base/Diagnostics.h"
+#include "platform/engine/services/Files.h"
 #include "platform/engine/ui/ImageView.h"
 #include "platform/engine/ui/LoadingBar.h"
 
@@ -27,6 +29,16 @@ constexpr int kDisabledOpacity = 90;
 constexpr std::string_view kVideoExtension = ".mp4";
 constexpr const char* kUpdateTimer = "update_layer";
 constexpr const char* kCompletedBlocker = "playbackIsCompleted";
+
+// A clip filmed in the player's language, NAME_kr.mp4 beside NAME.mp4, takes the place of the one named.
+std::string clipInLanguage(const std::string& path)
+{
+    if (!path.ends_with(kVideoExtension))
+        return path;
+    const std::string own = path.substr(0, path.size() - kVideoExtension.size()) + "_" +
+                            MyApplication::GetAppLangTag() + std::string(kVideoExtension);
+    return engine::Files::exists(own) ? own : path;
+}
 
 void setUsable(Widget* button, bool usable)
 {
@@ -67,7 +79,7 @@ void LayerTutorialVideo::createVideoPlayer()
 void LayerTutorialVideo::SetData(const ScreenData* data)
 {
     resetPlayer();
-    m_VideoPath = readData(data, "video_path", "");
+    m_VideoPath = clipInLanguage(readData(data, "video_path", ""));
     m_IsReplay = readData(data, "is_replay", true);
     setText("text_title", uiText(readData(data, "title_key", "")));
 
