@@ -59,6 +59,7 @@ double writeRawMs(const std::string& file, const Crowd& crowd, int64_t saves, in
     }
 
     const auto sql = service::SqlConnection::open(file);
+    int64_t rowsChanged = 0;
     const double start = nowMs();
     for (int64_t commit = 0, save = 0; commit < commits; ++commit) {
         sql->begin(service::SqlConnection::Access::Write);
@@ -66,13 +67,17 @@ double writeRawMs(const std::string& file, const Crowd& crowd, int64_t saves, in
             const size_t player = static_cast<size_t>(save) % crowd.size();
             const std::string value = std::to_string(save / static_cast<int64_t>(crowd.size()));
             for (size_t key = 0; key < std::size(kSavedKeys); ++key)
-                sql->run("UPDATE nodes SET value = $2 WHERE path = $1",
-                         {paths[player * std::size(kSavedKeys) + key], value});
-            sql->run("UPDATE receipts SET serial = $2 WHERE writer = $1", {writers[player], save});
+                rowsChanged += sql->run("UPDATE nodes SET value = $2 WHERE path = $1",
+                                        {paths[player * std::size(kSavedKeys) + key], value});
+            rowsChanged += sql->run("UPDATE receipts SET serial = $2 WHERE writer = $1", {writers[player], save});
         }
         sql->commit();
     }
-    return nowMs() - start;
+    const double elapsed = nowMs() - start;
+    // An update that finds no row writes nothing, and would make the bare writes look cheaper than they are.
+    if (rowsChanged != saves * static_cast<int64_t>(std::size(kSavedKeys) + 1))
+        throw std::runtime_error("the bare writes found " + std::to_string(rowsChanged) + " of the saved rows");
+    return elapsed;
 }
 
 void measureWrites(Server& server, Crowd& crowd, const std::string& file)
