@@ -96,6 +96,8 @@ Renderer::Renderer()
 {
     glGenBuffers(1, &vertexBuffer_);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glGenBuffers(1, &indexBuffer_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     const auto attribute = [](GLuint location, GLint count, GLenum type, std::size_t offset) {
         glEnableVertexAttribArray(location);
         glVertexAttribPointer(location, count, type, type == GL_UNSIGNED_BYTE, sizeof(PackedVertex),
@@ -112,6 +114,7 @@ Renderer::Renderer()
 Renderer::~Renderer()
 {
     glDeleteBuffers(1, &vertexBuffer_);
+    glDeleteBuffers(1, &indexBuffer_);
 }
 
 void Renderer::begin(Texture* target, const Rect& viewport, const Rect& view)
@@ -236,9 +239,12 @@ void Renderer::drawTriangles(const SpriteFrame& frame, std::span<const Vertex> v
     if (!frame || vertices.empty() || state.tint.a == 0)
         return;
     const UvMap map = bind(frame, stretch * state.transform.magnification(), state);
-    for (const Vertex& vertex : vertices)
+    makeRoom(vertices.size());
+    for (const Vertex& vertex : vertices) {
+        corners_.push_back(CornerIndex(batch_.size()));
         batch_.push_back(
             {state.transform.apply(vertex.position), map.apply(vertex.uv), pack(vertex.color * state.tint)});
+    }
 }
 
 bool Renderer::shows(const SpriteFrame& frame, const Rect& box, const DrawState& state) const
@@ -325,7 +331,11 @@ void Renderer::addQuad(const UvMap& map, const Rect& part, const Rect& box, cons
     };
     const PackedVertex bottomLeft = corner(false, false);
     const PackedVertex topRight = corner(true, true);
-    batch_.insert(batch_.end(), {bottomLeft, corner(true, false), topRight, bottomLeft, topRight, corner(false, true)});
+    makeRoom(4);
+    const auto first = CornerIndex(batch_.size());
+    batch_.insert(batch_.end(), {bottomLeft, corner(true, false), topRight, corner(false, true)});
+    corners_.insert(corners_.end(), {first, CornerIndex(first + 1), CornerIndex(first + 2), first,
+                                     CornerIndex(first + 2), CornerIndex(first + 3)});
 }
 
 // Premultiplies. With an alpha of 0 such a colour adds its light and hides nothing, which is additive blending.
@@ -354,9 +364,18 @@ void Renderer::flush()
     }
     glBindTexture(GL_TEXTURE_2D, batchTexture_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch_.size() * sizeof(PackedVertex)), batch_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(batch_.size()));
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(corners_.size() * sizeof(CornerIndex)), corners_.data(),
+                 GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, GLsizei(corners_.size()), GL_UNSIGNED_SHORT, nullptr);
     batch_.clear();
+    corners_.clear();
     ++drawCalls_;
+}
+
+void Renderer::makeRoom(std::size_t corners)
+{
+    if (batch_.size() + corners > kMostCorners)
+        flush();
 }
 
 void Renderer::pushClip(const Rect& worldBox)

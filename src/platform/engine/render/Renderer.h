@@ -4,6 +4,7 @@
 #include "platform/engine/render/Vertex.h"
 #include "platform/engine/scene/Node.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -63,6 +64,10 @@ public:
     int getDrawCallCount() const { return drawCalls_; }
 
 private:
+    // A quad's four corners serve its two triangles.
+    using CornerIndex = std::uint16_t;
+    static constexpr std::size_t kMostCorners = 65536;
+
     struct PackedVertex {
         Vec2 position;
         Vec2 texCoord;
@@ -87,6 +92,8 @@ private:
     void addQuad(const UvMap& map, const Rect& part, const Rect& box, const DrawState& state);
     Rgba pack(Rgba color) const;
     void flush();
+    // Flushes when a batch could not number `corners` more.
+    void makeRoom(std::size_t corners);
     void applyClip();
     void applyMasks();
 
@@ -95,8 +102,10 @@ private:
     Ref<Shader> maskShader_;
     SpriteFrame white_;
     unsigned vertexBuffer_ = 0;
+    unsigned indexBuffer_ = 0;
 
     std::vector<PackedVertex> batch_;
+    std::vector<CornerIndex> corners_;
     unsigned batchTexture_ = 0;
     Shader* batchShader_ = nullptr;
     Shader* wantedShader_ = nullptr;

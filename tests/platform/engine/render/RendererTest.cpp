@@ -214,6 +214,16 @@ TEST_F(RendererTest, AThousandSpritesAndAHundredLabelsAreOneBatch)
     EXPECT_EQ(engine.getDrawCallCount(), 1);
 }
 
+TEST_F(RendererTest, ABatchTooLargeToNumberItsCornersGoesOutInTwo)
+{
+    constexpr int kSquares = 20'000;
+    for (int i = 0; i < kSquares; ++i)
+        scene->add<ColorRect>(i + 1 == kSquares ? kGreen : kRed, Size(1, 1))->setPosition({float(i % 700), 0});
+    engine.draw();
+    EXPECT_EQ(engine.getDrawCallCount(), 2);
+    EXPECT_EQ(colorAt((kSquares - 1) % 700, 0), kGreen);
+}
+
 TEST_F(RendererTest, PicturesStayRightWhenTheSharedPageOverflows)
 {
     constexpr int kPictures = 24;
