@@ -50,6 +50,8 @@ void main()
 })";
 
 constexpr Rect kWholeFrame{0, 0, 1, 1};
+// Pixels of a clear middle that are worth the four pieces that go round it.
+constexpr float kLeastClearMiddle = 128 * 128;
 constexpr GLuint kAllStencilBits = 0xFF;
 
 // The cuts across one axis of a sliced picture, in the box and in the frame's uv. Along an axis where the box has
@@ -179,8 +181,10 @@ void Renderer::drawFrame(const SpriteFrame& frame, const Rect& part, const Rect&
     const float stretch = std::max(box.size.width / (frame.getSize().width * part.size.width),
                                    box.size.height / (frame.getSize().height * part.size.height));
     const UvMap map = bind(frame, stretch * state.transform.magnification(), state);
-    if (const auto shown = shownPart(frame, part, box, map.level, state))
-        addQuad(map, shown->first, shown->second, state);
+    if (!blends(state) || wantedShader_ || drawingMask_ || part.size.isEmpty())
+        addQuad(map, part, box, state);
+    else
+        drawShown(frame, part, box, map, state);
 }
 
 void Renderer::drawFrameOutside(const SpriteFrame& frame, const Rect& box, std::span<const Rect> holes,
@@ -279,29 +283,52 @@ Renderer::UvMap Renderer::bind(const SpriteFrame& frame, float pointsPerFramePoi
 }
 
 // Blended with the standard shader, a clear pixel leaves the target as it was, so the clear margins of a picture are
-// left out. Where it replaces the target, or another shader draws, every pixel counts.
-std::optional<std::pair<Rect, Rect>> Renderer::shownPart(const SpriteFrame& frame, const Rect& part, const Rect& box,
-                                                         int level, const DrawState& state) const
+// left out, and so is a large clear middle. Where it replaces the target, or another shader draws, every pixel counts.
+void Renderer::drawShown(const SpriteFrame& frame, const Rect& part, const Rect& box, const UvMap& map,
+                         const DrawState& state)
 {
-    if (!blends(state) || wantedShader_ || drawingMask_ || part.size.isEmpty())
-        return std::pair{part, box};
-    // The part in the picture's points, from its top-left corner; uv runs up from the frame's bottom.
+    // Between the frame's uv, which runs up from its bottom, and the picture's points, from its top-left corner.
     const Rect& rect = frame.getRect();
-    const Rect wanted{rect.minX() + part.minX() * rect.size.width, rect.maxY() - part.maxY() * rect.size.height,
-                      part.size.width * rect.size.width, part.size.height * rect.size.height};
-    const std::optional<Rect> shown = frame.getTexture()->shownPart(wanted, level);
-    if (!shown)
-        return std::nullopt;
-    if (*shown == wanted)
-        return std::pair{part, box};
-    const Rect keptPart{(shown->minX() - rect.minX()) / rect.size.width,
-                        (rect.maxY() - shown->maxY()) / rect.size.height, shown->size.width / rect.size.width,
-                        shown->size.height / rect.size.height};
+    const auto toPicture = [&rect](const Rect& uv) {
+        return Rect{rect.minX() + uv.minX() * rect.size.width, rect.maxY() - uv.maxY() * rect.size.height,
+                    uv.size.width * rect.size.width, uv.size.height * rect.size.height};
+    };
+    const auto toUv = [&rect](const Rect& points) {
+        return Rect{(points.minX() - rect.minX()) / rect.size.width, (rect.maxY() - points.maxY()) / rect.size.height,
+                    points.size.width / rect.size.width, points.size.height / rect.size.height};
+    };
     const Vec2 scale{box.size.width / part.size.width, box.size.height / part.size.height};
-    const Rect keptBox{box.minX() + (keptPart.minX() - part.minX()) * scale.x,
-                       box.minY() + (keptPart.minY() - part.minY()) * scale.y, keptPart.size.width * scale.x,
-                       keptPart.size.height * scale.y};
-    return std::pair{keptPart, keptBox};
+    const Texture& texture = *frame.getTexture();
+    const Rect wanted = toPicture(part);
+    const auto drawPiece = [&](const Rect& piece) {
+        const std::optional<Rect> shown = texture.shownPart(piece, map.level);
+        if (!shown)
+            return;
+        // As it came, to the bit, when nothing is left out.
+        if (*shown == wanted) {
+            addQuad(map, part, box, state);
+            return;
+        }
+        const Rect uv = toUv(*shown);
+        addQuad(map, uv,
+                {box.minX() + (uv.minX() - part.minX()) * scale.x, box.minY() + (uv.minY() - part.minY()) * scale.y,
+                 uv.size.width * scale.x, uv.size.height * scale.y},
+                state);
+    };
+
+    const float pixelsPerPoint = getPixelsPerPoint() * state.transform.magnification();
+    const float pixels = box.size.width * box.size.height * pixelsPerPoint * pixelsPerPoint;
+    const std::optional<Rect> hole = pixels < kLeastClearMiddle ? std::nullopt : texture.clearMiddle(wanted, map.level);
+    const float holePixels =
+        hole ? pixels * hole->size.width * hole->size.height / (wanted.size.width * wanted.size.height) : 0;
+    if (holePixels < kLeastClearMiddle) {
+        drawPiece(wanted);
+        return;
+    }
+    std::vector<Rect> pieces;
+    cutOut(wanted, *hole, pieces);
+    for (const Rect& piece : pieces)
+        drawPiece(piece);
 }
 
 // A mask must leave the colours as they are, and a see-through node shows what lies beneath.

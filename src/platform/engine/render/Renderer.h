@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -85,9 +84,9 @@ private:
     bool shows(const SpriteFrame& frame, const Rect& box, const DrawState& state) const;
     UvMap bind(const SpriteFrame& frame, float pointsPerFramePoint, const DrawState& state);
     bool blends(const DrawState& state) const;
-    // What part of `part` and of `box` is worth drawing: none of it when nothing there shows.
-    std::optional<std::pair<Rect, Rect>> shownPart(const SpriteFrame& frame, const Rect& part, const Rect& box,
-                                                   int level, const DrawState& state) const;
+    // Draws only what shows of the frame's `part`, its clear pixels left out.
+    void drawShown(const SpriteFrame& frame, const Rect& part, const Rect& box, const UvMap& map,
+                   const DrawState& state);
     void upload(Texture& texture, int level);
     void addQuad(const UvMap& map, const Rect& part, const Rect& box, const DrawState& state);
     Rgba pack(Rgba color) const;

@@ -16,6 +16,17 @@ constexpr int kSmallestLevelSide = 8;
 // the sums take a sixteenth of the pixels' room.
 constexpr int kCoverageBlock = 4;
 
+// The first of [from, to) for which `holds` is true, where it is true from some point on; `to` when it never is.
+template <class Test>
+int firstOf(int from, int to, const Test& holds)
+{
+    while (from < to) {
+        const int middle = from + (to - from) / 2;
+        holds(middle) ? to = middle : from = middle + 1;
+    }
+    return from;
+}
+
 Image halved(const Image& image)
 {
     Image half((image.width + 1) / 2, (image.height + 1) / 2);
@@ -100,26 +111,11 @@ std::optional<Rect> Texture::shownPart(const Rect& rect, int level) const
 {
     if (coverage_.sums.empty())
         return rect;
-    const float scale = description_.pixelsPerPoint;
-    // Linear filtering at a level mixes in its texels up to one beyond the sampled point, which is two of the
-    // picture's pixels at the first level and doubles with each.
-    const float reach = float(2 << level);
-    const auto toBlock = [](float pixel) { return pixel / kCoverageBlock; };
-    const int left = std::max(0, int(std::floor(toBlock(rect.minX() * scale - reach))));
-    const int top = std::max(0, int(std::floor(toBlock(rect.minY() * scale - reach))));
-    const int right = std::min(coverage_.columns, int(std::ceil(toBlock(rect.maxX() * scale + reach))));
-    const int bottom = std::min(coverage_.rows, int(std::ceil(toBlock(rect.maxY() * scale + reach))));
+    const float reach = reachAt(level);
+    const auto [left, top, right, bottom] = blocksAround(rect, reach);
     if (left >= right || top >= bottom || coverage_.count(left, top, right, bottom) == 0)
         return std::nullopt;
 
-    // The first of [from, to) for which `holds` is true, where it is true from some point on.
-    const auto firstOf = [](int from, int to, const auto& holds) {
-        while (from < to) {
-            const int middle = from + (to - from) / 2;
-            holds(middle) ? to = middle : from = middle + 1;
-        }
-        return from;
-    };
     const Coverage& cover = coverage_;
     const int firstColumn =
         firstOf(left, right, [&](int column) { return cover.count(left, top, column + 1, bottom) > 0; });
@@ -131,6 +127,7 @@ std::optional<Rect> Texture::shownPart(const Rect& rect, int level) const
         firstOf(firstRow, bottom, [&](int row) { return cover.count(firstColumn, row + 1, endColumn, bottom) == 0; }) +
         1;
 
+    const float scale = description_.pixelsPerPoint;
     const auto toPoints = [&](int block, float outwards) { return (float(block * kCoverageBlock) + outwards) / scale; };
     const float minX = std::max(rect.minX(), toPoints(firstColumn, -reach));
     const float minY = std::max(rect.minY(), toPoints(firstRow, -reach));
@@ -139,6 +136,44 @@ std::optional<Rect> Texture::shownPart(const Rect& rect, int level) const
     if (maxX <= minX || maxY <= minY)
         return std::nullopt;
     return Rect{minX, minY, maxX - minX, maxY - minY};
+}
+
+std::optional<Rect> Texture::clearMiddle(const Rect& rect, int level) const
+{
+    if (coverage_.sums.empty())
+        return std::nullopt;
+    // The box grows from the middle in the proportions of `rect`, which is how a round clearing holds the largest.
+    constexpr int kSteps = 64;
+    const auto boxAt = [&rect](int step) {
+        const Size half = rect.size * (float(step) / (2 * kSteps));
+        return Rect{rect.center() - half.toVec2(), half * 2};
+    };
+    const float reach = reachAt(level);
+    const auto shows = [&](int step) {
+        const auto [left, top, right, bottom] = blocksAround(boxAt(step), reach);
+        return coverage_.count(left, top, right, bottom) > 0;
+    };
+    const int firstShown = firstOf(1, kSteps + 1, shows);
+    if (firstShown == 1)
+        return std::nullopt;
+    return boxAt(firstShown - 1);
+}
+
+float Texture::reachAt(int level)
+{
+    // Linear filtering at a level mixes in its texels up to one beyond the sampled point, which is two of the
+    // picture's pixels at the first level and doubles with each.
+    return float(2 << level);
+}
+
+std::array<int, 4> Texture::blocksAround(const Rect& rect, float reach) const
+{
+    const float scale = description_.pixelsPerPoint;
+    const auto toBlock = [](float pixel) { return pixel / kCoverageBlock; };
+    return {std::max(0, int(std::floor(toBlock(rect.minX() * scale - reach)))),
+            std::max(0, int(std::floor(toBlock(rect.minY() * scale - reach)))),
+            std::min(coverage_.columns, int(std::ceil(toBlock(rect.maxX() * scale + reach)))),
+            std::min(coverage_.rows, int(std::ceil(toBlock(rect.maxY() * scale + reach))))};
 }
 
 void Texture::Coverage::learn(const Image& image)

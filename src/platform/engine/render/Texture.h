@@ -55,6 +55,9 @@ public:
     // not be drawn. Null when nothing of it shows; `rect` itself for a picture whose pixels may change or are not
     // prepared yet.
     std::optional<Rect> shownPart(const Rect& rect, int level) const;
+    // The largest box about the middle of `rect`, in the same points, in which a drawing at `level` shows nothing: the
+    // inside of a ring or of a vignette. Null when the middle shows, or the pixels are not known.
+    std::optional<Rect> clearMiddle(const Rect& rect, int level) const;
     // The size that the picture has within those pixels, which are rounded up.
     Size getLevelSize(int level) const { return getPixelSize() / float(1 << level); }
     Placement& placement(int level) { return placements_[std::size_t(level)]; }
@@ -75,6 +78,10 @@ private:
         // The coloured blocks in columns [left, right) and rows [top, bottom).
         std::uint32_t count(int left, int top, int right, int bottom) const;
     };
+
+    static float reachAt(int level);
+    // The blocks under `rect` (in points) and within `reach` pixels of it: left, top, right and bottom.
+    std::array<int, 4> blocksAround(const Rect& rect, float reach) const;
 
     Description description_;
     Coverage coverage_;

@@ -392,7 +392,7 @@ Shader* standardTwin()
 }
 
 // The battle's pictures large, small and turned, whole and cut into the frames of a sheet, over each other: what shows
-// is the same whether their clear pixels are drawn or left out, filtering included.
+// is the same whether their clear margins and middles are drawn or left out, filtering included.
 TEST_F(ShippedPicturesTest, LeavingOutClearPixelsChangesNothingThatShows)
 {
     constexpr std::array kScales{0.2f, 0.45f, 1.0f, 2.3f};
@@ -406,6 +406,13 @@ TEST_F(ShippedPicturesTest, LeavingOutClearPixelsChangesNothingThatShows)
         sprite->setScale(kScales[std::size_t(i) % kScales.size()]);
         sprite->setRotation(i % 3 == 0 ? float(i * 17 % 360) : 0);
         sprite->setPosition({float(i * 53 % 700) + 0.37f, float(i * 97 % 1260) + 0.61f});
+        sprites.push_back(sprite);
+    }
+    // Large ones with a clear middle, which is left out as well.
+    for (const char* picture : {"ui/vignette.png", "ui/ring.png"}) {
+        Sprite* sprite = scene->add<Sprite>(picture);
+        sprite->setScale(720 / sprite->getSize().width);
+        sprite->setPosition({360.3f, 640.6f});
         sprites.push_back(sprite);
     }
     const Image leftOut = engine.captureFrame();
