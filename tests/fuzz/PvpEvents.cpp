@@ -6,10 +6,16 @@
 
 #include "Messages.h"
 #include "ShippedGame.h"
+#include "game/data/GameMode.h"
+#include "game/data/RankingType.h"
+#include "game/managers/InGameInfo.h"
+#include "game/managers/UserInfoManager.h"
 #include "game/pvp/NetworkLogic.h"
 #include "game/pvp/PhotonInGameLayerDelegate.h"
 #include "game/pvp/PhotonManager.h"
 #include "game/pvp/PhotonMatchLayerDelegate.h"
+#include "game/record/CUserManager.h"
+#include "game/screens/lobby/GameStart.h"
 #include "platform/cloud/App.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/protocol/Messages.h"
@@ -156,6 +162,9 @@ void playMatch(const std::vector<std::string_view>& messages)
             manager.autoUpdate(seconds);
             screen.update();
         };
+        // As the lobby's PvP button orders the game.
+        GameStart::order(GameMode::Pvp, 1, 0);
+        UserInfoManager::getInGameInfo()->pvpScore = userStore().ranking[RankingType::Pvp].score;
         manager.startGameMatch(&popup, PhotonManager::kPlayersPerRoom);
         const auto& client = manager.getNetworkLogic().getLoadBalancingClient();
         for (int frame = 0; frame < 8 && client.getState() != ClientState::Joining; ++frame)

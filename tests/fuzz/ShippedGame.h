@@ -5,10 +5,14 @@
 #include "game/managers/RankingManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/screens/login/LoginRepairs.h"
+#include "platform/engine/base/Diagnostics.h"
 #include "support/game/RecordFixture.h"
 
+#include <cstdio>
+
 // The game as a fuzz target needs it: the tables that it ships with, and a user store over a cloud that takes every
-// write at once, with no scene. One for the whole process; each load makes a new store.
+// write at once, with no scene. One for the whole process; each load makes a new store. An assertion line stops the
+// target as a crash does.
 class ShippedGame final : public RecordFixture {
 public:
     static ShippedGame& get()
@@ -43,6 +47,13 @@ private:
         SetUp();
         ResourceManager::getInstance()->LoadScriptData(true);
         UserInfoManager::getRankingManager()->initAfterLoadingScript();
+        // Whatever the input, an assertion line is a fault of the game: the line is printed, and the search stops.
+        engine::observeProblems([](const engine::Problem& problem) {
+            if (problem.kind != engine::Problem::Kind::Assertion)
+                return;
+            std::fprintf(stderr, "%s\n", problem.text.c_str());
+            __builtin_trap();
+        });
     }
 
     void TestBody() override {}

@@ -399,9 +399,9 @@ void PhotonManager::joinRoomEventAction(int playerNr, const JVector<int>& player
 {
     if (!m_enabled)
         return;
+    // The relay may let a player in just before it hears that the room is closed: the match goes on without them.
     if (m_state != State::Matching && m_state != State::Matched) {
-        if (!isSinglePlay())
-            engine::assertionFailed("a player joined a closed room");
+        debugLog(DebugLogType::Warning, SubDebugLogType::PHOTON, "player %d joined a closed room", playerNr);
         return;
     }
     const int count = static_cast<int>(playerNrs.size());
@@ -434,7 +434,8 @@ void PhotonManager::leaveRoomEventAction(int playerNr, bool)
             m_matchDelegate->setCancelButtonEnabled(true);
         return;
     }
-    if (engine::verify(found != m_playerDatas.end()))
+    // One who came in after the room closed has no record.
+    if (found != m_playerDatas.end())
         found->second->active = false;
     if (m_state == State::Playing)
         checkInactivePlayers();

@@ -259,7 +259,8 @@ void PhotonManager::takeEquippedItems(RealtimePlayerData& sender, const std::str
 
 void PhotonManager::agreeOnChapter()
 {
-    int sum = 0;
+    // Each player says its own chapter, which may be any number.
+    int64_t sum = 0;
     int count = 0;
     for (const auto& [number, data] : m_playerDatas) {
         if (!data->isPlaying())
@@ -271,7 +272,7 @@ void PhotonManager::agreeOnChapter()
     }
     if (!m_localPlayerData || count == 0)
         return;
-    const int chapter = std::max(sum / count, 1);
+    const auto chapter = static_cast<int>(std::max<int64_t>(sum / count, 1));
     m_localPlayerData->agreedChapter = chapter;
     sendEventVariant(Type::AgreedChapter, {PlayerEventValue{chapter}, {}, {}, {}});
     checkWhetherToGoInGame();

@@ -14,6 +14,8 @@
 #include "game/shell/MyApplication.h"
 #include "platform/engine/base/Diagnostics.h"
 
+#include <algorithm>
+
 using State = PhotonManagerState;
 using Type = PlayerEventType;
 
@@ -27,8 +29,11 @@ void PhotonManager::loadInGame()
         return engine::stopApplication("the room has no record of the local player");
     if (gameStatus().singlePlay)
         m_localPlayerData->agreedChapter = userStore().dungeon[GameMode::Normal].max_chapter;
-    ResourceManager::getInstance()->m_dungeonList->updateMainDataDungeon(
-        UserInfoManager::getInGameInfo()->mainStageData, std::max(m_localPlayerData->agreedChapter, 1));
+    // The chapter comes from what the players said, so it may be one that the game does not have.
+    DataDungeonList& stages = *ResourceManager::getInstance()->m_dungeonList;
+    const int lastChapter = std::max(stages.getMaxChapterNo(GameMode::Normal), 1);
+    stages.updateMainDataDungeon(UserInfoManager::getInGameInfo()->mainStageData,
+                                 std::clamp(m_localPlayerData->agreedChapter, 1, lastChapter));
 
     m_state = State::Loading;
     m_startGuard = 0;

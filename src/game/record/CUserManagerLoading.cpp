@@ -194,8 +194,13 @@ private:
             if (keys.has("data_index"))
                 slot.item_data = ResourceManager::getInstance()->m_itemList->getData(slot.data_index);
 
-            // A failed write is not repeated, so later writes can leave half a slot. That must not lock the account.
-            if (!keys.has("valid") || !slot.item_data) {
+            // A failed write is not repeated, so later writes can leave half a slot. That must not lock the account,
+            // and neither must an item of another kind than the slots hold, which nothing could use there.
+            const auto holdsItsKind = [&] {
+                return master ? isMasterEquipment(slot.item_data->itemKind)
+                              : isEquipmentOrRunestone(slot.item_data->itemKind);
+            };
+            if (!keys.has("valid") || !slot.item_data || !holdsItsKind()) {
                 slot = {};
                 slot.slot_index = index;
             } else if (!master) {

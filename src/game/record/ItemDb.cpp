@@ -20,11 +20,16 @@ std::vector<int> numbersIn(const std::string& text)
     return numbers;
 }
 
-// Takes the numbers of an option text. False, with nothing changed, unless they are as many as they announce.
+// Takes the numbers of an option text. False, with nothing changed, unless they are as many as they announce and each
+// option has a kind.
 bool readOptions(ItemDb& item, std::span<const int> numbers)
 {
     if (numbers.size() < kShortestOptionText || std::ssize(numbers) != 2 * int64_t{numbers[0]} + 1)
         return false;
+    for (size_t i = 1; i < numbers.size(); i += 2) {
+        if (numbers[i] <= toInt(enOptionType::None))
+            return false;
+    }
 
     item.options.clear();
     for (size_t i = 1; i < numbers.size(); i += 2)

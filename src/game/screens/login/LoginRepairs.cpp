@@ -11,6 +11,7 @@
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -41,6 +42,17 @@ int scoreToBeat(const RankingInfo& ranking, const std::string& userId)
     return ranking.bestList.empty() ? 0 : ranking.bestList.back()->score;
 }
 
+// A grant fills the first free slot: this answers which, or kNoSlot when none was free or the grant failed. A record
+// may hold items in any slot, so the slot that a granted item lands in is only known this way.
+template <class Grant>
+int grantIntoFreeSlot(std::span<const ItemDb> slots, const Grant& grant)
+{
+    const auto free = std::ranges::find(slots, false, &ItemDb::valid);
+    if (free == slots.end() || !grant())
+        return kNoSlot;
+    return static_cast<int>(free - slots.begin());
+}
+
 } // namespace
 
 bool LoginRepairs::runAll(int now)
@@ -67,15 +79,17 @@ void LoginRepairs::grantReleaseReward()
 {
     _store.stack_item[ItemId::Gem].amount += kGiftGems;
     _store.stackDataToFlush("stack_item", ItemId::Gem);
-    for (const ItemIndex weapon : kGiftWeapons)
-        UserManagerHelper::saveEquipmentItemData(weapon, ItemRank::Normal);
-    UserManagerHelper::saveEquipmentItemData(kGiftRunestone, ItemRank::Magic);
-
-    for (int slot = 0; slot < std::ssize(kGiftWeapons); ++slot) {
-        engine::verify(holdsKind(_store.item[slot], ItemType::Weapon0, slot));
-        _store.character.equipped[slot] = slot;
-        _store.stackDataToFlush("character", slot);
+    for (int position = 0; position < std::ssize(kGiftWeapons); ++position) {
+        const int slot = grantIntoFreeSlot(_store.item, [&] {
+            return UserManagerHelper::saveEquipmentItemData(kGiftWeapons[position], ItemRank::Normal);
+        });
+        if (slot == kNoSlot)
+            continue;
+        engine::verify(holdsKind(_store.item[slot], ItemType::Weapon0, position));
+        _store.character.equipped[position] = slot;
+        _store.stackDataToFlush("character", position);
     }
+    UserManagerHelper::saveEquipmentItemData(kGiftRunestone, ItemRank::Magic);
 
     _store.common.last_visited_time = _store.common.join_time + 1;
     _store.stackDataToFlush("common", "last_visited_time");
@@ -114,12 +128,15 @@ void LoginRepairs::checkBaseMasterEquipment()
     if (_store.master_tower.equipped.front() >= 0)
         return;
 
-    for (const ItemIndex item : kBaseMasterEquipment)
-        UserManagerHelper::saveBaseMasterEquipmentItemData(item, kBaseMasterLevel);
-    for (int slot = 0; slot < std::ssize(kBaseMasterEquipment); ++slot) {
-        engine::verify(holdsKind(_store.item2[slot], ItemType::MasterWeapon0, slot));
-        _store.master_tower.equipped[slot] = slot;
-        _store.stackDataToFlush("master_tower", slot);
+    for (int position = 0; position < std::ssize(kBaseMasterEquipment); ++position) {
+        const int slot = grantIntoFreeSlot(_store.item2, [&] {
+            return UserManagerHelper::saveBaseMasterEquipmentItemData(kBaseMasterEquipment[position], kBaseMasterLevel);
+        });
+        if (slot == kNoSlot)
+            continue;
+        engine::verify(holdsKind(_store.item2[slot], ItemType::MasterWeapon0, position));
+        _store.master_tower.equipped[position] = slot;
+        _store.stackDataToFlush("master_tower", position);
     }
 }
 
