@@ -18,14 +18,26 @@ struct SilentPeer final : service::Peer {
     void hangUp(const std::string&) override {}
 };
 
+// The database's folder goes when the program ends; the service itself lives on to the end, as its worker may.
+struct ScratchFolder {
+    std::string path = (std::filesystem::temp_directory_path() / "vexlo-fuzz-XXXXXX").string();
+
+    ScratchFolder()
+    {
+        if (!mkdtemp(path.data()))
+            std::abort();
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
 service::Service& theService()
 {
-    static service::Service* instance = [] {
-        std::string folder = (std::filesystem::temp_directory_path() / "vexlo-fuzz-XXXXXX").string();
-        if (!mkdtemp(folder.data()))
-            std::abort();
-        return new service::Service({folder + "/database.sqlite"});
-    }();
+    static const ScratchFolder folder;
+    static service::Service* instance = new service::Service({folder.path + "/database.sqlite"});
     return *instance;
 }
 
