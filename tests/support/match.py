@@ -3,7 +3,7 @@
 
 A match file holds one driver script for each player, each after a line "=== NAME". Lines before the first are
 comments. The players start together on a fresh server; the scenario passes when every one of them does and the
-server stops cleanly.
+server stops cleanly. They share a folder in which the words that they tell one another are kept.
 """
 
 import argparse
@@ -61,6 +61,9 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         server, url, server_log = start_server(options.server, folder)
         games = []
+        told = os.path.join(folder, "told")
+        os.mkdir(told)
+        environment = dict(os.environ, VEXLO_MATCH_FOLDER=told)
         try:
             for seed, (name, lines) in enumerate(players, start=1):
                 script = os.path.join(folder, name + ".drive")
@@ -69,7 +72,7 @@ def main():
                 output = open(os.path.join(folder, name + ".log"), "w+", encoding="utf-8")
                 game = subprocess.Popen([options.driver, "--server", url, "--seed", str(seed),
                                          "--profile", os.path.join(folder, name), script],
-                                        stdout=output, stderr=subprocess.STDOUT)
+                                        stdout=output, stderr=subprocess.STDOUT, env=environment)
                 games.append((name, game, output))
             deadline = time.monotonic() + TIMEOUT
             failed = False

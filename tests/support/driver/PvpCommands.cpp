@@ -1,5 +1,5 @@
 // The commands that PvP scenarios need: the developer switches of a match, a pace that other processes can keep up
-// with, and a player who drops out without a word.
+// with, words that the players of a match tell one another, and a player who drops out without a word.
 
 #include "game/battle/rules/GameRuleBase.h"
 #include "game/data/DataDungeon.h"
@@ -20,10 +20,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 namespace drive {
 namespace {
+
+// Long enough for another player to sign in on a loaded machine.
+constexpr double kAwaitToldSeconds = 120.0;
 
 void setSwitch(Driver&, Arguments& in)
 {
@@ -67,6 +72,35 @@ void sendRaw(Driver& driver, Arguments& in)
 void pace(Driver& driver, Arguments& in)
 {
     driver.setPace(in.number());
+}
+
+// The players of a match share a folder, in which a word that one of them has told is a file. What each process does
+// takes as long as the machine lets it, so a scenario that needs one player's step to come before another's says so
+// with a word rather than with a wait.
+std::filesystem::path toldWordFile(const std::string& word)
+{
+    const char* folder = std::getenv("VEXLO_MATCH_FOLDER");
+    if (!folder || !*folder)
+        throw Failure("only the players of a match can tell one another anything");
+    static const std::regex kWord("[a-z0-9-]+");
+    if (!std::regex_match(word, kWord))
+        throw Failure("'" + word + "' is not a word of small letters, digits and dashes");
+    return std::filesystem::path(folder) / word;
+}
+
+void tell(Driver&, Arguments& in)
+{
+    const std::filesystem::path file = toldWordFile(in.word());
+    if (!std::ofstream(file))
+        throw Failure("cannot write " + file.string());
+}
+
+void awaitTold(Driver& driver, Arguments& in)
+{
+    const std::string word = in.word();
+    const std::filesystem::path file = toldWordFile(word);
+    if (!driver.waitUntil([&] { return std::filesystem::exists(file); }, in.numberOr(kAwaitToldSeconds)))
+        throw Failure("nobody told " + word);
 }
 
 // As a killed process: no goodbye to the server, no clean shutdown.
@@ -151,6 +185,8 @@ const Command kCommands[] = {
     {"switch NAME on|off", "sets a developer switch: singleplay, offlineplay", setSwitch},
     {"pace F", "runs at most F seconds of game time a second (0: as fast as it goes)", pace, Command::Needs::Nothing},
     {"pvp-send CODE [KEY=VALUE...]", "sends an event to the room as it stands; 3 is an int, 3.5 a float", sendRaw},
+    {"tell WORD", "lets the other players of the match know WORD", tell, Command::Needs::Nothing},
+    {"await-told WORD [S]", "runs until another player of the match has told WORD (120 by default)", awaitTold},
     {"vanish", "ends the process at once, as a crash does", vanish},
     {"await-mini-board PATH TOWERS ENEMIES [S]", "runs until the opponent's view shows so many towers and enemies",
      awaitMiniBoard},
