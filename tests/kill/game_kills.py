@@ -2,8 +2,9 @@
 """Kills the game by SIGKILL while it saves, over and over, and signs in again on the same profile.
 
 Each round starts the driver on the profile, signs in (so the record must load), prints the stored gold, and then
-keeps giving one gold and printing the stored amount until it is killed at a random moment. What a round has seen
-stored must still be there in the next round, and the gold never grows by more than the gifts that were made.
+keeps giving one gold, waiting until the service has answered, and printing the stored amount, until it is killed at
+a random moment. Each answered gift must be in the stored gold, exactly once; what a round has seen stored must still
+be there in the next round, and the gold never grows by more than the gifts that were made.
 Several profiles are killed side by side, each in rounds of its own; a last round on each only signs in and checks.
 """
 
@@ -21,9 +22,9 @@ GIFTS_PER_ROUND = 2000
 
 
 def script(gifts):
-    lines = ["sign-in", f"print-db {GOLD}"]
+    lines = ["sign-in", "await-saved", f"print-db {GOLD}"]
     for _ in range(gifts):
-        lines += ["give 100 1", f"print-db {GOLD}"]
+        lines += ["give 100 1", "await-saved", f"print-db {GOLD}"]
     return "\n".join(lines) + "\n"
 
 
@@ -69,9 +70,8 @@ class Profile:
             return f"round {number}: {first} gold stored after signing in again, {self.acknowledged} seen before"
         if self.ceiling is not None and first > self.ceiling:
             return f"round {number}: {first} gold stored after signing in again, at most {self.ceiling} given"
-        # The n-th print follows n gifts; a gift may still be on its way when its print reads.
-        if any(later < earlier for earlier, later in zip(printed, printed[1:])) or any(
-                gold > first + gifts for gifts, gold in enumerate(printed)):
+        # The n-th print follows n gifts, each of them answered.
+        if any(gold != first + gifts for gifts, gold in enumerate(printed)):
             return f"round {number}: the stored gold went {printed}"
         self.acknowledged = max(printed)
         self.saves += printed[-1] - first

@@ -46,6 +46,14 @@ void printDb(Driver& driver, Arguments& in)
     std::puts(driver.launcher().backend().readJson(in.word()).c_str());
 }
 
+// Runs until the service has answered every request that the game has made, so that what was saved is known.
+void awaitSaved(Driver& driver, Arguments&)
+{
+    const cloud::Connection& connection = driver.launcher().backend().connection();
+    if (!driver.waitUntil([&] { return connection.unansweredCount() == 0; }))
+        throw Failure(std::to_string(connection.unansweredCount()) + " requests are still unanswered");
+}
+
 void network(Driver& driver, Arguments& in)
 {
     const std::string state = in.word();
@@ -84,6 +92,7 @@ const Command kCommands[] = {
     {"match-db DBPATH REGEX", "the same, searching the stored value's compact JSON", matchDb, kAnyTime},
     {"set-db DBPATH JSON", "stores a value, past the access rules unless a server holds it", setDb, kAnyTime},
     {"print-db DBPATH", "prints a stored value", printDb, kAnyTime},
+    {"await-saved", "runs until every request of the game has been answered, for 5 s at most", awaitSaved},
     {"network up|down", "pulls the cable, or puts it back", network, kAnyTime},
     {"requests delay|fail|pass [REGEX]",
      "holds back or fails those like 'read PATH', 'write PATH', 'sign-in' or 'relay', until 'requests pass'", requests,
