@@ -23,11 +23,17 @@ std::optional<Image> Image::load(const std::string& file)
     const Surface decoded(IMG_Load(file.c_str()), SDL_FreeSurface);
     if (!decoded)
         return std::nullopt;
+    // A sheet is large: its pixels are converted straight into the image, with no third copy on the way.
+    Image image(decoded->w, decoded->h);
+    if (!SDL_HasColorKey(decoded.get()) &&
+        SDL_ConvertPixels(decoded->w, decoded->h, decoded->format->format, decoded->pixels, decoded->pitch,
+                          SDL_PIXELFORMAT_RGBA32, image.pixels.data(), image.width * kBytesPerPixel) == 0)
+        return image;
+    // A colour key, which only a surface's conversion turns into transparency, or a palette, which the plain
+    // conversion does not know, go through a surface.
     const Surface rgba(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0), SDL_FreeSurface);
     if (!rgba)
         return std::nullopt;
-
-    Image image(rgba->w, rgba->h);
     SDL_ConvertPixels(rgba->w, rgba->h, SDL_PIXELFORMAT_RGBA32, rgba->pixels, rgba->pitch, SDL_PIXELFORMAT_RGBA32,
                       image.pixels.data(), image.width * kBytesPerPixel);
     return image;
