@@ -9,7 +9,8 @@ namespace engine {
 namespace {
 
 constexpr int kPreferredSide = 4096;
-constexpr int kShelfStep = 8;
+// Room kept beside a picture as wide as the page, so that nothing that wide is ever taken for a page's worth.
+constexpr int kSideMargin = 8;
 // The most of the page that one picture may take.
 constexpr float kLargestShare = 1.0f / 20;
 
@@ -35,7 +36,10 @@ Image withBorder(const Image& image)
 
 } // namespace
 
-TexturePage::TexturePage() : side_(pageSide()), glTexture_(createGlTexture(side_, side_, nullptr)) {}
+TexturePage::TexturePage()
+    : side_(pageSide()), glTexture_(createGlTexture(side_, side_, nullptr)), skyline_{Run{0, 0, side_}}
+{
+}
 
 TexturePage::~TexturePage()
 {
@@ -45,42 +49,82 @@ TexturePage::~TexturePage()
 bool TexturePage::suits(Size pixels) const
 {
     const float side = float(side_);
-    return pixels.width < side - kShelfStep && pixels.height <= side / 4 &&
+    return pixels.width < side - kSideMargin && pixels.height <= side / 4 &&
            pixels.width * pixels.height <= side * side * kLargestShare;
 }
 
-TexturePage::Shelf* TexturePage::findShelf(int width, int height)
+// Each picture goes where it lies highest on the page, the leftmost such place first. Unlike rows of one height, this
+// fills the room beside a tall picture with short ones, so that pictures of every size share the page before it has
+// to be emptied.
+std::optional<TexturePage::Place> TexturePage::findPlace(int width, int height) const
 {
-    for (Shelf& shelf : shelves_) {
-        const bool isSnug = height <= shelf.height && shelf.height <= height + height / 3 + kShelfStep;
-        if (isSnug && shelf.usedWidth + width <= side_)
-            return &shelf;
+    std::optional<Place> best;
+    for (std::size_t first = 0; first < skyline_.size() && skyline_[first].x + width <= side_; ++first) {
+        const int x = skyline_[first].x;
+        int y = 0;
+        for (std::size_t run = first; run < skyline_.size() && skyline_[run].x < x + width; ++run)
+            y = std::max(y, skyline_[run].y);
+        if (y + height <= side_ && (!best || y < best->y))
+            best = Place{x, y};
     }
-    const int top = shelves_.empty() ? 0 : shelves_.back().y + shelves_.back().height;
-    const int shelfHeight = (height + kShelfStep - 1) / kShelfStep * kShelfStep;
-    return top + shelfHeight <= side_ ? &shelves_.emplace_back(Shelf{top, shelfHeight, 0}) : nullptr;
+    return best;
+}
+
+void TexturePage::take(const Place& place, int width, int height)
+{
+    const int end = place.x + width;
+    std::vector<Run> raised;
+    raised.reserve(skyline_.size() + 2);
+    const auto append = [&raised](Run run) {
+        if (!raised.empty() && raised.back().y == run.y)
+            raised.back().width += run.width;
+        else
+            raised.push_back(run);
+    };
+    bool isPlaced = false;
+    for (const Run& run : skyline_) {
+        const int runEnd = run.x + run.width;
+        if (run.x < place.x)
+            append({run.x, run.y, std::min(runEnd, place.x) - run.x});
+        if (!isPlaced && runEnd > place.x) {
+            append({place.x, place.y + height, width});
+            isPlaced = true;
+        }
+        if (runEnd > end) {
+            const int from = std::max(run.x, end);
+            append({from, run.y, runEnd - from});
+        }
+    }
+    skyline_ = std::move(raised);
+    coveredArea_ += double(width) * height;
 }
 
 bool TexturePage::add(Texture& texture, int level)
 {
     const Image image = withBorder(texture.prepare(level));
-    Shelf* shelf = findShelf(image.width, image.height);
-    if (!shelf)
+    const std::optional<Place> place = findPlace(image.width, image.height);
+    if (!place)
         return false;
-    const int x = std::exchange(shelf->usedWidth, shelf->usedWidth + image.width);
+    take(*place, image.width, image.height);
 
     glBindTexture(GL_TEXTURE_2D, glTexture_);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, shelf->y, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE,
+    glTexSubImage2D(GL_TEXTURE_2D, 0, place->x, place->y, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE,
                     image.pixels.data());
-    texture.placement(level) = {glTexture_, Vec2(float(x + 1), float(shelf->y + 1)) / float(side_),
+    texture.placement(level) = {glTexture_, Vec2(float(place->x + 1), float(place->y + 1)) / float(side_),
                                 texture.getLevelSize(level).toVec2() / float(side_), generation_};
     return true;
 }
 
 void TexturePage::empty()
 {
-    shelves_.clear();
+    skyline_.assign(1, Run{0, 0, side_});
+    coveredArea_ = 0;
     ++generation_;
+}
+
+float TexturePage::coverage() const
+{
+    return float(coveredArea_ / (double(side_) * side_));
 }
 
 } // namespace engine

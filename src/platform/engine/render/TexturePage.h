@@ -2,6 +2,7 @@
 
 #include "platform/engine/render/Texture.h"
 
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -20,20 +21,30 @@ public:
     bool add(Texture& texture, int level);
     void empty();
 
+    // How much of the page the pictures placed since it was last emptied cover, from 0 to 1.
+    float coverage() const;
+
 private:
-    // A row of pictures of about the same height.
-    struct Shelf {
+    // A stretch of the line below which the page is taken.
+    struct Run {
+        int x;
         int y;
-        int height;
-        int usedWidth;
+        int width;
+    };
+    struct Place {
+        int x;
+        int y;
     };
 
-    Shelf* findShelf(int width, int height);
+    std::optional<Place> findPlace(int width, int height) const;
+    void take(const Place& place, int width, int height);
 
     int side_;
     unsigned glTexture_;
     unsigned generation_ = 1;
-    std::vector<Shelf> shelves_;
+    // From left to right, across the whole page.
+    std::vector<Run> skyline_;
+    double coveredArea_ = 0;
 };
 
 } // namespace engine
