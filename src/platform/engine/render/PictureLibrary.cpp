@@ -71,6 +71,14 @@ void PictureLibrary::reset()
     *this = {};
 }
 
+std::size_t PictureLibrary::decodedSheetBytes() const
+{
+    std::size_t bytes = 0;
+    for (const auto& [name, sheet] : atlases_)
+        bytes += sheet.pixels.pixels.size() * sizeof(Rgba);
+    return bytes;
+}
+
 bool PictureLibrary::hasAtlases()
 {
     readIndex();
@@ -136,14 +144,34 @@ Texture* PictureLibrary::fromAtlas(std::string_view path, const IndexEntry& entr
 const Image& PictureLibrary::atlasPixels(const std::string& atlas)
 {
     const auto [place, isNew] = atlases_.try_emplace(atlas);
-    if (isNew) {
+    Sheet& sheet = place->second;
+    const bool wasDropped = !isNew && sheet.lastUse != 0 && sheet.pixels.pixels.empty();
+    if (isNew || wasDropped) {
         const std::string file = Files::fullPath(atlas.find('/') == std::string::npos ? "atlas/" + atlas : atlas);
         if (file.empty())
             reportMissing("file", atlas);
         else
-            place->second = decode(file);
+            sheet.pixels = decode(file);
     }
-    return place->second;
+    // Only a sheet that was read comes back after being dropped; a broken one is not read again.
+    sheet.lastUse = sheet.pixels.pixels.empty() ? 0 : ++uses_;
+    dropSheetsOverBudget(atlas);
+    return sheet.pixels;
+}
+
+void PictureLibrary::dropSheetsOverBudget(const std::string& inUse)
+{
+    for (std::size_t bytes = decodedSheetBytes(); bytes > sheetBudget_;) {
+        Sheet* oldest = nullptr;
+        for (auto& [name, sheet] : atlases_) {
+            if (name != inUse && !sheet.pixels.pixels.empty() && (!oldest || sheet.lastUse < oldest->lastUse))
+                oldest = &sheet;
+        }
+        if (!oldest)
+            return;
+        bytes -= oldest->pixels.pixels.size() * sizeof(Rgba);
+        oldest->pixels = Image();
+    }
 }
 
 } // namespace engine
