@@ -2,7 +2,7 @@
 
 from raster import Bitmap
 
-PAGE_SIDE = 2048
+PAGE_SIDE = 1024
 EXTRUSION = 2
 
 

@@ -15,6 +15,7 @@
 #include "platform/engine/text/Label.h"
 #include "support/engine/SceneFixture.h"
 
+#include <regex>
 #include <sstream>
 
 using namespace engine;
@@ -346,12 +347,15 @@ namespace {
 
 using ShippedPicturesTest = SceneFixture;
 
+// The battle's pictures lie on a sheet of their own, or on several: battle.png, battle_2.png and so on.
+const std::regex kBattleSheet("\tatlas/battle(_[0-9]+)?\\.png\t");
+
 std::vector<std::string> battlePictures()
 {
     std::vector<std::string> pictures;
     std::istringstream index(Files::read("atlas/index.txt").value_or(""));
     for (std::string line; std::getline(index, line);) {
-        if (line.find("\tatlas/battle.png\t") != std::string::npos)
+        if (std::regex_search(line, kBattleSheet))
             pictures.push_back(line.substr(0, line.find('\t')));
     }
     return pictures;

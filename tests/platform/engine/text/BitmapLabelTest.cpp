@@ -6,6 +6,7 @@
 #include "platform/engine/services/Files.h"
 #include "support/engine/SceneFixture.h"
 
+#include <regex>
 #include <sstream>
 
 using namespace engine;
@@ -27,12 +28,15 @@ BitmapFont fourColours()
     return BitmapFont(SpriteFrame::fromPixels(sheet), kCell, "0123");
 }
 
+// The battle's pictures lie on a sheet of their own, or on several: battle.png, battle_2.png and so on.
+const std::regex kBattleSheet("\tatlas/battle(_[0-9]+)?\\.png\t");
+
 std::vector<std::string> battlePictures()
 {
     std::vector<std::string> pictures;
     std::istringstream index(Files::read("atlas/index.txt").value_or(""));
     for (std::string line; std::getline(index, line);) {
-        if (line.find("\tatlas/battle.png\t") != std::string::npos)
+        if (std::regex_search(line, kBattleSheet))
             pictures.push_back(line.substr(0, line.find('\t')));
     }
     return pictures;
