@@ -79,12 +79,37 @@ void resetPeakMemory()
         throw std::runtime_error("the kernel does not let the peak memory be measured afresh");
 }
 
+// Frames shown as a window shows them. On a software GL a window's picture is copied out only once it is drawn whole,
+// so the GL never runs more than a frame ahead; frames that were only flushed would queue behind each other, holding
+// their memory, and the first upload after them would wait for all of them. Each frame is timed from the one before
+// to its presentation, the GL's drawing included.
+class Presentation {
+public:
+    void present()
+    {
+        glFinish();
+        const double now = nowMs();
+        slowest_ = std::max(slowest_, now - last_);
+        last_ = now;
+    }
+    void restart()
+    {
+        last_ = nowMs();
+        slowest_ = 0;
+    }
+    double slowest() const { return slowest_; }
+
+private:
+    double last_ = 0;
+    double slowest_ = 0;
+};
+
 // Real time of a command, drawn as a window would draw it: the slowest frame of it.
-double slowestFrameMs(Driver& driver, const std::string& command)
+double slowestFrameMs(Driver& driver, Presentation& presentation, const std::string& command)
 {
-    driver.takeSlowestFrame();
+    presentation.restart();
     driver.run(command);
-    return driver.takeSlowestFrame();
+    return presentation.slowest();
 }
 
 // The first slot of the record that holds an item of the kind, as the equipment page hands it to the screen that shows
@@ -147,13 +172,14 @@ constexpr std::string_view kOpenedOnlyInTheirMoment[] = {
 // Each screen that the registry knows, opened over the lobby as the game opens it, so that it is built from its scene
 // file and fills itself in, and drawn once; and the pages of the home screen, opened by their buttons, with everything
 // that they list. Answers the slowest, from the request to the first frame that shows it.
-double slowestScreenMs(Driver& driver)
+double slowestScreenMs(Driver& driver, Presentation& presentation)
 {
     constexpr const char* kPages[] = {"node_shop", "node_equipment", "node_ability", "node_achievement", "node_play"};
     double slowest = 0;
-    for (const char* page : kPages)
-        slowest =
-            std::max(slowest, slowestFrameMs(driver, std::string("tap LayerHome/") + page + "/img_btn\nwait 1\n"));
+    for (const char* page : kPages) {
+        const std::string command = std::string("tap LayerHome/") + page + "/img_btn\nwait 1\n";
+        slowest = std::max(slowest, slowestFrameMs(driver, presentation, command));
+    }
 
     engine::Scene& lobby = *Engine::get().getRunningScene();
     for (const std::string& name : LayerManager::GetRegisteredNames()) {
@@ -169,8 +195,8 @@ double slowestScreenMs(Driver& driver)
         }
         if (isOnlyBuilt ? !built : !LayerManager::Show(name, data.empty() ? nullptr : &data))
             throw std::runtime_error(name + " cannot be opened");
+        // The frame is presented as the step ends.
         driver.step();
-        glFinish();
         slowest = std::max(slowest, nowMs() - start);
         if (built)
             built->removeFromParent();
@@ -203,14 +229,15 @@ void runClient(const std::string& scratchFolder)
     drawFinished();
     report("first_frame_ms", msSinceProcessStart());
 
-    // Every frame is drawn and handed to the GL, as a window's is presented, so that an opening pays only for what it
-    // brings and the GL holds no more frames than it would on a screen.
+    // Every frame is drawn and presented, so that an opening pays only for what it brings and the GL holds no more
+    // frames than it would on a screen.
+    Presentation presentation;
     driver.setDrawing(true);
-    driver.setAfterStep([] { glFlush(); });
+    driver.setAfterStep([&presentation] { presentation.present(); });
     driver.run("sign-in\n");
 
     driver.run("fill-inventories\ngive 100 100000000\ngive 101 1000000\n");
-    report("slowest_screen_ms", slowestScreenMs(driver));
+    report("slowest_screen_ms", slowestScreenMs(driver, presentation));
 
     resetPeakMemory();
     driver.run("start-game normal 1\nautoplay 60\n");
