@@ -121,6 +121,7 @@ Renderer::~Renderer()
 
 void Renderer::begin(Texture* target, const Rect& viewport, const Rect& view)
 {
+    submit();
     glBindFramebuffer(GL_FRAMEBUFFER, target ? target->framebuffer() : 0);
     glViewport(GLint(viewport.minX()), GLint(viewport.minY()), GLsizei(viewport.size.width),
                GLsizei(viewport.size.height));
@@ -135,18 +136,38 @@ void Renderer::clear(Rgba color)
 {
     const float alpha = float(color.a) / 255;
     const float scale = alpha / 255;
-    glClearColor(float(color.r) * scale, float(color.g) * scale, float(color.b) * scale, alpha);
-    glClear(GL_COLOR_BUFFER_BIT);
+    later([=] {
+        glClearColor(float(color.r) * scale, float(color.g) * scale, float(color.b) * scale, alpha);
+        glClear(GL_COLOR_BUFFER_BIT);
+    });
 }
 
 void Renderer::end()
 {
     flush();
+    submit();
+}
+
+void Renderer::later(std::function<void()> command)
+{
+    commands_.push_back(std::move(command));
+}
+
+// The software GL lets a picture be written into the page only once it has drawn all that it was asked to draw from
+// the page, so a frame that brought new pictures between its draws would wait for the GL at each of them. Held back,
+// the drawing starts once the frame's pictures are all in place.
+void Renderer::submit()
+{
+    for (const std::function<void()>& command : commands_)
+        command();
+    commands_.clear();
+    drawnTextures_.clear();
 }
 
 Image Renderer::readPixels(int width, int height)
 {
     flush();
+    submit();
     Image image(width, height);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
     for (int y = 0; y < height / 2; ++y)
@@ -269,6 +290,8 @@ Renderer::UvMap Renderer::bind(const SpriteFrame& frame, float pointsPerFramePoi
     const bool blending = blends(state);
     if (place.glTexture != batchTexture_ || shader != batchShader_ || blending != batchBlends_) {
         flush();
+        // Kept until it is drawn from, even if its owner lets go of it meanwhile.
+        drawnTextures_.emplace_back(&texture);
         batchTexture_ = place.glTexture;
         batchShader_ = shader;
         batchBlends_ = blending;
@@ -342,7 +365,9 @@ void Renderer::upload(Texture& texture, int level)
     if (!texture.describe().shared || !page_->suits(texture.getLevelSize(level))) {
         texture.uploadAlone(level);
     } else if (!page_->add(texture, level)) {
+        // What was drawn from the page so far must be drawn before it is emptied.
         flush();
+        submit();
         page_->empty();
         page_->add(texture, level);
     }
@@ -381,19 +406,27 @@ void Renderer::flush()
         shader->use();
     }
     const Transform t = Transform::between(view_, {-1, -1, 2, 2});
-    const float projection[] = {t.a, 0, 0, 0, 0, t.d, 0, 0, 0, 0, 1, 0, t.tx, t.ty, 0, 1};
-    glUniformMatrix4fv(shader->projectionUniform_, 1, GL_FALSE, projection);
-    glUniform1f(shader->alphaThresholdUniform_, alphaThreshold_);
-
-    if (batchBlends_ != blendingOn_) {
-        batchBlends_ ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
-        blendingOn_ = batchBlends_;
-    }
-    glBindTexture(GL_TEXTURE_2D, batchTexture_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch_.size() * sizeof(PackedVertex)), batch_.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(corners_.size() * sizeof(CornerIndex)), corners_.data(),
-                 GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, GLsizei(corners_.size()), GL_UNSIGNED_SHORT, nullptr);
+    const std::array<float, 16> projection{t.a, 0, 0, 0, 0, t.d, 0, 0, 0, 0, 1, 0, t.tx, t.ty, 0, 1};
+    const bool switchesBlending = batchBlends_ != blendingOn_;
+    blendingOn_ = batchBlends_;
+    later([program = shader->program_, projectionUniform = shader->projectionUniform_,
+           thresholdUniform = shader->alphaThresholdUniform_, threshold = alphaThreshold_, projection, switchesBlending,
+           blending = batchBlends_, texture = batchTexture_, vertices = std::move(batch_),
+           corners = std::move(corners_), vertexBuffer = vertexBuffer_, indexBuffer = indexBuffer_] {
+        glUseProgram(program);
+        glUniformMatrix4fv(projectionUniform, 1, GL_FALSE, projection.data());
+        glUniform1f(thresholdUniform, threshold);
+        if (switchesBlending)
+            blending ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(PackedVertex)), vertices.data(),
+                     GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(corners.size() * sizeof(CornerIndex)), corners.data(),
+                     GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, GLsizei(corners.size()), GL_UNSIGNED_SHORT, nullptr);
+    });
     batch_.clear();
     corners_.clear();
     ++drawCalls_;
@@ -421,14 +454,18 @@ void Renderer::applyClip()
 {
     flush();
     if (clips_.size() == 1) {
-        glDisable(GL_SCISSOR_TEST);
+        later([] { glDisable(GL_SCISSOR_TEST); });
         return;
     }
     const Rect box = Transform::between(view_, viewport_).apply(clips_.back());
     const auto left = GLint(std::lround(box.minX()));
     const auto bottom = GLint(std::lround(box.minY()));
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(left, bottom, GLsizei(std::lround(box.maxX()) - left), GLsizei(std::lround(box.maxY()) - bottom));
+    const auto width = GLsizei(std::lround(box.maxX()) - left);
+    const auto height = GLsizei(std::lround(box.maxY()) - bottom);
+    later([=] {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(left, bottom, width, height);
+    });
 }
 
 // The stencil buffer counts the masks that a pixel has passed, and content is drawn where it has passed them all.
@@ -437,8 +474,10 @@ void Renderer::drawMasked(const std::function<void()>& drawMask, bool inverted, 
 {
     const auto mark = [this](int from, GLenum operation, float threshold, const std::function<void()>& drawShape) {
         flush();
-        glStencilFunc(GL_EQUAL, from, kAllStencilBits);
-        glStencilOp(GL_KEEP, GL_KEEP, operation);
+        later([=] {
+            glStencilFunc(GL_EQUAL, from, kAllStencilBits);
+            glStencilOp(GL_KEEP, GL_KEEP, operation);
+        });
         alphaThreshold_ = threshold;
         drawingMask_ = true;
         drawShape();
@@ -449,9 +488,11 @@ void Renderer::drawMasked(const std::function<void()>& drawMask, bool inverted, 
 
     flush();
     if (maskDepth_ == 0) {
-        glEnable(GL_STENCIL_TEST);
-        glClearStencil(inverted ? 1 : 0);
-        glClear(GL_STENCIL_BUFFER_BIT);
+        later([inverted] {
+            glEnable(GL_STENCIL_TEST);
+            glClearStencil(inverted ? 1 : 0);
+            glClear(GL_STENCIL_BUFFER_BIT);
+        });
     } else if (inverted) {
         mark(maskDepth_, GL_INCR, 0, coverAll);
     }
@@ -469,10 +510,12 @@ void Renderer::drawMasked(const std::function<void()>& drawMask, bool inverted, 
 void Renderer::applyMasks()
 {
     flush();
-    glStencilFunc(GL_EQUAL, maskDepth_, kAllStencilBits);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    if (maskDepth_ == 0)
-        glDisable(GL_STENCIL_TEST);
+    later([depth = maskDepth_] {
+        glStencilFunc(GL_EQUAL, depth, kAllStencilBits);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        if (depth == 0)
+            glDisable(GL_STENCIL_TEST);
+    });
 }
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #include "platform/engine/scene/Node.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -93,6 +94,9 @@ private:
     void flush();
     // Flushes when a batch could not number `corners` more.
     void makeRoom(std::size_t corners);
+    // GL calls that draw wait in order until the frame is done, or until the page is emptied; see submit().
+    void later(std::function<void()> command);
+    void submit();
     void applyClip();
     void applyMasks();
 
@@ -119,6 +123,8 @@ private:
     bool drawingMask_ = false;
     float alphaThreshold_ = 0;
     int drawCalls_ = 0;
+    std::vector<std::function<void()>> commands_;
+    std::vector<Ref<Texture>> drawnTextures_;
 };
 
 } // namespace engine
