@@ -374,6 +374,57 @@ void fillInventories(Driver& driver, Arguments&)
 const Command kFill("fill-inventories", "puts equipment, runestones and master equipment into every free slot",
                     fillInventories);
 
+// What the loaded record holds: every stack's amount, then the equipment and master equipment as index, rank and
+// level, slot by slot. "1:5 100:250 | 0:1032/2/4 ..."
+std::string holdings()
+{
+    if (!userStore().is_loaded)
+        throw Failure("no record is loaded");
+    std::string text;
+    // A stack that was only ever asked for stands at zero, saved or not.
+    for (const auto& [item, stack] : userStore().stack_item) {
+        if (stack.amount != 0)
+            text += std::to_string(static_cast<int>(item)) + ":" + std::to_string(stack.amount) + " ";
+    }
+    text += "|";
+    const auto addSlots = [&text](const auto& slots) {
+        for (const ItemDb& slot : slots) {
+            if (slot.valid)
+                text += " " + std::to_string(slot.slot_index) + ":" + std::to_string(static_cast<int>(slot.data_index)) +
+                        "/" + std::to_string(static_cast<int>(slot.rank)) + "/" + std::to_string(slot.level);
+        }
+    };
+    addSlots(userStore().item);
+    addSlots(userStore().item2);
+    return text;
+}
+
+// Once every request has been answered, what the game holds is what was saved.
+void rememberHoldings(Driver& driver, Arguments& in)
+{
+    const std::string name = in.word();
+    driver.run("network up\nawait-saved\n", "remember-holdings");
+    driver.variables()[name] = holdings();
+}
+
+void expectHoldings(Driver& driver, Arguments& in)
+{
+    const std::string name = in.word();
+    const auto found = driver.variables().find(name);
+    if (found == driver.variables().end())
+        throw Failure("no holdings were kept as " + name);
+    const std::string& kept = found->second;
+    if (const std::string loaded = holdings(); loaded != kept)
+        throw Failure("the record loads with other holdings than were saved:\n  saved:  " + kept + "\n  loaded: " + loaded);
+}
+
+const Command kRemember("remember-holdings NAME",
+                        "puts the cable back, waits until all is saved, and keeps the record's items and equipment as "
+                        "$NAME, also over a restart",
+                        rememberHoldings);
+const Command kExpectKept("expect-holdings NAME", "the loaded record must hold the items and equipment kept as $NAME",
+                          expectHoldings);
+
 const Command kMonkey("monkey STEPS [trace] [every-move]",
                       "a seeded careless player takes so many steps; no balance may go below zero, and no screen may "
                       "refuse every touch for two minutes; trace prints each step, and with every-move it must have "
