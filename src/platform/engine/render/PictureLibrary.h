@@ -49,7 +49,8 @@ private:
     const Image& atlasPixels(const std::string& atlas);
     void dropSheetsOverBudget(const std::string& inUse);
 
-    static constexpr std::size_t kDefaultSheetBudget = std::size_t(24) << 20;
+    // A battle's sheets, about ten of 4 MB, fit whole, so that the page's emptying in a battle decodes nothing again.
+    static constexpr std::size_t kDefaultSheetBudget = std::size_t(48) << 20;
 
     bool indexRead_ = false;
     std::map<std::string, IndexEntry, std::less<>> index_;
