@@ -50,6 +50,18 @@ def start_server(program, folder):
     sys.exit("the server did not start:\n" + "".join(log))
 
 
+def start_clock(told, pid):
+    """Counts no frames yet for a player, so that the others wait for it from the start, even before it runs."""
+    clocks = os.path.join(told, "clocks")
+    os.makedirs(clocks, exist_ok=True)
+    try:
+        clock = os.open(os.path.join(clocks, str(pid)), os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o644)
+    except FileExistsError:
+        return
+    os.write(clock, bytes(8))
+    os.close(clock)
+
+
 def main():
     arguments = argparse.ArgumentParser(description=__doc__)
     arguments.add_argument("--server", required=True, help="the vexlo-server program")
@@ -74,6 +86,7 @@ def main():
                                          "--profile", os.path.join(folder, name), script],
                                         stdout=output, stderr=subprocess.STDOUT, env=environment)
                 games.append((name, game, output))
+                start_clock(told, game.pid)
             deadline = time.monotonic() + TIMEOUT
             failed = False
             for name, game, output in games:

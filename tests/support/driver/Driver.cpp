@@ -10,6 +10,7 @@
 #include "platform/engine/services/System.h"
 #include "support/driver/BareScene.h"
 #include "support/driver/Command.h"
+#include "support/driver/MatchClock.h"
 #include "support/driver/NodePath.h"
 
 #include <algorithm>
@@ -220,6 +221,9 @@ void Driver::step()
     // Without this, how many frames an answer takes would depend on the machine.
     if (launcher_)
         launcher_->settle();
+    MatchClock* const matchClock = MatchClock::get();
+    if (matchClock)
+        matchClock->awaitOthers();
     if (pace_ > 0) {
         using Clock = std::chrono::steady_clock;
         const Clock::time_point due = lastStep_ + std::chrono::duration_cast<Clock::duration>(
@@ -229,6 +233,8 @@ void Driver::step()
         lastStep_ = std::max(due, Clock::now() - std::chrono::milliseconds(100));
     }
     engine::Clock::advance(kStep);
+    if (matchClock)
+        matchClock->stepped();
     const auto begun = std::chrono::steady_clock::now();
     Engine::get().step(kStep);
     if (drawing_)

@@ -1,5 +1,5 @@
 // The commands that PvP scenarios need: the developer switches of a match, a pace that other processes can keep up
-// with, words that the players of a match tell one another, and a player who drops out without a word.
+// with, words that the players of a match tell one another, and a player who stalls or drops out without a word.
 
 #include "game/battle/rules/GameRuleBase.h"
 #include "game/data/DataDungeon.h"
@@ -18,11 +18,13 @@
 #include "support/driver/NodePath.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 namespace drive {
 namespace {
@@ -101,6 +103,12 @@ void awaitTold(Driver& driver, Arguments& in)
     const std::filesystem::path file = toldWordFile(word);
     if (!driver.waitUntil([&] { return std::filesystem::exists(file); }, in.numberOr(kAwaitToldSeconds)))
         throw Failure("nobody told " + word);
+}
+
+// As a busy machine may hold a process up: no frame for so long, while the others go on as far as they may.
+void stall(Driver&, Arguments& in)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(in.number() * kSlowdown));
 }
 
 // As a killed process: no goodbye to the server, no clean shutdown.
@@ -187,6 +195,7 @@ const Command kCommands[] = {
     {"pvp-send CODE [KEY=VALUE...]", "sends an event to the room as it stands; 3 is an int, 3.5 a float", sendRaw},
     {"tell WORD", "lets the other players of the match know WORD", tell, Command::Needs::Nothing},
     {"await-told WORD [S]", "runs until another player of the match has told WORD (120 by default)", awaitTold},
+    {"stall S", "runs no frame for S seconds of real time", stall},
     {"vanish", "ends the process at once, as a crash does", vanish},
     {"await-mini-board PATH TOWERS ENEMIES [S]", "runs until the opponent's view shows so many towers and enemies",
      awaitMiniBoard},
