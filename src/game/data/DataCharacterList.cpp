@@ -22,7 +22,9 @@ void DataCharacter::Install()
 
 void DataCharacter::setChecksum(std::ostringstream& text)
 {
-    DataTable::writeColumns(text, key, name, upgradeCost, deltaCostPerUpgrade, doubleShotUpgradeCost, deltaCostPerDoubleShotUpgrade, attackPeriod, attackRange, criticalDamageRatio, doubleShotChance);
+    DataTable::writeColumns(text, key, name, upgradeCost, deltaCostPerUpgrade, doubleShotUpgradeCost,
+                            deltaCostPerDoubleShotUpgrade, attackPeriod, attackRange, criticalDamageRatio,
+                            doubleShotChance);
 }
 
 DEFINE_DATA_LIST(DataCharacterList)

@@ -25,7 +25,8 @@ void DataDungeonCommon::Install()
 
 void DataDungeonCommon::setChecksum(std::ostringstream& text)
 {
-    DataTable::writeColumns(text, modeName, ticketCost, timeLimit, rewardAmount, partyMemberCount, enemyRange, bossRange, finalBossRange);
+    DataTable::writeColumns(text, modeName, ticketCost, timeLimit, rewardAmount, partyMemberCount, enemyRange,
+                            bossRange, finalBossRange);
 }
 
 DEFINE_DATA_LIST(DataDungeonCommonList)

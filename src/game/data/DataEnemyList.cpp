@@ -34,7 +34,9 @@ void DataEnemy::Install()
 
 void DataEnemy::setChecksum(std::ostringstream& text)
 {
-    DataTable::writeColumns(text, resIndex, name, enemyType, hpType, hpWeight, armorWeight, speedWeight, collisionRadius, collisionDamageWeight, bulletDamageWeight, reinforced, skillType, skillValue1, skillValue2, skillDesc);
+    DataTable::writeColumns(text, resIndex, name, enemyType, hpType, hpWeight, armorWeight, speedWeight,
+                            collisionRadius, collisionDamageWeight, bulletDamageWeight, reinforced, skillType,
+                            skillValue1, skillValue2, skillDesc);
 }
 
 DEFINE_DATA_LIST(DataEnemyList)

@@ -22,7 +22,8 @@ void DataEventGame::Install()
 
 void DataEventGame::setChecksum(std::ostringstream& text)
 {
-    DataTable::writeColumns(text, gameTrialItemKey, trialRechargeCount, rewardItemKey, rewardRatio0, rewardRatio1, rewardRatio2, openChapterLimit);
+    DataTable::writeColumns(text, gameTrialItemKey, trialRechargeCount, rewardItemKey, rewardRatio0, rewardRatio1,
+                            rewardRatio2, openChapterLimit);
 }
 
 DEFINE_DATA_LIST(DataEventGameList)

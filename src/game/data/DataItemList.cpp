@@ -59,7 +59,9 @@ enOptionType DataItem::getOption(ItemRank rank) const
 
 void DataItem::setChecksum(std::ostringstream& text)
 {
-    DataTable::writeColumns(text, itemType, itemNameKey, itemDescKey, rarity, itemIcon, epicItemIcon, droppedItemIcon, isStackable, itemSetKey, attribute1, attribute2, attribute3, normalOption, goodOption, magicOption, rareOption, epicOption, legendOption, mythOption, isActiveSkill);
+    DataTable::writeColumns(text, itemType, itemNameKey, itemDescKey, rarity, itemIcon, epicItemIcon, droppedItemIcon,
+                            isStackable, itemSetKey, attribute1, attribute2, attribute3, normalOption, goodOption,
+                            magicOption, rareOption, epicOption, legendOption, mythOption, isActiveSkill);
 }
 
 DEFINE_DATA_LIST(DataItemList)

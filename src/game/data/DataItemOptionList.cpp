@@ -42,7 +42,8 @@ void DataItemOption::Install()
 
 void DataItemOption::setChecksum(std::ostringstream& text)
 {
-    DataTable::writeColumns(text, optionType, optionGroup, optionColor, minValue, maxValue, upgadeCostType, firstUpgradeCost, deltaUpgradeCost, deltaValue);
+    DataTable::writeColumns(text, optionType, optionGroup, optionColor, minValue, maxValue, upgadeCostType,
+                            firstUpgradeCost, deltaUpgradeCost, deltaValue);
 }
 
 DEFINE_DATA_LIST(DataItemOptionList)

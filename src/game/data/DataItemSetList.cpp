@@ -83,12 +83,9 @@ std::string findFault(int key, const DataItemSet& set, const DataItemSetList& se
             return formatA("WRONG ITEM SET XML KEY[%d]!! WRONG SLOT RATE SUM", key);
         return findItemSlotFault(key, set);
     case DrawType::SlotOne:
-    case DrawType::SlotAll:
-        return findItemSlotFault(key, set);
-    case DrawType::SlotSet:
-        return findSetSlotFault(key, set, sets);
-    case DrawType::Invalid:
-        break;
+    case DrawType::SlotAll: return findItemSlotFault(key, set);
+    case DrawType::SlotSet: return findSetSlotFault(key, set, sets);
+    case DrawType::Invalid: break;
     }
     return formatA("WRONG ITEM SET XML KEY[%d]!! WRONG TYPE[%d]", key, toInt(set.itemSetType));
 }

@@ -87,16 +87,11 @@ bool DataItemSetList::drawByType(const std::shared_ptr<DataItemSet>& set, Reward
             return true;
         }
         return false;
-    case DrawType::All:
-        return set->GetRandomItemInfoList(rewards);
-    case DrawType::SlotOne:
-        return set->GetRandomItemInfoListMultiSlotItemOnce(rewards);
-    case DrawType::SlotAll:
-        return set->GetRandomItemInfoListMultiSlotItemAll(rewards);
-    case DrawType::SlotSet:
-        return GetRandomItemInfoListMultiSlotItemSet(set, rewards);
-    case DrawType::Invalid:
-        break;
+    case DrawType::All: return set->GetRandomItemInfoList(rewards);
+    case DrawType::SlotOne: return set->GetRandomItemInfoListMultiSlotItemOnce(rewards);
+    case DrawType::SlotAll: return set->GetRandomItemInfoListMultiSlotItemAll(rewards);
+    case DrawType::SlotSet: return GetRandomItemInfoListMultiSlotItemSet(set, rewards);
+    case DrawType::Invalid: break;
     }
     return false;
 }

@@ -25,7 +25,8 @@ void DataQuest::Install()
 
 void DataQuest::setChecksum(std::ostringstream& text)
 {
-    DataTable::writeColumns(text, category, subCategory, completeType, completeArg, completeValue, isCumulative, rewardType, rewardAmount, score);
+    DataTable::writeColumns(text, category, subCategory, completeType, completeArg, completeValue, isCumulative,
+                            rewardType, rewardAmount, score);
 }
 
 DEFINE_DATA_LIST(DataQuestList)

@@ -40,7 +40,8 @@ LeagueType DataSkill::getLeagueType() const
 
 void DataSkill::setChecksum(std::ostringstream& text)
 {
-    DataTable::writeColumns(text, skillType, skillGroup, nameKey, descKey, value1, value2, skillTier, openChapterNo, maxLevel, availableOnLvUp, availableOnDevil, availableOnStart);
+    DataTable::writeColumns(text, skillType, skillGroup, nameKey, descKey, value1, value2, skillTier, openChapterNo,
+                            maxLevel, availableOnLvUp, availableOnDevil, availableOnStart);
 }
 
 DEFINE_DATA_LIST(DataSkillList)

@@ -12,10 +12,10 @@
 #include <algorithm>
 
 // Registers a list class and its one property, in the form that the list's base class has.
-#define DEFINE_DATA_LIST(Class) \
-    DEFINE_PROPERTIES(Class) \
-    { \
-        PROPERTY_WITH("List", List, DataTable::Descriptor<decltype(List)>::Type); \
+#define DEFINE_DATA_LIST(Class)                                                                                        \
+    DEFINE_PROPERTIES(Class)                                                                                           \
+    {                                                                                                                  \
+        PROPERTY_WITH("List", List, DataTable::Descriptor<decltype(List)>::Type);                                      \
     }
 
 namespace DataTable {

@@ -39,7 +39,8 @@ void DataTutorialFlow::Setup()
 
 void DataTutorialFlow::setChecksum(std::ostringstream& text)
 {
-    DataTable::writeColumns(text, Key, PreTutorial, StartCond, StartArg, SameTutorials, Func, FuncArg1, FuncArg2, IsStepToSendCompletionPacket, MaterialItemSetIndex, FinalRewardItemSetIndex);
+    DataTable::writeColumns(text, Key, PreTutorial, StartCond, StartArg, SameTutorials, Func, FuncArg1, FuncArg2,
+                            IsStepToSendCompletionPacket, MaterialItemSetIndex, FinalRewardItemSetIndex);
 }
 
 DEFINE_DATA_LIST(DataTutorialFlowList)

@@ -183,12 +183,14 @@ engine::Rgba UtilManager::ConvertStringToColor4B(const std::string& text)
 
 std::string UtilManager::ConvertTimeToShortString(std::time_t time)
 {
-    return fillPattern(ResourceManager::GetUiString("UI_DATE_TIME_FORMAT_SHORT"), time, {"yyyy", "mm", "dd", "HH", "MM"});
+    return fillPattern(ResourceManager::GetUiString("UI_DATE_TIME_FORMAT_SHORT"), time,
+                       {"yyyy", "mm", "dd", "HH", "MM"});
 }
 
 std::string UtilManager::ConvertTimeToLongString(std::time_t time)
 {
-    return fillPattern(ResourceManager::GetUiString("UI_DATE_TIME_FORMAT_LONG"), time, {"yyyy", "mm", "dd", "HH", "MM"});
+    return fillPattern(ResourceManager::GetUiString("UI_DATE_TIME_FORMAT_LONG"), time,
+                       {"yyyy", "mm", "dd", "HH", "MM"});
 }
 
 std::string UtilManager::ConvertTimeToFullString(std::time_t time)

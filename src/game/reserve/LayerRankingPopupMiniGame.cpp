@@ -283,8 +283,7 @@ void LayerRankingPopupMiniGame::updateRanking(float)
     const auto info = selectedInfo();
     if (!info)
         return;
-    if (info->zeroBucketState == RankingQueryState::Answered &&
-        info->nextBucketState == RankingQueryState::Answered) {
+    if (info->zeroBucketState == RankingQueryState::Answered && info->nextBucketState == RankingQueryState::Answered) {
         info->zeroBucketState = info->nextBucketState = RankingQueryState::Idle;
         refreshMyPercentage();
     }

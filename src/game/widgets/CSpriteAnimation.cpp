@@ -9,7 +9,8 @@
 namespace act = engine::act;
 
 CSpriteAnimation::CSpriteAnimation(bool useGameSpeed)
-    : m_sprite(engine::make<engine::Sprite>()), m_speedFactor(useGameSpeed ? UserInfoManager::getInGameInfo()->gameSpeed : 1)
+    : m_sprite(engine::make<engine::Sprite>()),
+      m_speedFactor(useGameSpeed ? UserInfoManager::getInGameInfo()->gameSpeed : 1)
 {
 }
 

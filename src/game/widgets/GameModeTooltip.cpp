@@ -47,8 +47,8 @@ void GameModeTooltip::setTooltipText(GameMode mode, const std::string& title, co
     if (!m_title || !m_descriptionTemplate)
         return;
     m_title->setText(title);
-    m_title->setTextColor(
-        UiUtil::convertHexStringToColor4B(ResourceManager::GetConstantStringArray("GAME_MODE_COLOR_CODE", toInt(mode))));
+    m_title->setTextColor(UiUtil::convertHexStringToColor4B(
+        ResourceManager::GetConstantStringArray("GAME_MODE_COLOR_CODE", toInt(mode))));
 
     if (!m_descriptions.contains(mode))
         m_descriptions[mode] = makeDescription(description);

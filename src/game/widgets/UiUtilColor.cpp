@@ -57,11 +57,11 @@ std::vector<std::string> constantArray(const char* name, int count)
 
 Palette& commonColors()
 {
-    static Palette palette(constants({"COLOR_CODE_WHITE", "COLOR_CODE_BLACK", "COLOR_CODE_GRAY", "COLOR_CODE_RED",
-                                      "COLOR_CODE_YELLOW", "COLOR_CODE_GREEN", "COLOR_CODE_ORANGE", "COLOR_CODE_BLUE",
-                                      "COLOR_CODE_SKY", "COLOR_CODE_LIGHT_GREEN", "COLOR_CODE_LIGHT_RED",
-                                      "COLOR_CODE_PURPLE"}),
-                           Fallback::NothingWithAssertion);
+    static Palette palette(
+        constants({"COLOR_CODE_WHITE", "COLOR_CODE_BLACK", "COLOR_CODE_GRAY", "COLOR_CODE_RED", "COLOR_CODE_YELLOW",
+                   "COLOR_CODE_GREEN", "COLOR_CODE_ORANGE", "COLOR_CODE_BLUE", "COLOR_CODE_SKY",
+                   "COLOR_CODE_LIGHT_GREEN", "COLOR_CODE_LIGHT_RED", "COLOR_CODE_PURPLE"}),
+        Fallback::NothingWithAssertion);
     return palette;
 }
 

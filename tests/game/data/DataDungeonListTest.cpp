@@ -12,7 +12,8 @@ namespace {
 // The first of two equal columns is the one read, so `columns` overrides these.
 std::string stage(const std::string& key, const std::string& columns)
 {
-    return key + ":" + columns + "; chapterNo=1; stageNo=1; chapterFlow=wwb; itemChance[]=10|5|1|0; enemyList[]=1|2|3; bossList[]=1001";
+    return key + ":" + columns +
+           "; chapterNo=1; stageNo=1; chapterFlow=wwb; itemChance[]=10|5|1|0; enemyList[]=1|2|3; bossList[]=1001";
 }
 
 class DataDungeonListTest : public TableTest {
@@ -39,8 +40,10 @@ protected:
 TEST_F(DataDungeonListTest, AChaptersMainRecordJoinsItsStages)
 {
     auto& list = install({
-        stage("HM0301", "gameMode=2; gameRule=3; chapterNo=3; baseGold=40; baseRedHp=100; deltaRedHpPerPhase=10; bossList[]=7"),
-        stage("HM0302", "gameMode=2; chapterNo=3; stageNo=2; chapterFlow=w p w p b; baseRedHp=200; deltaRedHpPerPhase=20; enemyList[]=4,5|6|1; bossList[]=5"),
+        stage("HM0301",
+              "gameMode=2; gameRule=3; chapterNo=3; baseGold=40; baseRedHp=100; deltaRedHpPerPhase=10; bossList[]=7"),
+        stage("HM0302", "gameMode=2; chapterNo=3; stageNo=2; chapterFlow=w p w p b; baseRedHp=200; "
+                        "deltaRedHpPerPhase=20; enemyList[]=4,5|6|1; bossList[]=5"),
         stage("HM0304", "gameMode=2; chapterNo=3; stageNo=4; bossList[]=9"),
         stage("HM0101", "gameMode=2; mapBg=2"),
     });

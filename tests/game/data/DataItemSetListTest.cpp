@@ -133,7 +133,8 @@ TEST_F(DataItemSetListTest, ADayOfTimeRewardsGrowsWithTheLevel)
 
 TEST_F(DataItemSetListTest, TheGachaStepOpensPacksAndBoxes)
 {
-    install({set(1, "ALL", "510[600:600],803[2:2],100", "10000"), set(2, "ALL", "804,510", "10000"), set(9, "ONE", "1200", "10000")});
+    install({set(1, "ALL", "510[600:600],803[2:2],100", "10000"), set(2, "ALL", "804,510", "10000"),
+             set(9, "ONE", "1200", "10000")});
     EXPECT_THAT(draw(1), SizeIs(3));
 
     const Rewards opened = draw(1, true);
@@ -169,6 +170,7 @@ TEST_F(DataItemSetListTest, AFaultySetStopsTheApplicationNamingFileAndKey)
         EXPECT_EQ(takeDataAssertion(), "file : DataItemSetList.xml\nmsg : " + message);
     }
 
-    EXPECT_TRUE(install({set(1, "SLOT_ONE", "100|101", "8000|7000"), set(2, "ONE", "", ""), set(3, "SLOT_SET", "1", "1"),
-                         set(999905, "SOME", "", "1")}).Check());
+    EXPECT_TRUE(install({set(1, "SLOT_ONE", "100|101", "8000|7000"), set(2, "ONE", "", ""),
+                         set(3, "SLOT_SET", "1", "1"), set(999905, "SOME", "", "1")})
+                    .Check());
 }

@@ -61,7 +61,8 @@ TEST_F(DataListFormsTest, RowsWithoutARecordOfTheTableAreSkipped)
     const std::string badRows = R"(<List key="1"/><List key="2"><Nonsense/></List><List key="3"><DataEnemy/></List>)";
     const auto read = [&](Core::RefCount& list, const std::string& goodRow) {
         const std::string name = list.GetRtti()->GetName();
-        EXPECT_TRUE(PropertyUtil::ReadObjectFromXMLText(&list, "<" + name + ">" + badRows + goodRow + "</" + name + ">"));
+        EXPECT_TRUE(
+            PropertyUtil::ReadObjectFromXMLText(&list, "<" + name + ">" + badRows + goodRow + "</" + name + ">"));
     };
 
     DataCharacterList keyed;
@@ -82,7 +83,8 @@ TEST_F(DataListFormsTest, RowsWithoutARecordOfTheTableAreSkipped)
 
 TEST_F(DataListFormsTest, EveryFormSurvivesXmlAndBinaryFilesAndRefusesTruncatedOnes)
 {
-    expectRoundTrips(installTable(tables().m_enemyList, {"2: name=Grub; hpWeight=1.5; reinforced=true", "-1: hpType=1"}));
+    expectRoundTrips(
+        installTable(tables().m_enemyList, {"2: name=Grub; hpWeight=1.5; reinforced=true", "-1: hpType=1"}));
     expectRoundTrips(installTable(tables().m_constantList, {"B: Data=5", "A: DataArray[]=x|y"}));
     expectRoundTrips(installTable(tables().m_questList, {"3/1: score=2", "3/0: title_g=One", "1/0: score=9"}));
     expectRoundTrips(installTable(tables().m_popupList, {": Key=b; Type=OK", ": Key=a"}));

@@ -31,7 +31,8 @@ TEST_F(GameplayTablesTest, AnAbsentModeStopsButAnAbsentEventGameDoesNot)
     EXPECT_THAT(modes.GetData(GameMode::Hard)->enemies, ElementsAre(1, 3, 5));
     EXPECT_THAT(modes.GetData(GameMode::Hard)->bosses, ElementsAre(-4, 7));
 
-    const auto& games = installTable(tables().m_eventGameList, {"5: gameTrialItemKey=155; rewardRatio0=0.5; rewardRatio2=2"});
+    const auto& games =
+        installTable(tables().m_eventGameList, {"5: gameTrialItemKey=155; rewardRatio0=0.5; rewardRatio2=2"});
     EXPECT_EQ(games.getData(GameRule::EventHpOnly)->trialItem, 155);
     EXPECT_THAT(games.getData(GameRule::EventHpOnly)->rewardRatios, ElementsAre(0.5f, 0, 2));
     EXPECT_FALSE(games.getData(GameRule::None));
@@ -43,8 +44,8 @@ TEST_F(GameplayTablesTest, AnAbsentModeStopsButAnAbsentEventGameDoesNot)
 
 TEST_F(GameplayTablesTest, MatchRangesIncludeTheirBoundsAndComeLargestStepFirst)
 {
-    auto& ranges = installTable(tables().m_gameMatchList,
-                                {"6/2: minScore=900; maxScore=999", "6/1: maxScore=100", "6/2: minScore=50; maxScore=200"});
+    auto& ranges = installTable(tables().m_gameMatchList, {"6/2: minScore=900; maxScore=999", "6/1: maxScore=100",
+                                                           "6/2: minScore=50; maxScore=200"});
 
     EXPECT_THAT(ranges.getMatchRange(GameMode::Pvp, 50), ElementsAre(2, 1));
     EXPECT_THAT(ranges.getMatchRange(GameMode::Pvp, 200), ElementsAre(2));
@@ -64,9 +65,9 @@ TEST_F(GameplayTablesTest, LevelsFollowTheRunningTotal)
 
 TEST_F(GameplayTablesTest, TheFirstMissionOfAKindServesAndShortListsAreReported)
 {
-    const auto& missions =
-        installTable(tables().m_ingameMissionList,
-                     {"6: missionType=2", "4: missionType=2; maxStep=2; completeValue=10|20; rewardSp=1 2; score=100; mana=3,4"});
+    const auto& missions = installTable(
+        tables().m_ingameMissionList,
+        {"6: missionType=2", "4: missionType=2; maxStep=2; completeValue=10|20; rewardSp=1 2; score=100; mana=3,4"});
 
     EXPECT_THAT(takeProblems(), SizeIs(1));
     const DataIngameMission& mission = *missions.getData(IngameMissionType::ClearWaves);

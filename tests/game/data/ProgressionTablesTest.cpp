@@ -18,13 +18,14 @@ using ProgressionTablesTest = TableTest;
 
 TEST_F(ProgressionTablesTest, AnItemsKindDecidesItsOptionsAndFixedRank)
 {
-    auto& items = installTable(tables().m_itemList, {
-        "12: itemType=2; rarity=3; normalOption=3; mythOption=9; godOption=8",
-        "7: itemType=2",
-        "20: itemType=10; normalOption=69; epicOption=104",
-        "30: itemType=23; normalOption=203; goodOption=1",
-        "853: itemType=850; rarity=3",
-    });
+    auto& items =
+        installTable(tables().m_itemList, {
+                                              "12: itemType=2; rarity=3; normalOption=3; mythOption=9; godOption=8",
+                                              "7: itemType=2",
+                                              "20: itemType=10; normalOption=69; epicOption=104",
+                                              "30: itemType=23; normalOption=203; goodOption=1",
+                                              "853: itemType=850; rarity=3",
+                                          });
 
     EXPECT_THAT(items.getData(12)->optionByRank, SizeIs(7));
     EXPECT_EQ(items.getData(12)->getOption(ItemRank::Myth), enOptionType::AttackSpeed);
@@ -41,8 +42,9 @@ TEST_F(ProgressionTablesTest, AnItemsKindDecidesItsOptionsAndFixedRank)
 
 TEST_F(ProgressionTablesTest, OptionsAreFoundByKeyOrByTypeAndTypesAreUnique)
 {
-    const auto& options = installTable(
-        tables().m_itemOptionList, {"1: optionType=9; optionGroup=77; optionColor=FF8000", "9: optionType=1; optionGroup=77"});
+    const auto& options =
+        installTable(tables().m_itemOptionList,
+                     {"1: optionType=9; optionGroup=77; optionColor=FF8000", "9: optionType=1; optionGroup=77"});
 
     EXPECT_EQ(options.getData(enOptionType::AttackSpeed), options.getData(1));
     EXPECT_EQ(options.getData(1)->optionColor4B, engine::Rgba(255, 128, 0));
@@ -69,8 +71,8 @@ TEST_F(ProgressionTablesTest, TheInnerLevelSetsTheRangeOfOptionLevels)
 TEST_F(ProgressionTablesTest, AnAbsentPopupShowsItsKeyOnTheFallback)
 {
     const std::string fallback = std::string(": Message_g=Oops; Key=") + DataPopupList::kFallbackKey;
-    auto& popups = installTable(tables().m_popupList,
-                                {": Key=quit; Type=OK", fallback, ": Key=quit; Type=OKCANCEL", ": IsNotImplemented=true"});
+    auto& popups = installTable(tables().m_popupList, {": Key=quit; Type=OK", fallback, ": Key=quit; Type=OKCANCEL",
+                                                       ": IsNotImplemented=true"});
 
     EXPECT_TRUE(popups.Check());
     EXPECT_EQ(popups.getData("quit")->Type, "OKCANCEL");
@@ -125,10 +127,10 @@ TEST_F(ProgressionTablesTest, TheShopStopsForWhatItDoesNotSell)
 TEST_F(ProgressionTablesTest, ARisingScoreEntersTheBucketsThatItPasses)
 {
     const auto& rankings = installTable(tables().m_rankingList, {
-        "18: scoreRange=0,10,30; maxBucket=4; showTopN=50",
-        "0: scoreRange=1,2,3,4,5; maxBucket=2",
-        "1: scoreRange=7",
-    });
+                                                                    "18: scoreRange=0,10,30; maxBucket=4; showTopN=50",
+                                                                    "0: scoreRange=1,2,3,4,5; maxBucket=2",
+                                                                    "1: scoreRange=7",
+                                                                });
 
     const RankingType pvp = RankingType::Pvp;
     EXPECT_THAT(rankings.getData(pvp)->_bucketBounds, ElementsAre(0, 10, 30, 50));
@@ -147,11 +149,12 @@ TEST_F(ProgressionTablesTest, ARisingScoreEntersTheBucketsThatItPasses)
 
 TEST_F(ProgressionTablesTest, TutorialsGatherTheirStepsInFileOrder)
 {
-    auto& flow = installTable(tables().m_tutorialFlowList, {
-        ": Key=7; StartArg=Intro; SameTutorials=7,8,7; FinalRewardItemSetIndex=-1",
-        ": Key=1; FinalRewardItemSetIndex=0",
-        ": Key=7; Func=1; Title=Towers; StartArg=later; FinalRewardItemSetIndex=5",
-    });
+    auto& flow = installTable(tables().m_tutorialFlowList,
+                              {
+                                  ": Key=7; StartArg=Intro; SameTutorials=7,8,7; FinalRewardItemSetIndex=-1",
+                                  ": Key=1; FinalRewardItemSetIndex=0",
+                                  ": Key=7; Func=1; Title=Towers; StartArg=later; FinalRewardItemSetIndex=5",
+                              });
 
     EXPECT_TRUE(flow.Check());
     EXPECT_EQ(flow.getSteps(7).back()->FuncType, TutorialFuncType::Script);
@@ -166,7 +169,9 @@ TEST_F(ProgressionTablesTest, TutorialsGatherTheirStepsInFileOrder)
     EXPECT_FALSE(flow.IsTutorialExist(2));
     EXPECT_FALSE(takeStop());
 
-    installTable(tables().m_tutorialFlowList, {": Key=3; FinalRewardItemSetIndex=0", ": Key=3; FinalRewardItemSetIndex=6"}).Check();
+    installTable(tables().m_tutorialFlowList,
+                 {": Key=3; FinalRewardItemSetIndex=0", ": Key=3; FinalRewardItemSetIndex=6"})
+        .Check();
     EXPECT_THAT(takeDataAssertion(), EndsWith("WRONG FINAL REWARD ITEM SET!! || KEY[3]"));
     installTable(tables().m_tutorialFlowList, {": Func=2"});
     EXPECT_TRUE(takeStop());

@@ -46,7 +46,8 @@ protected:
     // Writes a resource into a folder that takes the place of the shipped ones.
     static void writeResource(const std::string& path, const std::string& content)
     {
-        const std::string folder = engine::Files::writablePath() + testing::UnitTest::GetInstance()->current_test_info()->name();
+        const std::string folder =
+            engine::Files::writablePath() + testing::UnitTest::GetInstance()->current_test_info()->name();
         const std::string file = folder + "/" + path;
         engine::Files::setSearchPaths({folder});
         ASSERT_TRUE(engine::Files::createDirectory(file.substr(0, file.rfind('/'))));

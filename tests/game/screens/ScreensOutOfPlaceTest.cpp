@@ -26,7 +26,8 @@ TEST_P(ScreensOutOfPlaceTest, OpenOverTheLobbyWithoutBringingItDown)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreensOutOfPlaceTest,
-                         testing::Values(OutOfPlace{"LayerShopRevival", true}, OutOfPlace{"LayerRandomAbilityDraw", true},
+                         testing::Values(OutOfPlace{"LayerShopRevival", true},
+                                         OutOfPlace{"LayerRandomAbilityDraw", true},
                                          OutOfPlace{"LayerLoginWithFirebase", false}));
 
 } // namespace

@@ -12,11 +12,12 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        installTable(tables().m_popupList, {": Key=__DO_NOT_DELETE_THIS_LINE__; Type=OK",
-                                            ": Key=ask; Type=OKCANCEL CLOSE; Caption_g=Shop; Message_g=Buy %s\\nfor %s?",
-                                            ": Key=tell; Type=OK CLOSE; Caption_g=News; Message_g=Done",
-                                            ": Key=mute; Type=HIDEALL; Message_g=Wait",
-                                            ": Key=name; Type=OK; Caption_g=Name; Message_g=Who are you?"});
+        installTable(tables().m_popupList,
+                     {": Key=__DO_NOT_DELETE_THIS_LINE__; Type=OK",
+                      ": Key=ask; Type=OKCANCEL CLOSE; Caption_g=Shop; Message_g=Buy %s\\nfor %s?",
+                      ": Key=tell; Type=OK CLOSE; Caption_g=News; Message_g=Done",
+                      ": Key=mute; Type=HIDEALL; Message_g=Wait",
+                      ": Key=name; Type=OK; Caption_g=Name; Message_g=Who are you?"});
     }
 
     PopupCallback note(const std::string& answer)
@@ -43,8 +44,8 @@ protected:
 TEST_F(CommonPopup, EveryWayOutGivesOneAnswer)
 {
     const std::array<std::string, 3> cases[] = {
-        {"ask", "okBtn1", "ok"},     {"ask", "cancelBtn", "cancel"}, {"ask", "btn_close", "cancel"},
-        {"tell", "okBtn0", "ok"},    {"tell", "btn_close", "ok"},    {"ask", "back key", "cancel"},
+        {"ask", "okBtn1", "ok"},  {"ask", "cancelBtn", "cancel"}, {"ask", "btn_close", "cancel"},
+        {"tell", "okBtn0", "ok"}, {"tell", "btn_close", "ok"},    {"ask", "back key", "cancel"},
         {"mute", "back key", ""},
     };
     for (const auto& [key, way, answer] : cases) {
@@ -110,7 +111,8 @@ TEST_F(CommonPopup, TheInputPopupHandsOverWhatWasTypedUpToItsLimit)
 {
     LayerManager::Show(LayerCommonInputPopup::kName);
     auto* input = dynamic_cast<LayerCommonInputPopup*>(scene->GetTopPopup());
-    input->Show("name", [&] { answers = input->GetString(); }, 4);
+    input->Show(
+        "name", [&] { answers = input->GetString(); }, 4);
     wait(0.5f);
     tap(input->find("edit_box"));
     engine::Engine::get().input().textTyped("12%s34");

@@ -28,7 +28,8 @@ constexpr float kHandReach = 0.5f;
 
 } // namespace
 
-BoltBoss::BoltBoss(std::shared_ptr<InGameObjectInfo> record, CsbPlayer* csb, EnemyKit* kit, PlayerSubBulletType lightning)
+BoltBoss::BoltBoss(std::shared_ptr<InGameObjectInfo> record, CsbPlayer* csb, EnemyKit* kit,
+                   PlayerSubBulletType lightning)
     : BossUnitBase(std::move(record), csb, kit), lightning(lightning)
 {
 }

@@ -143,12 +143,9 @@ void BossUnitBase::setUnit(std::shared_ptr<InGameObjectInfo> record)
 EnemyHpType BossUnitBase::hpTypeOfThisGame() const
 {
     switch (inGameInfo->eventRule) {
-    case GameRule::EventShieldOnly:
-        return EnemyHpType::Shield;
-    case GameRule::EventHpOnly:
-        return EnemyHpType::Hp;
-    default:
-        return enemyData->hpKind;
+    case GameRule::EventShieldOnly: return EnemyHpType::Shield;
+    case GameRule::EventHpOnly: return EnemyHpType::Hp;
+    default: return enemyData->hpKind;
     }
 }
 

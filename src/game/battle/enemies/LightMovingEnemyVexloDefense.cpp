@@ -258,7 +258,8 @@ void LightMovingEnemyVexloDefense::updateHpBar()
         return;
 
     const float percent = state.hpPercent();
-    if (static_cast<int>(percent) / kReportedPercentStep != static_cast<int>(hpBar->getPercent()) / kReportedPercentStep)
+    if (static_cast<int>(percent) / kReportedPercentStep !=
+        static_cast<int>(hpBar->getPercent()) / kReportedPercentStep)
         reportStateToRoom(percent);
     hpBar->setPercent(percent);
     if (hpText)
@@ -269,7 +270,8 @@ void LightMovingEnemyVexloDefense::reportStateToRoom(float hpPercent) const
 {
     if (photonManager)
         photonManager->sendEvent(PlayerEventType::EnemyState, static_cast<float>(resPoolKey),
-                                 static_cast<float>(toInt(detail().enemyData->kind)), hpPercent, detail().alive ? 1 : 0);
+                                 static_cast<float>(toInt(detail().enemyData->kind)), hpPercent,
+                                 detail().alive ? 1 : 0);
 }
 
 void LightMovingEnemyVexloDefense::walk(float dt)

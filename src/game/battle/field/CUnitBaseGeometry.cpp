@@ -31,8 +31,9 @@ enDirection CUnitBase::getNearestDirection(Vec2 from, Vec2 to)
         double firstAngle;
         enDirection direction;
     };
-    constexpr Sector kSectors[] = {{2.75, Left},        {1.965, UpLeft}, {1.18, Up},        {0.395, UpRight}, {-0.41, Right},
-                                   {-1.195, DownRight}, {-1.965, Down},  {-2.75, DownLeft}, {-4, Left}};
+    constexpr Sector kSectors[] = {{2.75, Left},     {1.965, UpLeft},   {1.18, Up},
+                                   {0.395, UpRight}, {-0.41, Right},    {-1.195, DownRight},
+                                   {-1.965, Down},   {-2.75, DownLeft}, {-4, Left}};
 
     const double angle = (to - from).angle();
     for (const Sector& sector : kSectors) {
@@ -120,7 +121,8 @@ bool CUnitBase::touches(Vec2 point) const
     case CollisionShape::Circle: return point.distance(position) <= playerRadius + radius;
     case CollisionShape::Rect: return rect.contains(point);
     case CollisionShape::RectAgainstCircle: {
-        const Vec2 nearest{std::clamp(point.x, rect.minX(), rect.maxX()), std::clamp(point.y, rect.minY(), rect.maxY())};
+        const Vec2 nearest{std::clamp(point.x, rect.minX(), rect.maxX()),
+                           std::clamp(point.y, rect.minY(), rect.maxY())};
         return point.distance(nearest) <= playerRadius;
     }
     default: return false;

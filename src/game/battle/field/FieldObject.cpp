@@ -16,9 +16,7 @@ constexpr float kDefaultTiming = 1.5f;
 
 } // namespace
 
-FieldObject::FieldObject(Record record, CsbPlayer* csb) : CUnitBase(std::move(record), csb)
-{
-}
+FieldObject::FieldObject(Record record, CsbPlayer* csb) : CUnitBase(std::move(record), csb) {}
 
 Vec2 FieldObject::recordPoint(int index) const
 {

@@ -31,31 +31,35 @@ const char* markNameOf(const InGameObjectInfo& record)
 {
     using enum enObjectType;
     switch (record.type) {
-    case Player:
-        return "mark_player";
-    case ClearPoint:
-        return "mark_destination";
-    case Item:
-        return "mark_item";
-    case FixedPortal: case JumpPoint: case MovingEnemy: case FixedEnemy: case Unnamed: case WeaponEnemy: case LaserEnemy: case Reserved19: case PathEnemy:
-        return "mark_enemy";
-    case Button:
-        return record.resType == kInvisibleButton ? nullptr : "mark_enemy";
-    case Gate:
-        return "mark_gate";
-    case Reserved18: case Center: case CenterCannon:
-        return "mark_neutral";
-    case Boss:
-        return "mark_boss";
-    case EliteEnemy:
-        return "mark_gold";
-    case MovingHole:
-        return "mark_hole";
-    case StartPoint: case Wall: case NeutralObject: case DroppedItem: case Pylon: case HolePortal: case WeaponDrone: case EventDroppedItem:
-        return nullptr;
-    default:
-        engine::assertionFailed("a unit of no known kind");
-        return nullptr;
+    case Player: return "mark_player";
+    case ClearPoint: return "mark_destination";
+    case Item: return "mark_item";
+    case FixedPortal:
+    case JumpPoint:
+    case MovingEnemy:
+    case FixedEnemy:
+    case Unnamed:
+    case WeaponEnemy:
+    case LaserEnemy:
+    case Reserved19:
+    case PathEnemy: return "mark_enemy";
+    case Button: return record.resType == kInvisibleButton ? nullptr : "mark_enemy";
+    case Gate: return "mark_gate";
+    case Reserved18:
+    case Center:
+    case CenterCannon: return "mark_neutral";
+    case Boss: return "mark_boss";
+    case EliteEnemy: return "mark_gold";
+    case MovingHole: return "mark_hole";
+    case StartPoint:
+    case Wall:
+    case NeutralObject:
+    case DroppedItem:
+    case Pylon:
+    case HolePortal:
+    case WeaponDrone:
+    case EventDroppedItem: return nullptr;
+    default: engine::assertionFailed("a unit of no known kind"); return nullptr;
     }
 }
 
@@ -107,7 +111,8 @@ engine::Node* InGameMinimap::addMark(const char* templateName, int zOrder)
     return mark;
 }
 
-void InGameMinimap::registerAllUnits(const std::shared_ptr<CUnitBase>& player, const std::multimap<enObjectType, std::shared_ptr<CUnitBase>>& units)
+void InGameMinimap::registerAllUnits(const std::shared_ptr<CUnitBase>& player,
+                                     const std::multimap<enObjectType, std::shared_ptr<CUnitBase>>& units)
 {
     registerUnit(player);
     for (const auto& [kind, unit] : units)
@@ -131,7 +136,8 @@ void InGameMinimap::registerUnit(const std::shared_ptr<CUnitBase>& unit)
 
 Vec2 InGameMinimap::toMinimap(Vec2 stagePoint) const
 {
-    return {stagePoint.x * minimapMapSize.width / stageMapSize.width, stagePoint.y * minimapMapSize.height / stageMapSize.height};
+    return {stagePoint.x * minimapMapSize.width / stageMapSize.width,
+            stagePoint.y * minimapMapSize.height / stageMapSize.height};
 }
 
 void InGameMinimap::update()

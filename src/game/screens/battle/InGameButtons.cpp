@@ -81,7 +81,8 @@ bool LayerInGameVexloDefense::OnBtnClick(engine::Node* sender, const std::string
     return false;
 }
 
-void LayerInGameVexloDefense::OnCheckBoxClick(engine::Node*, bool selected, const std::string& name, const engine::Value&)
+void LayerInGameVexloDefense::OnCheckBoxClick(engine::Node*, bool selected, const std::string& name,
+                                              const engine::Value&)
 {
     if (name == "game_speed")
         toggleGameSpeed(selected);

@@ -63,7 +63,8 @@ void LayerInGameVexloDefense::updateAutoZoom()
     status.autoZoomTarget = std::min({free.x / spanAround(board.x), free.y / spanAround(board.y), 1.0f});
     if (status.autoZoomCurrent == status.autoZoomTarget)
         return;
-    status.autoZoomCurrent = std::clamp(status.autoZoomTarget, status.autoZoomCurrent - kAutoZoomStep, status.autoZoomCurrent + kAutoZoomStep);
+    status.autoZoomCurrent = std::clamp(status.autoZoomTarget, status.autoZoomCurrent - kAutoZoomStep,
+                                        status.autoZoomCurrent + kAutoZoomStep);
     setZoom(status.autoZoomCurrent);
 }
 

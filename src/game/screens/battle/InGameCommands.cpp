@@ -41,7 +41,8 @@ const CharacterStat* upgradedStat(const CharacterDetail& sheet, Command command,
 
 bool isTowerUpgrade(Command command)
 {
-    return indexInFamily(command, Command::UpgradeDamage0) >= 0 || indexInFamily(command, Command::UpgradeDoubleShot0) >= 0;
+    return indexInFamily(command, Command::UpgradeDamage0) >= 0 ||
+           indexInFamily(command, Command::UpgradeDoubleShot0) >= 0;
 }
 
 int wholePercent(float share)
@@ -143,7 +144,8 @@ void LayerInGameVexloDefense::runCommand(Command command, int steps)
         for (int tower = 0; tower < steps; ++tower)
             player->buildNextTower(command);
     } else if (isTowerUpgrade(command) || isCriticalUpgrade(command)) {
-        showCommonAlarm(isTowerUpgrade(command) ? CommonAlarmMessageType::UpgradedTower : CommonAlarmMessageType::UpgradedCritical);
+        showCommonAlarm(isTowerUpgrade(command) ? CommonAlarmMessageType::UpgradedTower
+                                                : CommonAlarmMessageType::UpgradedCritical);
         playSound("upgrade_success.mp3");
         updateMissionDeltaValue(IngameMissionType::UpgradeTowers, steps);
         if (isTowerUpgrade(command))
@@ -265,13 +267,15 @@ void LayerInGameVexloDefense::updateRemainedSp(int delta)
 
 void LayerInGameVexloDefense::updateLuckChanceUi()
 {
-    commandButtonUis.at(Command::Luck).statText->setText(chanceText("LUCK", characterDetail->luckyChance, characterDetail->perfectLuck));
+    commandButtonUis.at(Command::Luck)
+        .statText->setText(chanceText("LUCK", characterDetail->luckyChance, characterDetail->perfectLuck));
 }
 
 void LayerInGameVexloDefense::updateEliteSummonChanceUi()
 {
     const auto show = [this](Command command, float chance) {
-        commandButtonUis.at(command).statText->setText(chanceText("ELITE_TOWER_CHANCE", chance, characterDetail->perfectSummon));
+        commandButtonUis.at(command).statText->setText(
+            chanceText("ELITE_TOWER_CHANCE", chance, characterDetail->perfectSummon));
     };
     show(Command::SummonTower, characterDetail->eliteChanceOnSummon);
     show(Command::SummonTowerSecond, characterDetail->eliteChanceOnSecondSummon);

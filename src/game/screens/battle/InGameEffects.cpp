@@ -141,7 +141,8 @@ void LayerInGameVexloDefense::updateCriticalDamageFxs(float step)
     }
 }
 
-void LayerInGameVexloDefense::playItemDropAni(const RecordPtr& from, const std::shared_ptr<DataItem>& item, int dropPool)
+void LayerInGameVexloDefense::playItemDropAni(const RecordPtr& from, const std::shared_ptr<DataItem>& item,
+                                              int dropPool)
 {
     if (dropPool < 0 || dropPool >= std::ssize(dropPools) || dropPools[dropPool].items.empty())
         return;

@@ -94,7 +94,8 @@ void LayerInGameVexloDefense::autoUpdate(float dt)
     updateAutoZoom();
     updateTilemap();
 
-    if (status.runState == RunState::Running && std::exchange(status.interruptedByBackground, false) && !isTutorialRunning())
+    if (status.runState == RunState::Running && std::exchange(status.interruptedByBackground, false) &&
+        !isTutorialRunning())
         onButtonPause();
 }
 
@@ -163,7 +164,8 @@ void LayerInGameVexloDefense::autoPlayTutorial()
     if (CEnv::getRandomRealNumber(0, 1) < kTutorialSummonShare)
         onButtonCommand(InGameCommandType::SummonTower);
     else
-        onButtonCommand(InGameCommandType::UpgradeDamage0 + static_cast<int>(CEnv::getRandomRealNumber(0, 1) * kCommandFamilySize));
+        onButtonCommand(InGameCommandType::UpgradeDamage0 +
+                        static_cast<int>(CEnv::getRandomRealNumber(0, 1) * kCommandFamilySize));
 }
 
 void LayerInGameVexloDefense::payIncome(float step)

@@ -37,7 +37,9 @@ constexpr int kCriticalFxZ = 12;
 constexpr int kLuckyFxZ = 1;
 
 // In the order of CommonAlarmMessageType.
-constexpr const char* kAlarmKeys[] = {"SUMMONED_NORMAL_TOWER", "SUMMONED_ELITE_TOWER", "FUSED_TOWERS", "UPGRADED_TOWER", "UPGRADE_CRITICAL", "INSUFFICIENT_MINERAL", "SUMMONED_MONEY_STAR", "LUCKY_CHANCE_ON", "NEED_WORMHOLE_ATTRIBUTE"};
+constexpr const char* kAlarmKeys[] = {"SUMMONED_NORMAL_TOWER", "SUMMONED_ELITE_TOWER", "FUSED_TOWERS",
+                                      "UPGRADED_TOWER",        "UPGRADE_CRITICAL",     "INSUFFICIENT_MINERAL",
+                                      "SUMMONED_MONEY_STAR",   "LUCKY_CHANCE_ON",      "NEED_WORMHOLE_ATTRIBUTE"};
 
 // Locks are a tutorial's; any other game does without them.
 Node* keepLock(Node* lock, bool inTutorial)
@@ -103,7 +105,8 @@ void LayerInGameVexloDefense::bindBannersAndEffects()
 
     for (int effect = 0; effect < kEffectPoolSize; ++effect) {
         enemyDieFxs.push_back(CSpriteAnimation::create(tilemapNode, SpriteAniType::Explosion04, 15, kEnemyDieFxZ));
-        criticalDamageFxs.emplace_back().animation = CSpriteAnimation::create(tilemapNode, SpriteAniType::CriticalFx, 30, kCriticalFxZ);
+        criticalDamageFxs.emplace_back().animation =
+            CSpriteAnimation::create(tilemapNode, SpriteAniType::CriticalFx, 30, kCriticalFxZ);
     }
 
     commonMessage = UiCommonInGameMessage::create(requireChild(uiRootNode, "csb_common_msg_effect"));
@@ -123,7 +126,8 @@ void LayerInGameVexloDefense::bindCommandArea()
     for (int command = 0; command < commandCount; ++command)
         bindCommandButton(static_cast<Command>(command));
     if (inGameInfo->eventRule == GameRule::EventHpOnly)
-        commandButtonUis[Command::UpgradeCritical].button->setPosition(commandButtonUis[Command::UpgradeShieldCritical].button->getPosition());
+        commandButtonUis[Command::UpgradeCritical].button->setPosition(
+            commandButtonUis[Command::UpgradeShieldCritical].button->getPosition());
 
     const IngameButtonGroupType lastGroup = isPvp() ? IngameButtonGroupType::PvpSkill : IngameButtonGroupType::Skill;
     for (int group = 0; group <= toInt(lastGroup); ++group)
@@ -180,7 +184,8 @@ void LayerInGameVexloDefense::bindSpBoard()
     resourceBoardTimeline = Timeline::of(board);
     resourceText = requireChild<Text>(board, "text_resource");
     while (Node* node = uiRootNode->findChild(formatText("csb_get_sp_%zu", currentSpUis.size())))
-        currentSpUis.push_back({node, requireChild<Text>(node, "text_sp_plus"), requireChild<Text>(node, "text_sp_minus")});
+        currentSpUis.push_back(
+            {node, requireChild<Text>(node, "text_sp_plus"), requireChild<Text>(node, "text_sp_minus")});
 }
 
 // Each kind of button has only the parts that it shows.
@@ -307,14 +312,10 @@ std::vector<Command> LayerInGameVexloDefense::commandsOf(IngameButtonGroupType g
         return {Command::Luck, Command::SummonTower, Command::UpgradeShieldCritical, Command::UpgradeCritical};
     case IngameButtonGroupType::Upgrade:
         return familyOf(shieldsOnly ? Command::UpgradeDoubleShot0 : Command::UpgradeDamage0);
-    case IngameButtonGroupType::Elite:
-        return familyOf(Command::SendElite0);
-    case IngameButtonGroupType::Skill:
-        return familyOf(Command::RuneSkill0);
-    case IngameButtonGroupType::PvpSkill:
-        return familyOf(Command::PvpSkill0);
-    case IngameButtonGroupType::None:
-        break;
+    case IngameButtonGroupType::Elite: return familyOf(Command::SendElite0);
+    case IngameButtonGroupType::Skill: return familyOf(Command::RuneSkill0);
+    case IngameButtonGroupType::PvpSkill: return familyOf(Command::PvpSkill0);
+    case IngameButtonGroupType::None: break;
     }
     return {};
 }

@@ -61,12 +61,9 @@ void LayerInGameVexloDefense::SetupKanvoScene()
     using Self = LayerInGameVexloDefense;
     gameStatus().runState = RunState::SetUp;
     loadingSteps = {
-        {&Self::loadHud, 9, 0, 15},
-        {&Self::loadPathEnemies, kPathEnemyTicks, 15, 70},
-        {&Self::loadEliteEnemies, 1, 70, 75},
-        {&Self::loadBoss, static_cast<int>(stageBossKeys().size()), 75, 80},
-        {&Self::loadStage, 3, 80, 90},
-        {&Self::loadStartingState, 2, 90, 95},
+        {&Self::loadHud, 9, 0, 15},           {&Self::loadPathEnemies, kPathEnemyTicks, 15, 70},
+        {&Self::loadEliteEnemies, 1, 70, 75}, {&Self::loadBoss, static_cast<int>(stageBossKeys().size()), 75, 80},
+        {&Self::loadStage, 3, 80, 90},        {&Self::loadStartingState, 2, 90, 95},
         {&Self::finishLoading, 1, 95, 100},
     };
     std::erase_if(loadingSteps, [](const LoadingStepInfo& step) { return step.total == 0; });
@@ -75,8 +72,10 @@ void LayerInGameVexloDefense::SetupKanvoScene()
 void LayerInGameVexloDefense::OnEnter()
 {
     const engine::Vec2 offset = GetScene()->getBaseLayerPosOffset();
-    LayerManager::Show("LayerLoading", {{"initial_percent", kInitialPercent}, {"base_layer_offset", Math::float2(offset.x, offset.y)}});
-    schedule(kLoadingTimer, kLoadingInterval, engine::Scheduler::kForever, kLoadingDelay, [this](float) { updateLoading(); });
+    LayerManager::Show("LayerLoading",
+                       {{"initial_percent", kInitialPercent}, {"base_layer_offset", Math::float2(offset.x, offset.y)}});
+    schedule(kLoadingTimer, kLoadingInterval, engine::Scheduler::kForever, kLoadingDelay,
+             [this](float) { updateLoading(); });
     UserInfoManager::getFirebaseDbManager()->queryServerCommonData();
 }
 
@@ -84,7 +83,8 @@ std::vector<int> LayerInGameVexloDefense::stageBossKeys() const
 {
     DataDungeonList& stages = *ResourceManager::getInstance()->m_dungeonList;
     const GameMode mode = inGameInfo->gameMode;
-    return isLeagueMode(mode) ? stages.getAllBossKeys(mode, inGameInfo->leagueType) : stages.getAllBossKeys(mode, inGameInfo->chapter);
+    return isLeagueMode(mode) ? stages.getAllBossKeys(mode, inGameInfo->leagueType)
+                              : stages.getAllBossKeys(mode, inGameInfo->chapter);
 }
 
 std::string LayerInGameVexloDefense::mapPath() const
@@ -110,7 +110,9 @@ void LayerInGameVexloDefense::updateLoading()
 void LayerInGameVexloDefense::loadHud(int index)
 {
     using Self = LayerInGameVexloDefense;
-    static constexpr std::array kSteps = {&Self::setUpGame, &Self::bindGameSpeed, &Self::createGameRule, &Self::bindMap, &Self::bindTopBar, &Self::bindBannersAndEffects, &Self::preloadMap, &Self::bindCommandArea, &Self::bindMasterTowerPanel};
+    static constexpr std::array kSteps = {&Self::setUpGame,  &Self::bindGameSpeed,   &Self::createGameRule,
+                                          &Self::bindMap,    &Self::bindTopBar,      &Self::bindBannersAndEffects,
+                                          &Self::preloadMap, &Self::bindCommandArea, &Self::bindMasterTowerPanel};
     (this->*kSteps.at(index))();
 }
 
@@ -120,7 +122,8 @@ void LayerInGameVexloDefense::setUpGame()
     applyDifficulty();
 
     for (int mode = 0; mode < kExtraGameModeCount; ++mode)
-        inGameInfo->extraModeEffect[static_cast<ExtraGameMode>(mode)] = ResourceManager::GetConstantFloatArray("EXTRA_MODE_EFFECT_VEXLO", mode) + FLT_EPSILON;
+        inGameInfo->extraModeEffect[static_cast<ExtraGameMode>(mode)] =
+            ResourceManager::GetConstantFloatArray("EXTRA_MODE_EFFECT_VEXLO", mode) + FLT_EPSILON;
     inGameInfo->enemyHpFactor = 1;
     if (inGameInfo->extraModeEnabled[ExtraGameMode::ToughEnemies])
         inGameInfo->enemyHpFactor += inGameInfo->extraModeEffect[ExtraGameMode::ToughEnemies];

@@ -54,7 +54,8 @@ void LayerInGameVexloDefense::bindMasterTowerGroup(Group group)
 {
     MasterTowerGroupUi& ui = masterTowerGroupUis[group];
     const auto face = [group](const char* state) {
-        return formatText("in_game/image/common2/btn_center_group_%d_%s_%s.png", group, state, MyApplication::GetAppLangCode());
+        return formatText("in_game/image/common2/btn_center_group_%d_%s_%s.png", group, state,
+                          MyApplication::GetAppLangCode());
     };
     auto* tab = requireChild<engine::ui::Button>(centerButtonsNode, formatText("btn_group_%d", group));
     tab->setPicture(face("nor"));
@@ -204,7 +205,8 @@ void LayerInGameVexloDefense::applyAura(MasterAuraType aura, bool apply)
             player->updateUpgradedStats(InGameCommandType::UpgradeDoubleShot0 + kind);
         break;
     case MasterAuraType::Aura1:
-        gameRule->baseTimeSpeed = apply ? gameRule->baseTimeSpeed * (1 - value) : gameRule->baseTimeSpeed / auraTimeFactor;
+        gameRule->baseTimeSpeed =
+            apply ? gameRule->baseTimeSpeed * (1 - value) : gameRule->baseTimeSpeed / auraTimeFactor;
         gameRule->timeSpeed = apply ? gameRule->timeSpeed * (1 - value) : gameRule->timeSpeed / auraTimeFactor;
         auraTimeFactor = apply ? 1 - value : 1;
         break;
@@ -218,7 +220,6 @@ void LayerInGameVexloDefense::applyAura(MasterAuraType aura, bool apply)
         for (const auto& [kind, stat] : characterDetail->inGameStats)
             stat->armorPenetration += change;
         break;
-    case MasterAuraType::None:
-        break;
+    case MasterAuraType::None: break;
     }
 }

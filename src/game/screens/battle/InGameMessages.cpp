@@ -64,7 +64,8 @@ bool LayerInGameVexloDefense::handleSceneMessage(const MessagePtr& message)
         processTriggerByButton(argument(1).GetString());
     } else if (name == "update_visual_touch") {
         if (visualTouch)
-            visualTouch->setTouchVisible(argument(1).GetInt() + 1, {argument(2).GetFloat(), argument(3).GetFloat()}, argument(0).GetBool());
+            visualTouch->setTouchVisible(argument(1).GetInt() + 1, {argument(2).GetFloat(), argument(3).GetFloat()},
+                                         argument(0).GetBool());
     } else if (name == "wave_gage_full") {
         killChaserDelay = kKillChaserDelay;
     } else if (name == "prepare_boss") {
@@ -180,7 +181,8 @@ void LayerInGameVexloDefense::lockForFirstTutorial()
 void LayerInGameVexloDefense::placeBoardAtNeutralObject(const MessagePtr& message)
 {
     for (auto [at, end] = objects.equal_range(enObjectType::NeutralObject); at != end; ++at) {
-        if (messageArgumentCount(message) == 1 && at->second->getTriggerKey() == messageArgument(message, 0).GetString()) {
+        if (messageArgumentCount(message) == 1 &&
+            at->second->getTriggerKey() == messageArgument(message, 0).GetString()) {
             player->setPosition(at->second->getObjectInfo()->points.at(0));
             updateAutoZoom();
             setInstantZoomToTargetZoom(1);
@@ -194,13 +196,15 @@ void LayerInGameVexloDefense::placeBoardAtNeutralObject(const MessagePtr& messag
 void LayerInGameVexloDefense::setMapObjectsVisible(int group, bool visible)
 {
     for (const auto& [kind, unit] : objects) {
-        if ((kind == enObjectType::Button || kind == enObjectType::NeutralObject) && unit->getObjectInfo()->btnKey == group)
+        if ((kind == enObjectType::Button || kind == enObjectType::NeutralObject) &&
+            unit->getObjectInfo()->btnKey == group)
             unit->setVisible(visible);
     }
 }
 
 // Leaves the box of the wanted unit that is nearest to the board with the tutorial, which highlights it.
-void LayerInGameVexloDefense::reserveNearestRect(enObjectType kind, float margin, const std::function<bool(const CUnitBase&)>& wanted)
+void LayerInGameVexloDefense::reserveNearestRect(enObjectType kind, float margin,
+                                                 const std::function<bool(const CUnitBase&)>& wanted)
 {
     const auto distance = [this](const CUnitBase& unit) { return unit.getPosition().distance(player->getPosition()); };
     const CUnitBase* nearest = nullptr;

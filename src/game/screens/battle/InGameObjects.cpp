@@ -56,10 +56,15 @@ constexpr int kEliteBarZ = 27;
 constexpr float kFarAway = 100000;
 constexpr float kWallThicknessLimit = 500;
 
-constexpr Kind kPooledKinds[] = {Kind::ClearPoint, Kind::DroppedItem, Kind::Pylon, Kind::Gate, Kind::PathEnemy, Kind::EliteEnemy, Kind::HolePortal, Kind::MovingHole, Kind::WeaponDrone, Kind::EventDroppedItem};
-constexpr Kind kScheduledKinds[] = {Kind::MovingEnemy, Kind::WeaponEnemy, Kind::LaserEnemy, Kind::DroppedItem, Kind::Gate, Kind::Boss, Kind::PathEnemy, Kind::EliteEnemy, Kind::HolePortal, Kind::MovingHole, Kind::EventDroppedItem};
+constexpr Kind kPooledKinds[] = {Kind::ClearPoint,  Kind::DroppedItem,     Kind::Pylon,      Kind::Gate,
+                                 Kind::PathEnemy,   Kind::EliteEnemy,      Kind::HolePortal, Kind::MovingHole,
+                                 Kind::WeaponDrone, Kind::EventDroppedItem};
+constexpr Kind kScheduledKinds[] = {Kind::MovingEnemy, Kind::WeaponEnemy, Kind::LaserEnemy,      Kind::DroppedItem,
+                                    Kind::Gate,        Kind::Boss,        Kind::PathEnemy,       Kind::EliteEnemy,
+                                    Kind::HolePortal,  Kind::MovingHole,  Kind::EventDroppedItem};
 // They work, but have no place on a tower-defence map.
-constexpr Kind kActionMapKinds[] = {Kind::Item, Kind::FixedPortal, Kind::JumpPoint, Kind::MovingEnemy, Kind::FixedEnemy, Kind::WeaponEnemy, Kind::LaserEnemy};
+constexpr Kind kActionMapKinds[] = {Kind::Item,       Kind::FixedPortal, Kind::JumpPoint, Kind::MovingEnemy,
+                                    Kind::FixedEnemy, Kind::WeaponEnemy, Kind::LaserEnemy};
 // These wait for their summons.
 constexpr Kind kEnemyKinds[] = {Kind::Boss, Kind::PathEnemy, Kind::EliteEnemy};
 
@@ -95,7 +100,8 @@ void LayerInGameVexloDefense::preloadKanvoMap(const std::string& path)
         return;
     }
     // The picture is the whole map, road and cells included, with no see-through pixel: it hides the landscape.
-    mapBackgroundSprite = tilemapNode->add<CoveredSprite>(UiUtil::getIngameBgImagePath(gameRule->getDataDungeon()->mapFile));
+    mapBackgroundSprite =
+        tilemapNode->add<CoveredSprite>(UiUtil::getIngameBgImagePath(gameRule->getDataDungeon()->mapFile));
     mapBackgroundSprite->setAnchor({});
     mapBackgroundSprite->setBlend(engine::Blend::Opaque);
     coverWithBars(*mapBackgroundSprite);
@@ -136,7 +142,8 @@ void LayerInGameVexloDefense::registerNormalEnemyObjectsToTmxInfo()
 void LayerInGameVexloDefense::registerSpecialEnemyObjectsToTmxInfo()
 {
     for (int slot = 0; slot < maxEliteEnemyCount; ++slot)
-        CEnv::getInstance()->tilemapInfo->insertToStageMap(newEnemyRecord(Kind::EliteEnemy, kFirstEliteEnemyKey + slot % kEliteEnemyCount));
+        CEnv::getInstance()->tilemapInfo->insertToStageMap(
+            newEnemyRecord(Kind::EliteEnemy, kFirstEliteEnemyKey + slot % kEliteEnemyCount));
 }
 
 // The bars are children of the map, so that they draw above every enemy.
@@ -161,7 +168,9 @@ void LayerInGameVexloDefense::addEnemyToPool(Kind kind)
     Text* hpText = elite ? addClone<Text>(samples, "text_hp_sample", tilemapNode, barZ) : nullptr;
     Node* noSp = addClone(samples, "no_sp", tilemapNode, barZ);
 
-    const PathEnemyPtr enemy = elite ? MoneyStarVexloDefense::createObject(root, tilemapNode, barBackground, bar, hpText, noSp) : LightMovingEnemyVexloDefense::createObject(root, barBackground, bar, hpText, noSp);
+    const PathEnemyPtr enemy =
+        elite ? MoneyStarVexloDefense::createObject(root, tilemapNode, barBackground, bar, hpText, noSp)
+              : LightMovingEnemyVexloDefense::createObject(root, barBackground, bar, hpText, noSp);
     std::vector<UnitPtr>& pool = resourcePool.units[kind];
     enemy->setResPoolKey(static_cast<int>(pool.size()));
     pool.push_back(enemy);
@@ -186,16 +195,10 @@ void LayerInGameVexloDefense::createObject(const RecordPtr& record)
 {
     switch (record->type) {
     case Kind::Player:
-    case Kind::Wall:
-        return;
-    case Kind::StartPoint:
-        engine::stopApplication("a tower-defence map has no start point");
-        return;
-    case Kind::Center:
-        objectRootNode->setPosition(record->points.at(0));
-        return;
-    default:
-        break;
+    case Kind::Wall: return;
+    case Kind::StartPoint: engine::stopApplication("a tower-defence map has no start point"); return;
+    case Kind::Center: objectRootNode->setPosition(record->points.at(0)); return;
+    default: break;
     }
     engine::verify(!isAmong(record->type, kActionMapKinds));
     const UnitPtr unit = isAmong(record->type, kPooledKinds) ? takePooledUnit(record) : makeUnit(record);
@@ -230,36 +233,21 @@ LayerInGameVexloDefense::UnitPtr LayerInGameVexloDefense::makeUnit(const RecordP
     const auto node = [&](int zOrder) { return addToMap(UiUtil::getInGameObjectCsbPath(record), zOrder); };
     const auto secondNode = [&](int zOrder) { return addToMap(UiUtil::getInGameObjectSubCsbPath(record), zOrder); };
     switch (record->type) {
-    case Kind::ClearPoint:
-        return CClearPoint::createObject(record, node(8));
-    case Kind::Item:
-        return CItem::createObject(record, node(11));
-    case Kind::FixedPortal:
-        return CFixedPortal::createObject(record, node(kEnemyZ), secondNode(7));
-    case Kind::JumpPoint:
-        return CJumpingPoint::createObject(record, node(7), secondNode(6));
-    case Kind::MovingEnemy:
-        return CMovingEnemy::createObject(record, node(kEnemyZ));
-    case Kind::FixedEnemy:
-        return CFixedEnemy::createObject(record, node(kEnemyZ));
-    case Kind::Button:
-        return CButtonObstacle::createObject(record, node(11));
-    case Kind::LaserEnemy:
-        return LaserEnemy::createObject(record, node(kEnemyZ));
-    case Kind::NeutralObject:
-        return NeutralObject::createObject(record, node(7));
-    case Kind::Pylon:
-        return Pylon::createObject(record, node(3));
-    case Kind::Gate:
-        return Gate::createObject(record, node(2));
-    case Kind::HolePortal:
-        return MovingPortal::createObject(record, node(5));
-    case Kind::MovingHole:
-        return MovingHole::createObject(record, node(23), tilemapNode);
-    case Kind::WeaponDrone:
-        return WeaponDrone::createObject(record, node(22), tilemapNode);
-    case Kind::Boss:
-        return makeBoss(record);
+    case Kind::ClearPoint: return CClearPoint::createObject(record, node(8));
+    case Kind::Item: return CItem::createObject(record, node(11));
+    case Kind::FixedPortal: return CFixedPortal::createObject(record, node(kEnemyZ), secondNode(7));
+    case Kind::JumpPoint: return CJumpingPoint::createObject(record, node(7), secondNode(6));
+    case Kind::MovingEnemy: return CMovingEnemy::createObject(record, node(kEnemyZ));
+    case Kind::FixedEnemy: return CFixedEnemy::createObject(record, node(kEnemyZ));
+    case Kind::Button: return CButtonObstacle::createObject(record, node(11));
+    case Kind::LaserEnemy: return LaserEnemy::createObject(record, node(kEnemyZ));
+    case Kind::NeutralObject: return NeutralObject::createObject(record, node(7));
+    case Kind::Pylon: return Pylon::createObject(record, node(3));
+    case Kind::Gate: return Gate::createObject(record, node(2));
+    case Kind::HolePortal: return MovingPortal::createObject(record, node(5));
+    case Kind::MovingHole: return MovingHole::createObject(record, node(23), tilemapNode);
+    case Kind::WeaponDrone: return WeaponDrone::createObject(record, node(22), tilemapNode);
+    case Kind::Boss: return makeBoss(record);
     case Kind::WeaponEnemy: {
         CsbPlayer* body = CsbPlayer::create(UiUtil::getInGameObjectCsbPath(record));
         return CWeaponedEnemy::createObject(record, body, addKit(body, tilemapNode, kArmedEnemyZ), tilemapNode);
@@ -270,8 +258,7 @@ LayerInGameVexloDefense::UnitPtr LayerInGameVexloDefense::makeUnit(const RecordP
         item->setStatusBar(statusBar);
         return item;
     }
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 
@@ -307,7 +294,8 @@ void LayerInGameVexloDefense::createPlayer()
         return;
     }
     const RecordPtr& record = place->second;
-    player = PlayerUnitVexloDefense::createObject(record, addToMap("game_object/player/master_tower.csb", kBoardZ), tilemapNode);
+    player = PlayerUnitVexloDefense::createObject(record, addToMap("game_object/player/master_tower.csb", kBoardZ),
+                                                  tilemapNode);
     player->setGameRule(gameRule);
     engine::verify(std::ssize(resourcePool.units[Kind::EliteEnemy]) == maxEliteEnemyCount);
     engine::verify(static_cast<int>(tmxInfo->stageMap.count(Kind::EliteEnemy)) == maxEliteEnemyCount);

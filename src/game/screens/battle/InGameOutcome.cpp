@@ -97,18 +97,11 @@ void LayerInGameVexloDefense::onKeyPressed(engine::Key key)
         return;
     CGameStatus& status = gameStatus();
     switch (engine::characterOfKey(key)) {
-    case '+':
-        setZoom(status.zoom + kZoomKeyStep);
-        break;
-    case '-':
-        setZoom(status.zoom - kZoomKeyStep);
-        break;
+    case '+': setZoom(status.zoom + kZoomKeyStep); break;
+    case '-': setZoom(status.zoom - kZoomKeyStep); break;
     case 'm':
-    case 'M':
-        status.invincible = !status.invincible;
-        break;
-    default:
-        break;
+    case 'M': status.invincible = !status.invincible; break;
+    default: break;
     }
 }
 
@@ -145,7 +138,8 @@ void LayerInGameVexloDefense::revive(float strength)
 
 void LayerInGameVexloDefense::removeEnemiesForRevival()
 {
-    const int count = static_cast<int>(static_cast<float>(gameRule->maxEnemyCount) * ResourceManager::GetConstantFloat("REDUCE_ENEMY_FOR_VEXLO_REVIVAL"));
+    const int count = static_cast<int>(static_cast<float>(gameRule->maxEnemyCount) *
+                                       ResourceManager::GetConstantFloat("REDUCE_ENEMY_FOR_VEXLO_REVIVAL"));
     int removed = 0;
     for (auto [at, end] = objects.equal_range(enObjectType::PathEnemy); at != end && removed < count; ++at) {
         const UnitPtr& enemy = at->second;

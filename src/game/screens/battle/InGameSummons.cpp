@@ -71,7 +71,8 @@ LayerInGameVexloDefense::PathEnemyPtr LayerInGameVexloDefense::takeIdleEnemy(enO
     if (idle == end && kind != enObjectType::PathEnemy)
         return nullptr;
 
-    const PathEnemyPtr enemy = idle == end ? growPathEnemyPool() : std::static_pointer_cast<LightMovingEnemyVexloDefense>(idle->second);
+    const PathEnemyPtr enemy =
+        idle == end ? growPathEnemyPool() : std::static_pointer_cast<LightMovingEnemyVexloDefense>(idle->second);
     enemy->getObjectInfo()->key = key;
     EnemyDetail& detail = detailOf(*enemy);
     detail.enemyData = enemyData(key);
@@ -101,7 +102,9 @@ void LayerInGameVexloDefense::releaseEnemy(LightMovingEnemyVexloDefense& enemy)
 void LayerInGameVexloDefense::reportSummon(int poolKey, const InGameObjectInfo& enemy, float speedWeight)
 {
     if (isPvp())
-        photonManager->sendEvent(PlayerEventType::EnemySummoned, static_cast<float>(poolKey), static_cast<float>(enemy.key), static_cast<float>(enemy.enemyDetail->hpType), speedWeight);
+        photonManager->sendEvent(PlayerEventType::EnemySummoned, static_cast<float>(poolKey),
+                                 static_cast<float>(enemy.key), static_cast<float>(enemy.enemyDetail->hpType),
+                                 speedWeight);
 }
 
 void LayerInGameVexloDefense::summonEnemy()
@@ -116,7 +119,8 @@ void LayerInGameVexloDefense::summonEnemy()
     const PathEnemyPtr enemy = takeIdleEnemy(enObjectType::PathEnemy, key);
     EnemyDetail& detail = detailOf(*enemy);
     detail.hpType = hpTypeUnderEventRule(detail.enemyData->hpKind);
-    detail.hp = detail.maxHp = static_cast<float>(gameRule->baseHpByPhase[gameRule->phaseIndex]) * hpFactor(detail.hpType);
+    detail.hp = detail.maxHp =
+        static_cast<float>(gameRule->baseHpByPhase[gameRule->phaseIndex]) * hpFactor(detail.hpType);
     detail.armor = armorFactor() * static_cast<float>(gameRule->baseArmorByPhase[gameRule->phaseIndex]);
     detail.scoreValue = gameRule->killScore;
     detail.summonWave = gameRule->waveCount;
@@ -136,11 +140,13 @@ void LayerInGameVexloDefense::summonEnemyForInfiniteWave()
     EnemyDetail& detail = detailOf(*enemy);
     const DataEnemy& data = *detail.enemyData;
     const int score = static_cast<int>(gameRule->infiniteScoreRatio * static_cast<float>(gameRule->killScore));
-    detail.scoreValue = static_cast<int>((1 + kScorePerLeague * static_cast<float>(inGameInfo->leagueType)) * static_cast<float>(score));
+    detail.scoreValue = static_cast<int>((1 + kScorePerLeague * static_cast<float>(inGameInfo->leagueType)) *
+                                         static_cast<float>(score));
 
     detail.hpType = hpTypeUnderEventRule(data.hpKind);
     const bool shielded = detail.hpType == EnemyHpType::Shield;
-    detail.hp = detail.maxHp = (shielded ? gameRule->infiniteShield : gameRule->infiniteHp) * data.hpWeight * hpFactor(detail.hpType);
+    detail.hp = detail.maxHp =
+        (shielded ? gameRule->infiniteShield : gameRule->infiniteHp) * data.hpWeight * hpFactor(detail.hpType);
     if (!shielded)
         detail.armor = gameRule->infiniteArmor * data.armorWeight * armorFactor();
     releaseEnemy(*enemy);
@@ -199,7 +205,8 @@ void LayerInGameVexloDefense::prepareBoss()
     // A boss is of the same sort as the wave that it leads.
     DataEnemy& data = *detail.enemyData;
     detail.hpType = data.hpKind = hpTypeUnderEventRule(enemyData(gameRule->enemyKeys.at(gameRule->waveCount))->hpKind);
-    float hp = ResourceManager::GetConstantFloat("BOSS_ENEMY_HP_RATIO") * data.hpWeight * static_cast<float>(gameRule->baseEnemyHp) * (1 - characterDetail->bossHpReduction);
+    float hp = ResourceManager::GetConstantFloat("BOSS_ENEMY_HP_RATIO") * data.hpWeight *
+               static_cast<float>(gameRule->baseEnemyHp) * (1 - characterDetail->bossHpReduction);
     if (isTutorialRunning())
         hp *= kTutorialBossHpFactor;
     detail.hp = detail.maxHp = hpFactor(detail.hpType) * hp;
@@ -234,7 +241,8 @@ void LayerInGameVexloDefense::summonBoss()
 bool LayerInGameVexloDefense::existAnyAliveNotNormalEnemy()
 {
     return std::ranges::any_of(objects, [](const auto& entry) {
-        return (entry.first == enObjectType::EliteEnemy || entry.first == enObjectType::Boss) && isOnField(*entry.second);
+        return (entry.first == enObjectType::EliteEnemy || entry.first == enObjectType::Boss) &&
+               isOnField(*entry.second);
     });
 }
 

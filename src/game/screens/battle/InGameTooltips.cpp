@@ -43,7 +43,8 @@ void LayerInGameVexloDefense::bindTooltips()
     updateTooltipButtonVisibility(false);
 }
 
-void LayerInGameVexloDefense::bindTooltipButtons(const char* name, IngameTooltipType left, const std::shared_ptr<TooltipInterface>& tooltip)
+void LayerInGameVexloDefense::bindTooltipButtons(const char* name, IngameTooltipType left,
+                                                 const std::shared_ptr<TooltipInterface>& tooltip)
 {
     const auto right = static_cast<IngameTooltipType>(toInt(left) + 1);
     for (const IngameTooltipType type : {left, right}) {
@@ -77,7 +78,8 @@ void LayerInGameVexloDefense::onTooltipButtonTouchEvent(TouchPhase phase, Ingame
         touched.tooltip->hideTooltip();
     }
     if (masterLockIcon)
-        masterLockIcon->setVisible(std::ranges::none_of(tooltipUis, [](const auto& entry) { return entry.second.showing; }));
+        masterLockIcon->setVisible(
+            std::ranges::none_of(tooltipUis, [](const auto& entry) { return entry.second.showing; }));
 }
 
 void LayerInGameVexloDefense::showTooltipButton(IngameTooltipType type)
@@ -90,7 +92,9 @@ void LayerInGameVexloDefense::showTooltipButton(IngameTooltipType type)
 
 void LayerInGameVexloDefense::updateTooltipButtonVisibility(bool left)
 {
-    const bool hidden = userStore().setting.check_state[left ? SettingCheckState::HideLeftTooltip : SettingCheckState::HideRightTooltip];
+    const bool hidden =
+        userStore()
+            .setting.check_state[left ? SettingCheckState::HideLeftTooltip : SettingCheckState::HideRightTooltip];
     for (const auto& [type, ui] : tooltipUis) {
         if (isOnLeft(type) == left)
             ui.button->setVisible(!hidden);

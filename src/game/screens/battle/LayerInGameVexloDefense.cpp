@@ -18,7 +18,8 @@
 REGISTER_SCENE_LAYER(LayerInGameVexloDefense);
 
 LayerInGameVexloDefense::LayerInGameVexloDefense()
-    : LayerBase("in_game/in_game.csb", {.tutorialInput = true, .touches = ScreenOptions::Touches::AllAtOnce, .keys = true}),
+    : LayerBase("in_game/in_game.csb",
+                {.tutorialInput = true, .touches = ScreenOptions::Touches::AllAtOnce, .keys = true}),
       inGameInfo(UserInfoManager::getInGameInfo()), maxEliteEnemyCount(kEliteEnemyCount)
 {
     if (inGameInfo->gameMode != GameMode::Pvp)

@@ -57,7 +57,8 @@ void fillSkillRow(const engine::Node* row, const RuneSkillSlot& slot)
     setChildText(row, "text_name", rune.itemName);
     setChildText(row, "text_cooltime", formatText("%s : %.1f %s", uiText("COOLTIME"), slot.cooltime, uiText("SEC_S")));
 
-    const auto lines = splitDescription(fillValueTags(rune.itemDesc, {rune.attribute1, rune.attribute2, rune.attribute3}));
+    const auto lines =
+        splitDescription(fillValueTags(rune.itemDesc, {rune.attribute1, rune.attribute2, rune.attribute3}));
     UiTextMultiColor(requireChild<engine::ui::Text>(row, "text_info_0")).SetString(lines[0]);
     UiTextMultiColor(requireChild<engine::ui::Text>(row, "text_info_1")).SetString(lines[1]);
 }

@@ -41,7 +41,8 @@ void TooltipBossInfo::initResources()
     m_screen->RegisterTwoNodesForArrangement(kArmorPair, requireChild(panel, "icon_armor"),
                                              requireChild(panel, "text_armor"), true);
     for (int line = 0; auto& description : m_descriptions)
-        description = UiTextMultiColor::create(requireChild<engine::ui::Text>(panel, formatText("text_desc_%d", line++)));
+        description =
+            UiTextMultiColor::create(requireChild<engine::ui::Text>(panel, formatText("text_desc_%d", line++)));
     m_descriptions[0]->SetString(uiText("BOSS_SKILL_COMMON"));
 
     UiUtil::arrangeWidgets(requireChild(panel, "COMMON_SKILL"), requireChild(panel, "COMMON_SKILL_TIMING"), kTimingGap);
@@ -54,7 +55,8 @@ void TooltipBossInfo::loadBossCommonInfo(int enemyKey)
     if (!engine::verify(boss))
         return;
 
-    setChildImage(getNode(), "unit_icon", formatText("game_object/boss/image/%d/%d.png", boss->resIndex, boss->resIndex));
+    setChildImage(getNode(), "unit_icon",
+                  formatText("game_object/boss/image/%d/%d.png", boss->resIndex, boss->resIndex));
     const auto lines = splitDescription(fillValueTags(boss->skillText, {boss->skillValue1, boss->skillValue2}));
     m_descriptions[1]->SetString(lines[0]);
     m_descriptions[2]->SetString(lines[1]);

@@ -117,8 +117,7 @@ void LayerRankingPopup::buildTabs()
         return engine::stopApplication("the ranking table does not match the number of chapters");
 
     tabListView->setVisible(userStore().isMasterAccount());
-    tabFontSize =
-        static_cast<int>(requireChild<engine::ui::Text>(tabListView->getItemModel(), "text")->getFontSize());
+    tabFontSize = static_cast<int>(requireChild<engine::ui::Text>(tabListView->getItemModel(), "text")->getFontSize());
     for (const auto& [order, ranking] : ordered) {
         const int tab = static_cast<int>(m_tabs.size());
         engine::Node* widget = tabListView->pushModelItem();
@@ -239,8 +238,7 @@ void LayerRankingPopup::updateRanking()
     if (!info)
         return;
 
-    if (info->zeroBucketState == RankingQueryState::Answered &&
-        info->nextBucketState == RankingQueryState::Answered) {
+    if (info->zeroBucketState == RankingQueryState::Answered && info->nextBucketState == RankingQueryState::Answered) {
         info->zeroBucketState = info->nextBucketState = RankingQueryState::Idle;
         refreshMyPercentage(*info);
     }

@@ -20,7 +20,9 @@ public:
     bool HandleMessage(const MessagePtr& message) override;
 
 protected:
-    explicit LeagueSeasonConsole(const LeagueToolTraits& traits) : OperatorForm(traits.consoleScene), m_traits(traits) {}
+    explicit LeagueSeasonConsole(const LeagueToolTraits& traits) : OperatorForm(traits.consoleScene), m_traits(traits)
+    {
+    }
 
 private:
     enum EditBoxType : int { DueDate = 0, MinAppVer = 1, FirstLeagueBox = 2 };

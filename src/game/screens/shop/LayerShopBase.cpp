@@ -82,15 +82,10 @@ bool LayerShopBase::onButtonBuy()
     }
 
     switch (rule->step) {
-    case PriceRule::Step::Confirm:
-        return confirmOrGrant();
-    case PriceRule::Step::WatchAd:
-        return showAd();
-    case PriceRule::Step::BlockAndGrant:
-        m_owner->SetTouchBlockerVisible(true, kBuyBlocker);
-        break;
-    case PriceRule::Step::Grant:
-        break;
+    case PriceRule::Step::Confirm: return confirmOrGrant();
+    case PriceRule::Step::WatchAd: return showAd();
+    case PriceRule::Step::BlockAndGrant: m_owner->SetTouchBlockerVisible(true, kBuyBlocker); break;
+    case PriceRule::Step::Grant: break;
     }
     onPurchaseSuccess();
     return true;
@@ -246,7 +241,9 @@ int LayerShopBase::getTimeRewardGold(int hours)
     constexpr int kSecondsPerHour = 3600;
     constexpr int kRoundedTo = 100;
 
-    const auto constant = [](const char* name) { return ResourceManager::GetConstantInt(formatText(name, ItemId::Gold)); };
+    const auto constant = [](const char* name) {
+        return ResourceManager::GetConstantInt(formatText(name, ItemId::Gold));
+    };
     const int period = constant("DEFAULT_TIME_REWARD_PERIOD_%d") -
                        userStore().character.level * constant("DELTA_TIME_REWARD_PERIOD_%d");
     const float periods = static_cast<float>(hours * kSecondsPerHour) / static_cast<float>(std::max(period, 1));

@@ -149,9 +149,7 @@ ShopGrant::Rewards ShopGrant::deliver()
             UserManagerHelper::saveStackableItemData(reward.itemIndex, reward.amount);
             granted.push_back(reward);
             break;
-        case RewardKind::MasterChests:
-            openMasterChests(reward.amount, chestContents);
-            break;
+        case RewardKind::MasterChests: openMasterChests(reward.amount, chestContents); break;
         case RewardKind::Equipment:
             if (deliverEquipment(reward, &reward == &m_drawn.back()))
                 granted.push_back(reward);

@@ -11,8 +11,9 @@ struct KeyRun {
 };
 
 constexpr KeyRun kRuns[] = {
-    {Key::A, 'a', 'z'},     {Key::CapitalA, 'A', 'Z'}, {Key::Digit0, '0', '9'}, {Key::Space, ' ', ' '},
-    {Key::Comma, ',', ','}, {Key::Minus, '-', '-'},    {Key::Period, '.', '.'}, {Key::Plus, '+', '+'}, {Key::Plus, '=', '='},
+    {Key::A, 'a', 'z'},      {Key::CapitalA, 'A', 'Z'}, {Key::Digit0, '0', '9'},
+    {Key::Space, ' ', ' '},  {Key::Comma, ',', ','},    {Key::Minus, '-', '-'},
+    {Key::Period, '.', '.'}, {Key::Plus, '+', '+'},     {Key::Plus, '=', '='},
 };
 
 } // namespace

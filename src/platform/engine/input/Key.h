@@ -23,7 +23,7 @@ enum class Key : int {
     Comma,
     Minus,
     Period,
-    Plus, // also the equals key, which bears it
+    Plus,  // also the equals key, which bears it
     Paste, // Ctrl+V
     Digit0 = 76,
     Digit9 = Digit0 + 9,

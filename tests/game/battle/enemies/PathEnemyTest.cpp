@@ -81,7 +81,8 @@ protected:
 TEST_F(PathEnemyTest, SpeedComesInGradesAndRisesWithTheGame)
 {
     begin();
-    for (const auto& [weight, speed] : {std::pair{0.7f, 0.65f}, {0.75f, 0.65f}, {1.05f, 1.8f}, {1.2f, 3.2f}, {1.25f, 3.6f}}) {
+    for (const auto& [weight, speed] :
+         {std::pair{0.7f, 0.65f}, {0.75f, 0.65f}, {1.05f, 1.8f}, {1.2f, 3.2f}, {1.25f, 3.6f}}) {
         waveEnemy().speedWeight = weight;
         summon();
         EXPECT_EQ(unit->getSpeedWeight(), speed) << weight;

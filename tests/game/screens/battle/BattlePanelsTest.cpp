@@ -43,12 +43,15 @@ TEST_F(BattlePanelsTest, AClearIsBookedCountedInAndKept)
     run("await LayerGameResult/victory_text\n"
         "expect-text LayerGameResult/node_score 12,345\n"
         "await LayerLevelUp\n"
-        "expect-text LayerLevelUp/text_level ^" + std::to_string(level + 1) + "$\n"
+        "expect-text LayerLevelUp/text_level ^" +
+        std::to_string(level + 1) +
+        "$\n"
         "key back\n"
         "await LayerGameResult/fx_new_record\n"
         "await LayerGameResult/text_percent\n"
         "expect-db /users/$uid/dungeon/gm0/max_chapter 1\n"
-        "expect-db /users/$uid/character/level " + std::to_string(level + 1));
+        "expect-db /users/$uid/character/level " +
+        std::to_string(level + 1));
     EXPECT_GT(userStore().stack_item[ItemId::Gem].amount, gems);
     EXPECT_EQ(userStore().dungeon[GameMode::Normal].selected_chapter, 2);
 }
@@ -140,7 +143,9 @@ TEST_F(BattlePanelsTest, TheAbilityDrawGrantsTheCardPickedAndCanBeUsedAgain)
         const size_t skills = rule().acquiredSkills.size();
         gameStatus().paused = true;
         run(std::string("open LayerRandomAbilityDraw\nwait 2\nkey back\ntap-over LayerRandomAbilityDraw/btn_ok\n"
-                        "tap LayerRandomAbilityDraw/") + card + "\nawait-gone LayerRandomAbilityDraw/btn_2\n"
+                        "tap LayerRandomAbilityDraw/") +
+            card +
+            "\nawait-gone LayerRandomAbilityDraw/btn_2\n"
             "tap LayerRandomAbilityDraw/btn_ok\nawait-gone LayerRandomAbilityDraw");
         EXPECT_EQ(rule().acquiredSkills.size(), skills + 1);
     }
@@ -154,12 +159,14 @@ TEST_F(BattlePanelsTest, TheWaveRowsScrollUntilTheLastPhaseIsInView)
     const struct {
         int phase, firstNumber;
         const char* markedRow;
-    } cases[] = {{1, 2, "wave_0"}, {last - 4, last - 3, "wave_0"}, {last - 3, last - 3, "wave_1"}, {last, last - 3, "wave_4"}};
+    } cases[] = {
+        {1, 2, "wave_0"}, {last - 4, last - 3, "wave_0"}, {last - 3, last - 3, "wave_1"}, {last, last - 3, "wave_4"}};
 
     for (const auto& [phase, firstNumber, markedRow] : cases) {
         rule().phaseIndex = phase;
         tooltip->updateWaveInfo();
-        EXPECT_EQ(std::stoi(panel->findChild("wave_0")->findChild<engine::ui::Text>("text_wave")->getText()), firstNumber);
+        EXPECT_EQ(std::stoi(panel->findChild("wave_0")->findChild<engine::ui::Text>("text_wave")->getText()),
+                  firstNumber);
         EXPECT_EQ(panel->findChild("csb_selection")->getPositionX(), panel->findChild(markedRow)->getPositionX());
     }
 }

@@ -170,10 +170,14 @@ TEST_F(BattleScreen, TheFusionEventEndsAsClearedInItsEndlessWave)
 TEST_F(BattleScreen, SwitchingAurasLeavesNothingBehind)
 {
     start();
-    sheet().masterAuraTypes = {MasterAuraType::Aura0, MasterAuraType::Aura1, MasterAuraType::Aura2, MasterAuraType::Aura3};
-    sheet().masterAuras = {{MasterAuraType::Aura1, 0.5f}, {MasterAuraType::Aura2, 0.25f}, {MasterAuraType::Aura3, 0.125f}};
+    sheet().masterAuraTypes = {MasterAuraType::Aura0, MasterAuraType::Aura1, MasterAuraType::Aura2,
+                               MasterAuraType::Aura3};
+    sheet().masterAuras = {
+        {MasterAuraType::Aura1, 0.5f}, {MasterAuraType::Aura2, 0.25f}, {MasterAuraType::Aura3, 0.125f}};
     const CharacterStat& stat = *sheet().inGameStats.at(CharacterType::Kind2);
-    const auto effects = [&] { return std::array{rule().baseTimeSpeed, stat.damageBonusEnemyType2, stat.armorPenetration}; };
+    const auto effects = [&] {
+        return std::array{rule().baseTimeSpeed, stat.damageBonusEnemyType2, stat.armorPenetration};
+    };
     const std::array<float, 3> expected[] = {{1, 0, 0}, {0.5f, 0, 0}, {1, 0.25f, 0}, {1, 0, 0.125f}};
     for (const int slot : {1, 2, 3, 1, 1, 0}) {
         screen().onButtonCenterAura(slot);

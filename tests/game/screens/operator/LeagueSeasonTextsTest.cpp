@@ -20,8 +20,7 @@ protected:
     void SetUp() override
     {
         TableTest::SetUp();
-        installTable(tables().m_dungeonList,
-                     {stage("LR0101", 5, 1), stage("LR0102", 5, 2), stage("IM01001", 4, 1)});
+        installTable(tables().m_dungeonList, {stage("LR0101", 5, 1), stage("LR0102", 5, 2), stage("IM01001", 4, 1)});
         TableRows sets;
         for (int key = 40000; key < 40006; ++key)
             sets.push_back(std::to_string(key) + ": GetItemNumber=ALL; ItemSet[]=100[1:1]; ItemSetRate[]=10000");
@@ -43,8 +42,8 @@ TEST_F(LeagueSeasonTextsTest, DueDatesAndVersionsAreReadOrRefused)
         const char* message;
     } refusals[] = {
         {"2601010", "enter 8-digit of yymmddHH"}, {"26a10100", "only supports number."},
-        {"41010100", "need 20 <= year <= 40"},   {"26130100", "need 1 <= month <= 12"},
-        {"26010024", "need 1 <= day <= 31"},     {"26010124", "need 0 <= hour <= 23"},
+        {"41010100", "need 20 <= year <= 40"},    {"26130100", "need 1 <= month <= 12"},
+        {"26010024", "need 1 <= day <= 31"},      {"26010124", "need 0 <= hour <= 23"},
         {"38123100", "need date <= 38011900"},
     };
     for (const auto& [text, message] : refusals) {

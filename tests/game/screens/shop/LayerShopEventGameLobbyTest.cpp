@@ -14,7 +14,8 @@ TEST_F(EventGameLobbyTest, ALockedGameDoesNotStart)
 {
     run("sign-in\ntap LayerLobby/btn_event_game");
     shown("LayerShopEventGameLobby/game_6/lock_screen").setVisible(false);
-    const ItemIndex trial = ResourceManager::getInstance()->m_eventGameList->getData(GameRule::EventMasterTower)->trialItem;
+    const ItemIndex trial =
+        ResourceManager::getInstance()->m_eventGameList->getData(GameRule::EventMasterTower)->trialItem;
     const int tries = userStore().stack_item[trial].amount;
     const int tickets = userStore().stack_item[ItemId::Ticket].amount;
 
