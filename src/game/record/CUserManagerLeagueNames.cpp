@@ -62,7 +62,8 @@ bool CUserManager::flushServerLeagueInfiniteCurrentSeasonDb(LeagueCurrentSeasonD
     return flushServerLeagueCurrentSeason(LeagueKind::Infinite, edited);
 }
 
-bool CUserManager::flushServerLeagueInfiniteOldSeasonDb(bool totalUser, bool scoresByRank, bool rewardKeys, bool topScores)
+bool CUserManager::flushServerLeagueInfiniteOldSeasonDb(bool totalUser, bool scoresByRank, bool rewardKeys,
+                                                        bool topScores)
 {
     return flushServerLeagueOldSeason(LeagueKind::Infinite, totalUser, scoresByRank, rewardKeys, topScores);
 }

@@ -69,7 +69,8 @@ bool CUserManager::flushServerLeagueOldSeason(LeagueKind kind, bool totalUser, b
         if (topScores && !result.top_scores.empty())
             m_serverBatch.stage(prefix + "top_scores", topScoresText(result.top_scores));
     }
-    return m_serverBatch.flush(formatA("/server/%s/si%d/", traitsOf(kind).pathWord, m_serverDb.oldSeasonNo(kind)), *m_cloud);
+    return m_serverBatch.flush(formatA("/server/%s/si%d/", traitsOf(kind).pathWord, m_serverDb.oldSeasonNo(kind)),
+                               *m_cloud);
 }
 
 void CUserManager::flushServerLeagueSeasonScoresForErase(LeagueKind kind)

@@ -72,16 +72,16 @@ bool readRecords(const char* reader, const std::string& path, const Variant& fol
     records.clear();
     logSnapshotType(reader, folder);
     return folder.is_map() && readOrStop(path, [&] {
-        std::string dump;
-        for (const auto& [code, fields] : folder.map()) {
-            logChild(path, code.text(), fields, dump);
-            auto record = std::make_shared<Record>();
-            RecordReader read(fields, RecordReader::kSectionKey, dump);
-            readFields(read, *record);
-            records.emplace(code.text(), std::move(record));
-        }
-        debugDumpRecord(dump);
-    });
+               std::string dump;
+               for (const auto& [code, fields] : folder.map()) {
+                   logChild(path, code.text(), fields, dump);
+                   auto record = std::make_shared<Record>();
+                   RecordReader read(fields, RecordReader::kSectionKey, dump);
+                   readFields(read, *record);
+                   records.emplace(code.text(), std::move(record));
+               }
+               debugDumpRecord(dump);
+           });
 }
 
 void readRecentCodes(const std::string& key, const Variant& node, std::map<std::string, std::string>& codes,
@@ -150,5 +150,6 @@ void CUserManager::loadMailboxDataFromServerDb(const Snapshot* snapshot)
 
 void CUserManager::loadNoticeDataFromServerDb(const Snapshot* snapshot)
 {
-    readRecords("loadNoticeDataFromServerDb", "/server/notice/" + common.language, snapshot->value(), m_serverDb.notices);
+    readRecords("loadNoticeDataFromServerDb", "/server/notice/" + common.language, snapshot->value(),
+                m_serverDb.notices);
 }

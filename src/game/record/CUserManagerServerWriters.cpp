@@ -95,7 +95,10 @@ void CUserManager::flushServerCouponDb(const std::string& code, const std::strin
 {
     if (const auto items = storableItemSet(itemSet))
         writeServerRecord(kCouponFolder, code,
-                          {{"item_set", *items}, {"remained_amount", remainedAmount}, {"time_limit", timeLimit}, {"user_list", userList}});
+                          {{"item_set", *items},
+                           {"remained_amount", remainedAmount},
+                           {"time_limit", timeLimit},
+                           {"user_list", userList}});
 }
 
 void CUserManager::flushServerMailboxDb(const std::string& code, const std::string& title, const std::string& desc,
@@ -114,8 +117,9 @@ void CUserManager::flushServerMailboxDb(const std::string& code, const std::stri
 void CUserManager::flushServerNoticeDb(const std::string& code, const std::string& title, const std::string& desc,
                                        int type, int sendDate, int expireDate, bool visible)
 {
-    const Fields fields{{"type", type},          {"title", title},            {"desc", desc},
-                        {"send_date", sendDate}, {"expire_date", expireDate}, {"visible", visible}};
+    const Fields fields{
+        {"type", type},      {"title", title}, {"desc", desc}, {"send_date", sendDate}, {"expire_date", expireDate},
+        {"visible", visible}};
     if (writeServerRecord(noticeFolder(common.language), code, fields) && visible)
         advanceRecentCode("recent_notice", m_serverDb.recentNotice, code);
 }

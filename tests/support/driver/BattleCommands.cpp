@@ -36,8 +36,10 @@ struct Mode {
 
 // As the screens that start these games order them.
 constexpr Mode kModes[] = {
-    {"normal", GameMode::Normal, -0.1f, 1},   {"hard", GameMode::Hard, -0.1f, 2},
-    {"extreme", GameMode::Extreme, -0.1f, 3}, {"rank", GameMode::LeagueRank, 0, 1},
+    {"normal", GameMode::Normal, -0.1f, 1},
+    {"hard", GameMode::Hard, -0.1f, 2},
+    {"extreme", GameMode::Extreme, -0.1f, 3},
+    {"rank", GameMode::LeagueRank, 0, 1},
     {"infinite", GameMode::LeagueInfinite, 0.035f, 1},
 };
 
@@ -164,11 +166,14 @@ void battleDigest(Driver&, Arguments& in)
 }
 
 const Command kCommands[] = {
-    {"start-game MODE N [event RULE]", "starts chapter N of normal, hard or extreme, or league N of rank or infinite, for free; ends at the countdown", startGame},
+    {"start-game MODE N [event RULE]",
+     "starts chapter N of normal, hard or extreme, or league N of rank or infinite, for free; ends at the countdown",
+     startGame},
     {"autoplay [S]", "a plain bot plays the battle by touches until the result panel, or for S seconds", autoplay},
     {"leave-result", "taps through the result panel and its level-ups to the home screen", leaveResult},
     {"give-sp AMOUNT", "adds SP in the running battle", giveSp},
-    {"battle-digest FILE", "writes the state of the running battle: phase, score, SP, towers and the units alive", battleDigest},
+    {"battle-digest FILE", "writes the state of the running battle: phase, score, SP, towers and the units alive",
+     battleDigest},
 };
 
 } // namespace

@@ -226,8 +226,8 @@ void Driver::step()
         matchClock->awaitOthers();
     if (pace_ > 0) {
         using Clock = std::chrono::steady_clock;
-        const Clock::time_point due = lastStep_ + std::chrono::duration_cast<Clock::duration>(
-                                                      std::chrono::duration<double>(kStep / pace_));
+        const Clock::time_point due =
+            lastStep_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kStep / pace_));
         std::this_thread::sleep_until(due);
         // A long stall is not made up for.
         lastStep_ = std::max(due, Clock::now() - std::chrono::milliseconds(100));

@@ -390,8 +390,9 @@ std::string holdings()
     const auto addSlots = [&text](const auto& slots) {
         for (const ItemDb& slot : slots) {
             if (slot.valid)
-                text += " " + std::to_string(slot.slot_index) + ":" + std::to_string(static_cast<int>(slot.data_index)) +
-                        "/" + std::to_string(static_cast<int>(slot.rank)) + "/" + std::to_string(slot.level);
+                text += " " + std::to_string(slot.slot_index) + ":" +
+                        std::to_string(static_cast<int>(slot.data_index)) + "/" +
+                        std::to_string(static_cast<int>(slot.rank)) + "/" + std::to_string(slot.level);
         }
     };
     addSlots(userStore().item);
@@ -415,7 +416,8 @@ void expectHoldings(Driver& driver, Arguments& in)
         throw Failure("no holdings were kept as " + name);
     const std::string& kept = found->second;
     if (const std::string loaded = holdings(); loaded != kept)
-        throw Failure("the record loads with other holdings than were saved:\n  saved:  " + kept + "\n  loaded: " + loaded);
+        throw Failure("the record loads with other holdings than were saved:\n  saved:  " + kept +
+                      "\n  loaded: " + loaded);
 }
 
 const Command kRemember("remember-holdings NAME",
