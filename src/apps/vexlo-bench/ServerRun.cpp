@@ -47,53 +47,76 @@ int64_t saveUntil(Crowd& crowd, std::vector<int64_t>& serials, double endMs)
     return std::accumulate(serials.begin(), serials.end(), int64_t{0}) - before;
 }
 
-// The rows of the same saves, receipts included, written straight into the server's file. Answers the time taken.
-double writeRawMs(const std::string& file, const Crowd& crowd, int64_t saves, int64_t commits)
-{
-    std::vector<std::string> paths;
-    std::vector<std::string> writers;
-    for (size_t player = 0; player < crowd.size(); ++player) {
-        writers.push_back(crowd.uid(player) + " bench");
-        for (const char* key : kSavedKeys)
-            paths.push_back("/users/" + crowd.uid(player) + '/' + key);
-    }
-
-    const auto sql = service::SqlConnection::open(file);
-    int64_t rowsChanged = 0;
-    const double start = nowMs();
-    for (int64_t commit = 0, save = 0; commit < commits; ++commit) {
-        sql->begin(service::SqlConnection::Access::Write);
-        for (; save < saves * (commit + 1) / commits; ++save) {
-            const size_t player = static_cast<size_t>(save) % crowd.size();
-            const std::string value = std::to_string(save / static_cast<int64_t>(crowd.size()));
-            for (size_t key = 0; key < std::size(kSavedKeys); ++key)
-                rowsChanged += sql->run("UPDATE nodes SET value = $2 WHERE path = $1",
-                                        {paths[player * std::size(kSavedKeys) + key], value});
-            rowsChanged += sql->run("UPDATE receipts SET serial = $2 WHERE writer = $1", {writers[player], save});
+// The rows of the saves, receipts included, written straight into the server's file by a connection of its own.
+class BareWrites {
+public:
+    BareWrites(const std::string& file, const Crowd& crowd) : _sql(service::SqlConnection::open(file))
+    {
+        for (size_t player = 0; player < crowd.size(); ++player) {
+            _writers.push_back(crowd.uid(player) + " bench");
+            for (const char* key : kSavedKeys)
+                _paths.push_back("/users/" + crowd.uid(player) + '/' + key);
         }
-        sql->commit();
     }
-    const double elapsed = nowMs() - start;
-    // An update that finds no row writes nothing, and would make the bare writes look cheaper than they are.
-    if (rowsChanged != saves * static_cast<int64_t>(std::size(kSavedKeys) + 1))
-        throw std::runtime_error("the bare writes found " + std::to_string(rowsChanged) + " of the saved rows");
-    return elapsed;
-}
 
+    // Writes as many saves in as many commits, spread evenly, and answers the time taken. Each save takes the
+    // player's next serial, as the service's would: SQLite skips a row rewritten as it was, and the service must
+    // take its own next save for a new one.
+    double writeMs(int64_t saves, int64_t commits, std::vector<int64_t>& serials)
+    {
+        int64_t rowsChanged = 0;
+        const double start = nowMs();
+        for (int64_t commit = 0, save = 0; commit < commits; ++commit) {
+            _sql->begin(service::SqlConnection::Access::Write);
+            for (; save < saves * (commit + 1) / commits; ++save) {
+                const size_t player = static_cast<size_t>(save) % _writers.size();
+                const int64_t serial = ++serials[player];
+                const std::string value = std::to_string(serial);
+                for (size_t key = 0; key < std::size(kSavedKeys); ++key)
+                    rowsChanged += _sql->run("UPDATE nodes SET value = $2 WHERE path = $1",
+                                             {_paths[player * std::size(kSavedKeys) + key], value});
+                rowsChanged +=
+                    _sql->run("UPDATE receipts SET serial = $2 WHERE writer = $1", {_writers[player], serial});
+            }
+            _sql->commit();
+        }
+        const double elapsed = nowMs() - start;
+        // An update that finds no row writes nothing, and would make the bare writes look cheaper than they are.
+        if (rowsChanged != saves * static_cast<int64_t>(std::size(kSavedKeys) + 1))
+            throw std::runtime_error("the bare writes found " + std::to_string(rowsChanged) + " of the saved rows");
+        return elapsed;
+    }
+
+private:
+    std::unique_ptr<service::SqlConnection> _sql;
+    std::vector<std::string> _paths;
+    std::vector<std::string> _writers;
+};
+
+// The service's rounds and the bare ones take turns, so that a change in the machine's load falls on both alike.
 void measureWrites(Server& server, Crowd& crowd, const std::string& file)
 {
+    constexpr int kRounds = 10;
     // The first save of each makes the rows.
     std::vector<int64_t> serials(crowd.size());
     saveUntil(crowd, serials, 0);
 
-    const uint64_t commitsBefore = server.service().commitCount();
-    const double start = nowMs();
-    const int64_t saves = saveUntil(crowd, serials, start + kPhaseMs);
-    const double elapsed = nowMs() - start;
-    const auto commits = static_cast<int64_t>(server.service().commitCount() - commitsBefore);
+    BareWrites bare(file, crowd);
+    int64_t saves = 0;
+    double serviceMs = 0;
+    double bareMs = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const uint64_t commitsBefore = server.service().commitCount();
+        const double start = nowMs();
+        const int64_t roundSaves = saveUntil(crowd, serials, start + kPhaseMs / kRounds);
+        serviceMs += nowMs() - start;
+        const auto commits = static_cast<int64_t>(server.service().commitCount() - commitsBefore);
+        bareMs += bare.writeMs(roundSaves, commits, serials);
+        saves += roundSaves;
+    }
 
-    report("writes_per_s", static_cast<double>(saves) * kMsPerSecond / elapsed);
-    report("writes_over_raw", writeRawMs(file, crowd, saves, commits) / elapsed);
+    report("writes_per_s", static_cast<double>(saves) * kMsPerSecond / serviceMs);
+    report("writes_over_raw", bareMs / serviceMs);
 }
 
 void fillBestList(Crowd& admin, const std::string& list, int64_t entries, int64_t& serial)
