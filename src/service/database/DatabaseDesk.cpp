@@ -46,7 +46,7 @@ DatabaseDesk::DatabaseDesk(StoreWorker& worker, const Environment& environment)
         const Change root;
         return [this, sightings = lookForListeners(store, {&root, 1})] { tellListeners(sightings); };
     };
-    _worker.pollWhile([this] { return !_listeners.empty(); }, {Access::Read, lookAgain});
+    _worker.pollWhile([this] { return _hasListeners.load(); }, {Access::Read, lookAgain});
 }
 
 void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Read request)
@@ -144,13 +144,15 @@ void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Listen listen)
     listen.read.path = checkedPath(listen.read.path);
     const auto run = [this, session, id, request = listen.read](Store& store) -> AfterCommit {
         const ListenerKey key{session.get(), id};
+        const std::lock_guard lock(_listenersMutex);
         _listeners.erase(key);
         const Answer answer = countListeners(*session) < kMaxListeners
                                   ? read(store, session->uid(), request)
                                   : Answer::failure(kErrorTooLarge, "too many listeners");
         // Entered before the commit, so that it sees the writes that follow in the same batch.
         if (answer.error == kErrorNone)
-            _listeners[key] = {session, request, answer.value};
+            _listeners[key] = {session, request, answer.value, ++_lastListenerSerial};
+        noteListenerCount();
         return [session, id, answer] { session->answer(id, answer); };
     };
     _worker.post({Access::Read, run, reportFailure(session, id)});
@@ -159,7 +161,9 @@ void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Listen listen)
 void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Unlisten)
 {
     const auto run = [this, session, id](Store&) -> AfterCommit {
+        const std::lock_guard lock(_listenersMutex);
         _listeners.erase({session.get(), id});
+        noteListenerCount();
         return [session, id] { session->answer(id, Answer::success()); };
     };
     _worker.post({Access::Read, run, reportFailure(session, id)});
@@ -173,7 +177,9 @@ size_t DatabaseDesk::countListeners(const Session& session) const
 
 DatabaseDesk::Sightings DatabaseDesk::lookForListeners(Store& store, std::span<const Change> changes)
 {
-    std::erase_if(_listeners, [](const auto& entry) { return entry.second.session->isClosed(); });
+    const std::lock_guard lock(_listenersMutex);
+    if (std::erase_if(_listeners, [](const auto& entry) { return entry.second.session->isClosed(); }) > 0)
+        noteListenerCount();
 
     Sightings sightings;
     for (const auto& [key, listener] : _listeners) {
@@ -181,22 +187,39 @@ DatabaseDesk::Sightings DatabaseDesk::lookForListeners(Store& store, std::span<c
             return isWithin(change.path, path) || isWithin(path, change.path);
         };
         if (std::any_of(changes.begin(), changes.end(), touchesIt))
-            sightings.emplace_back(key, read(store, listener.session->uid(), listener.read));
+            sightings.push_back({key, listener.serial, read(store, listener.session->uid(), listener.read)});
     }
     return sightings;
 }
 
 void DatabaseDesk::tellListeners(const Sightings& sightings)
 {
-    for (const auto& [key, answer] : sightings) {
-        const auto entry = _listeners.find(key);
-        if (entry == _listeners.end() || (answer.error == kErrorNone && answer.value == entry->second.lastSent))
-            continue;
-        entry->second.lastSent = answer.value;
-        entry->second.session->notify(key.second, answer);
-        if (answer.error != kErrorNone)
-            _listeners.erase(entry);
+    if (sightings.empty())
+        return;
+    std::vector<std::pair<SessionPtr, const Sighting*>> news;
+    {
+        const std::lock_guard lock(_listenersMutex);
+        for (const Sighting& sighting : sightings) {
+            const auto entry = _listeners.find(sighting.key);
+            const Answer& answer = sighting.answer;
+            if (entry == _listeners.end() || entry->second.serial != sighting.serial ||
+                (answer.error == kErrorNone && answer.value == entry->second.lastSent))
+                continue;
+            entry->second.lastSent = answer.value;
+            news.emplace_back(entry->second.session, &sighting);
+            if (answer.error != kErrorNone)
+                _listeners.erase(entry);
+        }
+        noteListenerCount();
     }
+    // Sent outside the lock: a session within this process may hand in its next request on the spot.
+    for (const auto& [session, sighting] : news)
+        session->notify(sighting->key.second, sighting->answer);
+}
+
+void DatabaseDesk::noteListenerCount()
+{
+    _hasListeners = !_listeners.empty();
 }
 
 Variant DatabaseDesk::readUnchecked(const std::string& path)

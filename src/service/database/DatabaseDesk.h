@@ -4,7 +4,9 @@
 #include "service/database/AccessRules.h"
 #include "service/store/StoreWorker.h"
 
+#include <atomic>
 #include <map>
+#include <mutex>
 #include <optional>
 
 namespace service {
@@ -41,10 +43,19 @@ private:
         SessionPtr session;
         protocol::Read read;
         firebase::Variant lastSent;
+        // Tells a listener from one that came before it under the same key.
+        uint64_t serial = 0;
     };
 
     using ListenerKey = std::pair<const Session*, uint64_t>;
-    using Sightings = std::vector<std::pair<ListenerKey, protocol::Answer>>;
+
+    struct Sighting {
+        ListenerKey key;
+        uint64_t serial;
+        protocol::Answer answer;
+    };
+
+    using Sightings = std::vector<Sighting>;
 
     protocol::Answer read(Store& store, const std::string& uid, const protocol::Read& read) const;
     void post(const SessionPtr& session, uint64_t id, Write write);
@@ -54,12 +65,16 @@ private:
     size_t countListeners(const Session& session) const;
     Sightings lookForListeners(Store& store, std::span<const Change> changes);
     void tellListeners(const Sightings& sightings);
+    void noteListenerCount();
 
     StoreWorker& _worker;
     const Environment& _environment;
     AccessRules _rules;
-    // Only the store's thread touches these.
+    // The store's thread enters and reads the listeners, and the thread that tells the outcomes sends to them.
+    std::mutex _listenersMutex;
     std::map<ListenerKey, Listener> _listeners;
+    uint64_t _lastListenerSerial = 0;
+    std::atomic<bool> _hasListeners = false;
 };
 
 } // namespace service

@@ -103,6 +103,10 @@ std::optional<Receipt> Store::findReceipt(const std::string& writer)
 
 void Store::keepReceipt(const std::string& writer, const Receipt& receipt, int64_t now)
 {
+    // A writer nearly always has a receipt already, and replacing it is one look into the table, not two.
+    if (_sql->run("UPDATE receipts SET serial = $2, error = $3, written = $4 WHERE writer = $1",
+                  {writer, receipt.serial, int64_t{receipt.error}, now}) > 0)
+        return;
     _sql->run("INSERT INTO receipts VALUES ($1, $2, $3, $4) "
               "ON CONFLICT (writer) DO UPDATE SET serial = $2, error = $3, written = $4",
               {writer, receipt.serial, int64_t{receipt.error}, now});

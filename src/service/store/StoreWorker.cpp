@@ -12,7 +12,8 @@ constexpr std::chrono::milliseconds kPollInterval{200};
 } // namespace
 
 StoreWorker::StoreWorker(const std::string& location, const Environment& environment)
-    : _environment(environment), _store(location, environment.seconds()), _thread([this] { work(); })
+    : _environment(environment), _store(location, environment.seconds()), _thread([this] { work(); }),
+      _teller([this] { tell(); })
 {
 }
 
@@ -45,6 +46,13 @@ void StoreWorker::stop()
     _wakeUp.notify_one();
     if (_thread.joinable())
         _thread.join();
+    {
+        const std::lock_guard lock(_outcomesMutex);
+        _isWorkDone = true;
+    }
+    _outcomeReady.notify_one();
+    if (_teller.joinable())
+        _teller.join();
 }
 
 uint64_t StoreWorker::commitCount() const
@@ -55,8 +63,33 @@ uint64_t StoreWorker::commitCount() const
 
 void StoreWorker::work()
 {
-    for (std::vector<Job> batch; !(batch = takeBatch()).empty(); batch.clear())
-        runBatch(batch);
+    for (std::vector<Job> batch; !(batch = takeBatch()).empty();) {
+        std::vector<AfterCommit> sequels = runBatch(batch);
+        {
+            const std::lock_guard lock(_outcomesMutex);
+            _outcomes.push_back({std::move(batch), std::move(sequels)});
+        }
+        _outcomeReady.notify_one();
+    }
+}
+
+void StoreWorker::tell()
+{
+    for (;;) {
+        Outcome outcome;
+        {
+            std::unique_lock lock(_outcomesMutex);
+            _outcomeReady.wait(lock, [this] { return _isWorkDone || !_outcomes.empty(); });
+            if (_outcomes.empty())
+                return;
+            outcome = std::move(_outcomes.front());
+            _outcomes.pop_front();
+        }
+        for (const AfterCommit& sequel : outcome.sequels) {
+            if (sequel)
+                sequel();
+        }
+    }
 }
 
 // Empty only once the worker is to stop.
@@ -80,7 +113,7 @@ std::vector<StoreWorker::Job> StoreWorker::takeBatch()
     return batch;
 }
 
-void StoreWorker::runBatch(std::span<Job> jobs)
+std::vector<StoreWorker::AfterCommit> StoreWorker::runBatch(std::span<Job> jobs)
 {
     try {
         return commitTogether(jobs);
@@ -91,21 +124,23 @@ void StoreWorker::runBatch(std::span<Job> jobs)
     // Each job gets a second try alone: a write that finds the disk full must not fail the reads beside it. But a
     // database server that stays out of reach is not waited for once for every job.
     std::optional<StoreError> outage;
+    std::vector<AfterCommit> sequels;
     for (Job& job : jobs) {
         try {
             if (outage)
                 throw *outage;
-            commitTogether({&job, 1});
+            sequels.push_back(std::move(commitTogether({&job, 1}).front()));
         } catch (const StoreError& error) {
             if (error.isConnectionLost)
                 outage = error;
             if (job.onFailure)
-                job.onFailure(error);
+                sequels.push_back([onFailure = job.onFailure, error] { onFailure(error); });
         }
     }
+    return sequels;
 }
 
-void StoreWorker::commitTogether(std::span<Job> jobs)
+std::vector<StoreWorker::AfterCommit> StoreWorker::commitTogether(std::span<Job> jobs)
 {
     using Access = SqlConnection::Access;
     const bool writes =
@@ -121,10 +156,7 @@ void StoreWorker::commitTogether(std::span<Job> jobs)
         const std::lock_guard lock(_mutex);
         ++_commitCount;
     }
-    for (const AfterCommit& sequel : sequels) {
-        if (sequel)
-            sequel();
-    }
+    return sequels;
 }
 
 } // namespace service

@@ -11,7 +11,8 @@
 namespace service {
 
 // The one thread that touches the store. It runs all the jobs that are waiting in one transaction, so that a
-// thousand writers share one wait for the disk, and only after the commit lets them tell anyone.
+// thousand writers share one wait for the disk, and only after the commit lets them tell anyone. Telling is the work
+// of a second thread, which takes each committed batch in order while the store goes on with the next one.
 class StoreWorker {
 public:
     using AfterCommit = std::function<void()>;
@@ -23,6 +24,13 @@ public:
         std::function<void(const StoreError&)> onFailure = {};
     };
 
+    // What a batch left to do once its fate is known: the sequels of its jobs, and the jobs themselves, which the
+    // telling thread also lets go of, so that the store's thread spends no time freeing them.
+    struct Outcome {
+        std::vector<Job> jobs;
+        std::vector<AfterCommit> sequels;
+    };
+
     // Opens the store, and throws StoreError if it cannot.
     StoreWorker(const std::string& location, const Environment& environment);
     ~StoreWorker() { stop(); }
@@ -31,7 +39,7 @@ public:
     void post(Job job);
     // If other processes write to the store too, runs `poll` a few times a second for as long as `isWanted` says so.
     void pollWhile(std::function<bool()> isWanted, Job poll);
-    // Finishes the jobs that are waiting; later ones are dropped.
+    // Finishes the jobs that are waiting and tells their outcomes; later jobs are dropped.
     void stop();
 
     // How many transactions have been committed.
@@ -39,9 +47,10 @@ public:
 
 private:
     void work();
+    void tell();
     std::vector<Job> takeBatch();
-    void runBatch(std::span<Job> jobs);
-    void commitTogether(std::span<Job> jobs);
+    std::vector<AfterCommit> runBatch(std::span<Job> jobs);
+    std::vector<AfterCommit> commitTogether(std::span<Job> jobs);
 
     const Environment& _environment;
     Store _store;
@@ -56,7 +65,13 @@ private:
     Job _poll;
     std::chrono::steady_clock::time_point _nextPoll;
 
+    std::mutex _outcomesMutex;
+    std::condition_variable _outcomeReady;
+    std::deque<Outcome> _outcomes;
+    bool _isWorkDone = false;
+
     std::thread _thread;
+    std::thread _teller;
 };
 
 } // namespace service
