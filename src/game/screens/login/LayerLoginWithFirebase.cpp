@@ -1,12 +1,12 @@
 #include "game/screens/login/LayerLoginWithFirebase.h"
 
+#include "game/core/DebugLog.h"
 #include "game/data/DataDungeonList.h"
 #include "game/data/ResourceManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/online/FirebaseDbManager.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/login/EmailForm.h"
-#include "game/shell/DebugLog.h"
 #include "game/shell/MyApplication.h"
 #include "game/shell/NativeUtil.h"
 #include "game/widgets/UiCommonLongButton.h"

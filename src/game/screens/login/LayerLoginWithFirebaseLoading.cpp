@@ -1,6 +1,7 @@
 #include "game/screens/login/LayerLoginWithFirebase.h"
 
 #include "framework/util/UsefulFunction.h"
+#include "game/core/DebugLog.h"
 #include "game/data/DataRankingList.h"
 #include "game/data/ResourceManager.h"
 #include "game/managers/BgmManager.h"
@@ -10,7 +11,6 @@
 #include "game/record/CUserManager.h"
 #include "game/screens/login/EmailForm.h"
 #include "game/screens/login/LoginRepairs.h"
-#include "game/shell/DebugLog.h"
 #include "game/shell/MyApplication.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/services/KeyValueStore.h"

@@ -1,11 +1,11 @@
 #include "game/shell/scenes/LayerLoading.h"
 
 #include "framework/math/Vectors.h"
+#include "game/core/CEnv.h"
 #include "game/data/DataDungeonList.h"
 #include "game/data/ResourceManager.h"
 #include "game/managers/InGameInfo.h"
 #include "game/managers/UserInfoManager.h"
-#include "game/shell/CEnv.h"
 #include "game/shell/MyApplication.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/scenefile/SceneFile.h"
