@@ -1,5 +1,5 @@
-# A room is one folder of sources, or a few, built as one object library. Object libraries keep every static initialiser, which
-# the class factory and the screen registry depend on.
+# A room is one folder of sources, or a few, built as one object library. Object libraries keep every static
+# initialiser, which the class factory and the screen registry depend on.
 
 set(VEXLO_STANDARD_HEADERS
     <algorithm> <array> <chrono> <cmath> <cstdint> <cstring> <deque> <functional> <map> <memory> <mutex> <optional>
