@@ -191,9 +191,11 @@ void LayerLoginWithFirebase::showNextLayer()
 {
     UserInfoManager::getInstance()->resetUserInfoManager();
     if (LoginRepairs(userStore()).runAll(static_cast<int>(__UsefulFunction::getCurrentTime()))) {
-        // The gauge waits until the player has closed the gift.
+        // The gauge waits until the player has closed the gift. The gift's caption stands where the panel's
+        // lines do, so the panel steps aside until then.
         _blockTouchOnResume = true;
         SetTouchBlockerVisible(false, kLoginBlocker);
+        find("login_status")->setVisible(false);
         LoginRepairs::showReleaseReward();
     } else {
         _gauge.raiseTo(LoginProgress::Done);

@@ -88,7 +88,9 @@ void LayerLoading::OnEnter()
     LayerBase::OnEnter();
     if (engine::verify(!_lastBgPath.empty()))
         setImage("back", _lastBgPath);
-    setShown("cafe_tip", isInGameScene() && MyApplication::GetAppLangType() == AppLanguageType::Korean);
+    // The tip sends the player to the community, so it stays away while no community address is set.
+    setShown("cafe_tip", isInGameScene() && MyApplication::GetAppLangType() == AppLanguageType::Korean &&
+                             !engine::Settings::current().communityUrl.empty());
 
     m_running = m_percent < kFull;
     m_percent = std::min(m_percent, kFull);
