@@ -75,7 +75,10 @@ public:
     class Ticket {
     public:
         Ticket(AddressBook* book, std::string address) : _book(book), _address(std::move(address)) {}
-        Ticket(Ticket&& other) noexcept : _book(std::exchange(other._book, nullptr)), _address(std::move(other._address)) {}
+        Ticket(Ticket&& other) noexcept
+            : _book(std::exchange(other._book, nullptr)), _address(std::move(other._address))
+        {
+        }
         Ticket& operator=(Ticket&&) = delete;
         ~Ticket()
         {
@@ -302,8 +305,9 @@ private:
         const std::string why = "more than " + std::to_string(_addresses.allowed()) + " links from one address";
         _service.environment().notice(address + " may not open a link: " + why);
         if (!_tls) {
-            const std::string response = "HTTP/1.1 429 Too Many Requests\r\nConnection: close\r\nContent-Length: " +
-                                         std::to_string(why.size()) + "\r\n\r\n" + why;
+            const std::string response =
+                "HTTP/1.1 429 Too Many Requests\r\nConnection: close\r\nContent-Length: " + std::to_string(why.size()) +
+                "\r\n\r\n" + why;
             boost::system::error_code error;
             socket.non_blocking(true, error);
             socket.write_some(asio::buffer(response), error);

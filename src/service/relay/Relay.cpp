@@ -160,9 +160,9 @@ void Relay::serve(const SessionPtr& session, uint64_t, RoomEvent event)
 bool Relay::spendEvent(Session& session)
 {
     const int64_t now = _environment.now();
-    const auto [entry, isNew] = _eventBudgets.try_emplace(&session, EventBudget{kMaxRelayEventBurst, now});
-    EventBudget& budget = entry->second;
-    const double earned = static_cast<double>(std::max<int64_t>(now - budget.asOf, 0)) * kMaxRelayEventsPerSecond / 1000;
+    EventBudget& budget = _eventBudgets.try_emplace(&session, EventBudget{kMaxRelayEventBurst, now}).first->second;
+    const double earned =
+        static_cast<double>(std::max<int64_t>(now - budget.asOf, 0)) * kMaxRelayEventsPerSecond / 1000;
     budget = {std::min(budget.events + earned, double{kMaxRelayEventBurst}) - 1, now};
     if (budget.events >= 0)
         return true;
@@ -196,4 +196,3 @@ void Relay::close(const Session& session)
 }
 
 } // namespace service
-
