@@ -59,9 +59,9 @@ protected:
         // The longest line that a step can say.
         screen().updateMissionDeltaValue(IngameMissionType::GainEliteTowers, 10000);
         const engine::Rect note = shown("node_mission/csb_tooltip/tooltip_right").getWorldBox();
-        for (const char* used : {"text_resource", "csb_resource_board/icon", "img_boss_info", "img_tower_info",
-                                 "img_wave_info", "img_fusion_rank_info", "btn_mission", "btn_group_0",
-                                 "btn_game_speed"}) {
+        for (const char* used :
+             {"text_resource", "csb_resource_board/icon", "img_boss_info", "img_tower_info", "img_wave_info",
+              "img_fusion_rank_info", "btn_mission", "btn_group_0", "btn_game_speed"}) {
             const std::vector<engine::Node*> nodes = drive::findNodes("LayerInGameVexloDefense/" + std::string(used));
             EXPECT_FALSE(nodes.empty()) << used;
             for (const engine::Node* node : nodes)
