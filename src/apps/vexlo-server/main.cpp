@@ -84,6 +84,10 @@ int main(int argc, char** argv)
         ->capture_default_str();
     app.add_option("--operator", options.service.operators, "A user id that may do anything; may be repeated")
         ->type_name("UID");
+    app.add_option("--record-quota", options.service.recordQuotaBytes, "The bytes that a player's own record may hold")
+        ->type_name("BYTES")
+        ->check(CLI::PositiveNumber.description(""))
+        ->capture_default_str();
     CLI::Option* certificate = app.add_option("--tls-cert", options.tlsCertificate, "The certificate chain, as PEM")
                                    ->check(CLI::Validator(CLI::ExistingFile).description(""))
                                    ->type_name("FILE");
