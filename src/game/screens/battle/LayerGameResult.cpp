@@ -1,6 +1,8 @@
 #include "game/screens/battle/LayerGameResult.h"
 
 #include "game/battle/rules/GameRuleBase.h"
+#include "game/core/CEnv.h"
+#include "game/core/DebugLog.h"
 #include "game/data/DataDungeon.h"
 #include "game/data/DataItem.h"
 #include "game/data/ResourceManager.h"
@@ -12,8 +14,6 @@
 #include "game/managers/UserInfoManager.h"
 #include "game/pvp/PhotonManager.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/DebugLog.h"
 #include "game/shell/MyApplication.h"
 #include "game/widgets/ItemIcon2.h"
 #include "game/widgets/TitleLines.h"

@@ -1,12 +1,12 @@
 #include "game/screens/battle/TooltipWaveInfo.h"
 
 #include "game/battle/rules/GameRuleBase.h"
+#include "game/core/CEnv.h"
 #include "game/data/DataDungeon.h"
 #include "game/data/DataEnemyList.h"
 #include "game/data/ResourceManager.h"
 #include "game/managers/CharacterDetail.h"
 #include "game/managers/InGameInfo.h"
-#include "game/shell/CEnv.h"
 #include "game/shell/LayerBase.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
