@@ -43,8 +43,7 @@ Service::Service(Options options)
     : _environment(std::move(options.environment)),
       _worker(std::make_unique<StoreWorker>(options.database, _environment)),
       _accounts(std::make_unique<AccountDesk>(*_worker, _environment)),
-      _database(std::make_unique<DatabaseDesk>(*_worker, _environment, options.recordQuotaBytes)),
-      _relay(std::make_unique<Relay>(_environment))
+      _database(std::make_unique<DatabaseDesk>(*_worker, _environment)), _relay(std::make_unique<Relay>(_environment))
 {
     for (const std::string& uid : options.operators)
         addOperator(uid);

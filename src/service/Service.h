@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/protocol/Limits.h"
 #include "platform/protocol/Variant.h"
 #include "service/Environment.h"
 
@@ -28,8 +27,6 @@ public:
         std::string database;
         std::vector<std::string> operators = {};
         Environment environment = {};
-        // What a player's own record may hold.
-        size_t recordQuotaBytes = protocol::kDefaultRecordQuotaBytes;
     };
 
     // Throws StoreError when the database cannot be used.

@@ -84,11 +84,6 @@ int main(int argc, char** argv)
         ->capture_default_str();
     app.add_option("--operator", options.service.operators, "A user id that may do anything; may be repeated")
         ->type_name("UID");
-<<<<<<< HEAD
-    app.add_option("--record-quota", options.service.recordQuotaBytes, "The bytes that a player's own record may hold")
-        ->type_name("BYTES")
-        ->check(CLI::PositiveNumber.description(""))
-=======
     Environment& environment = options.service.environment;
     app.add_option("--links-per-address", environment.linksPerAddress, "Links that one network address may hold open")
         ->check(CLI::PositiveNumber)
@@ -98,7 +93,10 @@ int main(int argc, char** argv)
                    "Device sign-ins that one network address may make in a minute")
         ->check(CLI::PositiveNumber)
         ->type_name("N")
->>>>>>> srv-doors
+        ->capture_default_str();
+    app.add_option("--record-quota", environment.recordQuotaBytes, "The bytes that a player's own record may hold")
+        ->check(CLI::PositiveNumber)
+        ->type_name("BYTES")
         ->capture_default_str();
     CLI::Option* certificate = app.add_option("--tls-cert", options.tlsCertificate, "The certificate chain, as PEM")
                                    ->check(CLI::Validator(CLI::ExistingFile).description(""))

@@ -38,8 +38,8 @@ std::function<void(const StoreError&)> reportFailure(SessionPtr session, uint64_
 
 } // namespace
 
-DatabaseDesk::DatabaseDesk(StoreWorker& worker, const Environment& environment, size_t recordQuotaBytes)
-    : _worker(worker), _environment(environment), _quota(recordQuotaBytes)
+DatabaseDesk::DatabaseDesk(StoreWorker& worker, const Environment& environment)
+    : _worker(worker), _environment(environment), _quota(environment.recordQuotaBytes)
 {
     // What other processes write is noticed by looking again, as if the root had changed.
     const auto lookAgain = [this](Store& store) -> AfterCommit {

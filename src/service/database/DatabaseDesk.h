@@ -17,7 +17,7 @@ namespace service {
 // the store's thread carry it out, and answers after the commit.
 class DatabaseDesk {
 public:
-    DatabaseDesk(StoreWorker& worker, const Environment& environment, size_t recordQuotaBytes);
+    DatabaseDesk(StoreWorker& worker, const Environment& environment);
 
     AccessRules& rules() { return _rules; }
 
