@@ -20,8 +20,9 @@ constexpr size_t kMaxListeners = 64;
 // Of one request of the relay's stream, such as an event.
 constexpr size_t kMaxRelayRequestBytes = 16 * 1024;
 
-// Events that one link may send to its room a second, on average, and at once. In a four-player game that its test
-// runs four times faster than it is played, a player sent at most 84 events in a second and 60 in a quarter of one.
+// Events, entries and leaves that one link may send to its rooms a second, on average, and at once. In a four-player
+// game that its test runs four times faster than it is played, a player sent at most 84 events in a second and 60 in a
+// quarter of one.
 constexpr int kMaxRelayEventsPerSecond = 200;
 constexpr int kMaxRelayEventBurst = 400;
 // Rooms that one account may make in a minute; the game makes one for each search that finds nobody.
