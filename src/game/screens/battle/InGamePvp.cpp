@@ -155,7 +155,8 @@ void LayerInGameVexloDefense::updatePvp(float step)
 {
     for (const auto& [number, view] : playerMiniViews) {
         view->autoUpdate(step);
-        view->getPlayerUnit()->autoUpdate(step);
+        if (!view->isPlayerOut())
+            view->getPlayerUnit()->autoUpdate(step);
         const auto& players = photonManager->getAllPlayerDatas();
         if (const auto data = players.find(number); data != players.end())
             data->second->drainEvents([&](const PlayerEventData& event) { applyPlayerEvent(number, *view, event); });

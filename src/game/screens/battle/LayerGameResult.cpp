@@ -249,6 +249,13 @@ void LayerGameResult::refreshMyPercentage()
     if (!ranking)
         return;
 
+    // A share says something only of a best among other players' bests: with no best of the player's own, or nobody
+    // counted but the player, nothing is shown. The count may be read before a first best has been added to it, and
+    // then one other player cannot be told from none, so that case shows nothing either.
+    constexpr int kPlayerAndAnother = 2;
+    if (userStore().ranking[m_rule->rankingType].score <= 0 || ranking->zeroBucketCount < kPlayerAndAnother)
+        return;
+
     const auto total = static_cast<float>(ranking->zeroBucketCount);
     const auto above = static_cast<float>(ranking->nextBucketCount);
     const int percent = total > 0 ? static_cast<int>((total - above) / total * 100) : 0;

@@ -68,6 +68,9 @@ void TooltipBossInfo::loadBossStatInfo(const std::shared_ptr<InGameObjectInfo>& 
     const EnemyDetail* stats = boss ? boss->enemyDetail.get() : nullptr;
     requireChild(getNode(), "hp_gage")
         ->setColor(stats ? UiUtil::getHpColor3B(stats->enemyData->hpKind) : engine::colors::kWhite);
+    const bool shielded = stats && stats->enemyData->hpKind == EnemyHpType::Shield;
+    setChildVisible(getNode(), "icon_hp", !shielded);
+    setChildVisible(getNode(), "icon_shield", shielded);
     setChildText(getNode(), "text_hp", stats ? wholePart(stats->maxHp) : "???");
     setChildText(getNode(), "text_armor", stats ? wholePart(stats->armor) : "??");
     m_screen->ArrangeTwoNodesToCenter(kArmorPair);

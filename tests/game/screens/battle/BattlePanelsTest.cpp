@@ -40,7 +40,9 @@ TEST_F(BattlePanelsTest, AClearIsBookedCountedInAndKept)
     rule().score = 12345;
     winInLastPhase();
 
-    run("await LayerGameResult/victory_text\n"
+    // Other players' bests stand in the chapter's ranking, so that the result can tell the share beaten.
+    run("set-db /ranking/ri5/bucket/bi1 5\n"
+        "await LayerGameResult/victory_text\n"
         "expect-text LayerGameResult/node_score 12,345\n"
         "await LayerLevelUp\n"
         "expect-text LayerLevelUp/text_level ^" +
