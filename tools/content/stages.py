@@ -22,9 +22,12 @@ def _enemies(land, stage):
     return [",".join(shielded if phase == SHIELD_PHASE else walkers) for phase in range(PHASES_PER_STAGE)]
 
 
-def _boss(land, stage, stage_count):
+def _boss(campaign, land, stage):
+    """The lesser bosses take turns before the final one, unless the campaign has none."""
     lesser = _keys(land, "bosses")
-    return land.text("finalBoss") if stage == stage_count else lesser[(stage - 1) % len(lesser)]
+    if stage == campaign["stages"] or not campaign.get("lesserBosses", 1):
+        return land.text("finalBoss")
+    return lesser[(stage - 1) % len(lesser)]
 
 
 def _stage(campaign, land, stage, knobs):
@@ -50,7 +53,7 @@ def _stage(campaign, land, stage, knobs):
         "addWavePointPerWave": 0,
         "chapterFlow": "w w b",
         "enemyList[]": "; ".join(_enemies(land, stage)),
-        "bossList[]": _boss(land, stage, campaign["stages"]),
+        "bossList[]": _boss(campaign, land, stage),
     }
     return Row(campaign.place, {column: str(cell) for column, cell in cells.items()}, knobs)
 
