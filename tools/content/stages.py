@@ -32,7 +32,7 @@ def _boss(campaign, land, stage):
 
 def _stage(campaign, land, stage, knobs):
     tier, first_phase = campaign["tier"], (stage - 1) * PHASES_PER_STAGE
-    ease, loot = campaign.get("strength", 1), campaign.get("loot", 1)
+    ease, loot, tough = campaign.get("strength", 1), campaign.get("loot", 1), campaign.get("toughness", 1)
     cells = {
         "key": campaign.text("stageKey") % stage if "%" in campaign.text("stageKey") else campaign.text("stageKey"),
         "gameMode": campaign["gameMode"],
@@ -46,7 +46,7 @@ def _stage(campaign, land, stage, knobs):
         "baseScroll": round(knobs["scrolls"](tier) * loot),
         "accountExp": round(knobs["experience"](tier) * loot),
         "itemChance[]": "; ".join(map(str, knobs["equipment_chances"](tier))),
-        **_curve("RedHp", lambda phase: max(1, ease * knobs["hit_points"](tier, phase)), first_phase),
+        **_curve("RedHp", lambda phase: max(1, ease * tough * knobs["hit_points"](tier, phase)), first_phase),
         **_curve("BlueHp", lambda phase: max(1, ease * knobs["shield"](tier, phase)), first_phase),
         **_curve("EnemyArmor", lambda phase: ease * knobs["armour"](tier, phase), first_phase),
         "baseWavePointPerWave": campaign.get("wavePoints", knobs["wave_points"]),
