@@ -1,5 +1,7 @@
 #include "game/pvp/PhotonManager.h"
 
+#include "game/core/CEnv.h"
+#include "game/core/CGameStatus.h"
 #include "game/data/DataDungeonList.h"
 #include "game/data/GameMode.h"
 #include "game/data/ResourceManager.h"
@@ -9,8 +11,6 @@
 #include "game/pvp/PhotonInGameLayerDelegate.h"
 #include "game/pvp/PhotonMatchLayerDelegate.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/CGameStatus.h"
 #include "game/shell/MyApplication.h"
 #include "platform/engine/base/Diagnostics.h"
 

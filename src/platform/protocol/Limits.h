@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 
 // The bounds that both ends know. A client that keeps within them is never cut off.
@@ -18,5 +19,27 @@ constexpr size_t kMaxListeners = 64;
 
 // Of one request of the relay's stream, such as an event.
 constexpr size_t kMaxRelayRequestBytes = 16 * 1024;
+
+// Events that one link may send to its room a second, on average, and at once. In a four-player game that its test
+// runs four times faster than it is played, a player sent at most 84 events in a second and 60 in a quarter of one.
+constexpr int kMaxRelayEventsPerSecond = 200;
+constexpr int kMaxRelayEventBurst = 400;
+// Rooms that one account may make in a minute; the game makes one for each search that finds nobody.
+constexpr int kMaxRoomsMadePerMinute = 30;
+// Rooms in which one account may keep a place to come back to. The game never keeps one.
+constexpr int kMaxKeptPlaces = 4;
+
+// A link on which nobody has signed in for this long is closed.
+constexpr std::chrono::seconds kSignInDeadline{30};
+// Sign-ins that an account keeps; a new one revokes the oldest beyond them.
+constexpr int kMaxTokensPerAccount = 16;
+// Wrong passwords, or tries with an unknown e-mail address, allowed within a minute: for one account from one network
+// address, and for one address in all.
+constexpr int kMaxPasswordAttemptsPerAccount = 5;
+constexpr int kMaxPasswordAttemptsPerAddress = 60;
+// The defaults of the server's settings for each network address, which many players behind one router share: links
+// open at once, and device sign-ins a minute.
+constexpr int kDefaultLinksPerAddress = 64;
+constexpr int kDefaultDeviceSignInsPerAddress = 30;
 
 } // namespace protocol

@@ -24,6 +24,7 @@ public:
     int wait();
     int stop(int signal);
 
+    pid_t pid() const { return _pid; }
     std::string log() const;
     // Waits until the output has a line with `words`, and answers the rest of that line. Throws if none comes.
     std::string awaitLine(const std::string& words) const;

@@ -1,11 +1,11 @@
 #include "support/game/RuleFixture.h"
 
 #include "game/battle/rules/GameRuleVexloDefense.h"
+#include "game/core/CEnv.h"
 #include "game/data/DataDungeonList.h"
 #include "game/data/DataEnemyList.h"
 #include "game/managers/CharacterManager.h"
 #include "game/managers/UserInfoManager.h"
-#include "game/shell/CEnv.h"
 #include "support/game/TableFixture.h"
 
 void RuleFixture::SetUp()

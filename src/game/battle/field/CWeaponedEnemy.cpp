@@ -4,7 +4,7 @@
 #include "game/battle/field/CBullet.h"
 #include "game/battle/field/Countdown.h"
 #include "game/battle/stage/InGameObjectInfo.h"
-#include "game/shell/CEnv.h"
+#include "game/core/CEnv.h"
 #include "game/shell/ScreenHelpers.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/screens/battle/InGameUiTypes.h"
+#include "game/battle/rules/InGameUiTypes.h"
 
 #include <array>
 #include <memory>

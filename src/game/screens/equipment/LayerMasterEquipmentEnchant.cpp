@@ -1,5 +1,6 @@
 #include "game/screens/equipment/LayerMasterEquipmentEnchant.h"
 
+#include "game/core/CEnv.h"
 #include "game/data/DataItemList.h"
 #include "game/data/DataItemOptionList.h"
 #include "game/data/UserManagerHelper.h"
@@ -7,7 +8,6 @@
 #include "game/screens/equipment/EquipmentHelpers.h"
 #include "game/screens/equipment/LayerMasterEquipmentInfo.h"
 #include "game/screens/equipment/OptionTexts.h"
-#include "game/shell/CEnv.h"
 #include "game/shell/home/LayerHome.h"
 #include "game/widgets/CSpriteAnimation.h"
 #include "game/widgets/UiUtil.h"

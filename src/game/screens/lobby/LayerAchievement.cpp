@@ -1,8 +1,8 @@
 #include "game/screens/lobby/LayerAchievement.h"
 
+#include "game/core/CEnv.h"
 #include "game/managers/TutorialManager.h"
 #include "game/screens/lobby/RewardViews.h"
-#include "game/shell/CEnv.h"
 #include "game/shell/home/LayerHome.h"
 #include "game/widgets/WindowFit.h"
 #include "platform/engine/base/Diagnostics.h"

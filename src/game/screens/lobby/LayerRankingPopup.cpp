@@ -1,6 +1,7 @@
 #include "game/screens/lobby/LayerRankingPopup.h"
 
 #include "framework/util/UsefulFunction.h"
+#include "game/core/DebugLog.h"
 #include "game/data/DataDungeonList.h"
 #include "game/data/DataRankingList.h"
 #include "game/data/ResourceManager.h"
@@ -8,7 +9,6 @@
 #include "game/managers/UserInfoManager.h"
 #include "game/online/FirebaseDbManager.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/DebugLog.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ListView.h"

@@ -3,8 +3,8 @@
 #include "game/battle/field/MovingHole.h"
 #include "game/battle/field/MovingPortal.h"
 #include "game/battle/stage/PatternInfo.h"
+#include "game/core/SceneMessage.h"
 #include "game/screens/battle/LayerInGameVexloDefense.h"
-#include "game/shell/SceneMessage.h"
 #include "support/game/FieldFixture.h"
 
 using namespace engine;

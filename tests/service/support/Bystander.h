@@ -1,0 +1,103 @@
+#pragma once
+
+#include "service/support/Deployment.h"
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Watches a server's resident memory from beside it, and keeps the highest figure seen.
+class MemorySampler {
+public:
+    explicit MemorySampler(pid_t pid, std::chrono::milliseconds interval = std::chrono::milliseconds(10));
+    MemorySampler(const MemorySampler&) = delete;
+    MemorySampler& operator=(const MemorySampler&) = delete;
+    ~MemorySampler();
+
+    void stop();
+    // In MB; 0 before the first sample.
+    double peakMb() const { return static_cast<double>(_peakKb) / 1024; }
+    double lastMb() const { return static_cast<double>(_lastKb) / 1024; }
+
+    // The resident memory of a process in KB, or 0 if it is gone.
+    static size_t residentKb(pid_t pid);
+
+private:
+    std::atomic<size_t> _peakKb = 0;
+    std::atomic<size_t> _lastKb = 0;
+    std::atomic<bool> _isStopping = false;
+    std::thread _thread;
+};
+
+// A player who has nothing to do with an attack: signed in on a link of its own, it saves one small value to its own
+// record every `interval` or as soon as the last save is answered, if that is later, and times every save.
+class HonestPlayer {
+public:
+    struct Figures {
+        size_t saves = 0;
+        size_t failures = 0;
+        // Of the saves answered; a save still unanswered when the player stopped counts in `maxMs` for its wait.
+        double p50Ms = 0;
+        double p99Ms = 0;
+        double maxMs = 0;
+        std::string firstFailure;
+    };
+
+    // Returns once the player has signed in and made its first save.
+    explicit HonestPlayer(Deployment& deployment, std::chrono::milliseconds interval = std::chrono::milliseconds(75));
+    HonestPlayer(const HonestPlayer&) = delete;
+    HonestPlayer& operator=(const HonestPlayer&) = delete;
+    ~HonestPlayer();
+
+    void stop();
+    Figures figures() const;
+    const std::string& uid() const { return _uid; }
+
+private:
+    void play(std::shared_ptr<protocol::Transport> transport);
+
+    std::chrono::milliseconds _interval;
+    std::string _uid;
+    std::atomic<bool> _isReady = false;
+    std::atomic<bool> _isStopping = false;
+    mutable std::mutex _mutex;
+    std::vector<double> _latenciesMs;
+    size_t _failures = 0;
+    std::string _firstFailure;
+    std::chrono::steady_clock::time_point _pendingSince{};
+    std::thread _thread;
+};
+
+// An honest player and a sampler of one server's memory, held beside an attack:
+//
+//     Bystanders bystanders(deployment);
+//     ... attack ...
+//     bystanders.expectUnhurt(250ms, 2s, 512);
+//
+// expectUnhurt stops both and adds a test failure for each bound that was broken while they watched.
+class Bystanders {
+public:
+    explicit Bystanders(Deployment& deployment, size_t serverIndex = 0,
+                        std::chrono::milliseconds interval = std::chrono::milliseconds(75));
+
+    void stop();
+    void expectUnhurt(std::chrono::milliseconds p99, std::chrono::milliseconds max, double peakRssMb);
+
+    HonestPlayer::Figures figures() const { return _player.figures(); }
+    double peakRssMb() const { return _memory.peakMb(); }
+    HonestPlayer& player() { return _player; }
+    MemorySampler& memory() { return _memory; }
+    // One line with every figure, for a failure message or a log.
+    std::string summary() const;
+
+private:
+    ChildProcess& _server;
+    MemorySampler _memory;
+    HonestPlayer _player;
+};
