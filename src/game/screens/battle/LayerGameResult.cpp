@@ -241,25 +241,16 @@ void LayerGameResult::autoUpdate(float)
 
 void LayerGameResult::refreshMyPercentage()
 {
-    constexpr int kHighestPercent = 99;
-
     if (!isChapterMode(m_game->gameMode))
         return;
     const auto ranking = UserInfoManager::getRankingManager()->getRankingInfo(m_rule->rankingType);
     if (!ranking)
         return;
 
-    // A share says something only of a best among other players' bests: with no best of the player's own, or nobody
-    // counted but the player, nothing is shown. The count may be read before a first best has been added to it, and
-    // then one other player cannot be told from none, so that case shows nothing either.
-    constexpr int kPlayerAndAnother = 2;
-    if (userStore().ranking[m_rule->rankingType].score <= 0 || ranking->zeroBucketCount < kPlayerAndAnother)
+    const std::optional<int> share = ranking->shareBeatenBy(userStore().ranking[m_rule->rankingType].score);
+    if (!share)
         return;
-
-    const auto total = static_cast<float>(ranking->zeroBucketCount);
-    const auto above = static_cast<float>(ranking->nextBucketCount);
-    const int percent = total > 0 ? static_cast<int>((total - above) / total * 100) : 0;
-    setText("text_percent", formatText("%d%%", std::clamp(percent, 0, kHighestPercent)));
+    setText("text_percent", formatText("%d%%", *share));
     setPercentageShown(true);
     arrangeMyScorePercentUi();
 }
