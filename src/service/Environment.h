@@ -24,6 +24,8 @@ struct Environment {
     // a proxy, which all links seem to come from, raises them.
     int linksPerAddress = protocol::kDefaultLinksPerAddress;
     int deviceSignInsPerAddress = protocol::kDefaultDeviceSignInsPerAddress;
+    // What a player's own record may hold.
+    size_t recordQuotaBytes = protocol::kDefaultRecordQuotaBytes;
 
     int64_t seconds() const { return now() / 1000; }
     void notice(const std::string& line) const { log(Severity::Notice, line); }

@@ -27,10 +27,10 @@ std::string newSecret()
 }
 
 // Makes rooms on one link, `kAtATime` at a time, leaving each at once, until a whole batch makes none or the table is
-// full. Answers the rooms made and the last refusal.
+// full. Answers the rooms made and the last refusal. Two batches stay within the link's burst of entries and leaves.
 std::pair<int, std::string> makeRooms(Attacker& attacker, size_t link, bool keepsPlaces)
 {
-    constexpr int kAtATime = 200;
+    constexpr int kAtATime = kMaxRelayEventBurst / 4;
     constexpr int kBatches = 250;
     const JoinRoom make{.mode = JoinMode::Create, .settings = {.playerTtlMs = 60'000, .emptyRoomTtlMs = 60'000}};
     int made = 0;
@@ -96,8 +96,13 @@ TEST(HostileLink, CannotFillTheRoomTableByMakingRoomsAndKeepingPlaces)
     EXPECT_THAT(deployment.server().log(), HasSubstr("may not enter a room"));
 }
 
+// Floods a room with events, or with the news of its own coming and going.
 TEST(HostileLink, ALinkThatFloodsItsRoomIsCutOff)
 {
+    const std::vector<std::pair<const char*, std::vector<Request::Body>>> floods = {
+        {"events", {RoomEvent{.code = 12, .content = std::string(1000, 'x')}}},
+        {"entries and leaves", {LeaveRoom{}, JoinRoom{.mode = JoinMode::Join, .roomName = "flooded"}}},
+    };
     Deployment deployment(Topology::SocketOnSqlite);
     Bystanders bystanders(deployment);
     Attacker honest(deployment.url(), kHonestAddress);
@@ -107,22 +112,27 @@ TEST(HostileLink, ALinkThatFloodsItsRoomIsCutOff)
     ASSERT_TRUE(honest.receive(host));
 
     Attacker attacker(deployment.url(), "127.0.0.2");
-    const size_t link = attacker.open().value();
-    ASSERT_EQ(attacker.signIn(link, newSecret()), 0);
-    attacker.send(link, {0, JoinRoom{.mode = JoinMode::Join, .roomName = "flooded"}});
-    ASSERT_TRUE(attacker.receive(link));
+    for (const auto& [what, flood] : floods) {
+        SCOPED_TRACE(what);
+        const size_t link = attacker.open().value();
+        ASSERT_EQ(attacker.signIn(link, newSecret()), 0);
+        attacker.send(link, {0, JoinRoom{.mode = JoinMode::Join, .roomName = "flooded"}});
+        ASSERT_TRUE(attacker.receive(link));
+        ASSERT_TRUE(honest.receive(host));
 
-    constexpr int kEvents = 20'000;
-    const auto start = steady_clock::now();
-    for (int i = 0; i < kEvents && attacker.isOpen(link); ++i)
-        attacker.send(link, {0, RoomEvent{.code = 12, .content = std::string(1000, 'x')}});
-    EXPECT_TRUE(attacker.awaitClosed(link, 10s));
-    const double seconds = duration<double>(steady_clock::now() - start).count();
+        constexpr int kMessages = 20'000;
+        const auto start = steady_clock::now();
+        for (int i = 0; i < kMessages && attacker.isOpen(link); ++i)
+            attacker.send(link, {0, flood[i % flood.size()]});
+        EXPECT_TRUE(attacker.awaitClosed(link, 10s));
+        const double seconds = duration<double>(steady_clock::now() - start).count();
 
-    int passedOn = 0;
-    while (const std::optional<Reply> reply = honest.receive(host, 500ms))
-        passedOn += std::holds_alternative<RoomEvent>(reply->body) ? 1 : 0;
-    EXPECT_LE(passedOn, kMaxRelayEventBurst + kMaxRelayEventsPerSecond * (seconds + 1));
+        // Each message that got through told the host one thing; the last one, that the attacker left.
+        int passedOn = 0;
+        while (honest.receive(host, 500ms))
+            ++passedOn;
+        EXPECT_LE(passedOn, kMaxRelayEventBurst + kMaxRelayEventsPerSecond * (seconds + 1) + 1);
+    }
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
     EXPECT_THAT(deployment.server().log(), HasSubstr("events a second to its room"));
 }

@@ -6,6 +6,7 @@
 
 #include <numeric>
 #include <thread>
+#include <utility>
 
 namespace bench {
 
@@ -197,7 +198,11 @@ void runServer(const std::string& scratchFolder)
 {
     Server::raiseFileLimit();
     const std::string file = scratchFolder + "/bench.sqlite";
-    Server server({.service = {.database = file}});
+    Server::Options options{.service = {.database = file}};
+    // The whole crowd comes from one address, as from behind one proxy.
+    options.service.environment.linksPerAddress = static_cast<int>(kConnections);
+    options.service.environment.deviceSignInsPerAddress = static_cast<int>(kConnections);
+    Server server(std::move(options));
     Crowd crowd(server.port(), kConnections);
     measureWrites(server, crowd, file);
     measureBestLists(server);

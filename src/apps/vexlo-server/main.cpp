@@ -94,6 +94,10 @@ int main(int argc, char** argv)
         ->check(CLI::PositiveNumber)
         ->type_name("N")
         ->capture_default_str();
+    app.add_option("--record-quota", environment.recordQuotaBytes, "The bytes that a player's own record may hold")
+        ->check(CLI::PositiveNumber)
+        ->type_name("BYTES")
+        ->capture_default_str();
     CLI::Option* certificate = app.add_option("--tls-cert", options.tlsCertificate, "The certificate chain, as PEM")
                                    ->check(CLI::Validator(CLI::ExistingFile).description(""))
                                    ->type_name("FILE");

@@ -56,6 +56,8 @@ public:
     // --- For the screens
     // Where a screen leaves the box that the tutorial is to highlight: "x", "y", "width" and "height".
     Util::Map<Util::String, Util::Variant>& GetReservedDataMap() { return m_ReservedDataMap; }
+    // Writes that box over the one before, and leaves every other entry, such as the pre-check's, as it is.
+    void SetReservedRect(float x, float y, float width, float height);
     void setLayerInGame(LayerInGameInterface* screen) { m_LayerInGame = screen; }
     void replayLastTutorialVideo();
     static Util::String CreateChapterEnterCondition(int chapter, int stage);

@@ -14,6 +14,7 @@
 #include "platform/engine/actions/Scheduler.h"
 #include "platform/engine/app/Engine.h"
 #include "platform/engine/base/Diagnostics.h"
+#include "platform/protocol/RelayMessages.h"
 
 #include <algorithm>
 #include <random>
@@ -344,6 +345,9 @@ void PhotonManager::joinRandomOrCreateRoomReturn(int localPlayerNr, const Hashta
     }
     if (m_tries <= 1 && m_matchDelegate)
         m_matchDelegate->setCancelButtonVisible(true);
+    // Asked again at once, a bound of the relay would refuse again, and the search would spin for as long as it lasts.
+    if (errorCode == static_cast<int>(protocol::RelayError::LimitReached))
+        return giveUpOnRefusal();
     if (errorCode != 0)
         return tryNextMatch();
 

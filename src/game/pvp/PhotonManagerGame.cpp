@@ -2,6 +2,7 @@
 
 #include "game/core/CEnv.h"
 #include "game/core/CGameStatus.h"
+#include "game/core/DebugLog.h"
 #include "game/data/DataDungeonList.h"
 #include "game/data/GameMode.h"
 #include "game/data/ResourceManager.h"
@@ -12,12 +13,23 @@
 #include "game/pvp/PhotonMatchLayerDelegate.h"
 #include "game/record/CUserManager.h"
 #include "game/shell/MyApplication.h"
+#include "game/shell/SceneBase.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>
 
 using State = PhotonManagerState;
 using Type = PlayerEventType;
+
+// Here, where scenes are known.
+void PhotonManager::giveUpOnRefusal()
+{
+    debugLog(DebugLogType::Warning, SubDebugLogType::PHOTON, "the relay refused the search for one of its bounds");
+    if (m_matchDelegate)
+        m_matchDelegate->notifyConnectionFailed();
+    if (SceneBase* scene = MyApplication::GetCurrentScene())
+        scene->ShowNetworkFailLayer();
+}
 
 void PhotonManager::loadInGame()
 {

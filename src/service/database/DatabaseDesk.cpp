@@ -39,7 +39,7 @@ std::function<void(const StoreError&)> reportFailure(SessionPtr session, uint64_
 } // namespace
 
 DatabaseDesk::DatabaseDesk(StoreWorker& worker, const Environment& environment)
-    : _worker(worker), _environment(environment)
+    : _worker(worker), _environment(environment), _quota(environment.recordQuotaBytes)
 {
     // What other processes write is noticed by looking again, as if the root had changed.
     const auto lookAgain = [this](Store& store) -> AfterCommit {
@@ -95,10 +95,15 @@ void DatabaseDesk::post(const SessionPtr& session, uint64_t id, Write write)
             session->answer(id, std::move(answer));
         };
     };
-    _worker.post({Access::Write, std::move(run), reportFailure(session, id)});
+    // What was counted against the quotas may not have been committed.
+    auto fail = [this, report = reportFailure(session, id)](const StoreError& error) {
+        _quota.forgetAll();
+        report(error);
+    };
+    _worker.post({Access::Write, std::move(run), std::move(fail)});
 }
 
-Answer DatabaseDesk::writeOnce(Store& store, const Write& write) const
+Answer DatabaseDesk::writeOnce(Store& store, const Write& write)
 {
     const std::string writer = write.uid + ' ' + write.stamp.client;
     if (const auto receipt = store.findReceipt(writer); receipt && write.stamp.serial <= receipt->serial) {
@@ -122,7 +127,7 @@ Answer DatabaseDesk::writeOnce(Store& store, const Write& write) const
     return answer;
 }
 
-Answer DatabaseDesk::tryWrite(Store& store, const Write& write) const
+Answer DatabaseDesk::tryWrite(Store& store, const Write& write)
 {
     if (write.expected) {
         Answer present = read(store, write.uid, {write.changes.front().path, {}});
@@ -132,11 +137,43 @@ Answer DatabaseDesk::tryWrite(Store& store, const Write& write) const
             return present;
     }
     for (const Change& change : write.changes) {
-        if (!_rules.mayWrite(write.uid, change, store.tree()))
-            return denial("write", change.path);
+        // The paths in their messages are the client's own text, which stays out of the log.
+        if (const auto refusal = _rules.checkWrite(write.uid, change, store.tree()))
+            return refuse(write.uid, *refusal,
+                          refusal->error == kErrorPermissionDenied ? "a path it may not write"
+                                                                   : "a value out of shape");
+    }
+    if (_rules.isOperator(write.uid)) {
+        _quota.forget(write.changes);
+    } else if (const auto excess = _quota.admit(store.tree(), write.uid, write.changes)) {
+        return refuse(write.uid, Refusal(kErrorTooLarge, *excess), {});
     }
     store.tree().apply(write.changes);
     return Answer::success();
+}
+
+Answer DatabaseDesk::refuse(const std::string& uid, const Refusal& refusal, std::string_view limit)
+{
+    logRefusal(uid, limit.empty() ? refusal.what() : limit);
+    return Answer::failure(refusal.error, refusal.what());
+}
+
+void DatabaseDesk::logRefusal(const std::string& uid, std::string_view why)
+{
+    // A client that keeps asking for what it may not have gets a line a second, not a line for each request.
+    constexpr size_t kMostLoggers = 10'000;
+    const int64_t now = _environment.seconds();
+    if (_refusalsLogged.size() >= kMostLoggers)
+        _refusalsLogged.clear();
+    auto& [second, withheld] = _refusalsLogged[uid];
+    if (second == now) {
+        ++withheld;
+        return;
+    }
+    const std::string more = withheld > 0 ? " (and " + std::to_string(withheld) + " more before)" : "";
+    second = now;
+    withheld = 0;
+    _environment.notice("refused a write of " + uid + ": " + std::string(why) + more);
 }
 
 void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Listen listen)
@@ -242,6 +279,7 @@ void DatabaseDesk::writeUnchecked(const std::string& path, const Variant& value)
 {
     const auto outcome = std::make_shared<std::promise<void>>();
     const auto run = [this, outcome, change = makeChange(path, value)](Store& store) -> AfterCommit {
+        _quota.forget({&change, 1});
         store.tree().apply({&change, 1});
         return [this, outcome, sightings = lookForListeners(store, {&change, 1})] {
             tellListeners(sightings);

@@ -2,12 +2,14 @@
 
 #include "service/Session.h"
 #include "service/database/AccessRules.h"
+#include "service/database/RecordQuota.h"
 #include "service/store/StoreWorker.h"
 
 #include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 
 namespace service {
 
@@ -59,8 +61,11 @@ private:
 
     protocol::Answer read(Store& store, const std::string& uid, const protocol::Read& read) const;
     void post(const SessionPtr& session, uint64_t id, Write write);
-    protocol::Answer writeOnce(Store& store, const Write& write) const;
-    protocol::Answer tryWrite(Store& store, const Write& write) const;
+    protocol::Answer writeOnce(Store& store, const Write& write);
+    protocol::Answer tryWrite(Store& store, const Write& write);
+    // Tells the log, in `limit` or else in the refusal's own words, which must then hold no text of the client's.
+    protocol::Answer refuse(const std::string& uid, const Refusal& refusal, std::string_view limit);
+    void logRefusal(const std::string& uid, std::string_view why);
 
     size_t countListeners(const Session& session) const;
     Sightings lookForListeners(Store& store, std::span<const Change> changes);
@@ -70,6 +75,9 @@ private:
     StoreWorker& _worker;
     const Environment& _environment;
     AccessRules _rules;
+    RecordQuota _quota;
+    // By user id: the last second in which a refusal was logged, and how many have not been since.
+    std::unordered_map<std::string, std::pair<int64_t, size_t>> _refusalsLogged;
     // The store's thread enters and reads the listeners, and the thread that tells the outcomes sends to them.
     std::mutex _listenersMutex;
     std::map<ListenerKey, Listener> _listeners;

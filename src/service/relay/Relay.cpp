@@ -52,6 +52,9 @@ void Relay::serve(const SessionPtr& session, uint64_t id, RelayHello)
 void Relay::serve(const SessionPtr& session, uint64_t, JoinRoom request)
 {
     const std::lock_guard lock(_mutex);
+    // Each entry is told to the room, so that joining and leaving over and over would flood it as events do.
+    if (!spendEvent(*session))
+        return;
     try {
         if (_seats.contains(session.get()))
             refuse(RelayError::AlreadyInRoom);
@@ -135,6 +138,11 @@ void Relay::removeAbandonedRooms()
 
 void Relay::serve(const SessionPtr& session, uint64_t, LeaveRoom request)
 {
+    {
+        const std::lock_guard lock(_mutex);
+        if (!spendEvent(*session))
+            return;
+    }
     remove(*session, request.willComeBack);
     session->send({RoomLeft{}});
 }

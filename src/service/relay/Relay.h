@@ -38,7 +38,7 @@ private:
     Room& chooseRoom(const std::string& uid, protocol::JoinRoom& request);
     Room& createRoom(const std::string& uid, protocol::JoinRoom& request);
     size_t countKeptPlaces(const std::string& uid, int64_t now) const;
-    // False when the link has sent more than its share of the room's stream.
+    // False when the link has sent more than its share of the room's stream: its events, switches, entries and leaves.
     bool spendEvent(Session& session);
     Room* findRoom(const std::string& name);
     void removeAbandonedRooms();

@@ -2,6 +2,8 @@
 
 #include "service/store/Seed.h"
 
+#include <algorithm>
+
 namespace service {
 
 namespace {
@@ -79,6 +81,10 @@ bool Store::addAccount(const std::string& email, const Account& account)
 
 void Store::addToken(const std::string& digest, const std::string& uid, int64_t issued)
 {
+    // After the account's newest, so that its tokens are in the order of their sign-ins also within one millisecond
+    // or when the clock is set back.
+    _sql->run("SELECT issued FROM tokens WHERE uid = $1 ORDER BY issued DESC LIMIT 1", {uid},
+              [&](const SqlRow& row) { issued = std::max(issued, row.integer(0) + 1); });
     _sql->run("INSERT INTO tokens VALUES ($1, $2, $3)", {digest, uid, issued});
 }
 
@@ -96,7 +102,7 @@ void Store::removeToken(const std::string& digest)
 
 void Store::keepNewestTokens(const std::string& uid, int count)
 {
-    // Tokens of one millisecond are told apart by their digests, which is as good as any order among them.
+    // An account's tokens differ in `issued`; the digest only makes the order whole.
     _sql->run("DELETE FROM tokens WHERE uid = $1 AND digest NOT IN "
               "(SELECT digest FROM tokens WHERE uid = $1 ORDER BY issued DESC, digest DESC LIMIT $2)",
               {uid, int64_t{count}});

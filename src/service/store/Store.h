@@ -38,7 +38,8 @@ public:
     // False when the address is taken.
     bool addAccount(const std::string& email, const Account& account);
 
-    // `issued` is in milliseconds, which orders an account's tokens; files of before hold seconds, which are older.
+    // `issued` is in milliseconds, and is stored as at least one after the account's newest token, so that it orders
+    // them; files of before hold seconds, which are older.
     void addToken(const std::string& digest, const std::string& uid, int64_t issued);
     std::optional<std::string> findTokenOwner(const std::string& digest);
     void removeToken(const std::string& digest);

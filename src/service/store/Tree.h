@@ -23,6 +23,9 @@ public:
 
     void apply(std::span<const Change> changes);
 
+    // What a node and all below it take: the bytes of each value's path and text.
+    size_t bytesWithin(const std::string& path);
+
 private:
     bool overwrite(const Change::Leaf& leaf);
     void insert(const Change::Leaf& leaf);

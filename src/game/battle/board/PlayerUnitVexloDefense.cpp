@@ -34,7 +34,8 @@ constexpr int kUpgradeLevelCap = 10;
 constexpr int kNoLevelCap = 9999;
 constexpr float kFirstRuneCooltime = 10;
 
-// The draws of the tutorial, so that its script can rely on them.
+// The draws of the tutorial, so that its script can rely on them: its words name the first four (a crossbow, two
+// storms and a crystal), and it upgrades the storms.
 std::vector<std::pair<CharacterType, bool>> tutorialTowers()
 {
     constexpr int kKinds[] = {1, 2, 2, 3, 2, 0, 1, 3, 3, 2, 3, 2, 1, 0, 1, 2, 3, 2, 0, 1, 2, 1, 1, 0, 0, 1, 2, 3, 0, 1};

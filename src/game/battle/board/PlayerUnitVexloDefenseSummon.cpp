@@ -107,7 +107,9 @@ void PlayerUnitVexloDefense::fuseBySummon(VexloTower& tower)
 {
     fuse(tower);
     layerInGame->showCommonAlarmWithParam(CommonAlarmMessageType::FusedTowers, static_cast<int>(tower.damageScale));
-    layerInGame->getFusionRankInfoTooltip()->updateRankImage(tower.slot, tower.fusionCount);
+    // A game played without its screen has no tooltip to update.
+    if (auto tooltip = layerInGame->getFusionRankInfoTooltip())
+        tooltip->updateRankImage(tower.slot, tower.fusionCount);
     int& best = gameRule->battleLog->bestTowerFusion;
     best = std::max(best, tower.fusionCount);
 }

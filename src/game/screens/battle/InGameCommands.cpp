@@ -220,6 +220,11 @@ void LayerInGameVexloDefense::showNextStep(Command command, const CommandButtonU
     if (const int slot = indexInFamily(command, Command::SendElite0); slot >= 0) {
         const EliteEnemySpec& spec = characterDetail->eliteEnemySpecs[slot];
         ui.hpGage->setColor(UiUtil::getHpColor3B(spec.enemy->hpKind));
+        const bool shielded = spec.enemy->hpKind == EnemyHpType::Shield;
+        if (ui.hpIcon && ui.shieldIcon) {
+            ui.hpIcon->setVisible(!shielded);
+            ui.shieldIcon->setVisible(shielded);
+        }
         ui.statText->setText(std::to_string(spec.hp));
         ui.rewardText->setText(std::to_string(static_cast<int>(spec.rewardSp)));
     }

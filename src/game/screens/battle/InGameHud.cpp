@@ -202,6 +202,8 @@ void LayerInGameVexloDefense::bindCommandButton(Command command)
     ui.levelText = ui.button->findChild<Text>("text_level");
     ui.rewardText = ui.button->findChild<Text>("text_reward");
     ui.hpGage = ui.button->findChild("hp_gage");
+    ui.hpIcon = ui.button->findChild("icon_hp");
+    ui.shieldIcon = ui.button->findChild("icon_shield");
     ui.buyButton = ui.button->findChild<Widget>("btn_buy");
     if (ui.buyButton) {
         SetButtonClickCallback(ui.buyButton, "command", toInt(command));

@@ -292,6 +292,7 @@ private:
     UnitPtr takePooledUnit(const RecordPtr& record);
     UnitPtr makeUnit(const RecordPtr& record);
     UnitPtr makeBoss(const RecordPtr& record);
+    UnitPtr makeArmedEnemy(const RecordPtr& record);
     CsbPlayer* addToMap(const std::string& sceneFile, int zOrder);
     void registerUnit(const RecordPtr& record, const UnitPtr& unit);
     void addEnemyToPool(enObjectType kind);

@@ -64,6 +64,9 @@ void askForWhatIsOld(const DataRanking& ranking, RankingInfo& info, int ownScore
             cloud->queryRankingData(type, RankingQueryType::NextBucket,
                                     ResourceManager::getInstance()->m_rankingList->getNextBucketIndex(type, ownScore));
         }
+        // A count already answered is taken as read; the poll redraws the share when both counts are in again.
+        if (info.zeroBucketState == RankingQueryState::Answered)
+            info.zeroBucketState = RankingQueryState::Idle;
     }
     if (now - info.bestQueryTime >= period)
         cloud->queryRankingData(type, RankingQueryType::BestList, kFirstBucket);
