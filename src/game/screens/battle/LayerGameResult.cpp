@@ -155,9 +155,12 @@ void LayerGameResult::showScore()
 void LayerGameResult::showPvpRating()
 {
     const int change = m_outcome.pvpRatingChange;
+    // A rating that stopped at 0 did not change, and a plus in green would read as a gain after a defeat.
+    const char* format = change > 0    ? "%s &&00:@LIGHT_GREEN:(+%d)&&"
+                         : change == 0 ? "%s &&00:@GRAY:(\u00b10)&&"
+                                       : "%s &&00:@LIGHT_RED:(%d)&&";
     UiTextMultiColor(requireChild<engine::ui::Text>(find("node_score_pvp"), "text_score"))
-        .SetString(formatText(change >= 0 ? "%s &&00:@LIGHT_GREEN:(+%d)&&" : "%s &&00:@LIGHT_RED:(%d)&&",
-                              withCommas(m_outcome.pvpRating), change));
+        .SetString(formatText(format, withCommas(m_outcome.pvpRating), change));
     ArrangeTwoNodesToCenter("pvp_score");
 }
 
