@@ -23,12 +23,16 @@ public:
 
     void apply(std::span<const Change> changes);
 
+    // How many bytes of paths and values reads have taken from the database so far.
+    size_t bytesRead() const { return _bytesRead; }
+
 private:
     bool overwrite(const Change::Leaf& leaf);
     void insert(const Change::Leaf& leaf);
     void removeValuesAbove(std::string_view path, std::set<std::string_view>& cleared);
 
     SqlConnection& _sql;
+    size_t _bytesRead = 0;
 };
 
 } // namespace service
