@@ -239,7 +239,17 @@ void Session::send(const Reply& reply)
 void Session::sendEncoded(std::string bytes)
 {
     std::unique_lock lock(_sendMutex);
-    _slots.push_back(std::make_shared<Slot>(Slot{std::move(bytes), true, 0}));
+    if (!_slots.empty() || _isSending) {
+        _slots.push_back(std::make_shared<Slot>(Slot{std::move(bytes), true, 0}));
+        return sendReady(lock);
+    }
+    // The usual case: nothing waits before it.
+    _isSending = true;
+    lock.unlock();
+    if (const auto peer = _peer.lock(); peer && !_isClosed)
+        peer->send(std::move(bytes));
+    lock.lock();
+    _isSending = false;
     sendReady(lock);
 }
 

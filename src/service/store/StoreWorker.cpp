@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 namespace service {
 
@@ -154,38 +153,52 @@ bool StoreWorker::hasRunnableJob()
 }
 
 // Takes the jobs that may run now, a job of each owner in turn, the cheapest owner first. Jobs of closed links go to
-// `dropped`.
+// `dropped`. Jobs that wait for a full link are rare, and are only stepped over.
 std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped)
 {
     const Clock::time_point now = Clock::now();
     struct Runnable {
         double spent;
         double perJob;
-        std::deque<Job> jobs;
+        std::deque<Job>* jobs;
+        // Before this, all jobs wait for their links.
+        size_t next = 0;
     };
+    std::vector<const JobSource*> full;
+    const auto isFull = [&](JobSource* source) {
+        if (std::find(full.begin(), full.end(), source) != full.end())
+            return true;
+        if (!source->isFull())
+            return false;
+        full.push_back(source);
+        return true;
+    };
+    // Steps over the jobs that wait, and drops those of closed links; false when none is left to take.
+    const auto advance = [&](Runnable& owner) {
+        std::deque<Job>& jobs = *owner.jobs;
+        while (owner.next < jobs.size()) {
+            JobSource* source = jobs[owner.next].source.get();
+            if (source && source->isGone()) {
+                dropped.push_back(std::move(jobs[owner.next]));
+                jobs.erase(jobs.begin() + static_cast<ptrdiff_t>(owner.next));
+                --_jobCount;
+            } else if (source && isFull(source)) {
+                ++owner.next;
+            } else {
+                return true;
+            }
+        }
+        return false;
+    };
+
     std::vector<Runnable> runnable;
-    for (auto entry = _queues.begin(); entry != _queues.end();) {
-        std::deque<Job> kept;
-        std::deque<Job> ready;
-        std::set<const JobSource*> full;
-        for (Job& job : entry->second.jobs) {
-            JobSource* source = job.source.get();
-            if (source && source->isGone())
-                dropped.push_back(std::move(job));
-            else if (source && (full.contains(source) || (source->isFull() && full.insert(source).second)))
-                kept.push_back(std::move(job));
-            else
-                ready.push_back(std::move(job));
-        }
-        _jobCount -= entry->second.jobs.size();
-        entry->second.jobs = std::move(kept);
-        _jobCount += entry->second.jobs.size();
-        if (!ready.empty()) {
-            const auto cost = _costs.find(entry->first);
-            runnable.push_back(
-                {spentBy(entry->first, now), cost == _costs.end() ? 0 : cost->second.perJob, std::move(ready)});
-        }
-        entry = entry->second.jobs.empty() ? _queues.erase(entry) : std::next(entry);
+    for (auto& [name, queue] : _queues) {
+        if (queue.jobs.empty())
+            continue;
+        const auto cost = _costs.find(name);
+        Runnable owner{spentBy(name, now), cost == _costs.end() ? 0 : cost->second.perJob, &queue.jobs};
+        if (advance(owner))
+            runnable.push_back(owner);
     }
     std::sort(runnable.begin(), runnable.end(), [](const Runnable& a, const Runnable& b) { return a.spent < b.spent; });
 
@@ -194,27 +207,22 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped)
     for (bool isTaking = true; isTaking && batch.size() < kMaxBatch;) {
         isTaking = false;
         for (Runnable& owner : runnable) {
-            if (owner.jobs.empty() || batch.size() >= kMaxBatch)
+            if (batch.size() >= kMaxBatch || owner.next >= owner.jobs->size() || !advance(owner))
                 continue;
             if (!batch.empty() && expectedSeconds + owner.perJob > kBatchSeconds) {
-                owner.perJob = HUGE_VAL;
+                owner.next = owner.jobs->size();
                 continue;
             }
             expectedSeconds += owner.perJob;
-            batch.push_back(std::move(owner.jobs.front()));
-            owner.jobs.pop_front();
+            batch.push_back(std::move((*owner.jobs)[owner.next]));
+            owner.jobs->erase(owner.jobs->begin() + static_cast<ptrdiff_t>(owner.next));
+            --_jobCount;
             isTaking = true;
         }
     }
-    // What did not fit waits at the front of its owner's queue.
-    for (Runnable& owner : runnable) {
-        if (owner.jobs.empty())
-            continue;
-        Queue& queue = _queues[owner.jobs.front().owner];
-        _jobCount += owner.jobs.size();
-        queue.jobs.insert(queue.jobs.begin(), std::make_move_iterator(owner.jobs.begin()),
-                          std::make_move_iterator(owner.jobs.end()));
-    }
+    // Owners without work are forgotten now and then; most come back soon.
+    if (_queues.size() > kMaxBatch)
+        std::erase_if(_queues, [](const auto& entry) { return entry.second.jobs.empty(); });
     return batch;
 }
 
@@ -241,7 +249,6 @@ void StoreWorker::charge(const std::string& owner, Clock::duration time)
     constexpr size_t kMaxOwnersKept = 10'000;
     const Clock::time_point now = Clock::now();
     const double seconds = std::chrono::duration<double>(time).count();
-    const std::lock_guard lock(_mutex);
     // Those that have cost little lately are forgotten first; they lose nothing by it.
     if (_costs.size() >= kMaxOwnersKept && !_costs.contains(owner))
         std::erase_if(_costs, [&](const auto& entry) { return spentBy(entry.first, now) < kBatchSeconds; });

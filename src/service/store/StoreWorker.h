@@ -5,9 +5,9 @@
 
 #include <condition_variable>
 #include <deque>
-#include <map>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 namespace service {
 
@@ -100,9 +100,10 @@ private:
 
     mutable std::mutex _mutex;
     std::condition_variable _wakeUp;
-    std::map<std::string, Queue> _queues;
+    std::unordered_map<std::string, Queue> _queues;
     size_t _jobCount = 0;
-    std::map<std::string, Cost> _costs;
+    // Only the store's thread uses it.
+    std::unordered_map<std::string, Cost> _costs;
     bool _isStopping = false;
     uint64_t _commitCount = 0;
 
