@@ -1,12 +1,16 @@
-# A room is one folder of sources built as one object library. Object libraries keep every static initialiser, which
-# the class factory and the screen registry depend on.
+# A room is one folder of sources, or a few, built as one object library. Object libraries keep every static
+# initialiser, which the class factory and the screen registry depend on.
 
 set(VEXLO_STANDARD_HEADERS
     <algorithm> <array> <chrono> <cmath> <cstdint> <cstring> <deque> <functional> <map> <memory> <mutex> <optional>
     <random> <set> <span> <string> <string_view> <unordered_map> <unordered_set> <utility> <variant> <vector>)
 
-function(vexlo_glob out folder except)
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+function(vexlo_glob out folders except)
+    set(sources)
+    foreach(folder IN LISTS folders)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+        list(APPEND sources ${found})
+    endforeach()
     foreach(excepted IN LISTS except)
         list(FILTER sources EXCLUDE REGEX "/${excepted}/")
     endforeach()
@@ -28,8 +32,8 @@ function(vexlo_rooms_below out)
 endfunction()
 
 function(vexlo_room name)
-    cmake_parse_arguments(ARG "" "FOLDER" "EXCEPT;USES;LIBRARIES" ${ARGN})
-    vexlo_glob(sources ${ARG_FOLDER} "${ARG_EXCEPT}")
+    cmake_parse_arguments(ARG "" "" "FOLDER;EXCEPT;USES;LIBRARIES" ${ARGN})
+    vexlo_glob(sources "${ARG_FOLDER}" "${ARG_EXCEPT}")
     vexlo_rooms_below(below ${ARG_USES})
     add_library(${name} OBJECT ${sources})
     set_target_properties(${name} PROPERTIES VEXLO_ROOMS_BELOW "${below}")

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "platform/protocol/Limits.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 
 namespace service {
 
-// What the service takes from the program around it. Both are called on any thread.
+// What the service takes from the program around it: a clock, a log, and the settings that an operator may change.
+// The functions are called on any thread.
 struct Environment {
     static int64_t systemMilliseconds();
 
@@ -16,6 +19,13 @@ struct Environment {
     enum class Severity { Notice, Error };
     // One line for each notable event. Lines hold no secret, and no text that a client chose.
     std::function<void(Severity, const std::string&)> log = [](Severity, const std::string&) {};
+
+    // Links open at once from one network address, and device sign-ins that it may make in a minute. A server behind
+    // a proxy, which all links seem to come from, raises them.
+    int linksPerAddress = protocol::kDefaultLinksPerAddress;
+    int deviceSignInsPerAddress = protocol::kDefaultDeviceSignInsPerAddress;
+    // What a player's own record may hold.
+    size_t recordQuotaBytes = protocol::kDefaultRecordQuotaBytes;
 
     int64_t seconds() const { return now() / 1000; }
     void notice(const std::string& line) const { log(Severity::Notice, line); }

@@ -99,7 +99,7 @@ void Service::receive(const SessionPtr& session, std::string_view bytes)
 void Service::close(Session& session)
 {
     session.markClosed();
-    _relay->remove(session);
+    _relay->close(session);
 }
 
 void Service::addOperator(const std::string& uid)

@@ -91,8 +91,18 @@ std::string Session::tokenDigest() const
 void Session::setUser(std::string uid, std::string tokenDigest)
 {
     const std::lock_guard lock(_mutex);
+    if (uid.empty() && !_uid.empty())
+        _strangerSince = std::chrono::steady_clock::now();
+    else if (!uid.empty())
+        _strangerSince.reset();
     _uid = std::move(uid);
     _tokenDigest = std::move(tokenDigest);
+}
+
+std::optional<std::chrono::steady_clock::time_point> Session::strangerSince() const
+{
+    const std::lock_guard lock(_mutex);
+    return _strangerSince;
 }
 
 bool Session::admit(size_t bytes)

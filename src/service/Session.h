@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +75,8 @@ public:
     std::string uid() const;
     std::string tokenDigest() const;
     void setUser(std::string uid, std::string tokenDigest);
+    // Since when nobody has been signed in on the link; none while someone is.
+    std::optional<std::chrono::steady_clock::time_point> strangerSince() const;
 
     // Counts a request that will be answered. False when the client has more of them open than it may.
     bool admit(size_t bytes);
@@ -124,6 +127,7 @@ private:
     mutable std::mutex _mutex;
     std::string _uid;
     std::string _tokenDigest;
+    std::optional<std::chrono::steady_clock::time_point> _strangerSince = std::chrono::steady_clock::now();
     std::vector<size_t> _openRequestBytes;
 
     const std::shared_ptr<AnswerEncoder> _encoder;

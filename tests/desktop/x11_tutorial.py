@@ -25,7 +25,7 @@ STEPS = [
     ((272, 50), 4),    # three more towers, and one that SP does not stretch to
     (ANYWHERE, 8),     # the upgrades' page, once the towers have fought a while
     ((292, 286), 3),   # the upgrade tab
-    ((96, 124), 3),    # the cannons' upgrade
+    ((448, 124), 3),   # the storms' upgrade
     (ANYWHERE, 3),     # the elites' page
     ((427, 286), 3),   # the elite tab
     ((96, 124), 3),    # the first elite

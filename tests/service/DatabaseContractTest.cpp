@@ -223,6 +223,79 @@ TEST_P(DatabaseContract, PlayersMayDoOnlyWhatTheRulesList)
         EXPECT_EQ(me.set(path, json), 0) << path << " = " << json;
 }
 
+// What the game writes beside the record passes, and so does nothing else that a top list, a log or a counter's
+// neighbours would have to carry.
+TEST_P(DatabaseContract, WritesBesideTheRecordHoldWhatTheGameWrites)
+{
+    TestClient& me = player();
+    const std::string best = "/ranking/ri5/best/" + me.uid();
+    const std::string nick(protocol::kMaxNickBytes, 'n');
+    const std::string data(protocol::kMaxBestDataBytes, '7');
+    EXPECT_EQ(me.update(best, R"({"score": 2147483647, "nick": ")" + nick + R"(", "data": ")" + data + R"("})"), 0);
+    EXPECT_EQ(me.set(best, R"({"score": -5, "nick": "미나", "data": "5 12 300 0 0"})"), 0);
+    EXPECT_EQ(me.set(best + "/nick", "null"), 0);
+    EXPECT_EQ(me.set("/ranking/ri99/best/" + me.uid() + "/score", "0"), 0);
+    EXPECT_EQ(me.set("/server/join/2026/03/04/KR/" + me.uid(), R"("email en")"), 0);
+    EXPECT_EQ(
+        me.set("/server/log/shop/" + me.uid() + "/260304_120000", '"' + std::string(protocol::kMaxLogBytes, 'x') + '"'),
+        0);
+    EXPECT_EQ(me.set("/ranking/ri33/bucket/bi999", "1"), 0);
+    EXPECT_EQ(me.set("/league_infinite/li2/s2/s2/s2/s2/s2/s2/s2/s2/s19683/c", "1"), 0);
+    const std::string kept = me.get(best);
+
+    const std::pair<std::string, std::string> refused[] = {
+        {best + "/score", "1.5"},
+        {best + "/score", "2147483648"},
+        {best + "/score", R"("9")"},
+        {best + "/nick", '"' + nick + "n\""},
+        {best + "/nick", "7"},
+        {best + "/data", '"' + data + "7\""},
+        {best, R"({"score": 1, "padding": "x"})"},
+        {best + "/score/x", "1"},
+        {best + "/extra", R"("x")"},
+        {best, "3"},
+        {"/ranking/ri100/best/" + me.uid() + "/score", "1"},
+        {"/ranking/ri05/best/" + me.uid() + "/score", "1"},
+        {"/server/join/2026/03/04/KR/" + me.uid(), R"({"method": "gpg"})"},
+        {"/server/join/2026/03/04/KR/" + me.uid(), '"' + std::string(protocol::kMaxJoinLogBytes + 1, 'x') + '"'},
+        {"/server/log/shop/" + me.uid() + "/260304_120000", '"' + std::string(protocol::kMaxLogBytes + 1, 'x') + '"'},
+        {"/server/log/shop/" + me.uid() + "/260304_120000/more", R"("x")"},
+        {"/server/log/shop/" + me.uid(), R"({"260304_120000": "x"})"},
+        {"/ranking/ri1/bucket/bi1000", "1"},
+        {"/ranking/ri1/bucket/bi01", "1"},
+        {"/league_rank/li3/s1/c", "1"},
+        {"/league_rank/li0/s19684/c", "1"},
+        {"/league_rank/li0/s0/s0/s0/s0/s0/s0/s0/s0/s1/s1/c", "1"},
+    };
+    for (const auto& [path, json] : refused)
+        EXPECT_NE(me.set(path, json), 0) << path << " = " << json;
+    EXPECT_EQ(me.get(best), kept);
+    EXPECT_EQ(me.get("/ranking/ri100"), "null");
+}
+
+// The quota counts what the record holds, not what was ever sent to it: at the quota, a value may still be changed,
+// and what is removed makes room again.
+TEST_P(DatabaseContract, ARecordHoldsToItsQuota)
+{
+    TestClient& me = player();
+    const Variant text(std::string(protocol::kMaxTextBytes, 'x'));
+    const auto pile = [&](int value) { return me.at(me.home() + "/pile/t" + std::to_string(value)); };
+    int written = 0;
+    firebase::Future<void> last;
+    while (written < 64 && me.await(last = pile(written).SetValue(text)) == 0)
+        ++written;
+    EXPECT_EQ(last.error(), kErrorTooLarge);
+    EXPECT_THAT(last.error_message(), testing::HasSubstr(std::to_string(protocol::kDefaultRecordQuotaBytes)));
+    EXPECT_GE(written * protocol::kMaxTextBytes, protocol::kDefaultRecordQuotaBytes * 9 / 10);
+    EXPECT_LE(written * protocol::kMaxTextBytes, protocol::kDefaultRecordQuotaBytes);
+
+    EXPECT_EQ(me.await(pile(0).SetValue(Variant(std::string(protocol::kMaxTextBytes, 'y')))), 0);
+    EXPECT_EQ(me.await(pile(written).SetValue(text)), kErrorTooLarge);
+    EXPECT_EQ(me.set(me.home() + "/pile/t1", "null"), 0);
+    EXPECT_EQ(me.await(pile(written).SetValue(text)), 0);
+    EXPECT_EQ(me.set(me.home() + "/gold", "5"), 0);
+}
+
 TEST_P(DatabaseContract, BadInputGetsAClearErrorAndChangesNothing)
 {
     TestClient& me = player();

@@ -94,7 +94,7 @@ private:
     std::atomic<bool> _isClosed = false;
 };
 
-// Gives the attacker's record `count` small values, which only an operator may write at once.
+// Gives the attacker's record `count` small values, more than its quota lets it write itself.
 void fillRecord(Deployment& deployment, int count)
 {
     constexpr int kPerWrite = 20'000;
@@ -161,8 +161,9 @@ TEST(Flood, ListenersOnAHugeRecordCostOneReadForAll)
          listening.messages() < protocol::kMaxListeners + 1 && std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(50ms);
 
+    // The record is past the quota of its owner, so the writes below it are an operator's.
     TestClient writer(deployment.transport());
-    writer.signIn(kAttackerSecret);
+    writer.signIn(Deployment::kOperatorSecret);
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     for (int write = 0; write < kWrites && std::chrono::steady_clock::now() < deadline; ++write) {
         EXPECT_EQ(writer.set(attackerHome() + "/p0/v0", std::to_string(write)), 0);

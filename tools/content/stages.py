@@ -22,14 +22,17 @@ def _enemies(land, stage):
     return [",".join(shielded if phase == SHIELD_PHASE else walkers) for phase in range(PHASES_PER_STAGE)]
 
 
-def _boss(land, stage, stage_count):
+def _boss(campaign, land, stage):
+    """The lesser bosses take turns before the final one, unless the campaign has none."""
     lesser = _keys(land, "bosses")
-    return land.text("finalBoss") if stage == stage_count else lesser[(stage - 1) % len(lesser)]
+    if stage == campaign["stages"] or not campaign.get("lesserBosses", 1):
+        return land.text("finalBoss")
+    return lesser[(stage - 1) % len(lesser)]
 
 
 def _stage(campaign, land, stage, knobs):
     tier, first_phase = campaign["tier"], (stage - 1) * PHASES_PER_STAGE
-    ease, loot = campaign.get("strength", 1), campaign.get("loot", 1)
+    ease, loot, tough = campaign.get("strength", 1), campaign.get("loot", 1), campaign.get("toughness", 1)
     cells = {
         "key": campaign.text("stageKey") % stage if "%" in campaign.text("stageKey") else campaign.text("stageKey"),
         "gameMode": campaign["gameMode"],
@@ -43,14 +46,14 @@ def _stage(campaign, land, stage, knobs):
         "baseScroll": round(knobs["scrolls"](tier) * loot),
         "accountExp": round(knobs["experience"](tier) * loot),
         "itemChance[]": "; ".join(map(str, knobs["equipment_chances"](tier))),
-        **_curve("RedHp", lambda phase: max(1, ease * knobs["hit_points"](tier, phase)), first_phase),
+        **_curve("RedHp", lambda phase: max(1, ease * tough * knobs["hit_points"](tier, phase)), first_phase),
         **_curve("BlueHp", lambda phase: max(1, ease * knobs["shield"](tier, phase)), first_phase),
         **_curve("EnemyArmor", lambda phase: ease * knobs["armour"](tier, phase), first_phase),
         "baseWavePointPerWave": campaign.get("wavePoints", knobs["wave_points"]),
         "addWavePointPerWave": 0,
         "chapterFlow": "w w b",
         "enemyList[]": "; ".join(_enemies(land, stage)),
-        "bossList[]": _boss(land, stage, campaign["stages"]),
+        "bossList[]": _boss(campaign, land, stage),
     }
     return Row(campaign.place, {column: str(cell) for column, cell in cells.items()}, knobs)
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <numeric>
 #include <thread>
+#include <utility>
 
 namespace bench {
 
@@ -315,7 +316,11 @@ void runServer(const std::string& scratchFolder)
     Server::raiseFileLimit();
     measureAttack(scratchFolder);
     const std::string file = scratchFolder + "/bench.sqlite";
-    Server server({.service = {.database = file}});
+    Server::Options options{.service = {.database = file}};
+    // The whole crowd comes from one address, as from behind one proxy, and so does the operator of the best lists.
+    options.service.environment.linksPerAddress = static_cast<int>(kConnections) + 1;
+    options.service.environment.deviceSignInsPerAddress = static_cast<int>(kConnections) + 1;
+    Server server(std::move(options));
     Crowd crowd(server.port(), kConnections);
     measureWrites(server, crowd, file);
     measureBestLists(server);

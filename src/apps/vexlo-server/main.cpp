@@ -84,6 +84,20 @@ int main(int argc, char** argv)
         ->capture_default_str();
     app.add_option("--operator", options.service.operators, "A user id that may do anything; may be repeated")
         ->type_name("UID");
+    Environment& environment = options.service.environment;
+    app.add_option("--links-per-address", environment.linksPerAddress, "Links that one network address may hold open")
+        ->check(CLI::PositiveNumber)
+        ->type_name("N")
+        ->capture_default_str();
+    app.add_option("--device-sign-ins-per-address", environment.deviceSignInsPerAddress,
+                   "Device sign-ins that one network address may make in a minute")
+        ->check(CLI::PositiveNumber)
+        ->type_name("N")
+        ->capture_default_str();
+    app.add_option("--record-quota", environment.recordQuotaBytes, "The bytes that a player's own record may hold")
+        ->check(CLI::PositiveNumber)
+        ->type_name("BYTES")
+        ->capture_default_str();
     CLI::Option* certificate = app.add_option("--tls-cert", options.tlsCertificate, "The certificate chain, as PEM")
                                    ->check(CLI::Validator(CLI::ExistingFile).description(""))
                                    ->type_name("FILE");

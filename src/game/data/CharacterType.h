@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/data/EnumValue.h"
+#include "game/core/EnumValue.h"
 
 // The four tower kinds. All and None stand in where an effect reaches every kind or no kind is chosen.
 enum class CharacterType : int { All = -2, None = -1, Kind0 = 0, Kind1 = 1, Kind2 = 2, Kind3 = 3 };

@@ -1,9 +1,9 @@
 #include "game/data/DataItemList.h"
 
+#include "game/core/CEnv.h"
+#include "game/core/CGameStatus.h"
 #include "game/data/DataItemOptionList.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/CGameStatus.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <optional>

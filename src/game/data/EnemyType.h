@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/data/EnumValue.h"
+#include "game/core/EnumValue.h"
 
 enum class EnemyType : int { Normal = 0, Elite = 1, Boss = 2 };
 

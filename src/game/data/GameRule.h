@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/data/EnumValue.h"
+#include "game/core/EnumValue.h"
 
 // The rule that a stage is played by. The Event values double as a game's event rule, which is None outside the
 // event games.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/data/EnumValue.h"
+#include "game/core/EnumValue.h"
 
 // The missions that run beside a game, by what they count.
 enum class IngameMissionType : int {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/data/EnumValue.h"
+#include "game/core/EnumValue.h"
 
 // The kind of an item. Goods that are only counted use further values, which no rule singles out.
 enum class ItemType : int {

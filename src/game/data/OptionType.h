@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/data/EnumValue.h"
+#include "game/core/EnumValue.h"
 
 // What an option of an item or an attribute does; the key of the item-option table. Where an effect has several
 // ids, one item can carry it at several ranks.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/data/EnumValue.h"
+#include "game/core/EnumValue.h"
 
 // A ranking; the key of the ranking table and the number under which the server keeps it.
 enum class RankingType : int {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/util/String.h"
-#include "game/shell/CSingletonBase.h"
+#include "game/core/CSingletonBase.h"
 
 #include <memory>
 #include <string>

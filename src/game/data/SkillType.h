@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/data/EnumValue.h"
+#include "game/core/EnumValue.h"
 
 // An ability that the player acquires during a game; the key of the skill table.
 enum class SkillType : int {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/data/EnumValue.h"
+#include "game/core/EnumValue.h"
 
 // The moment at which a tutorial may begin. The Spare values are tested like their neighbours; no screen asks
 // for them.

@@ -1,12 +1,12 @@
 #include "game/data/UserManagerHelper.h"
 
+#include "game/core/DebugLog.h"
+#include "game/core/SceneMessage.h"
 #include "game/data/DataItemList.h"
 #include "game/data/ResourceManager.h"
 #include "game/managers/QuestManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/DebugLog.h"
-#include "game/shell/SceneMessage.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "game/managers/BgmManager.h"
 
+#include "game/core/CEnv.h"
 #include "game/managers/CSoundManager.h"
-#include "game/shell/CEnv.h"
 
 #include <cmath>
 

@@ -1,5 +1,6 @@
 #include "game/managers/ItemManager.h"
 
+#include "game/core/CEnv.h"
 #include "game/data/DataEquipmentUpgradeList.h"
 #include "game/data/DataItemList.h"
 #include "game/data/ResourceManager.h"
@@ -7,7 +8,6 @@
 #include "game/managers/CharacterManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/CEnv.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>

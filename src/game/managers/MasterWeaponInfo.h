@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/data/EnumValue.h"
+#include "game/core/EnumValue.h"
 
 enum class MasterWeaponType : int { None = -1, Weapon0 = 0, Weapon1 = 1, Weapon2 = 2, Weapon3 = 3 };
 inline constexpr int kMasterWeaponCount = 4;

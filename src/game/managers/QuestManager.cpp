@@ -1,12 +1,12 @@
 #include "game/managers/QuestManager.h"
 
 #include "framework/util/StringHelpers.h"
+#include "game/core/DebugLog.h"
+#include "game/core/SceneMessage.h"
+#include "game/core/ShellTypes.h"
 #include "game/data/DataQuestList.h"
 #include "game/data/ResourceManager.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/DebugLog.h"
-#include "game/shell/SceneMessage.h"
-#include "game/shell/ShellTypes.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>

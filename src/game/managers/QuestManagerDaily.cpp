@@ -1,10 +1,10 @@
 #include "game/managers/QuestManager.h"
 
+#include "game/core/CEnv.h"
 #include "game/data/DataEventGameList.h"
 #include "game/data/DataQuestList.h"
 #include "game/data/ResourceManager.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/CEnv.h"
 #include "platform/engine/base/Random.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #include "game/managers/QuestManager.h"
 
+#include "game/core/LayerManager.h"
+#include "game/core/SceneMessage.h"
 #include "game/data/DataItemList.h"
 #include "game/data/DataItemSetList.h"
 #include "game/data/DataQuest.h"
@@ -9,8 +11,6 @@
 #include "game/managers/PreparedBigInteger.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/LayerManager.h"
-#include "game/shell/SceneMessage.h"
 #include "platform/engine/base/Diagnostics.h"
 
 namespace {

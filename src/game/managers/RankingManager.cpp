@@ -1,6 +1,7 @@
 #include "game/managers/RankingManager.h"
 
 #include "framework/util/StringHelpers.h"
+#include "game/core/DebugLog.h"
 #include "game/data/DataItem.h"
 #include "game/data/DataRankingList.h"
 #include "game/data/ResourceManager.h"
@@ -8,7 +9,6 @@
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
 #include "game/record/CloudGateway.h"
-#include "game/shell/DebugLog.h"
 #include "platform/cloud/DataSnapshot.h"
 #include "platform/engine/base/Diagnostics.h"
 

@@ -11,6 +11,7 @@
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -110,6 +111,17 @@ void TutorialManager::Reset(bool onlyIfRunning)
     m_TriggerKey.clear();
     m_TriggerArgs.clear();
     m_DelayTime = 0;
+}
+
+void TutorialManager::SetReservedRect(float x, float y, float width, float height)
+{
+    const std::pair<const char*, float> entries[] = {{"x", x}, {"y", y}, {"width", width}, {"height", height}};
+    for (const auto& [key, value] : entries) {
+        if (Util::Variant* held = m_ReservedDataMap.Find(Util::String(key)))
+            *held = value;
+        else
+            m_ReservedDataMap.Add(key, value);
+    }
 }
 
 void TutorialManager::ClearTutorial()

@@ -3,9 +3,9 @@
 #include "framework/util/Map.h"
 #include "framework/util/String.h"
 #include "framework/util/Variant.h"
+#include "game/core/CSingletonBase.h"
+#include "game/core/ScreenData.h"
 #include "game/data/TutorialStartType.h"
-#include "game/shell/CSingletonBase.h"
-#include "game/shell/ScreenData.h"
 
 #include <memory>
 #include <string>
@@ -16,7 +16,7 @@ class Message;
 }
 
 class DataTutorialFlow;
-class LayerInGameVexloDefense;
+class LayerInGameInterface;
 
 // Runs the tutorials of the tutorial-flow table, one step at a time. A step opens the script overlay or performs a
 // named action, and ends on a scene message; the manager is offered each of those before the screens. Screens ask at
@@ -56,7 +56,9 @@ public:
     // --- For the screens
     // Where a screen leaves the box that the tutorial is to highlight: "x", "y", "width" and "height".
     Util::Map<Util::String, Util::Variant>& GetReservedDataMap() { return m_ReservedDataMap; }
-    void setLayerInGame(LayerInGameVexloDefense* screen) { m_LayerInGame = screen; }
+    // Writes that box over the one before, and leaves every other entry, such as the pre-check's, as it is.
+    void SetReservedRect(float x, float y, float width, float height);
+    void setLayerInGame(LayerInGameInterface* screen) { m_LayerInGame = screen; }
     void replayLastTutorialVideo();
     static Util::String CreateChapterEnterCondition(int chapter, int stage);
 
@@ -94,5 +96,5 @@ private:
     bool m_IsWaitingTutorialItems = false;
     Util::Map<Util::String, Util::Variant> m_ReservedDataMap;
     ScreenData m_LastVideoData;
-    LayerInGameVexloDefense* m_LayerInGame = nullptr;
+    LayerInGameInterface* m_LayerInGame = nullptr;
 };

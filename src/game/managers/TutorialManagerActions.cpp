@@ -2,17 +2,18 @@
 
 #include "framework/action_game/NotifyTutorialMessage.h"
 #include "game/battle/board/PlayerBase.h"
+#include "game/battle/rules/LayerInGameInterface.h"
 #include "game/managers/CharacterManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
-#include "game/screens/battle/LayerInGameVexloDefense.h"
+#include "game/shell/LayerBase.h"
 #include "game/shell/MyApplication.h"
 #include "platform/engine/base/Diagnostics.h"
 
 namespace {
 
 using Arguments = Util::Array<Util::String>;
-using Battle = LayerInGameVexloDefense;
+using Battle = LayerInGameInterface;
 using Argument = const Util::String&;
 
 // What a step can ask of the battle screen. Each of these is done at once.

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "game/core/CSingletonBase.h"
+#include "game/core/ScreenData.h"
 #include "game/data/ItemIndex.h"
 #include "game/record/LeagueKind.h"
-#include "game/shell/CSingletonBase.h"
-#include "game/shell/ScreenData.h"
 
 #include <deque>
 #include <memory>

@@ -4,15 +4,15 @@
 
 #include "framework/util/StringHelpers.h"
 #include "framework/util/UsefulFunction.h"
+#include "game/core/DebugLog.h"
+#include "game/core/SceneMessage.h"
+#include "game/core/ShellTypes.h"
 #include "game/data/DataAbility2UpgradeList.h"
 #include "game/data/DataAbilityUpgradeList.h"
 #include "game/data/ResourceManager.h"
 #include "game/data/UtilManager.h"
 #include "game/managers/QuestManager.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/DebugLog.h"
-#include "game/shell/SceneMessage.h"
-#include "game/shell/ShellTypes.h"
 
 #include <algorithm>
 

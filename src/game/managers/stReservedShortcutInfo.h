@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/shell/ScreenData.h"
+#include "game/core/ScreenData.h"
 
 #include <string>
 

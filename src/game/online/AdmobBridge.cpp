@@ -1,7 +1,7 @@
 #include "game/online/AdmobBridge.h"
 
+#include "game/core/DebugLog.h"
 #include "game/online/MyAdMobListener.h"
-#include "game/shell/DebugLog.h"
 
 using device::PluginAdMob;
 

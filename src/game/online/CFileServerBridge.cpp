@@ -1,6 +1,6 @@
 #include "game/online/CFileServerBridge.h"
 
-#include "game/shell/DebugLog.h"
+#include "game/core/DebugLog.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/services/Files.h"
 #include "platform/engine/services/HttpClient.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/shell/DebugLog.h"
+#include "game/core/DebugLog.h"
 
 // Writes a debug line on the cloud database's topic.
 template <class... Arguments>

@@ -2,11 +2,11 @@
 
 #include "framework/util/StringHelpers.h"
 #include "framework/util/UsefulFunction.h"
+#include "game/core/SceneMessage.h"
 #include "game/online/CloudLog.h"
 #include "game/online/FirebaseDbValueListener.h"
 #include "game/online/Polling.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/SceneMessage.h"
 #include "platform/cloud/Auth.h"
 #include "platform/cloud/Database.h"
 #include "platform/engine/base/Diagnostics.h"

@@ -2,6 +2,7 @@
 
 #include "framework/util/StringHelpers.h"
 #include "framework/util/UsefulFunction.h"
+#include "game/core/SceneMessage.h"
 #include "game/data/DataRanking.h"
 #include "game/managers/LeagueManager.h"
 #include "game/managers/RankingManager.h"
@@ -11,7 +12,6 @@
 #include "game/online/Polling.h"
 #include "game/record/CUserManager.h"
 #include "game/record/NTreeRanking.h"
-#include "game/shell/SceneMessage.h"
 #include "platform/cloud/Database.h"
 #include "platform/engine/base/Diagnostics.h"
 

@@ -1,11 +1,11 @@
 #include "game/online/FirebaseDbManager.h"
 
 #include "framework/util/StringHelpers.h"
+#include "game/core/SceneMessage.h"
 #include "game/online/CloudLog.h"
 #include "game/online/FirebaseDbValueListener.h"
 #include "game/online/Polling.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/SceneMessage.h"
 #include "platform/cloud/Database.h"
 
 namespace {

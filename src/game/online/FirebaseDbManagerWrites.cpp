@@ -1,12 +1,10 @@
 #include "game/online/FirebaseDbManager.h"
 
 #include "framework/util/StringHelpers.h"
+#include "game/core/SceneMessage.h"
 #include "game/online/CloudLog.h"
 #include "game/online/FirebaseDbEntry.h"
 #include "game/online/Polling.h"
-#include "game/shell/MyApplication.h"
-#include "game/shell/SceneBase.h"
-#include "game/shell/SceneMessage.h"
 #include "platform/cloud/Database.h"
 
 namespace {
@@ -109,12 +107,6 @@ void FirebaseDbManager::pollWrite()
              answer->error_message());
     postMessage("firebase_set", false);
     showNetworkAlarm();
-}
-
-void FirebaseDbManager::showNetworkAlarm()
-{
-    if (SceneBase* scene = MyApplication::GetCurrentScene())
-        scene->ShowNetworkFailLayer();
 }
 
 void FirebaseDbManager::decreaseCouponAmount(const std::string& code)

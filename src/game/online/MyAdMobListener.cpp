@@ -1,7 +1,7 @@
 #include "game/online/MyAdMobListener.h"
 
-#include "game/shell/DebugLog.h"
-#include "game/shell/SceneMessage.h"
+#include "game/core/DebugLog.h"
+#include "game/core/SceneMessage.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "game/online/RatingReviewBridge.h"
 
+#include "game/core/DebugLog.h"
 #include "game/online/RatingReviewListener.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/DebugLog.h"
 
 using device::PluginReview;
 

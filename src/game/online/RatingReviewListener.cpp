@@ -1,7 +1,7 @@
 #include "game/online/RatingReviewListener.h"
 
+#include "game/core/DebugLog.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/DebugLog.h"
 
 void RatingReviewListener::onDisplayAlert()
 {

@@ -1,7 +1,7 @@
 #include "game/online/UnityAdsBridge.h"
 
+#include "game/core/DebugLog.h"
 #include "game/online/CUnityAdsListener.h"
-#include "game/shell/DebugLog.h"
 
 using device::PluginUnityAds;
 

@@ -1,8 +1,8 @@
 #include "game/pvp/NetworkLogic.h"
 
+#include "game/core/DebugLog.h"
 #include "game/pvp/NetworkLogicListener.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/DebugLog.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/services/Settings.h"
 

@@ -1,6 +1,6 @@
 #include "game/pvp/PhotonListener.h"
 
-#include "game/shell/DebugLog.h"
+#include "game/core/DebugLog.h"
 
 PhotonListener& PhotonListener::get()
 {

@@ -1,5 +1,9 @@
 #include "game/pvp/PhotonManager.h"
 
+#include "game/core/CEnv.h"
+#include "game/core/CGameStatus.h"
+#include "game/core/DebugLog.h"
+#include "game/core/RandomNumberManager.h"
 #include "game/data/DataGameMatchList.h"
 #include "game/data/ResourceManager.h"
 #include "game/managers/InGameInfo.h"
@@ -7,13 +11,10 @@
 #include "game/pvp/NetworkLogic.h"
 #include "game/pvp/PhotonListener.h"
 #include "game/pvp/PhotonMatchLayerDelegate.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/CGameStatus.h"
-#include "game/shell/DebugLog.h"
-#include "game/shell/RandomNumberManager.h"
 #include "platform/engine/actions/Scheduler.h"
 #include "platform/engine/app/Engine.h"
 #include "platform/engine/base/Diagnostics.h"
+#include "platform/protocol/RelayMessages.h"
 
 #include <algorithm>
 #include <random>
@@ -344,6 +345,9 @@ void PhotonManager::joinRandomOrCreateRoomReturn(int localPlayerNr, const Hashta
     }
     if (m_tries <= 1 && m_matchDelegate)
         m_matchDelegate->setCancelButtonVisible(true);
+    // Asked again at once, a bound of the relay would refuse again, and the search would spin for as long as it lasts.
+    if (errorCode == static_cast<int>(protocol::RelayError::LimitReached))
+        return giveUpOnRefusal();
     if (errorCode != 0)
         return tryNextMatch();
 

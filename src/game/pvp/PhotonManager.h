@@ -142,6 +142,8 @@ private:
     void lockAndCloseRoom();
     void runCloseRoomSteps();
     void finishCancel();
+    // Ends a search that the relay refuses for one of its bounds, and shows the network popup.
+    void giveUpOnRefusal();
     void cancelByTimer();
     void resetMatchRecords();
 

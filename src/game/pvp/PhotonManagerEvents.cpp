@@ -1,6 +1,7 @@
 #include "game/pvp/PhotonManager.h"
 
 #include "framework/util/UsefulFunction.h"
+#include "game/core/DebugLog.h"
 #include "game/data/DataItemList.h"
 #include "game/data/GameMode.h"
 #include "game/data/RankingType.h"
@@ -9,7 +10,6 @@
 #include "game/pvp/PhotonInGameLayerDelegate.h"
 #include "game/record/CUserManager.h"
 #include "game/record/ItemDb.h"
-#include "game/shell/DebugLog.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <vector>

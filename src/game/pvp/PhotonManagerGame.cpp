@@ -1,5 +1,8 @@
 #include "game/pvp/PhotonManager.h"
 
+#include "game/core/CEnv.h"
+#include "game/core/CGameStatus.h"
+#include "game/core/DebugLog.h"
 #include "game/data/DataDungeonList.h"
 #include "game/data/GameMode.h"
 #include "game/data/ResourceManager.h"
@@ -9,15 +12,24 @@
 #include "game/pvp/PhotonInGameLayerDelegate.h"
 #include "game/pvp/PhotonMatchLayerDelegate.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/CGameStatus.h"
 #include "game/shell/MyApplication.h"
+#include "game/shell/SceneBase.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>
 
 using State = PhotonManagerState;
 using Type = PlayerEventType;
+
+// Here, where scenes are known.
+void PhotonManager::giveUpOnRefusal()
+{
+    debugLog(DebugLogType::Warning, SubDebugLogType::PHOTON, "the relay refused the search for one of its bounds");
+    if (m_matchDelegate)
+        m_matchDelegate->notifyConnectionFailed();
+    if (SceneBase* scene = MyApplication::GetCurrentScene())
+        scene->ShowNetworkFailLayer();
+}
 
 void PhotonManager::loadInGame()
 {

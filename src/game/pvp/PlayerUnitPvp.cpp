@@ -1,11 +1,11 @@
 #include "game/pvp/PlayerUnitPvp.h"
 
+#include "game/battle/rules/LayerInGameInterface.h"
+#include "game/core/CEnv.h"
 #include "game/data/DataItem.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/pvp/PhotonManager.h"
 #include "game/pvp/RealtimePlayerData.h"
-#include "game/screens/battle/LayerInGameVexloDefense.h"
-#include "game/shell/CEnv.h"
 #include "game/shell/ScreenHelpers.h"
 #include "game/widgets/CSpriteAnimation.h"
 #include "game/widgets/TinyCsb.h"
@@ -65,7 +65,7 @@ std::string basePicture(int positionIndex, bool elite)
 
 PlayerUnitPvp::PlayerUnitPvp(Node* boardNode) : m_boardNode(boardNode)
 {
-    m_screen = LayerInGameVexloDefense::current();
+    m_screen = LayerInGameInterface::current();
     engine::verify(m_screen);
     initVariables();
 }

@@ -15,7 +15,7 @@ class LoadingBar;
 } // namespace ui
 } // namespace engine
 class CSpriteAnimation;
-class LayerInGameVexloDefense;
+class LayerInGameInterface;
 struct InGameObjectInfo;
 struct RealtimePlayerData;
 enum class CharacterType : int;
@@ -143,7 +143,7 @@ private:
     DamagePool m_iceFxs;
     DamagePool m_stormFxs;
     DamagePool m_healFxs;
-    LayerInGameVexloDefense* m_screen = nullptr;
+    LayerInGameInterface* m_screen = nullptr;
     engine::Node* m_boardNode;
     bool m_towersLoaded = false;
     bool m_running = false;

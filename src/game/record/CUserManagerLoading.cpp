@@ -2,6 +2,9 @@
 
 #include "framework/util/StringHelpers.h"
 #include "framework/util/UsefulFunction.h"
+#include "game/core/CEnv.h"
+#include "game/core/DebugLog.h"
+#include "game/core/SceneMessage.h"
 #include "game/data/DataDungeonList.h"
 #include "game/data/DataItemList.h"
 #include "game/data/DataQuestList.h"
@@ -10,9 +13,6 @@
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CloudGateway.h"
 #include "game/record/RecordReader.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/DebugLog.h"
-#include "game/shell/SceneMessage.h"
 #include "platform/cloud/DataSnapshot.h"
 #include "platform/engine/base/Diagnostics.h"
 

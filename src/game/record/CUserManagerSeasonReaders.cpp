@@ -2,8 +2,8 @@
 
 #include "framework/util/StringHelpers.h"
 #include "framework/util/UsefulFunction.h"
+#include "game/core/DebugLog.h"
 #include "game/record/ServerReading.h"
-#include "game/shell/DebugLog.h"
 #include "platform/cloud/DataSnapshot.h"
 
 #include <cstdlib>

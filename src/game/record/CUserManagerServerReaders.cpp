@@ -1,9 +1,9 @@
 #include "game/record/CUserManager.h"
 
 #include "framework/util/UsefulFunction.h"
+#include "game/core/DebugLog.h"
+#include "game/core/SceneMessage.h"
 #include "game/record/ServerReading.h"
-#include "game/shell/DebugLog.h"
-#include "game/shell/SceneMessage.h"
 #include "platform/cloud/DataSnapshot.h"
 
 #include <cstdlib>

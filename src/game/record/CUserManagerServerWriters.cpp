@@ -1,8 +1,8 @@
 #include "game/record/CUserManager.h"
 
 #include "framework/util/UsefulFunction.h"
+#include "game/core/SceneMessage.h"
 #include "game/online/CloudLog.h"
-#include "game/shell/SceneMessage.h"
 #include "platform/protocol/Variant.h"
 
 #include <cstdlib>

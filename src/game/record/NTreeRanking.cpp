@@ -1,6 +1,6 @@
 #include "game/record/NTreeRanking.h"
 
-#include "game/shell/DebugLog.h"
+#include "game/core/DebugLog.h"
 
 namespace {
 

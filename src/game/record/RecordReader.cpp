@@ -2,9 +2,9 @@
 
 #include "framework/util/StringHelpers.h"
 #include "framework/util/UsefulFunction.h"
+#include "game/core/DebugLog.h"
 #include "game/data/DataQuestList.h"
 #include "game/data/ResourceManager.h"
-#include "game/shell/DebugLog.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,7 @@
 #include "game/reserve/LayerBattleLog.h"
 
 #include "framework/util/StringHelpers.h"
+#include "game/core/CEnv.h"
 #include "game/data/DataDungeon.h"
 #include "game/data/DataItem.h"
 #include "game/data/DataSkill.h"
@@ -8,7 +9,6 @@
 #include "game/data/ResourceManager.h"
 #include "game/managers/InGameInfo.h"
 #include "game/managers/UserInfoManager.h"
-#include "game/shell/CEnv.h"
 #include "game/shell/ScreenHelpers.h"
 #include "game/widgets/UiTextMultiColor.h"
 #include "game/widgets/UiUtil.h"

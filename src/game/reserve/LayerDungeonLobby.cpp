@@ -1,5 +1,7 @@
 #include "game/reserve/LayerDungeonLobby.h"
 
+#include "game/core/CEnv.h"
+#include "game/core/CGameStatus.h"
 #include "game/data/ItemIndex.h"
 #include "game/data/UserManagerHelper.h"
 #include "game/managers/InGameInfo.h"
@@ -7,8 +9,6 @@
 #include "game/record/CUserManager.h"
 #include "game/reserve/InvenAssetUi.h"
 #include "game/reserve/RelicSlot.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/CGameStatus.h"
 #include "game/widgets/UiTextMultiColor.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ListView.h"

@@ -2,10 +2,10 @@
 
 #include "game/battle/rules/DungeonState.h"
 #include "game/battle/rules/GameRuleBase.h"
+#include "game/core/CEnv.h"
 #include "game/managers/InGameInfo.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/CEnv.h"
 #include "game/widgets/UiTextMultiColor.h"
 #include "platform/engine/timeline/Timeline.h"
 #include "platform/engine/ui/ListView.h"

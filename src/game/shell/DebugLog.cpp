@@ -1,4 +1,4 @@
-#include "game/shell/DebugLog.h"
+#include "game/core/DebugLog.h"
 
 #include "game/shell/MyApplication.h"
 #include "game/shell/debug/LayerDebugView.h"

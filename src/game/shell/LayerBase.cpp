@@ -1,6 +1,6 @@
 #include "game/shell/LayerBase.h"
 
-#include "game/shell/CEnv.h"
+#include "game/core/CEnv.h"
 #include "game/shell/LayerAnimation.h"
 #include "game/shell/home/LayerOutCommon.h"
 #include "game/widgets/LayerTooltip.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "game/shell/LayerManager.h"
-#include "game/shell/SceneMessage.h"
-#include "game/shell/ScreenData.h"
+#include "game/core/LayerManager.h"
+#include "game/core/SceneMessage.h"
+#include "game/core/ScreenData.h"
+#include "game/core/ShellTypes.h"
 #include "game/shell/ScreenHelpers.h"
-#include "game/shell/ShellTypes.h"
 #include "platform/engine/base/Value.h"
 #include "platform/engine/input/Listeners.h"
 #include "platform/engine/scene/Layer.h"

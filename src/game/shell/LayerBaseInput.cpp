@@ -1,8 +1,8 @@
 #include "game/shell/LayerBase.h"
 
+#include "game/core/DebugLog.h"
 #include "game/managers/TutorialManager.h"
 #include "game/screens/operator/LayerCheatAnywhere.h"
-#include "game/shell/DebugLog.h"
 #include "game/shell/LayerTouchSlipChecker.h"
 #include "game/shell/MyApplication.h"
 #include "game/shell/SceneBase.h"

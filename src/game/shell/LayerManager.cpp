@@ -1,4 +1,4 @@
-#include "game/shell/LayerManager.h"
+#include "game/core/LayerManager.h"
 
 #include "framework/core/Log.h"
 #include "game/data/ResultCode.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/shell/ShellTypes.h"
+#include "game/core/ShellTypes.h"
 #include "platform/engine/input/Listeners.h"
 #include "platform/engine/scene/Layer.h"
 

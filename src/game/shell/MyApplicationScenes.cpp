@@ -1,9 +1,9 @@
 #include "game/shell/MyApplication.h"
 
+#include "game/core/CEnv.h"
 #include "game/managers/CSoundManager.h"
 #include "game/managers/InGameInfo.h"
 #include "game/managers/UserInfoManager.h"
-#include "game/shell/CEnv.h"
 #include "game/shell/scenes/LayerLoading.h"
 #include "game/shell/scenes/SceneInGame.h"
 #include "game/shell/scenes/SceneLoading.h"

@@ -1,6 +1,6 @@
 #include "game/shell/NativeUtil.h"
 
-#include "game/shell/DebugLog.h"
+#include "game/core/DebugLog.h"
 #include "platform/engine/services/System.h"
 
 bool __NativeUtil::copyToClipboard(const std::string& text)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/shell/SceneMessage.h"
-#include "game/shell/ShellTypes.h"
+#include "game/core/SceneMessage.h"
+#include "game/core/ShellTypes.h"
 #include "platform/engine/input/Key.h"
 #include "platform/engine/scene/Scene.h"
 

@@ -1,6 +1,6 @@
 #include "game/shell/SceneBase.h"
 
-#include "game/shell/DebugLog.h"
+#include "game/core/DebugLog.h"
 #include "game/shell/LayerBase.h"
 
 #include <algorithm>

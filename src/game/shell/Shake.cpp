@@ -1,6 +1,6 @@
 #include "game/shell/Shake.h"
 
-#include "game/shell/CEnv.h"
+#include "game/core/CEnv.h"
 #include "platform/engine/scene/Node.h"
 
 float fgRangeRand(float minimum, float maximum)

@@ -29,6 +29,7 @@ constexpr int kIntroTab = 0;
 constexpr int kEntryCount = 4;
 constexpr engine::Rgb kIdleTabColor = engine::Rgb::hex(0x6CC2FF);
 constexpr float kIdleTabScale = 0.86f;
+constexpr float kRefillDelay = 0.001f;
 
 } // namespace
 
@@ -100,8 +101,11 @@ void LayerMasterTowerInfoPopup::onButtonTab(int tab)
     setText("text_desc", uiText(formatText("MASTER_TOWER_DESC_%d", tab)));
     m_introList->setVisible(tab == kIntroTab);
     m_entryList->setVisible(tab != kIntroTab);
-    if (tab != kIntroTab)
-        reloadCurrentTab();
+    if (tab == kIntroTab)
+        return;
+    // Filled once more when the list has laid out the new texts, with touches held off until then.
+    reloadCurrentTab();
+    CallFuncAfterDelay([this] { reloadCurrentTab(); }, kRefillDelay, true);
 }
 
 void LayerMasterTowerInfoPopup::styleTabs()
@@ -117,6 +121,9 @@ void LayerMasterTowerInfoPopup::styleTabs()
 
 void LayerMasterTowerInfoPopup::reloadCurrentTab()
 {
+    engine::verify(std::ssize(m_entries) == kEntryCount);
+    if (m_currentTab == kIntroTab)
+        return;
     const Topic& topic = kTopics[m_currentTab];
     for (int row = 0; row < std::ssize(m_entries); ++row) {
         const MasterListItem& entry = m_entries[row];

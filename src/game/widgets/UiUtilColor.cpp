@@ -1,6 +1,6 @@
 #include "game/widgets/UiUtil.h"
 
-#include "game/data/EnumValue.h"
+#include "game/core/EnumValue.h"
 #include "game/data/ResourceManager.h"
 #include "platform/engine/base/Diagnostics.h"
 

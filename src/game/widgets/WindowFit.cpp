@@ -1,6 +1,6 @@
 #include "game/widgets/WindowFit.h"
 
-#include "game/shell/CEnv.h"
+#include "game/core/CEnv.h"
 #include "platform/engine/scene/Node.h"
 
 void stretchToWindowHeight(engine::Node* list)

@@ -28,4 +28,46 @@ constexpr std::chrono::seconds kMaxSendStall{10};
 // Of one request of the relay's stream, such as an event.
 constexpr size_t kMaxRelayRequestBytes = 16 * 1024;
 
+// Events, entries and leaves that one link may send to its rooms a second, on average, and at once. In a four-player
+// game that its test runs four times faster than it is played, a player sent at most 84 events in a second and 60 in a
+// quarter of one.
+constexpr int kMaxRelayEventsPerSecond = 200;
+constexpr int kMaxRelayEventBurst = 400;
+// Rooms that one account may make in a minute; the game makes one for each search that finds nobody.
+constexpr int kMaxRoomsMadePerMinute = 30;
+// Rooms in which one account may keep a place to come back to. The game never keeps one.
+constexpr int kMaxKeptPlaces = 4;
+
+// A link on which nobody has signed in for this long is closed.
+constexpr std::chrono::seconds kSignInDeadline{30};
+// Sign-ins that an account keeps; a new one revokes the oldest beyond them.
+constexpr int kMaxTokensPerAccount = 16;
+// Wrong passwords, or tries with an unknown e-mail address, allowed within a minute: for one account from one network
+// address, and for one address in all.
+constexpr int kMaxPasswordAttemptsPerAccount = 5;
+constexpr int kMaxPasswordAttemptsPerAddress = 60;
+// The defaults of the server's settings for each network address, which many players behind one router share: links
+// open at once, and device sign-ins a minute.
+constexpr int kDefaultLinksPerAddress = 64;
+constexpr int kDefaultDeviceSignInsPerAddress = 30;
+
+// What a player's own record, /users/<uid>, may hold: the bytes of every value's path and text. A full inventory
+// of the game takes about 190 KB in 3,300 values; this is the server's default, which --record-quota changes.
+constexpr size_t kDefaultRecordQuotaBytes = 4 * 1024 * 1024;
+
+// What a player may write outside the record. A best-list entry, /ranking/ri<n>/best/<uid>, holds a whole "score"
+// within 32 bits, a "nick" and a "data" text; a join log and a log entry hold one text each.
+constexpr size_t kMaxNickBytes = 64;
+constexpr size_t kMaxBestDataBytes = 1024;
+constexpr size_t kMaxJoinLogBytes = 64;
+constexpr size_t kMaxLogBytes = 1024;
+// The rankings ri0 to ri99 and their score buckets bi0 to bi999.
+constexpr int kRankingCount = 100;
+constexpr int kRankingBucketCount = 1000;
+// The leagues li0 to li2 of each kind, each with a tree of counters of up to 9 levels below it, over the scores up to
+// 3^9: the key of a level numbers a branch or a score.
+constexpr int kLeagueCount = 3;
+constexpr int kLeagueTreeDepth = 9;
+constexpr int kLeagueTopScore = 19'683;
+
 } // namespace protocol

@@ -23,6 +23,8 @@ enum class RelayError : int {
     NoPlaceKept = 9,
     ConnectionFailed = 10,
     ConnectionLost = 11,
+    // One of the bounds that keep one account from filling the relay; the message names it.
+    LimitReached = 12,
 };
 
 // The answer's value is a map of "region" and "uid".

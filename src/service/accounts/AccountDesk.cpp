@@ -15,14 +15,16 @@ using AfterCommit = StoreWorker::AfterCommit;
 
 namespace {
 
-constexpr int kAttemptsPerEmail = 5;
-// Many players may share one address.
-constexpr int kAttemptsPerAddress = 60;
 constexpr int kFailuresPerLink = 30;
 constexpr size_t kMaxEmailBytes = 254;
 constexpr size_t kMinPasswordBytes = 8;
 constexpr size_t kMaxPasswordBytes = 256;
-constexpr const char* kTooManyAttempts = "too many attempts; try again in a minute";
+constexpr const char* kHasherBusy = "too many sign-ins are being checked; try again in a minute";
+
+std::string perMinute(int allowed, const std::string& what)
+{
+    return "more than " + std::to_string(allowed) + ' ' + what + " a minute; try again in a minute";
+}
 
 std::string lowerCase(std::string text)
 {
@@ -43,8 +45,8 @@ bool isWellFormedEmail(const std::string& email)
 } // namespace
 
 AccountDesk::AccountDesk(StoreWorker& worker, const Environment& environment)
-    : _worker(worker), _environment(environment), _attemptsByEmail(kAttemptsPerEmail),
-      _attemptsByAddress(kAttemptsPerAddress)
+    : _worker(worker), _environment(environment), _attemptsByAccount(kMaxPasswordAttemptsPerAccount),
+      _attemptsByAddress(kMaxPasswordAttemptsPerAddress), _deviceSignIns(environment.deviceSignInsPerAddress)
 {
 }
 
@@ -56,7 +58,7 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignUp request)
     if (request.password.size() < kMinPasswordBytes || request.password.size() > kMaxPasswordBytes)
         return refuse(attempt, kAuthErrorWeakPassword, "a password has 8 to 256 characters");
     if (!_hasher.hash(request.password, [this, attempt](const std::string& hash) { addAccount(attempt, hash); }))
-        refuse(attempt, kAuthErrorTooManyRequests, kTooManyAttempts);
+        refuse(attempt, kAuthErrorTooManyRequests, kHasherBusy);
 }
 
 void AccountDesk::addAccount(const Attempt& attempt, const std::string& passwordHash)
@@ -96,7 +98,7 @@ void AccountDesk::checkPassword(const Attempt& attempt, const std::string& passw
             refuse(attempt, kAuthErrorWrongPassword, "the password is wrong");
     };
     if (!_hasher.verify(password, account.passwordHash, onChecked))
-        refuse(attempt, kAuthErrorTooManyRequests, kTooManyAttempts);
+        refuse(attempt, kAuthErrorTooManyRequests, kHasherBusy);
 }
 
 void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignInWithDevice request)
@@ -106,6 +108,10 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignInWithDevice
         return;
     if (!isWellFormedSecret(request.secret))
         return refuse(attempt, kAuthErrorInvalidCredential, "the device secret is malformed");
+    // Each makes a token, and a new secret a new account.
+    if (!_deviceSignIns.admit(attempt.session->address(), _environment.seconds()))
+        return refuse(attempt, kAuthErrorTooManyRequests,
+                      perMinute(_environment.deviceSignInsPerAddress, "device sign-ins from this address"));
     post(attempt, Access::Write,
          [this, attempt, uid = deviceUserId(request.secret)](Store& store) { return issueToken(store, attempt, uid); });
 }
@@ -143,6 +149,12 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignOut request)
     _worker.post({Access::Write, revoke, fail});
 }
 
+std::string AccountDesk::attemptKey(const Attempt& attempt)
+{
+    // Counted with the address, so that someone else's guesses do not lock the owner out. No address holds a blank.
+    return attempt.email + ' ' + attempt.session->address();
+}
+
 bool AccountDesk::begin(const Attempt& attempt)
 {
     if (attempt.session->beginSignIn())
@@ -160,8 +172,12 @@ bool AccountDesk::admitPassword(const Attempt& attempt, const std::string& passw
         refuse(attempt, kAuthErrorInvalidEmail, "the e-mail address is malformed");
     else if (password.empty())
         refuse(attempt, kAuthErrorMissingPassword, "the password is missing");
-    else if (!_attemptsByAddress.admit(attempt.session->address(), now) || !_attemptsByEmail.admit(attempt.email, now))
-        refuse(attempt, kAuthErrorTooManyRequests, kTooManyAttempts);
+    else if (!_attemptsByAddress.admit(attempt.session->address(), now))
+        refuse(attempt, kAuthErrorTooManyRequests,
+               perMinute(kMaxPasswordAttemptsPerAddress, "sign-ins with a password from this address"));
+    else if (!_attemptsByAccount.admit(attemptKey(attempt), now))
+        refuse(attempt, kAuthErrorTooManyRequests,
+               perMinute(kMaxPasswordAttemptsPerAccount, "sign-ins for this account from this address"));
     else
         return true;
     return false;
@@ -178,12 +194,13 @@ AfterCommit AccountDesk::issueToken(Store& store, const Attempt& attempt, const 
 {
     const std::string token = randomDigits(kSecretLength);
     store.removeToken(attempt.session->tokenDigest());
-    store.addToken(digestOf(token), uid, _environment.seconds());
+    store.addToken(digestOf(token), uid, _environment.now());
+    store.keepNewestTokens(uid, kMaxTokensPerAccount);
 
     return [this, attempt, uid, token] {
         if (!attempt.email.empty()) {
             _attemptsByAddress.forgive(attempt.session->address());
-            _attemptsByEmail.forgive(attempt.email);
+            _attemptsByAccount.forgive(attemptKey(attempt));
         }
         _environment.notice(attempt.session->address() + " signed in as " + uid);
         attempt.session->setUser(uid, digestOf(token));

@@ -8,7 +8,8 @@
 namespace service {
 
 // Serves the requests that say who is on a link: joining, signing in and out, and taking up an earlier sign-in.
-// A sign-in yields a random token, of which the store keeps only the digest, and revokes the link's earlier one.
+// A sign-in yields a random token, of which the store keeps only the digest, and revokes the link's earlier one and
+// the account's oldest beyond a few.
 class AccountDesk {
 public:
     AccountDesk(StoreWorker& worker, const Environment& environment);
@@ -30,6 +31,7 @@ private:
         std::string email = {};
     };
 
+    static std::string attemptKey(const Attempt& attempt);
     bool begin(const Attempt& attempt);
     bool admitPassword(const Attempt& attempt, const std::string& password);
     void addAccount(const Attempt& attempt, const std::string& passwordHash);
@@ -41,8 +43,9 @@ private:
 
     StoreWorker& _worker;
     const Environment& _environment;
-    Throttle _attemptsByEmail;
+    Throttle _attemptsByAccount;
     Throttle _attemptsByAddress;
+    Throttle _deviceSignIns;
     PasswordHasher _hasher;
 };
 

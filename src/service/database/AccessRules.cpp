@@ -1,14 +1,20 @@
 #include "service/database/AccessRules.h"
 
+#include "platform/protocol/Errors.h"
+#include "platform/protocol/Limits.h"
 #include "platform/protocol/Paths.h"
 #include "service/store/Tree.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
+#include <span>
 
 namespace service {
 
 using firebase::Variant;
+using namespace firebase::database;
+using namespace protocol;
 using Keys = std::span<const std::string_view>;
 
 namespace {
@@ -16,7 +22,7 @@ namespace {
 // A pattern is a path whose keys may be:
 //   @     the player's own user id
 //   *     any key
-//   li#   the letters, then a number
+//   li#   the letters, then a number written as "%d" writes it
 //   s#+   one or more such keys
 //   ...   at the end: the node reached so far, and everything below it
 constexpr std::string_view kReadable[] = {
@@ -27,21 +33,81 @@ constexpr std::string_view kReadable[] = {
 
 enum class Move { Freely, UpByOne, ByOneEitherWay, DownByOne };
 
+// One value of a node that a player writes outside the record. A field without a name is the node itself.
+struct Field {
+    enum class Kind { Whole32, Text };
+
+    std::string_view name;
+    Kind kind;
+    size_t maxBytes = 0;
+};
+
+constexpr Field kBestEntry[] = {{"score", Field::Kind::Whole32},
+                                {"nick", Field::Kind::Text, kMaxNickBytes},
+                                {"data", Field::Kind::Text, kMaxBestDataBytes}};
+constexpr Field kJoinLog[] = {{"", Field::Kind::Text, kMaxJoinLogBytes}};
+constexpr Field kLog[] = {{"", Field::Kind::Text, kMaxLogBytes}};
+
+int64_t numberIn(std::string_view key)
+{
+    const size_t digits = key.find_first_of("0123456789");
+    int64_t number = -1;
+    if (digits != std::string_view::npos)
+        std::from_chars(key.data() + digits, key.data() + key.size(), number);
+    return number;
+}
+
+bool isRanking(std::string_view key)
+{
+    return numberIn(key) < kRankingCount;
+}
+
+bool isBestEntry(Keys keys)
+{
+    return isRanking(keys[1]);
+}
+
+bool isRankingBucket(Keys keys)
+{
+    return isRanking(keys[1]) && numberIn(keys[3]) < kRankingBucketCount;
+}
+
+// A counter of a league's tree, whose keys number a branch on the levels above the last and a score on the last.
+bool isLeagueCounter(Keys keys)
+{
+    const Keys levels = keys.subspan(2, keys.size() - 3);
+    return numberIn(keys[1]) < kLeagueCount && levels.size() <= static_cast<size_t>(kLeagueTreeDepth) &&
+           std::ranges::all_of(levels, [](std::string_view key) { return numberIn(key) <= kLeagueTopScore; });
+}
+
 struct WriteRule {
+    // The node, and all below it when it ends in "...".
     std::string_view pattern;
     Move move;
+    // When given, all that the node may hold.
+    std::span<const Field> fields = {};
+    // Whether the numbers in the keys lie within the limits.
+    bool (*isInRange)(Keys keys) = nullptr;
 };
 
 constexpr WriteRule kWritable[] = {
     {"/users/@/...", Move::Freely},
-    {"/ranking/ri#/best/@/...", Move::Freely},
-    {"/server/join/*/*/*/*/@", Move::Freely},
-    {"/server/log/*/@/...", Move::Freely},
-    {"/ranking/ri#/bucket/bi#", Move::UpByOne},
-    {"/league_rank/li#/s#+/c", Move::ByOneEitherWay},
-    {"/league_infinite/li#/s#+/c", Move::ByOneEitherWay},
+    {"/ranking/ri#/best/@", Move::Freely, kBestEntry, isBestEntry},
+    {"/server/join/*/*/*/*/@", Move::Freely, kJoinLog},
+    {"/server/log/*/@/*", Move::Freely, kLog},
+    {"/ranking/ri#/bucket/bi#", Move::UpByOne, {}, isRankingBucket},
+    {"/league_rank/li#/s#+/c", Move::ByOneEitherWay, {}, isLeagueCounter},
+    {"/league_infinite/li#/s#+/c", Move::ByOneEitherWay, {}, isLeagueCounter},
     {"/server/coupon/*/remained_amount", Move::DownByOne},
 };
+
+// Numbers are written without leading zeros, so that one number names one node.
+bool isNumber(std::string_view digits)
+{
+    constexpr size_t kMostDigits = 9;
+    return !digits.empty() && digits.size() <= kMostDigits && (digits.size() == 1 || digits.front() != '0') &&
+           digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
 
 bool matchesKey(std::string_view pattern, std::string_view key, std::string_view uid)
 {
@@ -50,22 +116,25 @@ bool matchesKey(std::string_view pattern, std::string_view key, std::string_view
     const size_t digits = pattern.find('#');
     if (digits == std::string_view::npos)
         return pattern == "*" || pattern == key;
-    return key.size() > digits && key.starts_with(pattern.substr(0, digits)) &&
-           key.find_first_not_of("0123456789", digits) == std::string_view::npos;
+    return key.starts_with(pattern.substr(0, digits)) && isNumber(key.substr(digits));
 }
 
-bool matches(std::string_view pattern, Keys keys, std::string_view uid)
+// Answers how many keys the pattern took, or nothing when it does not match.
+std::optional<size_t> matches(std::string_view pattern, Keys keys, std::string_view uid, bool orBelow = false)
 {
-    for (const std::string_view wanted : protocol::splitPath(pattern)) {
+    const size_t all = keys.size();
+    for (const std::string_view wanted : splitPath(pattern)) {
         if (wanted == "...")
-            return true;
+            return all - keys.size();
         if (keys.empty() || !matchesKey(wanted, keys.front(), uid))
-            return false;
+            return std::nullopt;
         do
             keys = keys.subspan(1);
         while (wanted.ends_with('+') && !keys.empty() && matchesKey(wanted, keys.front(), uid));
     }
-    return keys.empty();
+    if (keys.empty() || orBelow)
+        return all - keys.size();
+    return std::nullopt;
 }
 
 // An absent counter counts as 0.
@@ -86,6 +155,66 @@ bool isAllowedStep(Move move, const Variant& before, const Change& change)
     return move == Move::UpByOne ? isUp : isDown;
 }
 
+Refusal denial(const std::string& path, const std::string& why = "")
+{
+    return {kErrorPermissionDenied, "permission denied: cannot write " + path + why};
+}
+
+std::string namesOf(std::span<const Field> fields)
+{
+    std::string names;
+    for (const Field& field : fields)
+        names += (names.empty() ? "" : ", ") + std::string(field.name);
+    return names;
+}
+
+// The field that the part of a path below its node names: "" for the node itself, or a slash and a field's name.
+const Field* fieldAt(std::span<const Field> fields, std::string_view below)
+{
+    const auto named = [&](const Field& field) {
+        return field.name.empty() ? below.empty() : below.size() > 1 && below.substr(1) == field.name;
+    };
+    const auto field = std::find_if(fields.begin(), fields.end(), named);
+    return field == fields.end() ? nullptr : &*field;
+}
+
+// A change of a node with fields, whose path is `nodeLength` bytes long: a new value for the whole node or for one
+// of its fields, or their removal.
+std::optional<Refusal> checkFields(const Change& change, size_t nodeLength, std::span<const Field> fields)
+{
+    const std::string node = change.path.substr(0, nodeLength);
+    const std::string holds =
+        fields.front().name.empty() ? ": it holds one text" : ": it holds only " + namesOf(fields);
+    const std::string_view changed = std::string_view(change.path).substr(nodeLength);
+    if (!changed.empty() && !fieldAt(fields, changed))
+        return denial(change.path, ", which is not a field of " + node + holds);
+
+    for (const Change::Leaf& leaf : change.leaves) {
+        const Field* field = fieldAt(fields, std::string_view(leaf.path).substr(nodeLength));
+        if (!field)
+            return denial(leaf.path, ", which is not a field of " + node + holds);
+        const Variant& value = leaf.value;
+        if (field->kind == Field::Kind::Whole32 &&
+            !(value.is_int64() && value.int64_value() >= std::numeric_limits<int32_t>::min() &&
+              value.int64_value() <= std::numeric_limits<int32_t>::max()))
+            return Refusal(kErrorInvalidValue, leaf.path + " must be a whole number within 32 bits");
+        if (field->kind == Field::Kind::Text && !value.is_string())
+            return Refusal(kErrorInvalidValue, leaf.path + " must be a text");
+        if (field->kind == Field::Kind::Text && value.text().size() > field->maxBytes)
+            return Refusal(kErrorTooLarge,
+                           leaf.path + " is longer than its limit of " + std::to_string(field->maxBytes) + " bytes");
+    }
+    return std::nullopt;
+}
+
+size_t lengthOfKeys(std::string_view path, size_t keys)
+{
+    size_t length = 0;
+    for (size_t key = 0; key < keys; ++key)
+        length = std::min(path.size(), path.find('/', length + 1));
+    return length;
+}
+
 } // namespace
 
 void AccessRules::addOperator(const std::string& uid)
@@ -104,23 +233,32 @@ bool AccessRules::mayRead(const std::string& uid, const std::string& path) const
 {
     if (uid.empty())
         return false;
-    const auto keys = protocol::splitPath(path);
-    return isOperator(uid) ||
-           std::ranges::any_of(kReadable, [&](std::string_view pattern) { return matches(pattern, keys, uid); });
+    const auto keys = splitPath(path);
+    return isOperator(uid) || std::ranges::any_of(kReadable, [&](std::string_view pattern) {
+               return matches(pattern, keys, uid).has_value();
+           });
 }
 
-bool AccessRules::mayWrite(const std::string& uid, const Change& change, Tree& tree) const
+std::optional<Refusal> AccessRules::checkWrite(const std::string& uid, const Change& change, Tree& tree) const
 {
     if (uid.empty())
-        return false;
+        return denial(change.path);
     if (isOperator(uid))
-        return true;
-    const auto keys = protocol::splitPath(change.path);
+        return std::nullopt;
+    const auto keys = splitPath(change.path);
     for (const WriteRule& rule : kWritable) {
-        if (matches(rule.pattern, keys, uid))
-            return rule.move == Move::Freely || isAllowedStep(rule.move, tree.read(change.path), change);
+        const std::optional<size_t> taken = matches(rule.pattern, keys, uid, !rule.fields.empty());
+        if (!taken)
+            continue;
+        if (rule.isInRange && !rule.isInRange(Keys(keys).first(*taken)))
+            return denial(change.path, ": a number in it is out of range");
+        if (!rule.fields.empty())
+            return checkFields(change, lengthOfKeys(change.path, *taken), rule.fields);
+        if (rule.move != Move::Freely && !isAllowedStep(rule.move, tree.read(change.path), change))
+            return denial(change.path, ": a shared counter moves by one");
+        return std::nullopt;
     }
-    return false;
+    return denial(change.path);
 }
 
 } // namespace service

@@ -44,7 +44,7 @@ std::function<void(const StoreError&)> reportFailure(SessionPtr session, uint64_
 } // namespace
 
 DatabaseDesk::DatabaseDesk(StoreWorker& worker, const Environment& environment, std::shared_ptr<AnswerEncoder> encoder)
-    : _worker(worker), _environment(environment), _encoder(std::move(encoder))
+    : _worker(worker), _environment(environment), _encoder(std::move(encoder)), _quota(environment.recordQuotaBytes)
 {
     // What other processes write is noticed by looking again, as if the root had changed.
     const auto lookAgain = [this](Store& store) -> AfterCommit {
@@ -65,9 +65,11 @@ void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Read request)
 
 // A link's jobs wait while it has more on the way than it may, and are dropped once it has closed. They take turns
 // with those of other accounts.
-void DatabaseDesk::post(const SessionPtr& session, Access access, std::function<AfterCommit(Store&)> run, uint64_t id)
+void DatabaseDesk::post(const SessionPtr& session, Access access, std::function<AfterCommit(Store&)> run, uint64_t id,
+                        std::function<void(const StoreError&)> onFailure)
 {
-    _worker.post({access, std::move(run), reportFailure(session, id), session->uid(), session});
+    _worker.post({access, std::move(run), onFailure ? std::move(onFailure) : reportFailure(session, id), session->uid(),
+                  session});
 }
 
 Answer DatabaseDesk::read(Store& store, const std::string& uid, const Read& request) const
@@ -107,10 +109,15 @@ void DatabaseDesk::post(const SessionPtr& session, uint64_t id, Write write)
             session->answer(id, std::move(answer));
         };
     };
-    post(session, Access::Write, std::move(run), id);
+    // What was counted against the quotas may not have been committed.
+    auto fail = [this, report = reportFailure(session, id)](const StoreError& error) {
+        _quota.forgetAll();
+        report(error);
+    };
+    post(session, Access::Write, std::move(run), id, std::move(fail));
 }
 
-Answer DatabaseDesk::writeOnce(Store& store, const Write& write) const
+Answer DatabaseDesk::writeOnce(Store& store, const Write& write)
 {
     const std::string writer = write.uid + ' ' + write.stamp.client;
     if (const auto receipt = store.findReceipt(writer); receipt && write.stamp.serial <= receipt->serial) {
@@ -134,7 +141,7 @@ Answer DatabaseDesk::writeOnce(Store& store, const Write& write) const
     return answer;
 }
 
-Answer DatabaseDesk::tryWrite(Store& store, const Write& write) const
+Answer DatabaseDesk::tryWrite(Store& store, const Write& write)
 {
     if (write.expected) {
         Answer present = read(store, write.uid, {write.changes.front().path, {}});
@@ -144,11 +151,43 @@ Answer DatabaseDesk::tryWrite(Store& store, const Write& write) const
             return present;
     }
     for (const Change& change : write.changes) {
-        if (!_rules.mayWrite(write.uid, change, store.tree()))
-            return denial("write", change.path);
+        // The paths in their messages are the client's own text, which stays out of the log.
+        if (const auto refusal = _rules.checkWrite(write.uid, change, store.tree()))
+            return refuse(write.uid, *refusal,
+                          refusal->error == kErrorPermissionDenied ? "a path it may not write"
+                                                                   : "a value out of shape");
+    }
+    if (_rules.isOperator(write.uid)) {
+        _quota.forget(write.changes);
+    } else if (const auto excess = _quota.admit(store.tree(), write.uid, write.changes)) {
+        return refuse(write.uid, Refusal(kErrorTooLarge, *excess), {});
     }
     store.tree().apply(write.changes);
     return Answer::success();
+}
+
+Answer DatabaseDesk::refuse(const std::string& uid, const Refusal& refusal, std::string_view limit)
+{
+    logRefusal(uid, limit.empty() ? refusal.what() : limit);
+    return Answer::failure(refusal.error, refusal.what());
+}
+
+void DatabaseDesk::logRefusal(const std::string& uid, std::string_view why)
+{
+    // A client that keeps asking for what it may not have gets a line a second, not a line for each request.
+    constexpr size_t kMostLoggers = 10'000;
+    const int64_t now = _environment.seconds();
+    if (_refusalsLogged.size() >= kMostLoggers)
+        _refusalsLogged.clear();
+    auto& [second, withheld] = _refusalsLogged[uid];
+    if (second == now) {
+        ++withheld;
+        return;
+    }
+    const std::string more = withheld > 0 ? " (and " + std::to_string(withheld) + " more before)" : "";
+    second = now;
+    withheld = 0;
+    _environment.notice("refused a write of " + uid + ": " + std::string(why) + more);
 }
 
 void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Listen listen)
@@ -370,6 +409,7 @@ void DatabaseDesk::writeUnchecked(const std::string& path, const Variant& value)
 {
     const auto outcome = std::make_shared<std::promise<void>>();
     const auto run = [this, outcome, change = makeChange(path, value)](Store& store) -> AfterCommit {
+        _quota.forget({&change, 1});
         store.tree().apply({&change, 1});
         return [this, outcome, sightings = lookForListeners(store, {&change, 1})] {
             tellListeners(sightings);

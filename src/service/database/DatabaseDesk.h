@@ -2,12 +2,14 @@
 
 #include "service/Session.h"
 #include "service/database/AccessRules.h"
+#include "service/database/RecordQuota.h"
 #include "service/store/StoreWorker.h"
 
 #include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 
 namespace service {
 
@@ -69,10 +71,14 @@ private:
 
     protocol::Answer read(Store& store, const std::string& uid, const protocol::Read& read) const;
     void post(const SessionPtr& session, uint64_t id, Write write);
+    // Without `onFailure`, a failure of the store is told to the client.
     void post(const SessionPtr& session, SqlConnection::Access access, std::function<AfterCommit(Store&)> run,
-              uint64_t id);
-    protocol::Answer writeOnce(Store& store, const Write& write) const;
-    protocol::Answer tryWrite(Store& store, const Write& write) const;
+              uint64_t id, std::function<void(const StoreError&)> onFailure = {});
+    protocol::Answer writeOnce(Store& store, const Write& write);
+    protocol::Answer tryWrite(Store& store, const Write& write);
+    // Tells the log, in `limit` or else in the refusal's own words, which must then hold no text of the client's.
+    protocol::Answer refuse(const std::string& uid, const Refusal& refusal, std::string_view limit);
+    void logRefusal(const std::string& uid, std::string_view why);
 
     size_t countListeners(const Session& session) const;
     Sightings lookForListeners(Store& store, std::span<const Change> changes);
@@ -83,6 +89,9 @@ private:
     const Environment& _environment;
     const std::shared_ptr<AnswerEncoder> _encoder;
     AccessRules _rules;
+    RecordQuota _quota;
+    // By user id: the last second in which a refusal was logged, and how many have not been since.
+    std::unordered_map<std::string, std::pair<int64_t, size_t>> _refusalsLogged;
     // The store's thread enters and reads the listeners, and the thread that tells the outcomes sends to them.
     std::mutex _listenersMutex;
     std::map<ListenerKey, Listener> _listeners;

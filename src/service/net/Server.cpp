@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unordered_map>
 
 namespace service {
 
@@ -139,6 +140,74 @@ void setUp(const std::string& what, Step step)
     }
 }
 
+// Counts the links open from each network address, from the moment they are accepted until they end. Safe on any
+// thread.
+class AddressBook {
+public:
+    // Holds one link's place in the count.
+    class Ticket {
+    public:
+        Ticket(AddressBook* book, std::string address) : _book(book), _address(std::move(address)) {}
+        Ticket(Ticket&& other) noexcept
+            : _book(std::exchange(other._book, nullptr)), _address(std::move(other._address))
+        {
+        }
+        Ticket& operator=(Ticket&&) = delete;
+        ~Ticket()
+        {
+            if (_book)
+                _book->release(_address);
+        }
+
+    private:
+        AddressBook* _book;
+        std::string _address;
+    };
+
+    explicit AddressBook(int allowed) : _allowed(allowed) {}
+    int allowed() const { return _allowed; }
+
+    // None when the address has as many links open as it may.
+    std::optional<Ticket> take(const std::string& address)
+    {
+        const std::lock_guard lock(_mutex);
+        int& open = _open[address];
+        if (open >= _allowed)
+            return std::nullopt;
+        ++open;
+        return Ticket(this, address);
+    }
+
+private:
+    void release(const std::string& address)
+    {
+        const std::lock_guard lock(_mutex);
+        if (const auto entry = _open.find(address); entry != _open.end() && --entry->second <= 0)
+            _open.erase(entry);
+    }
+
+    const int _allowed;
+    std::mutex _mutex;
+    std::unordered_map<std::string, int> _open;
+};
+
+// Closes the link once nobody has been signed in on it for the deadline, counted again from each sign-out.
+asio::awaitable<void> enforceSignIn(std::shared_ptr<asio::steady_timer> timer, SessionPtr session)
+{
+    using Clock = std::chrono::steady_clock;
+    for (;;) {
+        const auto since = session->strangerSince();
+        timer->expires_at((since ? *since : Clock::now()) + protocol::kSignInDeadline);
+        boost::system::error_code error;
+        co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, error));
+        if (error || session->isClosed())
+            co_return;
+        if (const auto still = session->strangerSince(); still && *still + protocol::kSignInDeadline <= Clock::now())
+            co_return session->hangUp("nobody signed in on it within " +
+                                      std::to_string(protocol::kSignInDeadline.count()) + " seconds");
+    }
+}
+
 // One network thread and the links that it serves.
 class Lane {
 public:
@@ -156,9 +225,9 @@ public:
 
     // From any thread.
     template <bool IsSecure>
-    void admit(std::shared_ptr<SocketPeer<IsSecure>> peer, const std::string& address)
+    void admit(std::shared_ptr<SocketPeer<IsSecure>> peer, const std::string& address, AddressBook::Ticket ticket)
     {
-        asio::co_spawn(_context, serve(peer, _service->open(peer, address)), asio::detached);
+        asio::co_spawn(_context, serve(peer, _service->open(peer, address), std::move(ticket)), asio::detached);
     }
 
     // Hangs up on everyone, and waits until they are gone.
@@ -175,13 +244,15 @@ public:
 
 private:
     template <bool IsSecure>
-    asio::awaitable<void> serve(std::shared_ptr<SocketPeer<IsSecure>> peer, SessionPtr session)
+    asio::awaitable<void> serve(std::shared_ptr<SocketPeer<IsSecure>> peer, SessionPtr session, AddressBook::Ticket)
     {
         if (_isStopping)
             co_return;
         _peers.insert(peer.get());
         _ledger->enter(peer);
         WebSocketChannel<IsSecure>& channel = *peer->channel;
+        const auto deadline = std::make_shared<asio::steady_timer>(_context);
+        asio::co_spawn(_context, enforceSignIn(deadline, session), asio::detached);
         std::string reason;
         try {
             co_await shakeHands(channel);
@@ -192,6 +263,7 @@ private:
             reason = error.what();
         }
 
+        deadline->cancel();
         channel.tcp().close();
         _service->close(*session);
         const std::string uid = session->uid();
@@ -228,7 +300,9 @@ size_t laneCount()
 // Accepts connections, on the first lane, and deals them out to all.
 class Server::Front {
 public:
-    explicit Front(Options options) : _ledger(options.sendBudgetBytes), _service(std::move(options.service))
+    explicit Front(Options options)
+        : _ledger(options.sendBudgetBytes), _addresses(options.service.environment.linksPerAddress),
+          _service(std::move(options.service))
     {
         if (!options.tlsCertificate.empty())
             setUp("use the TLS certificate and key", [&] { loadCertificate(options); });
@@ -293,14 +367,37 @@ private:
             return;
 
         const std::string address = remote.address().to_string();
+        std::optional<AddressBook::Ticket> ticket = _addresses.take(address);
+        if (!ticket)
+            return refuse(socket, address);
         if (_tls)
-            lane.admit(std::make_shared<SocketPeer<true>>(_ledger, std::move(socket), *_tls), address);
+            lane.admit(std::make_shared<SocketPeer<true>>(_ledger, std::move(socket), *_tls), address, std::move(*ticket));
         else
-            lane.admit(std::make_shared<SocketPeer<false>>(_ledger, std::move(socket)), address);
+            lane.admit(std::make_shared<SocketPeer<false>>(_ledger, std::move(socket)), address, std::move(*ticket));
     }
 
-    // The service's threads post to the lanes, so the service is declared last and ends first.
+    // Without waiting for the handshakes, which would hold the very resources that the limit is there to save. A plain
+    // client is told why; one over TLS only sees the link close.
+    void refuse(tcp::socket& socket, const std::string& address)
+    {
+        const std::string why = "more than " + std::to_string(_addresses.allowed()) + " links from one address";
+        _service.environment().notice(address + " may not open a link: " + why);
+        if (!_tls) {
+            const std::string response =
+                "HTTP/1.1 429 Too Many Requests\r\nConnection: close\r\nContent-Length: " + std::to_string(why.size()) +
+                "\r\n\r\n" + why;
+            boost::system::error_code error;
+            socket.non_blocking(true, error);
+            socket.write_some(asio::buffer(response), error);
+        }
+        boost::system::error_code error;
+        socket.close(error);
+    }
+
+    // The service's threads post to the lanes, so the service is declared last and ends first. The links hold tickets
+    // of the address book until their lanes end.
     SendLedger _ledger;
+    AddressBook _addresses;
     std::optional<asio::ssl::context> _tls;
     std::vector<Lane> _lanes{laneCount()};
     tcp::acceptor _acceptor{_lanes.front().context()};

@@ -17,6 +17,11 @@ constexpr size_t kMaxNameBytes = 128;
 constexpr size_t kRoomNameDigits = 16;
 constexpr size_t kMaxRooms = 50'000;
 
+[[noreturn]] void refuse(RelayError error, const std::string& message)
+{
+    throw Refusal(static_cast<int>(error), message);
+}
+
 [[noreturn]] void refuse(RelayError error)
 {
     const auto explain = [error]() -> const char* {
@@ -28,6 +33,7 @@ constexpr size_t kMaxRooms = 50'000;
         case RelayError::AlreadyInRoom: return "the player is in a room already";
         case RelayError::NoMatchFound: return "no room matches";
         case RelayError::NoPlaceKept: return "no place is kept for the player";
+        case RelayError::LimitReached: return "the relay's limit is reached";
         default: return "the relay cannot do this";
         }
     };
@@ -46,6 +52,9 @@ void Relay::serve(const SessionPtr& session, uint64_t id, RelayHello)
 void Relay::serve(const SessionPtr& session, uint64_t, JoinRoom request)
 {
     const std::lock_guard lock(_mutex);
+    // Each entry is told to the room, so that joining and leaving over and over would flood it as events do.
+    if (!spendEvent(*session))
+        return;
     try {
         if (_seats.contains(session.get()))
             refuse(RelayError::AlreadyInRoom);
@@ -54,11 +63,16 @@ void Relay::serve(const SessionPtr& session, uint64_t, JoinRoom request)
 
         removeAbandonedRooms();
         const std::string uid = session->uid();
+        if (request.mode != JoinMode::Rejoin && countKeptPlaces(uid, _environment.now()) >= kMaxKeptPlaces)
+            refuse(RelayError::LimitReached, "an account keeps places in " + std::to_string(kMaxKeptPlaces) +
+                                                 " rooms at most, and this one keeps them all");
         Room& room = chooseRoom(uid, request);
         const int actor = room.enter(session, uid, std::move(request.playerName));
         _seats[session.get()] = {&room, actor};
         _environment.notice(uid + " entered a room as actor " + std::to_string(actor));
     } catch (const Refusal& refusal) {
+        if (refusal.error == static_cast<int>(RelayError::LimitReached))
+            _environment.notice(session->uid() + " may not enter a room: " + refusal.what());
         session->send({JoinRefused{static_cast<RelayError>(refusal.error), refusal.what()}});
     }
 }
@@ -67,7 +81,7 @@ Room& Relay::chooseRoom(const std::string& uid, JoinRoom& request)
 {
     const JoinMode mode = request.mode;
     if (mode == JoinMode::Create)
-        return createRoom(request);
+        return createRoom(uid, request);
 
     if (mode == JoinMode::Random || mode == JoinMode::RandomOrCreate) {
         for (Room& room : _rooms) {
@@ -76,12 +90,12 @@ Room& Relay::chooseRoom(const std::string& uid, JoinRoom& request)
         }
         if (mode == JoinMode::Random)
             refuse(RelayError::NoMatchFound);
-        return createRoom(request);
+        return createRoom(uid, request);
     }
 
     Room* room = findRoom(request.roomName);
     if (!room && mode == JoinMode::JoinOrCreate)
-        return createRoom(request);
+        return createRoom(uid, request);
     if (!room)
         refuse(RelayError::RoomNotFound);
     if (const RelayError error = room->refusalFor(uid, mode == JoinMode::Rejoin); error != RelayError::None)
@@ -89,7 +103,7 @@ Room& Relay::chooseRoom(const std::string& uid, JoinRoom& request)
     return *room;
 }
 
-Room& Relay::createRoom(JoinRoom& request)
+Room& Relay::createRoom(const std::string& uid, JoinRoom& request)
 {
     if (_rooms.size() >= kMaxRooms)
         refuse(RelayError::InvalidOperation);
@@ -97,6 +111,9 @@ Room& Relay::createRoom(JoinRoom& request)
         request.roomName = randomDigits(kRoomNameDigits);
     else if (findRoom(request.roomName))
         refuse(RelayError::RoomExists);
+    if (!_roomsMade.admit(uid, _environment.seconds()))
+        refuse(RelayError::LimitReached,
+               "an account makes " + std::to_string(kMaxRoomsMadePerMinute) + " rooms a minute at most");
     return _rooms.emplace_back(std::move(request.roomName), std::move(request.settings));
 }
 
@@ -104,6 +121,11 @@ Room* Relay::findRoom(const std::string& name)
 {
     const auto room = std::find_if(_rooms.begin(), _rooms.end(), [&](const Room& r) { return r.name() == name; });
     return room == _rooms.end() ? nullptr : &*room;
+}
+
+size_t Relay::countKeptPlaces(const std::string& uid, int64_t now) const
+{
+    return std::ranges::count_if(_rooms, [&](const Room& room) { return room.keepsPlaceFor(uid, now); });
 }
 
 void Relay::removeAbandonedRooms()
@@ -116,6 +138,11 @@ void Relay::removeAbandonedRooms()
 
 void Relay::serve(const SessionPtr& session, uint64_t, LeaveRoom request)
 {
+    {
+        const std::lock_guard lock(_mutex);
+        if (!spendEvent(*session))
+            return;
+    }
     remove(*session, request.willComeBack);
     session->send({RoomLeft{}});
 }
@@ -123,6 +150,8 @@ void Relay::serve(const SessionPtr& session, uint64_t, LeaveRoom request)
 void Relay::serve(const SessionPtr& session, uint64_t, RoomSwitch request)
 {
     const std::lock_guard lock(_mutex);
+    if (!spendEvent(*session))
+        return;
     if (const auto seat = _seats.find(session.get()); seat != _seats.end())
         seat->second.room->flip(seat->second.actor, request);
 }
@@ -130,18 +159,48 @@ void Relay::serve(const SessionPtr& session, uint64_t, RoomSwitch request)
 void Relay::serve(const SessionPtr& session, uint64_t, RoomEvent event)
 {
     const std::lock_guard lock(_mutex);
+    if (!spendEvent(*session))
+        return;
     if (const auto seat = _seats.find(session.get()); seat != _seats.end())
         seat->second.room->pass(seat->second.actor, std::move(event));
+}
+
+bool Relay::spendEvent(Session& session)
+{
+    const int64_t now = _environment.now();
+    EventBudget& budget = _eventBudgets.try_emplace(&session, EventBudget{kMaxRelayEventBurst, now}).first->second;
+    const double earned =
+        static_cast<double>(std::max<int64_t>(now - budget.asOf, 0)) * kMaxRelayEventsPerSecond / 1000;
+    budget = {std::min(budget.events + earned, double{kMaxRelayEventBurst}) - 1, now};
+    if (budget.events >= 0)
+        return true;
+    // Said once: the link is gone, and what it sent after this is not passed on.
+    if (!session.isClosed())
+        session.hangUp("it sends more than " + std::to_string(kMaxRelayEventsPerSecond) +
+                       " events a second to its room");
+    return false;
 }
 
 void Relay::remove(const Session& session, bool willComeBack)
 {
     const std::lock_guard lock(_mutex);
     if (const auto seat = _seats.extract(&session)) {
+        if (willComeBack && countKeptPlaces(session.uid(), _environment.now()) >= kMaxKeptPlaces) {
+            willComeBack = false;
+            _environment.notice(session.uid() + " keeps places in " + std::to_string(kMaxKeptPlaces) +
+                                " rooms already, and gives up this one");
+        }
         seat.mapped().room->leave(seat.mapped().actor, willComeBack, _environment.now());
         _environment.notice(session.uid() + " left a room as actor " + std::to_string(seat.mapped().actor) +
                             (willComeBack ? ", and may come back" : ""));
     }
+}
+
+void Relay::close(const Session& session)
+{
+    remove(session);
+    const std::lock_guard lock(_mutex);
+    _eventBudgets.erase(&session);
 }
 
 } // namespace service

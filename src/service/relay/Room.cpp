@@ -43,6 +43,12 @@ bool Room::suitsRandomJoin(const std::string& uid, const firebase::Variant& filt
            std::all_of(filter.map().begin(), filter.map().end(), hasProperty);
 }
 
+bool Room::keepsPlaceFor(const std::string& uid, int64_t now) const
+{
+    const int actor = findActor(uid);
+    return actor != kNobody && !_places.at(actor).session && _places.at(actor).keptUntil > now;
+}
+
 int Room::enter(const SessionPtr& session, std::string uid, std::string playerName)
 {
     int number = findActor(uid);

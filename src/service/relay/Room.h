@@ -17,6 +17,8 @@ public:
     // Why the player cannot come in; None if they can.
     protocol::RelayError refusalFor(const std::string& uid, bool isRejoin) const;
     bool suitsRandomJoin(const std::string& uid, const firebase::Variant& filter) const;
+    // Whether a place is kept for the player beyond `now`, in milliseconds.
+    bool keepsPlaceFor(const std::string& uid, int64_t now) const;
 
     // Answers the player's actor number.
     int enter(const SessionPtr& session, std::string uid, std::string playerName);

@@ -2,6 +2,8 @@
 
 #include "service/store/Seed.h"
 
+#include <algorithm>
+
 namespace service {
 
 namespace {
@@ -46,6 +48,8 @@ void Store::prepareSchema(int64_t now)
         throw StoreError("the database has schema version " + std::to_string(*version) +
                          ", and this program knows only version " + std::to_string(kSchemaVersion));
     }
+    // Added within version 1, for the count of an account's tokens; older files gain it here.
+    _sql->define("CREATE INDEX IF NOT EXISTS tokens_by_uid ON tokens (uid, issued)");
 }
 
 void Store::transact(SqlConnection::Access access, const std::function<void()>& work)
@@ -75,9 +79,13 @@ bool Store::addAccount(const std::string& email, const Account& account)
                      {email, account.uid, account.passwordHash}) > 0;
 }
 
-void Store::addToken(const std::string& digest, const std::string& uid, int64_t now)
+void Store::addToken(const std::string& digest, const std::string& uid, int64_t issued)
 {
-    _sql->run("INSERT INTO tokens VALUES ($1, $2, $3)", {digest, uid, now});
+    // After the account's newest, so that its tokens are in the order of their sign-ins also within one millisecond
+    // or when the clock is set back.
+    _sql->run("SELECT issued FROM tokens WHERE uid = $1 ORDER BY issued DESC LIMIT 1", {uid},
+              [&](const SqlRow& row) { issued = std::max(issued, row.integer(0) + 1); });
+    _sql->run("INSERT INTO tokens VALUES ($1, $2, $3)", {digest, uid, issued});
 }
 
 std::optional<std::string> Store::findTokenOwner(const std::string& digest)
@@ -90,6 +98,14 @@ std::optional<std::string> Store::findTokenOwner(const std::string& digest)
 void Store::removeToken(const std::string& digest)
 {
     _sql->run("DELETE FROM tokens WHERE digest = $1", {digest});
+}
+
+void Store::keepNewestTokens(const std::string& uid, int count)
+{
+    // An account's tokens differ in `issued`; the digest only makes the order whole.
+    _sql->run("DELETE FROM tokens WHERE uid = $1 AND digest NOT IN "
+              "(SELECT digest FROM tokens WHERE uid = $1 ORDER BY issued DESC, digest DESC LIMIT $2)",
+              {uid, int64_t{count}});
 }
 
 std::optional<Receipt> Store::findReceipt(const std::string& writer)

@@ -38,9 +38,13 @@ public:
     // False when the address is taken.
     bool addAccount(const std::string& email, const Account& account);
 
-    void addToken(const std::string& digest, const std::string& uid, int64_t now);
+    // `issued` is in milliseconds, and is stored as at least one after the account's newest token, so that it orders
+    // them; files of before hold seconds, which are older.
+    void addToken(const std::string& digest, const std::string& uid, int64_t issued);
     std::optional<std::string> findTokenOwner(const std::string& digest);
     void removeToken(const std::string& digest);
+    // Removes all but the `count` newest tokens of the account.
+    void keepNewestTokens(const std::string& uid, int count);
 
     std::optional<Receipt> findReceipt(const std::string& writer);
     void keepReceipt(const std::string& writer, const Receipt& receipt, int64_t now);

@@ -139,6 +139,16 @@ Variant Tree::readLast(const std::string& path, const std::string& orderedBy, si
     return last;
 }
 
+size_t Tree::bytesWithin(const std::string& path)
+{
+    size_t bytes = 0;
+    const auto add = [&](const SqlRow& row) { bytes += row.text(0).size() + row.text(1).size(); };
+    _sql.run("SELECT path, value FROM nodes WHERE path = $1", {path}, add);
+    const RangeBelow below(path);
+    _sql.run("SELECT path, value FROM nodes WHERE path > $1 AND path < $2", {below.from, below.to}, add);
+    return bytes;
+}
+
 void Tree::apply(std::span<const Change> changes)
 {
     std::set<std::string_view> cleared;

@@ -26,6 +26,9 @@ public:
     // How many bytes of paths and values reads have taken from the database so far.
     size_t bytesRead() const { return _bytesRead; }
 
+    // What a node and all below it take: the bytes of each value's path and text.
+    size_t bytesWithin(const std::string& path);
+
 private:
     bool overwrite(const Change::Leaf& leaf);
     void insert(const Change::Leaf& leaf);

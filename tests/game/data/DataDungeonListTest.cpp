@@ -1,9 +1,9 @@
 #include "TableTest.h"
 
 #include "framework/util/StringHelpers.h"
+#include "game/core/CEnv.h"
 #include "game/data/DataDungeonList.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/CEnv.h"
 
 using namespace testing;
 

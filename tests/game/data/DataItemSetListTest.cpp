@@ -1,11 +1,11 @@
 #include "TableTest.h"
 
+#include "game/core/CEnv.h"
 #include "game/data/DataConstantList.h"
 #include "game/data/DataItemList.h"
 #include "game/data/DataItemSetList.h"
 #include "game/data/RandomHelper.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/CEnv.h"
 
 using namespace testing;
 

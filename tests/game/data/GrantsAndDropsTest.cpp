@@ -1,5 +1,7 @@
 #include "TableTest.h"
 
+#include "game/core/CEnv.h"
+#include "game/core/SceneMessage.h"
 #include "game/data/DataConstantList.h"
 #include "game/data/DataItemList.h"
 #include "game/data/DataItemOptionList.h"
@@ -10,8 +12,6 @@
 #include "game/online/FirebaseDbEntry.h"
 #include "game/record/CUserManager.h"
 #include "game/record/CloudGateway.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/SceneMessage.h"
 
 using namespace testing;
 

@@ -1,6 +1,7 @@
 #include "TableTest.h"
 
 #include "framework/util/StringHelpers.h"
+#include "game/core/CEnv.h"
 #include "game/data/DataDungeonList.h"
 #include "game/data/DataEnemyList.h"
 #include "game/data/DataItemList.h"
@@ -8,7 +9,6 @@
 #include "game/data/DataShopList.h"
 #include "game/data/RandomHelper.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/CEnv.h"
 
 #include <set>
 

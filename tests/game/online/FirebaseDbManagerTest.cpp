@@ -1,11 +1,11 @@
 #include "game/online/FirebaseDbManager.h"
 
 #include "apps/launcher/Backend.h"
+#include "game/core/CEnv.h"
 #include "game/managers/LeagueManager.h"
 #include "game/managers/RankingManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/NTreeRanking.h"
-#include "game/shell/CEnv.h"
 #include "platform/cloud/Auth.h"
 #include "platform/cloud/Connection.h"
 #include "platform/engine/services/Files.h"

@@ -1,6 +1,8 @@
 #include "game/pvp/PhotonManager.h"
 #include "game/pvp/PhotonInGameLayerDelegate.h"
+#include "game/pvp/PhotonMatchLayerDelegate.h"
 #include "game/pvp/RealtimePlayerData.h"
+#include "platform/protocol/RelayMessages.h"
 #include "support/game/RecordFixture.h"
 
 #include <limits>
@@ -59,6 +61,8 @@ protected:
         manager.m_inGameDelegate = state >= State::Loading ? &screen : nullptr;
     }
     void setMaster(int actor) { manager.m_masterActorNo = actor; }
+    void setMatchPopup(PhotonMatchLayerDelegate* popup) { manager.m_matchDelegate = popup; }
+    void setTries(int tries) { manager.m_tries = tries; }
 
     // An event from another player: keys 1, 2, ... hold the values.
     void receive(int sender, int code, std::vector<Object> values = {})
@@ -181,4 +185,38 @@ TEST_F(PhotonManagerTest, TheLastPlayerLeftWins)
     enterState(State::Ended);
     manager.leaveRoomEventAction(kThird, false);
     EXPECT_EQ(screen.victories, 1);
+}
+
+// The matchmaking popup, as the manager reports to it.
+class MatchReports final : public PhotonMatchLayerDelegate {
+public:
+    void notifyConnectionFailed() override { ++failures; }
+    void setCancelButtonVisible(bool) override {}
+    void setCancelButtonEnabled(bool) override {}
+    void gameMatchIsCanceled() override {}
+    void matchSuccess() override {}
+    void updateRemainedMatchWaitingTime(int) override {}
+    void updatePlayerCount(int) override {}
+    void startGame() override {}
+
+    int failures = 0;
+};
+
+// A room that the relay refuses for being full is looked for again; one that it refuses for a bound of its own would
+// be refused again, so the search ends and the popup is told rather than asking on and on.
+TEST_F(PhotonManagerTest, ASearchThatTheRelaysBoundsRefuseEnds)
+{
+    using protocol::RelayError;
+    MatchReports popup;
+    setMatchPopup(&popup);
+    for (const auto& [error, failures, tries] :
+         {std::tuple{RelayError::RoomFull, 0, 4}, std::tuple{RelayError::LimitReached, 1, 3}}) {
+        popup.failures = 0;
+        setTries(3);
+        enterState(State::Matching);
+        manager.joinRandomOrCreateRoomReturn(0, {}, {}, static_cast<int>(error), "refused");
+        EXPECT_EQ(popup.failures, failures) << static_cast<int>(error);
+        EXPECT_EQ(manager.getTries(), tries) << static_cast<int>(error);
+    }
+    setMatchPopup(nullptr);
 }

@@ -1,3 +1,4 @@
+#include "game/core/CEnv.h"
 #include "game/data/DataItemList.h"
 #include "game/data/DataSkill.h"
 #include "game/data/DataSkillList.h"
@@ -6,7 +7,6 @@
 #include "game/managers/UserInfoManager.h"
 #include "game/reserve/BattleLogPlan.h"
 #include "game/reserve/LayerBattleLog.h"
-#include "game/shell/CEnv.h"
 #include "game/shell/ScreenHelpers.h"
 #include "platform/engine/ui/ListView.h"
 #include "platform/engine/ui/Text.h"

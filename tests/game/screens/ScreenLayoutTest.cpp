@@ -24,13 +24,15 @@ TEST_P(ScreenLayoutTest, NeighboursDoNotOverlap)
     EXPECT_FALSE(first.intersects(second)) << apart.first << " meets " << apart.second;
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayoutTest,
-                         testing::Values(
-                             // A league's limits and the button to join it, or the chapter that opens it.
-                             Apart{"tap LayerLobby/btn_rank_league\nwait 2", "LayerLeagueRankLobby/league_0/bg_limit",
-                                   "LayerLeagueRankLobby/league_0/btn_join"},
-                             Apart{"tap LayerLobby/btn_infinite_league\nwait 2",
-                                   "LayerLeagueInfiniteLobby/league_2/bg_limit",
-                                   "LayerLeagueInfiniteLobby/league_2/btn_join"}));
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ScreenLayoutTest,
+    testing::Values(
+        // The back button and the inventory under it, whose last line it hid.
+        Apart{"open LayerMasterEquipment\nwait 1", "LayerMasterEquipment/btn_back", "LayerMasterEquipment/listview"},
+        // A league's limits and the button to join it, or the chapter that opens it.
+        Apart{"tap LayerLobby/btn_rank_league\nwait 2", "LayerLeagueRankLobby/league_0/bg_limit",
+              "LayerLeagueRankLobby/league_0/btn_join"},
+        Apart{"tap LayerLobby/btn_infinite_league\nwait 2", "LayerLeagueInfiniteLobby/league_2/bg_limit",
+              "LayerLeagueInfiniteLobby/league_2/btn_join"}));
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "game/shell/CEnv.h"
+#include "game/core/CEnv.h"
 
 #include "game/shell/AppDelegate.h"
 #include "platform/engine/base/Diagnostics.h"

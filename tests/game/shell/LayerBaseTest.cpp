@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "game/shell/CEnv.h"
+#include "game/core/CEnv.h"
 #include "game/shell/home/LayerTabControl.h"
 #include "platform/engine/scenefile/SceneFile.h"
 #include "platform/engine/ui/Button.h"

@@ -1,4 +1,4 @@
-#include "game/shell/RandomNumberManager.h"
+#include "game/core/RandomNumberManager.h"
 #include "platform/engine/services/Files.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 
 #include "game/battle/board/PlayerUnitVexloDefense.h"
 #include "game/battle/rules/GameRuleBase.h"
+#include "game/core/CEnv.h"
+#include "game/core/CGameStatus.h"
 #include "game/managers/CharacterDetail.h"
 #include "game/managers/InGameInfo.h"
 #include "game/screens/battle/LayerInGameVexloDefense.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/CGameStatus.h"
 #include "platform/engine/base/Clock.h"
 #include "platform/engine/ui/Widget.h"
 #include "support/driver/Driver.h"

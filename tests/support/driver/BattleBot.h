@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/battle/rules/InGameCommandType.h"
-#include "game/screens/battle/InGameUiTypes.h"
+#include "game/battle/rules/InGameUiTypes.h"
 
 #include <string>
 

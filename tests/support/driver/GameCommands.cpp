@@ -1,6 +1,6 @@
 // The commands that reach into the game's shell.
 
-#include "game/shell/LayerManager.h"
+#include "game/core/LayerManager.h"
 #include "support/driver/Command.h"
 #include "support/driver/Driver.h"
 

@@ -2,10 +2,10 @@
 
 #include "apps/launcher/Launcher.h"
 #include "game/battle/board/PlayerUnitVexloDefense.h"
+#include "game/core/SceneMessage.h"
 #include "game/data/UserManagerHelper.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/battle/LayerInGameVexloDefense.h"
-#include "game/shell/SceneMessage.h"
 #include "platform/engine/app/Engine.h"
 #include "platform/engine/base/Clock.h"
 #include "platform/engine/base/Diagnostics.h"

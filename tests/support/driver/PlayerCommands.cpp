@@ -139,6 +139,8 @@ const Command kCommands[] = {
      "goes to the lobby with the device account or NAME@example.com; tutorials count as done unless asked for; "
      "a self-operator is one in the game's settings only",
      signIn, Command::Needs::Nothing},
+    {"community URL", "sets the community address of the game's settings, which is empty by default",
+     [](Driver&, Arguments& in) { engine::Settings::current().communityUrl = in.word(); }, Command::Needs::Nothing},
     {"give ITEM AMOUNT", "adds to a stackable good (100 gold, 101 gems, 102 tickets); a negative amount takes", give},
     {"give-equipment ITEM RANK [COUNT]", "puts equipment or runestones into the next free slots", giveEquipment},
     {"give-master ITEM LEVEL [COUNT]", "the same for master equipment",

@@ -2,6 +2,8 @@
 // with, words that the players of a match tell one another, and a player who stalls or drops out without a word.
 
 #include "game/battle/rules/GameRuleBase.h"
+#include "game/core/CEnv.h"
+#include "game/core/CGameStatus.h"
 #include "game/data/DataDungeon.h"
 #include "game/data/DataDungeonList.h"
 #include "game/data/GameMode.h"
@@ -9,8 +11,6 @@
 #include "game/managers/UserInfoManager.h"
 #include "game/pvp/NetworkLogic.h"
 #include "game/pvp/PhotonManager.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/CGameStatus.h"
 #include "platform/engine/scene/Sprite.h"
 #include "platform/engine/ui/ImageView.h"
 #include "support/driver/Command.h"

@@ -1,9 +1,9 @@
 // The commands that reach screens which no screen of the game opens.
 
+#include "game/core/CEnv.h"
+#include "game/core/LayerManager.h"
 #include "game/reserve/LayerBattleLog.h"
 #include "game/reserve/LayerRankingPopupMiniGame.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/LayerManager.h"
 #include "support/driver/Command.h"
 #include "support/driver/Driver.h"
 

@@ -201,6 +201,13 @@ const Command kCommands[] = {
     {"expect-picture PATH REGEX", "the picture of an image or a sprite must match", expectPicture},
     {"expect-clipboard REGEX", "the clipboard must match",
      [](Driver& driver, Arguments& in) { expectMatch(driver, in.rest(), engine::System::clipboard); }},
+    {"expect-url REGEX", "the last address the game opened must match",
+     [](Driver& driver, Arguments& in) {
+         expectMatch(driver, in.rest(), [] {
+             const auto& urls = engine::System::openedUrls();
+             return urls.empty() ? std::string() : urls.back();
+         });
+     }},
     {"play-sound FILE", "plays a sound file, as the game does by its name",
      [](Driver&, Arguments& in) { engine::Audio::play(in.word()); }},
     {"expect-sound NAME", "a sound whose file ends in NAME must be playing", expectSound},

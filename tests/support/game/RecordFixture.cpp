@@ -1,6 +1,8 @@
 #include "support/game/RecordFixture.h"
 
 #include "framework/util/StringHelpers.h"
+#include "game/core/CEnv.h"
+#include "game/core/SceneMessage.h"
 #include "game/data/DataAbility2UpgradeList.h"
 #include "game/data/DataAbilityUpgradeList.h"
 #include "game/data/DataCharacterList.h"
@@ -17,8 +19,6 @@
 #include "game/managers/RankingManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/online/FirebaseDbEntry.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/SceneMessage.h"
 #include "platform/engine/base/Clock.h"
 #include "platform/engine/base/Random.h"
 #include "support/game/TableFixture.h"

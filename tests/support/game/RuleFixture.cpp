@@ -1,11 +1,11 @@
 #include "support/game/RuleFixture.h"
 
 #include "game/battle/rules/GameRuleVexloDefense.h"
+#include "game/core/CEnv.h"
 #include "game/data/DataDungeonList.h"
 #include "game/data/DataEnemyList.h"
 #include "game/managers/CharacterManager.h"
 #include "game/managers/UserInfoManager.h"
-#include "game/shell/CEnv.h"
 #include "support/game/TableFixture.h"
 
 void RuleFixture::SetUp()
@@ -33,7 +33,7 @@ CharacterDetail& RuleFixture::sheet()
     return *UserInfoManager::getCharacterManager()->getCharacterDetail();
 }
 
-void RuleFixture::load(GameMode mode, GameRule eventRule)
+void RuleFixture::load(GameMode mode, GameRule eventRule, int chapter)
 {
     DataDungeonList& stages = *tables().m_dungeonList;
     game().gameMode = mode;
@@ -50,8 +50,9 @@ void RuleFixture::load(GameMode mode, GameRule eventRule)
             stages.createMainDataDungeon(game().stageData, LeagueType::First);
         game().mainStageData = stages.GetDataDungeonMain(LeagueType::First, game().stageData->_key);
     } else {
-        game().stageData = stages.GetDataDungeon(mode, 1, 1);
-        game().mainStageData = stages.GetDataDungeonMain(mode, 1);
+        game().chapter = chapter;
+        game().stageData = stages.GetDataDungeon(mode, chapter, 1);
+        game().mainStageData = stages.GetDataDungeonMain(mode, chapter);
     }
     if (mode == GameMode::Pvp)
         stages.updateMainDataDungeon(game().mainStageData, 1);

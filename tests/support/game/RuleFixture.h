@@ -31,8 +31,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Loads chapter 1, or the first league, under the rule class that the battle screen would choose.
-    void load(GameMode mode = GameMode::Normal, GameRule eventRule = GameRule::None);
+    // Loads a chapter, or the first league, under the rule class that the battle screen would choose.
+    void load(GameMode mode = GameMode::Normal, GameRule eventRule = GameRule::None, int chapter = 1);
     // Starts the first wave or the next, past its countdown.
     void startWave();
     void startWaves(int count);

@@ -4,9 +4,9 @@
 #include "game/battle/field/CUnitBase.h"
 #include "game/battle/field/Countdown.h"
 #include "game/battle/stage/InGameObjectInfo.h"
+#include "game/core/CEnv.h"
+#include "game/core/DebugLog.h"
 #include "game/data/DataEnemy.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/DebugLog.h"
 
 #include <limits>
 #include <span>

@@ -9,7 +9,7 @@
 namespace engine {
 class Sprite;
 }
-class LayerInGameVexloDefense;
+class LayerInGameInterface;
 class PlayerUnitVexloDefense;
 struct CharacterDetail;
 
@@ -25,7 +25,7 @@ public:
 
     // The board owns the tower, not the other way round.
     void setPlayerUnit(const std::shared_ptr<PlayerUnitVexloDefense>& board);
-    void setLayerInGame(LayerInGameVexloDefense* layer) { layerInGame = layer; }
+    void setLayerInGame(LayerInGameInterface* layer) { layerInGame = layer; }
     void init();
 
     void openGate();
@@ -85,7 +85,7 @@ private:
 
     GateState gateState = GateState::Closed;
     bool weaponsArmed = false;
-    LayerInGameVexloDefense* layerInGame = nullptr;
+    LayerInGameInterface* layerInGame = nullptr;
     PlayerUnitVexloDefense* playerUnit = nullptr;
     std::shared_ptr<CharacterDetail> characterDetail;
     engine::Node* bulletParentNode;

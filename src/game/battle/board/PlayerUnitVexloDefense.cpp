@@ -9,6 +9,8 @@
 #include "game/battle/board/TowerView.h"
 #include "game/battle/field/CsbPlayer.h"
 #include "game/battle/rules/GameRuleVexloDefense.h"
+#include "game/battle/rules/LayerInGameInterface.h"
+#include "game/battle/rules/TooltipTowerInfoInterface.h"
 #include "game/data/DataItem.h"
 #include "game/data/DataItemList.h"
 #include "game/data/ResourceManager.h"
@@ -16,8 +18,6 @@
 #include "game/managers/InGameInfo.h"
 #include "game/managers/TutorialManager.h"
 #include "game/managers/UserInfoManager.h"
-#include "game/screens/battle/LayerInGameVexloDefense.h"
-#include "game/screens/battle/TooltipTowerInfo.h"
 #include "game/shell/ScreenHelpers.h"
 #include "game/widgets/CSpriteAnimation.h"
 #include "platform/engine/base/Diagnostics.h"
@@ -34,7 +34,8 @@ constexpr int kUpgradeLevelCap = 10;
 constexpr int kNoLevelCap = 9999;
 constexpr float kFirstRuneCooltime = 10;
 
-// The draws of the tutorial, so that its script can rely on them.
+// The draws of the tutorial, so that its script can rely on them: its words name the first four (a crossbow, two
+// storms and a crystal), and it upgrades the storms.
 std::vector<std::pair<CharacterType, bool>> tutorialTowers()
 {
     constexpr int kKinds[] = {1, 2, 2, 3, 2, 0, 1, 3, 3, 2, 3, 2, 1, 0, 1, 2, 3, 2, 0, 1, 2, 1, 1, 0, 0, 1, 2, 3, 0, 1};
@@ -67,7 +68,7 @@ std::shared_ptr<PlayerUnitVexloDefense> PlayerUnitVexloDefense::createObject(Ene
 PlayerUnitVexloDefense::PlayerUnitVexloDefense(EnemyPtr record, CsbPlayer* player, engine::Node* towerParent)
     : PlayerBase(std::move(record), player),
       characterDetail(UserInfoManager::getCharacterManager()->getCharacterDetail()),
-      layerInGame(LayerInGameVexloDefense::current()), towerParentNode(towerParent),
+      layerInGame(LayerInGameInterface::current()), towerParentNode(towerParent),
       spItemData(ResourceManager::getInstance()->m_itemList->getData(kSpItem))
 {
     engine::verify(layerInGame);

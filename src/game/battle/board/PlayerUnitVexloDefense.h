@@ -15,13 +15,13 @@
 class DataItem;
 class DoubleShots;
 class GameRuleVexloDefense;
-class LayerInGameVexloDefense;
+class LayerInGameInterface;
 class MasterTower;
 class RuneShots;
 struct RuneShot;
 class ShockWave;
 class TimeStopField;
-class TooltipTowerInfo;
+class TooltipTowerInfoInterface;
 enum class MasterWeaponType : int;
 enum class PvpSkillType : int;
 enum class enOptionType : int;
@@ -280,8 +280,8 @@ private:
 
     std::shared_ptr<GameRuleVexloDefense> defenseRule; // the unit's rule, when it is of that class
     std::shared_ptr<CharacterDetail> characterDetail;
-    LayerInGameVexloDefense* layerInGame = nullptr;
-    std::shared_ptr<TooltipTowerInfo> towerInfoTooltip;
+    LayerInGameInterface* layerInGame = nullptr;
+    std::shared_ptr<TooltipTowerInfoInterface> towerInfoTooltip;
     engine::Node* towerParentNode;
     enPlayerState playerState = enPlayerState::Alive;
 

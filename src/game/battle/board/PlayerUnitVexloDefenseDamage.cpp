@@ -2,9 +2,9 @@
 
 #include "game/battle/board/BoardUtil.h"
 #include "game/battle/board/DoubleShots.h"
+#include "game/battle/rules/LayerInGameInterface.h"
 #include "game/managers/CharacterDetail.h"
 #include "game/managers/InGameInfo.h"
-#include "game/screens/battle/LayerInGameVexloDefense.h"
 #include "game/shell/ScreenHelpers.h"
 #include "game/widgets/CSpriteAnimation.h"
 #include "platform/engine/base/Diagnostics.h"

@@ -5,10 +5,10 @@
 #include "game/battle/board/ShockWave.h"
 #include "game/battle/board/TimeStopField.h"
 #include "game/battle/rules/GameRuleBase.h"
+#include "game/battle/rules/LayerInGameInterface.h"
 #include "game/managers/CharacterDetail.h"
 #include "game/pvp/PhotonManager.h"
 #include "game/pvp/RealtimePlayerData.h"
-#include "game/screens/battle/LayerInGameVexloDefense.h"
 #include "game/shell/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 

@@ -1,10 +1,10 @@
 #include "game/battle/board/PlayerUnitVexloDefense.h"
 
 #include "game/battle/board/BoardUtil.h"
+#include "game/battle/rules/LayerInGameInterface.h"
+#include "game/battle/rules/TooltipTowerInfoInterface.h"
 #include "game/managers/CharacterManager.h"
 #include "game/managers/UserInfoManager.h"
-#include "game/screens/battle/LayerInGameVexloDefense.h"
-#include "game/screens/battle/TooltipTowerInfo.h"
 #include "game/shell/ScreenHelpers.h"
 #include "game/widgets/UiUtil.h"
 

@@ -3,12 +3,12 @@
 #include "game/battle/board/BoardUtil.h"
 #include "game/battle/board/TowerView.h"
 #include "game/battle/rules/GameRuleBase.h"
+#include "game/battle/rules/LayerInGameInterface.h"
+#include "game/battle/rules/TooltipFusionRankInfoInterface.h"
+#include "game/core/SceneMessage.h"
 #include "game/managers/CharacterDetail.h"
 #include "game/managers/TutorialManager.h"
 #include "game/pvp/PhotonManager.h"
-#include "game/screens/battle/LayerInGameVexloDefense.h"
-#include "game/screens/battle/TooltipFusionRankInfo.h"
-#include "game/shell/SceneMessage.h"
 #include "game/shell/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 
@@ -107,7 +107,9 @@ void PlayerUnitVexloDefense::fuseBySummon(VexloTower& tower)
 {
     fuse(tower);
     layerInGame->showCommonAlarmWithParam(CommonAlarmMessageType::FusedTowers, static_cast<int>(tower.damageScale));
-    layerInGame->getFusionRankInfoTooltip()->updateRankImage(tower.slot, tower.fusionCount);
+    // A game played without its screen has no tooltip to update.
+    if (auto tooltip = layerInGame->getFusionRankInfoTooltip())
+        tooltip->updateRankImage(tower.slot, tower.fusionCount);
     int& best = gameRule->battleLog->bestTowerFusion;
     best = std::max(best, tower.fusionCount);
 }

@@ -7,7 +7,7 @@
 #include "game/battle/board/ShockWave.h"
 #include "game/battle/board/TimeStopField.h"
 #include "game/battle/board/TowerView.h"
-#include "game/shell/CGameStatus.h"
+#include "game/core/CGameStatus.h"
 #include "game/shell/ScreenHelpers.h"
 
 bool PlayerUnitVexloDefense::update(float dt)

@@ -1,7 +1,7 @@
 #include "game/battle/board/ShotFlight.h"
 
 #include "game/battle/board/BoardUtil.h"
-#include "game/shell/CGameStatus.h"
+#include "game/core/CGameStatus.h"
 
 void ShotFlight::start(engine::Vec2 from, engine::Vec2 to, float seconds)
 {

@@ -4,7 +4,7 @@
 #include "game/battle/field/CsbPlayer.h"
 #include "game/battle/field/InGameManager.h"
 #include "game/battle/stage/InGameObjectInfo.h"
-#include "game/shell/SceneMessage.h"
+#include "game/core/SceneMessage.h"
 #include "game/shell/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 

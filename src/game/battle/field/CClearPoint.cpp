@@ -1,7 +1,7 @@
 #include "game/battle/field/CClearPoint.h"
 
 #include "game/battle/field/CsbPlayer.h"
-#include "game/shell/SceneMessage.h"
+#include "game/core/SceneMessage.h"
 
 CClearPoint::CClearPoint(Record record, CsbPlayer* csb) : FieldObject(std::move(record), csb)
 {

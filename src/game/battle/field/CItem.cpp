@@ -2,7 +2,7 @@
 
 #include "game/battle/field/CsbPlayer.h"
 #include "game/battle/stage/InGameObjectInfo.h"
-#include "game/shell/SceneMessage.h"
+#include "game/core/SceneMessage.h"
 #include "platform/engine/base/Diagnostics.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "game/battle/field/CBullet.h"
 #include "game/battle/field/Countdown.h"
 #include "game/battle/stage/InGameObjectInfo.h"
-#include "game/shell/CEnv.h"
+#include "game/core/CEnv.h"
 #include "game/shell/ScreenHelpers.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
@@ -32,8 +32,8 @@ CWeaponedEnemy::CWeaponedEnemy(Record record, CsbPlayer* csb, EnemyKit* kit, Nod
     enemyKit = kit;
     if (!verify(weaponNode))
         weaponNode = csbRootNode;
-    if (objectInfo->resType < 0 || objectInfo->resType >= std::ssize(kFireFrames)) {
-        stopApplication("unknown bullet kind");
+    if (!isKnownBulletKind(objectInfo->resType)) {
+        stopApplication(formatText("unknown bullet kind %d", objectInfo->resType));
         return;
     }
     loadWidgets();
@@ -44,6 +44,11 @@ CWeaponedEnemy::CWeaponedEnemy(Record record, CsbPlayer* csb, EnemyKit* kit, Nod
     place();
     setRotation(objectInfo->points.size() > 1 ? rotationToSecondPoint() : objectInfo->rotation);
     setRadius(collisionRadius());
+}
+
+bool CWeaponedEnemy::isKnownBulletKind(int kind)
+{
+    return kind >= 0 && kind < std::ssize(kFireFrames);
 }
 
 void CWeaponedEnemy::loadWidgets()

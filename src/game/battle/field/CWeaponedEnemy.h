@@ -11,6 +11,9 @@ class CWeaponedEnemy final : public FieldObject, public UnitMaker<CWeaponedEnemy
 public:
     CWeaponedEnemy(Record record, CsbPlayer* csb, EnemyKit* kit, engine::Node* bulletLayer);
 
+    // The record's resource number is its bullet kind; only these kinds have a turret, a bullet and their timing.
+    static bool isKnownBulletKind(int kind);
+
     void initVariables() override;
     void beginAction() override;
     bool update(float dt) override;

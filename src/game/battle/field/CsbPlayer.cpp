@@ -1,6 +1,6 @@
 #include "game/battle/field/CsbPlayer.h"
 
-#include "game/shell/CEnv.h"
+#include "game/core/CEnv.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/scenefile/SceneFile.h"
 #include "platform/engine/timeline/Timeline.h"

@@ -1,7 +1,7 @@
 #include "game/battle/field/HomingShot.h"
 
-#include "game/shell/CEnv.h"
-#include "game/shell/CGameStatus.h"
+#include "game/core/CEnv.h"
+#include "game/core/CGameStatus.h"
 #include "platform/engine/scene/Node.h"
 
 namespace {

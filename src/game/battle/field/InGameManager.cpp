@@ -1,6 +1,6 @@
 #include "game/battle/field/InGameManager.h"
 
-#include "game/shell/DebugLog.h"
+#include "game/core/DebugLog.h"
 
 void InGameManager::addButtonLinkedUnits(int buttonKey, std::shared_ptr<CUnitBase> unit)
 {

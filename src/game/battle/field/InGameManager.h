@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/shell/CSingletonBase.h"
+#include "game/core/CSingletonBase.h"
 
 #include <map>
 #include <memory>

@@ -5,7 +5,7 @@
 #include "game/battle/field/MovingPortal.h"
 #include "game/battle/field/PlayerUnit.h"
 #include "game/battle/stage/PatternInfo.h"
-#include "game/shell/CEnv.h"
+#include "game/core/CEnv.h"
 #include "game/shell/ScreenHelpers.h"
 #include "game/widgets/CSpriteAnimation.h"
 #include "platform/engine/base/Diagnostics.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/battle/field/CsbPlayer.h"
-#include "game/shell/ScreenData.h"
+#include "game/core/ScreenData.h"
 
 namespace engine::ui {
 class Text;

@@ -5,14 +5,14 @@
 #include "game/battle/field/PlayerKit.h"
 #include "game/battle/field/WeaponDrone.h"
 #include "game/battle/rules/GameRuleBase.h"
+#include "game/battle/rules/LayerInGameInterface.h"
 #include "game/battle/stage/InGameObjectInfo.h"
+#include "game/core/CEnv.h"
+#include "game/core/CGameStatus.h"
 #include "game/data/DataEnemy.h"
 #include "game/managers/CharacterDetail.h"
 #include "game/managers/CharacterManager.h"
 #include "game/managers/UserInfoManager.h"
-#include "game/screens/battle/LayerInGameVexloDefense.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/CGameStatus.h"
 #include "game/shell/ScreenHelpers.h"
 #include "game/widgets/CSpriteAnimation.h"
 #include "platform/engine/actions/Actions.h"
@@ -56,7 +56,7 @@ bool wearsOff(PlayerUnit::Buff& buff, float dt, float restingValue)
 
 PlayerUnit::PlayerUnit() : characterDetail(UserInfoManager::getCharacterManager()->getCharacterDetail())
 {
-    verify(LayerInGameVexloDefense::current());
+    verify(LayerInGameInterface::current());
 }
 
 // --- Set-up
@@ -384,7 +384,7 @@ void PlayerUnit::setShieldEffect(float seconds)
 
 void PlayerUnit::detectedOutOfHole()
 {
-    if (LayerInGameVexloDefense* screen = LayerInGameVexloDefense::current())
+    if (LayerInGameInterface* screen = LayerInGameInterface::current())
         screen->showCommonMessage(uiText(formatText("OUT_OF_HOLE_ALARM_%d", nextOutOfHoleMessage)));
     nextOutOfHoleMessage = (nextOutOfHoleMessage + 1) % kOutOfHoleMessageCount;
 }

@@ -4,12 +4,12 @@
 #include "game/battle/enemies/EnemyDetail.h"
 #include "game/battle/field/Countdown.h"
 #include "game/battle/field/PlayerKit.h"
+#include "game/battle/rules/LayerInGameInterface.h"
 #include "game/battle/stage/InGameObjectInfo.h"
+#include "game/core/CEnv.h"
+#include "game/core/CGameStatus.h"
 #include "game/data/DataEnemy.h"
 #include "game/managers/InGameInfo.h"
-#include "game/screens/battle/LayerInGameVexloDefense.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/CGameStatus.h"
 #include "game/shell/ScreenHelpers.h"
 #include "game/widgets/CSpriteAnimation.h"
 #include "game/widgets/UiUtil.h"
@@ -295,7 +295,7 @@ void PlayerUnit::procBombDamage(ParasiticBomb& bomb)
 
 void PlayerUnit::showHit(const Record& target, int damage, bool critical, Vec2 point)
 {
-    LayerInGameVexloDefense* screen = LayerInGameVexloDefense::current();
+    LayerInGameInterface* screen = LayerInGameInterface::current();
     if (critical && target->enemyDetail->hp > 0 && isCriticalDamageFxEnabled() && screen)
         screen->showCriticalDamageFx(target->unit);
     showDamageEffect(target, critical ? DamageTextType::Critical : DamageTextType::Normal, damage, point);

@@ -5,6 +5,7 @@
 #include "game/battle/field/CUnitBase.h"
 #include "game/battle/rules/LayerInGameInterface.h"
 #include "game/battle/stage/InGameObjectInfo.h"
+#include "game/core/CEnv.h"
 #include "game/data/DataDungeonList.h"
 #include "game/data/ResourceManager.h"
 #include "game/managers/CharacterManager.h"
@@ -13,7 +14,6 @@
 #include "game/managers/UserInfoManager.h"
 #include "game/pvp/PhotonManager.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/CEnv.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>

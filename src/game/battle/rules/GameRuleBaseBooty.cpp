@@ -3,6 +3,8 @@
 #include "game/battle/enemies/EnemyDetail.h"
 #include "game/battle/rules/LayerInGameInterface.h"
 #include "game/battle/stage/InGameObjectInfo.h"
+#include "game/core/CEnv.h"
+#include "game/core/DebugLog.h"
 #include "game/data/DataDungeon.h"
 #include "game/data/DataEnemy.h"
 #include "game/data/DataEventGameList.h"
@@ -14,8 +16,6 @@
 #include "game/managers/ItemManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/DebugLog.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>

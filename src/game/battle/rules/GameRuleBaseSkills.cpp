@@ -3,12 +3,12 @@
 #include "framework/util/StringHelpers.h"
 #include "game/battle/board/PlayerUnitVexloDefense.h"
 #include "game/battle/rules/LayerInGameInterface.h"
+#include "game/core/CEnv.h"
 #include "game/data/DataSkillList.h"
 #include "game/data/ResourceManager.h"
 #include "game/managers/CharacterDetail.h"
 #include "game/managers/InGameInfo.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/CEnv.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/base/Random.h"
 

@@ -9,12 +9,12 @@
 #include "game/battle/rules/GameRuleVexloDefenseTutorial.h"
 #include "game/battle/rules/LayerInGameInterface.h"
 #include "game/battle/stage/InGameObjectInfo.h"
+#include "game/core/CEnv.h"
+#include "game/core/SceneMessage.h"
 #include "game/data/ResourceManager.h"
 #include "game/managers/CharacterDetail.h"
 #include "game/managers/InGameInfo.h"
 #include "game/managers/TutorialManager.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/SceneMessage.h"
 #include "platform/engine/base/Diagnostics.h"
 
 namespace {

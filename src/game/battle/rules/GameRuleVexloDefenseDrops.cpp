@@ -1,9 +1,9 @@
 #include "game/battle/rules/GameRuleVexloDefense.h"
 
+#include "game/core/CEnv.h"
 #include "game/data/DataDungeon.h"
 #include "game/data/ResourceManager.h"
 #include "game/managers/CharacterDetail.h"
-#include "game/shell/CEnv.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>

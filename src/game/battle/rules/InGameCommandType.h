@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/data/EnumValue.h"
+#include "game/core/EnumValue.h"
 
 // The command of one button of the battle screen. Families of four are named by their first member.
 enum class InGameCommandType : int {

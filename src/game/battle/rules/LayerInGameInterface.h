@@ -1,20 +1,28 @@
 #pragma once
 
 #include "game/battle/rules/InGameCommandType.h"
+#include "game/battle/rules/InGameUiTypes.h"
 #include "game/battle/stage/ObjectType.h"
 #include "game/data/IngameMissionType.h"
 
 #include <memory>
+#include <string>
 
 class CUnitBase;
 class DataItem;
+class TooltipFusionRankInfoInterface;
+class TooltipTowerInfoInterface;
+enum class PlayerEventType : int;
 struct InGameObjectInfo;
 
-// What the rule and the units report to the battle screen. Every operation does nothing by default, so a game can run
-// without a screen.
+// What the rule and the units report to the battle screen, and what the tutorial asks of it. The battle and the
+// managers know the screen only as this. Every operation does nothing by default, so a game can run without a screen.
 class LayerInGameInterface {
 public:
     virtual ~LayerInGameInterface() = default;
+
+    // The screen of the running battle; null in any other scene.
+    static LayerInGameInterface* current();
 
     virtual void addWeaponDrone() {}
     virtual void summonEliteEnemy(int /*slot*/) {}
@@ -52,4 +60,33 @@ public:
     virtual void setEliteEnemyState(int /*slot*/, SkillState /*state*/) {}
     virtual void updateEliteEnemyCooltime(int /*slot*/, int /*seconds*/) {}
     virtual void updateSpUpgradeUi(InGameCommandType /*command*/, bool /*changed*/) {}
+
+    // --- What the tower board and the units show on the screen
+    virtual void setSkillState(int /*slot*/, SkillState /*state*/) {}
+    virtual void updateSkillCooltime(int /*slot*/, int /*seconds*/) {}
+    virtual void updateRemainedSp(int /*delta*/) {}
+    virtual void updateLuckChanceUi() {}
+    virtual void updateEliteSummonChanceUi() {}
+    virtual void setTimeScale(float /*scale*/, float /*recovery*/) {}
+    virtual int getMaxEliteEnemyCount() const { return 0; }
+    virtual void showCommonMessage(const std::string& /*text*/) {}
+    virtual void showCommonAlarm(CommonAlarmMessageType /*type*/) {}
+    virtual void showCommonAlarmWithParam(CommonAlarmMessageType /*type*/, int /*value*/) {}
+    virtual void showCriticalDamageFx(const std::shared_ptr<CUnitBase>& /*enemy*/) {}
+    virtual void showBattleMessage(int /*sender*/, int /*target*/, PlayerEventType /*event*/, int /*value*/) {}
+    virtual std::shared_ptr<TooltipTowerInfoInterface> getTowerInfoTooltip() const { return nullptr; }
+    // Empty outside the fusion event.
+    virtual std::shared_ptr<TooltipFusionRankInfoInterface> getFusionRankInfoTooltip() const { return nullptr; }
+
+    // --- What a tutorial step asks of the screen
+    virtual void pauseGame() {}
+    virtual void resumeGame() {}
+    virtual void setTopUiVisible(bool /*visible*/) {}
+    virtual void setPauseButtonVisible(bool /*visible*/) {}
+    virtual void setAllCommandButtonLocked(bool /*locked*/) {}
+    virtual void unlockGroupButton(IngameButtonGroupType /*group*/) {}
+    virtual void unlockCommandButton(InGameCommandType /*command*/) {}
+    virtual void changeButtonGroup(IngameButtonGroupType /*group*/) {}
+    virtual void onButtonCommand(InGameCommandType /*command*/) {}
+    virtual void showTooltipButton(IngameTooltipType /*type*/) {}
 };

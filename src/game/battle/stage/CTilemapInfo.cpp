@@ -2,10 +2,10 @@
 
 #include "game/battle/rules/GameRuleBase.h"
 #include "game/battle/stage/MapObject.h"
+#include "game/core/CEnv.h"
 #include "game/data/DataDungeon.h"
 #include "game/managers/InGameInfo.h"
 #include "game/managers/UserInfoManager.h"
-#include "game/shell/CEnv.h"
 #include "platform/engine/tilemap/TileLayer.h"
 #include "platform/engine/tilemap/TileMap.h"
 

@@ -1,7 +1,7 @@
 #include "game/reserve/action_map/JoystickController.h"
 
 #include "game/battle/field/PlayerUnit.h"
-#include "game/shell/CEnv.h"
+#include "game/core/CEnv.h"
 #include "game/shell/ScreenHelpers.h"
 #include "platform/engine/app/Engine.h"
 #include "platform/engine/base/Diagnostics.h"

@@ -216,9 +216,11 @@ void GameResultBook::bookPvpRating()
 {
     engine::verify(m_rule.rankingType == RankingType::Pvp);
     const int playerCount = static_cast<int>(UserInfoManager::getPhotonManager()->getAllPlayerDatas().size());
-    // At the end of a game the rule's player count holds the player's place.
-    m_outcome.pvpRatingChange = getPvpRatingChange(playerCount, m_rule.roomPlayerCount);
-    m_outcome.pvpRating = std::max(0, userStore().ranking[m_rule.rankingType].score + m_outcome.pvpRatingChange);
+    const int before = userStore().ranking[m_rule.rankingType].score;
+    // At the end of a game the rule's player count holds the player's place. The rating stops at 0, and the change
+    // shown is the one that it takes.
+    m_outcome.pvpRating = std::max(0, before + getPvpRatingChange(playerCount, m_rule.roomPlayerCount));
+    m_outcome.pvpRatingChange = m_outcome.pvpRating - before;
     UserInfoManager::getRankingManager()->procScoreForPvp(m_game.gameMode, m_outcome.pvpRating, m_chapter,
                                                           m_phasesReached, m_rule.killCount, kReservedCount,
                                                           m_rule.battleLog->missionCount);

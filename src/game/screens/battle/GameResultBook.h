@@ -14,7 +14,7 @@ public:
         bool isNewRecord = false;
         bool asksForReview = false;
         int pvpRating = 0;
-        int pvpRatingChange = 0;
+        int pvpRatingChange = 0; // as the rating took it, after stopping at 0
     };
 
     explicit GameResultBook(GameRuleBase& rule);

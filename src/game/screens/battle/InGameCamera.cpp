@@ -2,8 +2,8 @@
 
 #include "game/battle/board/PlayerUnitVexloDefense.h"
 #include "game/battle/stage/TmxInfo.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/CGameStatus.h"
+#include "game/core/CEnv.h"
+#include "game/core/CGameStatus.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>

@@ -3,10 +3,10 @@
 #include "game/battle/board/PlayerUnitVexloDefense.h"
 #include "game/battle/field/Countdown.h"
 #include "game/battle/rules/GameRuleBase.h"
+#include "game/core/CEnv.h"
 #include "game/data/DataEnemy.h"
 #include "game/managers/CharacterDetail.h"
 #include "game/managers/InGameInfo.h"
-#include "game/shell/CEnv.h"
 #include "game/widgets/CSpriteAnimation.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/timeline/Timeline.h"
@@ -220,6 +220,11 @@ void LayerInGameVexloDefense::showNextStep(Command command, const CommandButtonU
     if (const int slot = indexInFamily(command, Command::SendElite0); slot >= 0) {
         const EliteEnemySpec& spec = characterDetail->eliteEnemySpecs[slot];
         ui.hpGage->setColor(UiUtil::getHpColor3B(spec.enemy->hpKind));
+        const bool shielded = spec.enemy->hpKind == EnemyHpType::Shield;
+        if (ui.hpIcon && ui.shieldIcon) {
+            ui.hpIcon->setVisible(!shielded);
+            ui.shieldIcon->setVisible(shielded);
+        }
         ui.statText->setText(std::to_string(spec.hp));
         ui.rewardText->setText(std::to_string(static_cast<int>(spec.rewardSp)));
     }

@@ -5,13 +5,13 @@
 #include "game/battle/field/Countdown.h"
 #include "game/battle/field/StatusBar.h"
 #include "game/battle/rules/GameRuleBase.h"
+#include "game/core/CEnv.h"
+#include "game/core/CGameStatus.h"
+#include "game/core/LayerManager.h"
 #include "game/managers/CharacterDetail.h"
 #include "game/managers/InGameInfo.h"
 #include "game/screens/battle/TooltipMissionComplete.h"
 #include "game/screens/battle/TooltipWaveInfo.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/CGameStatus.h"
-#include "game/shell/LayerManager.h"
 #include "platform/engine/app/Engine.h"
 
 #include <algorithm>

@@ -2,14 +2,14 @@
 
 #include "game/battle/board/PlayerUnitVexloDefense.h"
 #include "game/battle/field/StatusBar.h"
+#include "game/core/CEnv.h"
+#include "game/core/CGameStatus.h"
 #include "game/data/DataItem.h"
 #include "game/managers/CharacterDetail.h"
 #include "game/managers/InGameInfo.h"
 #include "game/screens/battle/CoveredSprite.h"
 #include "game/screens/battle/UiCommonInGameMessage.h"
 #include "game/screens/battle/VisualTouch.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/CGameStatus.h"
 #include "game/widgets/CSpriteAnimation.h"
 #include "game/widgets/UiTextMultiColor.h"
 #include "platform/engine/scene/ProgressSprite.h"
@@ -202,6 +202,8 @@ void LayerInGameVexloDefense::bindCommandButton(Command command)
     ui.levelText = ui.button->findChild<Text>("text_level");
     ui.rewardText = ui.button->findChild<Text>("text_reward");
     ui.hpGage = ui.button->findChild("hp_gage");
+    ui.hpIcon = ui.button->findChild("icon_hp");
+    ui.shieldIcon = ui.button->findChild("icon_shield");
     ui.buyButton = ui.button->findChild<Widget>("btn_buy");
     if (ui.buyButton) {
         SetButtonClickCallback(ui.buyButton, "command", toInt(command));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/screens/battle/InGameUiTypes.h"
+#include "game/battle/rules/InGameUiTypes.h"
 
 #include <array>
 #include <memory>
@@ -43,6 +43,8 @@ struct InGameHudRecords {
         engine::Node* normalNode = nullptr;
         engine::Node* cooltimeNode = nullptr;
         engine::Node* hpGage = nullptr;
+        engine::Node* hpIcon = nullptr;     // beside an elite's gauge when it has hit points
+        engine::Node* shieldIcon = nullptr; // and when it has a shield
         engine::Node* lockButton = nullptr; // in a tutorial only
     };
 

@@ -24,7 +24,8 @@ constexpr float kCompletionShowTime = 2;
 
 void LayerInGameVexloDefense::bindMissions()
 {
-    const Node* panels = requireChild(uiRootNode, "node_mission");
+    Node* panels = requireChild(uiRootNode, "node_mission");
+    adjustAutoPosition(panels); // the list keeps to the mission button at the bottom edge
     Node* list = requireChild(panels, "csb_tooltip_all");
     missionCompleteTooltip = TooltipMissionComplete::create(requireChild(panels, "csb_tooltip"), this);
     missionCompleteTooltip->hideTooltip();

@@ -24,12 +24,13 @@
 #include "game/battle/field/WeaponDrone.h"
 #include "game/battle/rules/GameRuleBase.h"
 #include "game/battle/stage/CTilemapInfo.h"
+#include "game/core/CEnv.h"
 #include "game/data/DataDungeon.h"
 #include "game/managers/CharacterManager.h"
 #include "game/managers/InGameInfo.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/screens/battle/CoveredSprite.h"
-#include "game/shell/CEnv.h"
+#include "game/shell/ScreenHelpers.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/scene/Sprite.h"
@@ -202,6 +203,8 @@ void LayerInGameVexloDefense::createObject(const RecordPtr& record)
     }
     engine::verify(!isAmong(record->type, kActionMapKinds));
     const UnitPtr unit = isAmong(record->type, kPooledKinds) ? takePooledUnit(record) : makeUnit(record);
+    if (engine::stopState() == engine::StopState::Failed)
+        return; // an orderly stop says nothing more
     if (engine::verify(unit))
         registerUnit(record, unit);
 }
@@ -248,10 +251,7 @@ LayerInGameVexloDefense::UnitPtr LayerInGameVexloDefense::makeUnit(const RecordP
     case Kind::MovingHole: return MovingHole::createObject(record, node(23), tilemapNode);
     case Kind::WeaponDrone: return WeaponDrone::createObject(record, node(22), tilemapNode);
     case Kind::Boss: return makeBoss(record);
-    case Kind::WeaponEnemy: {
-        CsbPlayer* body = CsbPlayer::create(UiUtil::getInGameObjectCsbPath(record));
-        return CWeaponedEnemy::createObject(record, body, addKit(body, tilemapNode, kArmedEnemyZ), tilemapNode);
-    }
+    case Kind::WeaponEnemy: return makeArmedEnemy(record);
     case Kind::DroppedItem:
     case Kind::EventDroppedItem: {
         const auto item = DroppedItem::createObject(record, node(record->type == Kind::DroppedItem ? 29 : 31));
@@ -271,6 +271,17 @@ LayerInGameVexloDefense::UnitPtr LayerInGameVexloDefense::makeBoss(const RecordP
         boss->initResource();
     }
     return boss;
+}
+
+// The turret's scene file and its bullets' are numbered by the bullet kind, so an unknown kind has neither.
+LayerInGameVexloDefense::UnitPtr LayerInGameVexloDefense::makeArmedEnemy(const RecordPtr& record)
+{
+    if (!CWeaponedEnemy::isKnownBulletKind(record->resType)) {
+        engine::stopApplication(formatText("unknown bullet kind %d", record->resType));
+        return nullptr;
+    }
+    CsbPlayer* body = CsbPlayer::create(UiUtil::getInGameObjectCsbPath(record));
+    return CWeaponedEnemy::createObject(record, body, addKit(body, tilemapNode, kArmedEnemyZ), tilemapNode);
 }
 
 void LayerInGameVexloDefense::registerUnit(const RecordPtr& record, const UnitPtr& unit)

@@ -4,6 +4,10 @@
 #include "game/battle/enemies/EnemyDetail.h"
 #include "game/battle/field/Countdown.h"
 #include "game/battle/rules/GameRuleBase.h"
+#include "game/core/CEnv.h"
+#include "game/core/CGameStatus.h"
+#include "game/core/DebugLog.h"
+#include "game/core/LayerManager.h"
 #include "game/managers/CharacterDetail.h"
 #include "game/pvp/PhotonManager.h"
 #include "game/pvp/PlayerUnitPvp.h"
@@ -12,10 +16,6 @@
 #include "game/screens/battle/TooltipWaveInfo.h"
 #include "game/screens/battle/WaitingInactivePlayer.h"
 #include "game/screens/battle/WaitingRoom.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/CGameStatus.h"
-#include "game/shell/DebugLog.h"
-#include "game/shell/LayerManager.h"
 #include "game/widgets/CSpriteAnimation.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/LoadingBar.h"
@@ -155,7 +155,8 @@ void LayerInGameVexloDefense::updatePvp(float step)
 {
     for (const auto& [number, view] : playerMiniViews) {
         view->autoUpdate(step);
-        view->getPlayerUnit()->autoUpdate(step);
+        if (!view->isPlayerOut())
+            view->getPlayerUnit()->autoUpdate(step);
         const auto& players = photonManager->getAllPlayerDatas();
         if (const auto data = players.find(number); data != players.end())
             data->second->drainEvents([&](const PlayerEventData& event) { applyPlayerEvent(number, *view, event); });

@@ -23,6 +23,16 @@ bool isOnLeft(IngameTooltipType type)
 
 } // namespace
 
+std::shared_ptr<TooltipTowerInfoInterface> LayerInGameVexloDefense::getTowerInfoTooltip() const
+{
+    return towerInfoTooltip;
+}
+
+std::shared_ptr<TooltipFusionRankInfoInterface> LayerInGameVexloDefense::getFusionRankInfoTooltip() const
+{
+    return fusionRankInfoTooltip;
+}
+
 void LayerInGameVexloDefense::bindTooltips()
 {
     const engine::Node* panels = requireChild(uiRootNode, "node_players");

@@ -1,6 +1,8 @@
 #include "game/screens/battle/LayerGameResult.h"
 
 #include "game/battle/rules/GameRuleBase.h"
+#include "game/core/CEnv.h"
+#include "game/core/DebugLog.h"
 #include "game/data/DataDungeon.h"
 #include "game/data/DataItem.h"
 #include "game/data/ResourceManager.h"
@@ -12,8 +14,6 @@
 #include "game/managers/UserInfoManager.h"
 #include "game/pvp/PhotonManager.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/DebugLog.h"
 #include "game/shell/MyApplication.h"
 #include "game/widgets/ItemIcon2.h"
 #include "game/widgets/TitleLines.h"
@@ -247,6 +247,13 @@ void LayerGameResult::refreshMyPercentage()
         return;
     const auto ranking = UserInfoManager::getRankingManager()->getRankingInfo(m_rule->rankingType);
     if (!ranking)
+        return;
+
+    // A share says something only of a best among other players' bests: with no best of the player's own, or nobody
+    // counted but the player, nothing is shown. The count may be read before a first best has been added to it, and
+    // then one other player cannot be told from none, so that case shows nothing either.
+    constexpr int kPlayerAndAnother = 2;
+    if (userStore().ranking[m_rule->rankingType].score <= 0 || ranking->zeroBucketCount < kPlayerAndAnother)
         return;
 
     const auto total = static_cast<float>(ranking->zeroBucketCount);

@@ -6,14 +6,14 @@
 #include "game/battle/rules/GameRuleBase.h"
 #include "game/battle/stage/CTilemapInfo.h"
 #include "game/battle/stage/InGameObjectInfo.h"
+#include "game/core/CEnv.h"
+#include "game/core/LayerManager.h"
 #include "game/data/EnemyType.h"
 #include "game/managers/CharacterManager.h"
 #include "game/managers/InGameInfo.h"
 #include "game/managers/TutorialManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/pvp/PhotonManager.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/LayerManager.h"
 
 REGISTER_SCENE_LAYER(LayerInGameVexloDefense);
 

@@ -67,7 +67,7 @@ public:
     std::shared_ptr<StatusBar> getStatusBar() const { return statusBar; }
     const ObjectMap& getObjects() const { return objects; }
     engine::Node* getTilemapNode() const { return tilemapNode; }
-    int getMaxEliteEnemyCount() const { return maxEliteEnemyCount; }
+    int getMaxEliteEnemyCount() const override { return maxEliteEnemyCount; }
 
     // --- Objects
     void preloadKanvoMap(const std::string& path);
@@ -86,7 +86,7 @@ public:
     void lazyStartGame();
     void applyDifficulty() override;
     // The scale regains `recovery` each frame until it is 1 again.
-    void setTimeScale(float scale, float recovery);
+    void setTimeScale(float scale, float recovery) override;
 
     // --- Camera
     void setCameraNode(engine::Node* node) { cameraNode = node; }
@@ -96,8 +96,8 @@ public:
     void updateTilemap();
 
     // --- Outcome
-    void pauseGame() { setGamePaused(true); }
-    void resumeGame() { setGamePaused(false); }
+    void pauseGame() override { setGamePaused(true); }
+    void resumeGame() override { setGamePaused(false); }
     void pauseUnitActions() { setUnitsPaused(true); }
     void resumeUnitActions() { setUnitsPaused(false); }
     void onButtonPause();
@@ -134,25 +134,25 @@ public:
     bool OnBtnClick(engine::Node* sender, const std::string& name, const engine::Value& value) override;
     void OnCheckBoxClick(engine::Node* sender, bool selected, const std::string& name,
                          const engine::Value& value) override;
-    void changeButtonGroup(IngameButtonGroupType group);
+    void changeButtonGroup(IngameButtonGroupType group) override;
     void onButtonButtonGroup(IngameButtonGroupType group);
-    void unlockGroupButton(IngameButtonGroupType group);
-    void unlockCommandButton(InGameCommandType command);
+    void unlockGroupButton(IngameButtonGroupType group) override;
+    void unlockCommandButton(InGameCommandType command) override;
     // Swallows every click, even that of the pause button.
-    void setAllCommandButtonLocked(bool locked) { allCommandButtonsLocked = locked; }
-    void setSkillState(int slot, SkillState state);
-    void updateSkillCooltime(int slot, int seconds);
+    void setAllCommandButtonLocked(bool locked) override { allCommandButtonsLocked = locked; }
+    void setSkillState(int slot, SkillState state) override;
+    void updateSkillCooltime(int slot, int seconds) override;
     void setEliteEnemyState(int slot, SkillState state) override;
     void updateEliteEnemyCooltime(int slot, int seconds) override;
-    void setPauseButtonVisible(bool visible);
-    void setTopUiVisible(bool visible);
+    void setPauseButtonVisible(bool visible) override;
+    void setTopUiVisible(bool visible) override;
 
     // --- Commands
-    void onButtonCommand(InGameCommandType command);
+    void onButtonCommand(InGameCommandType command) override;
     void updateSpUpgradeUi(InGameCommandType command, bool keepCooldown) override;
-    void updateRemainedSp(int delta);
-    void updateLuckChanceUi();
-    void updateEliteSummonChanceUi();
+    void updateRemainedSp(int delta) override;
+    void updateLuckChanceUi() override;
+    void updateEliteSummonChanceUi() override;
     // Null for a command that this game lacks.
     const CommandButtonUi* getCommandButtonUi(InGameCommandType command) const;
 
@@ -173,14 +173,13 @@ public:
 
     // --- Tooltips
     std::shared_ptr<TooltipBossInfo> getBossInfoTooltip() const { return bossInfoTooltip; }
-    std::shared_ptr<TooltipTowerInfo> getTowerInfoTooltip() const { return towerInfoTooltip; }
-    // Empty outside the fusion event.
-    std::shared_ptr<TooltipFusionRankInfo> getFusionRankInfoTooltip() const { return fusionRankInfoTooltip; }
+    std::shared_ptr<TooltipTowerInfoInterface> getTowerInfoTooltip() const override;
+    std::shared_ptr<TooltipFusionRankInfoInterface> getFusionRankInfoTooltip() const override;
     void reloadBossInfoTooltip() override;
     void onTooltipButtonTouchEvent(engine::ui::TouchPhase phase, IngameTooltipType type);
     void onMissionTooltipButtonTouchEvent(engine::ui::TouchPhase phase);
     // With its partner on the other edge.
-    void showTooltipButton(IngameTooltipType type);
+    void showTooltipButton(IngameTooltipType type) override;
     // Follows the player's setting for one edge.
     void updateTooltipButtonVisibility(bool left);
 
@@ -189,12 +188,12 @@ public:
     void updateEnemyCount() override;
     void updateScore() override;
     void bossIsKilled() override;
-    void showCommonMessage(const std::string& text);
-    void showCommonAlarm(CommonAlarmMessageType type);
-    void showCommonAlarmWithParam(CommonAlarmMessageType type, int value);
+    void showCommonMessage(const std::string& text) override;
+    void showCommonAlarm(CommonAlarmMessageType type) override;
+    void showCommonAlarmWithParam(CommonAlarmMessageType type, int value) override;
     void showSpecialAlarm(CommonAlarmMessageType type);
     void showEnemyDieAction(const UnitPtr& enemy) override;
-    void showCriticalDamageFx(const UnitPtr& enemy);
+    void showCriticalDamageFx(const UnitPtr& enemy) override;
     void playItemDropAni(const RecordPtr& from, const std::shared_ptr<DataItem>& item, int dropPool) override;
     void playItemDropAni(enObjectType from, const std::shared_ptr<DataItem>& item, int dropPool) override;
 
@@ -210,7 +209,7 @@ public:
     void onButtonChat(int emoji);
     void applyPvpSkillByOtherPlayer(PvpSkillType skill, int level);
     // `value` is the elite's slot, or the skill.
-    void showBattleMessage(int sender, int target, PlayerEventType event, int value);
+    void showBattleMessage(int sender, int target, PlayerEventType event, int value) override;
     std::shared_ptr<WaitingRoom> getWaitingRoom() const { return waitingRoom; }
     std::shared_ptr<WaitingInactivePlayer> getWaitingInactivePlayerControl() const { return waitingInactivePlayer; }
 
@@ -293,6 +292,7 @@ private:
     UnitPtr takePooledUnit(const RecordPtr& record);
     UnitPtr makeUnit(const RecordPtr& record);
     UnitPtr makeBoss(const RecordPtr& record);
+    UnitPtr makeArmedEnemy(const RecordPtr& record);
     CsbPlayer* addToMap(const std::string& sceneFile, int zOrder);
     void registerUnit(const RecordPtr& record, const UnitPtr& unit);
     void addEnemyToPool(enObjectType kind);

@@ -1,6 +1,6 @@
 #include "game/screens/battle/LayerLevelUp.h"
 
-#include "game/shell/CEnv.h"
+#include "game/core/CEnv.h"
 #include "game/widgets/CSpriteAnimation.h"
 #include "game/widgets/ItemIcon2.h"
 #include "game/widgets/TitleLines.h"

@@ -1,9 +1,9 @@
 #include "game/screens/battle/LayerRandomAbilityDraw.h"
 
 #include "framework/core/Log.h"
+#include "game/core/CEnv.h"
 #include "game/data/DataSkillList.h"
 #include "game/data/ResourceManager.h"
-#include "game/shell/CEnv.h"
 #include "game/widgets/UiTextMultiColor.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"

@@ -2,11 +2,11 @@
 
 #include "framework/core/Log.h"
 #include "game/battle/rules/GameRuleBase.h"
+#include "game/core/CEnv.h"
 #include "game/data/DataDungeon.h"
 #include "game/data/DataShopList.h"
 #include "game/data/ResourceManager.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/CEnv.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/Button.h"

@@ -4,6 +4,7 @@
 #include "game/managers/UserInfoManager.h"
 #include "game/pvp/PhotonManager.h"
 #include "game/pvp/PlayerUnitPvp.h"
+#include "game/pvp/RealtimePlayerData.h"
 #include "game/shell/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ImageView.h"
@@ -27,6 +28,9 @@ bool PlayerMiniView::init(Node* root, LayerInGameVexloDefense* screen)
     m_emojiIcon = requireChild<engine::ui::ImageView>(m_root, "emoji_icon");
     if (m_emojiIcon)
         m_emojiIcon->setVisible(false);
+    m_outCover = requireChild(m_root, "node_out");
+    if (m_outCover)
+        m_outCover->setVisible(false);
     m_playerUnit = std::make_shared<PlayerUnitPvp>(requireChild(m_root, "csb_other_player"));
     m_root->setVisible(true);
     return true;
@@ -68,6 +72,7 @@ void PlayerMiniView::showChat(int, int emoji)
 
 void PlayerMiniView::autoUpdate(float dt)
 {
+    checkPlayerOut();
     if (m_emojiTime <= 0)
         return;
     m_emojiTime -= dt;
@@ -84,4 +89,21 @@ void PlayerMiniView::setVisible(bool visible)
 bool PlayerMiniView::isEmojiShown() const
 {
     return m_emojiIcon && m_emojiIcon->isVisible();
+}
+
+// The room marks a player who has gone inactive, and a banned one; neither comes back into this game.
+void PlayerMiniView::checkPlayerOut()
+{
+    if (m_isOut || m_player < 0)
+        return;
+    const auto& players = UserInfoManager::getPhotonManager()->getAllPlayerDatas();
+    const auto found = players.find(m_player);
+    if (found != players.end() && found->second->isPlaying())
+        return;
+    m_isOut = true;
+    if (m_outCover)
+        m_outCover->setVisible(true);
+    if (m_emojiIcon)
+        m_emojiIcon->setVisible(false);
+    m_emojiTime = 0;
 }

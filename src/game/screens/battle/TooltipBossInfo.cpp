@@ -3,9 +3,9 @@
 #include "game/battle/enemies/EnemyDetail.h"
 #include "game/battle/rules/GameRuleBase.h"
 #include "game/battle/stage/InGameObjectInfo.h"
+#include "game/core/CEnv.h"
 #include "game/data/DataEnemyList.h"
 #include "game/data/ResourceManager.h"
-#include "game/shell/CEnv.h"
 #include "game/shell/LayerBase.h"
 #include "game/widgets/UiTextMultiColor.h"
 #include "game/widgets/UiUtil.h"
@@ -68,6 +68,9 @@ void TooltipBossInfo::loadBossStatInfo(const std::shared_ptr<InGameObjectInfo>& 
     const EnemyDetail* stats = boss ? boss->enemyDetail.get() : nullptr;
     requireChild(getNode(), "hp_gage")
         ->setColor(stats ? UiUtil::getHpColor3B(stats->enemyData->hpKind) : engine::colors::kWhite);
+    const bool shielded = stats && stats->enemyData->hpKind == EnemyHpType::Shield;
+    setChildVisible(getNode(), "icon_hp", !shielded);
+    setChildVisible(getNode(), "icon_shield", shielded);
     setChildText(getNode(), "text_hp", stats ? wholePart(stats->maxHp) : "???");
     setChildText(getNode(), "text_armor", stats ? wholePart(stats->armor) : "??");
     m_screen->ArrangeTwoNodesToCenter(kArmorPair);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/battle/rules/TooltipFusionRankInfoInterface.h"
 #include "game/screens/battle/TooltipPanel.h"
 
 #include <memory>
@@ -10,13 +11,13 @@ class Sprite;
 }
 
 // Lays a number over every slot of a board whose towers fuse: how often the tower there was fused.
-class TooltipFusionRankInfo : public TooltipPanel {
+class TooltipFusionRankInfo : public TooltipPanel, public TooltipFusionRankInfoInterface {
 public:
     explicit TooltipFusionRankInfo(engine::Node* node) : TooltipPanel(node) {}
     static std::shared_ptr<TooltipFusionRankInfo> create(engine::Node* node);
 
     void initResources();
-    void updateRankImage(int slot, int rank);
+    void updateRankImage(int slot, int rank) override;
 
 private:
     std::vector<engine::Sprite*> m_numbers; // by slot

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/battle/rules/TooltipTowerInfoInterface.h"
 #include "game/data/CharacterType.h"
 #include "game/screens/battle/TooltipPanel.h"
 
@@ -14,7 +15,7 @@ class Text;
 class UiTextMultiColor;
 
 // The table of the four tower kinds. The board sends it finished texts whenever a figure changes.
-class TooltipTowerInfo : public TooltipPanel {
+class TooltipTowerInfo : public TooltipPanel, public TooltipTowerInfoInterface {
 public:
     struct TooltipUi {
         engine::ui::ImageView* icon = nullptr;
@@ -29,12 +30,12 @@ public:
     static std::shared_ptr<TooltipTowerInfo> create(engine::Node* node);
 
     void initResources();
-    void setTowerIcon(CharacterType kind, const std::string& frameName);
-    void setDamage(CharacterType kind, const std::string& text);
-    void setAttackSpeed(CharacterType kind, const std::string& text);
-    void setCriticalShot(CharacterType kind, const std::string& markup);
-    void setDoubleShot(CharacterType kind, const std::string& text);
-    void setTowerCount(CharacterType kind, const std::string& text);
+    void setTowerIcon(CharacterType kind, const std::string& frameName) override;
+    void setDamage(CharacterType kind, const std::string& text) override;
+    void setAttackSpeed(CharacterType kind, const std::string& text) override;
+    void setCriticalShot(CharacterType kind, const std::string& markup) override;
+    void setDoubleShot(CharacterType kind, const std::string& text) override;
+    void setTowerCount(CharacterType kind, const std::string& text) override;
 
 private:
     std::map<CharacterType, TooltipUi> m_rows;

@@ -1,12 +1,12 @@
 #include "game/screens/battle/TooltipWaveInfo.h"
 
 #include "game/battle/rules/GameRuleBase.h"
+#include "game/core/CEnv.h"
 #include "game/data/DataDungeon.h"
 #include "game/data/DataEnemyList.h"
 #include "game/data/ResourceManager.h"
 #include "game/managers/CharacterDetail.h"
 #include "game/managers/InGameInfo.h"
-#include "game/shell/CEnv.h"
 #include "game/shell/LayerBase.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
@@ -110,6 +110,8 @@ void TooltipWaveInfo::fillRow(const TooltipUi& row, GameRuleBase& rule, int phas
 
     setChildImage(row.node, "unit", UiUtil::getEnemyPngPath(enemy->resIndex));
     requireChild(row.node, "hp_gage")->setColor(UiUtil::getHpColor3B(hpType));
+    setChildVisible(row.node, "icon_hp", hpType != EnemyHpType::Shield);
+    setChildVisible(row.node, "icon_shield", hpType == EnemyHpType::Shield);
     setChildText(row.node, "text_hp", raisedBy(hpSkill, rule.baseHpByPhase[phase], sheet));
     setChildText(row.node, "text_armor", raisedBy(PvpSkillType::EnemyArmor, rule.baseArmorByPhase[phase], sheet));
     m_screen->ArrangeTwoNodesToCenter(row.arrangementKey);

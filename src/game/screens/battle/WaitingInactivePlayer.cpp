@@ -1,9 +1,9 @@
 #include "game/screens/battle/WaitingInactivePlayer.h"
 
+#include "game/core/CEnv.h"
+#include "game/core/CGameStatus.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/pvp/PhotonManager.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/CGameStatus.h"
 #include "game/shell/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/LoadingBar.h"

@@ -1,12 +1,12 @@
 #include "game/screens/equipment/EquipmentFusion.h"
 
+#include "game/core/SceneMessage.h"
 #include "game/data/DataItemList.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/QuestManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/equipment/EquipmentHelpers.h"
-#include "game/shell/SceneMessage.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "game/screens/equipment/EquipmentHelpers.h"
 
+#include "game/core/ScreenData.h"
 #include "game/data/DataItemList.h"
 #include "game/data/ResourceManager.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/ScreenData.h"
 #include "game/shell/ScreenHelpers.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"

@@ -1,9 +1,9 @@
 #include "game/screens/equipment/InventoryView.h"
 
+#include "game/core/CEnv.h"
+#include "game/core/CGameStatus.h"
 #include "game/data/DataItem.h"
 #include "game/record/ItemDb.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/CGameStatus.h"
 #include "game/shell/LayerBase.h"
 #include "platform/engine/ui/ListView.h"
 #include "platform/engine/ui/Text.h"

@@ -1,13 +1,13 @@
 #include "game/screens/equipment/ItemUpgradePopup.h"
 
+#include "game/core/CEnv.h"
+#include "game/core/CGameStatus.h"
 #include "game/data/DataItemList.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/QuestManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/equipment/EquipmentHelpers.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/CGameStatus.h"
 #include "game/widgets/UiTextMultiColor.h"
 #include "platform/engine/ui/Text.h"
 

@@ -1,5 +1,6 @@
 #include "game/screens/equipment/LayerEquipment.h"
 
+#include "game/core/CGameStatus.h"
 #include "game/data/DataItem.h"
 #include "game/data/ResourceManager.h"
 #include "game/managers/CharacterManager.h"
@@ -8,7 +9,6 @@
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/equipment/InventoryView.h"
-#include "game/shell/CGameStatus.h"
 #include "game/shell/home/LayerHome.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/timeline/Timeline.h"

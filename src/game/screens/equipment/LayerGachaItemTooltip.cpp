@@ -1,7 +1,7 @@
 #include "game/screens/equipment/LayerGachaItemTooltip.h"
 
+#include "game/core/CEnv.h"
 #include "game/screens/equipment/EquipmentHelpers.h"
-#include "game/shell/CEnv.h"
 #include "platform/engine/app/Engine.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ImageView.h"

@@ -1,10 +1,10 @@
 #include "game/screens/equipment/LayerMasterEquipment.h"
 
+#include "game/core/CGameStatus.h"
 #include "game/managers/CharacterManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/equipment/InventoryView.h"
-#include "game/shell/CGameStatus.h"
 #include "game/widgets/UiUtil.h"
 
 REGISTER_SCREEN(LayerMasterEquipment);

@@ -1,5 +1,6 @@
 #include "game/screens/equipment/LayerMasterEquipmentEnchant.h"
 
+#include "game/core/CEnv.h"
 #include "game/data/DataItemList.h"
 #include "game/data/DataItemOptionList.h"
 #include "game/data/UserManagerHelper.h"
@@ -7,7 +8,6 @@
 #include "game/screens/equipment/EquipmentHelpers.h"
 #include "game/screens/equipment/LayerMasterEquipmentInfo.h"
 #include "game/screens/equipment/OptionTexts.h"
-#include "game/shell/CEnv.h"
 #include "game/shell/home/LayerHome.h"
 #include "game/widgets/CSpriteAnimation.h"
 #include "game/widgets/UiUtil.h"
@@ -64,6 +64,7 @@ void LayerMasterEquipmentEnchant::SetupKanvoScene()
     bindLines(find("item_options"));
     while (auto* text = find("option_range")->findChild<Text>(formatText("option_%zu", rangeTexts.size())))
         rangeTexts.push_back(text);
+    rangeHint = requireChild(find("option_range"), "text_range_hint");
     m_heading.bind(find("bg"));
     nextStepText = find<Text>("text_next_step");
     materialPanel = find("node_material");
@@ -176,6 +177,7 @@ void LayerMasterEquipmentEnchant::showCandidates(int line)
             text->setTextColor(UiUtil::getEquipmentOptionColor4B(line));
         }
     }
+    rangeHint->setVisible(candidateOptionIds.empty());
 }
 
 void LayerMasterEquipmentEnchant::showCostOrLock(bool locked)
@@ -257,12 +259,13 @@ void LayerMasterEquipmentEnchant::doEnchant()
     hasEnchanted = true;
     enchantState = EnchantState::Rolling;
 
+    // Each candidate has a line, also beyond the item's options; the lines stay clear until their reveal fades them in.
     const engine::Rgba color = UiUtil::getEquipmentOptionColor4B(m_selectedLine);
     for (size_t line = 0; line < optionLines.size(); ++line) {
-        if (line < enchantResults.size())
+        const bool candidate = line < enchantResults.size();
+        optionLines[line].button->setVisible(candidate);
+        if (candidate)
             optionLines[line].show(enchantResults[line].option, color);
-        else
-            optionLines[line].button->setVisible(false);
     }
     select(-1);
     enchantedLineIcon->setVisible(false);

@@ -74,6 +74,7 @@ private:
     engine::ui::Text* nextStepText = nullptr;
     std::vector<OptionLineUi> optionLines;
     std::vector<engine::ui::Text*> rangeTexts;
+    engine::Node* rangeHint = nullptr; // fills the box of ranges until a line is chosen
     EnchantCostView m_cost;
     engine::Node* materialPanel = nullptr;
     engine::Node* descPanel = nullptr; // in place of the cost, for a line that may not be enchanted

@@ -1,6 +1,6 @@
 #include "game/screens/equipment/Sparkles.h"
 
-#include "game/shell/CEnv.h"
+#include "game/core/CEnv.h"
 #include "game/shell/ScreenHelpers.h"
 #include "game/widgets/CSpriteAnimation.h"
 #include "platform/engine/actions/Actions.h"

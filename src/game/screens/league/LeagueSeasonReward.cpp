@@ -1,5 +1,8 @@
 // The grant of one league's season reward, and the fresh start of the player's league record once all are taken.
 
+#include "game/core/CEnv.h"
+#include "game/core/CGameStatus.h"
+#include "game/core/DebugLog.h"
 #include "game/data/DataItemList.h"
 #include "game/data/DataItemSetList.h"
 #include "game/data/ResourceManager.h"
@@ -12,9 +15,6 @@
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/league/LeagueSeasonOver.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/CGameStatus.h"
-#include "game/shell/DebugLog.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>

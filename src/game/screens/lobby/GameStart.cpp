@@ -1,6 +1,8 @@
 #include "game/screens/lobby/GameStart.h"
 
 #include "framework/util/UsefulFunction.h"
+#include "game/core/CEnv.h"
+#include "game/core/LayerManager.h"
 #include "game/data/DataDungeonList.h"
 #include "game/data/ResourceManager.h"
 #include "game/data/UserManagerHelper.h"
@@ -8,8 +10,6 @@
 #include "game/managers/ItemManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/LayerManager.h"
 #include "game/shell/MyApplication.h"
 #include "game/shell/ScreenHelpers.h"
 

@@ -1,8 +1,8 @@
 #include "game/screens/lobby/LayerAchievement.h"
 
+#include "game/core/CEnv.h"
 #include "game/managers/TutorialManager.h"
 #include "game/screens/lobby/RewardViews.h"
-#include "game/shell/CEnv.h"
 #include "game/shell/home/LayerHome.h"
 #include "game/widgets/WindowFit.h"
 #include "platform/engine/base/Diagnostics.h"
@@ -111,10 +111,7 @@ void LayerAchievement::reportRewardButtonRect(int row) const
 
     const engine::Vec2 center = item->getRewardButton()->getWorldPosition();
     const engine::Size size = item->getRewardButton()->getBoundingBox().size;
-    auto& rect = TutorialManager::getInstance()->GetReservedDataMap();
-    rect.Clear();
-    rect.Add("x", center.x - size.width / 2 + kTutorialRectInset);
-    rect.Add("y", center.y - size.height / 2 + kTutorialRectInset);
-    rect.Add("width", size.width - 2 * kTutorialRectInset);
-    rect.Add("height", size.height - 2 * kTutorialRectInset);
+    TutorialManager::getInstance()->SetReservedRect(
+        center.x - size.width / 2 + kTutorialRectInset, center.y - size.height / 2 + kTutorialRectInset,
+        size.width - 2 * kTutorialRectInset, size.height - 2 * kTutorialRectInset);
 }

@@ -1,11 +1,11 @@
 #include "game/screens/lobby/LayerLobby.h"
 
+#include "game/core/CEnv.h"
 #include "game/data/ResourceManager.h"
 #include "game/managers/TutorialManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/managers/stReservedShortcutInfo.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/CEnv.h"
 #include "game/shell/MyApplication.h"
 #include "game/shell/home/LayerHome.h"
 #include "game/widgets/ExtraModeTooltip.h"

@@ -1,5 +1,7 @@
 #include "game/screens/lobby/LayerLobby.h"
 
+#include "game/core/CEnv.h"
+#include "game/core/CGameStatus.h"
 #include "game/data/DataDungeonList.h"
 #include "game/data/ResourceManager.h"
 #include "game/managers/ItemManager.h"
@@ -9,8 +11,6 @@
 #include "game/pvp/PhotonManager.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/lobby/GameStart.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/CGameStatus.h"
 #include "game/shell/MyApplication.h"
 #include "game/shell/home/LayerHome.h"
 #include "platform/engine/actions/Actions.h"

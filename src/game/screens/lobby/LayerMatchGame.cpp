@@ -1,12 +1,12 @@
 #include "game/screens/lobby/LayerMatchGame.h"
 
+#include "game/core/CEnv.h"
+#include "game/core/RandomNumberManager.h"
 #include "game/data/DataDungeon.h"
 #include "game/managers/InGameInfo.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/pvp/PhotonManager.h"
-#include "game/shell/CEnv.h"
 #include "game/shell/MyApplication.h"
-#include "game/shell/RandomNumberManager.h"
 #include "platform/engine/ui/ImageView.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/Widget.h"
@@ -62,6 +62,7 @@ void LayerMatchGame::OnEnter()
 {
     LayerBase::OnEnter();
     m_closing = false;
+    m_isFull = false;
     SetTouchBlockerVisible(false, "close");
     if (m_cancelButton) {
         m_cancelButton->setVisible(false);
@@ -136,9 +137,10 @@ void LayerMatchGame::matchSuccess()
         m_titleText->setText(uiText("MATCH_SUCCESS"));
 }
 
+// Once every place is taken nobody more can join, whatever the countdown says until the room has closed.
 void LayerMatchGame::updateRemainedMatchWaitingTime(int seconds)
 {
-    if (m_descText)
+    if (m_descText && !m_isFull)
         m_descText->setText(uiText("WAITING_MORE_PLAYER", std::abs(seconds)));
 }
 
@@ -150,6 +152,9 @@ void LayerMatchGame::updatePlayerCount(int count)
         if (m_places[place])
             m_places[place]->setEnabled(place >= taken);
     }
+    m_isFull = taken >= kPlaceCount;
+    if (m_isFull && m_descText)
+        m_descText->setText(uiText("MATCH_ROOM_FULL"));
 }
 
 void LayerMatchGame::startGame()

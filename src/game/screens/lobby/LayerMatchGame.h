@@ -6,9 +6,10 @@
 #include <vector>
 
 // The popup over the lobby while the PvP manager looks for a room of four. It starts the search when its opening has
-// played, shows how it goes (a title, the seconds before the room closes, a marker for each place taken), lets the
-// player cancel until the room holds two, closes when the search is given up or fails, and goes to the battle when
-// the manager says that the game starts. The match itself lives in the manager; the back key does nothing here.
+// played, shows how it goes (a title, the seconds before the room closes or that it is full, a marker for each place
+// taken), lets the player cancel until the room holds two, closes when the search is given up or fails, and goes to
+// the battle when the manager says that the game starts. The match itself lives in the manager; the back key does
+// nothing here.
 class LayerMatchGame final : public LayerBase, public PhotonMatchLayerDelegate {
 public:
     static constexpr int kPlaceCount = 4;
@@ -41,4 +42,5 @@ private:
     engine::ui::Text* m_tipText = nullptr;
     std::vector<engine::ui::Widget*> m_places;
     bool m_closing = false;
+    bool m_isFull = false;
 };

@@ -1,6 +1,7 @@
 #include "game/screens/lobby/LayerRankingPopup.h"
 
 #include "framework/util/UsefulFunction.h"
+#include "game/core/DebugLog.h"
 #include "game/data/DataDungeonList.h"
 #include "game/data/DataRankingList.h"
 #include "game/data/ResourceManager.h"
@@ -8,7 +9,6 @@
 #include "game/managers/UserInfoManager.h"
 #include "game/online/FirebaseDbManager.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/DebugLog.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ListView.h"
@@ -64,6 +64,9 @@ void askForWhatIsOld(const DataRanking& ranking, RankingInfo& info, int ownScore
             cloud->queryRankingData(type, RankingQueryType::NextBucket,
                                     ResourceManager::getInstance()->m_rankingList->getNextBucketIndex(type, ownScore));
         }
+        // A count already answered is taken as read; the poll redraws the share when both counts are in again.
+        if (info.zeroBucketState == RankingQueryState::Answered)
+            info.zeroBucketState = RankingQueryState::Idle;
     }
     if (now - info.bestQueryTime >= period)
         cloud->queryRankingData(type, RankingQueryType::BestList, kFirstBucket);

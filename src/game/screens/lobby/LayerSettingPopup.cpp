@@ -78,7 +78,9 @@ void LayerSettingPopup::bindEntries()
     onButton("btn_coupon", [this] { onButtonCoupon(); });
     onButton("btn_cafe", onButtonCafe);
     onButton("btn_manage_server", onButtonManageServer);
-    setShown("btn_cafe", MyApplication::GetAppLangType() == AppLanguageType::Korean);
+    // With no community address set, which is the default, there is nowhere for the button to go.
+    setShown("btn_cafe", MyApplication::GetAppLangType() == AppLanguageType::Korean &&
+                             !engine::Settings::current().communityUrl.empty());
     setShown("btn_manage_server", userStore().isMasterAccount());
 }
 

@@ -1,12 +1,12 @@
 #include "game/screens/login/LayerLoginWithFirebase.h"
 
+#include "game/core/DebugLog.h"
 #include "game/data/DataDungeonList.h"
 #include "game/data/ResourceManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/online/FirebaseDbManager.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/login/EmailForm.h"
-#include "game/shell/DebugLog.h"
 #include "game/shell/MyApplication.h"
 #include "game/shell/NativeUtil.h"
 #include "game/widgets/UiCommonLongButton.h"
@@ -84,7 +84,9 @@ void LayerLoginWithFirebase::bindPanels()
          "login_fail_gpgs",
          {{"btn_check_playgames", "check_playgames"}, {"btn_retry_login", "retry_login_by_gpg"}}},
         {LOGIN_UI_EMAIL_FAILED, "login_fail_email", {{"btn_retry_login", "retry_login_by_email"}}},
-        {LOGIN_UI_EMAIL_LOGIN, "login_with_email", {{"btn_join", "join_by_email"}, {"btn_login", "login_by_email"}}},
+        {LOGIN_UI_EMAIL_LOGIN,
+         "login_with_email",
+         {{"btn_back", "back_from_login_by_email"}, {"btn_join", "join_by_email"}, {"btn_login", "login_by_email"}}},
         {LOGIN_UI_EMAIL_JOIN,
          "join_with_email",
          {{"btn_back", "back_from_join_by_email"}, {"btn_join_and_login", "join_and_login_by_email"}}},
@@ -181,17 +183,31 @@ void LayerLoginWithFirebase::OnEnter()
     Play("show");
 }
 
-// The screen itself ignores the back key; a popup over it closes, as far as it lets the key close it.
+// A popup over the screen closes, as far as it lets the key close it. Otherwise the two e-mail forms go back as
+// their back buttons do, so that a player who chose e-mail can still choose again; the other panels ignore the key,
+// and so does a form while a sign-in or a panel change is under way.
 void LayerLoginWithFirebase::onKeyReleased(engine::Key key)
 {
-    if (GetBackClicked(key) && GetTopPopup())
+    if (!GetBackClicked(key))
+        return;
+    if (GetTopPopup()) {
         HideTopPopup();
+        return;
+    }
+    if (IsTouchBlocked())
+        return;
+    if (_currentLoginUi == LOGIN_UI_EMAIL_LOGIN)
+        OnBtnClick(nullptr, "back_from_login_by_email", {});
+    else if (_currentLoginUi == LOGIN_UI_EMAIL_JOIN)
+        OnBtnClick(nullptr, "back_from_join_by_email", {});
 }
 
 void LayerLoginWithFirebase::OnResume()
 {
-    if (std::exchange(_blockTouchOnResume, false))
+    if (std::exchange(_blockTouchOnResume, false)) {
         SetTouchBlockerVisible(true, kLoginBlocker);
+        find("login_status")->setVisible(true);
+    }
 }
 
 void LayerLoginWithFirebase::goToLoginUi(LoginUiType panel)
@@ -273,6 +289,8 @@ bool LayerLoginWithFirebase::OnBtnClick(engine::Node* sender, const std::string&
         goToLoginUi(LOGIN_UI_EMAIL_JOIN);
     } else if (name == "back_from_join_by_email") {
         goToLoginUi(LOGIN_UI_EMAIL_LOGIN);
+    } else if (name == "back_from_login_by_email") {
+        goToLoginUi(LOGIN_UI_ALL_METHODS);
     } else if (name == "login_by_email") {
         onButtonLoginByEmail();
     } else if (name == "join_and_login_by_email") {

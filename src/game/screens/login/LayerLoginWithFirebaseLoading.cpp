@@ -1,6 +1,7 @@
 #include "game/screens/login/LayerLoginWithFirebase.h"
 
 #include "framework/util/UsefulFunction.h"
+#include "game/core/DebugLog.h"
 #include "game/data/DataRankingList.h"
 #include "game/data/ResourceManager.h"
 #include "game/managers/BgmManager.h"
@@ -10,7 +11,6 @@
 #include "game/record/CUserManager.h"
 #include "game/screens/login/EmailForm.h"
 #include "game/screens/login/LoginRepairs.h"
-#include "game/shell/DebugLog.h"
 #include "game/shell/MyApplication.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/services/KeyValueStore.h"
@@ -191,9 +191,11 @@ void LayerLoginWithFirebase::showNextLayer()
 {
     UserInfoManager::getInstance()->resetUserInfoManager();
     if (LoginRepairs(userStore()).runAll(static_cast<int>(__UsefulFunction::getCurrentTime()))) {
-        // The gauge waits until the player has closed the gift.
+        // The gauge waits until the player has closed the gift. The gift's caption stands where the panel's
+        // lines do, so the panel steps aside until then.
         _blockTouchOnResume = true;
         SetTouchBlockerVisible(false, kLoginBlocker);
+        find("login_status")->setVisible(false);
         LoginRepairs::showReleaseReward();
     } else {
         _gauge.raiseTo(LoginProgress::Done);

@@ -1,10 +1,10 @@
 #include "game/screens/login/LayerLoginWithFirebase.h"
 
+#include "game/core/DebugLog.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/online/FirebaseDbManager.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/login/EmailForm.h"
-#include "game/shell/DebugLog.h"
 #include "game/shell/MyApplication.h"
 #include "platform/cloud/Auth.h"
 #include "platform/device/Analytics.h"

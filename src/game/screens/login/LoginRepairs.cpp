@@ -1,11 +1,11 @@
 #include "game/screens/login/LoginRepairs.h"
 
+#include "game/core/LayerManager.h"
 #include "game/data/DataItem.h"
 #include "game/data/UserManagerHelper.h"
 #include "game/managers/RankingManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/LayerManager.h"
 #include "game/shell/MyApplication.h"
 #include "game/shell/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "game/core/SceneMessage.h"
 #include "game/data/RewardItemInfo.h"
 #include "game/record/CommonDb.h"
-#include "game/shell/SceneMessage.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "game/screens/shop/LayerShopBattlePass.h"
 
+#include "game/core/CEnv.h"
 #include "game/data/DataShop.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/shop/ShopHelpers.h"
-#include "game/shell/CEnv.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/timeline/Timeline.h"
 #include "platform/engine/ui/Widget.h"

@@ -1,5 +1,8 @@
 #include "game/screens/shop/ShopGrant.h"
 
+#include "game/core/CEnv.h"
+#include "game/core/CGameStatus.h"
+#include "game/core/DebugLog.h"
 #include "game/data/DataEventGameList.h"
 #include "game/data/DataItemList.h"
 #include "game/data/DataItemSetList.h"
@@ -10,9 +13,6 @@
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/shop/LayerShopBase.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/CGameStatus.h"
-#include "game/shell/DebugLog.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>

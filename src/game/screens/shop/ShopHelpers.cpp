@@ -1,12 +1,12 @@
 #include "game/screens/shop/ShopHelpers.h"
 
+#include "game/core/SceneMessage.h"
 #include "game/data/DataItemSetList.h"
 #include "game/data/DataShopList.h"
 #include "game/data/ResourceManager.h"
 #include "game/managers/QuestManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/SceneMessage.h"
 
 std::shared_ptr<DataShop> findShopGood(ShopType section, int key)
 {

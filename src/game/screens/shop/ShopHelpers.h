@@ -1,9 +1,9 @@
 #pragma once
 
+#include "game/core/ScreenData.h"
 #include "game/data/QuestType.h"
 #include "game/data/RewardItemInfo.h"
 #include "game/data/ShopType.h"
-#include "game/shell/ScreenData.h"
 
 #include <memory>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "game/screens/tutorial/LayerTutorialVideo.h"
 
+#include "game/core/CEnv.h"
+#include "game/core/CGameStatus.h"
+#include "game/core/DebugLog.h"
 #include "game/managers/TutorialManager.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/CGameStatus.h"
-#include "game/shell/DebugLog.h"
 #include "game/shell/MyApplication.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/services/Files.h"

@@ -1,10 +1,10 @@
 #include "game/screens/tutorial/LayerUITutorial.h"
 
+#include "game/core/CEnv.h"
 #include "game/data/ResourceManager.h"
 #include "game/managers/TutorialManager.h"
 #include "game/screens/tutorial/LeaderLine.h"
 #include "game/screens/tutorial/TextCopy.h"
-#include "game/shell/CEnv.h"
 #include "game/shell/LayerAnimation.h"
 #include "game/shell/MyApplication.h"
 #include "game/shell/config/zvDataConfig.h"

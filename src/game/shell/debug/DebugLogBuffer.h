@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/shell/DebugLog.h"
+#include "game/core/DebugLog.h"
 #include "game/shell/debug/DumpRing.h"
 
 #include <atomic>

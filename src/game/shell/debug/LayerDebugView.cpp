@@ -1,8 +1,8 @@
 #include "game/shell/debug/LayerDebugView.h"
 
 #include "framework/util/StringHelpers.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/CGameStatus.h"
+#include "game/core/CEnv.h"
+#include "game/core/CGameStatus.h"
 #include "game/shell/NativeUtil.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/services/KeyValueStore.h"

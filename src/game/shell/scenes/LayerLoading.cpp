@@ -1,11 +1,11 @@
 #include "game/shell/scenes/LayerLoading.h"
 
 #include "framework/math/Vectors.h"
+#include "game/core/CEnv.h"
 #include "game/data/DataDungeonList.h"
 #include "game/data/ResourceManager.h"
 #include "game/managers/InGameInfo.h"
 #include "game/managers/UserInfoManager.h"
-#include "game/shell/CEnv.h"
 #include "game/shell/MyApplication.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/scenefile/SceneFile.h"
@@ -88,7 +88,9 @@ void LayerLoading::OnEnter()
     LayerBase::OnEnter();
     if (engine::verify(!_lastBgPath.empty()))
         setImage("back", _lastBgPath);
-    setShown("cafe_tip", isInGameScene() && MyApplication::GetAppLangType() == AppLanguageType::Korean);
+    // The tip sends the player to the community, so it stays away while no community address is set.
+    setShown("cafe_tip", isInGameScene() && MyApplication::GetAppLangType() == AppLanguageType::Korean &&
+                             !engine::Settings::current().communityUrl.empty());
 
     m_running = m_percent < kFull;
     m_percent = std::min(m_percent, kFull);

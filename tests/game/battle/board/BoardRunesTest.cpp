@@ -1,5 +1,5 @@
 #include "game/battle/rules/GameRuleBase.h"
-#include "game/shell/CEnv.h"
+#include "game/core/CEnv.h"
 #include "support/game/BoardFixture.h"
 
 using enum enOptionType;

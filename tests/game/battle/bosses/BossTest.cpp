@@ -228,8 +228,8 @@ using BossPhaseTest = BoardFixture;
 
 TEST_F(BossPhaseTest, ABoltBossIsAnnouncedMarksATowerAndTakesTheMarkToItsGrave)
 {
-    // The last chapter's first boss throws bolts.
-    run("sign-in\nstart-game normal 13");
+    // Chapter 11's boss throws bolts at towers.
+    run("sign-in\nstart-game normal 11");
     const auto rule = LayerInGameVexloDefense::current()->getGameRule();
     const auto clearRoadUntil = [&](const std::function<bool()>& condition) {
         const auto clearRoad = [&] {

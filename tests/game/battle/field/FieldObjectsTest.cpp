@@ -3,9 +3,11 @@
 #include "game/battle/field/MovingHole.h"
 #include "game/battle/field/MovingPortal.h"
 #include "game/battle/stage/PatternInfo.h"
+#include "game/core/SceneMessage.h"
 #include "game/screens/battle/LayerInGameVexloDefense.h"
-#include "game/shell/SceneMessage.h"
 #include "support/game/FieldFixture.h"
+
+#include <gmock/gmock.h>
 
 using namespace engine;
 using Kind = enObjectType;
@@ -133,6 +135,31 @@ TEST_F(FieldObjectsTest, OnlyTheExplosionOfATurretsBulletHits)
         update(turret, 0.5f);
         EXPECT_FALSE(turret.checkCollision(target));
         EXPECT_TRUE(turret.checkCollision({100, 500}));
+    }
+}
+
+// A map may name a bullet kind that has no turret or bullet to show: the game stops in the orderly way, naming the
+// kind, before it builds anything for it.
+TEST_F(FieldObjectsTest, AnUnknownBulletKindStopsTheGameAndNamesTheKind)
+{
+    for (const int kind : {5, -1}) {
+        SCOPED_TRACE(kind);
+        const Record record = makeRecord(Kind::WeaponEnemy, {{100, 500}, {600, 500}}, kind);
+        const size_t children = map()->getChildren().size();
+        std::vector<std::string> problems;
+        const ProblemObserver observer =
+            observeProblems([&](const Problem& problem) { problems.push_back(problem.text); });
+        LayerInGameVexloDefense::current()->createObject(record);
+        observeProblems(observer);
+
+        EXPECT_EQ(stopState(), StopState::Failed);
+        EXPECT_THAT(stopReason(), testing::HasSubstr("unknown bullet kind " + std::to_string(kind)));
+        EXPECT_FALSE(record->unit);
+        EXPECT_EQ(map()->getChildren().size(), children);
+        // Only the factory's objection to a kind that has no place on a tower-defence map.
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find("InGameObjects"), std::string::npos) << problems[0];
+        resetDiagnostics();
     }
 }
 

@@ -2,9 +2,9 @@
 #include "game/battle/enemies/EnemyDetail.h"
 #include "game/battle/rules/GameRuleBase.h"
 #include "game/battle/stage/CTilemapInfo.h"
+#include "game/core/CEnv.h"
 #include "game/data/DataSkill.h"
 #include "game/managers/CharacterStat.h"
-#include "game/shell/CEnv.h"
 #include "support/game/DrivenGame.h"
 
 using enum SkillType;

@@ -5,6 +5,7 @@
 #include "game/battle/rules/GameRuleVexloDefensePvp.h"
 #include "game/battle/rules/GameRuleVexloDefenseTutorial.h"
 #include "game/data/DataDungeon.h"
+#include "game/data/DataDungeonList.h"
 #include "game/data/DataEnemyList.h"
 #include "support/game/RuleFixture.h"
 #include "support/game/TableFixture.h"
@@ -145,6 +146,35 @@ TEST_F(GameRuleTest, ABossThatOutlivesTheNextOnesPreparationPaysItsOwnScore)
     EXPECT_EQ(sheet().bossPoint.points, 2);
     EXPECT_FLOAT_EQ(sheet().pvpSkillGauge, 39.8f + 79.6f);
     EXPECT_EQ(rule->bossSkillCastTiming, 1);
+}
+
+// The chapter list's card and the lobby show a chapter's final boss; the battle's boss waves and its "Next Boss"
+// tooltip must be that boss too, from the first wave to the last.
+TEST_F(GameRuleTest, EveryChapterFightsTheBossThatItsCardShows)
+{
+    for (const GameMode mode : {GameMode::Normal, GameMode::Hard, GameMode::Extreme}) {
+        const int chapters = tables().m_dungeonList->getMaxChapterNo(mode);
+        ASSERT_GT(chapters, 0);
+        for (int chapter = 1; chapter <= chapters; ++chapter) {
+            SCOPED_TRACE(testing::Message() << "mode " << toInt(mode) << ", chapter " << chapter);
+            load(mode, GameRule::None, chapter);
+            const int shown = rule->mainDungeon->getFinalBossKey();
+            const auto boss = tables().m_enemyList->getData(shown);
+            ASSERT_TRUE(boss);
+            EXPECT_FALSE(boss->skillShortText.empty());
+            EXPECT_FALSE(boss->skillText.empty());
+
+            int bossWaves = 0;
+            for (int phase = 0; phase < phaseCount(); ++phase) {
+                if (rule->mainDungeon->_phases[phase] != PhaseType::Boss)
+                    continue;
+                ++bossWaves;
+                EXPECT_EQ(rule->bossKeys[phase], shown) << "phase " << phase;
+            }
+            EXPECT_GT(bossWaves, 1);
+            EXPECT_EQ(rule->getNextBossKey(), shown);
+        }
+    }
 }
 
 TEST_F(GameRuleTest, TheLastElitesEscapeEndsTheGameAndNoDefeatFollows)

@@ -1,4 +1,6 @@
 #include "game/battle/rules/GameRuleBase.h"
+#include "game/core/CEnv.h"
+#include "game/core/CGameStatus.h"
 #include "game/data/DataDungeon.h"
 #include "game/managers/CharacterManager.h"
 #include "game/managers/InGameInfo.h"
@@ -7,8 +9,6 @@
 #include "game/screens/battle/GameResultBook.h"
 #include "game/screens/battle/TooltipWaveInfo.h"
 #include "game/screens/battle/VisualTouch.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/CGameStatus.h"
 #include "game/shell/LayerBase.h"
 #include "game/widgets/ValueTags.h"
 #include "platform/engine/ui/Text.h"
@@ -40,7 +40,9 @@ TEST_F(BattlePanelsTest, AClearIsBookedCountedInAndKept)
     rule().score = 12345;
     winInLastPhase();
 
-    run("await LayerGameResult/victory_text\n"
+    // Other players' bests stand in the chapter's ranking, so that the result can tell the share beaten.
+    run("set-db /ranking/ri5/bucket/bi1 5\n"
+        "await LayerGameResult/victory_text\n"
         "expect-text LayerGameResult/node_score 12,345\n"
         "await LayerLevelUp\n"
         "expect-text LayerLevelUp/text_level ^" +

@@ -7,10 +7,11 @@
 #include "game/battle/field/StatusBar.h"
 #include "game/battle/rules/GameRuleBase.h"
 #include "game/battle/stage/InGameObjectInfo.h"
+#include "game/core/CEnv.h"
+#include "game/core/CGameStatus.h"
+#include "game/data/DataEnemy.h"
 #include "game/managers/CharacterDetail.h"
 #include "game/managers/InGameInfo.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/CGameStatus.h"
 #include "game/shell/MyApplication.h"
 #include "platform/engine/app/Engine.h"
 #include "support/game/DrivenGame.h"
@@ -48,6 +49,24 @@ protected:
                 return condition();
             },
             seconds);
+    }
+
+    // The note of a finished step shows while the player spends: it keeps clear of the SP counter, the info buttons
+    // and the command panel.
+    void expectMissionNoteClear(const std::string& window)
+    {
+        run("window " + window + "\nsign-in\nstart-game normal 1");
+        // The longest line that a step can say.
+        screen().updateMissionDeltaValue(IngameMissionType::GainEliteTowers, 10000);
+        const engine::Rect note = shown("node_mission/csb_tooltip/tooltip_right").getWorldBox();
+        for (const char* used :
+             {"text_resource", "csb_resource_board/icon", "img_boss_info", "img_tower_info", "img_wave_info",
+              "img_fusion_rank_info", "btn_mission", "btn_group_0", "btn_game_speed"}) {
+            const std::vector<engine::Node*> nodes = drive::findNodes("LayerInGameVexloDefense/" + std::string(used));
+            EXPECT_FALSE(nodes.empty()) << used;
+            for (const engine::Node* node : nodes)
+                EXPECT_FALSE(note.intersects(node->getWorldBox())) << used;
+        }
     }
 
     std::shared_ptr<CUnitBase> awaitBoss()
@@ -92,6 +111,23 @@ TEST_F(BattleScreen, OnlyFourElitesAreOutAtOnceAndEachPaysItsSp)
     screen().getMissionUis().at(IngameMissionType::KillElites).targetValue = 100;
     elites[1]->die(false, nullptr);
     EXPECT_EQ(board().sp - before, static_cast<int>(sheet().eliteEnemySpecs[0].rewardSp));
+}
+
+// What a card shows is the kill's reward and the elite's strength, with the icon of hit points or of a shield.
+TEST_F(BattleScreen, AnEliteCardShowsItsRewardAndWhatItsGaugeCounts)
+{
+    start();
+    run("tap node_buttons/btn_group_2");
+    for (int slot = 0; slot < kEliteEnemyCount; ++slot) {
+        SCOPED_TRACE(slot);
+        const EliteEnemySpec& spec = sheet().eliteEnemySpecs[slot];
+        const std::string card = "node_buttons/btn_" + std::to_string(8 + slot) + "/";
+        run("expect-text " + card + "text_reward ^" + std::to_string(static_cast<int>(spec.rewardSp)) + "$\n" +
+            "expect-text " + card + "text_stat ^" + std::to_string(spec.hp) + "$");
+        const bool shielded = spec.enemy->hpKind == EnemyHpType::Shield;
+        EXPECT_EQ(drive::findShown(card + "icon_hp") != nullptr, !shielded);
+        EXPECT_EQ(drive::findShown(card + "icon_shield") != nullptr, shielded);
+    }
 }
 
 TEST_F(BattleScreen, EveryEnemyAppearsAfterTheLimitWasRaised)
@@ -199,6 +235,17 @@ TEST_F(BattleScreen, AMissionStepPaysOnceAndTheLastStaysDone)
         screen().updateMissionDeltaValue(IngameMissionType::UseSkills, 1);
     EXPECT_EQ(mission.completedStep, mission.step);
     EXPECT_EQ(rule().battleLog->missionCount, mission.step + 1);
+}
+
+// On a phone of the design's shape, and on a taller one, whose bottom panel moves away from the field.
+TEST_F(BattleScreen, TheNoteOfAFinishedMissionCoversNothingThatThePlayerUses)
+{
+    expectMissionNoteClear("720x1280");
+}
+
+TEST_F(BattleScreen, TheNoteOfAFinishedMissionCoversNothingThatThePlayerUsesOnATallPhone)
+{
+    expectMissionNoteClear("720x1600");
 }
 
 TEST_F(BattleScreen, PauseAndTheBackgroundFreezeTheField)

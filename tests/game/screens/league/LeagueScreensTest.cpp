@@ -1,10 +1,10 @@
+#include "game/core/SceneMessage.h"
 #include "game/managers/InGameInfo.h"
 #include "game/managers/LeagueManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/LeagueSeasonDb.h"
 #include "game/screens/league/LayerLeagueRankAttributeLimit.h"
 #include "game/screens/league/LeaguePopup.h"
-#include "game/shell/SceneMessage.h"
 #include "support/game/DrivenGame.h"
 
 namespace {

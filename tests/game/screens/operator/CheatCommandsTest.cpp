@@ -1,11 +1,11 @@
 #include "game/screens/operator/CheatCommands.h"
 
 #include "game/battle/board/PlayerUnitVexloDefense.h"
+#include "game/core/CEnv.h"
+#include "game/core/CGameStatus.h"
 #include "game/managers/CharacterManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/CGameStatus.h"
 #include "support/game/DrivenGame.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "game/screens/shop/LayerShopBase.h"
 
+#include "game/core/CEnv.h"
+#include "game/core/CGameStatus.h"
 #include "game/data/DataEventGameList.h"
 #include "game/data/DataShopList.h"
 #include "game/data/ResourceManager.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/CEnv.h"
-#include "game/shell/CGameStatus.h"
 #include "game/shell/LayerBase.h"
 #include "support/game/DrivenGame.h"
 

@@ -1,6 +1,6 @@
-#include "game/shell/RandomNumberManager.h"
+#include "game/core/RandomNumberManager.h"
 
-#include "game/shell/CEnv.h"
+#include "game/core/CEnv.h"
 #include "platform/engine/services/Files.h"
 #include "platform/engine/services/System.h"
 

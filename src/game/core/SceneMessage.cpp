@@ -1,4 +1,4 @@
-#include "game/shell/SceneMessage.h"
+#include "game/core/SceneMessage.h"
 
 #include "framework/action_game/NotifyTutorialMessage.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "game/shell/CSingletonBase.h"
-#include "game/shell/ScreenData.h"
-#include "game/shell/ShellTypes.h"
+#include "game/core/CSingletonBase.h"
+#include "game/core/ScreenData.h"
+#include "game/core/ShellTypes.h"
 #include "platform/engine/scene/Object.h"
 
 #include <concepts>

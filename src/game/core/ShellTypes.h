@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/data/AppLanguageType.h"
+#include "game/core/AppLanguageType.h"
 
 enum class ENUM_SCENE : int { None = 0, Splash = 1, LogIn = 2, Loading = 3, OutGame = 4, InGame = 5 };
 

@@ -1,4 +1,4 @@
-#include "game/shell/ScreenData.h"
+#include "game/core/ScreenData.h"
 
 const Util::Variant* findData(const ScreenData* data, std::string_view key)
 {

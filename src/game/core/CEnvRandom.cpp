@@ -1,4 +1,4 @@
-#include "game/shell/CEnv.h"
+#include "game/core/CEnv.h"
 
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/base/Random.h"

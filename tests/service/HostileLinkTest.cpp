@@ -1,0 +1,232 @@
+// One account or one address tries to take the relay, the links or the sign-ins for itself, while an honest player
+// saves beside it. Each attacker speaks from a loopback address of its own, so that the honest players on 127.0.0.1
+// meet the same limits as anyone else.
+#include "platform/protocol/Errors.h"
+#include "platform/protocol/Limits.h"
+#include "platform/protocol/Secrets.h"
+#include "service/support/Attacker.h"
+#include "service/support/Bystander.h"
+#include "service/support/TestClient.h"
+
+#include <gmock/gmock.h>
+
+using namespace std::chrono;
+using namespace protocol;
+using testing::HasSubstr;
+
+namespace {
+
+constexpr auto kHonestP99 = 2s;
+constexpr auto kHonestMax = 2s;
+constexpr double kServerMb = 512;
+constexpr const char* kHonestAddress = "127.0.0.1";
+
+std::string newSecret()
+{
+    return randomDigits(kSecretLength);
+}
+
+// Makes rooms on one link, `kAtATime` at a time, leaving each at once, until a whole batch makes none or the table is
+// full. Answers the rooms made and the last refusal. Two batches stay within the link's burst of entries and leaves.
+std::pair<int, std::string> makeRooms(Attacker& attacker, size_t link, bool keepsPlaces)
+{
+    constexpr int kAtATime = kMaxRelayEventBurst / 4;
+    constexpr int kBatches = 250;
+    const JoinRoom make{.mode = JoinMode::Create, .settings = {.playerTtlMs = 60'000, .emptyRoomTtlMs = 60'000}};
+    int made = 0;
+    std::string refusal;
+    for (int batch = 0; batch < kBatches; ++batch) {
+        for (int i = 0; i < kAtATime; ++i) {
+            attacker.send(link, {0, make});
+            attacker.send(link, {0, LeaveRoom{keepsPlaces}});
+        }
+        int madeNow = 0;
+        for (int reply = 0; reply < 2 * kAtATime; ++reply) {
+            const std::optional<Reply> heard = attacker.receive(link);
+            if (!heard)
+                return {made, "the link went quiet"};
+            madeNow += std::holds_alternative<RoomEntered>(heard->body) ? 1 : 0;
+            if (const auto* refused = std::get_if<JoinRefused>(&heard->body))
+                refusal = refused->message;
+        }
+        made += madeNow;
+        if (madeNow == 0)
+            break;
+    }
+    return {made, refusal};
+}
+
+// Two new players look for a game at once, as the game does.
+bool newPlayersAreMatched(const Deployment& deployment)
+{
+    Attacker honest(deployment.url(), kHonestAddress);
+    std::vector<RoomEntered> entered;
+    for (int i = 0; i < 2; ++i) {
+        const size_t link = honest.open().value();
+        if (honest.signIn(link, newSecret()) != 0)
+            return false;
+        honest.send(link, {0, JoinRoom{.mode = JoinMode::RandomOrCreate, .settings = {.maxPlayers = 4}}});
+        const std::optional<Reply> reply = honest.receive(link);
+        if (!reply || !std::holds_alternative<RoomEntered>(reply->body))
+            return false;
+        entered.push_back(std::get<RoomEntered>(reply->body));
+    }
+    return entered[1].roomName == entered[0].roomName && entered[1].actors.size() == 2;
+}
+
+TEST(HostileLink, CannotFillTheRoomTableByMakingRoomsAndKeepingPlaces)
+{
+    Deployment deployment(Topology::SocketOnSqlite);
+    Bystanders bystanders(deployment);
+    Attacker attacker(deployment.url(), "127.0.0.2");
+    const size_t churner = attacker.open().value();
+    const size_t keeper = attacker.open().value();
+    ASSERT_EQ(attacker.signIn(churner, newSecret()), 0);
+    ASSERT_EQ(attacker.signIn(keeper, newSecret()), 0);
+
+    const auto [made, madeRefusal] = makeRooms(attacker, churner, false);
+    EXPECT_EQ(made, kMaxRoomsMadePerMinute);
+    EXPECT_THAT(madeRefusal, HasSubstr(std::to_string(kMaxRoomsMadePerMinute) + " rooms a minute"));
+    const auto [kept, keptRefusal] = makeRooms(attacker, keeper, true);
+    EXPECT_EQ(kept, kMaxKeptPlaces);
+    EXPECT_THAT(keptRefusal, HasSubstr("keeps places in " + std::to_string(kMaxKeptPlaces) + " rooms"));
+
+    EXPECT_TRUE(newPlayersAreMatched(deployment));
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+    EXPECT_THAT(deployment.server().log(), HasSubstr("may not enter a room"));
+}
+
+// Floods a room with events, or with the news of its own coming and going.
+TEST(HostileLink, ALinkThatFloodsItsRoomIsCutOff)
+{
+    const std::vector<std::pair<const char*, std::vector<Request::Body>>> floods = {
+        {"events", {RoomEvent{.code = 12, .content = std::string(1000, 'x')}}},
+        {"entries and leaves", {LeaveRoom{}, JoinRoom{.mode = JoinMode::Join, .roomName = "flooded"}}},
+    };
+    Deployment deployment(Topology::SocketOnSqlite);
+    Bystanders bystanders(deployment);
+    Attacker honest(deployment.url(), kHonestAddress);
+    const size_t host = honest.open().value();
+    ASSERT_EQ(honest.signIn(host, newSecret()), 0);
+    honest.send(host, {0, JoinRoom{.mode = JoinMode::Create, .roomName = "flooded"}});
+    ASSERT_TRUE(honest.receive(host));
+
+    Attacker attacker(deployment.url(), "127.0.0.2");
+    for (const auto& [what, flood] : floods) {
+        SCOPED_TRACE(what);
+        const size_t link = attacker.open().value();
+        ASSERT_EQ(attacker.signIn(link, newSecret()), 0);
+        attacker.send(link, {0, JoinRoom{.mode = JoinMode::Join, .roomName = "flooded"}});
+        ASSERT_TRUE(attacker.receive(link));
+        ASSERT_TRUE(honest.receive(host));
+
+        constexpr int kMessages = 20'000;
+        const auto start = steady_clock::now();
+        for (int i = 0; i < kMessages && attacker.isOpen(link); ++i)
+            attacker.send(link, {0, flood[i % flood.size()]});
+        EXPECT_TRUE(attacker.awaitClosed(link, 10s));
+        const double seconds = duration<double>(steady_clock::now() - start).count();
+
+        // Each message that got through told the host one thing; the last one, that the attacker left.
+        int passedOn = 0;
+        while (honest.receive(host, 500ms))
+            ++passedOn;
+        EXPECT_LE(passedOn, kMaxRelayEventBurst + kMaxRelayEventsPerSecond * (seconds + 1) + 1);
+    }
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+    EXPECT_THAT(deployment.server().log(), HasSubstr("events a second to its room"));
+}
+
+TEST(HostileLink, LinksThatNeverSignInAreCappedPerAddressAndClosedAtTheDeadline)
+{
+    Deployment deployment(Topology::SocketOnSqlite);
+    Bystanders bystanders(deployment);
+    Attacker attacker(deployment.url(), "127.0.0.3");
+    constexpr int kTries = 200;
+    int opened = 0;
+    for (int i = 0; i < kTries; ++i)
+        opened += attacker.open() ? 1 : 0;
+    EXPECT_EQ(opened, kDefaultLinksPerAddress);
+    EXPECT_THAT(deployment.server().log(), HasSubstr("links from one address"));
+    // One of them signs in, and is let be.
+    ASSERT_EQ(attacker.signIn(0, newSecret()), 0);
+
+    const auto deadline = steady_clock::now() + kSignInDeadline + 20s;
+    while (attacker.openCount() > 1 && steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(attacker.openCount(), 1u);
+    EXPECT_TRUE(attacker.isOpen(0));
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+    EXPECT_THAT(deployment.server().log(), HasSubstr("nobody signed in on it within"));
+}
+
+TEST(HostileLink, DeviceSignInsAreThrottledPerAddressAndAnAccountKeepsItsNewestTokens)
+{
+    Deployment deployment(Topology::SocketOnSqlite);
+    Bystanders bystanders(deployment);
+    Attacker attacker(deployment.url(), "127.0.0.4");
+    const size_t link = attacker.open().value();
+    int signedIn = 0;
+    int error = 0;
+    for (int i = 0; i < 1000 && error == 0; ++i) {
+        error = attacker.signIn(link, newSecret());
+        signedIn += error == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(signedIn, kDefaultDeviceSignInsPerAddress);
+    EXPECT_EQ(error, firebase::auth::kAuthErrorTooManyRequests);
+    EXPECT_NO_THROW(TestClient(deployment.transport()).signIn());
+
+    // The same account on links of its own, each keeping its token.
+    Attacker devices(deployment.url(), "127.0.0.5");
+    const std::string secret = newSecret();
+    std::vector<std::string> tokens;
+    for (int i = 0; i < kMaxTokensPerAccount + 4; ++i) {
+        const size_t device = devices.open().value();
+        devices.send(device, {1, SignInWithDevice{secret}});
+        tokens.push_back(devices.answer(device).value().value.child("token").text());
+    }
+    const auto resume = [&](const std::string& token) {
+        const size_t later = devices.open().value();
+        devices.send(later, {1, Resume{token}});
+        return devices.answer(later).value().error;
+    };
+    const size_t oldestKept = tokens.size() - kMaxTokensPerAccount;
+    EXPECT_EQ(resume(tokens[oldestKept - 1]), firebase::auth::kAuthErrorInvalidUserToken);
+    EXPECT_EQ(resume(tokens[oldestKept]), 0);
+    EXPECT_EQ(resume(tokens.back()), 0);
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+}
+
+TEST(HostileLink, SomeoneElsesWrongPasswordsDoNotLockTheOwnerOut)
+{
+    constexpr const char* kEmail = "owner@example.com";
+    constexpr const char* kPassword = "correct9horse";
+    Deployment deployment(Topology::SocketOnSqlite);
+    Bystanders bystanders(deployment);
+    {
+        TestClient owner(deployment.transport());
+        owner.app.auth().CreateUserWithEmailAndPassword(kEmail, kPassword);
+        ASSERT_EQ(owner.await(owner.app.auth().CreateUserWithEmailAndPasswordLastResult()), 0);
+    }
+
+    Attacker thief(deployment.url(), "127.0.0.6");
+    const size_t link = thief.open().value();
+    const auto guess = [&](const std::string& email, const std::string& password) {
+        thief.send(link, {1, SignInWithPassword{email, password}});
+        return thief.answer(link).value().error;
+    };
+    EXPECT_EQ(guess("nobody@example.com", kPassword), firebase::auth::kAuthErrorUserNotFound);
+    std::vector<int> answers;
+    for (int i = 0; i < kMaxPasswordAttemptsPerAccount + 5; ++i)
+        answers.push_back(guess(kEmail, "guess1234"));
+    EXPECT_EQ(std::ranges::count(answers, firebase::auth::kAuthErrorWrongPassword), kMaxPasswordAttemptsPerAccount);
+    EXPECT_EQ(answers.back(), firebase::auth::kAuthErrorTooManyRequests);
+    EXPECT_EQ(guess(kEmail, kPassword), firebase::auth::kAuthErrorTooManyRequests);
+
+    TestClient owner(deployment.transport());
+    owner.app.auth().SignInWithEmailAndPassword(kEmail, kPassword);
+    EXPECT_EQ(owner.await(owner.app.auth().SignInWithEmailAndPasswordLastResult()), 0);
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+#include "service/support/Attacker.h"
+
+#include "platform/cloud/ServerAddress.h"
+#include "platform/protocol/WebSocketChannel.h"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/post.hpp>
+
+#include <future>
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+using asio::ip::tcp;
+using namespace protocol;
+
+struct Attacker::Link {
+    explicit Link(asio::io_context& context) : socket(context) {}
+
+    beast::websocket::stream<tcp::socket> socket;
+    beast::flat_buffer buffer;
+    // Guarded by the attacker's mutex.
+    std::deque<std::string> received;
+    bool isOpen = true;
+};
+
+Attacker::Attacker(const std::string& url, std::string localAddress) : _localAddress(std::move(localAddress))
+{
+    const cloud::ServerAddress address = cloud::ServerAddress::parse(url);
+    _host = address.host;
+    _port = address.port;
+    _authority = address.authority();
+    _thread = std::thread([this] {
+        const auto keepRunning = asio::make_work_guard(_context);
+        _context.run();
+    });
+}
+
+Attacker::~Attacker()
+{
+    onThread([this] {
+        for (const auto& link : _links) {
+            boost::system::error_code error;
+            link->socket.next_layer().close(error);
+        }
+    });
+    _context.stop();
+    _thread.join();
+}
+
+void Attacker::onThread(const std::function<void()>& task)
+{
+    std::packaged_task<void()> job(task);
+    std::future<void> done = job.get_future();
+    asio::post(_context, [&job] { job(); });
+    done.get();
+}
+
+std::optional<size_t> Attacker::open()
+{
+    std::optional<size_t> number;
+    onThread([&] {
+        auto link = std::make_unique<Link>(_context);
+        try {
+            tcp::socket& socket = link->socket.next_layer();
+            const tcp::endpoint server = *tcp::resolver(_context).resolve(_host, _port).begin();
+            socket.open(server.protocol());
+            socket.bind(tcp::endpoint(asio::ip::make_address(_localAddress), 0));
+            socket.connect(server);
+            link->socket.set_option(beast::websocket::stream_base::decorator([](beast::websocket::request_type& r) {
+                r.set(beast::http::field::sec_websocket_protocol, kSubprotocol);
+            }));
+            link->socket.handshake(_authority, "/");
+            link->socket.binary(true);
+        } catch (const boost::system::system_error&) {
+            return;
+        }
+        const std::lock_guard lock(_mutex);
+        number = _links.size();
+        read(*_links.emplace_back(std::move(link)));
+    });
+    return number;
+}
+
+void Attacker::read(Link& link)
+{
+    link.socket.async_read(link.buffer, [this, &link](boost::system::error_code error, size_t) {
+        const std::lock_guard lock(_mutex);
+        if (error) {
+            link.isOpen = false;
+        } else {
+            link.received.push_back(beast::buffers_to_string(link.buffer.data()));
+            link.buffer.clear();
+        }
+        _changed.notify_all();
+        if (!error)
+            read(link);
+    });
+}
+
+void Attacker::send(size_t number, const Request& request)
+{
+    const std::string bytes = encode(request);
+    onThread([&] {
+        boost::system::error_code error;
+        _links.at(number)->socket.write(asio::buffer(bytes), error);
+    });
+}
+
+std::optional<Reply> Attacker::receive(size_t number, std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(_mutex);
+    Link& link = *_links.at(number);
+    _changed.wait_for(lock, timeout, [&] { return !link.received.empty() || !link.isOpen; });
+    if (link.received.empty())
+        return std::nullopt;
+    const std::string bytes = std::move(link.received.front());
+    link.received.pop_front();
+    return decodeReply(bytes);
+}
+
+std::optional<Answer> Attacker::answer(size_t number)
+{
+    while (const std::optional<Reply> reply = receive(number)) {
+        if (const auto* answer = std::get_if<Answer>(&reply->body))
+            return *answer;
+    }
+    return std::nullopt;
+}
+
+int Attacker::signIn(size_t number, const std::string& secret)
+{
+    send(number, {++_lastId, SignInWithDevice{secret}});
+    const std::optional<Answer> answer = this->answer(number);
+    return answer ? answer->error : -1;
+}
+
+bool Attacker::isOpen(size_t number)
+{
+    const std::lock_guard lock(_mutex);
+    return _links.at(number)->isOpen;
+}
+
+size_t Attacker::openCount()
+{
+    const std::lock_guard lock(_mutex);
+    return std::ranges::count_if(_links, [](const auto& link) { return link->isOpen; });
+}
+
+bool Attacker::awaitClosed(size_t number, std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(_mutex);
+    Link& link = *_links.at(number);
+    return _changed.wait_for(lock, timeout, [&] { return !link.isOpen; });
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/protocol/Messages.h"
+
+#include <boost/asio/io_context.hpp>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Links to a server past the client, from a loopback address of their own, so that limits that count addresses can
+// be met without touching the honest players on 127.0.0.1. One thread serves all the links: they answer pings, and
+// keep what they are sent until it is taken.
+class Attacker {
+public:
+    Attacker(const std::string& url, std::string localAddress);
+    Attacker(const Attacker&) = delete;
+    Attacker& operator=(const Attacker&) = delete;
+    ~Attacker();
+
+    // Answers the link's number, or none when the server refused or closed it in the handshake.
+    std::optional<size_t> open();
+    void send(size_t link, const protocol::Request& request);
+    // The next message that the link was sent, waiting up to `timeout`; none if there was none or the link closed.
+    std::optional<protocol::Reply> receive(size_t link,
+                                           std::chrono::milliseconds timeout = std::chrono::milliseconds(10'000));
+    // The next answer, skipping the rest.
+    std::optional<protocol::Answer> answer(size_t link);
+
+    // Signs in with a device secret, and answers the error.
+    int signIn(size_t link, const std::string& secret);
+
+    bool isOpen(size_t link);
+    size_t openCount();
+    // Waits until the link closes, and answers whether it did.
+    bool awaitClosed(size_t link, std::chrono::milliseconds timeout);
+
+private:
+    struct Link;
+
+    void read(Link& link);
+    void onThread(const std::function<void()>& task);
+
+    std::string _host;
+    std::string _port;
+    std::string _authority;
+    std::string _localAddress;
+    boost::asio::io_context _context;
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    std::vector<std::unique_ptr<Link>> _links;
+    uint64_t _lastId = 0;
+    std::thread _thread;
+};
