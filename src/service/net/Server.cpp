@@ -371,7 +371,8 @@ private:
         if (!ticket)
             return refuse(socket, address);
         if (_tls)
-            lane.admit(std::make_shared<SocketPeer<true>>(_ledger, std::move(socket), *_tls), address, std::move(*ticket));
+            lane.admit(std::make_shared<SocketPeer<true>>(_ledger, std::move(socket), *_tls), address,
+                       std::move(*ticket));
         else
             lane.admit(std::make_shared<SocketPeer<false>>(_ledger, std::move(socket)), address, std::move(*ticket));
     }
