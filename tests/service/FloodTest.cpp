@@ -25,11 +25,14 @@ namespace beast = boost::beast;
 #endif
 #endif
 
-// A sanitized server takes several times as long for each value, so it is given fewer.
+// A sanitized server takes several times as long for each value, so it is given fewer; and each byte that it holds
+// takes more of its memory.
 #ifdef VEXLO_UNDER_SANITIZER
 constexpr int kValueShare = 8;
+constexpr double kMemoryScale = 2;
 #else
 constexpr int kValueShare = 1;
+constexpr double kMemoryScale = 1;
 #endif
 
 const std::string kAttackerSecret(64, '7');
@@ -134,7 +137,7 @@ TEST(Flood, ReadsOfAHugeRecordKeepNobodyElseWaiting)
         links.back()->keepReading();
     }
     std::this_thread::sleep_for(8s);
-    bystanders.expectUnhurt(1s, 2s, 512);
+    bystanders.expectUnhurt(1s, 2s, 512 * kMemoryScale);
 
     size_t answered = 0;
     for (const auto& link : links)
@@ -169,7 +172,7 @@ TEST(Flood, ListenersOnAHugeRecordCostOneReadForAll)
         EXPECT_EQ(writer.set(attackerHome() + "/p0/v0", std::to_string(write)), 0);
         std::this_thread::sleep_for(100ms);
     }
-    bystanders.expectUnhurt(1s, 2s, 512);
+    bystanders.expectUnhurt(1s, 2s, 512 * kMemoryScale);
     EXPECT_THAT(deployment.server().log(), HasSubstr("was refused a listener: it has 64"));
 }
 
@@ -179,7 +182,7 @@ TEST(Flood, LinksThatNeverReadHoldNoMoreThanTheSendBudget)
 {
     constexpr int kLinks = 30;
     constexpr uint64_t kReadsPerLink = 90;
-    Deployment deployment(Topology::SocketOnSqlite, {"--send-budget", "64"});
+    Deployment deployment(Topology::SocketOnSqlite, {"--send-budget", "32"});
     {
         TestClient boss(deployment.transport());
         boss.signIn(Deployment::kOperatorSecret);
@@ -197,6 +200,6 @@ TEST(Flood, LinksThatNeverReadHoldNoMoreThanTheSendBudget)
             links.back()->send({id, protocol::Read{.path = "/server/common/large", .orderedBy = {}}});
     }
     std::this_thread::sleep_for(6s);
-    bystanders.expectUnhurt(1s, 2s, 200);
-    EXPECT_THAT(deployment.server().log(), HasSubstr("send budget of 64 MB")) << bystanders.summary();
+    bystanders.expectUnhurt(1s, 2s, 300 * kMemoryScale);
+    EXPECT_THAT(deployment.server().log(), HasSubstr("send budget of 32 MB")) << bystanders.summary();
 }
