@@ -263,8 +263,11 @@ void measureAttack(const std::string& scratchFolder)
             Variant values;
             for (int64_t i = stored; i < stored + kValuesPerWrite; ++i)
                 values.mutable_map()["p" + std::to_string(part) + "/v" + std::to_string(i)] = i;
-            attacker.play([&] { attacker.send(0, Update{{"bench", part + 1}, home, values}); },
-                          [](auto...) { return true; });
+            attacker.play(
+                [&] {
+                    attacker.send(0, Update{{"bench", part + 1}, home, values});
+                },
+                [](auto...) { return true; });
             stored += kValuesPerWrite;
         }
     } catch (const std::exception&) {
