@@ -2,6 +2,7 @@
 #include "service/EmbeddedTransport.h"
 #include "service/Service.h"
 #include "service/store/SqlConnection.h"
+#include "service/store/StoreWorker.h"
 #include "service/support/Deployment.h"
 #include "service/support/TestClient.h"
 
@@ -10,6 +11,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <future>
 
 using service::Service;
 
@@ -71,6 +73,36 @@ TEST_F(Store, AFullDiskFailsTheWriteAndLosesNothing)
     EXPECT_EQ(afterwards, R"({"gold":1})");
     EXPECT_NE(complaint.find(file), std::string::npos);
     EXPECT_EQ(me.update(me.home(), update), 0);
+}
+
+// What the jobs keep beside the store, such as the quota's counts, is told to forget each transaction that did not
+// commit, before the jobs of that batch run again one by one.
+TEST_F(Store, EachRollbackIsToldBeforeTheJobsRunAgain)
+{
+    using Access = service::SqlConnection::Access;
+    service::Environment environment;
+    environment.log = [](auto, const std::string&) {};
+    service::StoreWorker worker(file, environment);
+    std::vector<std::string> seen;
+    worker.onRollback([&] { seen.emplace_back("rollback"); });
+
+    std::promise<void> gate;
+    std::promise<void> failed;
+    worker.post({Access::Write, [future = gate.get_future().share()](service::Store&) {
+                     future.wait();
+                     return service::StoreWorker::AfterCommit();
+                 }});
+    worker.post({Access::Write, [&](service::Store&) {
+                     seen.emplace_back("write");
+                     return service::StoreWorker::AfterCommit();
+                 }});
+    worker.post(
+        {Access::Write,
+         [](service::Store&) -> service::StoreWorker::AfterCommit { throw service::StoreError("the disk is full"); },
+         [&](const service::StoreError&) { failed.set_value(); }});
+    gate.set_value();
+    failed.get_future().wait();
+    EXPECT_EQ(seen, (std::vector<std::string>{"write", "rollback", "write", "rollback"}));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "game/data/DataItemList.h"
 #include "game/data/ResourceManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -27,6 +28,18 @@ private:
 };
 
 } // namespace
+
+std::optional<int> RankingInfo::shareBeatenBy(int ownBest) const
+{
+    constexpr int kPlayerAndAnother = 2;
+    constexpr int kHighestPercent = 99; // the best itself is among those counted, so it never beats them all
+    if (ownBest <= 0 || zeroBucketCount < kPlayerAndAnother)
+        return std::nullopt;
+
+    const auto total = static_cast<float>(zeroBucketCount);
+    const auto beaten = static_cast<float>(zeroBucketCount - nextBucketCount);
+    return std::clamp(static_cast<int>(beaten / total * 100), 0, kHighestPercent);
+}
 
 void BestScoreRankingInfo::parseData()
 {

@@ -5,6 +5,7 @@
 #include <array>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 class DataItem;
@@ -68,4 +69,9 @@ struct RankingInfo {
     int bestQueryTime = 0;
     RankingQueryState bestState = RankingQueryState::Idle;
     std::deque<std::shared_ptr<BestRankingInfoBase>> bestList; // always showTopN lines, the best first
+
+    // The whole percent, 0 to 99, of the counted players that a best beats; none where a share would say nothing: for a
+    // player without a best, or with nobody counted beside the player. The count may be read before a first best has
+    // been added to it, and then one other player cannot be told from none, so that case has no share either.
+    std::optional<int> shareBeatenBy(int ownBest) const;
 };

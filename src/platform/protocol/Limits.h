@@ -29,6 +29,8 @@ constexpr int kMaxRelayEventBurst = 400;
 constexpr int kMaxRoomsMadePerMinute = 30;
 // Rooms in which one account may keep a place to come back to. The game never keeps one.
 constexpr int kMaxKeptPlaces = 4;
+// Rooms that the relay holds at once, for all accounts together.
+constexpr size_t kMaxRooms = 50'000;
 
 // A link on which nobody has signed in for this long is closed.
 constexpr std::chrono::seconds kSignInDeadline{30};

@@ -47,6 +47,8 @@ DatabaseDesk::DatabaseDesk(StoreWorker& worker, const Environment& environment)
         return [this, sightings = lookForListeners(store, {&root, 1})] { tellListeners(sightings); };
     };
     _worker.pollWhile([this] { return _hasListeners.load(); }, {Access::Read, lookAgain});
+    // What the quota counted in a transaction that was rolled back did not happen, and the writes may run again.
+    _worker.onRollback([this] { _quota.forgetAll(); });
 }
 
 void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Read request)
@@ -95,12 +97,7 @@ void DatabaseDesk::post(const SessionPtr& session, uint64_t id, Write write)
             session->answer(id, std::move(answer));
         };
     };
-    // What was counted against the quotas may not have been committed.
-    auto fail = [this, report = reportFailure(session, id)](const StoreError& error) {
-        _quota.forgetAll();
-        report(error);
-    };
-    _worker.post({Access::Write, std::move(run), std::move(fail)});
+    _worker.post({Access::Write, std::move(run), reportFailure(session, id)});
 }
 
 Answer DatabaseDesk::writeOnce(Store& store, const Write& write)

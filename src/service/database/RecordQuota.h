@@ -29,7 +29,7 @@ public:
     std::optional<std::string> admit(Tree& tree, const std::string& uid, std::span<const Change> changes);
     // For changes made past the quota, by operators or tools.
     void forget(std::span<const Change> changes);
-    // After a failed commit, when what was counted may not have happened.
+    // After a rollback, when what was counted did not happen.
     void forgetAll();
 
     // The record that a path lies in, or "" outside every record.

@@ -15,7 +15,6 @@ namespace {
 constexpr const char* kRegion = "home";
 constexpr size_t kMaxNameBytes = 128;
 constexpr size_t kRoomNameDigits = 16;
-constexpr size_t kMaxRooms = 50'000;
 
 [[noreturn]] void refuse(RelayError error, const std::string& message)
 {
@@ -106,7 +105,7 @@ Room& Relay::chooseRoom(const std::string& uid, JoinRoom& request)
 Room& Relay::createRoom(const std::string& uid, JoinRoom& request)
 {
     if (_rooms.size() >= kMaxRooms)
-        refuse(RelayError::InvalidOperation);
+        refuse(RelayError::LimitReached, "the relay holds " + std::to_string(kMaxRooms) + " rooms at most");
     if (request.roomName.empty())
         request.roomName = randomDigits(kRoomNameDigits);
     else if (findRoom(request.roomName))

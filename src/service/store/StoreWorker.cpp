@@ -37,6 +37,12 @@ void StoreWorker::pollWhile(std::function<bool()> isWanted, Job poll)
     _poll = std::move(poll);
 }
 
+void StoreWorker::onRollback(std::function<void()> forget)
+{
+    const std::lock_guard lock(_mutex);
+    _forgetOnRollback = std::move(forget);
+}
+
 void StoreWorker::stop()
 {
     {
@@ -148,10 +154,21 @@ std::vector<StoreWorker::AfterCommit> StoreWorker::commitTogether(std::span<Job>
 
     std::vector<AfterCommit> sequels;
     sequels.reserve(jobs.size());
-    _store.transact(writes ? Access::Write : Access::Read, [&] {
-        for (Job& job : jobs)
-            sequels.push_back(job.run(_store));
-    });
+    try {
+        _store.transact(writes ? Access::Write : Access::Read, [&] {
+            for (Job& job : jobs)
+                sequels.push_back(job.run(_store));
+        });
+    } catch (...) {
+        std::function<void()> forget;
+        {
+            const std::lock_guard lock(_mutex);
+            forget = _forgetOnRollback;
+        }
+        if (forget)
+            forget();
+        throw;
+    }
     {
         const std::lock_guard lock(_mutex);
         ++_commitCount;

@@ -39,6 +39,9 @@ public:
     void post(Job job);
     // If other processes write to the store too, runs `poll` a few times a second for as long as `isWanted` says so.
     void pollWhile(std::function<bool()> isWanted, Job poll);
+    // Runs `forget` on the store's thread after each transaction that was rolled back, before any job runs again: for
+    // what the jobs keep beside the store, which the rollback has made untrue.
+    void onRollback(std::function<void()> forget);
     // Finishes the jobs that are waiting and tells their outcomes; later jobs are dropped.
     void stop();
 
@@ -63,6 +66,7 @@ private:
 
     std::function<bool()> _isPollWanted;
     Job _poll;
+    std::function<void()> _forgetOnRollback;
     std::chrono::steady_clock::time_point _nextPoll;
 
     std::mutex _outcomesMutex;

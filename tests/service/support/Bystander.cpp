@@ -11,6 +11,22 @@
 
 using namespace std::chrono;
 
+namespace {
+
+// A sanitized server keeps freed blocks in quarantine and a shadow of every byte, so the same work holds several
+// times the memory. The bounds are set for the plain build; a sanitized run checks the same attack within this factor.
+constexpr double memoryFactor()
+{
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    return 3;
+#endif
+#endif
+    return 1;
+}
+
+} // namespace
+
 MemorySampler::MemorySampler(pid_t pid, milliseconds interval)
 {
     _thread = std::thread([this, pid, interval] {
@@ -165,6 +181,6 @@ void Bystanders::expectUnhurt(milliseconds p99, milliseconds max, double peakRss
     EXPECT_GT(figures.saves, 0u) << line;
     EXPECT_LE(figures.p99Ms, static_cast<double>(p99.count())) << line;
     EXPECT_LE(figures.maxMs, static_cast<double>(max.count())) << line;
-    EXPECT_LE(_memory.peakMb(), peakRssMb) << line;
+    EXPECT_LE(_memory.peakMb(), peakRssMb * memoryFactor()) << line;
     EXPECT_GT(MemorySampler::residentKb(_server.pid()), 0u) << "the server is gone; " << line;
 }

@@ -155,9 +155,12 @@ void LayerGameResult::showScore()
 void LayerGameResult::showPvpRating()
 {
     const int change = m_outcome.pvpRatingChange;
+    // A rating that stopped at 0 did not change, and a plus in green would read as a gain after a defeat.
+    const char* format = change > 0    ? "%s &&00:@LIGHT_GREEN:(+%d)&&"
+                         : change == 0 ? "%s &&00:@GRAY:(\u00b10)&&"
+                                       : "%s &&00:@LIGHT_RED:(%d)&&";
     UiTextMultiColor(requireChild<engine::ui::Text>(find("node_score_pvp"), "text_score"))
-        .SetString(formatText(change >= 0 ? "%s &&00:@LIGHT_GREEN:(+%d)&&" : "%s &&00:@LIGHT_RED:(%d)&&",
-                              withCommas(m_outcome.pvpRating), change));
+        .SetString(formatText(format, withCommas(m_outcome.pvpRating), change));
     ArrangeTwoNodesToCenter("pvp_score");
 }
 
@@ -241,25 +244,16 @@ void LayerGameResult::autoUpdate(float)
 
 void LayerGameResult::refreshMyPercentage()
 {
-    constexpr int kHighestPercent = 99;
-
     if (!isChapterMode(m_game->gameMode))
         return;
     const auto ranking = UserInfoManager::getRankingManager()->getRankingInfo(m_rule->rankingType);
     if (!ranking)
         return;
 
-    // A share says something only of a best among other players' bests: with no best of the player's own, or nobody
-    // counted but the player, nothing is shown. The count may be read before a first best has been added to it, and
-    // then one other player cannot be told from none, so that case shows nothing either.
-    constexpr int kPlayerAndAnother = 2;
-    if (userStore().ranking[m_rule->rankingType].score <= 0 || ranking->zeroBucketCount < kPlayerAndAnother)
+    const std::optional<int> share = ranking->shareBeatenBy(userStore().ranking[m_rule->rankingType].score);
+    if (!share)
         return;
-
-    const auto total = static_cast<float>(ranking->zeroBucketCount);
-    const auto above = static_cast<float>(ranking->nextBucketCount);
-    const int percent = total > 0 ? static_cast<int>((total - above) / total * 100) : 0;
-    setText("text_percent", formatText("%d%%", std::clamp(percent, 0, kHighestPercent)));
+    setText("text_percent", formatText("%d%%", *share));
     setPercentageShown(true);
     arrangeMyScorePercentUi();
 }

@@ -24,7 +24,6 @@ constexpr const char* kPollKey = "update_ranking";
 constexpr float kPollSeconds = 0.1f;
 constexpr float kIdleTabFontShare = 0.86f;
 constexpr float kPercentGap = 3;
-constexpr int kHighestPercent = 99;
 constexpr int kFirstBucket = 1;
 // Three leagues of two kinds, four event games and PvP.
 constexpr int kTabsBesideChapters = 11;
@@ -100,9 +99,12 @@ void LayerRankingPopup::SetupKanvoScene()
     titleText = requireChild<engine::ui::Text>(find("node_rank_title"), "text");
     myInfoNode = find("my_info");
     myLeagueInfoNode = find("my_info_for_league");
+    scoreWidget = requireChild(myInfoNode, "score_widget");
+    scoreWidgetY = scoreWidget->getPositionY();
     prefixText = requireChild(myInfoNode, "YOU_WIN_PREFIX");
     percentText = requireChild<engine::ui::Text>(myInfoNode, "text_percent");
     suffixText = requireChild(myInfoNode, "YOU_WIN_SUFFIX");
+    scoreAloneY = (scoreWidgetY + prefixText->getParent()->getPositionY()) / 2;
     buildTabs();
     buildRows();
 }
@@ -202,7 +204,7 @@ void LayerRankingPopup::onButtonRankingType(int tab, bool force)
     titleText->setText(ranking.name_g);
     myInfoNode->setVisible(!isLeague(ranking));
     myLeagueInfoNode->setVisible(isLeague(ranking));
-    setChildText(find("score_widget"), "text_score", withCommas(ownScore));
+    setChildText(scoreWidget, "text_score", withCommas(ownScore));
     refreshMyPercentage(*info);
     askForWhatIsOld(ranking, *info, ownScore);
     showBestList(*info);
@@ -220,12 +222,17 @@ void LayerRankingPopup::showBestList(const RankingInfo& info) const
     rankingListView->layOutItems();
 }
 
+// The line of the share stays away, box and all, while no count of other players backs one; the score then stands
+// in the middle of its card.
 void LayerRankingPopup::refreshMyPercentage(const RankingInfo& info) const
 {
-    const auto total = static_cast<float>(info.zeroBucketCount);
-    const auto beaten = static_cast<float>(info.zeroBucketCount - info.nextBucketCount);
-    const int percent = total > 0 ? std::clamp(static_cast<int>(beaten / total * 100), 0, kHighestPercent) : 0;
-    percentText->setText(formatText("%d%%", percent));
+    const int ownBest = userStore().ranking[m_tabs[selectedTab].rankingData->_rankingType].score;
+    const std::optional<int> share = info.shareBeatenBy(ownBest);
+    prefixText->getParent()->setVisible(share.has_value());
+    scoreWidget->setPositionY(share ? scoreWidgetY : scoreAloneY);
+    if (!share)
+        return;
+    percentText->setText(formatText("%d%%", *share));
     arrangeMyScorePercentUi();
 }
 

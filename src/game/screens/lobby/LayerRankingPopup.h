@@ -49,6 +49,9 @@ private:
     // The player's own line: a share of the players beaten, or for a league no such share.
     engine::Node* myInfoNode = nullptr;
     engine::Node* myLeagueInfoNode = nullptr;
+    engine::Node* scoreWidget = nullptr;
+    float scoreWidgetY = 0; // as the scene file places it, above the share
+    float scoreAloneY = 0;  // halfway down to the share, for a card without one
     engine::Node* prefixText = nullptr;
     engine::ui::Text* percentText = nullptr;
     engine::Node* suffixText = nullptr;

@@ -33,7 +33,7 @@ TEST_P(LayerMatchGameTest, AFullRoomSaysSoUntilTheGameStarts)
 
 INSTANTIATE_TEST_SUITE_P(Languages, LayerMatchGameTest,
                          testing::Values(Language{"en", "All four seats are taken: the battle begins"},
-                                         Language{"kr", "네 자리가 모두 찼습니다. 곧 전투가 시작됩니다"}),
+                                         Language{"kr", "네 자리가 모두 찼습니다. 곧 전투가 시작됩니다."}),
                          [](const auto& language) { return std::string(language.param.name); });
 
 } // namespace

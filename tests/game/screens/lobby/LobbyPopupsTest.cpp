@@ -4,7 +4,9 @@
 #include "game/managers/RankingManager.h"
 #include "game/managers/TutorialManager.h"
 #include "game/managers/UserInfoManager.h"
+#include "game/record/CUserManager.h"
 #include "game/shell/LayerBase.h"
+#include "platform/engine/ui/Text.h"
 #include "support/game/DrivenGame.h"
 
 namespace {
@@ -49,6 +51,33 @@ TEST_F(LobbyPopupsTest, TheRankingPopupSetsAnAnsweredTotalBackAfterAsking)
     EXPECT_EQ(info->zeroBucketState, RankingQueryState::Idle);
     EXPECT_EQ(info->nextBucketState, RankingQueryState::Sent);
     EXPECT_EQ(info->bestState, RankingQueryState::Idle);
+}
+
+// "Your best beats 0% of all players" on a fresh server says nothing true: the share needs a best of the player's own
+// and a count of players beside it.
+TEST_F(LobbyPopupsTest, TheRankingPopupTellsAShareOnlyWhereOtherPlayersAreCounted)
+{
+    run("sign-in\nopen LayerRankingPopup ranking_type=5\nawait LayerRankingPopup/list_ranking\nwait 1");
+    const engine::Node& percent = *drive::findNodes("LayerRankingPopup/my_info/text_percent").at(0);
+    EXPECT_FALSE(percent.isVisibleInTree());
+
+    const auto info = UserInfoManager::getRankingManager()->getRankingInfo(RankingType::Chapter1);
+    struct Case {
+        int best, counted, above;
+        const char* share; // none for a line that stays away
+    };
+    const Case cases[] = {{0, 5, 0, nullptr}, {1200, 1, 0, nullptr}, {1200, 4, 1, "75%"}, {1200, 300, 0, "99%"}};
+    for (const auto& [best, counted, above, share] : cases) {
+        SCOPED_TRACE(testing::Message() << best << " " << counted << " " << above);
+        userStore().ranking[RankingType::Chapter1].score = best;
+        info->zeroBucketCount = counted;
+        info->nextBucketCount = above;
+        info->zeroBucketState = info->nextBucketState = RankingQueryState::Answered;
+        run("wait 0.3");
+        EXPECT_EQ(percent.isVisibleInTree(), share != nullptr);
+        if (share)
+            EXPECT_EQ(shown<engine::ui::Text>("LayerRankingPopup/my_info/text_percent").getText(), share);
+    }
 }
 
 } // namespace
