@@ -40,10 +40,11 @@ void refuseStranger(Session& session, const Request& request)
 } // namespace
 
 Service::Service(Options options)
-    : _environment(std::move(options.environment)),
+    : _environment(std::move(options.environment)), _encoder(std::make_shared<AnswerEncoder>()),
       _worker(std::make_unique<StoreWorker>(options.database, _environment)),
       _accounts(std::make_unique<AccountDesk>(*_worker, _environment)),
-      _database(std::make_unique<DatabaseDesk>(*_worker, _environment)), _relay(std::make_unique<Relay>(_environment))
+      _database(std::make_unique<DatabaseDesk>(*_worker, _environment, _encoder)),
+      _relay(std::make_unique<Relay>(_environment))
 {
     for (const std::string& uid : options.operators)
         addOperator(uid);
@@ -54,11 +55,12 @@ Service::~Service()
     // The threads call into the desks, so they end first.
     _accounts->stop();
     _worker->stop();
+    _encoder->stop();
 }
 
 SessionPtr Service::open(std::weak_ptr<Peer> peer, std::string address)
 {
-    return std::make_shared<Session>(std::move(peer), std::move(address));
+    return std::make_shared<Session>(std::move(peer), std::move(address), _encoder);
 }
 
 void Service::receive(const SessionPtr& session, std::string_view bytes)

@@ -11,6 +11,7 @@
 namespace service {
 
 class AccountDesk;
+class AnswerEncoder;
 class DatabaseDesk;
 class Peer;
 class Relay;
@@ -51,6 +52,7 @@ public:
 
 private:
     Environment _environment;
+    std::shared_ptr<AnswerEncoder> _encoder;
     std::unique_ptr<StoreWorker> _worker;
     std::unique_ptr<AccountDesk> _accounts;
     std::unique_ptr<DatabaseDesk> _database;

@@ -1,13 +1,20 @@
 #pragma once
 
+#include "platform/protocol/Limits.h"
 #include "platform/protocol/Messages.h"
+#include "service/store/StoreWorker.h"
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace service {
 
@@ -18,12 +25,49 @@ public:
 
     virtual void send(std::string bytes) = 0;
     virtual void hangUp(const std::string& reason) = 0;
+    // Of what it was sent, how much it has not taken in yet, and since when it has taken in nothing (the epoch while
+    // it has nothing to take in).
+    virtual size_t queuedBytes() const { return 0; }
+    virtual std::chrono::steady_clock::time_point waitingSince() const { return {}; }
 };
 
-// What the service knows about one link: who is signed in on it, and how much it has asked for. Safe on any thread.
-class Session {
+// A thread that encodes large answers and lets go of them, so that the thread that tells the store's outcomes is not
+// kept from the small ones meanwhile.
+class AnswerEncoder {
 public:
-    Session(std::weak_ptr<Peer> peer, std::string address) : _peer(std::move(peer)), _address(std::move(address)) {}
+    AnswerEncoder();
+    ~AnswerEncoder() { stop(); }
+
+    // Once stopped, a task runs where it is posted.
+    void post(std::function<void()> task);
+    // Runs the tasks that wait, and ends the thread.
+    void stop();
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _wakeUp;
+    std::deque<std::function<void()>> _tasks;
+    bool _isStopping = false;
+    std::thread _thread;
+};
+
+// What the service knows about one link: who is signed in on it, and how much it has asked for and not yet taken in.
+// Safe on any thread.
+class Session final : public JobSource, public std::enable_shared_from_this<Session> {
+public:
+    // Without an encoder, every answer is encoded where it is given.
+    Session(std::weak_ptr<Peer> peer, std::string address, std::shared_ptr<AnswerEncoder> encoder = {})
+        : _peer(std::move(peer)), _address(std::move(address)), _encoder(std::move(encoder))
+    {
+    }
+
+    // A place in the order of what is sent on the link, kept for a message that is being encoded elsewhere.
+    struct Slot {
+        std::string bytes;
+        bool isFilled = false;
+        size_t heldBytes = 0;
+    };
+    using SlotPtr = std::shared_ptr<Slot>;
 
     const std::string& address() const { return _address; }
 
@@ -40,6 +84,19 @@ public:
     void answer(uint64_t id, protocol::Answer answer);
     // Sends an answer that was not counted: a listener's later values.
     void notify(uint64_t id, protocol::Answer answer);
+    // An answer but for its id, so that one value goes to many listeners but is encoded once.
+    static std::string encodeWithoutId(protocol::Answer answer);
+    // Whether an answer is large enough to be encoded by the encoder.
+    static bool isLarge(const protocol::Answer& answer);
+    const std::shared_ptr<AnswerEncoder>& encoder() const { return _encoder; }
+
+    // What is sent after `reserve` waits until its slot is filled, with the bytes of a message or with nothing.
+    // `heldBytes` count as on their way to the link until then.
+    SlotPtr reserve(size_t heldBytes);
+    // The same for an admitted request, which it counts as answered.
+    SlotPtr reserveAnswer();
+    void fill(const SlotPtr& slot, std::string bytes);
+    void fillWithAnswer(const SlotPtr& slot, uint64_t id, const std::string& withoutId);
     void send(const protocol::Reply& reply);
     void sendEncoded(std::string bytes);
 
@@ -47,12 +104,23 @@ public:
     void markClosed() { _isClosed = true; }
     bool isClosed() const { return _isClosed; }
 
+    // Requests waiting, answers not yet told, and answers not yet taken in, in bytes.
+    size_t bytesInFlight() const;
+    bool isGone() const override { return _isClosed; }
+    // Past its budget. Then a link that has taken in nothing for a while is closed.
+    bool isFull() override;
+    void holdAnswers(size_t bytes) override { _heldAnswerBytes += bytes; }
+    void releaseAnswers(size_t bytes) override { _heldAnswerBytes -= bytes; }
+
     // One sign-in at a time: false while another is under way.
     bool beginSignIn() { return !_isSigningIn.exchange(true); }
     // Answers how many sign-ins have failed on this link.
     int endSignIn(bool hasFailed);
 
 private:
+    void forgetOpenRequest();
+    void sendReady(std::unique_lock<std::mutex>& lock);
+
     const std::weak_ptr<Peer> _peer;
     const std::string _address;
 
@@ -62,6 +130,12 @@ private:
     std::optional<std::chrono::steady_clock::time_point> _strangerSince = std::chrono::steady_clock::now();
     std::vector<size_t> _openRequestBytes;
 
+    const std::shared_ptr<AnswerEncoder> _encoder;
+    std::mutex _sendMutex;
+    std::deque<SlotPtr> _slots;
+    bool _isSending = false;
+
+    std::atomic<size_t> _heldAnswerBytes = 0;
     std::atomic<bool> _isClosed = false;
     std::atomic<bool> _isSigningIn = false;
     std::atomic<int> _failedSignIns = 0;

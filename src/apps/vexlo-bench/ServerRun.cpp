@@ -1,9 +1,14 @@
 #include "apps/vexlo-bench/Crowd.h"
 #include "apps/vexlo-bench/Figures.h"
 #include "apps/vexlo-bench/Runs.h"
+#include "platform/cloud/SocketTransport.h"
+#include "platform/protocol/Limits.h"
+#include "platform/protocol/Secrets.h"
 #include "service/net/Server.h"
 #include "service/store/SqlConnection.h"
 
+#include <atomic>
+#include <fstream>
 #include <numeric>
 #include <thread>
 #include <utility>
@@ -192,16 +197,138 @@ void measureRelay(Crowd& crowd)
     report("relay_p99_ms", percentile(std::move(all), 0.99));
 }
 
+// One link of a hostile account, which sends what it likes and drops what comes back unread.
+class HostileLink final : public LinkObserver {
+public:
+    static std::shared_ptr<HostileLink> open(cloud::SocketTransport& transport, const std::string& secret)
+    {
+        auto link = std::make_shared<HostileLink>();
+        link->_link = transport.connect(link);
+        link->waitFor(1);
+        link->send(SignInWithDevice{secret});
+        link->waitFor(2);
+        return link;
+    }
+
+    void send(Request::Body body) { _link->send(encode(Request{++_lastId, std::move(body)})); }
+
+    void onOpened() override { ++_heard; }
+    void onMessage(std::string) override { ++_heard; }
+    void onClosed(const std::string&) override {}
+
+private:
+    void waitFor(size_t heard) const
+    {
+        for (const double end = nowMs() + 10'000; _heard < heard;
+             std::this_thread::sleep_for(std::chrono::milliseconds(1)))
+            if (nowMs() > end)
+                throw std::runtime_error("a hostile link could not sign in");
+    }
+
+    std::unique_ptr<Link> _link;
+    std::atomic<size_t> _heard = 0;
+    uint64_t _lastId = 1;
+};
+
+double residentMb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:"))
+            return std::stod(line.substr(6)) / 1024;
+    }
+    return 0;
+}
+
+// One account fills its own record with small values for as long as its quota lets it, then floods the store with
+// reads of it over 12 links, keeps 64 listeners on it while it writes below it, and makes and leaves rooms; meanwhile
+// an honest player saves every 75 ms. Run first, on a server of its own, so that the process's memory is the
+// server's and little else.
+void measureAttack(const std::string& scratchFolder)
+{
+    constexpr int kMostValues = 240'000;
+    constexpr int kValuesPerWrite = 5'000;
+    constexpr int kReadLinks = 12;
+    constexpr int kReadsPerLink = 83;
+    constexpr int kHonestSaves = 150;
+    constexpr auto kSaveInterval = std::chrono::milliseconds(75);
+
+    Server server({.service = {.database = scratchFolder + "/attack.sqlite"}});
+    Crowd attacker(server.port(), 1);
+    const std::string secret = attacker.secret(0);
+    const std::string home = "/users/" + attacker.uid(0);
+    int stored = 0;
+    try {
+        for (int64_t part = 0; stored < kMostValues; ++part) {
+            Variant values;
+            for (int64_t i = stored; i < stored + kValuesPerWrite; ++i)
+                values.mutable_map()["p" + std::to_string(part) + "/v" + std::to_string(i)] = i;
+            attacker.play(
+                [&] {
+                    attacker.send(0, Update{{"bench", part + 1}, home, values});
+                },
+                [](auto...) { return true; });
+            stored += kValuesPerWrite;
+        }
+    } catch (const std::exception&) {
+        // The write that would have taken the record past its quota was refused; the record holds what came before.
+    }
+    report("attack_record_values", stored);
+
+    Crowd honest(server.port(), 1);
+    std::atomic<bool> isOver = false;
+    std::atomic<double> peakMb = residentMb();
+    std::thread sampler([&] {
+        while (!isOver) {
+            peakMb = std::max(peakMb.load(), residentMb());
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+
+    cloud::SocketTransport transport(cloud::ServerAddress::parse("ws://127.0.0.1:" + std::to_string(server.port())));
+    std::vector<std::shared_ptr<HostileLink>> links;
+    for (int link = 0; link < kReadLinks; ++link) {
+        links.push_back(HostileLink::open(transport, secret));
+        for (int read = 0; read < kReadsPerLink; ++read)
+            links.back()->send(Read{home, {}, 0});
+    }
+    const auto listening = HostileLink::open(transport, secret);
+    for (size_t listener = 0; listener < kMaxListeners; ++listener)
+        listening->send(Listen{{home, {}, 0}});
+    const auto writing = HostileLink::open(transport, secret);
+    const auto rooms = HostileLink::open(transport, secret);
+
+    std::vector<double> latencies;
+    int64_t serial = 0;
+    for (int save = 0; save < kHonestSaves; ++save) {
+        const auto due = std::chrono::steady_clock::now() + kSaveInterval;
+        writing->send(Update{{"bench", ++serial}, home + "/p0", Variant::Map{{"v0", serial}}});
+        for (int room = 0; room < 10; ++room) {
+            rooms->send(JoinRoom{JoinMode::Create, {}, "player", {true, true, 4, 0, 0, {}}, {}});
+            rooms->send(LeaveRoom{true});
+        }
+        const double start = nowMs();
+        honest.play([&] { honest.send(0, saveOf(honest.uid(0), serial)); }, [](auto...) { return true; });
+        latencies.push_back(nowMs() - start);
+        std::this_thread::sleep_until(due);
+    }
+    isOver = true;
+    sampler.join();
+    report("attack_honest_p99_ms", percentile(std::move(latencies), 0.99));
+    report("attack_peak_rss_mb", peakMb);
+}
+
 } // namespace
 
 void runServer(const std::string& scratchFolder)
 {
     Server::raiseFileLimit();
+    measureAttack(scratchFolder);
     const std::string file = scratchFolder + "/bench.sqlite";
     Server::Options options{.service = {.database = file}};
-    // The whole crowd comes from one address, as from behind one proxy.
-    options.service.environment.linksPerAddress = static_cast<int>(kConnections);
-    options.service.environment.deviceSignInsPerAddress = static_cast<int>(kConnections);
+    // The whole crowd comes from one address, as from behind one proxy, and so does the operator of the best lists.
+    options.service.environment.linksPerAddress = static_cast<int>(kConnections) + 1;
+    options.service.environment.deviceSignInsPerAddress = static_cast<int>(kConnections) + 1;
     Server server(std::move(options));
     Crowd crowd(server.port(), kConnections);
     measureWrites(server, crowd, file);

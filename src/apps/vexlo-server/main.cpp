@@ -104,9 +104,15 @@ int main(int argc, char** argv)
     CLI::Option* key = app.add_option("--tls-key", options.tlsKey, "Its private key, as PEM")
                            ->check(CLI::Validator(CLI::ExistingFile).description(""))
                            ->type_name("FILE");
+    size_t sendBudgetMb = protocol::kMaxQueuedBytesOfAllLinks >> 20;
+    app.add_option("--send-budget", sendBudgetMb, "MB that may wait to be sent on all links; past it the slowest close")
+        ->type_name("MB")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
     certificate->needs(key);
     key->needs(certificate);
     CLI11_PARSE(app, argc, argv);
+    options.sendBudgetBytes = sendBudgetMb << 20;
 
     try {
         serveUntilStopped(std::move(options), endpoint);

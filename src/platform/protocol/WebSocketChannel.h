@@ -36,11 +36,25 @@ public:
     using Stream =
         boost::beast::websocket::stream<std::conditional_t<IsSecure, boost::asio::ssl::stream<Tcp>, Tcp>, false>;
 
+    using Clock = std::chrono::steady_clock;
+
     template <class... Arguments>
     explicit WebSocketChannel(Arguments&&... arguments)
         : _stream(std::forward<Arguments>(arguments)...), _executor(_stream.get_executor())
     {
     }
+
+    ~WebSocketChannel()
+    {
+        if (_sharedQueuedBytes)
+            *_sharedQueuedBytes -= _queuedBytes;
+    }
+
+    // Before the first `send`: a count of queued bytes that this channel adds to, with others.
+    void shareQueuedBytes(std::shared_ptr<std::atomic<size_t>> total) { _sharedQueuedBytes = std::move(total); }
+    size_t queuedBytes() const { return _queuedBytes; }
+    // Since when the message at the front of the queue has waited to be written; the epoch when none waits.
+    Clock::time_point waitingSince() const { return Clock::time_point(Clock::duration(_waitingSince.load())); }
 
     Stream& stream() { return _stream; }
     Tcp& tcp() { return boost::beast::get_lowest_layer(_stream); }
@@ -73,12 +87,18 @@ public:
 
     void send(std::string bytes)
     {
-        if ((_queuedBytes += bytes.size() + sizeof bytes) > kMaxQueuedBytes)
+        const size_t size = bytes.size() + sizeof bytes;
+        if (_queuedBytes + size > kMaxQueuedBytes)
             return abort("it does not take in what it is sent");
+        _queuedBytes += size;
+        if (_sharedQueuedBytes)
+            *_sharedQueuedBytes += size;
         boost::asio::post(_executor, [self = this->shared_from_this(), bytes = std::move(bytes)]() mutable {
             self->_outgoing.push_back(std::move(bytes));
-            if (self->_outgoing.size() == 1)
+            if (self->_outgoing.size() == 1) {
+                self->_waitingSince = Clock::now().time_since_epoch().count();
                 self->writeNext();
+            }
         });
     }
 
@@ -108,8 +128,12 @@ private:
         const auto onWritten = [self = this->shared_from_this()](boost::system::error_code error, size_t) {
             if (error)
                 return self->abort(error.message());
-            self->_queuedBytes -= self->_outgoing.front().size() + sizeof(std::string);
+            const size_t size = self->_outgoing.front().size() + sizeof(std::string);
+            self->_queuedBytes -= size;
+            if (self->_sharedQueuedBytes)
+                *self->_sharedQueuedBytes -= size;
             self->_outgoing.pop_front();
+            self->_waitingSince = self->_outgoing.empty() ? 0 : Clock::now().time_since_epoch().count();
             if (!self->_outgoing.empty())
                 self->writeNext();
         };
@@ -120,6 +144,8 @@ private:
     const boost::asio::any_io_executor _executor;
     std::deque<std::string> _outgoing;
     std::atomic<size_t> _queuedBytes = 0;
+    std::shared_ptr<std::atomic<size_t>> _sharedQueuedBytes;
+    std::atomic<Clock::rep> _waitingSince = 0;
     std::string _abortReason;
 };
 

@@ -13,11 +13,16 @@ using firebase::Variant;
 using namespace firebase::database;
 using namespace protocol;
 using Access = SqlConnection::Access;
-using AfterCommit = StoreWorker::AfterCommit;
 
 namespace {
 
 constexpr size_t kMaxClientIdBytes = 64;
+
+// Never 0, which stands for nothing sent.
+size_t digestOf(const std::string& encoded)
+{
+    return std::max<size_t>(1, std::hash<std::string>()(encoded));
+}
 
 Answer denial(const std::string& what, const std::string& path)
 {
@@ -38,8 +43,8 @@ std::function<void(const StoreError&)> reportFailure(SessionPtr session, uint64_
 
 } // namespace
 
-DatabaseDesk::DatabaseDesk(StoreWorker& worker, const Environment& environment)
-    : _worker(worker), _environment(environment), _quota(environment.recordQuotaBytes)
+DatabaseDesk::DatabaseDesk(StoreWorker& worker, const Environment& environment, std::shared_ptr<AnswerEncoder> encoder)
+    : _worker(worker), _environment(environment), _encoder(std::move(encoder)), _quota(environment.recordQuotaBytes)
 {
     // What other processes write is noticed by looking again, as if the root had changed.
     const auto lookAgain = [this](Store& store) -> AfterCommit {
@@ -57,7 +62,16 @@ void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Read request)
     const auto run = [this, session, id, request, uid = session->uid()](Store& store) -> AfterCommit {
         return [session, id, answer = read(store, uid, request)]() mutable { session->answer(id, std::move(answer)); };
     };
-    _worker.post({Access::Read, run, reportFailure(session, id)});
+    post(session, Access::Read, run, id);
+}
+
+// A link's jobs wait while it has more on the way than it may, and are dropped once it has closed. They take turns
+// with those of other accounts.
+void DatabaseDesk::post(const SessionPtr& session, Access access, std::function<AfterCommit(Store&)> run, uint64_t id,
+                        std::function<void(const StoreError&)> onFailure)
+{
+    _worker.post({access, std::move(run), onFailure ? std::move(onFailure) : reportFailure(session, id), session->uid(),
+                  session});
 }
 
 Answer DatabaseDesk::read(Store& store, const std::string& uid, const Read& request) const
@@ -97,7 +111,7 @@ void DatabaseDesk::post(const SessionPtr& session, uint64_t id, Write write)
             session->answer(id, std::move(answer));
         };
     };
-    _worker.post({Access::Write, std::move(run), reportFailure(session, id)});
+    post(session, Access::Write, std::move(run), id, reportFailure(session, id));
 }
 
 Answer DatabaseDesk::writeOnce(Store& store, const Write& write)
@@ -178,18 +192,46 @@ void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Listen listen)
     listen.read.path = checkedPath(listen.read.path);
     const auto run = [this, session, id, request = listen.read](Store& store) -> AfterCommit {
         const ListenerKey key{session.get(), id};
-        const std::lock_guard lock(_listenersMutex);
-        _listeners.erase(key);
-        const Answer answer = countListeners(*session) < kMaxListeners
-                                  ? read(store, session->uid(), request)
-                                  : Answer::failure(kErrorTooLarge, "too many listeners");
+        bool isOverCap = false;
+        {
+            // The teller takes this lock too, so it is not held while the store reads.
+            const std::lock_guard lock(_listenersMutex);
+            _listeners.erase(key);
+            isOverCap = countListeners(*session) >= kMaxListeners;
+        }
+        const auto answer = std::make_shared<const Answer>(
+            isOverCap ? Answer::failure(kErrorTooLarge,
+                                        "too many listeners: a link may have " + std::to_string(kMaxListeners))
+                      : read(store, session->uid(), request));
         // Entered before the commit, so that it sees the writes that follow in the same batch.
-        if (answer.error == kErrorNone)
-            _listeners[key] = {session, request, answer.value, ++_lastListenerSerial};
+        const std::lock_guard lock(_listenersMutex);
+        const uint64_t serial = ++_lastListenerSerial;
+        if (answer->error == kErrorNone)
+            _listeners[key] = {session, request, 0, 0, 0, 0, serial};
         noteListenerCount();
-        return [session, id, answer] { session->answer(id, answer); };
+        return [this, session, id, answer, isOverCap, key, serial] {
+            if (isOverCap)
+                _environment.notice(session->address() + " (" + session->uid() + ") was refused a listener: it has " +
+                                    std::to_string(kMaxListeners));
+            // The first value is what later ones are compared with, unless one of those has been sent already.
+            const auto send = [this, session, id, answer, key, serial](const Session::SlotPtr& slot) {
+                const std::string encoded = Session::encodeWithoutId(*answer);
+                {
+                    const std::lock_guard lock(_listenersMutex);
+                    if (const auto entry = _listeners.find(key);
+                        entry != _listeners.end() && entry->second.serial == serial && entry->second.lastSentTurn == 0)
+                        entry->second.lastSent = digestOf(encoded);
+                }
+                session->fillWithAnswer(slot, id, encoded);
+            };
+            const Session::SlotPtr slot = session->reserveAnswer();
+            if (Session::isLarge(*answer) && session->encoder())
+                session->encoder()->post([send, slot] { send(slot); });
+            else
+                send(slot);
+        };
     };
-    _worker.post({Access::Read, run, reportFailure(session, id)});
+    post(session, Access::Read, run, id);
 }
 
 void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Unlisten)
@@ -200,7 +242,7 @@ void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Unlisten)
         noteListenerCount();
         return [session, id] { session->answer(id, Answer::success()); };
     };
-    _worker.post({Access::Read, run, reportFailure(session, id)});
+    post(session, Access::Read, run, id);
 }
 
 size_t DatabaseDesk::countListeners(const Session& session) const
@@ -209,19 +251,43 @@ size_t DatabaseDesk::countListeners(const Session& session) const
         std::distance(_listeners.lower_bound({&session, 0}), _listeners.upper_bound({&session, UINT64_MAX})));
 }
 
+// A subtree is read once for all its listeners, however many there are; only the access rules are asked for each.
 DatabaseDesk::Sightings DatabaseDesk::lookForListeners(Store& store, std::span<const Change> changes)
 {
-    const std::lock_guard lock(_listenersMutex);
-    if (std::erase_if(_listeners, [](const auto& entry) { return entry.second.session->isClosed(); }) > 0)
-        noteListenerCount();
+    struct Hearer {
+        ListenerKey key;
+        uint64_t serial;
+        std::string uid;
+        Read read;
+    };
+    std::vector<Hearer> hearers;
+    {
+        // What the reads need is copied, so that the teller is not kept waiting for the lock while the store reads.
+        const std::lock_guard lock(_listenersMutex);
+        if (std::erase_if(_listeners, [](const auto& entry) { return entry.second.session->isClosed(); }) > 0)
+            noteListenerCount();
+        for (const auto& [key, listener] : _listeners) {
+            const auto touchesIt = [&path = listener.read.path](const Change& change) {
+                return isWithin(change.path, path) || isWithin(path, change.path);
+            };
+            if (std::any_of(changes.begin(), changes.end(), touchesIt))
+                hearers.push_back({key, listener.serial, listener.session->uid(), listener.read});
+        }
+    }
 
+    std::map<std::tuple<std::string, std::string, uint32_t>, SharedAnswer> readings;
     Sightings sightings;
-    for (const auto& [key, listener] : _listeners) {
-        const auto touchesIt = [&path = listener.read.path](const Change& change) {
-            return isWithin(change.path, path) || isWithin(path, change.path);
-        };
-        if (std::any_of(changes.begin(), changes.end(), touchesIt))
-            sightings.push_back({key, listener.serial, read(store, listener.session->uid(), listener.read)});
+    for (const Hearer& hearer : hearers) {
+        const Read& request = hearer.read;
+        if (!_rules.mayRead(hearer.uid, request.path)) {
+            sightings.push_back(
+                {hearer.key, hearer.serial, std::make_shared<const Answer>(denial("read", request.path))});
+            continue;
+        }
+        SharedAnswer& reading = readings[{request.path, request.orderedBy, request.limit}];
+        if (!reading)
+            reading = std::make_shared<const Answer>(read(store, hearer.uid, request));
+        sightings.push_back({hearer.key, hearer.serial, reading});
     }
     return sightings;
 }
@@ -230,25 +296,89 @@ void DatabaseDesk::tellListeners(const Sightings& sightings)
 {
     if (sightings.empty())
         return;
-    std::vector<std::pair<SessionPtr, const Sighting*>> news;
+    // Each value is encoded once, for all the listeners that hear it. A large one is encoded by the encoder, and goes
+    // to each of them in its place in the order of its link; it is never left out as the same as before.
+    struct Hearer {
+        SessionPtr session;
+        Session::SlotPtr slot;
+        ListenerKey key;
+        uint64_t serial;
+        uint64_t turn;
+    };
+    struct Encoding {
+        SharedAnswer answer;
+        std::string bytes;
+        size_t digest = 0;
+        bool isLarge = false;
+        std::vector<Hearer> hearers;
+    };
+    std::map<const Answer*, Encoding> encodings;
+    for (const Sighting& sighting : sightings) {
+        Encoding& encoding = encodings[sighting.answer.get()];
+        if (encoding.answer)
+            continue;
+        encoding.answer = sighting.answer;
+        encoding.isLarge = Session::isLarge(*sighting.answer) && _encoder;
+        if (!encoding.isLarge) {
+            encoding.bytes = Session::encodeWithoutId(*sighting.answer);
+            encoding.digest = digestOf(encoding.bytes);
+        }
+    }
     {
         const std::lock_guard lock(_listenersMutex);
         for (const Sighting& sighting : sightings) {
             const auto entry = _listeners.find(sighting.key);
-            const Answer& answer = sighting.answer;
-            if (entry == _listeners.end() || entry->second.serial != sighting.serial ||
-                (answer.error == kErrorNone && answer.value == entry->second.lastSent))
+            if (entry == _listeners.end() || entry->second.serial != sighting.serial)
                 continue;
-            entry->second.lastSent = answer.value;
-            news.emplace_back(entry->second.session, &sighting);
-            if (answer.error != kErrorNone)
+            Listener& listener = entry->second;
+            Encoding& encoding = encodings[sighting.answer.get()];
+            const bool isError = sighting.answer->error != kErrorNone;
+            if (!isError && !encoding.isLarge && listener.pendingCount == 0 && listener.lastSent == encoding.digest)
+                continue;
+            const uint64_t turn = ++listener.lastTurn;
+            // Reserved in the order of telling, so that a large value still goes out before the next one.
+            encoding.hearers.push_back(
+                {listener.session, listener.session->reserve(0), sighting.key, sighting.serial, turn});
+            if (encoding.isLarge) {
+                ++listener.pendingCount;
+                continue;
+            }
+            listener.lastSent = encoding.digest;
+            listener.lastSentTurn = turn;
+            if (isError)
                 _listeners.erase(entry);
         }
         noteListenerCount();
     }
     // Sent outside the lock: a session within this process may hand in its next request on the spot.
-    for (const auto& [session, sighting] : news)
-        session->notify(sighting->key.second, sighting->answer);
+    for (auto& [key, encoding] : encodings) {
+        if (encoding.hearers.empty())
+            continue;
+        if (!encoding.isLarge) {
+            for (const Hearer& hearer : encoding.hearers)
+                hearer.session->fillWithAnswer(hearer.slot, hearer.key.second, encoding.bytes);
+            continue;
+        }
+        _encoder->post([this, answer = std::move(encoding.answer), hearers = std::move(encoding.hearers)] {
+            const std::string bytes = Session::encodeWithoutId(*answer);
+            const size_t digest = digestOf(bytes);
+            {
+                const std::lock_guard lock(_listenersMutex);
+                for (const Hearer& hearer : hearers) {
+                    const auto entry = _listeners.find(hearer.key);
+                    if (entry == _listeners.end() || entry->second.serial != hearer.serial)
+                        continue;
+                    --entry->second.pendingCount;
+                    if (hearer.turn > entry->second.lastSentTurn) {
+                        entry->second.lastSent = digest;
+                        entry->second.lastSentTurn = hearer.turn;
+                    }
+                }
+            }
+            for (const Hearer& hearer : hearers)
+                hearer.session->fillWithAnswer(hearer.slot, hearer.key.second, bytes);
+        });
+    }
 }
 
 void DatabaseDesk::noteListenerCount()

@@ -17,7 +17,10 @@ namespace service {
 // the store's thread carry it out, and answers after the commit.
 class DatabaseDesk {
 public:
-    DatabaseDesk(StoreWorker& worker, const Environment& environment);
+    using AfterCommit = StoreWorker::AfterCommit;
+
+    // Large values for listeners are encoded by `encoder`, if there is one.
+    DatabaseDesk(StoreWorker& worker, const Environment& environment, std::shared_ptr<AnswerEncoder> encoder = {});
 
     AccessRules& rules() { return _rules; }
 
@@ -41,10 +44,17 @@ private:
         std::optional<firebase::Variant> expected;
     };
 
+    using SharedAnswer = std::shared_ptr<const protocol::Answer>;
+
     struct Listener {
         SessionPtr session;
         protocol::Read read;
-        firebase::Variant lastSent;
+        // Of the encoded value that it was last sent, so that it holds no copy of a large one; 0 until the first.
+        size_t lastSent = 0;
+        // Each value sent takes a turn. Large ones are encoded elsewhere and may be done after later ones.
+        uint64_t lastTurn = 0;
+        uint64_t lastSentTurn = 0;
+        size_t pendingCount = 0;
         // Tells a listener from one that came before it under the same key.
         uint64_t serial = 0;
     };
@@ -54,13 +64,16 @@ private:
     struct Sighting {
         ListenerKey key;
         uint64_t serial;
-        protocol::Answer answer;
+        SharedAnswer answer;
     };
 
     using Sightings = std::vector<Sighting>;
 
     protocol::Answer read(Store& store, const std::string& uid, const protocol::Read& read) const;
     void post(const SessionPtr& session, uint64_t id, Write write);
+    // Without `onFailure`, a failure of the store is told to the client.
+    void post(const SessionPtr& session, SqlConnection::Access access, std::function<AfterCommit(Store&)> run,
+              uint64_t id, std::function<void(const StoreError&)> onFailure = {});
     protocol::Answer writeOnce(Store& store, const Write& write);
     protocol::Answer tryWrite(Store& store, const Write& write);
     // Tells the log, in `limit` or else in the refusal's own words, which must then hold no text of the client's.
@@ -74,6 +87,7 @@ private:
 
     StoreWorker& _worker;
     const Environment& _environment;
+    const std::shared_ptr<AnswerEncoder> _encoder;
     AccessRules _rules;
     RecordQuota _quota;
     // By user id: the last second in which a refusal was logged, and how many have not been since.

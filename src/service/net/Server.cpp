@@ -6,6 +6,7 @@
 #include <boost/asio/redirect_error.hpp>
 #include <sys/resource.h>
 
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -20,19 +21,91 @@ using protocol::WebSocketChannel;
 
 namespace {
 
-template <bool IsSecure>
-class SocketPeer final : public Peer {
+using Clock = std::chrono::steady_clock;
+
+class SendLedger;
+
+// A link of the network, which counts what it has not sent yet in one sum for all.
+class NetworkPeer : public Peer {};
+
+// All that waits to be sent, on every link. Past the budget the links that have read nothing for longest are closed
+// until the rest fits: they hold the most for the longest, and the others go on.
+class SendLedger {
 public:
-    template <class... Arguments>
-    explicit SocketPeer(Arguments&&... arguments)
-        : channel(std::make_shared<WebSocketChannel<IsSecure>>(std::forward<Arguments>(arguments)...))
+    explicit SendLedger(size_t budget) : _budget(budget) {}
+
+    const std::shared_ptr<std::atomic<size_t>> queuedBytes = std::make_shared<std::atomic<size_t>>(0);
+
+    void enter(const std::shared_ptr<NetworkPeer>& peer)
     {
+        const std::lock_guard lock(_mutex);
+        _peers[peer.get()] = peer;
     }
 
-    void send(std::string bytes) override { channel->send(std::move(bytes)); }
+    void leave(NetworkPeer* peer)
+    {
+        const std::lock_guard lock(_mutex);
+        _peers.erase(peer);
+        _shed.erase(peer);
+    }
+
+    void shedIfOver()
+    {
+        if (*queuedBytes <= _budget)
+            return;
+        const std::lock_guard lock(_mutex);
+        std::vector<std::pair<Clock::time_point, std::shared_ptr<NetworkPeer>>> waiting;
+        size_t freed = 0;
+        for (const auto& [key, weak] : _peers) {
+            const auto peer = weak.lock();
+            if (!peer)
+                continue;
+            if (_shed.contains(key))
+                freed += peer->queuedBytes();
+            else if (peer->queuedBytes() > 0)
+                waiting.emplace_back(peer->waitingSince(), peer);
+        }
+        std::sort(waiting.begin(), waiting.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [since, peer] : waiting) {
+            if (*queuedBytes <= _budget + freed)
+                break;
+            freed += peer->queuedBytes();
+            _shed.insert(peer.get());
+            peer->hangUp("it reads the slowest while the server has more than its send budget of " +
+                         std::to_string(_budget >> 20) + " MB to send");
+        }
+    }
+
+private:
+    const size_t _budget;
+    std::mutex _mutex;
+    std::map<NetworkPeer*, std::weak_ptr<NetworkPeer>> _peers;
+    std::set<NetworkPeer*> _shed;
+};
+
+template <bool IsSecure>
+class SocketPeer final : public NetworkPeer {
+public:
+    template <class... Arguments>
+    explicit SocketPeer(SendLedger& ledger, Arguments&&... arguments)
+        : channel(std::make_shared<WebSocketChannel<IsSecure>>(std::forward<Arguments>(arguments)...)), _ledger(ledger)
+    {
+        channel->shareQueuedBytes(ledger.queuedBytes);
+    }
+
+    void send(std::string bytes) override
+    {
+        channel->send(std::move(bytes));
+        _ledger.shedIfOver();
+    }
     void hangUp(const std::string& reason) override { channel->abort(reason); }
+    size_t queuedBytes() const override { return channel->queuedBytes(); }
+    Clock::time_point waitingSince() const override { return channel->waitingSince(); }
 
     const std::shared_ptr<WebSocketChannel<IsSecure>> channel;
+
+private:
+    SendLedger& _ledger;
 };
 
 template <bool IsSecure>
@@ -140,9 +213,10 @@ class Lane {
 public:
     asio::io_context& context() { return _context; }
 
-    void start(Service& service)
+    void start(Service& service, SendLedger& ledger)
     {
         _service = &service;
+        _ledger = &ledger;
         _thread = std::thread([this] {
             const auto keepRunning = asio::make_work_guard(_context);
             _context.run();
@@ -175,6 +249,7 @@ private:
         if (_isStopping)
             co_return;
         _peers.insert(peer.get());
+        _ledger->enter(peer);
         WebSocketChannel<IsSecure>& channel = *peer->channel;
         const auto deadline = std::make_shared<asio::steady_timer>(_context);
         asio::co_spawn(_context, enforceSignIn(deadline, session), asio::detached);
@@ -194,6 +269,7 @@ private:
         const std::string uid = session->uid();
         _service->environment().notice(session->address() + (uid.empty() ? "" : " (" + uid + ')') + " left: " + reason);
         _peers.erase(peer.get());
+        _ledger->leave(peer.get());
         stopIfDone();
     }
 
@@ -206,6 +282,7 @@ private:
 
     asio::io_context _context{1};
     Service* _service = nullptr;
+    SendLedger* _ledger = nullptr;
     std::set<Peer*> _peers;
     bool _isStopping = false;
     std::thread _thread;
@@ -224,13 +301,14 @@ size_t laneCount()
 class Server::Front {
 public:
     explicit Front(Options options)
-        : _addresses(options.service.environment.linksPerAddress), _service(std::move(options.service))
+        : _ledger(options.sendBudgetBytes), _addresses(options.service.environment.linksPerAddress),
+          _service(std::move(options.service))
     {
         if (!options.tlsCertificate.empty())
             setUp("use the TLS certificate and key", [&] { loadCertificate(options); });
         setUp("listen on " + options.host + ':' + std::to_string(options.port), [&] { listen(options); });
         for (Lane& lane : _lanes)
-            lane.start(_service);
+            lane.start(_service, _ledger);
         asio::co_spawn(_acceptor.get_executor(), acceptAll(), asio::detached);
     }
 
@@ -293,9 +371,10 @@ private:
         if (!ticket)
             return refuse(socket, address);
         if (_tls)
-            lane.admit(std::make_shared<SocketPeer<true>>(std::move(socket), *_tls), address, std::move(*ticket));
+            lane.admit(std::make_shared<SocketPeer<true>>(_ledger, std::move(socket), *_tls), address,
+                       std::move(*ticket));
         else
-            lane.admit(std::make_shared<SocketPeer<false>>(std::move(socket)), address, std::move(*ticket));
+            lane.admit(std::make_shared<SocketPeer<false>>(_ledger, std::move(socket)), address, std::move(*ticket));
     }
 
     // Without waiting for the handshakes, which would hold the very resources that the limit is there to save. A plain
@@ -318,6 +397,7 @@ private:
 
     // The service's threads post to the lanes, so the service is declared last and ends first. The links hold tickets
     // of the address book until their lanes end.
+    SendLedger _ledger;
     AddressBook _addresses;
     std::optional<asio::ssl::context> _tls;
     std::vector<Lane> _lanes{laneCount()};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/protocol/Limits.h"
 #include "service/Service.h"
 
 #include <cstdint>
@@ -20,6 +21,8 @@ public:
         // PEM files. With them the port speaks TLS only.
         std::string tlsCertificate = {};
         std::string tlsKey = {};
+        // What may wait to be sent on all links together.
+        size_t sendBudgetBytes = protocol::kMaxQueuedBytesOfAllLinks;
     };
 
     // Starts serving. Throws std::runtime_error when the database, the port or the certificate cannot be used.

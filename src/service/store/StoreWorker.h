@@ -7,12 +7,33 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 namespace service {
 
-// The one thread that touches the store. It runs all the jobs that are waiting in one transaction, so that a
-// thousand writers share one wait for the disk, and only after the commit lets them tell anyone. Telling is the work
-// of a second thread, which takes each committed batch in order while the store goes on with the next one.
+// Where a job came from, as the store sees it: a link, which may have closed or have more answers on the way than it
+// may have.
+class JobSource {
+public:
+    virtual ~JobSource() = default;
+
+    // Its jobs are dropped.
+    virtual bool isGone() const = 0;
+    // Its jobs wait until it has taken in what it was sent. It may close itself then.
+    virtual bool isFull() = 0;
+    // Counts the bytes that its jobs read for answers that have not been told yet, or no longer counts them.
+    virtual void holdAnswers(size_t bytes) = 0;
+    virtual void releaseAnswers(size_t bytes) = 0;
+};
+
+// The one thread that touches the store. It runs the jobs that are waiting in one transaction, so that a thousand
+// writers share one wait for the disk, and only after the commit lets them tell anyone. Telling is the work of a
+// second thread, which takes each committed batch in order while the store goes on with the next one.
+//
+// Owners take turns: a batch holds a job of each owner in turn, and the owner who has lately cost the store least goes
+// first. A batch ends early once it has read as much as may be held for one commit, or once its next job is of an
+// owner whose jobs take long, so that a costly owner's jobs share no commit with others' and keep nobody waiting
+// longer than one such job.
 class StoreWorker {
 public:
     using AfterCommit = std::function<void()>;
@@ -22,6 +43,9 @@ public:
         // May run again if its batch fails, so all that others can see belongs in the function that it returns.
         std::function<AfterCommit(Store&)> run;
         std::function<void(const StoreError&)> onFailure = {};
+        // An account, say. Jobs of one owner and source run in the order of posting.
+        std::string owner = {};
+        std::shared_ptr<JobSource> source = {};
     };
 
     // What a batch left to do once its fate is known: the sequels of its jobs, and the jobs themselves, which the
@@ -35,7 +59,7 @@ public:
     StoreWorker(const std::string& location, const Environment& environment);
     ~StoreWorker() { stop(); }
 
-    // From any thread. Jobs run in the order of posting.
+    // From any thread.
     void post(Job job);
     // If other processes write to the store too, runs `poll` a few times a second for as long as `isWanted` says so.
     void pollWhile(std::function<bool()> isWanted, Job poll);
@@ -49,18 +73,40 @@ public:
     uint64_t commitCount() const;
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    // What an owner has lately cost the store, in seconds of its thread.
+    struct Cost {
+        // Decays by half every few seconds.
+        double spent = 0;
+        double perJob = 0;
+        Clock::time_point charged{};
+    };
+
+    struct Queue {
+        std::deque<Job> jobs;
+    };
+
     void work();
     void tell();
     std::vector<Job> takeBatch();
-    std::vector<AfterCommit> runBatch(std::span<Job> jobs);
-    std::vector<AfterCommit> commitTogether(std::span<Job> jobs);
+    bool hasRunnableJob();
+    std::vector<Job> pickBatch(std::vector<Job>& dropped);
+    void giveBack(std::vector<Job> jobs);
+    void charge(const std::string& owner, Clock::duration time);
+    double spentBy(const std::string& owner, Clock::time_point now) const;
+    std::vector<AfterCommit> runBatch(std::vector<Job>& jobs);
+    std::vector<AfterCommit> commitTogether(std::span<Job> jobs, std::vector<Job>* leftOver);
 
     const Environment& _environment;
     Store _store;
 
     mutable std::mutex _mutex;
     std::condition_variable _wakeUp;
-    std::deque<Job> _jobs;
+    std::unordered_map<std::string, Queue> _queues;
+    size_t _jobCount = 0;
+    // Only the store's thread uses it.
+    std::unordered_map<std::string, Cost> _costs;
     bool _isStopping = false;
     uint64_t _commitCount = 0;
 

@@ -83,16 +83,31 @@ Variant Tree::read(const std::string& path)
     if (!value.is_null())
         return value;
 
+    // Rows come in the order of their paths, and all below a node are next to each other, so each row needs to
+    // descend only from where it parts from the row before.
     const RangeBelow below(path);
     size_t count = 0;
     size_t bytes = 0;
+    std::vector<std::string> keys;
+    std::vector<Variant*> nodes{&value};
     const auto addLeaf = [&](const SqlRow& row) {
+        const std::string_view leafPath = row.text(0);
         if (++count > protocol::kMaxValuesPerRead || (bytes += row.text(2).size()) > protocol::kMaxReplyBytes)
             refuseAsTooLarge(path);
-        Variant* node = &value;
-        for (const std::string_view key : protocol::splitPath(row.text(0).substr(path.size())))
-            node = &node->mutable_map()[std::string(key)];
-        *node = parseValue(row.integer(1), row.text(2));
+        _bytesRead += leafPath.size() + row.text(2).size();
+        const std::vector<std::string_view> leafKeys = protocol::splitPath(leafPath.substr(path.size()));
+        size_t shared = 0;
+        while (shared < keys.size() && shared + 1 < leafKeys.size() && keys[shared] == leafKeys[shared])
+            ++shared;
+        keys.resize(shared);
+        nodes.resize(shared + 1);
+        for (size_t depth = shared; depth < leafKeys.size(); ++depth) {
+            Variant::Map& map = nodes.back()->mutable_map();
+            Variant* child = &map.emplace_hint(map.end(), std::string(leafKeys[depth]), Variant())->second;
+            keys.emplace_back(leafKeys[depth]);
+            nodes.push_back(child);
+        }
+        *nodes.back() = parseValue(row.integer(1), row.text(2));
     };
     _sql.run("SELECT path, kind, value FROM nodes WHERE path > $1 AND path < $2 ORDER BY path LIMIT $3",
              {below.from, below.to, int64_t{protocol::kMaxValuesPerRead + 1}}, addLeaf);

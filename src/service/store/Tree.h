@@ -23,6 +23,9 @@ public:
 
     void apply(std::span<const Change> changes);
 
+    // How many bytes of paths and values reads have taken from the database so far.
+    size_t bytesRead() const { return _bytesRead; }
+
     // What a node and all below it take: the bytes of each value's path and text.
     size_t bytesWithin(const std::string& path);
 
@@ -32,6 +35,7 @@ private:
     void removeValuesAbove(std::string_view path, std::set<std::string_view>& cleared);
 
     SqlConnection& _sql;
+    size_t _bytesRead = 0;
 };
 
 } // namespace service
