@@ -179,6 +179,8 @@ public:
     void penalizeForEscape(const std::shared_ptr<InGameObjectInfo>& object);
     void penalizeForEnemyLaps(const std::shared_ptr<InGameObjectInfo>& object);
     void penalizeByPvpSkill(int amount);
+    // Whether the game is lost, unless a revival saves it.
+    bool isEnemyLimitReached() const { return aliveEnemyCount >= maxEnemyCount || lapPastTheLimit; }
 
     // --- Kills and score
     virtual void enemyIsKilled(const std::shared_ptr<InGameObjectInfo>& object);
@@ -247,6 +249,9 @@ public:
     int summonedInWave = 0;
     int aliveEnemyCount = 0;
     int maxEnemyCount = kDefaultEnemyLimit; // the game is lost when this many are alive
+    // A lap that the limit, already at 1, could not pay. With only a boss left on the road no count of the living
+    // reaches the limit, so this is what ends a game whose boss the towers cannot kill; a revival forgives it.
+    bool lapPastTheLimit = false;
     int killCount = 0;
 
     int currentBossKey = 0;

@@ -174,6 +174,8 @@ void GameRuleBase::penalizeForEnemyLaps(const std::shared_ptr<InGameObjectInfo>&
     if (kind == EnemyType::Elite)
         return;
     engine::verify(kind == EnemyType::Boss || isEventGame());
+    if (maxEnemyCount <= 1)
+        lapPastTheLimit = true;
     lowerEnemyLimit(kLapPenalty);
     playSound("player_hurt.mp3");
 }

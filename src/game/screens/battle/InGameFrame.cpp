@@ -145,7 +145,7 @@ void LayerInGameVexloDefense::playRunningGame(float step)
     updateCommandCooldowns(step);
 
     // A game that is won stays won while the message that says so is on its way.
-    if (gameRule->aliveEnemyCount >= gameRule->maxEnemyCount && !isFinal(gameRule->getDungeonState()))
+    if (gameRule->isEnemyLimitReached() && !isFinal(gameRule->getDungeonState()))
         procGameOver();
     gameRule->substractTime(step);
     updateSpawning(step);

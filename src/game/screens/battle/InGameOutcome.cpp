@@ -132,6 +132,7 @@ void LayerInGameVexloDefense::offerRevival()
 void LayerInGameVexloDefense::revive(float strength)
 {
     gameStatus().runState = RunState::Running;
+    gameRule->lapPastTheLimit = false;
     player->revivePlayer(strength);
     removeEnemiesForRevival();
 }

@@ -1,5 +1,7 @@
 #include "game/battle/bosses/BossUnitBase.h"
 #include "game/battle/enemies/EnemyKit.h"
+#include "game/core/CEnv.h"
+#include "game/core/CGameStatus.h"
 #include "game/data/DataEnemyList.h"
 #include "game/managers/InGameInfo.h"
 #include "game/managers/UserInfoManager.h"
@@ -255,6 +257,40 @@ TEST_F(BossPhaseTest, ABoltBossIsAnnouncedMarksATowerAndTakesTheMarkToItsGrave)
     boss->unit->die(false, nullptr);
     run("await-gone debuff_icon 0.2\nwait 2");
     EXPECT_FALSE(boss->unit->isVisible());
+}
+
+TEST_F(BossPhaseTest, ALapThatTheLastOfTheLimitCannotPayLosesTheGameAsReachingTheLimitDoes)
+{
+    // Towers that never kill the boss: once the road is clear, its laps are all that can end the game.
+    run("sign-in\nstart-game normal 1");
+    const auto rule = LayerInGameVexloDefense::current()->getGameRule();
+    const auto clearRoadUntil = [&](const std::function<bool()>& condition) {
+        const auto clearRoad = [&] {
+            for (const EnemyPtr& enemy : liveEnemies()) {
+                if (enemy->type == enObjectType::PathEnemy)
+                    enemy->unit->die(true, nullptr);
+            }
+            return condition();
+        };
+        return driver.waitUntil(clearRoad, 300);
+    };
+    const auto runState = [] { return gameStatus().runState; };
+    ASSERT_TRUE(clearRoadUntil([&] { return rule->bossObject && rule->bossObject->enemyDetail->alive; }));
+    rule->maxEnemyCount = 2;
+    rule->skillStocks.at(SkillType::Revival)->remaining = 2;
+
+    ASSERT_TRUE(clearRoadUntil([&] { return rule->maxEnemyCount == 1; }));
+    EXPECT_EQ(runState(), RunState::Running);
+    ASSERT_TRUE(clearRoadUntil([&] { return runState() != RunState::Running; }));
+    EXPECT_EQ(runState(), RunState::RevivalOffered);
+    EXPECT_EQ(rule->maxEnemyCount, 1);
+
+    // A revival buys one more lap.
+    run("await LayerShopRevival 1\ntap bg_by_gem/btn_buy\nawait-gone LayerShopRevival");
+    EXPECT_EQ(runState(), RunState::Running);
+    ASSERT_TRUE(clearRoadUntil([&] { return runState() != RunState::Running; }));
+    run("await LayerShopRevival 1\ntap LayerShopRevival/btn_close\nawait LayerGameResult/game_over");
+    EXPECT_EQ(rule->getDungeonState(), DungeonState::DEFEAT);
 }
 
 } // namespace
