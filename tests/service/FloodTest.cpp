@@ -20,7 +20,7 @@ namespace {
 namespace beast = boost::beast;
 
 #if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
 #define VEXLO_UNDER_SANITIZER
 #endif
 #endif

@@ -80,6 +80,11 @@ const std::string& Crowd::uid(size_t player) const
     return _players[player]->uid;
 }
 
+const std::string& Crowd::secret(size_t player) const
+{
+    return _players[player]->secret;
+}
+
 void Crowd::send(size_t player, Request::Body body)
 {
     _players[player]->link->send(encode(Request{1, std::move(body)}));

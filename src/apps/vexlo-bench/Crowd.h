@@ -26,6 +26,8 @@ public:
 
     size_t size() const { return _players.size(); }
     const std::string& uid(size_t player) const;
+    // The device secret that a player signed in with, for another link of the same account.
+    const std::string& secret(size_t player) const;
 
     void send(size_t player, protocol::Request::Body body);
     // Calls `start`, then hands every reply to the script until all players are done. Throws if a link is lost, a

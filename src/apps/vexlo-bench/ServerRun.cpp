@@ -240,31 +240,40 @@ double residentMb()
     return 0;
 }
 
-// One account floods the store with reads of a record of 240,000 values over 12 links, keeps 64 listeners on it
-// while it writes below it, and makes and leaves rooms; meanwhile an honest player saves every 75 ms. Run first, on
-// a server of its own, so that the process's memory is the server's and little else.
+// One account fills its own record with small values for as long as its quota lets it, then floods the store with
+// reads of it over 12 links, keeps 64 listeners on it while it writes below it, and makes and leaves rooms; meanwhile
+// an honest player saves every 75 ms. Run first, on a server of its own, so that the process's memory is the
+// server's and little else.
 void measureAttack(const std::string& scratchFolder)
 {
-    constexpr int kValues = 240'000;
-    constexpr int kValuesPerWrite = 20'000;
+    constexpr int kMostValues = 240'000;
+    constexpr int kValuesPerWrite = 5'000;
     constexpr int kReadLinks = 12;
     constexpr int kReadsPerLink = 83;
     constexpr int kHonestSaves = 150;
     constexpr auto kSaveInterval = std::chrono::milliseconds(75);
 
     Server server({.service = {.database = scratchFolder + "/attack.sqlite"}});
-    const std::string secret = randomDigits(kSecretLength);
-    const std::string home = "/users/" + deviceUserId(secret);
-    {
-        Crowd admin(server.port(), 1);
-        server.service().addOperator(admin.uid(0));
-        for (int64_t part = 0; part * kValuesPerWrite < kValues; ++part) {
+    Crowd attacker(server.port(), 1);
+    const std::string secret = attacker.secret(0);
+    const std::string home = "/users/" + attacker.uid(0);
+    int stored = 0;
+    try {
+        for (int64_t part = 0; stored < kMostValues; ++part) {
             Variant values;
-            for (int64_t i = part * kValuesPerWrite; i < (part + 1) * kValuesPerWrite; ++i)
+            for (int64_t i = stored; i < stored + kValuesPerWrite; ++i)
                 values.mutable_map()["p" + std::to_string(part) + "/v" + std::to_string(i)] = i;
-            admin.play([&] { admin.send(0, Update{{"bench", part + 1}, home, values}); }, [](auto...) { return true; });
+            attacker.play(
+                [&] {
+                    attacker.send(0, Update{{"bench", part + 1}, home, values});
+                },
+                [](auto...) { return true; });
+            stored += kValuesPerWrite;
         }
+    } catch (const std::exception&) {
+        // The write that would have taken the record past its quota was refused; the record holds what came before.
     }
+    report("attack_record_values", stored);
 
     Crowd honest(server.port(), 1);
     std::atomic<bool> isOver = false;
