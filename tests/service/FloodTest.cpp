@@ -177,7 +177,8 @@ TEST(Flood, ListenersOnAHugeRecordCostOneReadForAll)
 }
 
 // Thirty links that ask for much and read nothing: each is given its budget and then waits, and past the budget of
-// all links the slowest are closed, so that they pin no more memory than that.
+// all links the slowest are closed, so that they pin no more memory than that. The server holds some 65 MB then; with
+// either limit gone it holds over 250 MB, which the bound must tell apart.
 TEST(Flood, LinksThatNeverReadHoldNoMoreThanTheSendBudget)
 {
     constexpr int kLinks = 30;
@@ -200,6 +201,6 @@ TEST(Flood, LinksThatNeverReadHoldNoMoreThanTheSendBudget)
             links.back()->send({id, protocol::Read{.path = "/server/common/large", .orderedBy = {}}});
     }
     std::this_thread::sleep_for(6s);
-    bystanders.expectUnhurt(1s, 2s, 300 * kMemoryScale);
+    bystanders.expectUnhurt(1s, 2s, 160 * kMemoryScale);
     EXPECT_THAT(deployment.server().log(), HasSubstr("send budget of 32 MB")) << bystanders.summary();
 }

@@ -297,7 +297,7 @@ void DatabaseDesk::tellListeners(const Sightings& sightings)
     if (sightings.empty())
         return;
     // Each value is encoded once, for all the listeners that hear it. A large one is encoded by the encoder, and goes
-    // to each of them in its place in the order of its link; it is never left out as the same as before.
+    // to each of them in its place in the order of its link, or is left out there if it is the same as the one before.
     struct Hearer {
         SessionPtr session;
         Session::SlotPtr slot;
@@ -362,21 +362,32 @@ void DatabaseDesk::tellListeners(const Sightings& sightings)
         _encoder->post([this, answer = std::move(encoding.answer), hearers = std::move(encoding.hearers)] {
             const std::string bytes = Session::encodeWithoutId(*answer);
             const size_t digest = digestOf(bytes);
+            // Large values are encoded in the order of their turns, after the small ones before them were sent: one
+            // that is the same as the value sent just before it is left out, as a small one would be.
+            std::vector<bool> isSame(hearers.size(), false);
             {
                 const std::lock_guard lock(_listenersMutex);
-                for (const Hearer& hearer : hearers) {
+                for (size_t index = 0; index < hearers.size(); ++index) {
+                    const Hearer& hearer = hearers[index];
                     const auto entry = _listeners.find(hearer.key);
                     if (entry == _listeners.end() || entry->second.serial != hearer.serial)
                         continue;
-                    --entry->second.pendingCount;
-                    if (hearer.turn > entry->second.lastSentTurn) {
-                        entry->second.lastSent = digest;
-                        entry->second.lastSentTurn = hearer.turn;
+                    Listener& listener = entry->second;
+                    --listener.pendingCount;
+                    isSame[index] = listener.lastSentTurn + 1 == hearer.turn && listener.lastSent == digest;
+                    if (hearer.turn > listener.lastSentTurn) {
+                        listener.lastSent = digest;
+                        listener.lastSentTurn = hearer.turn;
                     }
                 }
             }
-            for (const Hearer& hearer : hearers)
-                hearer.session->fillWithAnswer(hearer.slot, hearer.key.second, bytes);
+            for (size_t index = 0; index < hearers.size(); ++index) {
+                const Hearer& hearer = hearers[index];
+                if (isSame[index])
+                    hearer.session->fill(hearer.slot, {});
+                else
+                    hearer.session->fillWithAnswer(hearer.slot, hearer.key.second, bytes);
+            }
         });
     }
 }

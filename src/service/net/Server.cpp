@@ -54,6 +54,7 @@ public:
         if (*queuedBytes <= _budget)
             return;
         const std::lock_guard lock(_mutex);
+        const Clock::time_point now = Clock::now();
         std::vector<std::pair<Clock::time_point, std::shared_ptr<NetworkPeer>>> waiting;
         size_t freed = 0;
         for (const auto& [key, weak] : _peers) {
@@ -62,8 +63,12 @@ public:
                 continue;
             if (_shed.contains(key))
                 freed += peer->queuedBytes();
-            else if (peer->queuedBytes() > 0)
-                waiting.emplace_back(peer->waitingSince(), peer);
+            else if (peer->queuedBytes() > 0) {
+                // A link that has just been sent its first message has not started to wait yet: it is the newest, not
+                // the oldest. It is most often the very link that the send in hand has put over the budget.
+                const Clock::time_point since = peer->waitingSince();
+                waiting.emplace_back(since == Clock::time_point{} ? now : since, peer);
+            }
         }
         std::sort(waiting.begin(), waiting.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [since, peer] : waiting) {
