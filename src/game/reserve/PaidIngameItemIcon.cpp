@@ -1,7 +1,7 @@
 #include "game/reserve/PaidIngameItemIcon.h"
 
 #include "game/data/DataShop.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/timeline/Timeline.h"
 #include "platform/engine/ui/ImageView.h"

@@ -1,7 +1,7 @@
 #include "game/reserve/TextAnimatedDeltaNumber.h"
 
 #include "game/data/UtilManager.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/actions/Scheduler.h"
 #include "platform/engine/app/Engine.h"

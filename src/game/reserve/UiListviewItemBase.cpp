@@ -1,6 +1,6 @@
 #include "game/reserve/UiListviewItemBase.h"
 
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/ui/Widget.h"
 

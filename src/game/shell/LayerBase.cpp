@@ -2,8 +2,8 @@
 
 #include "game/core/CEnv.h"
 #include "game/shell/LayerAnimation.h"
+#include "game/shell/LayerTooltip.h"
 #include "game/shell/home/LayerOutCommon.h"
-#include "game/widgets/LayerTooltip.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/app/Engine.h"
 #include "platform/engine/base/Diagnostics.h"

@@ -2,7 +2,7 @@
 
 #include "game/data/GameMode.h"
 #include "game/data/ResourceManager.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "game/widgets/UiTextMultiColor.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/ui/Text.h"

@@ -2,7 +2,7 @@
 
 #include "game/data/DataItemList.h"
 #include "game/data/ResourceManager.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ImageView.h"

@@ -1,7 +1,7 @@
 #include "game/widgets/UiTextMultiColor.h"
 
 #include "game/data/ResourceManager.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/text/Utf8.h"

@@ -7,7 +7,7 @@
 #include "game/data/ShopType.h"
 #include "game/data/SkillType.h"
 #include "game/shell/MyApplication.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "game/widgets/SpriteAniType.h"
 #include "platform/engine/base/Diagnostics.h"
 

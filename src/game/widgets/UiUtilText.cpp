@@ -2,7 +2,7 @@
 
 #include "framework/util/UsefulFunction.h"
 #include "game/data/ItemType.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 
 #include <array>
 

@@ -17,7 +17,7 @@
 #include "game/reserve/StageButton.h"
 #include "game/reserve/TextAnimatedDeltaNumber.h"
 #include "game/reserve/UiCommonSmallButton.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/actions/Scheduler.h"
 #include "platform/engine/audio/Audio.h"

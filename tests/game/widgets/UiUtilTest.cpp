@@ -1,8 +1,8 @@
 #include "game/widgets/UiUtil.h"
 
-#include "game/battle/stage/InGameObjectInfo.h"
 #include "game/data/GameMode.h"
 #include "game/data/GameRule.h"
+#include "game/data/InGameObjectInfo.h"
 #include "game/data/ItemType.h"
 #include "game/data/OptionType.h"
 #include "game/data/ShopType.h"

@@ -2,7 +2,7 @@
 
 #include "game/battle/board/BoardUtil.h"
 #include "game/battle/board/PlayerUnitVexloDefense.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/scene/Sprite.h"
 

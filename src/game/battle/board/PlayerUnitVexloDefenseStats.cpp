@@ -5,7 +5,7 @@
 #include "game/battle/rules/TooltipTowerInfoInterface.h"
 #include "game/managers/CharacterManager.h"
 #include "game/managers/UserInfoManager.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "game/widgets/UiUtil.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "game/core/CEnv.h"
 #include "game/data/DataEnemy.h"
 #include "game/managers/CharacterDetail.h"
-#include "game/managers/InGameInfo.h"
+#include "game/record/InGameInfo.h"
 #include "game/widgets/CSpriteAnimation.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/timeline/Timeline.h"

@@ -2,9 +2,9 @@
 
 #include "game/battle/enemies/EnemyDetail.h"
 #include "game/battle/rules/GameRuleBase.h"
-#include "game/battle/stage/InGameObjectInfo.h"
 #include "game/core/CEnv.h"
 #include "game/data/DataEnemyList.h"
+#include "game/data/InGameObjectInfo.h"
 #include "game/data/ResourceManager.h"
 #include "game/shell/LayerBase.h"
 #include "game/widgets/UiTextMultiColor.h"

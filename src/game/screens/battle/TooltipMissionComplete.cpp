@@ -1,7 +1,7 @@
 #include "game/screens/battle/TooltipMissionComplete.h"
 
-#include "game/managers/InGameInfo.h"
 #include "game/managers/UserInfoManager.h"
+#include "game/record/InGameInfo.h"
 #include "game/screens/battle/LayerInGameVexloDefense.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/ui/ImageView.h"

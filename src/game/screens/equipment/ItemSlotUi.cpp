@@ -2,7 +2,7 @@
 
 #include "game/record/ItemDb.h"
 #include "game/screens/equipment/EquipmentHelpers.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/ui/ImageView.h"
 #include "platform/engine/ui/Text.h"

@@ -9,7 +9,7 @@
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/equipment/InventoryView.h"
-#include "game/shell/home/LayerHome.h"
+#include "game/screens/lobby/LayerHome.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/timeline/Timeline.h"
 #include "platform/engine/ui/Widget.h"

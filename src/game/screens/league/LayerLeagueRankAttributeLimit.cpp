@@ -1,8 +1,8 @@
 #include "game/screens/league/LayerLeagueRankAttributeLimit.h"
 
-#include "game/managers/InGameInfo.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
+#include "game/record/InGameInfo.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ListView.h"

@@ -4,7 +4,7 @@
 #include "game/data/DataEnemyList.h"
 #include "game/data/ResourceManager.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/home/LayerHome.h"
+#include "game/screens/lobby/LayerHome.h"
 #include "game/widgets/ExtraModeTooltip.h"
 #include "game/widgets/GameModeTooltip.h"
 #include "game/widgets/UiUtil.h"

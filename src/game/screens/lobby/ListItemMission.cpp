@@ -3,7 +3,7 @@
 #include "game/data/DataQuest.h"
 #include "game/managers/QuestManager.h"
 #include "game/screens/lobby/QuestText.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "game/widgets/UiTextMultiColor.h"
 #include "game/widgets/UiUtil.h"
 

@@ -3,7 +3,7 @@
 #include "framework/util/StringHelpers.h"
 #include "game/data/DataQuest.h"
 #include "game/data/ItemType.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
 

@@ -4,7 +4,7 @@
 #include "game/data/DataItemSetList.h"
 #include "game/data/DataShop.h"
 #include "game/data/ResourceManager.h"
-#include "game/data/UserManagerHelper.h"
+#include "game/managers/UserManagerHelper.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/shop/ShopHelpers.h"
 #include "game/widgets/UiUtil.h"

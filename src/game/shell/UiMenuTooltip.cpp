@@ -1,6 +1,6 @@
-#include "game/widgets/UiMenuTooltip.h"
+#include "game/shell/UiMenuTooltip.h"
 
-#include "game/widgets/LayerTooltip.h"
+#include "game/shell/LayerTooltip.h"
 
 namespace {
 

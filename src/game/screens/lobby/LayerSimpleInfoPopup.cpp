@@ -1,6 +1,6 @@
-#include "game/widgets/LayerSimpleInfoPopup.h"
+#include "game/screens/lobby/LayerSimpleInfoPopup.h"
 
-#include "game/widgets/UiCloseButton.h"
+#include "game/shell/UiCloseButton.h"
 #include "game/widgets/UiTextMultiColor.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/Text.h"

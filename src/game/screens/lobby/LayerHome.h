@@ -1,7 +1,7 @@
 #pragma once
 
+#include "game/screens/lobby/LayerTabControl.h"
 #include "game/shell/home/AssetDisplays.h"
-#include "game/shell/home/LayerTabControl.h"
 
 // The base screen of the out-game scene: five pages (shop, equipment, play, abilities, achievements) chosen from a
 // menu at the bottom, under the player's level and assets. Every other out-game screen is a popup over it.

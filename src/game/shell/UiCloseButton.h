@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/widgets/UiAnimatedButton.h"
+#include "game/shell/UiAnimatedButton.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "game/widgets/UiCommonLongButton.h"
+#include "game/shell/UiCommonLongButton.h"
 
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 
 std::shared_ptr<UiCommonLongButton> UiCommonLongButton::create(engine::Node* node)
 {

@@ -1,4 +1,4 @@
-#include "game/shell/SceneTool.h"
+#include "game/reserve/SceneTool.h"
 
 #include "framework/util/UsefulFunction.h"
 #include "game/reserve/ImageResource.h"

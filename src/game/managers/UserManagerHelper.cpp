@@ -1,4 +1,4 @@
-#include "game/data/UserManagerHelper.h"
+#include "game/managers/UserManagerHelper.h"
 
 #include "game/core/DebugLog.h"
 #include "game/core/SceneMessage.h"

@@ -1,4 +1,4 @@
-#include "game/widgets/UiListviewAnimation.h"
+#include "game/shell/UiListviewAnimation.h"
 
 #include "game/shell/LayerBase.h"
 #include "platform/engine/actions/Actions.h"

@@ -1,4 +1,4 @@
-#include "game/shell/Shake.h"
+#include "game/widgets/Shake.h"
 
 #include "game/core/CEnv.h"
 #include "platform/engine/scene/Node.h"

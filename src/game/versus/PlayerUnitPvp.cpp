@@ -1,4 +1,4 @@
-#include "game/pvp/PlayerUnitPvp.h"
+#include "game/versus/PlayerUnitPvp.h"
 
 #include "game/battle/rules/LayerInGameInterface.h"
 #include "game/core/CEnv.h"
@@ -6,8 +6,8 @@
 #include "game/managers/UserInfoManager.h"
 #include "game/pvp/PhotonManager.h"
 #include "game/pvp/RealtimePlayerData.h"
-#include "game/shell/ScreenHelpers.h"
 #include "game/widgets/CSpriteAnimation.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "game/widgets/TinyCsb.h"
 #include "platform/engine/actions/Actions.h"
 #include "platform/engine/base/Diagnostics.h"

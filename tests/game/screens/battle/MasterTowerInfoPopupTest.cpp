@@ -1,4 +1,4 @@
-#include "game/widgets/LayerMasterTowerInfoPopup.h"
+#include "game/screens/battle/LayerMasterTowerInfoPopup.h"
 #include "platform/engine/ui/Text.h"
 #include "support/game/DrivenGame.h"
 

@@ -1,11 +1,11 @@
-#include "game/shell/home/LayerHome.h"
+#include "game/screens/lobby/LayerHome.h"
 
 #include "game/managers/BgmManager.h"
 #include "game/managers/CharacterManager.h"
-#include "game/managers/InGameInfo.h"
 #include "game/managers/TutorialManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
+#include "game/record/InGameInfo.h"
 #include "game/shell/MyApplication.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/services/Settings.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/pvp/VexloTowerMini.h"
+#include "game/versus/VexloTowerMini.h"
 #include "platform/engine/scene/Geometry.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 
 #include "framework/util/UsefulFunction.h"
 #include "game/data/ResourceManager.h"

@@ -1,4 +1,4 @@
-#include "game/widgets/UiAnimatedButton.h"
+#include "game/shell/UiAnimatedButton.h"
 
 #include "game/shell/LayerBase.h"
 #include "platform/engine/timeline/Timeline.h"

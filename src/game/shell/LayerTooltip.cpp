@@ -1,7 +1,7 @@
-#include "game/widgets/LayerTooltip.h"
+#include "game/shell/LayerTooltip.h"
 
 #include "game/shell/LayerAnimation.h"
-#include "game/widgets/UiMenuTooltip.h"
+#include "game/shell/UiMenuTooltip.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/Text.h"
 

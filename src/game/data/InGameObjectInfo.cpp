@@ -1,4 +1,4 @@
-#include "game/battle/stage/InGameObjectInfo.h"
+#include "game/data/InGameObjectInfo.h"
 
 namespace {
 

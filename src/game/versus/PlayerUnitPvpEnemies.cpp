@@ -1,4 +1,4 @@
-#include "game/pvp/PlayerUnitPvp.h"
+#include "game/versus/PlayerUnitPvp.h"
 
 #include "game/battle/board/PlayerUnitVexloDefense.h"
 #include "game/battle/field/CUnitBase.h"
@@ -11,8 +11,8 @@
 #include "game/data/DataEnemyList.h"
 #include "game/data/EnemyType.h"
 #include "game/data/ResourceManager.h"
-#include "game/shell/ScreenHelpers.h"
 #include "game/widgets/CSpriteAnimation.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "game/widgets/TinyCsb.h"
 #include "game/widgets/UiUtil.h"
 #include "platform/engine/actions/Actions.h"

@@ -1,4 +1,4 @@
-#include "game/widgets/UiMenuFourState.h"
+#include "game/shell/UiMenuFourState.h"
 
 #include "game/shell/LayerBase.h"
 #include "platform/engine/base/Diagnostics.h"

@@ -1,4 +1,4 @@
-#include "game/widgets/LayerMasterTowerInfoPopup.h"
+#include "game/screens/battle/LayerMasterTowerInfoPopup.h"
 
 #include "game/managers/TutorialManager.h"
 #include "game/widgets/UiTextMultiColor.h"

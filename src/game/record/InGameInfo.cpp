@@ -1,4 +1,4 @@
-#include "game/managers/InGameInfo.h"
+#include "game/record/InGameInfo.h"
 
 void InGameInfo::countExtraModes()
 {

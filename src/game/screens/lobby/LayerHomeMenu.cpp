@@ -1,4 +1,4 @@
-#include "game/shell/home/LayerHome.h"
+#include "game/screens/lobby/LayerHome.h"
 
 #include "game/managers/ItemManager.h"
 #include "game/managers/QuestManager.h"

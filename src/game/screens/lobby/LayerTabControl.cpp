@@ -1,4 +1,4 @@
-#include "game/shell/home/LayerTabControl.h"
+#include "game/screens/lobby/LayerTabControl.h"
 
 #include "game/data/UtilManager.h"
 #include "platform/engine/base/Diagnostics.h"
