@@ -28,11 +28,10 @@ LEVELS = [
 # What a lower folder still includes from above, until it asks through the seam in core/ instead.
 ALLOWED = {
     ("battle/rules/LayerInGameInterface.cpp", "game/shell/LayerBase.h"),
-    ("data/DataDungeonList.cpp", "game/widgets/UiUtil.h"),
     ("data/DataDungeonListLookups.cpp", "game/record/CUserManager.h"),
     ("data/DataItemListDrops.cpp", "game/record/CUserManager.h"),
-    ("data/DataItemOptionList.cpp", "game/widgets/UiUtil.h"),
     ("data/DataItemSetListDraws.cpp", "game/record/CUserManager.h"),
+    ("data/UiUtilPaths.cpp", "game/shell/MyApplication.h"),
     ("managers/TutorialManager.cpp", "game/shell/LayerBase.h"),
     ("managers/TutorialManager.cpp", "game/shell/MyApplication.h"),
     ("managers/TutorialManagerActions.cpp", "game/battle/board/PlayerBase.h"),
@@ -57,7 +56,6 @@ ALLOWED = {
     ("record/CUserManagerRewards.cpp", "game/managers/UserManagerHelper.h"),
     ("shell/LayerBaseInput.cpp", "game/screens/operator/LayerCheatAnywhere.h"),
     ("shell/SceneBase.cpp", "game/screens/operator/LayerCheatAnywhere.h"),
-    ("widgets/UiUtilPaths.cpp", "game/shell/MyApplication.h"),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"(game/([^/"]+)/[^"]+)"', re.MULTILINE)

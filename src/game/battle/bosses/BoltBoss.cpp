@@ -6,9 +6,9 @@
 #include "game/battle/field/Countdown.h"
 #include "game/battle/field/SmoothedTurn.h"
 #include "game/data/InGameObjectInfo.h"
+#include "game/data/UiUtil.h"
 #include "game/widgets/CSpriteAnimation.h"
 #include "game/widgets/ScreenHelpers.h"
-#include "game/widgets/UiUtil.h"
 
 #include <algorithm>
 #include <limits>

@@ -9,10 +9,10 @@
 #include "game/core/CGameStatus.h"
 #include "game/data/DataEnemy.h"
 #include "game/data/InGameObjectInfo.h"
+#include "game/data/UiUtil.h"
 #include "game/record/InGameInfo.h"
 #include "game/widgets/CSpriteAnimation.h"
 #include "game/widgets/ScreenHelpers.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/timeline/Timeline.h"
 #include "platform/engine/ui/Text.h"
 

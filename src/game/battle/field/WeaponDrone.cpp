@@ -4,9 +4,9 @@
 #include "game/battle/field/CsbPlayer.h"
 #include "game/battle/field/PlayerUnit.h"
 #include "game/data/InGameObjectInfo.h"
+#include "game/data/UiUtil.h"
 #include "game/record/InGameInfo.h"
 #include "game/widgets/ScreenHelpers.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/scene/Sprite.h"
 

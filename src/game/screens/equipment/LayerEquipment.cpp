@@ -3,6 +3,7 @@
 #include "game/core/CGameStatus.h"
 #include "game/data/DataItem.h"
 #include "game/data/ResourceManager.h"
+#include "game/data/UiUtil.h"
 #include "game/managers/CharacterManager.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/TutorialManager.h"
@@ -10,7 +11,6 @@
 #include "game/record/CUserManager.h"
 #include "game/screens/equipment/InventoryView.h"
 #include "game/screens/lobby/LayerHome.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/timeline/Timeline.h"
 #include "platform/engine/ui/Widget.h"
 

@@ -4,6 +4,7 @@
 #include "game/data/DataDungeon.h"
 #include "game/data/DataDungeonList.h"
 #include "game/data/ResourceManager.h"
+#include "game/data/UiUtil.h"
 #include "game/managers/CharacterManager.h"
 #include "game/managers/LeagueManager.h"
 #include "game/managers/UserInfoManager.h"
@@ -14,7 +15,6 @@
 #include "game/screens/league/LayerLeagueInfiniteRoom.h"
 #include "game/screens/league/LayerLeagueRankRoom.h"
 #include "game/screens/lobby/GameStart.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <set>

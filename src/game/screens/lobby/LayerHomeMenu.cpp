@@ -1,11 +1,11 @@
 #include "game/screens/lobby/LayerHome.h"
 
+#include "game/data/UiUtil.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/QuestManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/lobby/LayerHomePageBase.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/Widget.h"
 

@@ -1,4 +1,4 @@
-#include "game/widgets/UiUtil.h"
+#include "game/data/UiUtil.h"
 
 #include "game/core/EnumValue.h"
 #include "game/data/ResourceManager.h"

@@ -2,7 +2,7 @@
 
 #include "game/data/EquipmentIndex.h"
 #include "game/data/ItemIndex.h"
-#include "game/widgets/UiTypes.h"
+#include "game/data/UiTypes.h"
 #include "platform/engine/scene/Color.h"
 #include "platform/engine/scene/Geometry.h"
 

@@ -1,7 +1,7 @@
-#include "game/widgets/UiUtil.h"
+#include "game/data/UiUtil.h"
 
 #include "game/data/InGameObjectInfo.h"
-#include "game/widgets/ScreenHelpers.h"
+#include "game/data/TextFormat.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/scenefile/SceneFile.h"
 

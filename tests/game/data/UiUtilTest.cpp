@@ -1,4 +1,4 @@
-#include "game/widgets/UiUtil.h"
+#include "game/data/UiUtil.h"
 
 #include "game/data/GameMode.h"
 #include "game/data/GameRule.h"

@@ -1,8 +1,8 @@
-#include "game/widgets/UiUtil.h"
+#include "game/data/UiUtil.h"
 
 #include "framework/util/UsefulFunction.h"
 #include "game/data/ItemType.h"
-#include "game/widgets/ScreenHelpers.h"
+#include "game/data/TextFormat.h"
 
 #include <array>
 

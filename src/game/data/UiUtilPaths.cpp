@@ -1,4 +1,4 @@
-#include "game/widgets/UiUtil.h"
+#include "game/data/UiUtil.h"
 
 #include "game/data/EquipmentIndex.h"
 #include "game/data/GameMode.h"
@@ -6,9 +6,9 @@
 #include "game/data/OptionType.h"
 #include "game/data/ShopType.h"
 #include "game/data/SkillType.h"
+#include "game/data/SpriteAniType.h"
+#include "game/data/TextFormat.h"
 #include "game/shell/MyApplication.h"
-#include "game/widgets/ScreenHelpers.h"
-#include "game/widgets/SpriteAniType.h"
 #include "platform/engine/base/Diagnostics.h"
 
 namespace {
