@@ -4,7 +4,7 @@
 #include "game/core/CGameStatus.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/pvp/PhotonManager.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/LoadingBar.h"
 #include "platform/engine/ui/Text.h"

@@ -7,7 +7,7 @@
 #include "game/managers/UserInfoManager.h"
 #include "game/pvp/PhotonManager.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/app/Engine.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ImageView.h"

@@ -2,10 +2,10 @@
 
 #include "game/data/DataItem.h"
 #include "game/data/DataRanking.h"
+#include "game/data/UiUtil.h"
 #include "game/managers/RankingManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ImageView.h"
 #include "platform/engine/ui/Text.h"
