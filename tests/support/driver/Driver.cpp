@@ -106,6 +106,13 @@ void Driver::run(const std::string& script, const std::string& scriptName, int l
         currentLine_ = outerLine == 0 ? number : outerLine;
         try {
             runLine(line);
+        } catch (const RestartRequest&) {
+            // The new process goes on after a line of the outermost script, and would skip the rest of this one.
+            if (outerLine == 0)
+                throw;
+            currentLine_ = outerLine;
+            throw Failure(scriptName + ":" + std::to_string(number) + ": " + line +
+                          "\n  a restart cannot go on inside an included script");
         } catch (const std::exception& error) {
             currentLine_ = outerLine;
             throw Failure(scriptName + ":" + std::to_string(number) + ": " + line + "\n  " + error.what());
