@@ -16,6 +16,8 @@ constexpr size_t kMaxRequestBytes = 1024 * 1024;
 constexpr size_t kMaxReplyBytes = 16 * 1024 * 1024;
 constexpr size_t kMaxRequestsInFlight = 32;
 constexpr size_t kMaxListeners = 64;
+// Listeners of one account on all its links together.
+constexpr size_t kMaxListenersPerAccount = 64;
 
 // What the server lets one link and all links have on the way to them, and how much one commit's answers may read. A
 // link with more answers on the way than its budget gets no further answers until it has taken those in.
