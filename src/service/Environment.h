@@ -26,6 +26,8 @@ struct Environment {
     int deviceSignInsPerAddress = protocol::kDefaultDeviceSignInsPerAddress;
     // What a player's own record may hold.
     size_t recordQuotaBytes = protocol::kDefaultRecordQuotaBytes;
+    // What a player may add outside the record.
+    size_t outsideQuotaBytes = protocol::kDefaultOutsideQuotaBytes;
 
     int64_t seconds() const { return now() / 1000; }
     void notice(const std::string& line) const { log(Severity::Notice, line); }

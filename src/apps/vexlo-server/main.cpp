@@ -98,6 +98,11 @@ int main(int argc, char** argv)
         ->check(CLI::PositiveNumber)
         ->type_name("BYTES")
         ->capture_default_str();
+    app.add_option("--outside-quota", environment.outsideQuotaBytes,
+                   "The bytes that a player may add outside the record: best entries, logs, counters")
+        ->check(CLI::PositiveNumber)
+        ->type_name("BYTES")
+        ->capture_default_str();
     CLI::Option* certificate = app.add_option("--tls-cert", options.tlsCertificate, "The certificate chain, as PEM")
                                    ->check(CLI::Validator(CLI::ExistingFile).description(""))
                                    ->type_name("FILE");

@@ -59,12 +59,20 @@ constexpr int kDefaultDeviceSignInsPerAddress = 30;
 // of the game takes about 190 KB in 3,300 values; this is the server's default, which --record-quota changes.
 constexpr size_t kDefaultRecordQuotaBytes = 4 * 1024 * 1024;
 
+// What a player may add outside the record, in all: best-list entries, join logs, logs and the league counters that
+// they make. The server's default, which --outside-quota changes.
+constexpr size_t kDefaultOutsideQuotaBytes = 1024 * 1024;
+// Writers (each run of a client) whose last write an account's receipts tell; the oldest beyond them are forgotten.
+constexpr int kMaxReceiptsPerAccount = 16;
+
 // What a player may write outside the record. A best-list entry, /ranking/ri<n>/best/<uid>, holds a whole "score"
 // within 32 bits, a "nick" and a "data" text; a join log and a log entry hold one text each.
 constexpr size_t kMaxNickBytes = 64;
 constexpr size_t kMaxBestDataBytes = 1024;
 constexpr size_t kMaxJoinLogBytes = 64;
 constexpr size_t kMaxLogBytes = 1024;
+// A log's category: letters, digits and underscores.
+constexpr size_t kMaxLogCategoryBytes = 32;
 // The rankings ri0 to ri99 and their score buckets bi0 to bi999.
 constexpr int kRankingCount = 100;
 constexpr int kRankingBucketCount = 1000;

@@ -45,7 +45,8 @@ std::function<void(const StoreError&)> reportFailure(SessionPtr session, uint64_
 } // namespace
 
 DatabaseDesk::DatabaseDesk(StoreWorker& worker, const Environment& environment, std::shared_ptr<AnswerEncoder> encoder)
-    : _worker(worker), _environment(environment), _encoder(std::move(encoder)), _quota(environment.recordQuotaBytes)
+    : _worker(worker), _environment(environment), _encoder(std::move(encoder)), _quota(environment.recordQuotaBytes),
+      _outsideQuota(environment.outsideQuotaBytes)
 {
     // What other processes write is noticed by looking again, as if the root had changed.
     const auto lookAgain = [this](Store&) -> AfterCommit {
@@ -160,6 +161,8 @@ Answer DatabaseDesk::tryWrite(Store& store, const Write& write)
         _quota.forget(write.changes);
     } else if (const auto excess = _quota.admit(store.tree(), write.uid, write.changes)) {
         return refuse(write.uid, Refusal(kErrorTooLarge, *excess), {});
+    } else if (const auto beyond = _outsideQuota.admit(store, write.uid, write.changes)) {
+        return refuse(write.uid, Refusal(kErrorTooLarge, *beyond), {});
     }
     store.tree().apply(write.changes);
     return Answer::success();

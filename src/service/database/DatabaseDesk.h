@@ -2,6 +2,7 @@
 
 #include "service/Session.h"
 #include "service/database/AccessRules.h"
+#include "service/database/OutsideQuota.h"
 #include "service/database/RecordQuota.h"
 #include "service/store/StoreWorker.h"
 
@@ -127,6 +128,7 @@ private:
     const std::shared_ptr<AnswerEncoder> _encoder;
     AccessRules _rules;
     RecordQuota _quota;
+    OutsideQuota _outsideQuota;
     // By user id: the last second in which a refusal was logged, and how many have not been since.
     std::unordered_map<std::string, std::pair<int64_t, size_t>> _refusalsLogged;
     // The store's thread enters and reads the listeners, and the thread that tells the outcomes sends to them.
