@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/protocol/Limits.h"
+#include "service/LogThrottle.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace service {
@@ -31,6 +33,14 @@ struct Environment {
 
     int64_t seconds() const { return now() / 1000; }
     void notice(const std::string& line) const { log(Severity::Notice, line); }
+    // For a line that what comes from outside causes: `source`, the far end's network address, may cause only so
+    // many a second.
+    void noticeFrom(const std::string& source, const std::string& line) const
+    {
+        if (const auto admitted = throttle->admit(source, line, now()))
+            notice(*admitted);
+    }
+    std::shared_ptr<LogThrottle> throttle = std::make_shared<LogThrottle>();
     void error(const std::string& line) const { log(Severity::Error, line); }
 };
 

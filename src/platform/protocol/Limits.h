@@ -42,6 +42,16 @@ constexpr int kMaxKeptPlaces = 4;
 // Rooms that the relay holds at once, for all accounts together.
 constexpr size_t kMaxRooms = 50'000;
 
+// Rooms that a random search finds: those made within this time, as long as the game waits in a room before it
+// searches again, and of them the oldest so many that have a property that it asks for.
+constexpr std::chrono::seconds kRoomOfferTime{60};
+constexpr size_t kMaxRoomsLookedAt = 64;
+
+// Lines that what comes from one network address may add to the server's log a second, on average and at once; what
+// is left out is counted in the next line.
+constexpr int kMaxLogLinesPerSecond = 10;
+constexpr int kMaxLogLineBurst = 40;
+
 // A link on which nobody has signed in for this long is closed.
 constexpr std::chrono::seconds kSignInDeadline{30};
 // Sign-ins that an account keeps; a new one revokes the oldest beyond them.

@@ -125,7 +125,7 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, Resume request)
         return [this, attempt, digest, uid = store.findTokenOwner(digest)] {
             if (!uid)
                 return refuse(attempt, kAuthErrorInvalidUserToken, "the sign-in is no longer valid");
-            _environment.notice(attempt.session->address() + " is back as " + *uid);
+            _environment.noticeFrom(attempt.session->address(), attempt.session->address() + " is back as " + *uid);
             attempt.session->setUser(*uid, digest);
             attempt.session->endSignIn(false);
             attempt.session->answer(attempt.id, Answer::success());
@@ -136,7 +136,7 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, Resume request)
 void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignOut request)
 {
     if (const std::string uid = session->uid(); !uid.empty())
-        _environment.notice(uid + " signed out");
+        _environment.noticeFrom(session->address(), uid + " signed out");
     session->setUser({}, {});
 
     const auto revoke = [session, id, digest = digestOf(request.token)](Store& store) -> AfterCommit {
@@ -202,7 +202,7 @@ AfterCommit AccountDesk::issueToken(Store& store, const Attempt& attempt, const 
             _attemptsByAddress.forgive(attempt.session->address());
             _attemptsByAccount.forgive(attemptKey(attempt));
         }
-        _environment.notice(attempt.session->address() + " signed in as " + uid);
+        _environment.noticeFrom(attempt.session->address(), attempt.session->address() + " signed in as " + uid);
         attempt.session->setUser(uid, digestOf(token));
         attempt.session->endSignIn(false);
         attempt.session->answer(
@@ -212,7 +212,7 @@ AfterCommit AccountDesk::issueToken(Store& store, const Attempt& attempt, const 
 
 void AccountDesk::refuse(const Attempt& attempt, int error, const std::string& message)
 {
-    _environment.notice(attempt.session->address() + " failed to sign in: " + message);
+    _environment.noticeFrom(attempt.session->address(), attempt.session->address() + " failed to sign in: " + message);
     const int failures = attempt.session->endSignIn(true);
     attempt.session->answer(attempt.id, Answer::failure(error, message));
     if (failures >= kFailuresPerLink)

@@ -223,8 +223,8 @@ void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Listen listen)
         noteListenerCount();
         return [this, session, id, answer, overCap, key, serial] {
             if (overCap)
-                _environment.notice(session->address() + " (" + session->uid() +
-                                    ") was refused a listener: " + *overCap);
+                _environment.noticeFrom(session->address(), session->address() + " (" + session->uid() +
+                                                                ") was refused a listener: " + *overCap);
             // The first value is what later ones are compared with, unless one of those has been sent already.
             const auto send = [this, session, id, answer, key, serial](const Session::SlotPtr& slot) {
                 const std::string encoded = Session::encodeWithoutId(*answer);

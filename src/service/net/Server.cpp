@@ -272,7 +272,8 @@ private:
         channel.tcp().close();
         _service->close(*session);
         const std::string uid = session->uid();
-        _service->environment().notice(session->address() + (uid.empty() ? "" : " (" + uid + ')') + " left: " + reason);
+        _service->environment().noticeFrom(
+            session->address(), session->address() + (uid.empty() ? "" : " (" + uid + ')') + " left: " + reason);
         _peers.erase(peer.get());
         _ledger->leave(peer.get());
         stopIfDone();
@@ -387,7 +388,7 @@ private:
     void refuse(tcp::socket& socket, const std::string& address)
     {
         const std::string why = "more than " + std::to_string(_addresses.allowed()) + " links from one address";
-        _service.environment().notice(address + " may not open a link: " + why);
+        _service.environment().noticeFrom(address, address + " may not open a link: " + why);
         if (!_tls) {
             const std::string response =
                 "HTTP/1.1 429 Too Many Requests\r\nConnection: close\r\nContent-Length: " + std::to_string(why.size()) +
