@@ -26,12 +26,19 @@ struct Environment {
     // a proxy, which all links seem to come from, raises them.
     int linksPerAddress = protocol::kDefaultLinksPerAddress;
     int deviceSignInsPerAddress = protocol::kDefaultDeviceSignInsPerAddress;
+    // Addresses are also counted by their network, the first so many bits of an IPv4 or IPv6 address, which may do
+    // as much as so many addresses together.
+    int networkBits4 = protocol::kDefaultNetworkBits4;
+    int networkBits6 = protocol::kDefaultNetworkBits6;
+    int addressesPerNetwork = protocol::kDefaultAddressesPerNetwork;
     // What a player's own record may hold.
     size_t recordQuotaBytes = protocol::kDefaultRecordQuotaBytes;
     // What a player may add outside the record.
     size_t outsideQuotaBytes = protocol::kDefaultOutsideQuotaBytes;
 
     int64_t seconds() const { return now() / 1000; }
+    // The network that an address lies in, as a text; the address itself if it is not one of IP.
+    std::string networkOf(const std::string& address) const;
     void notice(const std::string& line) const { log(Severity::Notice, line); }
     // For a line that what comes from outside causes: `source`, the far end's network address, may cause only so
     // many a second.

@@ -210,7 +210,7 @@ size_t Session::bytesInFlight() const
 {
     size_t bytes = _heldAnswerBytes;
     if (const auto peer = _peer.lock())
-        bytes += peer->queuedBytes();
+        bytes += peer->queuedBytes() + peer->partialBytes();
     const std::lock_guard lock(_mutex);
     return std::accumulate(_openRequestBytes.begin(), _openRequestBytes.end(), bytes);
 }

@@ -29,6 +29,8 @@ public:
     // Of what it was sent, how much it has not taken in yet, and since when it has taken in nothing (the epoch while
     // it has nothing to take in).
     virtual size_t queuedBytes() const { return 0; }
+    // Of a message that is coming in, what has come so far.
+    virtual size_t partialBytes() const { return 0; }
     virtual std::chrono::steady_clock::time_point waitingSince() const { return {}; }
 };
 

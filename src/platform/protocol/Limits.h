@@ -64,6 +64,20 @@ constexpr int kMaxPasswordAttemptsPerAddress = 60;
 // open at once, and device sign-ins a minute.
 constexpr int kDefaultLinksPerAddress = 64;
 constexpr int kDefaultDeviceSignInsPerAddress = 30;
+// Addresses are also counted by network: the first 24 bits of an IPv4 address, the first 64 of an IPv6 one. A network
+// may do as much as this many addresses, in each of the bounds of an address.
+constexpr int kDefaultNetworkBits4 = 24;
+constexpr int kDefaultNetworkBits6 = 64;
+constexpr int kDefaultAddressesPerNetwork = 8;
+// E-mail accounts that one address may make in an hour; making one forgives nothing.
+constexpr int kMaxSignUpsPerAddressPerHour = 30;
+// Password checks for one e-mail address from one network that may wait for the hasher at once; and passwords that
+// may wait to be hashed or checked, from one network and in all. Networks take turns.
+constexpr int kMaxPasswordChecksWaiting = 2;
+constexpr size_t kMaxPasswordHashesWaitingFromOneNetwork = 32;
+constexpr size_t kMaxPasswordHashesWaiting = 128;
+// A message that has begun to arrive must have arrived whole within this time, before sign-in and after.
+constexpr std::chrono::seconds kMessageDeadline{20};
 
 // What a player's own record, /users/<uid>, may hold: the bytes of every value's path and text. A full inventory
 // of the game takes about 190 KB in 3,300 values; this is the server's default, which --record-quota changes.
