@@ -1,4 +1,5 @@
-"""The game's rooms include only what lies below them, so that a change to a screen rebuilds no table or manager."""
+"""The game's rooms stand one on another: each folder includes only from itself and the folders below it, so that a
+change to a screen rebuilds no table or manager and a test of a manager needs none of the screens."""
 
 import pathlib
 import re
@@ -7,60 +8,74 @@ import unittest
 
 GAME = pathlib.Path(__file__).resolve().parents[2] / "src" / "game"
 
-# The folders of the game, lowest first. A folder includes from its own level and those below; the folders of one
-# level lean on one another.
+# The folders of the game, lowest first, one to a level.
 LEVELS = [
-    {"core"},
-    {"data", "record", "online", "managers"},
-    {"battle", "pvp", "widgets", "shell", "screens", "reserve"},
+    "core",
+    "data",
+    "record",
+    "online",
+    "pvp",
+    "managers",
+    "widgets",
+    "battle",
+    "versus",
+    "shell",
+    "screens",
+    "reserve",
+    "startup",
 ]
-# Within the top level the battle knows its screen only through LayerInGameInterface.
-NEVER = {"battle": {"screens", "reserve"}, "pvp": {"screens", "reserve"}}
 
-# What a lower folder may still include from above, and why.
+# What a lower folder still includes from above, until it asks through the seam in core/ instead.
 ALLOWED = {
-    # Anyone may post a scene message.
-    ("*", "game/shell/MyApplication.h"),
-    # The tutorial drives the screen it runs on, and the battle through its interface and the board.
-    ("managers/TutorialManager.cpp", "game/shell/LayerBase.h"),
-    ("managers/TutorialManagerActions.cpp", "game/shell/LayerBase.h"),
-    ("managers/TutorialManagerActions.cpp", "game/battle/board/PlayerBase.h"),
-    ("managers/TutorialManagerActions.cpp", "game/battle/rules/LayerInGameInterface.h"),
-    # The user's managers own the PvP manager.
-    ("managers/UserInfoManager.cpp", "game/pvp/PhotonManager.h"),
-    # Two tables turn their texts into a picture path and a colour as the widgets do.
-    ("data/DataDungeonList.cpp", "game/widgets/UiUtil.h"),
-    ("data/DataItemOptionList.cpp", "game/widgets/UiUtil.h"),
+    ("data/DataDungeonListLookups.cpp", "game/record/CUserManager.h"),
+    ("data/DataItemListDrops.cpp", "game/record/CUserManager.h"),
+    ("data/DataItemSetListDraws.cpp", "game/record/CUserManager.h"),
+    ("online/FirebaseDbManagerRankings.cpp", "game/managers/LeagueManager.h"),
+    ("online/FirebaseDbManagerRankings.cpp", "game/managers/RankingManager.h"),
+    ("online/FirebaseDbManagerRankings.cpp", "game/managers/UserInfoManager.h"),
+    ("pvp/PhotonManager.cpp", "game/managers/UserInfoManager.h"),
+    ("pvp/PhotonManagerGame.cpp", "game/managers/UserInfoManager.h"),
+    ("record/CUserManager.cpp", "game/managers/QuestManager.h"),
+    ("record/CUserManager.cpp", "game/managers/UserInfoManager.h"),
+    ("record/CUserManager.cpp", "game/online/FirebaseDbManager.h"),
+    ("record/CUserManagerCensus.cpp", "game/managers/LeagueManager.h"),
+    ("record/CUserManagerCensus.cpp", "game/managers/UserInfoManager.h"),
+    ("record/CUserManagerLoading.cpp", "game/managers/CSoundManager.h"),
+    ("record/CUserManagerLoading.cpp", "game/managers/UserInfoManager.h"),
+    ("record/CUserManagerRewards.cpp", "game/managers/UserManagerHelper.h"),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"(game/([^/"]+)/[^"]+)"', re.MULTILINE)
 
 
-def level_of(folder):
-    return next((index for index, folders in enumerate(LEVELS) if folder in folders), None)
+def level_of(folder, levels):
+    return levels.index(folder) if folder in levels else None
 
 
-def reaches_up(game):
-    """Every include of a file of the game that reaches a folder it may not use, as 'file: header'."""
+def reaches_up(game, levels=LEVELS, allowed=frozenset(ALLOWED)):
+    """Every include of a file of the game that reaches a folder above its own, as 'file: header'."""
     found = []
     for path in sorted(game.rglob("*")):
         if path.suffix not in (".h", ".cpp"):
             continue
         name = path.relative_to(game).as_posix()
-        folder = name.split("/")[0]
-        level = level_of(folder)
+        level = level_of(name.split("/")[0], levels)
         if level is None:
             found.append(f"{name}: its folder is in no level")
             continue
         for header, target in INCLUDE.findall(path.read_text(encoding="utf-8")):
-            target_level = level_of(target)
-            fits = target_level is not None and target_level <= level and target not in NEVER.get(folder, ())
-            if not fits and (name, header) not in ALLOWED and ("*", header) not in ALLOWED:
+            target_level = level_of(target, levels)
+            if (target_level is None or target_level > level) and (name, header) not in allowed:
                 found.append(f"{name}: {header}")
     return found
 
 
 class RoomTest(unittest.TestCase):
+    def test_every_folder_has_one_level(self):
+        folders = {path.name for path in GAME.iterdir() if path.is_dir()}
+        self.assertEqual(sorted(folders), sorted(LEVELS))
+        self.assertEqual(len(LEVELS), len(set(LEVELS)))
+
     def test_no_room_of_the_game_reaches_up(self):
         self.assertEqual(reaches_up(GAME), [])
 
@@ -69,22 +84,31 @@ class RoomTest(unittest.TestCase):
             game = pathlib.Path(folder)
             files = {
                 "core/Floor.h": '#include "game/core/Other.h"\n',
-                "data/Table.cpp": '#include "game/screens/lobby/LayerLobby.h"\n#include "game/shell/MyApplication.h"\n',
-                "battle/board/Board.cpp": '#include "game/shell/LayerBase.h"\n#include "game/screens/battle/Hud.h"\n',
-                "managers/TutorialManager.cpp": '#include "game/shell/LayerBase.h"\n',
+                "data/Table.cpp": '#include "game/core/Floor.h"\n#include "game/record/UserDb.h"\n',
+                "record/UserDb.h": '#include "game/data/Table.h"\n',
+                "shell/LayerBase.cpp": '#include "game/screens/lobby/LayerLobby.h"\n#include "game/data/Table.h"\n',
+                "screens/lobby/LayerLobby.cpp": '#include "game/shell/LayerBase.h"\n#include "game/nowhere/X.h"\n',
                 "unknown/Thing.h": "",
             }
             for name, text in files.items():
                 (game / name).parent.mkdir(parents=True, exist_ok=True)
                 (game / name).write_text(text, encoding="utf-8")
+            levels = ["core", "data", "record", "shell", "screens"]
             self.assertEqual(
-                reaches_up(game),
+                reaches_up(game, levels, frozenset()),
                 [
-                    "battle/board/Board.cpp: game/screens/battle/Hud.h",
-                    "data/Table.cpp: game/screens/lobby/LayerLobby.h",
+                    "data/Table.cpp: game/record/UserDb.h",
+                    "screens/lobby/LayerLobby.cpp: game/nowhere/X.h",
+                    "shell/LayerBase.cpp: game/screens/lobby/LayerLobby.h",
                     "unknown/Thing.h: its folder is in no level",
                 ],
             )
+            # Nothing but the order decides: the same files pass once no include reaches up.
+            (game / "data/Table.cpp").write_text('#include "game/core/Floor.h"\n', encoding="utf-8")
+            (game / "shell/LayerBase.cpp").write_text('#include "game/data/Table.h"\n', encoding="utf-8")
+            (game / "screens/lobby/LayerLobby.cpp").write_text('#include "game/shell/LayerBase.h"\n', encoding="utf-8")
+            (game / "unknown/Thing.h").unlink()
+            self.assertEqual(reaches_up(game, levels, frozenset()), [])
 
 
 if __name__ == "__main__":

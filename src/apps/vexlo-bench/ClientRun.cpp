@@ -11,7 +11,7 @@
 #include "game/record/ItemDb.h"
 #include "game/screens/operator/ServerDataType.h"
 #include "game/shell/LayerBase.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/app/Engine.h"
 #include "platform/engine/scene/Scene.h"
 #include "support/driver/Driver.h"

@@ -5,10 +5,10 @@
 #include "game/data/DataItem.h"
 #include "game/data/DataRankingList.h"
 #include "game/data/ResourceManager.h"
-#include "game/managers/InGameInfo.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
 #include "game/record/CloudGateway.h"
+#include "game/record/InGameInfo.h"
 #include "platform/cloud/DataSnapshot.h"
 #include "platform/engine/base/Diagnostics.h"
 

@@ -2,13 +2,13 @@
 
 #include "framework/util/StringHelpers.h"
 #include "framework/util/UsefulFunction.h"
+#include "game/core/AppSeam.h"
 #include "game/core/CEnv.h"
 #include "game/core/DebugLog.h"
 #include "game/data/UtilManager.h"
 #include "game/managers/QuestManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/online/FirebaseDbManager.h"
-#include "game/shell/MyApplication.h"
 #include "platform/engine/services/Files.h"
 #include "platform/engine/services/KeyValueStore.h"
 #include "platform/engine/services/Settings.h"
@@ -74,7 +74,7 @@ bool CUserManager::setInitialDataToServer()
     common.last_visited_time = now;
     common.language = twoLetterCode(engine::System::languageCode());
     common.country = twoLetterCode(engine::System::countryCode());
-    common.app_version = MyApplication::getAppVersion();
+    common.app_version = appSeam().appVersion();
     common.today = now / kSecondsPerDay;
     common.refillAdAllowances();
 

@@ -3,7 +3,7 @@
 #include "framework/util/StringHelpers.h"
 #include "game/managers/LeagueManager.h"
 #include "game/managers/UserInfoManager.h"
-#include "game/online/CloudLog.h"
+#include "game/record/CloudLog.h"
 #include "game/record/NTreeRanking.h"
 #include "game/record/ServerReading.h"
 #include "platform/cloud/DataSnapshot.h"

@@ -1,7 +1,7 @@
 #include "game/record/CUserManager.h"
 
 #include "game/data/RewardItemInfo.h"
-#include "game/data/UserManagerHelper.h"
+#include "game/managers/UserManagerHelper.h"
 #include "game/record/CloudGateway.h"
 #include "platform/engine/base/Diagnostics.h"
 

@@ -4,7 +4,7 @@
 #include "game/data/DataItemOptionList.h"
 #include "game/data/ResourceManager.h"
 #include "game/record/ItemDb.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "game/data/DataItem.h"
 #include "game/record/ItemDb.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "game/widgets/UiTextMultiColor.h"
 #include "game/widgets/ValueTags.h"
 #include "platform/engine/ui/Text.h"
