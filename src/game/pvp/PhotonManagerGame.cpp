@@ -7,12 +7,12 @@
 #include "game/data/DataDungeonList.h"
 #include "game/data/GameMode.h"
 #include "game/data/ResourceManager.h"
-#include "game/managers/UserInfoManager.h"
 #include "game/pvp/NetworkLogic.h"
 #include "game/pvp/PhotonInGameLayerDelegate.h"
 #include "game/pvp/PhotonMatchLayerDelegate.h"
 #include "game/record/CUserManager.h"
 #include "game/record/InGameInfo.h"
+#include "game/record/ManagerHooks.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>
@@ -42,7 +42,7 @@ void PhotonManager::loadInGame()
     // The chapter comes from what the players said, so it may be one that the game does not have.
     DataDungeonList& stages = *ResourceManager::getInstance()->m_dungeonList;
     const int lastChapter = std::max(stages.getMaxChapterNo(GameMode::Normal), 1);
-    stages.updateMainDataDungeon(UserInfoManager::getInGameInfo()->mainStageData,
+    stages.updateMainDataDungeon(managerHooks().inGameInfo()->mainStageData,
                                  std::clamp(m_localPlayerData->agreedChapter, 1, lastChapter));
 
     m_state = State::Loading;
