@@ -1,6 +1,6 @@
 #include "apps/launcher/Launcher.h"
 
-#include "game/shell/AppDelegate.h"
+#include "game/startup/AppDelegate.h"
 #include "platform/engine/base/MainThread.h"
 #include "platform/engine/services/Settings.h"
 

@@ -1,5 +1,5 @@
 #include "apps/launcher/Launcher.h"
-#include "game/shell/AppDelegate.h"
+#include "game/startup/AppDelegate.h"
 #include "platform/engine/audio/Audio.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/services/System.h"

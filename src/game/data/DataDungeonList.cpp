@@ -4,7 +4,7 @@
 #include "framework/util/UsefulFunction.h"
 #include "game/data/BuiltInHashes.h"
 #include "game/data/DataTableSupport.h"
-#include "game/widgets/UiUtil.h"
+#include "game/data/UiUtil.h"
 
 #include <algorithm>
 #include <set>

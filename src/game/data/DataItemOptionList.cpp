@@ -1,7 +1,7 @@
 #include "game/data/DataItemOptionList.h"
 
 #include "game/data/DataTableSupport.h"
-#include "game/widgets/UiUtil.h"
+#include "game/data/UiUtil.h"
 
 #include <algorithm>
 

@@ -6,11 +6,11 @@
 #include "game/data/DataCharacterList.h"
 #include "game/data/DataItem.h"
 #include "game/data/ResourceManager.h"
-#include "game/managers/InGameInfo.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/SumOfItemOptions.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
+#include "game/record/InGameInfo.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>

@@ -6,10 +6,10 @@
 #include "game/data/DataItemSetList.h"
 #include "game/data/DataQuest.h"
 #include "game/data/ResourceManager.h"
-#include "game/data/UserManagerHelper.h"
 #include "game/managers/CharacterManager.h"
 #include "game/managers/PreparedBigInteger.h"
 #include "game/managers/UserInfoManager.h"
+#include "game/managers/UserManagerHelper.h"
 #include "game/record/CUserManager.h"
 #include "platform/engine/base/Diagnostics.h"
 

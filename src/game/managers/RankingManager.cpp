@@ -5,10 +5,10 @@
 #include "game/data/DataItem.h"
 #include "game/data/DataRankingList.h"
 #include "game/data/ResourceManager.h"
-#include "game/managers/InGameInfo.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
 #include "game/record/CloudGateway.h"
+#include "game/record/InGameInfo.h"
 #include "platform/cloud/DataSnapshot.h"
 #include "platform/engine/base/Diagnostics.h"
 
@@ -51,6 +51,20 @@ RankingType progressRanking(GameMode mode)
     case GameMode::Hard: return HardProgress;
     case GameMode::Extreme: return ExtremeProgress;
     default: return None;
+    }
+}
+
+// Why a game of a mode that is ranked by score found no ranking; empty for the modes that are not ranked so.
+std::string_view whyUnranked(GameMode mode, GameRule eventRule)
+{
+    switch (mode) {
+    case GameMode::Normal:
+    case GameMode::Hard:
+    case GameMode::Extreme:
+        return eventRule == GameRule::None ? "no chapter ranking for this chapter" : "no ranking for this event rule";
+    case GameMode::LeagueInfinite: return "no infinite-league ranking for this league";
+    case GameMode::LeagueRank: return "no rank-league ranking for this league";
+    default: return {};
     }
 }
 
@@ -224,7 +238,15 @@ bool RankingManager::procScore(GameMode mode, GameRule eventRule, int score, int
 
     const RankingType type =
         getScoreRankingType(mode, eventRule, chapter, UserInfoManager::getInGameInfo()->leagueType);
-    if (!engine::verify(type != None) || !beatsBest(type, score))
+    if (type == None) {
+        // What was wrong with the game, then that it goes unrecorded.
+        if (const std::string_view why = whyUnranked(mode, eventRule); !why.empty()) {
+            engine::assertionFailed(why);
+            engine::assertionFailed("the game is recorded in no ranking");
+        }
+        return false;
+    }
+    if (!beatsBest(type, score))
         return false;
 
     saveNewBest(type, score,

@@ -2,7 +2,6 @@
 
 #include "game/managers/BgmManager.h"
 #include "game/managers/CharacterManager.h"
-#include "game/managers/InGameInfo.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/LeagueManager.h"
 #include "game/managers/QuestManager.h"
@@ -11,6 +10,7 @@
 #include "game/online/FirebaseDbManager.h"
 #include "game/pvp/PhotonManager.h"
 #include "game/record/CUserManager.h"
+#include "game/record/InGameInfo.h"
 #include "platform/engine/base/Diagnostics.h"
 
 UserInfoManager::UserInfoManager()

@@ -2,10 +2,10 @@
 
 #include "framework/util/StringHelpers.h"
 #include "game/core/SceneMessage.h"
-#include "game/online/CloudLog.h"
 #include "game/online/FirebaseDbValueListener.h"
 #include "game/online/Polling.h"
 #include "game/record/CUserManager.h"
+#include "game/record/CloudLog.h"
 #include "platform/cloud/Database.h"
 
 namespace {

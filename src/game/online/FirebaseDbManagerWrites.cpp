@@ -2,9 +2,9 @@
 
 #include "framework/util/StringHelpers.h"
 #include "game/core/SceneMessage.h"
-#include "game/online/CloudLog.h"
-#include "game/online/FirebaseDbEntry.h"
 #include "game/online/Polling.h"
+#include "game/record/CloudLog.h"
+#include "game/record/FirebaseDbEntry.h"
 #include "platform/cloud/Database.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "game/online/FirebaseDbValueListener.h"
 
-#include "game/online/CloudLog.h"
+#include "game/record/CloudLog.h"
 #include "platform/cloud/DataSnapshot.h"
 
 using firebase::Variant;

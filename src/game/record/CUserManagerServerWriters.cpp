@@ -2,7 +2,7 @@
 
 #include "framework/util/UsefulFunction.h"
 #include "game/core/SceneMessage.h"
-#include "game/online/CloudLog.h"
+#include "game/record/CloudLog.h"
 #include "platform/protocol/Variant.h"
 
 #include <cstdlib>

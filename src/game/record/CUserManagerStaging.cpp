@@ -1,7 +1,7 @@
 #include "game/record/CUserManager.h"
 
-#include "game/online/FirebaseDbEntry.h"
 #include "game/record/CloudGateway.h"
+#include "game/record/FirebaseDbEntry.h"
 #include "game/record/RecordLayout.h"
 #include "platform/engine/base/Diagnostics.h"
 

@@ -2,7 +2,7 @@
 
 #include "framework/util/StringHelpers.h"
 #include "framework/util/UsefulFunction.h"
-#include "game/online/CloudLog.h"
+#include "game/record/CloudLog.h"
 
 namespace ServerReading {
 

@@ -1,7 +1,7 @@
 #include "game/reserve/CAlmightyMenu.h"
 
 #include "game/reserve/DetailText.h"
-#include "game/shell/SceneTool.h"
+#include "game/reserve/SceneTool.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/scene/Scale9Sprite.h"
 

@@ -1,6 +1,6 @@
 #include "game/reserve/ChapterButton.h"
 
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/timeline/Timeline.h"
 #include "platform/engine/ui/ImageView.h"
 #include "platform/engine/ui/Text.h"

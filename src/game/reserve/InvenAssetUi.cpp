@@ -2,7 +2,7 @@
 
 #include "framework/util/UsefulFunction.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/Text.h"
 

@@ -2,7 +2,7 @@
 
 #include "game/data/DataItemList.h"
 #include "game/data/ResourceManager.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ImageView.h"
 #include "platform/engine/ui/Text.h"

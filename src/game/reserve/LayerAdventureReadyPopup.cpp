@@ -1,9 +1,9 @@
 #include "game/reserve/LayerAdventureReadyPopup.h"
 
+#include "game/data/UiUtil.h"
 #include "game/managers/TutorialManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/managers/stReservedShortcutInfo.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/Text.h"
 

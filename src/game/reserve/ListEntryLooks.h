@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/Widget.h"
 

@@ -1,6 +1,6 @@
 #include "game/reserve/ListViewItemLoader.h"
 
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/scenefile/SceneFile.h"
 #include "platform/engine/ui/Widget.h"
 

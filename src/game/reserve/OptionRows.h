@@ -3,7 +3,7 @@
 #include "game/data/DataItemOption.h"
 #include "game/data/DataItemOptionList.h"
 #include "game/data/ResourceManager.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ListView.h"
 

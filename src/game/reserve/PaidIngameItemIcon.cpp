@@ -1,8 +1,8 @@
 #include "game/reserve/PaidIngameItemIcon.h"
 
 #include "game/data/DataShop.h"
-#include "game/shell/ScreenHelpers.h"
-#include "game/widgets/UiUtil.h"
+#include "game/data/UiUtil.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/timeline/Timeline.h"
 #include "platform/engine/ui/ImageView.h"
 #include "platform/engine/ui/Widget.h"

@@ -1,8 +1,8 @@
 #include "game/reserve/TextAnimatedDeltaNumber.h"
 
+#include "game/data/UiUtil.h"
 #include "game/data/UtilManager.h"
-#include "game/shell/ScreenHelpers.h"
-#include "game/widgets/UiUtil.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/actions/Scheduler.h"
 #include "platform/engine/app/Engine.h"
 #include "platform/engine/ui/Text.h"

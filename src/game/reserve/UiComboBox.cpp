@@ -1,7 +1,7 @@
 #include "game/reserve/UiComboBox.h"
 
 #include "game/data/ResourceManager.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/app/Engine.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/Layout.h"

@@ -1,7 +1,7 @@
 #include "game/reserve/UiListviewItemBase.h"
 
-#include "game/shell/ScreenHelpers.h"
-#include "game/widgets/UiUtil.h"
+#include "game/data/UiUtil.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/ui/Widget.h"
 
 void UiListviewItemBase::AddButtonClickCallback(const std::string& childName, ButtonCallback callback)

@@ -1,6 +1,6 @@
 #include "game/reserve/UpgradeListUi.h"
 
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "game/widgets/UiTextMultiColor.h"
 #include "platform/engine/ui/ImageView.h"
 #include "platform/engine/ui/ScrollView.h"

@@ -1,10 +1,10 @@
 #include "game/shell/LayerBase.h"
 
 #include "game/core/CEnv.h"
+#include "game/data/UiUtil.h"
 #include "game/shell/LayerAnimation.h"
+#include "game/shell/LayerTooltip.h"
 #include "game/shell/home/LayerOutCommon.h"
-#include "game/widgets/LayerTooltip.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/app/Engine.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/scenefile/SceneFile.h"

@@ -4,7 +4,7 @@
 #include "game/core/SceneMessage.h"
 #include "game/core/ScreenData.h"
 #include "game/core/ShellTypes.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/base/Value.h"
 #include "platform/engine/input/Listeners.h"
 #include "platform/engine/scene/Layer.h"

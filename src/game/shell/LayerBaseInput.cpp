@@ -1,14 +1,14 @@
 #include "game/shell/LayerBase.h"
 
+#include "game/core/AppSeam.h"
 #include "game/core/DebugLog.h"
 #include "game/managers/TutorialManager.h"
-#include "game/screens/operator/LayerCheatAnywhere.h"
+#include "game/shell/LayerTooltip.h"
 #include "game/shell/LayerTouchSlipChecker.h"
 #include "game/shell/MyApplication.h"
 #include "game/shell/SceneBase.h"
 #include "game/shell/home/LayerOutCommon.h"
 #include "game/shell/popups/LayerCommonPopup.h"
-#include "game/widgets/LayerTooltip.h"
 #include "platform/engine/app/Engine.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/CheckBox.h"
@@ -206,7 +206,7 @@ bool LayerBase::GetBackClicked(engine::Key key)
     if (!_currentScene)
         return true;
     const LayerCheatAnywhere* console = _currentScene->GetCheatAnywhereLayer();
-    return !_currentScene->isVisibleNetworkingLayer() && !(console && console->isCheatLayerVisible());
+    return !_currentScene->isVisibleNetworkingLayer() && !(console && appSeam().consoleIsOpen(*console));
 }
 
 bool LayerBase::HandleMessage(const MessagePtr& message)

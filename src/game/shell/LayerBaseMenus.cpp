@@ -1,6 +1,6 @@
 #include "game/shell/LayerBase.h"
 
-#include "game/widgets/UiMenuFourState.h"
+#include "game/shell/UiMenuFourState.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ImageView.h"
 

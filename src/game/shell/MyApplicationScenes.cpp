@@ -2,8 +2,8 @@
 
 #include "game/core/CEnv.h"
 #include "game/managers/CSoundManager.h"
-#include "game/managers/InGameInfo.h"
 #include "game/managers/UserInfoManager.h"
+#include "game/record/InGameInfo.h"
 #include "game/shell/scenes/LayerLoading.h"
 #include "game/shell/scenes/SceneInGame.h"
 #include "game/shell/scenes/SceneLoading.h"

@@ -1,6 +1,6 @@
 #include "game/widgets/BackButton.h"
 
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/ui/Widget.h"
 
 using engine::ui::TouchPhase;

@@ -1,7 +1,7 @@
 #include "game/widgets/CSpriteAnimation.h"
 
-#include "game/managers/InGameInfo.h"
 #include "game/managers/UserInfoManager.h"
+#include "game/record/InGameInfo.h"
 #include "game/widgets/SpriteAnimationPreset.h"
 #include "platform/engine/actions/Actions.h"
 #include "platform/engine/base/Diagnostics.h"

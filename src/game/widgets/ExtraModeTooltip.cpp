@@ -1,6 +1,6 @@
 #include "game/widgets/ExtraModeTooltip.h"
 
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "game/widgets/UiTextMultiColor.h"
 #include "platform/engine/ui/Text.h"
 

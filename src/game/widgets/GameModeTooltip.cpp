@@ -2,9 +2,9 @@
 
 #include "game/data/GameMode.h"
 #include "game/data/ResourceManager.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/data/UiUtil.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "game/widgets/UiTextMultiColor.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/ui/Text.h"
 
 GameModeTooltip::GameModeTooltip(engine::Node* node) : m_node(node)

@@ -2,8 +2,8 @@
 
 #include "game/data/DataItemList.h"
 #include "game/data/ResourceManager.h"
-#include "game/shell/ScreenHelpers.h"
-#include "game/widgets/UiUtil.h"
+#include "game/data/UiUtil.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ImageView.h"
 #include "platform/engine/ui/Text.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/widgets/SpriteAniType.h"
+#include "game/data/SpriteAniType.h"
 #include "platform/engine/scene/Geometry.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "game/widgets/TitleLines.h"
 
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 
 void placeTitleLines(const engine::Node* screen, std::string_view labelName)
 {

@@ -1,6 +1,6 @@
 #include "game/widgets/UiEditBox.h"
 
-#include "game/widgets/UiUtil.h"
+#include "game/data/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ImageView.h"
 #include "platform/engine/ui/Text.h"

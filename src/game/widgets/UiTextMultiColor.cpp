@@ -1,8 +1,8 @@
 #include "game/widgets/UiTextMultiColor.h"
 
 #include "game/data/ResourceManager.h"
-#include "game/shell/ScreenHelpers.h"
-#include "game/widgets/UiUtil.h"
+#include "game/data/UiUtil.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/text/Utf8.h"
 #include "platform/engine/ui/Text.h"

@@ -1,7 +1,7 @@
 #include "game/widgets/ValueTags.h"
 
 #include "framework/util/StringHelpers.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 
 namespace {

@@ -322,17 +322,31 @@ std::string ownerOfListeners(const std::string& path)
 
 } // namespace
 
+// The paths that lie within another of the same owner are read with it, in its round: a write below nested
+// listeners reads the outermost of them once.
 void DatabaseDesk::postListenerReads(const std::set<std::string>& paths)
 {
+    std::map<std::string, std::set<std::string>> rounds;
     for (const std::string& path : paths) {
+        std::string_view outermost = path;
+        for (std::string_view above = path; !above.empty();) {
+            above = above.substr(0, above.rfind('/'));
+            if (paths.contains(std::string(above)) && ownerOfListeners(std::string(above)) == ownerOfListeners(path))
+                outermost = above;
+        }
+        rounds[std::string(outermost)].insert(path);
+    }
+    for (auto& [outermost, within] : rounds) {
         {
             const std::lock_guard lock(_listenersMutex);
-            if (const auto [round, isNew] = _rounds.try_emplace(path); !isNew) {
+            const auto [round, isNew] = _rounds.try_emplace(outermost);
+            round->second.paths.merge(within);
+            if (!isNew) {
                 round->second.isChangedMeanwhile = true;
                 continue;
             }
         }
-        postRound(path);
+        postRound(outermost);
     }
 }
 
@@ -357,19 +371,22 @@ void DatabaseDesk::finishRound(const std::string& path)
             _rounds.erase(round);
             return;
         }
-        round->second = {};
+        round->second.isChangedMeanwhile = false;
+        round->second.encodingsLeft = 0;
     }
     postRound(path);
 }
 
-// A path is read once for all its listeners, whatever their orders and limits: the whole node for those that want it
-// or an order that the index does not serve, and the longest top list that the index serves for the others.
+// A round reads its path once for all the listeners of it and of the paths within it that changed, whatever their
+// orders and limits: the whole node for those that want it, for those within it, or for an order that the index does
+// not serve; and the longest top list that the index serves for the others of the path itself.
 StoreWorker::AfterCommit DatabaseDesk::readForListeners(Store& store, const std::string& path)
 {
     struct Reader {
         ListenerKey key;
         uint64_t serial;
         std::string uid;
+        std::string path;
         Read read;
     };
     std::vector<Reader> readers;
@@ -377,26 +394,33 @@ StoreWorker::AfterCommit DatabaseDesk::readForListeners(Store& store, const std:
         // What the reads need is copied, so that the teller is not kept waiting for the lock while the store reads.
         const std::lock_guard lock(_listenersMutex);
         // What changed before this read is in it.
-        _rounds[path].isChangedMeanwhile = false;
-        const auto group = _listenersByPath.find(path);
-        if (group == _listenersByPath.end())
-            return [this, path] { finishRound(path); };
-        for (const ListenerKey& key : group->second) {
-            const Listener& listener = _listeners.at(key);
-            if (!listener.session->isClosed())
-                readers.push_back({key, listener.serial, listener.uid, listener.read});
+        Round& round = _rounds[path];
+        round.isChangedMeanwhile = false;
+        std::set<std::string> within;
+        within.swap(round.paths);
+        within.insert(path);
+        for (const std::string& listened : within) {
+            const auto group = _listenersByPath.find(listened);
+            if (group == _listenersByPath.end())
+                continue;
+            for (const ListenerKey& key : group->second) {
+                const Listener& listener = _listeners.at(key);
+                if (!listener.session->isClosed())
+                    readers.push_back({key, listener.serial, listener.uid, listened, listener.read});
+            }
         }
     }
 
-    const auto isIndexed = [](const Read& read) {
-        return read.orderedBy == Tree::kIndexedChild && read.limit > 0 && read.limit <= Tree::kMaxIndexedLimit;
+    const auto isIndexed = [&](const Reader& reader) {
+        return reader.path == path && reader.read.orderedBy == Tree::kIndexedChild && reader.read.limit > 0 &&
+               reader.read.limit <= Tree::kMaxIndexedLimit;
     };
     size_t longestTop = 0;
     bool needsWhole = false;
     for (const Reader& reader : readers) {
-        if (!_rules.mayRead(reader.uid, path))
+        if (!_rules.mayRead(reader.uid, reader.path))
             continue;
-        if (isIndexed(reader.read))
+        if (isIndexed(reader))
             longestTop = std::max<size_t>(longestTop, reader.read.limit);
         else
             needsWhole = true;
@@ -408,19 +432,34 @@ StoreWorker::AfterCommit DatabaseDesk::readForListeners(Store& store, const std:
             return std::make_shared<const Answer>(Answer::failure(refusal.error, refusal.what()));
         }
     };
-    const SharedAnswer whole = needsWhole ? reading([&] { return store.tree().read(path); }) : nullptr;
+    const auto readWhole = [&](const std::string& node) { return reading([&] { return store.tree().read(node); }); };
+    const SharedAnswer whole = needsWhole ? readWhole(path) : nullptr;
     const SharedAnswer top =
         longestTop > 0
             ? reading([&] { return store.tree().readLast(path, std::string(Tree::kIndexedChild), longestTop); })
             : nullptr;
+    // A path within is taken from the whole, or read on its own if the whole was too large to read.
+    std::map<std::string, SharedAnswer> wholes{{path, whole}};
+    const auto wholeOf = [&](const std::string& listened) {
+        SharedAnswer& reading = wholes[listened];
+        if (reading)
+            return reading;
+        if (whole->error == kErrorNone)
+            reading = std::make_shared<const Answer>(
+                Answer::success(protocol::descend(whole->value, std::string_view(listened).substr(path.size()))));
+        else
+            reading = readWhole(listened);
+        return reading;
+    };
 
     Sightings sightings;
     for (const Reader& reader : readers) {
-        if (!_rules.mayRead(reader.uid, path)) {
-            sightings.push_back({reader.key, reader.serial, {std::make_shared<const Answer>(denial("read", path))}});
+        if (!_rules.mayRead(reader.uid, reader.path)) {
+            sightings.push_back(
+                {reader.key, reader.serial, {std::make_shared<const Answer>(denial("read", reader.path))}});
             continue;
         }
-        View view{isIndexed(reader.read) ? top : whole, reader.read.orderedBy, reader.read.limit};
+        View view{isIndexed(reader) ? top : wholeOf(reader.path), reader.read.orderedBy, reader.read.limit};
         const Answer& base = *view.base;
         // Views that come to the same value share it, and are encoded once.
         if (view.limit == 0 || base.error != kErrorNone ||

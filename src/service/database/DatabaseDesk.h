@@ -141,6 +141,8 @@ private:
     struct Round {
         bool isChangedMeanwhile = false;
         size_t encodingsLeft = 0;
+        // The listened paths within it that changed, which the next read is for; the round's own path always is.
+        std::set<std::string> paths;
     };
     std::map<std::string, Round> _rounds;
     uint64_t _lastListenerSerial = 0;

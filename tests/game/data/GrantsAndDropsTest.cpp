@@ -6,12 +6,12 @@
 #include "game/data/DataItemList.h"
 #include "game/data/DataItemOptionList.h"
 #include "game/data/DataQuestList.h"
-#include "game/data/UserManagerHelper.h"
 #include "game/managers/QuestManager.h"
 #include "game/managers/UserInfoManager.h"
-#include "game/online/FirebaseDbEntry.h"
+#include "game/managers/UserManagerHelper.h"
 #include "game/record/CUserManager.h"
 #include "game/record/CloudGateway.h"
+#include "game/record/FirebaseDbEntry.h"
 
 using namespace testing;
 

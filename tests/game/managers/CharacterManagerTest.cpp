@@ -1,9 +1,9 @@
 #include "support/game/RecordFixture.h"
 
 #include "game/managers/CharacterManager.h"
-#include "game/managers/InGameInfo.h"
 #include "game/managers/PreparedBigInteger.h"
 #include "game/managers/UserInfoManager.h"
+#include "game/record/InGameInfo.h"
 
 namespace {
 

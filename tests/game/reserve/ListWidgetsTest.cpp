@@ -9,7 +9,7 @@
 #include "game/reserve/UiListView.h"
 #include "game/reserve/UiListviewItemBase.h"
 #include "game/reserve/UpgradeListUi.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/scene/ParticleSystem.h"
 #include "platform/engine/scene/ProgressSprite.h"
 #include "platform/engine/scene/Sprite.h"

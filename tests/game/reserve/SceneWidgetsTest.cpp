@@ -3,7 +3,7 @@
 #include "game/reserve/CGestureChecker.h"
 #include "game/reserve/CTransparentObject.h"
 #include "game/reserve/DetailText.h"
-#include "game/shell/SceneTool.h"
+#include "game/reserve/SceneTool.h"
 #include "platform/engine/base/Clock.h"
 #include "platform/engine/scene/Sprite.h"
 #include "platform/engine/text/Label.h"

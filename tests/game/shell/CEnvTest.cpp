@@ -1,6 +1,6 @@
 #include "game/core/CEnv.h"
 
-#include "game/shell/AppDelegate.h"
+#include "game/startup/AppDelegate.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/services/KeyValueStore.h"
 

@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
 #include "game/core/CEnv.h"
-#include "game/shell/home/LayerTabControl.h"
+#include "game/screens/lobby/LayerTabControl.h"
 #include "platform/engine/scenefile/SceneFile.h"
 #include "platform/engine/ui/Button.h"
 

@@ -1,8 +1,8 @@
 #include "ShellFixture.h"
 
-#include "game/managers/InGameInfo.h"
 #include "game/managers/PreparedBigInteger.h"
 #include "game/managers/UserInfoManager.h"
+#include "game/record/InGameInfo.h"
 #include "game/shell/debug/LayerDebugView.h"
 #include "game/shell/home/LayerOutCommon.h"
 #include "game/shell/scenes/LayerLoading.h"

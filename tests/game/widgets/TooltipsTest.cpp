@@ -1,7 +1,7 @@
 #include "game/data/GameMode.h"
+#include "game/shell/LayerTooltip.h"
 #include "game/widgets/ExtraModeTooltip.h"
 #include "game/widgets/GameModeTooltip.h"
-#include "game/widgets/LayerTooltip.h"
 #include "game/widgets/MiniTooltip.h"
 #include "platform/engine/ui/Text.h"
 #include "support/game/WidgetFixture.h"

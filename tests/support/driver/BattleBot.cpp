@@ -5,7 +5,7 @@
 #include "game/core/CEnv.h"
 #include "game/core/CGameStatus.h"
 #include "game/managers/CharacterDetail.h"
-#include "game/managers/InGameInfo.h"
+#include "game/record/InGameInfo.h"
 #include "game/screens/battle/LayerInGameVexloDefense.h"
 #include "platform/engine/base/Clock.h"
 #include "platform/engine/ui/Widget.h"

@@ -3,7 +3,7 @@
 #include "apps/launcher/Launcher.h"
 #include "game/battle/board/PlayerUnitVexloDefense.h"
 #include "game/core/SceneMessage.h"
-#include "game/data/UserManagerHelper.h"
+#include "game/managers/UserManagerHelper.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/battle/LayerInGameVexloDefense.h"
 #include "platform/engine/app/Engine.h"

@@ -1,7 +1,7 @@
 // The commands that follow a tutorial and film the game for one.
 
 #include "game/managers/TutorialManager.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/app/Engine.h"
 #include "platform/engine/render/Image.h"
 #include "support/driver/ClipWriter.h"

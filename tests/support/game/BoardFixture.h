@@ -2,7 +2,7 @@
 
 #include "game/battle/board/PlayerUnitVexloDefense.h"
 #include "game/battle/enemies/EnemyDetail.h"
-#include "game/battle/stage/InGameObjectInfo.h"
+#include "game/data/InGameObjectInfo.h"
 #include "game/managers/CharacterDetail.h"
 #include "support/game/DrivenGame.h"
 

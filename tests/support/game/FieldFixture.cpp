@@ -1,8 +1,8 @@
 #include "support/game/FieldFixture.h"
 
 #include "game/battle/field/PlayerKit.h"
+#include "game/data/UiUtil.h"
 #include "game/screens/battle/LayerInGameVexloDefense.h"
-#include "game/widgets/UiUtil.h"
 
 #include <algorithm>
 

@@ -18,7 +18,7 @@
 #include "game/data/DataUiStringList.h"
 #include "game/managers/RankingManager.h"
 #include "game/managers/UserInfoManager.h"
-#include "game/online/FirebaseDbEntry.h"
+#include "game/record/FirebaseDbEntry.h"
 #include "platform/engine/base/Clock.h"
 #include "platform/engine/base/Random.h"
 #include "support/game/TableFixture.h"

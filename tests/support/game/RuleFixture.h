@@ -4,9 +4,9 @@
 #include "game/battle/enemies/EnemyDetail.h"
 #include "game/battle/rules/GameRuleBase.h"
 #include "game/battle/rules/LayerInGameInterface.h"
-#include "game/battle/stage/InGameObjectInfo.h"
+#include "game/data/InGameObjectInfo.h"
 #include "game/managers/CharacterDetail.h"
-#include "game/managers/InGameInfo.h"
+#include "game/record/InGameInfo.h"
 #include "support/game/RecordFixture.h"
 
 // A game rule on the shipped tables, with a screen and a board that only take notes.

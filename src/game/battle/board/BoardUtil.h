@@ -3,10 +3,10 @@
 #include "game/battle/enemies/EnemyDetail.h"
 #include "game/battle/field/CUnitBase.h"
 #include "game/battle/field/Countdown.h"
-#include "game/battle/stage/InGameObjectInfo.h"
 #include "game/core/CEnv.h"
 #include "game/core/DebugLog.h"
 #include "game/data/DataEnemy.h"
+#include "game/data/InGameObjectInfo.h"
 
 #include <limits>
 #include <span>

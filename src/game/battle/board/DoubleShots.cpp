@@ -2,8 +2,8 @@
 
 #include "game/battle/board/BoardUtil.h"
 #include "game/battle/board/PlayerUnitVexloDefense.h"
-#include "game/shell/ScreenHelpers.h"
-#include "game/widgets/UiUtil.h"
+#include "game/data/UiUtil.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/scene/Sprite.h"
 
 namespace {

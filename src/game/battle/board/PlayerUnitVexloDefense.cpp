@@ -15,11 +15,11 @@
 #include "game/data/DataItemList.h"
 #include "game/data/ResourceManager.h"
 #include "game/managers/CharacterManager.h"
-#include "game/managers/InGameInfo.h"
 #include "game/managers/TutorialManager.h"
 #include "game/managers/UserInfoManager.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/record/InGameInfo.h"
 #include "game/widgets/CSpriteAnimation.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/base/Random.h"
 

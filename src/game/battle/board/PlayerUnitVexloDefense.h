@@ -4,7 +4,7 @@
 #include "game/battle/board/PlayerBase.h"
 #include "game/battle/board/VexloTower.h"
 #include "game/battle/rules/InGameCommandType.h"
-#include "game/battle/stage/ObjectType.h"
+#include "game/data/ObjectType.h"
 
 #include <array>
 #include <deque>

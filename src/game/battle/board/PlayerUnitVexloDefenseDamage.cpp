@@ -4,9 +4,9 @@
 #include "game/battle/board/DoubleShots.h"
 #include "game/battle/rules/LayerInGameInterface.h"
 #include "game/managers/CharacterDetail.h"
-#include "game/managers/InGameInfo.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/record/InGameInfo.h"
 #include "game/widgets/CSpriteAnimation.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "game/managers/CharacterDetail.h"
 #include "game/pvp/PhotonManager.h"
 #include "game/pvp/RealtimePlayerData.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>

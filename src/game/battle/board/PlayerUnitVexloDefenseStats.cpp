@@ -3,10 +3,10 @@
 #include "game/battle/board/BoardUtil.h"
 #include "game/battle/rules/LayerInGameInterface.h"
 #include "game/battle/rules/TooltipTowerInfoInterface.h"
+#include "game/data/UiUtil.h"
 #include "game/managers/CharacterManager.h"
 #include "game/managers/UserInfoManager.h"
-#include "game/shell/ScreenHelpers.h"
-#include "game/widgets/UiUtil.h"
+#include "game/widgets/ScreenHelpers.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include "game/battle/board/TimeStopField.h"
 #include "game/battle/board/TowerView.h"
 #include "game/core/CGameStatus.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 
 bool PlayerUnitVexloDefense::update(float dt)
 {

@@ -2,8 +2,8 @@
 
 #include "game/battle/board/BoardUtil.h"
 #include "game/battle/board/PlayerUnitVexloDefense.h"
-#include "game/shell/ScreenHelpers.h"
 #include "game/widgets/CSpriteAnimation.h"
+#include "game/widgets/ScreenHelpers.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
 #include "game/battle/board/ShockWave.h"
 
 #include "game/battle/board/BoardUtil.h"
-#include "game/shell/ScreenHelpers.h"
 #include "game/widgets/CSpriteAnimation.h"
+#include "game/widgets/ScreenHelpers.h"
 
 namespace {
 

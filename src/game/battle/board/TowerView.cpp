@@ -1,7 +1,7 @@
 #include "game/battle/board/TowerView.h"
 
 #include "game/battle/board/BoardUtil.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/actions/Actions.h"
 #include "platform/engine/scene/Sprite.h"
 #include "platform/engine/timeline/Timeline.h"

@@ -5,10 +5,10 @@
 #include "game/battle/enemies/EnemyDetail.h"
 #include "game/battle/field/Countdown.h"
 #include "game/battle/field/SmoothedTurn.h"
-#include "game/battle/stage/InGameObjectInfo.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/data/InGameObjectInfo.h"
+#include "game/data/UiUtil.h"
 #include "game/widgets/CSpriteAnimation.h"
-#include "game/widgets/UiUtil.h"
+#include "game/widgets/ScreenHelpers.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/battle/bosses/BossUnitBase.h"
-#include "game/widgets/UiTypes.h"
+#include "game/data/UiTypes.h"
 
 #include <array>
 

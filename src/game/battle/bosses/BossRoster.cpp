@@ -1,6 +1,6 @@
 #include "game/battle/bosses/BossRoster.h"
 
-#include "game/battle/stage/InGameObjectInfo.h"
+#include "game/data/InGameObjectInfo.h"
 
 namespace {
 

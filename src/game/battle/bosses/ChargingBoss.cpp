@@ -2,7 +2,7 @@
 
 #include "game/battle/board/PlayerUnitVexloDefense.h"
 #include "game/data/DataEnemy.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 
 void ChargingBoss::castSkill()
 {

@@ -5,8 +5,8 @@
 #include "game/battle/field/Countdown.h"
 #include "game/battle/rules/GameRuleBase.h"
 #include "game/data/DataEnemy.h"
-#include "game/shell/ScreenHelpers.h"
 #include "game/widgets/CSpriteAnimation.h"
+#include "game/widgets/ScreenHelpers.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "game/battle/board/PlayerUnitVexloDefense.h"
 #include "game/battle/enemies/EnemyKit.h"
 #include "game/battle/field/Countdown.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 
 namespace {
 

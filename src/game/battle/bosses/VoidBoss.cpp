@@ -2,8 +2,8 @@
 
 #include "game/battle/board/PlayerUnitVexloDefense.h"
 #include "game/battle/enemies/EnemyDetail.h"
-#include "game/battle/stage/InGameObjectInfo.h"
 #include "game/data/DataEnemy.h"
+#include "game/data/InGameObjectInfo.h"
 
 namespace {
 

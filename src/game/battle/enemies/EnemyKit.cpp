@@ -1,6 +1,6 @@
 #include "game/battle/enemies/EnemyKit.h"
 
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/ui/LoadingBar.h"
 #include "platform/engine/ui/Text.h"
 

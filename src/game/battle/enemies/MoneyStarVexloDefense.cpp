@@ -5,8 +5,8 @@
 #include "game/battle/field/Countdown.h"
 #include "game/battle/rules/GameRuleBase.h"
 #include "game/managers/CharacterDetail.h"
-#include "game/shell/ScreenHelpers.h"
 #include "game/widgets/CSpriteAnimation.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/actions/Actions.h"
 #include "platform/engine/base/Diagnostics.h"
 

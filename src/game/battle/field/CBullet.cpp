@@ -2,8 +2,8 @@
 
 #include "game/battle/field/Countdown.h"
 #include "game/battle/field/CsbPlayer.h"
-#include "game/battle/stage/InGameObjectInfo.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/data/InGameObjectInfo.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <array>

@@ -3,9 +3,9 @@
 #include "framework/math/Vectors.h"
 #include "game/battle/field/CsbPlayer.h"
 #include "game/battle/field/InGameManager.h"
-#include "game/battle/stage/InGameObjectInfo.h"
 #include "game/core/SceneMessage.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/data/InGameObjectInfo.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 
 using namespace engine;

@@ -1,8 +1,8 @@
 #include "game/battle/field/CFixedEnemy.h"
 
 #include "game/battle/field/CsbPlayer.h"
-#include "game/battle/stage/InGameObjectInfo.h"
-#include "game/shell/Shake.h"
+#include "game/data/InGameObjectInfo.h"
+#include "game/widgets/Shake.h"
 #include "platform/engine/actions/Actions.h"
 
 using namespace engine;

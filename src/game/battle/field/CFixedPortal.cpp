@@ -1,7 +1,7 @@
 #include "game/battle/field/CFixedPortal.h"
 
 #include "game/battle/field/CsbPlayer.h"
-#include "game/battle/stage/InGameObjectInfo.h"
+#include "game/data/InGameObjectInfo.h"
 
 CFixedPortal::CFixedPortal(Record record, CsbPlayer* csb, CsbPlayer* destination)
     : FieldObject(std::move(record), csb), destination(destination)

@@ -1,8 +1,8 @@
 #include "game/battle/field/CItem.h"
 
 #include "game/battle/field/CsbPlayer.h"
-#include "game/battle/stage/InGameObjectInfo.h"
 #include "game/core/SceneMessage.h"
+#include "game/data/InGameObjectInfo.h"
 #include "platform/engine/base/Diagnostics.h"
 
 namespace {

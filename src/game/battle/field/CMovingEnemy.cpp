@@ -2,7 +2,7 @@
 
 #include "game/battle/field/Countdown.h"
 #include "game/battle/field/CsbPlayer.h"
-#include "game/battle/stage/InGameObjectInfo.h"
+#include "game/data/InGameObjectInfo.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "game/battle/enemies/EnemyDetail.h"
 #include "game/battle/enemies/EnemyKit.h"
 #include "game/battle/field/Countdown.h"
-#include "game/battle/stage/InGameObjectInfo.h"
-#include "game/managers/InGameInfo.h"
+#include "game/data/InGameObjectInfo.h"
 #include "game/managers/UserInfoManager.h"
+#include "game/record/InGameInfo.h"
 #include "game/widgets/ShaderHelper.h"
 #include "platform/engine/base/Diagnostics.h"
 

@@ -2,7 +2,7 @@
 
 #include "framework/util/UsefulFunction.h"
 #include "game/battle/field/CsbPlayer.h"
-#include "game/battle/stage/InGameObjectInfo.h"
+#include "game/data/InGameObjectInfo.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/battle/stage/ObjectType.h"
+#include "game/data/ObjectType.h"
 #include "platform/engine/scene/Geometry.h"
 
 #include <map>

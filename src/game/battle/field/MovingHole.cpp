@@ -6,8 +6,8 @@
 #include "game/battle/field/PlayerUnit.h"
 #include "game/battle/stage/PatternInfo.h"
 #include "game/core/CEnv.h"
-#include "game/shell/ScreenHelpers.h"
 #include "game/widgets/CSpriteAnimation.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/timeline/Timeline.h"
 

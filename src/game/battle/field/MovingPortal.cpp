@@ -4,9 +4,9 @@
 #include "game/battle/field/Countdown.h"
 #include "game/battle/field/CsbPlayer.h"
 #include "game/battle/field/PlayerUnit.h"
-#include "game/managers/InGameInfo.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/record/InGameInfo.h"
 #include "game/widgets/CSpriteAnimation.h"
+#include "game/widgets/ScreenHelpers.h"
 
 using namespace engine;
 

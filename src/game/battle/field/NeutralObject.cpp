@@ -1,8 +1,8 @@
 #include "game/battle/field/NeutralObject.h"
 
 #include "game/battle/field/CsbPlayer.h"
-#include "game/battle/stage/InGameObjectInfo.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/data/InGameObjectInfo.h"
+#include "game/widgets/ScreenHelpers.h"
 
 namespace {
 

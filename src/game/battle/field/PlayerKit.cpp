@@ -1,7 +1,7 @@
 #include "game/battle/field/PlayerKit.h"
 
 #include "game/battle/field/CUnitBase.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/timeline/Timeline.h"
 #include "platform/engine/ui/Text.h"
 

@@ -1,7 +1,7 @@
 #include "game/battle/field/Pylon.h"
 
 #include "game/battle/field/CsbPlayer.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 
 Pylon::Pylon(Record record, CsbPlayer* csb) : FieldObject(std::move(record), csb), rangeNode(requireChild(csb, "range"))
 {

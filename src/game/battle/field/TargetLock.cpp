@@ -2,7 +2,7 @@
 
 #include "game/battle/enemies/EnemyDetail.h"
 #include "game/battle/field/CUnitBase.h"
-#include "game/battle/stage/InGameObjectInfo.h"
+#include "game/data/InGameObjectInfo.h"
 
 namespace {
 

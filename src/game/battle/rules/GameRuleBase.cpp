@@ -4,16 +4,16 @@
 #include "game/battle/enemies/EnemyDetail.h"
 #include "game/battle/field/CUnitBase.h"
 #include "game/battle/rules/LayerInGameInterface.h"
-#include "game/battle/stage/InGameObjectInfo.h"
 #include "game/core/CEnv.h"
 #include "game/data/DataDungeonList.h"
+#include "game/data/InGameObjectInfo.h"
 #include "game/data/ResourceManager.h"
 #include "game/managers/CharacterManager.h"
-#include "game/managers/InGameInfo.h"
 #include "game/managers/RankingManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/pvp/PhotonManager.h"
 #include "game/record/CUserManager.h"
+#include "game/record/InGameInfo.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>

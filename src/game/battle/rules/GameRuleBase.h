@@ -2,11 +2,11 @@
 
 #include "game/battle/rules/DungeonState.h"
 #include "game/battle/rules/InGameCommandType.h"
-#include "game/battle/stage/ObjectType.h"
 #include "game/data/EnemyType.h"
 #include "game/data/GameRule.h"
 #include "game/data/ItemIndex.h"
 #include "game/data/ItemType.h"
+#include "game/data/ObjectType.h"
 #include "game/data/RankingType.h"
 #include "game/data/SkillType.h"
 

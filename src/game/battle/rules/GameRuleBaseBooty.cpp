@@ -2,20 +2,20 @@
 
 #include "game/battle/enemies/EnemyDetail.h"
 #include "game/battle/rules/LayerInGameInterface.h"
-#include "game/battle/stage/InGameObjectInfo.h"
 #include "game/core/CEnv.h"
 #include "game/core/DebugLog.h"
 #include "game/data/DataDungeon.h"
 #include "game/data/DataEnemy.h"
 #include "game/data/DataEventGameList.h"
 #include "game/data/DataItemList.h"
+#include "game/data/InGameObjectInfo.h"
 #include "game/data/ResourceManager.h"
-#include "game/data/UserManagerHelper.h"
 #include "game/managers/CharacterDetail.h"
-#include "game/managers/InGameInfo.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/UserInfoManager.h"
+#include "game/managers/UserManagerHelper.h"
 #include "game/record/CUserManager.h"
+#include "game/record/InGameInfo.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "game/data/DataEnemyList.h"
 #include "game/data/ResourceManager.h"
 #include "game/managers/CharacterDetail.h"
-#include "game/managers/InGameInfo.h"
+#include "game/record/InGameInfo.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 #include "game/battle/board/PlayerUnitVexloDefense.h"
 #include "game/battle/enemies/EnemyDetail.h"
 #include "game/battle/rules/LayerInGameInterface.h"
-#include "game/battle/stage/InGameObjectInfo.h"
+#include "game/data/InGameObjectInfo.h"
 #include "game/managers/CharacterDetail.h"
-#include "game/managers/InGameInfo.h"
+#include "game/record/InGameInfo.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>

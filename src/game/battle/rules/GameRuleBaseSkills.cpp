@@ -7,8 +7,8 @@
 #include "game/data/DataSkillList.h"
 #include "game/data/ResourceManager.h"
 #include "game/managers/CharacterDetail.h"
-#include "game/managers/InGameInfo.h"
 #include "game/record/CUserManager.h"
+#include "game/record/InGameInfo.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/base/Random.h"
 

@@ -2,16 +2,16 @@
 
 #include "game/battle/enemies/EnemyDetail.h"
 #include "game/battle/rules/LayerInGameInterface.h"
-#include "game/battle/stage/InGameObjectInfo.h"
 #include "game/core/CEnv.h"
 #include "game/core/SceneMessage.h"
 #include "game/data/DataDungeon.h"
 #include "game/data/DataEnemy.h"
+#include "game/data/InGameObjectInfo.h"
 #include "game/managers/BgmManager.h"
-#include "game/managers/InGameInfo.h"
 #include "game/managers/TutorialManager.h"
 #include "game/managers/UserInfoManager.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/record/InGameInfo.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>

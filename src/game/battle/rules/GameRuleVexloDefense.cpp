@@ -8,13 +8,13 @@
 #include "game/battle/rules/GameRuleVexloDefensePvp.h"
 #include "game/battle/rules/GameRuleVexloDefenseTutorial.h"
 #include "game/battle/rules/LayerInGameInterface.h"
-#include "game/battle/stage/InGameObjectInfo.h"
 #include "game/core/CEnv.h"
 #include "game/core/SceneMessage.h"
+#include "game/data/InGameObjectInfo.h"
 #include "game/data/ResourceManager.h"
 #include "game/managers/CharacterDetail.h"
-#include "game/managers/InGameInfo.h"
 #include "game/managers/TutorialManager.h"
+#include "game/record/InGameInfo.h"
 #include "platform/engine/base/Diagnostics.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "game/battle/rules/InGameCommandType.h"
 #include "game/battle/rules/InGameUiTypes.h"
-#include "game/battle/stage/ObjectType.h"
 #include "game/data/IngameMissionType.h"
+#include "game/data/ObjectType.h"
 
 #include <memory>
 #include <string>

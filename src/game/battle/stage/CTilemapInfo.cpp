@@ -4,8 +4,8 @@
 #include "game/battle/stage/MapObject.h"
 #include "game/core/CEnv.h"
 #include "game/data/DataDungeon.h"
-#include "game/managers/InGameInfo.h"
 #include "game/managers/UserInfoManager.h"
+#include "game/record/InGameInfo.h"
 #include "platform/engine/tilemap/TileLayer.h"
 #include "platform/engine/tilemap/TileMap.h"
 

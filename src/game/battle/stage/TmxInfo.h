@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/battle/stage/InGameObjectInfo.h"
 #include "game/battle/stage/PatternInfo.h"
+#include "game/data/InGameObjectInfo.h"
 
 namespace engine {
 class TileMap;

@@ -1,8 +1,8 @@
 #include "game/reserve/action_map/Center.h"
 
 #include "game/battle/field/Countdown.h"
-#include "game/shell/ScreenHelpers.h"
 #include "game/widgets/CSpriteAnimation.h"
+#include "game/widgets/ScreenHelpers.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "game/battle/field/PlayerUnit.h"
 #include "game/core/CEnv.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/app/Engine.h"
 #include "platform/engine/base/Diagnostics.h"
 

@@ -8,9 +8,9 @@
 #include "game/core/CEnv.h"
 #include "game/data/DataEnemyList.h"
 #include "game/data/ResourceManager.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/data/UiUtil.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "game/widgets/ShaderHelper.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/LoadingBar.h"
 

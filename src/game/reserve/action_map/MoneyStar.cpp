@@ -1,8 +1,8 @@
 #include "game/reserve/action_map/MoneyStar.h"
 
 #include "game/battle/enemies/EnemyDetail.h"
-#include "game/battle/stage/InGameObjectInfo.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/data/InGameObjectInfo.h"
+#include "game/widgets/ScreenHelpers.h"
 
 void MoneyStar::die(bool /*forced*/, std::shared_ptr<VexloTower> /*killer*/)
 {

@@ -2,10 +2,10 @@
 
 #include "game/battle/field/Countdown.h"
 #include "game/battle/field/CsbPlayer.h"
-#include "game/battle/stage/InGameObjectInfo.h"
+#include "game/data/InGameObjectInfo.h"
 #include "game/data/ResourceManager.h"
-#include "game/shell/ScreenHelpers.h"
 #include "game/widgets/CSpriteAnimation.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 
 namespace {

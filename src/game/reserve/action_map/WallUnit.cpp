@@ -1,7 +1,7 @@
 #include "game/reserve/action_map/WallUnit.h"
 
 #include "game/battle/field/CsbPlayer.h"
-#include "game/battle/stage/InGameObjectInfo.h"
+#include "game/data/InGameObjectInfo.h"
 
 WallUnit::WallUnit(Record record, CsbPlayer* csb) : FieldObject(record, csb)
 {

@@ -2,10 +2,10 @@
 
 #include "game/data/DataItemOptionList.h"
 #include "game/data/ResourceManager.h"
+#include "game/data/UiUtil.h"
 #include "game/screens/attributes/Attributes.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "game/widgets/UiTextMultiColor.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/ui/LoadingBar.h"
 #include "platform/engine/ui/Text.h"
 

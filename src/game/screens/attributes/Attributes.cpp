@@ -4,7 +4,7 @@
 #include "game/data/ResourceManager.h"
 #include "game/record/CUserManager.h"
 #include "game/record/RecordLayout.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 
 namespace {
 

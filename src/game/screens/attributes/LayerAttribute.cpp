@@ -5,7 +5,7 @@
 #include "game/managers/TutorialManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/home/LayerHome.h"
+#include "game/screens/lobby/LayerHome.h"
 #include "game/widgets/UiTextMultiColor.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/timeline/Timeline.h"

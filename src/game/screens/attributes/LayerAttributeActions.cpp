@@ -6,7 +6,7 @@
 #include "game/managers/CharacterManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/home/LayerHome.h"
+#include "game/screens/lobby/LayerHome.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>

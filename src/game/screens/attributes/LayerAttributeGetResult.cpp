@@ -2,9 +2,9 @@
 
 #include "game/data/DataItemOptionList.h"
 #include "game/data/ResourceManager.h"
+#include "game/data/UiUtil.h"
 #include "game/screens/attributes/Attributes.h"
 #include "game/widgets/UiTextMultiColor.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/ui/Text.h"
 
 REGISTER_SCREEN(LayerAttributeGetResult);

@@ -1,6 +1,6 @@
 #include "game/screens/attributes/LayerAttributeReassignResult.h"
 
-#include "game/widgets/UiUtil.h"
+#include "game/data/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ListView.h"
 #include "platform/engine/ui/Text.h"

@@ -2,7 +2,7 @@
 
 #include "game/screens/attributes/AttributeResultPopup.h"
 #include "game/screens/attributes/Attributes.h"
-#include "game/widgets/UiListviewAnimation.h"
+#include "game/shell/UiListviewAnimation.h"
 
 // Lists the battle attributes before and after a reassignment, revealing one row after another. The new levels are
 // the record's; the old ones come as "lv_<option id>".

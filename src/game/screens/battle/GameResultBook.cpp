@@ -4,7 +4,6 @@
 #include "game/data/DataDungeonList.h"
 #include "game/data/DataRankingList.h"
 #include "game/data/ResourceManager.h"
-#include "game/managers/InGameInfo.h"
 #include "game/managers/QuestManager.h"
 #include "game/managers/RankingManager.h"
 #include "game/managers/UserInfoManager.h"
@@ -12,6 +11,7 @@
 #include "game/online/RankingQueryType.h"
 #include "game/pvp/PhotonManager.h"
 #include "game/record/CUserManager.h"
+#include "game/record/InGameInfo.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "game/battle/board/PlayerUnitVexloDefense.h"
 #include "game/battle/field/StatusBar.h"
 #include "game/managers/CharacterDetail.h"
-#include "game/managers/InGameInfo.h"
+#include "game/record/InGameInfo.h"
 #include "game/widgets/UiTextMultiColor.h"
 #include "platform/engine/base/Clock.h"
 #include "platform/engine/scene/ProgressSprite.h"

@@ -5,10 +5,10 @@
 #include "game/battle/rules/GameRuleBase.h"
 #include "game/core/CEnv.h"
 #include "game/data/DataEnemy.h"
+#include "game/data/UiUtil.h"
 #include "game/managers/CharacterDetail.h"
-#include "game/managers/InGameInfo.h"
+#include "game/record/InGameInfo.h"
 #include "game/widgets/CSpriteAnimation.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/timeline/Timeline.h"
 #include "platform/engine/ui/Text.h"
 

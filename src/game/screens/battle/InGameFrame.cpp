@@ -9,7 +9,7 @@
 #include "game/core/CGameStatus.h"
 #include "game/core/LayerManager.h"
 #include "game/managers/CharacterDetail.h"
-#include "game/managers/InGameInfo.h"
+#include "game/record/InGameInfo.h"
 #include "game/screens/battle/TooltipMissionComplete.h"
 #include "game/screens/battle/TooltipWaveInfo.h"
 #include "platform/engine/app/Engine.h"

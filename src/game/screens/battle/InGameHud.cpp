@@ -6,7 +6,7 @@
 #include "game/core/CGameStatus.h"
 #include "game/data/DataItem.h"
 #include "game/managers/CharacterDetail.h"
-#include "game/managers/InGameInfo.h"
+#include "game/record/InGameInfo.h"
 #include "game/screens/battle/CoveredSprite.h"
 #include "game/screens/battle/UiCommonInGameMessage.h"
 #include "game/screens/battle/VisualTouch.h"

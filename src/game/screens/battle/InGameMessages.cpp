@@ -4,11 +4,11 @@
 #include "game/battle/board/PlayerUnitVexloDefense.h"
 #include "game/battle/field/StatusBar.h"
 #include "game/battle/rules/GameRuleBase.h"
-#include "game/battle/stage/InGameObjectInfo.h"
 #include "game/data/DataDungeon.h"
-#include "game/managers/InGameInfo.h"
+#include "game/data/InGameObjectInfo.h"
 #include "game/managers/TutorialManager.h"
 #include "game/pvp/PhotonManager.h"
+#include "game/record/InGameInfo.h"
 #include "game/screens/battle/VisualTouch.h"
 #include "platform/engine/base/Diagnostics.h"
 

@@ -1,8 +1,8 @@
 #include "game/screens/battle/LayerInGameVexloDefense.h"
 
 #include "game/battle/rules/GameRuleBase.h"
-#include "game/managers/InGameInfo.h"
 #include "game/record/CUserManager.h"
+#include "game/record/InGameInfo.h"
 #include "game/screens/battle/TooltipBossInfo.h"
 #include "game/screens/battle/TooltipFusionRankInfo.h"
 #include "game/screens/battle/TooltipTowerInfo.h"

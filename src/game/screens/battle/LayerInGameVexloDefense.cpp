@@ -5,15 +5,15 @@
 #include "game/battle/field/CUnitBase.h"
 #include "game/battle/rules/GameRuleBase.h"
 #include "game/battle/stage/CTilemapInfo.h"
-#include "game/battle/stage/InGameObjectInfo.h"
 #include "game/core/CEnv.h"
 #include "game/core/LayerManager.h"
 #include "game/data/EnemyType.h"
+#include "game/data/InGameObjectInfo.h"
 #include "game/managers/CharacterManager.h"
-#include "game/managers/InGameInfo.h"
 #include "game/managers/TutorialManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/pvp/PhotonManager.h"
+#include "game/record/InGameInfo.h"
 
 REGISTER_SCENE_LAYER(LayerInGameVexloDefense);
 

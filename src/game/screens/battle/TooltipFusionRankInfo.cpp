@@ -1,6 +1,6 @@
 #include "game/screens/battle/TooltipFusionRankInfo.h"
 
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/scene/Sprite.h"
 

@@ -1,9 +1,9 @@
 #include "game/screens/battle/TooltipIngameMission.h"
 
 #include "game/data/DataIngameMission.h"
+#include "game/data/UiUtil.h"
 #include "game/screens/battle/LayerInGameVexloDefense.h"
 #include "game/widgets/UiTextMultiColor.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/ui/ImageView.h"
 #include "platform/engine/ui/Text.h"
 

@@ -1,9 +1,9 @@
 #include "game/screens/battle/TooltipMissionComplete.h"
 
-#include "game/managers/InGameInfo.h"
+#include "game/data/UiUtil.h"
 #include "game/managers/UserInfoManager.h"
+#include "game/record/InGameInfo.h"
 #include "game/screens/battle/LayerInGameVexloDefense.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/ui/ImageView.h"
 #include "platform/engine/ui/Text.h"
 

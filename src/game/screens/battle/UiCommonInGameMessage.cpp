@@ -1,6 +1,6 @@
 #include "game/screens/battle/UiCommonInGameMessage.h"
 
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "game/widgets/UiTextMultiColor.h"
 #include "platform/engine/timeline/Timeline.h"
 #include "platform/engine/ui/Text.h"

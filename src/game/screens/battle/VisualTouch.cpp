@@ -1,6 +1,6 @@
 #include "game/screens/battle/VisualTouch.h"
 
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 
 VisualTouch::VisualTouch(engine::Node* overlay) : m_overlay(overlay)
 {

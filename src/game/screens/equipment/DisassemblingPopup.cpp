@@ -1,9 +1,9 @@
 #include "game/screens/equipment/DisassemblingPopup.h"
 
 #include "game/data/RewardItemInfo.h"
-#include "game/data/UserManagerHelper.h"
+#include "game/managers/UserManagerHelper.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/home/LayerHome.h"
+#include "game/screens/lobby/LayerHome.h"
 
 namespace {
 

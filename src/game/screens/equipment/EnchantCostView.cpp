@@ -4,7 +4,7 @@
 #include "game/managers/ItemManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/screens/equipment/EquipmentHelpers.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/ui/Text.h"
 
 namespace {

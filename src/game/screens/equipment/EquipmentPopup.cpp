@@ -1,8 +1,8 @@
 #include "game/screens/equipment/EquipmentPopup.h"
 
 #include "game/data/DataDungeon.h"
-#include "game/managers/InGameInfo.h"
 #include "game/managers/UserInfoManager.h"
+#include "game/record/InGameInfo.h"
 #include "game/widgets/BackButton.h"
 #include "platform/engine/ui/ImageView.h"
 

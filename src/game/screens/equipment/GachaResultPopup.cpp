@@ -1,8 +1,8 @@
 #include "game/screens/equipment/GachaResultPopup.h"
 
 #include "game/data/DataItem.h"
+#include "game/data/UiUtil.h"
 #include "game/screens/equipment/EquipmentHelpers.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/timeline/Timeline.h"
 #include "platform/engine/ui/ImageView.h"
 

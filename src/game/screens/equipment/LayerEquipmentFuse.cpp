@@ -6,7 +6,7 @@
 #include "game/record/CUserManager.h"
 #include "game/screens/equipment/EquipmentHelpers.h"
 #include "game/screens/equipment/OptionTexts.h"
-#include "game/shell/home/LayerHome.h"
+#include "game/screens/lobby/LayerHome.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/timeline/Timeline.h"
 #include "platform/engine/ui/ImageView.h"

@@ -1,12 +1,12 @@
 #include "game/screens/equipment/LayerEquipmentInfo.h"
 
 #include "game/data/DataItem.h"
+#include "game/data/UiUtil.h"
 #include "game/managers/QuestManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/equipment/OptionTexts.h"
 #include "game/widgets/UiTextMultiColor.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/ui/Text.h"
 
 REGISTER_SCREEN(LayerEquipmentInfo);

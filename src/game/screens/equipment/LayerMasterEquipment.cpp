@@ -1,11 +1,11 @@
 #include "game/screens/equipment/LayerMasterEquipment.h"
 
 #include "game/core/CGameStatus.h"
+#include "game/data/UiUtil.h"
 #include "game/managers/CharacterManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/equipment/InventoryView.h"
-#include "game/widgets/UiUtil.h"
 
 REGISTER_SCREEN(LayerMasterEquipment);
 

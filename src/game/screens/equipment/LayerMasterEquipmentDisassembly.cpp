@@ -3,11 +3,11 @@
 #include "platform/engine/ui/Text.h"
 
 #include "game/core/CEnv.h"
+#include "game/data/UiUtil.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/equipment/EquipmentHelpers.h"
-#include "game/widgets/UiUtil.h"
 
 #include <algorithm>
 

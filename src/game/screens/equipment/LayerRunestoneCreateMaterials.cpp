@@ -1,8 +1,8 @@
 #include "game/screens/equipment/LayerRunestoneCreate.h"
 
+#include "game/data/UiUtil.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/equipment/EquipmentHelpers.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/ui/ListView.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 
 #include "game/data/DataItem.h"
 #include "game/data/DataItemOptionList.h"
+#include "game/data/ItemDb.h"
 #include "game/data/ResourceManager.h"
-#include "game/record/ItemDb.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <cmath>

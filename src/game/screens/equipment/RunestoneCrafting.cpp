@@ -2,7 +2,7 @@
 
 #include "game/data/DataItemList.h"
 #include "game/data/ResourceManager.h"
-#include "game/data/UserManagerHelper.h"
+#include "game/managers/UserManagerHelper.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/equipment/EquipmentHelpers.h"
 #include "platform/engine/base/Diagnostics.h"

@@ -1,8 +1,8 @@
 #include "game/screens/equipment/Sparkles.h"
 
 #include "game/core/CEnv.h"
-#include "game/shell/ScreenHelpers.h"
 #include "game/widgets/CSpriteAnimation.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/actions/Actions.h"
 
 namespace {

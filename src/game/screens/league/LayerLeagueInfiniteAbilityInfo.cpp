@@ -4,8 +4,8 @@
 #include "game/data/DataSkill.h"
 #include "game/data/DataSkillList.h"
 #include "game/data/ResourceManager.h"
+#include "game/data/UiUtil.h"
 #include "game/widgets/UiTextMultiColor.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/ui/ListView.h"
 #include "platform/engine/ui/Text.h"
 

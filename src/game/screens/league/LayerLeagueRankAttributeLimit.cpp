@@ -1,9 +1,9 @@
 #include "game/screens/league/LayerLeagueRankAttributeLimit.h"
 
-#include "game/managers/InGameInfo.h"
+#include "game/data/UiUtil.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
-#include "game/widgets/UiUtil.h"
+#include "game/record/InGameInfo.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ListView.h"
 #include "platform/engine/ui/Text.h"

@@ -2,12 +2,12 @@
 
 #include "framework/util/UsefulFunction.h"
 #include "game/data/DataDungeon.h"
-#include "game/managers/InGameInfo.h"
+#include "game/data/UiUtil.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
+#include "game/record/InGameInfo.h"
 #include "game/screens/league/LayerLeagueInfiniteLobby.h"
 #include "game/screens/league/LayerLeagueRankLobby.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ListView.h"
 

@@ -3,11 +3,11 @@
 #include "framework/util/UsefulFunction.h"
 #include "game/data/DataDungeonList.h"
 #include "game/data/ResourceManager.h"
+#include "game/data/UiUtil.h"
 #include "game/managers/LeagueManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
 #include "game/widgets/BackButton.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ListView.h"
 

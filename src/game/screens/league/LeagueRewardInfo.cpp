@@ -3,12 +3,12 @@
 #include "game/data/DataItemList.h"
 #include "game/data/DataItemSetList.h"
 #include "game/data/ResourceManager.h"
+#include "game/data/UiUtil.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/league/LayerLeagueInfiniteRewardInfo.h"
 #include "game/screens/league/LayerLeagueRankRewardInfo.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ListView.h"
 

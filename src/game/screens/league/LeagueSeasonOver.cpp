@@ -1,6 +1,7 @@
 #include "game/screens/league/LeagueSeasonOver.h"
 
 #include "game/core/CEnv.h"
+#include "game/data/UiUtil.h"
 #include "game/managers/CharacterManager.h"
 #include "game/managers/LeagueManager.h"
 #include "game/managers/UserInfoManager.h"
@@ -8,7 +9,6 @@
 #include "game/record/CUserManager.h"
 #include "game/screens/league/LayerLeagueInfiniteSeasonOver.h"
 #include "game/screens/league/LayerLeagueRankSeasonOver.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/timeline/Timeline.h"
 #include "platform/engine/ui/ListView.h"

@@ -5,13 +5,13 @@
 #include "game/core/LayerManager.h"
 #include "game/data/DataDungeonList.h"
 #include "game/data/ResourceManager.h"
-#include "game/data/UserManagerHelper.h"
-#include "game/managers/InGameInfo.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/UserInfoManager.h"
+#include "game/managers/UserManagerHelper.h"
 #include "game/record/CUserManager.h"
+#include "game/record/InGameInfo.h"
 #include "game/shell/MyApplication.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 
 namespace GameStart {
 

@@ -2,8 +2,8 @@
 
 #include "game/core/CEnv.h"
 #include "game/managers/TutorialManager.h"
+#include "game/screens/lobby/LayerHome.h"
 #include "game/screens/lobby/RewardViews.h"
-#include "game/shell/home/LayerHome.h"
 #include "game/widgets/WindowFit.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ListView.h"

@@ -2,6 +2,7 @@
 
 #include "framework/util/UsefulFunction.h"
 #include "game/data/DataQuest.h"
+#include "game/data/UiUtil.h"
 #include "game/data/UtilManager.h"
 #include "game/managers/QuestManager.h"
 #include "game/managers/UserInfoManager.h"
@@ -11,7 +12,6 @@
 #include "game/screens/lobby/RewardViews.h"
 #include "game/shell/MyApplication.h"
 #include "game/widgets/UiTextMultiColor.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/ui/ListView.h"
 #include "platform/engine/ui/LoadingBar.h"
 #include "platform/engine/ui/Text.h"

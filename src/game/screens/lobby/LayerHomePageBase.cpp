@@ -1,6 +1,6 @@
 #include "game/screens/lobby/LayerHomePageBase.h"
 
-#include "game/shell/home/LayerHome.h"
+#include "game/screens/lobby/LayerHome.h"
 #include "platform/engine/base/Diagnostics.h"
 
 namespace {

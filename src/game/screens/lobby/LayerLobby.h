@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/managers/InGameInfo.h"
+#include "game/record/InGameInfo.h"
 #include "game/record/LeagueKind.h"
 #include "game/screens/lobby/LayerHomePageBase.h"
 #include "game/screens/lobby/ModeButton.h"

@@ -2,11 +2,11 @@
 
 #include "game/data/DataItemOptionList.h"
 #include "game/data/ResourceManager.h"
+#include "game/data/UiUtil.h"
 #include "game/managers/CharacterManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/screens/attributes/Attributes.h"
 #include "game/screens/lobby/RewardViews.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ListView.h"
 #include "platform/engine/ui/Text.h"

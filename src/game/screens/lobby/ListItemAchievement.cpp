@@ -4,7 +4,7 @@
 #include "game/data/ResourceManager.h"
 #include "game/managers/QuestManager.h"
 #include "game/screens/lobby/QuestText.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "game/widgets/UiTextMultiColor.h"
 #include "platform/engine/ui/LoadingBar.h"
 

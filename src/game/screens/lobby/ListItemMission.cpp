@@ -1,11 +1,11 @@
 #include "game/screens/lobby/ListItemMission.h"
 
 #include "game/data/DataQuest.h"
+#include "game/data/UiUtil.h"
 #include "game/managers/QuestManager.h"
 #include "game/screens/lobby/QuestText.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "game/widgets/UiTextMultiColor.h"
-#include "game/widgets/UiUtil.h"
 
 void ListItemMission::showDetails(const QuestInfo& quest, const engine::Node* content, UiTextMultiColor& title)
 {

@@ -1,6 +1,6 @@
 #include "game/screens/lobby/ModeButton.h"
 
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/timeline/Timeline.h"
 #include "platform/engine/ui/Widget.h"
 

@@ -5,7 +5,7 @@
 #include "game/screens/lobby/QuestText.h"
 #include "game/screens/lobby/RewardViews.h"
 #include "game/shell/MyApplication.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "game/widgets/UiTextMultiColor.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/LoadingBar.h"

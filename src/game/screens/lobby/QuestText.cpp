@@ -3,8 +3,8 @@
 #include "framework/util/StringHelpers.h"
 #include "game/data/DataQuest.h"
 #include "game/data/ItemType.h"
-#include "game/shell/ScreenHelpers.h"
-#include "game/widgets/UiUtil.h"
+#include "game/data/UiUtil.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "game/screens/login/EmailForm.h"
 
 #include "game/screens/login/CredentialRules.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "game/widgets/UiEditBox.h"
 #include "platform/engine/ui/ImageView.h"
 #include "platform/engine/ui/Text.h"

@@ -9,7 +9,7 @@
 #include "game/screens/login/EmailForm.h"
 #include "game/shell/MyApplication.h"
 #include "game/shell/NativeUtil.h"
-#include "game/widgets/UiCommonLongButton.h"
+#include "game/shell/UiCommonLongButton.h"
 #include "platform/cloud/Auth.h"
 #include "platform/device/GoogleSignIn.h"
 #include "platform/engine/base/Diagnostics.h"

@@ -1,6 +1,6 @@
 #include "game/screens/login/LoginGauge.h"
 
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/ui/LoadingBar.h"
 
 #include <algorithm>

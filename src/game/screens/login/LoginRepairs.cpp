@@ -2,12 +2,12 @@
 
 #include "game/core/LayerManager.h"
 #include "game/data/DataItem.h"
-#include "game/data/UserManagerHelper.h"
 #include "game/managers/RankingManager.h"
 #include "game/managers/UserInfoManager.h"
+#include "game/managers/UserManagerHelper.h"
 #include "game/record/CUserManager.h"
 #include "game/shell/MyApplication.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>

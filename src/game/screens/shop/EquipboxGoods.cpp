@@ -1,12 +1,12 @@
 #include "game/screens/shop/EquipboxGoods.h"
 
 #include "game/data/DataShop.h"
+#include "game/data/UiUtil.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/shop/ShopHelpers.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "game/widgets/UiTextMultiColor.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/Text.h"
 

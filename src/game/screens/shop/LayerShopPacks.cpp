@@ -3,9 +3,9 @@
 #include "game/data/DataItemList.h"
 #include "game/data/DataShopList.h"
 #include "game/data/ResourceManager.h"
+#include "game/data/UiUtil.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/shop/ShopHelpers.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ListView.h"
 

@@ -1,7 +1,7 @@
 #include "game/screens/shop/LayerShopPopup.h"
 
+#include "game/data/UiUtil.h"
 #include "game/record/CUserManager.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/Text.h"
 

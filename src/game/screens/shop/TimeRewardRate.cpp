@@ -1,7 +1,7 @@
 #include "game/screens/shop/TimeRewardRate.h"
 
 #include "game/data/ResourceManager.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 
 #include <algorithm>
 

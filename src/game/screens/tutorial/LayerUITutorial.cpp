@@ -2,6 +2,7 @@
 
 #include "game/core/CEnv.h"
 #include "game/data/ResourceManager.h"
+#include "game/data/UiUtil.h"
 #include "game/managers/TutorialManager.h"
 #include "game/screens/tutorial/LeaderLine.h"
 #include "game/screens/tutorial/TextCopy.h"
@@ -9,7 +10,6 @@
 #include "game/shell/MyApplication.h"
 #include "game/shell/config/zvDataConfig.h"
 #include "game/widgets/UiTextMultiColor.h"
-#include "game/widgets/UiUtil.h"
 #include "platform/engine/actions/Actions.h"
 #include "platform/engine/app/Engine.h"
 #include "platform/engine/base/Diagnostics.h"

@@ -1,6 +1,6 @@
 #include "game/battle/board/MasterTower.h"
-#include "game/managers/InGameInfo.h"
 #include "game/managers/UserInfoManager.h"
+#include "game/record/InGameInfo.h"
 #include "support/game/BoardFixture.h"
 
 using BoardDamageTest = BoardFixture;

@@ -11,7 +11,7 @@
 #include "game/reserve/action_map/MoneyStar.h"
 #include "game/reserve/action_map/Portal.h"
 #include "game/reserve/action_map/WallUnit.h"
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/timeline/Timeline.h"
 #include "support/game/FieldFixture.h"
 

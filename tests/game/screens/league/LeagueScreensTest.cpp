@@ -1,7 +1,7 @@
 #include "game/core/SceneMessage.h"
-#include "game/managers/InGameInfo.h"
 #include "game/managers/LeagueManager.h"
 #include "game/managers/UserInfoManager.h"
+#include "game/record/InGameInfo.h"
 #include "game/record/LeagueSeasonDb.h"
 #include "game/screens/league/LayerLeagueRankAttributeLimit.h"
 #include "game/screens/league/LeaguePopup.h"

@@ -1,6 +1,6 @@
 #include "game/screens/lobby/LayerMatchGame.h"
 
-#include "game/shell/ScreenHelpers.h"
+#include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/ui/Text.h"
 #include "support/game/DrivenGame.h"
 
