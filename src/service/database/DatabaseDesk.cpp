@@ -55,7 +55,10 @@ DatabaseDesk::DatabaseDesk(StoreWorker& worker, const Environment& environment, 
     };
     _worker.pollWhile([this] { return _hasListeners.load(); }, {Access::Read, lookAgain});
     // What the quota counted in a transaction that was rolled back did not happen, and the writes may run again.
-    _worker.onRollback([this] { _quota.forgetAll(); });
+    _worker.onRollback([this] {
+        _quota.forgetAll();
+        _knownReceipts.clear();
+    });
 }
 
 void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Read request)
@@ -120,7 +123,7 @@ void DatabaseDesk::post(const SessionPtr& session, uint64_t id, Write write)
 Answer DatabaseDesk::writeOnce(Store& store, const Write& write)
 {
     const std::string writer = write.uid + ' ' + write.stamp.client;
-    if (const auto receipt = store.findReceipt(writer); receipt && write.stamp.serial <= receipt->serial) {
+    if (const auto receipt = findReceipt(store, writer); receipt && write.stamp.serial <= receipt->serial) {
         if (receipt->error == kErrorConflict && write.expected) {
             Answer present = read(store, write.uid, {write.changes.front().path, {}});
             if (present.error == kErrorNone)
@@ -137,8 +140,31 @@ Answer DatabaseDesk::writeOnce(Store& store, const Write& write)
     } catch (const Refusal& refusal) {
         answer = Answer::failure(refusal.error, refusal.what());
     }
-    store.keepReceipt(writer, {write.stamp.serial, answer.error}, _environment.seconds());
+    keepReceipt(store, writer, {write.stamp.serial, answer.error});
     return answer;
+}
+
+// Where this process is the only one that writes to the store, the receipts that it keeps need not be read back: it
+// knows them, and knows them as long as the store does, or longer.
+std::optional<Receipt> DatabaseDesk::findReceipt(Store& store, const std::string& writer)
+{
+    if (!store.isShared()) {
+        if (const auto known = _knownReceipts.find(writer); known != _knownReceipts.end())
+            return known->second;
+    }
+    return store.findReceipt(writer);
+}
+
+void DatabaseDesk::keepReceipt(Store& store, const std::string& writer, const Receipt& receipt)
+{
+    // Past this many, the receipts are read from the store again until they are known anew.
+    constexpr size_t kMostKnownReceipts = 100'000;
+    store.keepReceipt(writer, receipt, _environment.seconds());
+    if (store.isShared())
+        return;
+    if (_knownReceipts.size() >= kMostKnownReceipts)
+        _knownReceipts.clear();
+    _knownReceipts[writer] = receipt;
 }
 
 Answer DatabaseDesk::tryWrite(Store& store, const Write& write)

@@ -100,6 +100,8 @@ private:
     void post(const SessionPtr& session, SqlConnection::Access access, std::function<AfterCommit(Store&)> run,
               uint64_t id, std::function<void(const StoreError&)> onFailure = {});
     protocol::Answer writeOnce(Store& store, const Write& write);
+    std::optional<Receipt> findReceipt(Store& store, const std::string& writer);
+    void keepReceipt(Store& store, const std::string& writer, const Receipt& receipt);
     protocol::Answer tryWrite(Store& store, const Write& write);
     // Tells the log, in `limit` or else in the refusal's own words, which must then hold no text of the client's.
     protocol::Answer refuse(const std::string& uid, const Refusal& refusal, std::string_view limit);
@@ -128,6 +130,8 @@ private:
     const std::shared_ptr<AnswerEncoder> _encoder;
     AccessRules _rules;
     RecordQuota _quota;
+    // The last receipt of each writer that this process has kept; used on the store's thread only.
+    std::unordered_map<std::string, Receipt> _knownReceipts;
     OutsideQuota _outsideQuota;
     // By user id: the last second in which a refusal was logged, and how many have not been since.
     std::unordered_map<std::string, std::pair<int64_t, size_t>> _refusalsLogged;
