@@ -153,7 +153,7 @@ TEST_F(HostileWrites, WritesOutsideTheRecordStopAtTheAccountsQuota)
         {"league counters",
          [](const std::string&, int write) {
              Variant values;
-             for (int entry = 0; entry < protocol::kLeagueTopScore; ++entry)
+             for (int entry = 0; entry < static_cast<int>(protocol::kMaxValuesOutsideRecordPerWrite); ++entry)
                  values.mutable_map()["s" + std::to_string(write) + "/s" + std::to_string(entry) + "/c"] = 1;
              return std::pair{"/league_infinite/li1", values};
          }},
@@ -183,6 +183,14 @@ TEST_F(HostileWrites, WritesOutsideTheRecordStopAtTheAccountsQuota)
     std::printf("the database grew by %zu bytes, the log by %zu\n", databaseAdded, logAdded);
     EXPECT_LE(databaseAdded, 16u << 20);
     EXPECT_LE(logAdded, 16u << 10);
+
+    // Nor does a write of more values outside the record than the game writes at once cost the others a long wait.
+    Variant many;
+    for (int entry = 0; entry <= static_cast<int>(protocol::kMaxValuesOutsideRecordPerWrite); ++entry)
+        many.mutable_map()["s0/s" + std::to_string(entry) + "/c"] = 1;
+    const auto tooMany = attacker.at("/league_rank/li2").UpdateChildren(many);
+    EXPECT_EQ(attacker.await(tooMany), kErrorTooLarge);
+    EXPECT_THAT(tooMany.error_message(), HasSubstr("values outside the writer's own record"));
 
     // The player may still save in its own record, and change what it holds outside it.
     EXPECT_EQ(attacker.set(attacker.home() + "/gold", "1"), 0);

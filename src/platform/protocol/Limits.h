@@ -86,6 +86,8 @@ constexpr size_t kDefaultRecordQuotaBytes = 4 * 1024 * 1024;
 // What a player may add outside the record, in all: best-list entries, join logs, logs and the league counters that
 // they make. The server's default, which --outside-quota changes.
 constexpr size_t kDefaultOutsideQuotaBytes = 1024 * 1024;
+// Values that one write may hold outside the writer's own record; the game writes one to three there at a time.
+constexpr size_t kMaxValuesOutsideRecordPerWrite = 1'000;
 // Writers (each run of a client) whose last write an account's receipts tell; the oldest beyond them are forgotten.
 constexpr int kMaxReceiptsPerAccount = 16;
 

@@ -176,6 +176,20 @@ Answer DatabaseDesk::tryWrite(Store& store, const Write& write)
         if (present.error != kErrorNone)
             return present;
     }
+    // What a player writes outside the record is looked at value by value, so that a write of many costs every save
+    // that waits behind it; the game writes a few at a time there.
+    if (!_rules.isOperator(write.uid)) {
+        const std::string record = "/users/" + write.uid;
+        size_t outside = 0;
+        for (const Change& change : write.changes)
+            outside += isWithin(change.path, record) ? 0 : std::max<size_t>(change.leaves.size(), 1);
+        if (outside > kMaxValuesOutsideRecordPerWrite)
+            return refuse(write.uid,
+                          Refusal(kErrorTooLarge, "a write may hold " +
+                                                      std::to_string(kMaxValuesOutsideRecordPerWrite) +
+                                                      " values outside the writer's own record"),
+                          {});
+    }
     for (const Change& change : write.changes) {
         // The paths in their messages are the client's own text, which stays out of the log.
         if (const auto refusal = _rules.checkWrite(write.uid, change, store.tree()))
