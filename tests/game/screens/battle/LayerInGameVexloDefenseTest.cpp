@@ -76,6 +76,42 @@ protected:
     }
 };
 
+// Notes the order in which the units hear of the walls.
+class WallListener : public CUnitBase {
+public:
+    WallListener(std::vector<std::string>& heard, std::string name) : heard(heard), name(std::move(name)) {}
+    void setWallRange(float left, float right, float bottom, float top) override
+    {
+        heard.push_back(name);
+        CUnitBase::setWallRange(left, right, bottom, top);
+    }
+
+private:
+    std::vector<std::string>& heard;
+    std::string name;
+};
+
+// The map lists gates before the enemies, and anything else that is on it hears nothing.
+TEST(InGameWalls, EnemiesHearOfTheWallsFirstThenTheGatesAndTheBoardLast)
+{
+    std::vector<std::string> heard;
+    LayerInGameVexloDefense::ObjectMap objects;
+    const auto add = [&](enObjectType kind, const char* name) {
+        objects.emplace(kind, std::make_shared<WallListener>(heard, name));
+    };
+    add(enObjectType::EliteEnemy, "elite");
+    add(enObjectType::Gate, "gate 1");
+    add(enObjectType::PathEnemy, "walker 1");
+    add(enObjectType::Wall, "wall");
+    add(enObjectType::Gate, "gate 2");
+    add(enObjectType::DroppedItem, "drop");
+    add(enObjectType::PathEnemy, "walker 2");
+    WallListener board(heard, "board");
+
+    LayerInGameVexloDefense::handOutWallRange(objects, board, 100, 620, 200, 1080);
+    EXPECT_EQ(heard, (std::vector<std::string>{"walker 1", "walker 2", "elite", "gate 1", "gate 2", "board"}));
+}
+
 TEST_F(BattleScreen, LuckDoublesAPressButNeverOverfillsTheBoard)
 {
     start();
