@@ -25,38 +25,9 @@ LEVELS = [
     "startup",
 ]
 
-# What a lower folder still includes from above, until it asks through the seam in core/ instead.
-ALLOWED = {
-    ("battle/rules/LayerInGameInterface.cpp", "game/shell/LayerBase.h"),
-    ("data/DataDungeonListLookups.cpp", "game/record/CUserManager.h"),
-    ("data/DataItemListDrops.cpp", "game/record/CUserManager.h"),
-    ("data/DataItemSetListDraws.cpp", "game/record/CUserManager.h"),
-    ("data/UiUtilPaths.cpp", "game/shell/MyApplication.h"),
-    ("managers/TutorialManager.cpp", "game/shell/LayerBase.h"),
-    ("managers/TutorialManager.cpp", "game/shell/MyApplication.h"),
-    ("managers/TutorialManagerActions.cpp", "game/battle/board/PlayerBase.h"),
-    ("managers/TutorialManagerActions.cpp", "game/battle/rules/LayerInGameInterface.h"),
-    ("managers/TutorialManagerActions.cpp", "game/shell/LayerBase.h"),
-    ("managers/TutorialManagerActions.cpp", "game/shell/MyApplication.h"),
-    ("online/FirebaseDbManagerRankings.cpp", "game/managers/LeagueManager.h"),
-    ("online/FirebaseDbManagerRankings.cpp", "game/managers/RankingManager.h"),
-    ("online/FirebaseDbManagerRankings.cpp", "game/managers/UserInfoManager.h"),
-    ("pvp/PhotonManager.cpp", "game/managers/UserInfoManager.h"),
-    ("pvp/PhotonManagerGame.cpp", "game/managers/UserInfoManager.h"),
-    ("pvp/PhotonManagerGame.cpp", "game/shell/MyApplication.h"),
-    ("pvp/PhotonManagerGame.cpp", "game/shell/SceneBase.h"),
-    ("record/CUserManager.cpp", "game/managers/QuestManager.h"),
-    ("record/CUserManager.cpp", "game/managers/UserInfoManager.h"),
-    ("record/CUserManager.cpp", "game/online/FirebaseDbManager.h"),
-    ("record/CUserManager.cpp", "game/shell/MyApplication.h"),
-    ("record/CUserManagerCensus.cpp", "game/managers/LeagueManager.h"),
-    ("record/CUserManagerCensus.cpp", "game/managers/UserInfoManager.h"),
-    ("record/CUserManagerLoading.cpp", "game/managers/CSoundManager.h"),
-    ("record/CUserManagerLoading.cpp", "game/managers/UserInfoManager.h"),
-    ("record/CUserManagerRewards.cpp", "game/managers/UserManagerHelper.h"),
-    ("shell/LayerBaseInput.cpp", "game/screens/operator/LayerCheatAnywhere.h"),
-    ("shell/SceneBase.cpp", "game/screens/operator/LayerCheatAnywhere.h"),
-}
+# What a lower folder may still include from above: nothing. What a low room asks of the application goes through
+# AppSeam in core/, and what it asks of a room above it through the hooks that that room fills.
+ALLOWED = set()
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"(game/([^/"]+)/[^"]+)"', re.MULTILINE)
 

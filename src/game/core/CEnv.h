@@ -57,7 +57,8 @@ public:
     // A point with whole coordinates.
     static engine::Vec2 getRandomPosition(const engine::Rect& area);
 
-    // --- Services. Each is made once; one whose own set-up fails stays null and the answer is false.
+    // --- Services. Each is made once, those of the rooms above through AppSeam; one whose own set-up fails stays null
+    // and the answer is false.
     bool initUserManager();
     bool initGameStatus();
     bool initTilemapInfo();
@@ -80,10 +81,12 @@ public:
     // True once for each return from the background.
     bool isAppEnteredForeground() { return std::exchange(m_enteredForeground, false); }
 
-    std::unique_ptr<CTilemapInfo> tilemapInfo;
+    // The environment is the only owner of each. The rooms that make the user store and the tile-map loader lie
+    // above this one, so those are held in a way that lets the environment end them without knowing their classes.
+    std::shared_ptr<CTilemapInfo> tilemapInfo;
     std::unique_ptr<CConfigManager> configManager;
     std::unique_ptr<CGameStatus> gameStatus;
-    std::unique_ptr<CUserManager> userManager;
+    std::shared_ptr<CUserManager> userManager;
     CSoundManager* soundManager = nullptr;
     PreparedBigInteger* preparedBigInteger = nullptr;
 

@@ -2,7 +2,7 @@
 
 #include "framework/util/StringHelpers.h"
 #include "game/data/DataTableSupport.h"
-#include "game/record/CUserManager.h"
+#include "game/data/RecordHooks.h"
 
 #include <set>
 
@@ -38,10 +38,8 @@ std::string DataDungeonList::leagueMainKey(LeagueType league, const std::string&
 // The current season names one stage of each league's set.
 std::string DataDungeonList::leagueStageKey(GameMode mode, LeagueType league, int stage)
 {
-    ServerDb& server = *userStore().getServerDb();
-    if (mode == GameMode::LeagueInfinite)
-        return renumbered(server.leagueInfiniteCurrentSeason.spec[league].dungeon_key, kInfiniteStageDigits, stage);
-    return renumbered(server.leagueRankCurrentSeason.spec[league].dungeon_key, kRankStageDigits, stage);
+    const std::string key = recordHooks().seasonDungeonKey(mode, league);
+    return renumbered(key, mode == GameMode::LeagueInfinite ? kInfiniteStageDigits : kRankStageDigits, stage);
 }
 
 std::shared_ptr<DataDungeon> DataDungeonList::GetDataDungeon(GameMode mode, int chapter, int stage) const

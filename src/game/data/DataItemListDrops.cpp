@@ -3,7 +3,8 @@
 #include "game/core/CEnv.h"
 #include "game/core/CGameStatus.h"
 #include "game/data/DataItemOptionList.h"
-#include "game/record/CUserManager.h"
+#include "game/data/ItemDb.h"
+#include "game/data/RecordHooks.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <optional>
@@ -17,7 +18,7 @@ class SlotEditor {
 public:
     SlotEditor(ItemDb& slot, const char* section) : m_slot(slot), m_section(section) {}
 
-    void stage(const char* key) const { userStore().stackDataToFlush(m_section, m_slot.slot_index, key); }
+    void stage(const char* key) const { recordHooks().stageSlot(m_section, m_slot.slot_index, key); }
 
     template <class T>
     void set(T ItemDb::*field, T value, const char* key) const

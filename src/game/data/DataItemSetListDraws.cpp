@@ -3,8 +3,8 @@
 #include "framework/util/StringHelpers.h"
 #include "game/data/DataItemList.h"
 #include "game/data/RandomHelper.h"
+#include "game/data/RecordHooks.h"
 #include "game/data/ResourceManager.h"
-#include "game/record/CUserManager.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@ void appendDayOfTimeReward(Rewards& rewards, ItemIndex item, int extra)
     const int amount = ResourceManager::GetConstantInt(formatA("DEFAULT_TIME_REWARD_AMOUNT_%d", item));
     const int gainPerLevel = ResourceManager::GetConstantInt(formatA("DELTA_TIME_REWARD_PERIOD_%d", item));
     const int basePeriod = ResourceManager::GetConstantInt(formatA("DEFAULT_TIME_REWARD_PERIOD_%d", item));
-    const int period = basePeriod - userStore().character.level * gainPerLevel;
+    const int period = basePeriod - recordHooks().characterLevel() * gainPerLevel;
     if (!engine::verify(period > 0))
         return;
 

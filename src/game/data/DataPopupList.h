@@ -1,8 +1,8 @@
 #pragma once
 
+#include "game/core/ResultCode.h"
 #include "game/data/DataListForms.h"
 #include "game/data/DataPopup.h"
-#include "game/data/ResultCode.h"
 
 #include <map>
 #include <string>

@@ -1,5 +1,6 @@
 #include "game/data/UiUtil.h"
 
+#include "game/core/AppSeam.h"
 #include "game/data/EquipmentIndex.h"
 #include "game/data/GameMode.h"
 #include "game/data/ItemType.h"
@@ -8,7 +9,6 @@
 #include "game/data/SkillType.h"
 #include "game/data/SpriteAniType.h"
 #include "game/data/TextFormat.h"
-#include "game/shell/MyApplication.h"
 #include "platform/engine/base/Diagnostics.h"
 
 namespace {
@@ -207,7 +207,7 @@ std::string UiUtil::getGameModeBgPath(GameMode mode)
 
 std::string UiUtil::getGameModeNamePath(GameMode mode)
 {
-    return formatText("common/image/common/game_mode_title_%d_%s.png", pictured(mode), MyApplication::GetAppLangTag());
+    return formatText("common/image/common/game_mode_title_%d_%s.png", pictured(mode), appSeam().languageTag());
 }
 
 std::string UiUtil::getGameModeIconPath(GameMode mode)

@@ -3,7 +3,7 @@
 #include "game/data/GameMode.h"
 #include "game/data/GameRule.h"
 #include "game/data/RankingType.h"
-#include "game/managers/RankingInfo.h"
+#include "game/record/RankingInfo.h"
 
 #include <map>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/record/ItemOption.h"
+#include "game/data/ItemOption.h"
 
 // Adds up the values of many options, by option id.
 struct SumOfItemOptions {

@@ -1,13 +1,14 @@
 #include "game/managers/TutorialManager.h"
 
 #include "framework/action_game/NotifyTutorialMessage.h"
+#include "game/core/AppSeam.h"
+#include "game/core/SceneMessage.h"
 #include "game/data/DataTutorialFlowList.h"
 #include "game/data/ResourceManager.h"
+#include "game/data/TextFormat.h"
 #include "game/managers/QuestManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/LayerBase.h"
-#include "game/shell/MyApplication.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ bool startConditionHolds(const DataTutorialFlow& first, const std::string& key)
     case Spare4:
     case OpenRunestoneCreation: return true;
     case EnterGame:
-    case SpareInGame13: return LayerBase::isInGameScene();
+    case SpareInGame13: return appSeam().inBattle();
     case EnterStage:
     case SpareNamed6:
     case SpareNamed7:
@@ -159,9 +160,9 @@ bool TutorialManager::ProcessTutorial()
         m_IsWaitingTutorialItems = true;
 
     if (step->FuncType == TutorialFuncType::Script) {
-        LayerManager::Show("LayerUITutorial", {{"script", step->FuncArg1},
-                                               {"msg_key", step->FuncArg2},
-                                               {"from_scene_type", MyApplication::GetSceneType()}});
+        LayerManager::Show(
+            "LayerUITutorial",
+            {{"script", step->FuncArg1}, {"msg_key", step->FuncArg2}, {"from_scene_type", appSeam().sceneType()}});
         return true;
     }
     if (step->FuncArg1.IsEmpty())

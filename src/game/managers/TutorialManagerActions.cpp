@@ -1,59 +1,16 @@
 #include "game/managers/TutorialManager.h"
 
 #include "framework/action_game/NotifyTutorialMessage.h"
-#include "game/battle/board/PlayerBase.h"
-#include "game/battle/rules/LayerInGameInterface.h"
-#include "game/managers/CharacterManager.h"
+#include "game/core/AppSeam.h"
+#include "game/core/SceneMessage.h"
+#include "game/data/TextFormat.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
-#include "game/shell/LayerBase.h"
-#include "game/shell/MyApplication.h"
 #include "platform/engine/base/Diagnostics.h"
 
 namespace {
 
 using Arguments = Util::Array<Util::String>;
-using Battle = LayerInGameInterface;
-using Argument = const Util::String&;
-
-// What a step can ask of the battle screen. Each of these is done at once.
-struct BattleAction {
-    bool takesArgument;
-    void (*run)(Battle& battle, Argument argument);
-};
-
-template <class Enum>
-Enum asEnum(Argument argument)
-{
-    return static_cast<Enum>(argument.AsInt());
-}
-
-const std::map<std::string_view, BattleAction> kBattleActions{
-    {"PAUSE_INGAME", {false, [](Battle& battle, Argument) { battle.pauseGame(); }}},
-    {"RESUME_INGAME", {false, [](Battle& battle, Argument) { battle.resumeGame(); }}},
-    {"SHOW_INGAME_TOP_UI", {false, [](Battle& battle, Argument) { battle.setTopUiVisible(true); }}},
-    {"HIDE_INGAME_TOP_UI", {false, [](Battle& battle, Argument) { battle.setTopUiVisible(false); }}},
-    {"SHOW_PAUSE_BUTTON", {false, [](Battle& battle, Argument) { battle.setPauseButtonVisible(true); }}},
-    {"HIDE_PAUSE_BUTTON", {false, [](Battle& battle, Argument) { battle.setPauseButtonVisible(false); }}},
-    {"LOCK_ALL_COMMAND_BUTTONS",
-     {true, [](Battle& battle, Argument locked) { battle.setAllCommandButtonLocked(locked.AsBool()); }}},
-    {"UNLOCK_GROUP_BUTTON",
-     {true, [](Battle& battle, Argument group) { battle.unlockGroupButton(asEnum<IngameButtonGroupType>(group)); }}},
-    {"UNLOCK_COMMAND_BUTTON",
-     {true, [](Battle& battle, Argument command) { battle.unlockCommandButton(asEnum<InGameCommandType>(command)); }}},
-    {"TOUCH_BUTTON_GROUP",
-     {true, [](Battle& battle, Argument group) { battle.changeButtonGroup(asEnum<IngameButtonGroupType>(group)); }}},
-    {"TOUCH_COMMAND_BUTTON",
-     {true, [](Battle& battle, Argument command) { battle.onButtonCommand(asEnum<InGameCommandType>(command)); }}},
-    {"GAIN_SP",
-     {true,
-      [](Battle&, Argument amount) {
-          if (const auto player = UserInfoManager::getCharacterManager()->getPlayerUnit(); engine::verify(player))
-              player->gainSp(amount.AsInt());
-      }}},
-    {"SHOW_TOOLTIP_BUTTON",
-     {true, [](Battle& battle, Argument tooltip) { battle.showTooltipButton(asEnum<IngameTooltipType>(tooltip)); }}},
-};
 
 // An argument that the table left out reads as an empty text.
 Util::String argumentAt(const Arguments& arguments, int index)
@@ -107,9 +64,9 @@ void TutorialManager::runAction(std::string action, const Arguments& arguments)
         playVideo(arguments);
     } else if (action == "GO_HOME") {
         PostTutorialStepEndMessage(action);
-        MyApplication::ChangeState(ENUM_SCENE::OutGame);
+        appSeam().changeScene(ENUM_SCENE::OutGame);
     } else if (action == "GO_LOBBY") {
-        MyApplication::ChangeState(ENUM_SCENE::OutGame);
+        appSeam().changeScene(ENUM_SCENE::OutGame);
         PostTutorialStepEndMessage(action);
     } else if (action == "WAIT_TRIGGER") {
         waitForTrigger(arguments);
@@ -133,14 +90,14 @@ void TutorialManager::runAction(std::string action, const Arguments& arguments)
 
 bool TutorialManager::runBattleAction(const std::string& action, const Arguments& arguments)
 {
-    const auto found = kBattleActions.find(action);
-    if (found == kBattleActions.end())
+    const std::optional<bool> takesArgument = appSeam().battleActionTakesArgument(action);
+    if (!takesArgument)
         return false;
 
     if (!m_LayerInGame) {
         engine::stopApplication("the tutorial action " + action + " needs a battle");
-    } else if (!found->second.takesArgument || requireOneArgument(action, arguments)) {
-        found->second.run(*m_LayerInGame, argumentAt(arguments, 0));
+    } else if (!*takesArgument || requireOneArgument(action, arguments)) {
+        appSeam().runBattleAction(*m_LayerInGame, action, argumentAt(arguments, 0));
         PostTutorialStepEndMessage(action);
     }
     return true;

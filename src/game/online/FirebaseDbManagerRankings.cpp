@@ -4,14 +4,13 @@
 #include "framework/util/UsefulFunction.h"
 #include "game/core/SceneMessage.h"
 #include "game/data/DataRanking.h"
-#include "game/managers/LeagueManager.h"
-#include "game/managers/RankingManager.h"
-#include "game/managers/UserInfoManager.h"
 #include "game/online/FirebaseDbValueListener.h"
 #include "game/online/Polling.h"
 #include "game/record/CUserManager.h"
 #include "game/record/CloudLog.h"
+#include "game/record/ManagerHooks.h"
 #include "game/record/NTreeRanking.h"
+#include "game/record/RankingInfo.h"
 #include "platform/cloud/Database.h"
 #include "platform/engine/base/Diagnostics.h"
 
@@ -47,7 +46,7 @@ void applyRankingAnswer(RankingType type, RankingQueryType kind,
                         const firebase::Future<firebase::database::DataSnapshot>& answer)
 {
     const RankingQueryTraits& query = kRankingQueries[toInt(kind)];
-    const auto rankings = UserInfoManager::getRankingManager();
+    ManagerHooks& managers = managerHooks();
     if (answer.error() != 0) {
         cloudLog(DebugLogType::Error, query.failureLine, answer.error(), answer.error_message());
         postMessage(query.failed, answer.error(), answer.error_message());
@@ -55,12 +54,12 @@ void applyRankingAnswer(RankingType type, RankingQueryType kind,
         FirebaseDbValueListener::logDataSnapshot(*answer.result());
         cloudLog(DebugLogType::Info, query.successLine);
         if (kind == RankingQueryType::BestList)
-            rankings->loadBestRankingDataFromServerDb(type, answer.result());
+            managers.bestRankingRead(type, answer.result());
         else
-            rankings->loadBucketRankingDataFromServerDb(type, answer.result(), kind == RankingQueryType::ZeroBucket);
+            managers.bucketRankingRead(type, answer.result(), kind == RankingQueryType::ZeroBucket);
         postMessage(query.loaded, type);
     }
-    (*rankings->getRankingInfo(type)).*query.state = RankingQueryState::Answered;
+    (*managers.rankingInfo(type)).*query.state = RankingQueryState::Answered;
 }
 
 // The players that one counter of a rank chain adds.
@@ -103,7 +102,7 @@ void FirebaseDbManager::queryRankingData(RankingType type, RankingQueryType kind
 {
     if (!requireDatabase(kNotInitialized))
         return;
-    const auto info = UserInfoManager::getRankingManager()->getRankingInfo(type);
+    const auto info = managerHooks().rankingInfo(type);
     if (!engine::verify(info))
         return;
 
@@ -231,7 +230,7 @@ bool FirebaseDbManager::updateLeagueScore(LeagueKind kind, LeagueType league, in
                                                    : "updateLeagueInfiniteScore FAIL: need first full query."))
         return false;
 
-    const auto& trees = UserInfoManager::getLeagueManager(kind)->scoreTrees;
+    const auto& trees = managerHooks().leagueScoreTrees(kind);
     if (!engine::verify(trees.contains(league)))
         return false;
     const NTreeRanking& tree = *trees.at(league);

@@ -6,11 +6,11 @@
 #include "game/core/RandomNumberManager.h"
 #include "game/data/DataGameMatchList.h"
 #include "game/data/ResourceManager.h"
-#include "game/managers/UserInfoManager.h"
 #include "game/pvp/NetworkLogic.h"
 #include "game/pvp/PhotonListener.h"
 #include "game/pvp/PhotonMatchLayerDelegate.h"
 #include "game/record/InGameInfo.h"
+#include "game/record/ManagerHooks.h"
 #include "platform/engine/actions/Scheduler.h"
 #include "platform/engine/app/Engine.h"
 #include "platform/engine/base/Diagnostics.h"
@@ -134,7 +134,7 @@ void PhotonManager::startGameMatch(PhotonMatchLayerDelegate* delegate, int maxPl
     m_maxPlayers = isSinglePlay() ? 1 : maxPlayers;
     m_roomPlayerCount = 0;
 
-    const std::shared_ptr<InGameInfo> game = UserInfoManager::getInGameInfo();
+    const std::shared_ptr<InGameInfo> game = managerHooks().inGameInfo();
     m_matchRanges = ResourceManager::getInstance()->m_gameMatchList->getMatchRange(game->gameMode, game->pvpScore);
     if (!engine::verify(!m_matchRanges.empty()))
         m_matchRanges = {kNoRange};

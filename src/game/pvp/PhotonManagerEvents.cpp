@@ -4,12 +4,12 @@
 #include "game/core/DebugLog.h"
 #include "game/data/DataItemList.h"
 #include "game/data/GameMode.h"
+#include "game/data/ItemDb.h"
 #include "game/data/RankingType.h"
 #include "game/data/ResourceManager.h"
 #include "game/pvp/NetworkLogic.h"
 #include "game/pvp/PhotonInGameLayerDelegate.h"
 #include "game/record/CUserManager.h"
-#include "game/record/ItemDb.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <vector>

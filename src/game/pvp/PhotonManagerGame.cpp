@@ -1,19 +1,18 @@
 #include "game/pvp/PhotonManager.h"
 
+#include "game/core/AppSeam.h"
 #include "game/core/CEnv.h"
 #include "game/core/CGameStatus.h"
 #include "game/core/DebugLog.h"
 #include "game/data/DataDungeonList.h"
 #include "game/data/GameMode.h"
 #include "game/data/ResourceManager.h"
-#include "game/managers/UserInfoManager.h"
 #include "game/pvp/NetworkLogic.h"
 #include "game/pvp/PhotonInGameLayerDelegate.h"
 #include "game/pvp/PhotonMatchLayerDelegate.h"
 #include "game/record/CUserManager.h"
 #include "game/record/InGameInfo.h"
-#include "game/shell/MyApplication.h"
-#include "game/shell/SceneBase.h"
+#include "game/record/ManagerHooks.h"
 #include "platform/engine/base/Diagnostics.h"
 
 #include <algorithm>
@@ -27,8 +26,7 @@ void PhotonManager::giveUpOnRefusal()
     debugLog(DebugLogType::Warning, SubDebugLogType::PHOTON, "the relay refused the search for one of its bounds");
     if (m_matchDelegate)
         m_matchDelegate->notifyConnectionFailed();
-    if (SceneBase* scene = MyApplication::GetCurrentScene())
-        scene->ShowNetworkFailLayer();
+    appSeam().networkAlarm();
 }
 
 void PhotonManager::loadInGame()
@@ -44,7 +42,7 @@ void PhotonManager::loadInGame()
     // The chapter comes from what the players said, so it may be one that the game does not have.
     DataDungeonList& stages = *ResourceManager::getInstance()->m_dungeonList;
     const int lastChapter = std::max(stages.getMaxChapterNo(GameMode::Normal), 1);
-    stages.updateMainDataDungeon(UserInfoManager::getInGameInfo()->mainStageData,
+    stages.updateMainDataDungeon(managerHooks().inGameInfo()->mainStageData,
                                  std::clamp(m_localPlayerData->agreedChapter, 1, lastChapter));
 
     m_state = State::Loading;
@@ -59,7 +57,7 @@ void PhotonManager::loadInGameForOffline()
         return;
     m_state = State::Loading;
     CEnv::getInstance()->setGameRule(nullptr);
-    MyApplication::ChangeState(ENUM_SCENE::InGame);
+    appSeam().changeScene(ENUM_SCENE::InGame);
     m_matchDelegate = nullptr;
 }
 

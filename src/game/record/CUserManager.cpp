@@ -2,13 +2,12 @@
 
 #include "framework/util/StringHelpers.h"
 #include "framework/util/UsefulFunction.h"
+#include "game/core/AppSeam.h"
 #include "game/core/CEnv.h"
 #include "game/core/DebugLog.h"
 #include "game/data/UtilManager.h"
-#include "game/managers/QuestManager.h"
-#include "game/managers/UserInfoManager.h"
-#include "game/online/FirebaseDbManager.h"
-#include "game/shell/MyApplication.h"
+#include "game/record/CloudGateway.h"
+#include "game/record/ManagerHooks.h"
 #include "platform/engine/services/Files.h"
 #include "platform/engine/services/KeyValueStore.h"
 #include "platform/engine/services/Settings.h"
@@ -38,7 +37,7 @@ CUserManager::~CUserManager() = default;
 
 bool CUserManager::init()
 {
-    return init(UserInfoManager::getFirebaseDbManager());
+    return init(managerHooks().cloud());
 }
 
 bool CUserManager::init(std::shared_ptr<CloudGateway> cloud)
@@ -74,7 +73,7 @@ bool CUserManager::setInitialDataToServer()
     common.last_visited_time = now;
     common.language = twoLetterCode(engine::System::languageCode());
     common.country = twoLetterCode(engine::System::countryCode());
-    common.app_version = MyApplication::getAppVersion();
+    common.app_version = appSeam().appVersion();
     common.today = now / kSecondsPerDay;
     common.refillAdAllowances();
 
@@ -82,10 +81,10 @@ bool CUserManager::setInitialDataToServer()
     common.last_epic_box_time = now;
     common.last_time_reward_time = now;
     common.last_ticket_time = now;
-    stack_item[ItemId::Ticket].amount = UserInfoManager::kTicketCap;
+    stack_item[ItemId::Ticket].amount = managerHooks().ticketCap;
 
     common.last_daily_quest_init_time = now;
-    UserInfoManager::getQuestManager()->makeTodayDailyQuestKeys(common.daily_quests, common.daily_quest_rewards);
+    managerHooks().makeTodayDailyQuests(common.daily_quests, common.daily_quest_rewards);
 
     for (const char* key : {"join_time", "last_visited_time", "language", "country", "app_version", "today",
                             "ads_limit", "last_epic_box_time", "last_time_reward_time", "last_ticket_time",
@@ -114,7 +113,7 @@ void CUserManager::reloadBadgePoints()
 {
     int points = 0;
     for (ItemIndex badge = ItemId::FirstBadge; badge <= ItemId::LastBadge; ++badge)
-        points += stack_item[badge].amount * UserInfoManager::convertBadgeToPoint(badge);
+        points += stack_item[badge].amount * managerHooks().badgePoints(badge);
     stack_item[ItemId::BadgePoint].amount = points;
 }
 

@@ -1,9 +1,8 @@
 #include "game/record/CUserManager.h"
 
 #include "framework/util/StringHelpers.h"
-#include "game/managers/LeagueManager.h"
-#include "game/managers/UserInfoManager.h"
 #include "game/record/CloudLog.h"
+#include "game/record/ManagerHooks.h"
 #include "game/record/NTreeRanking.h"
 #include "game/record/ServerReading.h"
 #include "platform/cloud/DataSnapshot.h"
@@ -121,12 +120,12 @@ std::map<LeagueType, LeagueCount> countLeagues(LeagueKind kind, const firebase::
     if (trees.key_string() != traitsOf(kind).pathWord)
         throw MalformedRecord("the snapshot is that of " + trees.key_string());
 
-    const auto manager = UserInfoManager::getLeagueManager(kind);
+    const auto& shares = managerHooks().leagueShares(kind);
     std::map<LeagueType, LeagueCount> counts;
     std::string report = "[/" + trees.key_string() + "]\n";
     for (const auto& [key, league] : trees.value().map()) {
         report += "  " + key.text() + "\n";
-        counts[leagueOfKey(key.text())] = countLeague(league, manager->cumulativeShares, report);
+        counts[leagueOfKey(key.text())] = countLeague(league, shares, report);
     }
     debugDumpRecord(report + "\n");
     return counts;
@@ -136,7 +135,7 @@ std::map<LeagueType, LeagueCount> countLeagues(LeagueKind kind, const firebase::
 
 void CUserManager::loadLeagueAllScores(LeagueKind kind, const Snapshot* snapshot)
 {
-    for (const auto& [league, tree] : UserInfoManager::getLeagueManager(kind)->scoreTrees)
+    for (const auto& [league, tree] : managerHooks().leagueScoreTrees(kind))
         engine::verify(tree->getMaxTreeDepth() == kTreeDepth);
     logSnapshotType(formatA("loadLeague%sAllScores", traitsOf(kind).name), snapshot->value());
 

@@ -2,16 +2,14 @@
 
 #include "framework/util/StringHelpers.h"
 #include "framework/util/UsefulFunction.h"
-#include "game/core/CEnv.h"
 #include "game/core/DebugLog.h"
 #include "game/core/SceneMessage.h"
 #include "game/data/DataDungeonList.h"
 #include "game/data/DataItemList.h"
 #include "game/data/DataQuestList.h"
 #include "game/data/ResourceManager.h"
-#include "game/managers/CSoundManager.h"
-#include "game/managers/UserInfoManager.h"
 #include "game/record/CloudGateway.h"
+#include "game/record/ManagerHooks.h"
 #include "game/record/RecordReader.h"
 #include "platform/cloud/DataSnapshot.h"
 #include "platform/engine/base/Diagnostics.h"
@@ -143,7 +141,7 @@ private:
         // A purchase is never taken back.
         common.ads_skip = common.ads_skip || ownedAdsSkip;
         if (keys.has("tutorial_state"))
-            UserInfoManager::getInstance()->SetCompletedTutorialsFromDb();
+            managerHooks().tutorialStatesRead();
         if (keys.has("bp_due_time"))
             common.battle_pass.bp_start_time =
                 common.battle_pass.bp_due_time - ResourceManager::GetConstantInt("BATTLE_PASS_SEASON_DURATION");
@@ -151,21 +149,8 @@ private:
 
     void loadSetting(const Variant& section)
     {
-        const SettingDb& setting = m_store.setting;
         const RecordReader keys = read(m_store.setting, section, RecordReader::kSectionKey);
-
-        constexpr bool kSave = false;
-        CSoundManager* sound = CEnv::getInstance()->soundManager;
-        if (!sound)
-            return;
-        if (keys.has("bgm_on"))
-            sound->setBgmOn(setting.bgm_on, kSave);
-        if (keys.has("effect_on"))
-            sound->setEffectOn(setting.effect_on, kSave);
-        if (keys.has("bgm_volume"))
-            sound->setBgmVolume(setting.bgm_volume, kSave);
-        if (keys.has("effect_volume"))
-            sound->setEffectVolume(setting.effect_volume, kSave);
+        managerHooks().soundSettingsRead(m_store.setting, keys);
     }
 
     void loadStackableItems(const Variant& section)

@@ -1,8 +1,8 @@
 #include "game/record/CUserManager.h"
 
 #include "game/data/RewardItemInfo.h"
-#include "game/managers/UserManagerHelper.h"
 #include "game/record/CloudGateway.h"
+#include "game/record/ManagerHooks.h"
 #include "platform/engine/base/Diagnostics.h"
 
 namespace {
@@ -75,7 +75,7 @@ void CUserManager::setNoticeData(const std::string& code)
 
 bool CUserManager::setBonusEquipmentData(const std::string& code, const RewardItemInfo& reward)
 {
-    if (common.used_bonus.contains(code) || !UserManagerHelper::saveEquipmentItemData(reward.itemIndex, reward.rank))
+    if (common.used_bonus.contains(code) || !managerHooks().grantEquipment(reward.itemIndex, reward.rank))
         return false;
     receive(*this, {}, common.used_bonus, "used_bonus", code);
     return true;

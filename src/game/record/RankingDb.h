@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/record/ItemDb.h"
+#include "game/data/ItemDb.h"
 
 #include <string>
 

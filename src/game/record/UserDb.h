@@ -2,10 +2,10 @@
 
 #include "game/data/EquipmentIndex.h"
 #include "game/data/GameMode.h"
+#include "game/data/ItemDb.h"
 #include "game/data/ItemIndex.h"
 #include "game/data/RankingType.h"
 #include "game/record/CommonDb.h"
-#include "game/record/ItemDb.h"
 #include "game/record/LeagueKind.h"
 #include "game/record/RankingDb.h"
 
@@ -14,7 +14,6 @@
 
 inline constexpr int kItemSlotCount = 1000;
 inline constexpr int kMasterItemSlotCount = 100;
-inline constexpr int kNoSlot = -1;
 
 // The rankings that the server keeps lists for: all that come before the best-item rankings.
 inline constexpr int kListedRankingCount = toInt(RankingType::BestWeapon0);

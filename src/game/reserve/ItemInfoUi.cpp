@@ -1,8 +1,8 @@
 #include "game/reserve/ItemInfoUi.h"
 
 #include "game/data/DataItem.h"
+#include "game/data/ItemDb.h"
 #include "game/data/UiUtil.h"
-#include "game/record/ItemDb.h"
 #include "game/reserve/EquipmentSlot.h"
 #include "game/reserve/OptionRows.h"
 #include "platform/engine/ui/Text.h"

@@ -10,11 +10,12 @@
 #include "game/data/RankingType.h"
 #include "game/data/ResourceManager.h"
 #include "game/data/UiUtil.h"
-#include "game/managers/RankingInfo.h"
 #include "game/managers/RankingManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/online/FirebaseDbManager.h"
 #include "game/record/CUserManager.h"
+#include "game/record/RankingInfo.h"
+#include "game/widgets/NicknameText.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ImageView.h"
 #include "platform/engine/ui/ListView.h"
@@ -260,7 +261,7 @@ void LayerRankingPopupMiniGame::fillRows(const RankingInfo& info)
             setLabel(row.score, "0");
             setLabel(row.subScore, "0");
         } else {
-            setLabel(row.nickname, entry.nick);
+            setLabel(row.nickname, shownNickname(entry.nick));
             setLabel(row.score, UiUtil::convertNumberToStringWithComma(entry.score));
             if (const auto* game = dynamic_cast<const BestScoreRankingInfo*>(&entry)) {
                 setPicture(row.avatarImage, game->avatar ? game->avatar->itemIcon.c_str() : fallbackIcon);

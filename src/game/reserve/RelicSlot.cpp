@@ -1,8 +1,8 @@
 #include "game/reserve/RelicSlot.h"
 
 #include "game/data/DataItem.h"
+#include "game/data/ItemDb.h"
 #include "game/data/UiUtil.h"
-#include "game/record/ItemDb.h"
 #include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/ui/ImageView.h"
 #include "platform/engine/ui/Text.h"

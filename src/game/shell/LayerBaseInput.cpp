@@ -1,8 +1,8 @@
 #include "game/shell/LayerBase.h"
 
+#include "game/core/AppSeam.h"
 #include "game/core/DebugLog.h"
 #include "game/managers/TutorialManager.h"
-#include "game/screens/operator/LayerCheatAnywhere.h"
 #include "game/shell/LayerTooltip.h"
 #include "game/shell/LayerTouchSlipChecker.h"
 #include "game/shell/MyApplication.h"
@@ -206,7 +206,7 @@ bool LayerBase::GetBackClicked(engine::Key key)
     if (!_currentScene)
         return true;
     const LayerCheatAnywhere* console = _currentScene->GetCheatAnywhereLayer();
-    return !_currentScene->isVisibleNetworkingLayer() && !(console && console->isCheatLayerVisible());
+    return !_currentScene->isVisibleNetworkingLayer() && !(console && appSeam().consoleIsOpen(*console));
 }
 
 bool LayerBase::HandleMessage(const MessagePtr& message)

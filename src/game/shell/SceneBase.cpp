@@ -1,11 +1,11 @@
 #include "game/shell/SceneBase.h"
 
+#include "game/core/AppSeam.h"
 #include "game/data/UtilManager.h"
 #include "game/managers/TutorialManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/online/FirebaseDbManager.h"
 #include "game/record/CUserManager.h"
-#include "game/screens/operator/LayerCheatAnywhere.h"
 #include "game/shell/LayerTooltip.h"
 #include "game/shell/MyApplication.h"
 #include "game/shell/debug/LayerDebugView.h"
@@ -74,8 +74,10 @@ void SceneBase::LoadCommonLayer()
 {
     if (!m_tooltip)
         m_tooltip = static_cast<LayerTooltip*>(LayerManager::CreateSceneLayer("LayerTooltip"));
-    if (!m_console && userStore().isMasterAccount())
-        m_console = static_cast<LayerCheatAnywhere*>(LayerManager::CreateSceneLayer("LayerCheatAnywhere"));
+    if (!m_console && userStore().isMasterAccount()) {
+        m_consoleScreen = LayerManager::CreateSceneLayer("LayerCheatAnywhere");
+        m_console = appSeam().console(m_consoleScreen);
+    }
     addCommonPopup();
     if (!m_waitingLayer)
         m_waitingLayer = createScreen<LayerWaitingNetworkResponse>();
@@ -83,8 +85,8 @@ void SceneBase::LoadCommonLayer()
         m_networkAlarm = createScreen<LayerDbNetworkFailAlarm>();
 
     int z = kCommonPopupZ;
-    for (LayerBase* layer :
-         std::initializer_list<LayerBase*>{m_tooltip, m_loadingOverlay, m_waitingLayer, m_networkAlarm, m_console}) {
+    for (LayerBase* layer : std::initializer_list<LayerBase*>{m_tooltip, m_loadingOverlay, m_waitingLayer,
+                                                              m_networkAlarm, m_consoleScreen}) {
         if (layer)
             m_baseLayer->addChild(layer, ++z);
     }

@@ -116,5 +116,6 @@ private:
     LayerDbNetworkFailAlarm* m_networkAlarm = nullptr;
     LayerTooltip* m_tooltip = nullptr;
     LayerCheatAnywhere* m_console = nullptr;
+    LayerBase* m_consoleScreen = nullptr; // the same screen
     engine::Ref<LayerDebugView> m_debugView;
 };

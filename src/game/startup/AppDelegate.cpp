@@ -1,6 +1,7 @@
 #include "game/startup/AppDelegate.h"
 
 #include "framework/util/UsefulFunction.h"
+#include "game/core/CConfigManager.h"
 #include "game/core/CEnv.h"
 #include "game/core/CGameStatus.h"
 #include "game/core/DebugLog.h"
@@ -15,7 +16,6 @@
 #include "game/pvp/PhotonManager.h"
 #include "game/record/CUserManager.h"
 #include "game/record/InGameInfo.h"
-#include "game/shell/CConfigManager.h"
 #include "game/shell/CodeStopWatch.h"
 #include "game/shell/MyApplication.h"
 #include "platform/cloud/App.h"

@@ -1,8 +1,8 @@
 #include "game/battle/rules/LayerInGameInterface.h"
 
-#include "game/shell/LayerBase.h"
+#include "game/core/AppSeam.h"
 
 LayerInGameInterface* LayerInGameInterface::current()
 {
-    return dynamic_cast<LayerInGameInterface*>(LayerBase::GetMainLayer());
+    return appSeam().battleScreen();
 }

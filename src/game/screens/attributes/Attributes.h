@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/record/ItemOption.h"
+#include "game/data/ItemOption.h"
 
 #include <string>
 

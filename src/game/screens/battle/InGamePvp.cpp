@@ -17,6 +17,7 @@
 #include "game/screens/battle/WaitingRoom.h"
 #include "game/versus/PlayerUnitPvp.h"
 #include "game/widgets/CSpriteAnimation.h"
+#include "game/widgets/NicknameText.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/LoadingBar.h"
 #include "platform/engine/ui/Text.h"
@@ -281,7 +282,8 @@ void LayerInGameVexloDefense::showBattleMessage(int sender, int target, PlayerEv
     BattleMessageUi& line = battleMessageUis.at(elite ? 1 : 0);
     line.icon->setPicture(elite ? formatText("game_object/player/image/%d.png", value)
                                 : formatText("in_game/image/common2/icon_pvp_skill_%d.png", value));
-    line.text->setText(formatText("%s >> %s", from->second->nickname, to->second->nickname));
+    line.text->setText(
+        formatText("%s >> %s", shownNickname(from->second->nickname), shownNickname(to->second->nickname)));
     const engine::Rect text = line.text->getBoundingBox();
     line.background->setSize({text.size.width + line.padding, line.background->getSize().height});
     line.icon->setPositionX(text.minX());

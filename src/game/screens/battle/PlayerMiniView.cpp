@@ -5,6 +5,7 @@
 #include "game/pvp/PhotonManager.h"
 #include "game/pvp/RealtimePlayerData.h"
 #include "game/versus/PlayerUnitPvp.h"
+#include "game/widgets/NicknameText.h"
 #include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ImageView.h"
@@ -46,7 +47,7 @@ void PlayerMiniView::setPlayer(int actorNo)
     if (m_levelText)
         m_levelText->setText(formatText("%d", found->second->level));
     if (m_nicknameText)
-        m_nicknameText->setText(found->second->nickname);
+        m_nicknameText->setText(shownNickname(found->second->nickname));
     setGuage(0, 0, 0);
     m_playerUnit->setPlayer(actorNo);
 }

@@ -4,6 +4,7 @@
 #include "game/core/CGameStatus.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/pvp/PhotonManager.h"
+#include "game/widgets/NicknameText.h"
 #include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/LoadingBar.h"
@@ -52,7 +53,7 @@ void WaitingInactivePlayer::setPlayers()
         const auto& row = m_rows[i++];
         row->player = number;
         if (row->nicknameText)
-            row->nicknameText->setText(data->nickname);
+            row->nicknameText->setText(shownNickname(data->nickname));
         if (row->gauge)
             row->gauge->setPercent(100);
         if (!engine::verify(m_rowsByPlayer.emplace(number, row).second))

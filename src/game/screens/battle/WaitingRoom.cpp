@@ -7,6 +7,7 @@
 #include "game/managers/UserInfoManager.h"
 #include "game/pvp/PhotonManager.h"
 #include "game/record/CUserManager.h"
+#include "game/widgets/NicknameText.h"
 #include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/app/Engine.h"
 #include "platform/engine/base/Diagnostics.h"
@@ -80,7 +81,7 @@ void WaitingRoom::setPlayers()
         PlayerInfoUi& row = *m_slots[0];
         row.local = row.ready = true;
         setLabel(row.levelText, std::to_string(store.character.level));
-        setLabel(row.nicknameText, store.common.nick);
+        setLabel(row.nicknameText, shownNickname(store.common.nick));
         setLabel(row.scoreText, std::to_string(store.ranking[RankingType::Pvp].score));
         setLabel(row.stateText, "");
         setIcon(row.stateIcon, kReadyIcon);
@@ -100,13 +101,13 @@ void WaitingRoom::setPlayers()
             setLabel(row.scoreText, std::to_string(data->pvpScore));
             if (row.local) {
                 setLabel(row.levelText, std::to_string(store.character.level));
-                setLabel(row.nicknameText, store.common.nick);
+                setLabel(row.nicknameText, shownNickname(store.common.nick));
                 setLabel(row.stateText, "");
                 setIcon(row.stateIcon, kReadyIcon);
                 row.ready = true;
             } else {
                 setLabel(row.levelText, std::to_string(data->level));
-                setLabel(row.nicknameText, data->nickname);
+                setLabel(row.nicknameText, shownNickname(data->nickname));
                 setLabel(row.stateText, "0");
                 setIcon(row.stateIcon, kWaitingIcon);
                 row.ready = false;

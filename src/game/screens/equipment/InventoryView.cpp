@@ -3,7 +3,7 @@
 #include "game/core/CEnv.h"
 #include "game/core/CGameStatus.h"
 #include "game/data/DataItem.h"
-#include "game/record/ItemDb.h"
+#include "game/data/ItemDb.h"
 #include "game/shell/LayerBase.h"
 #include "platform/engine/ui/ListView.h"
 #include "platform/engine/ui/Text.h"

@@ -1,7 +1,7 @@
 #include "game/screens/equipment/ItemSlotUi.h"
 
+#include "game/data/ItemDb.h"
 #include "game/data/UiUtil.h"
-#include "game/record/ItemDb.h"
 #include "game/screens/equipment/EquipmentHelpers.h"
 #include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/ui/ImageView.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/record/ItemOption.h"
+#include "game/data/ItemOption.h"
 #include "game/screens/equipment/EnchantCostView.h"
 #include "game/screens/equipment/EquipmentPopup.h"
 #include "game/screens/equipment/LayerMasterEquipmentInfo.h"

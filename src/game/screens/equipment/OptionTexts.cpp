@@ -2,8 +2,8 @@
 
 #include "game/data/DataItem.h"
 #include "game/data/DataItemOptionList.h"
+#include "game/data/ItemDb.h"
 #include "game/data/ResourceManager.h"
-#include "game/record/ItemDb.h"
 #include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 

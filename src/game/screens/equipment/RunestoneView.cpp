@@ -1,7 +1,7 @@
 #include "game/screens/equipment/RunestoneView.h"
 
 #include "game/data/DataItem.h"
-#include "game/record/ItemDb.h"
+#include "game/data/ItemDb.h"
 #include "game/widgets/ScreenHelpers.h"
 #include "game/widgets/UiTextMultiColor.h"
 #include "game/widgets/ValueTags.h"

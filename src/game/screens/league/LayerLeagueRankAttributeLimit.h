@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/record/ItemOption.h"
+#include "game/data/ItemOption.h"
 #include "game/screens/league/LeaguePopup.h"
 
 // What the season's cap on the sum of battle-attribute levels leaves of the player's attributes in a rank league.

@@ -9,11 +9,11 @@
 #include "game/managers/ItemManager.h"
 #include "game/managers/PreparedBigInteger.h"
 #include "game/managers/QuestManager.h"
-#include "game/managers/RankingInfo.h"
 #include "game/managers/RankingManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/managers/UserManagerHelper.h"
 #include "game/record/CUserManager.h"
+#include "game/record/RankingInfo.h"
 #include "game/screens/league/LeagueSeasonOver.h"
 #include "platform/engine/base/Diagnostics.h"
 

@@ -6,6 +6,7 @@
 #include "game/managers/RankingManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
+#include "game/widgets/NicknameText.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ImageView.h"
 #include "platform/engine/ui/Text.h"
@@ -107,7 +108,7 @@ void LayerPlayerInfo::SetData(const ScreenData* data)
     const BestScoreRankingInfo& game = recorded ? *recorded : blank;
 
     show(uidText, entry.userId);
-    show(nicknameText, entry.nick);
+    show(nicknameText, shownNickname(entry.nick));
     show(scoreText, captioned("RANKING_SCORE", withCommas(entry.score)));
     showGameRecord(game);
     if (infiniteKillText)

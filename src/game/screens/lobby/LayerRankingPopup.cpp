@@ -10,6 +10,7 @@
 #include "game/managers/UserInfoManager.h"
 #include "game/online/FirebaseDbManager.h"
 #include "game/record/CUserManager.h"
+#include "game/widgets/NicknameText.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/ListView.h"
 #include "platform/engine/ui/Text.h"
@@ -75,7 +76,7 @@ void fillRow(const engine::Node* row, const BestRankingInfoBase& entry)
 {
     const bool taken = entry.score >= 1;
     const auto* game = dynamic_cast<const BestScoreRankingInfo*>(&entry);
-    setChildText(row, "text_nickname", taken ? entry.nick : uiText("NO_RANKED_USER"));
+    setChildText(row, "text_nickname", taken ? shownNickname(entry.nick) : uiText("NO_RANKED_USER"));
     setChildText(row, "text_level", formatText("%d", taken && game ? game->level : 0));
     setChildText(row, "text_score", withCommas(taken ? entry.score : 0));
 

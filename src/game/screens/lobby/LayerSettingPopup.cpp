@@ -6,6 +6,7 @@
 #include "game/online/RatingReviewBridge.h"
 #include "game/record/CUserManager.h"
 #include "game/shell/MyApplication.h"
+#include "game/widgets/NicknameText.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/services/Settings.h"
 #include "platform/engine/services/System.h"
@@ -134,7 +135,7 @@ bool LayerSettingPopup::HandleMessage(const MessagePtr& message)
 void LayerSettingPopup::showNickname()
 {
     if (textNickname)
-        textNickname->setText(userStore().common.nick);
+        textNickname->setText(shownNickname(userStore().common.nick));
 }
 
 void LayerSettingPopup::onButtonSetupNickname()

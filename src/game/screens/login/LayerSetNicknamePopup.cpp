@@ -4,6 +4,7 @@
 #include "framework/util/UsefulFunction.h"
 #include "game/data/ResourceManager.h"
 #include "game/record/CUserManager.h"
+#include "game/widgets/NicknameText.h"
 #include "game/widgets/UiEditBox.h"
 #include "platform/engine/ui/ImageView.h"
 #include "platform/engine/ui/Text.h"
@@ -80,6 +81,11 @@ bool LayerSetNicknamePopup::verifyNickname() const
             LayerManager::ShowPopup("found_forbidden_characters", forbidden);
             return false;
         }
+    }
+    // What the game cannot draw as it was typed would be shown to everyone as something else.
+    if (const std::optional<std::string> undrawable = undrawableInNickname(m_nickname)) {
+        LayerManager::ShowPopup("nickname_cannot_be_drawn", *undrawable);
+        return false;
     }
     return true;
 }

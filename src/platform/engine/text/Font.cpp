@@ -4,7 +4,6 @@
 #include "platform/engine/render/Texture.h"
 #include "platform/engine/services/Files.h"
 #include "platform/engine/text/TextStyle.h"
-#include "platform/engine/text/Utf8.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -37,11 +36,8 @@ FT_Library library()
     return instance;
 }
 
-// Control characters, and the marks that only steer joining or presentation.
-bool isInvisible(char32_t c)
-{
-    return c < ' ' || c == 0x7F || (c >= 0x200B && c <= 0x200F) || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF;
-}
+// What is drawn for a character that no font has.
+constexpr char32_t kMissingMark = U'\u25A1';
 
 // Grows a shape by `radius` pixels all round. Unlike stroking the contour, this leaves no holes in tight corners.
 Image dilated(const Image& shape, float radius)
@@ -93,9 +89,14 @@ unsigned Font::indexOf(char32_t character) const
     return face_ ? FT_Get_Char_Index(face_, character) : 0;
 }
 
+bool Font::isInvisible(char32_t c)
+{
+    return c < ' ' || c == 0x7F || (c >= 0x200B && c <= 0x200F) || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF;
+}
+
 bool Font::canDraw(char32_t character) const
 {
-    return isInvisible(character) || indexOf(character) || get(kBodyFont).indexOf(character);
+    return indexOf(character) || get(kBodyFont).indexOf(character);
 }
 
 Font::Glyph Font::findGlyph(char32_t character)
@@ -116,10 +117,12 @@ Font::Glyph Font::lookUp(char32_t character)
     if (!owner.face_)
         return {.advance = kAdvanceWithoutFont};
     const unsigned index = owner.indexOf(character);
-    if (index == 0 && character != '?') {
-        if (character != kInvalidCharacter)
-            reportMissing("glyph", encodeUtf8({&character, 1}));
-        return findGlyph('?');
+    if (index == 0) {
+        if (character == kMissingMark)
+            return {.advance = kAdvanceWithoutFont, .missing = true};
+        Glyph mark = findGlyph(kMissingMark);
+        mark.missing = true;
+        return mark;
     }
 
     FT_Fixed advance = 0;

@@ -20,6 +20,8 @@ public:
         float advance = 0;
         // Borrowed from the body font, and thickened to stand beside a heavier one.
         bool thickened = false;
+        // No font has the character, and a box stands in its place.
+        bool missing = false;
     };
 
     // How a glyph is to be drawn, in pixels.
@@ -40,9 +42,11 @@ public:
     // A font that cannot be loaded is reported, and has no glyphs of its own.
     static Font& get(std::string_view path);
 
-    // Whether the character can be drawn, from this font or the body font.
+    // Whether this font or the body font has a glyph for the character.
     bool canDraw(char32_t character) const;
-    // A character that cannot be drawn is reported and becomes a question mark.
+    // Control characters and the marks that only steer joining or presentation, which take up no room.
+    static bool isInvisible(char32_t character);
+    // A character that no font has becomes a box, which no reader takes for a letter of the text.
     Glyph findGlyph(char32_t character);
     static float kerning(const Glyph& left, const Glyph& right);
     // Valid until the next call.

@@ -68,7 +68,7 @@ Label::Label(std::string_view text, std::string_view font, float fontSize)
 }
 
 Label::Label(const Label& other)
-    : Node(other), text_(other.text_), style_(other.style_), box_(other.box_),
+    : Node(other), text_(other.text_), style_(other.style_), box_(other.box_), typed_(other.typed_),
       layout_(std::make_unique<TextLayout>(*other.layout_)), letterColors_(other.letterColors_)
 {
 }
@@ -81,6 +81,12 @@ void Label::setText(std::string_view text)
         return;
     text_ = text;
     dropLetters();
+    layOut();
+}
+
+void Label::setTyped(bool typed)
+{
+    typed_ = typed;
     layOut();
 }
 
@@ -190,7 +196,7 @@ void Label::dropLetters()
 
 void Label::layOut()
 {
-    layout_->build(text_, style_, box_);
+    layout_->build(text_, style_, box_, typed_);
     for (const auto& [letter, handle] : letters_)
         placeLetter(letter, *handle);
     Node::setSize(layout_->boxSize);

@@ -24,6 +24,11 @@ public:
     // A different text drops the letters' own colours and sprites.
     void setText(std::string_view text);
 
+    // A text that a player typed rather than one of the game's own: a letter that no font has is drawn as a box, as
+    // in any text, but is no fault of the content.
+    bool isTyped() const { return typed_; }
+    void setTyped(bool typed);
+
     const TextStyle& getStyle() const { return style_; }
     void setStyle(const TextStyle& style);
     void setFont(std::string_view font);
@@ -70,6 +75,7 @@ private:
     std::string text_;
     TextStyle style_;
     Size box_;
+    bool typed_ = false;
     std::unique_ptr<TextLayout> layout_;
     std::map<int, Rgb> letterColors_;
     std::map<int, Sprite*> letters_;

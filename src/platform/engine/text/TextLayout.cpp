@@ -1,5 +1,6 @@
 #include "platform/engine/text/TextLayout.h"
 
+#include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/text/Utf8.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ struct Paragraphs {
     bool splitsWord = false;
 };
 
-void shape(std::string_view text, const TextStyle& style, TextLayout& layout)
+void shape(std::string_view text, const TextStyle& style, bool typed, TextLayout& layout)
 {
     layout.letters.clear();
     layout.letterCount = 0;
@@ -37,6 +38,8 @@ void shape(std::string_view text, const TextStyle& style, TextLayout& layout)
     const float spacing = style.size > 0 ? style.letterSpacing / style.size : 0;
     for (const char32_t character : decodeUtf8(text)) {
         const Font::Glyph glyph = font.findGlyph(character);
+        if (glyph.missing && !typed && character != kInvalidCharacter)
+            reportMissing("glyph", encodeUtf8({&character, 1}));
         if (!layout.letters.empty())
             layout.letters.back().step += Font::kerning(layout.letters.back().glyph, glyph) + spacing;
         layout.letters.push_back({character, layout.letterCount, glyph, glyph.advance, {}});
@@ -103,9 +106,9 @@ float shareBefore(Align align)
 
 } // namespace
 
-void TextLayout::build(std::string_view text, const TextStyle& style, Size box)
+void TextLayout::build(std::string_view text, const TextStyle& style, Size box, bool typed)
 {
-    shape(text, style, *this);
+    shape(text, style, typed, *this);
     const Paragraphs paragraphs = fit(letters, style, box, fontSize);
     const float lineHeight = style.lineHeight * fontSize;
     lineCount = letters.empty() ? 0 : int(paragraphs.lines.size());

@@ -28,8 +28,9 @@ struct TextLayout {
     Size boxSize;
     Vec2 endPen; // after the last letter
 
-    // Along an axis where `box` is 0 it takes the text's own extent.
-    void build(std::string_view text, const TextStyle& style, Size box);
+    // Along an axis where `box` is 0 it takes the text's own extent. A letter that no font has is reported as missing
+    // content, unless a player typed the text.
+    void build(std::string_view text, const TextStyle& style, Size box, bool typed = false);
 };
 
 } // namespace engine

@@ -44,6 +44,7 @@ void EditBox::addLabel()
     addPart(window, 0);
     label_ = window->add<Label>();
     label_->setAnchor({});
+    label_->setTyped(true);
 }
 
 EditBox::~EditBox()

@@ -84,4 +84,19 @@ TEST_F(LabelTest, BadBytesAreHarmlessAndAMissingGlyphIsReportedOnce)
     EXPECT_EQ(problems.size(), 1u);
 }
 
+// What a player typed may hold anything; what the fonts lack is shown as a box there, and is no fault of the game's.
+TEST_F(LabelTest, ATypedLetterThatNoFontHasIsABoxAndNoFault)
+{
+    auto* typed = scene->add<Label>();
+    typed->setTyped(true);
+    typed->setText("\U0001F409");
+    typed->setPosition({360, 640});
+    const Image frame = engine.captureFrame();
+    EXPECT_GT(std::count(frame.pixels.begin(), frame.pixels.end(), Rgba(colors::kWhite)), 20);
+    EXPECT_TRUE(problems.empty());
+
+    scene->add<Label>("\U0001F409");
+    EXPECT_EQ(problems.size(), 1u);
+}
+
 } // namespace

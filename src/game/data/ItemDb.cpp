@@ -1,4 +1,4 @@
-#include "game/record/ItemDb.h"
+#include "game/data/ItemDb.h"
 
 #include "framework/util/StringHelpers.h"
 #include "framework/util/UsefulFunction.h"

@@ -1,19 +1,13 @@
 #include "game/core/CEnv.h"
 
-#include "game/battle/stage/CTilemapInfo.h"
+#include "game/core/AppSeam.h"
+#include "game/core/CConfigManager.h"
 #include "game/core/CGameStatus.h"
-#include "game/managers/CSoundManager.h"
-#include "game/managers/PreparedBigInteger.h"
-#include "game/online/CFileServerBridge.h"
-#include "game/record/CUserManager.h"
-#include "game/shell/CConfigManager.h"
-#include "game/widgets/ShaderHelper.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/services/Files.h"
 
 namespace {
 
-constexpr int kFileServerBridgeCapacity = 10;
 constexpr const char* kFileServerTaskName = "duneTrail";
 
 // The service is in place while its own init runs, since that may reach it through the environment.
@@ -41,7 +35,7 @@ void CEnv::setFps(int fps)
 
 bool CEnv::initUserManager()
 {
-    return initOnce(userManager);
+    return userManager || appSeam().makeUserManager(*this);
 }
 
 bool CEnv::initGameStatus()
@@ -51,7 +45,7 @@ bool CEnv::initGameStatus()
 
 bool CEnv::initTilemapInfo()
 {
-    return initOnce(tilemapInfo);
+    return tilemapInfo || appSeam().makeTilemapInfo(*this);
 }
 
 bool CEnv::initConfigManager()
@@ -61,8 +55,8 @@ bool CEnv::initConfigManager()
 
 bool CEnv::initSoundManager()
 {
-    CSoundManager* manager = CSoundManager::getInstance();
-    if (!manager->init())
+    CSoundManager* manager = appSeam().startSoundManager();
+    if (!manager)
         return false;
     soundManager = manager;
     return true;
@@ -73,22 +67,21 @@ bool CEnv::initFileServerBridge()
     if (!m_fileServerBridges.empty())
         return true;
 
-    auto bridge = std::make_shared<CFileServerBridge>(kFileServerBridgeCapacity);
-    if (!bridge->init())
+    auto bridge = appSeam().makeFileServerBridge(kFileServerTaskName);
+    if (!bridge)
         return false;
-    bridge->setTaskName(kFileServerTaskName);
     m_fileServerBridges[kFileServerTaskName] = std::move(bridge);
     return true;
 }
 
 void CEnv::initPreparedBigInteger()
 {
-    preparedBigInteger = PreparedBigInteger::getInstance();
+    preparedBigInteger = appSeam().preparedBigInteger();
 }
 
 void CEnv::initSingleton()
 {
-    ShaderHelper::getInstance();
+    appSeam().makeSingletons();
 }
 
 void CEnv::gameVersionIsChanged()

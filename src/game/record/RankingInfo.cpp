@@ -1,4 +1,4 @@
-#include "game/managers/RankingInfo.h"
+#include "game/record/RankingInfo.h"
 
 #include "framework/util/StringHelpers.h"
 #include "game/data/DataItemList.h"

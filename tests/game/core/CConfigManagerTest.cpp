@@ -1,4 +1,4 @@
-#include "game/shell/CConfigManager.h"
+#include "game/core/CConfigManager.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/services/Files.h"
 

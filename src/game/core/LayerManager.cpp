@@ -1,11 +1,10 @@
 #include "game/core/LayerManager.h"
 
 #include "framework/core/Log.h"
-#include "game/data/ResultCode.h"
-#include "game/data/UtilManager.h"
-#include "game/shell/LayerBase.h"
-#include "game/shell/popups/LayerCommonPopup.h"
+#include "game/core/AppSeam.h"
+#include "game/core/ResultCode.h"
 #include "platform/engine/base/Diagnostics.h"
+#include "platform/engine/services/System.h"
 
 namespace {
 
@@ -15,7 +14,7 @@ bool addCreator(Creators& creators, const std::string& name, LayerManager::Creat
 {
     const bool isNew = creators.emplace(name, creator).second;
     if (!isNew)
-        UtilManager::ShowMessageBox("ALREADY REGISTERED LAYER!!! [%s]", name.c_str());
+        engine::System::showMessageBox("ALREADY REGISTERED LAYER!!! [" + name + "]", "error");
     return isNew;
 }
 
@@ -63,21 +62,7 @@ LayerBase* LayerManager::CreateSceneLayer(const std::string& name)
 
 bool LayerManager::Show(const std::string& name, const ScreenData* data, LayerZOrderPriority priority)
 {
-    LayerBase* baseScreen = LayerBase::GetMainLayer();
-    if (!baseScreen)
-        return false;
-
-    LayerBase* screen = LayerBase::GetPopup(name);
-    if (!screen) {
-        screen = CreateLayer(name);
-        if (!screen)
-            return false;
-        LayerBase::AddPopup(name, screen);
-        baseScreen->addChild(screen);
-    }
-    screen->SetData(data);
-    LayerBase::ShowPopup(name, priority);
-    return true;
+    return appSeam().showScreen(name, data, priority);
 }
 
 bool LayerManager::Show(const std::string& name, const ScreenData& data, LayerZOrderPriority priority)
@@ -87,7 +72,7 @@ bool LayerManager::Show(const std::string& name, const ScreenData& data, LayerZO
 
 void LayerManager::HideTopPopup()
 {
-    LayerBase::HideTopPopup();
+    appSeam().hideTopPopup();
 }
 
 void LayerManager::ShowPopup(const std::string& key, PopupCallback onOk, PopupCallback onCancel,
@@ -99,14 +84,10 @@ void LayerManager::ShowPopup(const std::string& key, PopupCallback onOk, PopupCa
 void LayerManager::ShowPopup(const std::string& key, const PopupArguments& arguments, PopupCallback onOk,
                              PopupCallback onCancel, const std::string& okKey, const std::string& cancelKey)
 {
-    LayerCommonPopup* popup = LayerBase::GetCommonPopup();
-    if (!popup) {
-        g_error("commonPopUp is nullptr");
-        return;
-    }
     if (!onOk)
         onCancel = nullptr;
-    popup->Show(key, std::move(onOk), std::move(onCancel), arguments.texts, okKey, cancelKey);
+    if (!appSeam().showCommonPopup(key, std::move(onOk), std::move(onCancel), arguments.texts, okKey, cancelKey))
+        g_error("commonPopUp is nullptr");
 }
 
 void LayerManager::ShowErrorPopup(int code, PopupCallback onOk, PopupCallback onCancel)

@@ -1,4 +1,4 @@
-#include "game/shell/CConfigManager.h"
+#include "game/core/CConfigManager.h"
 
 #include "framework/util/StringHelpers.h"
 #include "platform/engine/base/Diagnostics.h"

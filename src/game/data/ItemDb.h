@@ -1,12 +1,15 @@
 #pragma once
 
 #include "game/data/ItemIndex.h"
-#include "game/record/ItemOption.h"
+#include "game/data/ItemOption.h"
 
 #include <memory>
 #include <string>
 
 class DataItem;
+
+// The slot index of an item that is in no slot.
+inline constexpr int kNoSlot = -1;
 
 // One item slot of the player's record; it is free while `valid` is false. The character's attribute lists are
 // ItemDbs too, of which only the options are used.

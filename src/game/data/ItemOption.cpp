@@ -1,4 +1,4 @@
-#include "game/record/ItemOption.h"
+#include "game/data/ItemOption.h"
 
 #include "game/data/DataItemOptionList.h"
 #include "game/data/ResourceManager.h"

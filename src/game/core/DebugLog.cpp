@@ -1,7 +1,7 @@
 #include "game/core/DebugLog.h"
 
-#include "game/shell/MyApplication.h"
-#include "game/shell/debug/LayerDebugView.h"
+#include "game/core/AppSeam.h"
+#include "game/core/EnumValue.h"
 
 const char* debugLogTypeName(DebugLogType type)
 {
@@ -19,34 +19,31 @@ const char* subDebugLogTypeName(SubDebugLogType topic)
 
 bool hasDebugLog()
 {
-    return MyApplication::GetLayerDebugView() != nullptr;
+    return appSeam().hasDebugLog();
 }
 
 void debugLog(DebugLogType type, SubDebugLogType topic, const char* format, ...)
 {
-    LayerDebugView* overlay = MyApplication::GetLayerDebugView();
-    if (!overlay)
+    const auto line = appSeam().debugLine;
+    if (!line)
         return;
     va_list arguments;
     va_start(arguments, format);
-    overlay->outputDebugStringV(type, topic, format, arguments);
+    line(type, topic, format, arguments);
     va_end(arguments);
 }
 
 void debugDumpRecord(const std::string& text)
 {
-    if (LayerDebugView* overlay = MyApplication::GetLayerDebugView())
-        overlay->addDumpData(text);
+    appSeam().dumpRecord(text);
 }
 
 void debugDumpDatabaseWrite(const std::string& text)
 {
-    if (LayerDebugView* overlay = MyApplication::GetLayerDebugView())
-        overlay->addDumpStringForFirebase(text);
+    appSeam().dumpDatabaseWrite(text);
 }
 
 void debugDumpRanking(const std::string& text, int rankingType)
 {
-    if (LayerDebugView* overlay = MyApplication::GetLayerDebugView())
-        overlay->setDumpDataForRanking(text, static_cast<RankingType>(rankingType));
+    appSeam().dumpRanking(text, rankingType);
 }

@@ -1,0 +1,7 @@
+#include "game/core/AppSeam.h"
+
+AppSeam& appSeam()
+{
+    static AppSeam seam;
+    return seam;
+}

@@ -1,0 +1,7 @@
+#include "game/data/RecordHooks.h"
+
+RecordHooks& recordHooks()
+{
+    static RecordHooks hooks;
+    return hooks;
+}

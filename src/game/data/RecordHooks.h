@@ -1,0 +1,22 @@
+#pragma once
+
+#include "game/data/GameMode.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// What the tables ask of the player's record above them. The record fills every entry before main runs; until then
+// each does nothing and answers nothing.
+struct RecordHooks {
+    // Stages one field of an item slot of a section ("item", "master_item") for the next flush.
+    std::function<void(std::string_view section, int slot, std::string_view field)> stageSlot =
+        [](std::string_view, int, std::string_view) {};
+    std::function<int()> characterLevel = [] { return 0; };
+    // The dungeon key of a league in the current season of its kind (rank or infinite).
+    std::function<std::string(GameMode mode, LeagueType league)> seasonDungeonKey = [](GameMode, LeagueType) {
+        return std::string();
+    };
+};
+
+RecordHooks& recordHooks();

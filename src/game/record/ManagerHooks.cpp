@@ -1,0 +1,7 @@
+#include "game/record/ManagerHooks.h"
+
+ManagerHooks& managerHooks()
+{
+    static ManagerHooks hooks;
+    return hooks;
+}
