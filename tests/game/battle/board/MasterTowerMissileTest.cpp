@@ -40,8 +40,8 @@ TEST(MasterTowerMissile, EveryWeaponSpeedsUpInFiftyFramesToThreeTimesItsMeanSpee
         float time;
         float top;
     } cases[] = {
-        {360, 1.0f, 1080}, {360, 0.8f, 1350}, {360, 0.7f, 1542.857f}, {300, 0.9f, 1000}, {100, 0.3f, 1000},
-        {500, 1.1f, 1363.636f},
+        {360, 1.0f, 1080}, {360, 0.8f, 1350}, {360, 0.7f, 1542.857f},
+        {300, 0.9f, 1000}, {100, 0.3f, 1000}, {500, 1.1f, 1363.636f},
     };
     for (const auto& [distance, time, top] : cases) {
         SCOPED_TRACE(testing::Message() << distance << " in " << time);

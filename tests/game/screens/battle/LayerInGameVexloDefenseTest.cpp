@@ -114,7 +114,8 @@ TEST(InGameWalls, EnemiesHearOfTheWallsFirstThenTheGatesAndTheBoardLast)
 }
 
 // While the first battle's guide holds the battle, SP moves only as the guide says: by the gift that it names, spent on
-// the upgrade of a kind that the board holds (kind 2, the storms); the elite that it calls is free and comes with no gift.
+// the upgrade of a kind that the board holds (kind 2, the storms); the elite that it calls is free and comes with no
+// gift.
 TEST_F(BattleScreen, TheFirstBattleGivesAndSpendsOnlyWhatItsGuideSays)
 {
     run("sign-in tutorials\nfollow-tutorial 5\nawait LayerInGameVexloDefense");
