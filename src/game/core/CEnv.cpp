@@ -10,18 +10,6 @@ namespace {
 
 constexpr const char* kFileServerTaskName = "duneTrail";
 
-// The service is in place while its own init runs, since that may reach it through the environment.
-template <class Service>
-bool initOnce(std::unique_ptr<Service>& service)
-{
-    if (service)
-        return true;
-    service = std::make_unique<Service>();
-    if (!service->init())
-        service.reset();
-    return service != nullptr;
-}
-
 } // namespace
 
 CEnv::CEnv() = default;

@@ -101,5 +101,18 @@ private:
     bool m_enteredForeground = false;
 };
 
+// Makes a service that the environment keeps, unless it has one, and keeps it only when its init works. The service is
+// in place while its own init runs, since that may reach it through the environment.
+template <class Pointer>
+bool initOnce(Pointer& service)
+{
+    if (service)
+        return true;
+    service.reset(new typename Pointer::element_type());
+    if (!service->init())
+        service.reset();
+    return service != nullptr;
+}
+
 // The game-status record that the environment holds.
 CGameStatus& gameStatus();

@@ -54,6 +54,20 @@ RankingType progressRanking(GameMode mode)
     }
 }
 
+// Why a game of a mode that is ranked by score found no ranking; empty for the modes that are not ranked so.
+std::string_view whyUnranked(GameMode mode, GameRule eventRule)
+{
+    switch (mode) {
+    case GameMode::Normal:
+    case GameMode::Hard:
+    case GameMode::Extreme:
+        return eventRule == GameRule::None ? "no chapter ranking for this chapter" : "no ranking for this event rule";
+    case GameMode::LeagueInfinite: return "no infinite-league ranking for this league";
+    case GameMode::LeagueRank: return "no rank-league ranking for this league";
+    default: return {};
+    }
+}
+
 std::shared_ptr<BestRankingInfoBase> newBestListLine(RankingType type)
 {
     if (type <= ExtremeProgress || type == Pvp)
@@ -224,7 +238,15 @@ bool RankingManager::procScore(GameMode mode, GameRule eventRule, int score, int
 
     const RankingType type =
         getScoreRankingType(mode, eventRule, chapter, UserInfoManager::getInGameInfo()->leagueType);
-    if (!engine::verify(type != None) || !beatsBest(type, score))
+    if (type == None) {
+        // What was wrong with the game, then that it goes unrecorded.
+        if (const std::string_view why = whyUnranked(mode, eventRule); !why.empty()) {
+            engine::assertionFailed(why);
+            engine::assertionFailed("the game is recorded in no ranking");
+        }
+        return false;
+    }
+    if (!beatsBest(type, score))
         return false;
 
     saveNewBest(type, score,

@@ -23,18 +23,6 @@ namespace {
 
 constexpr int kFileServerBridgeCapacity = 10;
 
-// The service is in place while its own init runs, since that may reach it through the environment.
-template <class Service>
-bool initOnce(std::shared_ptr<Service>& service)
-{
-    if (service)
-        return true;
-    service = std::make_shared<Service>();
-    if (!service->init())
-        service.reset();
-    return service != nullptr;
-}
-
 bool showScreen(const std::string& name, const ScreenData* data, LayerZOrderPriority priority)
 {
     LayerBase* baseScreen = LayerBase::GetMainLayer();

@@ -2,6 +2,7 @@
 
 #include "game/managers/RankingManager.h"
 #include "game/managers/UserInfoManager.h"
+#include "game/record/InGameInfo.h"
 
 #include <gmock/gmock.h>
 
@@ -45,6 +46,36 @@ TEST_F(RankingManagerTest, EachKindOfGameHasItsRanking)
     };
     for (const auto& [mode, rule, chapter, league, ranking] : cases)
         EXPECT_EQ(toInt(RankingManager::getScoreRankingType(mode, rule, chapter, league)), ranking);
+}
+
+// A ranked kind of game without a ranking tells what was wrong and then that nothing was recorded; an unranked mode
+// is passed over in silence.
+TEST_F(RankingManagerTest, AGameWithoutARankingIsLoggedTwiceAndNotRecorded)
+{
+    logIn();
+    const struct {
+        GameMode mode;
+        GameRule rule;
+        int chapter;
+        LeagueType league;
+        int assertions;
+    } cases[] = {
+        {GameMode::Normal, GameRule::None, 14, LeagueType::None, 2},
+        {GameMode::Extreme, GameRule::None, 0, LeagueType::None, 2},
+        {GameMode::Hard, GameRule::Normal, 1, LeagueType::None, 2},
+        {GameMode::LeagueRank, GameRule::None, 1, LeagueType::None, 2},
+        {GameMode::LeagueInfinite, GameRule::None, 1, LeagueType::None, 2},
+        {GameMode::Tutorial, GameRule::None, 1, LeagueType::None, 0},
+        {static_cast<GameMode>(9), GameRule::None, 1, LeagueType::None, 0},
+    };
+    const int updatesBefore = cloud->updates;
+    for (const auto& [mode, rule, chapter, league, assertions] : cases) {
+        UserInfoManager::getInGameInfo()->leagueType = league;
+        EXPECT_FALSE(rankings.procScore(mode, rule, 1500, chapter, 7, 150, 3, 2, 0));
+        EXPECT_EQ(takeAssertions(), assertions) << "mode " << toInt(mode) << ", chapter " << chapter;
+    }
+    EXPECT_EQ(cloud->updates, updatesBefore);
+    EXPECT_TRUE(cloud->raisedBuckets.empty());
 }
 
 TEST_F(RankingManagerTest, ANewBestIsSavedCountedAndListedWithItsGear)
