@@ -239,6 +239,63 @@ TEST(HostileLink, WhatOneAddressMakesTheLogSayIsRateLimited)
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
 }
 
+// One address signs in as many accounts that it made elsewhere, one after another on a few links, and makes each of
+// them write where it may not. Each account gets a line a second, but the address no more lines than any other.
+TEST(HostileLink, RefusedWritesOfManyAccountsFromOneAddressAreRateLimited)
+{
+    constexpr int kNetworks = 8;
+    constexpr size_t kLinks = 8;
+    constexpr auto kFlood = 3s;
+    Deployment deployment(Topology::SocketOnSqlite);
+    Bystanders bystanders(deployment);
+    std::vector<std::string> tokens;
+    for (int network = 0; network < kNetworks; ++network) {
+        Attacker maker(deployment.url(), "127.0." + std::to_string(20 + network) + ".1");
+        // A new sign-in on a link lets go of the one before, so each account has a link of its own.
+        for (int i = 0; i < kDefaultDeviceSignInsPerAddress; ++i) {
+            const size_t link = maker.open().value();
+            maker.send(link, {1, SignInWithDevice{newSecret()}});
+            const std::optional<Answer> answer = maker.answer(link);
+            ASSERT_TRUE(answer && answer->error == 0);
+            tokens.push_back(answer->value.map().at("token").text());
+        }
+    }
+
+    const std::string from = "127.0.30.1";
+    const auto refusalLines = [&] {
+        const std::string log = deployment.server().log();
+        size_t lines = 0;
+        for (size_t at = 0; (at = log.find("refused a write of ", at)) != std::string::npos; ++at)
+            ++lines;
+        return lines;
+    };
+    Attacker attacker(deployment.url(), from);
+    std::vector<size_t> links;
+    for (size_t i = 0; i < kLinks; ++i)
+        links.push_back(attacker.open().value());
+    const auto start = steady_clock::now();
+    int64_t serial = 0;
+    size_t next = 0;
+    while (steady_clock::now() < start + kFlood) {
+        for (const size_t link : links)
+            attacker.send(link, {1, Resume{tokens[next++ % tokens.size()]}});
+        for (const size_t link : links)
+            ASSERT_EQ(attacker.answer(link).value_or(Answer::failure(-1, "")).error, 0);
+        for (const size_t link : links)
+            attacker.send(link, {2, Update{{"attack", ++serial}, "/server", firebase::Variant::Map{{"x", 1}}}});
+        for (const size_t link : links)
+            attacker.answer(link);
+    }
+    const double seconds = duration<double>(steady_clock::now() - start).count();
+    std::this_thread::sleep_for(200ms);
+    const size_t lines = refusalLines();
+    std::printf("%zu writes refused as %zu accounts in %.1f s: %zu lines of log\n", next, tokens.size(), seconds, lines);
+    EXPECT_GT(next, tokens.size());
+    EXPECT_LE(static_cast<double>(lines), kMaxLogLineBurst + kMaxLogLinesPerSecond * (seconds + 1));
+    EXPECT_TRUE(logSays(deployment, "refused a write of"));
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+}
+
 TEST(HostileLink, CannotFillTheRoomTableByMakingRoomsAndKeepingPlaces)
 {
     Deployment deployment(Topology::SocketOnSqlite);
