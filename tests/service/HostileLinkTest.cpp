@@ -289,7 +289,8 @@ TEST(HostileLink, RefusedWritesOfManyAccountsFromOneAddressAreRateLimited)
     const double seconds = duration<double>(steady_clock::now() - start).count();
     std::this_thread::sleep_for(200ms);
     const size_t lines = refusalLines();
-    std::printf("%zu writes refused as %zu accounts in %.1f s: %zu lines of log\n", next, tokens.size(), seconds, lines);
+    std::printf("%zu writes refused as %zu accounts in %.1f s: %zu lines of log\n", next, tokens.size(), seconds,
+                lines);
     EXPECT_GT(next, tokens.size());
     EXPECT_LE(static_cast<double>(lines), kMaxLogLineBurst + kMaxLogLinesPerSecond * (seconds + 1));
     EXPECT_TRUE(logSays(deployment, "refused a write of"));
