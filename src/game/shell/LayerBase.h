@@ -183,6 +183,9 @@ public:
     void setBackKeyEnabled(bool enabled) { m_backKeyResponse = enabled; }
     // Whether the release of this key counts as a back press now.
     static bool GetBackClicked(engine::Key key);
+    // For a popup whose own control answers the back key, from its onKeyReleased: whether this release is a back
+    // press and the popup is on top. The key then goes no further, so that nothing below closes the popup as well.
+    bool takeBackKey(engine::Key key) const;
 
     // --- Animation
     engine::Timeline* GetActionTimeline() const { return m_timeline; }

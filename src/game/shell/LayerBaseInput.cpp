@@ -11,6 +11,7 @@
 #include "game/shell/popups/LayerCommonPopup.h"
 #include "platform/engine/app/Engine.h"
 #include "platform/engine/base/Diagnostics.h"
+#include "platform/engine/input/Input.h"
 #include "platform/engine/ui/CheckBox.h"
 #include "platform/engine/ui/Layout.h"
 
@@ -207,6 +208,14 @@ bool LayerBase::GetBackClicked(engine::Key key)
         return true;
     const LayerCheatAnywhere* console = _currentScene->GetCheatAnywhereLayer();
     return !_currentScene->isVisibleNetworkingLayer() && !(console && appSeam().consoleIsOpen(*console));
+}
+
+bool LayerBase::takeBackKey(engine::Key key) const
+{
+    if (GetTopPopup() != this || !GetBackClicked(key))
+        return false;
+    engine::Engine::get().input().stopPropagation();
+    return true;
 }
 
 bool LayerBase::HandleMessage(const MessagePtr& message)

@@ -106,6 +106,14 @@ void Driver::run(const std::string& script, const std::string& scriptName, int l
         currentLine_ = outerLine == 0 ? number : outerLine;
         try {
             runLine(line);
+        } catch (RestartRequest& request) {
+            // In an included script, the include runs again in the new process and this script goes on where it was.
+            if (outerLine != 0) {
+                request.includedLinesDone.insert(request.includedLinesDone.begin(),
+                                                 number - (request.repeatsLine ? 1 : 0));
+                request.repeatsLine = true;
+            }
+            throw;
         } catch (const std::exception& error) {
             currentLine_ = outerLine;
             throw Failure(scriptName + ":" + std::to_string(number) + ": " + line + "\n  " + error.what());
@@ -114,6 +122,15 @@ void Driver::run(const std::string& script, const std::string& scriptName, int l
     currentLine_ = outerLine;
     if (outerLine == 0 && !expectedProblems_.empty())
         throw Failure(scriptName + ": the expected problem '" + expectedProblems_.front() + "' never came");
+}
+
+int Driver::takeIncludedLinesDone()
+{
+    if (includedLinesDone_.empty())
+        return 0;
+    const int linesDone = includedLinesDone_.front();
+    includedLinesDone_.pop_front();
+    return linesDone;
 }
 
 void Driver::runLine(const std::string& line)

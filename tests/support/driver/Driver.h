@@ -5,6 +5,7 @@
 #include "support/driver/Arguments.h"
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -51,6 +52,8 @@ struct Options {
 // line to run again there.
 struct RestartRequest {
     bool repeatsLine = false;
+    // For a restart inside included scripts, outermost first: the lines of each that are done.
+    std::vector<int> includedLinesDone;
 };
 
 // The real game with a script for a player: no window, a fixed step as fast as it goes, seeded chance and a clock that
@@ -70,6 +73,9 @@ public:
     // Runs a script from the line after `linesDone`; a Failure names the line.
     void run(const std::string& script, const std::string& scriptName = "script", int linesDone = 0);
     int currentLine() const { return currentLine_; }
+    // Where the included scripts that a restart broke off go on, outermost first: each include takes the next.
+    void resumeIncludes(std::vector<int> linesDone) { includedLinesDone_.assign(linesDone.begin(), linesDone.end()); }
+    int takeIncludedLinesDone();
     // "$name" in later lines stands for this value; "$uid" is the player's id and "$now" the wall time.
     std::map<std::string, std::string>& variables() { return variables_; }
 
@@ -126,6 +132,7 @@ private:
     std::chrono::steady_clock::time_point lastStep_;
     bool quitExpected_ = false;
     int currentLine_ = 0;
+    std::deque<int> includedLinesDone_;
     double slowestFrameMs_ = 0.0;
     bool drawing_ = false;
     std::map<std::string, std::string> variables_;

@@ -140,10 +140,12 @@ void Monkey::play(long steps)
         checkBalances();
         checkNotBlocked();
     }
-    variables.erase(kStepsDoneVariable);
-    variables.erase(kTallyVariable);
     if (!networkUp_)
         driver_.launcher().backend().setNetworkUp(true);
+    comeBackSignedIn(steps);
+    variables.erase(kStepsDoneVariable);
+    variables.erase(kTallyVariable);
+    variables.erase(kComingBackVariable);
     std::printf("monkey: %ld steps: %s\n", steps, writeTally(tally_).c_str());
 }
 
@@ -282,6 +284,25 @@ void Monkey::giveUpLoginAfterAWhile()
         engine::quitApplication();
         driver_.step();
     }
+}
+
+// A run that ends in the forms of the login leaves the game as such a player does, so that what follows it finds the
+// account that it had.
+void Monkey::comeBackSignedIn(long steps)
+{
+    constexpr double kLoginSeconds = 30;
+    auto& variables = driver_.variables();
+    if (userStore().is_loaded)
+        return;
+    if (!variables.contains(kComingBackVariable)) {
+        note("leaves the game");
+        variables[kStepsDoneVariable] = std::to_string(steps);
+        variables[kTallyVariable] = writeTally(tally_);
+        variables[kComingBackVariable] = "1";
+        throw RestartRequest{.repeatsLine = true};
+    }
+    if (!driver_.waitUntil([] { return userStore().is_loaded; }, kLoginSeconds))
+        throw Failure("the account did not come back after the careless run");
 }
 
 void Monkey::checkBalances() const

@@ -25,6 +25,8 @@ class Monkey {
 public:
     static constexpr const char* kStepsDoneVariable = "monkey_steps_done";
     static constexpr const char* kTallyVariable = "monkey_tally";
+    // Set while a player whom the run left in the login comes back with a new launch.
+    static constexpr const char* kComingBackVariable = "monkey_coming_back";
 
     // A tracing monkey prints each step, to find what led to a failure.
     Monkey(Driver& driver, uint32_t seed, bool tracing = false) : driver_(driver), random_(seed), tracing_(tracing) {}
@@ -51,6 +53,7 @@ private:
     void checkBalances() const;
     void checkNotBlocked();
     void giveUpLoginAfterAWhile();
+    void comeBackSignedIn(long steps);
     // Widgets that take touches in the running scene, reachable or not.
     std::vector<engine::Node*> touchables() const;
     // Few enough of them to ask each whether a touch would reach it.

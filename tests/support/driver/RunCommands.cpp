@@ -26,7 +26,7 @@ void include(Driver& driver, Arguments& in)
     const auto script = engine::Files::read(VEXLO_SOURCE_DIR "/tests/scenarios/" + name);
     if (!script)
         throw Failure("cannot read " + name);
-    driver.run(*script, name);
+    driver.run(*script, name, driver.takeIncludedLinesDone());
 }
 
 void expectFile(Driver&, Arguments& in)
@@ -62,7 +62,8 @@ const Command kCommands[] = {
      [](Driver& driver, Arguments& in) { optionsBeforeLaunch(driver).seed = static_cast<uint32_t>(in.number()); },
      Command::Needs::Nothing},
     {"let NAME TEXT", "$NAME stands for TEXT from here on, also after a restart", let, Command::Needs::Nothing},
-    {"include FILE", "runs the steps of a file under tests/scenarios/", include, Command::Needs::Nothing},
+    {"include FILE", "runs the steps of a file under tests/scenarios/, a restart among them too", include,
+     Command::Needs::Nothing},
     {"expect-file NAME", "the profile must hold this file", expectFile},
     {"expect-smooth MS COMMAND", "runs the command; no frame of it may take longer than MS of real time", expectSmooth},
     {"restart", "quits as a player does, and goes on in a new process on the same profile",

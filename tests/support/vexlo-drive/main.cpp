@@ -21,6 +21,7 @@ struct Run {
     std::string scriptFile;
     std::string scriptName;
     int linesDone = 0;
+    std::vector<int> includedLinesDone;
     std::map<std::string, std::string> variables;
 };
 
@@ -33,12 +34,14 @@ std::optional<Run> play(const Run& run)
 
     drive::Driver driver(run.options);
     driver.variables() = run.variables;
+    driver.resumeIncludes(run.includedLinesDone);
     std::optional<Run> next;
     try {
         driver.run(*script, run.scriptName, run.linesDone);
     } catch (const drive::RestartRequest& request) {
         const int linesDone = driver.currentLine() - (request.repeatsLine ? 1 : 0);
-        next = Run{driver.options(), run.scratch, run.scriptFile, run.scriptName, linesDone, driver.variables()};
+        next = Run{driver.options(),          run.scratch,       run.scriptFile, run.scriptName, linesDone,
+                   request.includedLinesDone, driver.variables()};
         next->options.startTime = engine::Clock::seconds() + 1;
         ++next->options.seed;
     }
@@ -61,6 +64,8 @@ std::optional<Run> play(const Run& run)
                                       "--seed",       std::to_string(options.seed),
                                       "--time",       std::to_string(options.startTime),
                                       "--lines-done", std::to_string(run.linesDone)};
+    for (const int linesDone : run.includedLinesDone)
+        words.insert(words.end(), {"--included-lines-done", std::to_string(linesDone)});
     for (const auto& [name, value] : run.variables)
         words.insert(words.end(), {"--let", name, value});
     std::vector<char*> arguments;
@@ -124,6 +129,7 @@ int main(int argc, char** argv)
     app.add_option("--let", run.variables, "NAME TEXT: what $NAME stands for")->allow_extra_args(false);
     app.add_option("--name", run.scriptName)->group("");
     app.add_option("--lines-done", run.linesDone)->group("");
+    app.add_option("--included-lines-done", run.includedLinesDone)->group("")->allow_extra_args(false);
     app.add_option("--scratch", run.scratch)->group("");
     app.footer("Commands (VEXLO_DRIVE_LENIENT=1 only prints assertion lines and missing content):\n" +
                drive::Command::help());

@@ -50,9 +50,10 @@ bool isChapterRanking(RankingType type)
 } // namespace
 
 LayerGameResult::LayerGameResult()
-    : LayerBase("in_game/game_result.csb", {.inGameOrigin = isInGameScene()}), m_game(UserInfoManager::getInGameInfo())
+    : LayerBase("in_game/game_result.csb", {.inGameOrigin = isInGameScene(), .keys = true}),
+      m_game(UserInfoManager::getInGameInfo())
 {
-    // Behind this panel there is nothing left to go back to.
+    // Behind this panel there is nothing left to go back to: the scene must not hide it.
     setBackKeyEnabled(false);
 }
 
@@ -220,6 +221,12 @@ void LayerGameResult::onButtonClose()
 {
     UserInfoManager::getPhotonManager()->setManagerEnabled(false);
     MyApplication::ChangeState(ENUM_SCENE::OutGame);
+}
+
+void LayerGameResult::onKeyReleased(engine::Key key)
+{
+    if (takeBackKey(key) && !OnBtnClick(nullptr, "auto_back", {}))
+        onButtonClose();
 }
 
 bool LayerGameResult::HandleMessage(const MessagePtr& message)

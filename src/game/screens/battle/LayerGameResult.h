@@ -6,7 +6,8 @@
 class ItemIcon2;
 
 // Ends every game. Filling it books the game; it then shows the score and the booty, counts the experience into the
-// level bar, and leads back to the home screen.
+// level bar, and leads back to the home screen. The back key does what a tap does: nothing until the experience is
+// counted in and saved, then it leaves.
 class LayerGameResult : public LayerBase {
 public:
     LayerGameResult();
@@ -19,6 +20,7 @@ public:
     void OnAniEnded(const std::string& name) override;
     void autoUpdate(float dt) override;
     bool HandleMessage(const MessagePtr& message) override;
+    void onKeyReleased(engine::Key key) override;
 
     void onButtonClose();
     void refreshMyPercentage();

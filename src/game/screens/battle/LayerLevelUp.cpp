@@ -42,6 +42,12 @@ void LayerLevelUp::OnEnter()
     playBlocking("show", [this] { Play("loop", true); });
 }
 
+void LayerLevelUp::onKeyReleased(engine::Key key)
+{
+    if (takeBackKey(key) && !OnBtnClick(nullptr, "back", {}))
+        onButtonClose();
+}
+
 void LayerLevelUp::OnHide()
 {
     for (const auto& effect : m_effects)

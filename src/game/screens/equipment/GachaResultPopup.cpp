@@ -22,7 +22,13 @@ std::string silhouettePath(std::string picture)
 
 void GachaResultPopup::SetupKanvoScene()
 {
-    onClick("auto_back", [this] { closeAnimated(); });
+    // Only this way of closing tells that the popup has closed: the back key hides it at once, and says nothing.
+    onClick("auto_back", [this] {
+        playBlocking("close", [this] {
+            postMessage("item_get_layer_is_closed");
+            HidePopup(this, true);
+        });
+    });
     if (m_boxCount == 1) {
         gachaItemUis.emplace_back(this);
     } else {
@@ -98,5 +104,4 @@ void GachaResultPopup::OnHide()
     Stop();
     m_shine->stop();
     m_sparkles.stop();
-    postMessage("item_get_layer_is_closed");
 }

@@ -132,6 +132,7 @@ void LayerMasterEquipmentEnchant::initUi()
         return;
 
     enchantState = EnchantState::ChoosingLine;
+    setShown("btn_close", true);
     candidateOptionIds.clear();
     enchantResults.clear();
     enchantFx->stopAndHide();
@@ -258,6 +259,8 @@ void LayerMasterEquipmentEnchant::doEnchant()
     updateAllAssetLayers();
     hasEnchanted = true;
     enchantState = EnchantState::Rolling;
+    // From the roll to the choice there is no way out, and no close button to promise one.
+    setShown("btn_close", false);
 
     // Each candidate has a line, also beyond the item's options; the lines stay clear until their reveal fades them in.
     const engine::Rgba color = UiUtil::getEquipmentOptionColor4B(m_selectedLine);

@@ -149,9 +149,10 @@ bool LayerHome::HandleMessage(const MessagePtr& message)
     return true;
 }
 
+// A home screen behind its own blocker is opening, or on its way into a game, and asks nothing.
 void LayerHome::onKeyReleased(engine::Key key)
 {
-    if (GetBackClicked(key) && !HideTopPopup())
+    if (GetBackClicked(key) && !HideTopPopup() && PopupBackEvent())
         LayerManager::ShowPopup("exit_by_back_key", [] { engine::quitApplication(); });
 }
 
