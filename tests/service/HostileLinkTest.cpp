@@ -239,6 +239,48 @@ TEST(HostileLink, WhatOneAddressMakesTheLogSayIsRateLimited)
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
 }
 
+// Many addresses of one network each make the log say what one address may: the network says no more than its
+// share of addresses may, and the next line says how many were left out.
+TEST(HostileLink, WhatANetworkMakesTheLogSayIsRateLimited)
+{
+    constexpr int kAddresses = 32;
+    constexpr auto kFlood = 3s;
+    Deployment deployment(Topology::SocketOnSqlite);
+    Bystanders bystanders(deployment);
+    std::vector<std::unique_ptr<Attacker>> attackers;
+    std::vector<size_t> links;
+    for (int address = 1; address <= kAddresses; ++address) {
+        attackers.push_back(std::make_unique<Attacker>(deployment.url(), "127.0.7." + std::to_string(address)));
+        links.push_back(attackers.back()->open().value());
+    }
+    const auto start = steady_clock::now();
+    int times = 0;
+    while (steady_clock::now() < start + kFlood) {
+        for (size_t i = 0; i < attackers.size(); ++i) {
+            if (!attackers[i]->isOpen(links[i]))
+                links[i] = attackers[i]->open().value_or(links[i]);
+            attackers[i]->send(links[i], {1, SignInWithPassword{"not an address", "password1"}});
+        }
+        for (size_t i = 0; i < attackers.size(); ++i)
+            times += attackers[i]->answer(links[i]).has_value();
+    }
+    const double seconds = duration<double>(steady_clock::now() - start).count();
+    std::this_thread::sleep_for(200ms);
+    const std::string log = deployment.server().log();
+    size_t lines = 0;
+    for (size_t at = 0; (at = log.find("failed to sign in", at)) != std::string::npos; ++at)
+        lines += log.rfind("127.0.7.", at) != std::string::npos && log.rfind("127.0.7.", at) > log.rfind('\n', at);
+    std::printf("%d failed sign-ins from %d addresses in %.1f s: %zu lines of log\n", times, kAddresses, seconds,
+                lines);
+    EXPECT_GT(times, 10 * kAddresses);
+    EXPECT_LE(static_cast<double>(lines),
+              kDefaultAddressesPerNetwork * (kMaxLogLineBurst + kMaxLogLinesPerSecond * (seconds + 1)));
+    std::this_thread::sleep_for(1s);
+    attackers.front()->open();
+    EXPECT_TRUE(logSays(deployment, "more lines from 127.0.7.0/24 were left out"));
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+}
+
 // One address signs in as many accounts that it made elsewhere, one after another on a few links, and makes each of
 // them write where it may not. Each account gets a line a second, but the address no more lines than any other.
 TEST(HostileLink, RefusedWritesOfManyAccountsFromOneAddressAreRateLimited)
