@@ -1,5 +1,7 @@
 #include "service/Environment.h"
 
+#include "service/accounts/Throttle.h"
+
 #include <boost/asio/ip/address.hpp>
 
 #include <algorithm>
@@ -10,6 +12,12 @@ namespace service {
 int64_t Environment::systemMilliseconds()
 {
     return std::chrono::system_clock::now().time_since_epoch() / std::chrono::milliseconds(1);
+}
+
+bool Environment::admitFrom(Throttle& byAddress, Throttle& byNetwork, const std::string& address) const
+{
+    const int64_t time = seconds();
+    return byAddress.admit(address, time) && byNetwork.admit(networkOf(address), time);
 }
 
 std::string Environment::networkOf(const std::string& address) const

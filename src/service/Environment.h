@@ -10,6 +10,8 @@
 
 namespace service {
 
+class Throttle;
+
 // What the service takes from the program around it: a clock, a log, and the settings that an operator may change.
 // The functions are called on any thread.
 struct Environment {
@@ -22,10 +24,11 @@ struct Environment {
     // One line for each notable event. Lines hold no secret, and no text that a client chose.
     std::function<void(Severity, const std::string&)> log = [](Severity, const std::string&) {};
 
-    // Links open at once from one network address, and device sign-ins that it may make in a minute. A server behind
-    // a proxy, which all links seem to come from, raises them.
+    // Links open at once from one network address, and device sign-ins and rooms that it may make in a minute. A
+    // server behind a proxy, which all links seem to come from, raises them.
     int linksPerAddress = protocol::kDefaultLinksPerAddress;
     int deviceSignInsPerAddress = protocol::kDefaultDeviceSignInsPerAddress;
+    int roomsMadePerAddress = protocol::kDefaultRoomsMadePerAddress;
     // Addresses are also counted by their network, the first so many bits of an IPv4 or IPv6 address, which may do
     // as much as so many addresses together.
     int networkBits4 = protocol::kDefaultNetworkBits4;
@@ -39,6 +42,8 @@ struct Environment {
     int64_t seconds() const { return now() / 1000; }
     // The network that an address lies in, as a text; the address itself if it is not one of IP.
     std::string networkOf(const std::string& address) const;
+    // Admits an attempt from `address`, and from its network, which may make as many as its share of addresses.
+    bool admitFrom(Throttle& byAddress, Throttle& byNetwork, const std::string& address) const;
     void notice(const std::string& line) const { log(Severity::Notice, line); }
     // For a line that what comes from outside causes: `source`, the far end's network address, may cause only so
     // many a second, and its network as many as its share of addresses.

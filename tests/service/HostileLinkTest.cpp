@@ -30,7 +30,7 @@ std::string newSecret()
 }
 
 // Makes rooms on one link, `kAtATime` at a time, leaving each at once, until a whole batch makes none or the table is
-// full. Answers the rooms made and the last refusal. Two batches stay within the link's burst of entries and leaves.
+// full. Answers the rooms made and the first refusal. Two batches stay within the link's burst of entries and leaves.
 std::pair<int, std::string> makeRooms(Attacker& attacker, size_t link, bool keepsPlaces)
 {
     constexpr int kAtATime = kMaxRelayEventBurst / 4;
@@ -49,7 +49,7 @@ std::pair<int, std::string> makeRooms(Attacker& attacker, size_t link, bool keep
             if (!heard)
                 return {made, "the link went quiet"};
             madeNow += std::holds_alternative<RoomEntered>(heard->body) ? 1 : 0;
-            if (const auto* refused = std::get_if<JoinRefused>(&heard->body))
+            if (const auto* refused = std::get_if<JoinRefused>(&heard->body); refused && refusal.empty())
                 refusal = refused->message;
         }
         made += madeNow;
@@ -365,6 +365,46 @@ TEST(HostileLink, CannotFillTheRoomTableByMakingRoomsAndKeepingPlaces)
     Attacker(deployment.url(), "127.0.0.2").open();
     EXPECT_TRUE(logSays(deployment, "may not enter a room") ||
                 logSays(deployment, "more lines from 127.0.0.2 were left out"));
+}
+
+// Many accounts from one address, or from the addresses of one network, each make all the rooms that an account may.
+// Together they make only their address's or their network's share, and a new player from elsewhere is matched.
+TEST(HostileLink, AccountsOfOneAddressCannotFillTheRoomTable)
+{
+    struct Shape {
+        const char* name;
+        const char* network;
+        int addresses;
+        int accountsPerAddress;
+        int allowed;
+    };
+    const int perAddress = kDefaultRoomsMadePerAddress;
+    const Shape shapes[] = {
+        {"one address", "127.0.5.", 1, 3, perAddress},
+        {"one network", "127.0.6.", kDefaultAddressesPerNetwork + 1, 2, perAddress * kDefaultAddressesPerNetwork},
+    };
+    Deployment deployment(Topology::SocketOnSqlite);
+    Bystanders bystanders(deployment);
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        int made = 0;
+        std::string refusal;
+        for (int address = 1; address <= shape.addresses; ++address) {
+            Attacker attacker(deployment.url(), shape.network + std::to_string(address));
+            for (int account = 0; account < shape.accountsPerAddress; ++account) {
+                const size_t link = attacker.open().value();
+                ASSERT_EQ(attacker.signIn(link, newSecret()), 0);
+                const auto [madeHere, refusalHere] = makeRooms(attacker, link, false);
+                made += madeHere;
+                refusal = refusalHere;
+            }
+        }
+        std::printf("%s: %d rooms made by %d accounts\n", shape.name, made, shape.addresses * shape.accountsPerAddress);
+        EXPECT_EQ(made, shape.allowed);
+        EXPECT_THAT(refusal, HasSubstr(std::to_string(perAddress) + " rooms a minute"));
+        EXPECT_TRUE(newPlayersAreMatched(deployment));
+    }
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
 }
 
 // Floods a room with events, or with the news of its own coming and going.

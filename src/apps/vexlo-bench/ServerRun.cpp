@@ -259,6 +259,7 @@ void measureAttack(const std::string& scratchFolder)
     Server::Options options{.service = {.database = scratchFolder + "/attack.sqlite"}};
     options.service.environment.linksPerAddress = 200;
     options.service.environment.deviceSignInsPerAddress = 200;
+    options.service.environment.roomsMadePerAddress = 200;
     Server server(std::move(options));
     Crowd attacker(server.port(), 1);
     const std::string secret = attacker.secret(0);
@@ -345,6 +346,7 @@ void runServer(const std::string& scratchFolder)
     // The whole crowd comes from one address, as from behind one proxy, and so does the operator of the best lists.
     options.service.environment.linksPerAddress = static_cast<int>(kConnections) + 1;
     options.service.environment.deviceSignInsPerAddress = static_cast<int>(kConnections) + 1;
+    options.service.environment.roomsMadePerAddress = static_cast<int>(kConnections) + 1;
     Server server(std::move(options));
     Crowd crowd(server.port(), kConnections);
     measureWrites(server, crowd, file);

@@ -94,6 +94,11 @@ int main(int argc, char** argv)
         ->check(CLI::PositiveNumber)
         ->type_name("N")
         ->capture_default_str();
+    app.add_option("--rooms-made-per-address", environment.roomsMadePerAddress,
+                   "Rooms that the accounts of one network address may make in a minute together")
+        ->check(CLI::PositiveNumber)
+        ->type_name("N")
+        ->capture_default_str();
     app.add_option("--network-bits-4", environment.networkBits4,
                    "The bits of an IPv4 address that name its network, whose addresses are also counted together")
         ->check(CLI::Range(0, 32))

@@ -64,6 +64,8 @@ constexpr int kMaxPasswordAttemptsPerAddress = 60;
 // open at once, and device sign-ins a minute.
 constexpr int kDefaultLinksPerAddress = 64;
 constexpr int kDefaultDeviceSignInsPerAddress = 30;
+// The default of the rooms that the accounts on one network address may make in a minute together.
+constexpr int kDefaultRoomsMadePerAddress = 60;
 // Addresses are also counted by network: the first 24 bits of an IPv4 address, the first 64 of an IPv6 one. A network
 // may do as much as this many addresses, in each of the bounds of an address.
 constexpr int kDefaultNetworkBits4 = 24;

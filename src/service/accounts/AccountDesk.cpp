@@ -191,9 +191,7 @@ std::string AccountDesk::attemptKey(const Attempt& attempt)
 
 bool AccountDesk::admitFrom(Throttle& byAddress, Throttle& byNetwork, const Attempt& attempt)
 {
-    const std::string& address = attempt.session->address();
-    const int64_t now = _environment.seconds();
-    return byAddress.admit(address, now) && byNetwork.admit(_environment.networkOf(address), now);
+    return _environment.admitFrom(byAddress, byNetwork, attempt.session->address());
 }
 
 void AccountDesk::signInOn(const SessionPtr& session, const std::string& uid, const std::string& tokenDigest)

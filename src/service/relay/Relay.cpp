@@ -75,7 +75,7 @@ void Relay::serve(const SessionPtr& session, uint64_t, JoinRoom request)
             if (const auto link = before.lock())
                 link->send({RoomLeft{}});
         }
-        Room& room = chooseRoom(uid, request);
+        Room& room = chooseRoom(*session, request);
         const int actor = room.enter(session, uid, std::move(request.playerName));
         _seats[session.get()] = {&room, actor, uid, session};
         _seatOfAccount[uid] = session.get();
@@ -88,23 +88,24 @@ void Relay::serve(const SessionPtr& session, uint64_t, JoinRoom request)
     }
 }
 
-Room& Relay::chooseRoom(const std::string& uid, JoinRoom& request)
+Room& Relay::chooseRoom(const Session& session, JoinRoom& request)
 {
+    const std::string uid = session.uid();
     const JoinMode mode = request.mode;
     if (mode == JoinMode::Create)
-        return createRoom(uid, request);
+        return createRoom(session, request);
 
     if (mode == JoinMode::Random || mode == JoinMode::RandomOrCreate) {
         if (Room* room = findRandomRoom(uid, request.filter))
             return *room;
         if (mode == JoinMode::Random)
             refuse(RelayError::NoMatchFound);
-        return createRoom(uid, request);
+        return createRoom(session, request);
     }
 
     Room* room = findRoom(request.roomName);
     if (!room && mode == JoinMode::JoinOrCreate)
-        return createRoom(uid, request);
+        return createRoom(session, request);
     if (!room)
         refuse(RelayError::RoomNotFound);
     if (const RelayError error = room->refusalFor(uid, mode == JoinMode::Rejoin); error != RelayError::None)
@@ -149,7 +150,7 @@ Room* Relay::findRandomRoom(const std::string& uid, const firebase::Variant& fil
     return nullptr;
 }
 
-Room& Relay::createRoom(const std::string& uid, JoinRoom& request)
+Room& Relay::createRoom(const Session& session, JoinRoom& request)
 {
     if (_rooms.size() >= kMaxRooms)
         refuse(RelayError::LimitReached, "the relay holds " + std::to_string(kMaxRooms) + " rooms at most");
@@ -157,9 +158,14 @@ Room& Relay::createRoom(const std::string& uid, JoinRoom& request)
         request.roomName = randomDigits(kRoomNameDigits);
     else if (findRoom(request.roomName))
         refuse(RelayError::RoomExists);
-    if (!_roomsMade.admit(uid, _environment.seconds()))
+    if (!_roomsMade.admit(session.uid(), _environment.seconds()))
         refuse(RelayError::LimitReached,
                "an account makes " + std::to_string(kMaxRoomsMadePerMinute) + " rooms a minute at most");
+    if (!_environment.admitFrom(_roomsMadeByAddress, _roomsMadeByNetwork, session.address()))
+        refuse(RelayError::LimitReached,
+               "the accounts of an address make " + std::to_string(_environment.roomsMadePerAddress) +
+                   " rooms a minute at most, and those of its network " +
+                   std::to_string(_environment.roomsMadePerAddress * _environment.addressesPerNetwork));
     const int64_t offeredUntil = _environment.now() + std::chrono::milliseconds(kRoomOfferTime).count();
     Room& room = _rooms.emplace_back(request.roomName, std::move(request.settings), ++_lastRoomSerial, offeredUntil);
     _roomsByName[room.name()] = std::prev(_rooms.end());

@@ -20,7 +20,11 @@ namespace service {
 // asks for: no request walks all the rooms. Safe on any thread.
 class Relay {
 public:
-    explicit Relay(const Environment& environment) : _environment(environment) {}
+    explicit Relay(const Environment& environment)
+        : _environment(environment), _roomsMadeByAddress(environment.roomsMadePerAddress),
+          _roomsMadeByNetwork(environment.roomsMadePerAddress * environment.addressesPerNetwork)
+    {
+    }
 
     void serve(const SessionPtr& session, uint64_t id, protocol::RelayHello);
     void serve(const SessionPtr& session, uint64_t id, protocol::JoinRoom request);
@@ -43,8 +47,8 @@ private:
         std::weak_ptr<Session> session;
     };
 
-    Room& chooseRoom(const std::string& uid, protocol::JoinRoom& request);
-    Room& createRoom(const std::string& uid, protocol::JoinRoom& request);
+    Room& chooseRoom(const Session& session, protocol::JoinRoom& request);
+    Room& createRoom(const Session& session, protocol::JoinRoom& request);
     Room* findRandomRoom(const std::string& uid, const firebase::Variant& filter);
     size_t countKeptPlaces(const std::string& uid, int64_t now);
     // False when the link has sent more than its share of the room's stream: its events, switches, entries and leaves.
@@ -74,6 +78,9 @@ private:
     // The rooms in which each account may keep a place; some may have let it go since.
     std::unordered_map<std::string, std::set<std::string>> _keptBy;
     Throttle _roomsMade{protocol::kMaxRoomsMadePerMinute};
+    // Rooms made by all the accounts on one address, and on one network.
+    Throttle _roomsMadeByAddress;
+    Throttle _roomsMadeByNetwork;
     // Of each link that has sent to a room: the events that it may still send at once, as of a time in milliseconds.
     struct EventBudget {
         double events;
