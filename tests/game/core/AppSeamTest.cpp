@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -36,6 +37,45 @@ TEST_F(AppSeamTest, TheStartUpFillsEveryEntryBeforeMain)
     EXPECT_NE(seam.debugLine, nullptr);
     EXPECT_GT(seam.appVersion(), 0);
     EXPECT_FALSE(seam.languageTag().empty());
+}
+
+// An entry that the start-up forgot would otherwise answer nothing where it is asked for, and hide the gap.
+TEST_F(AppSeamTest, EveryEntryIsEmptyUntilTheStartUpFillsIt)
+{
+    const AppSeam blank;
+    const auto filled = [&](const char* name, const auto entry) {
+        EXPECT_FALSE(blank.*entry) << name;
+        EXPECT_TRUE(seam.*entry) << name;
+    };
+    filled("changeScene", &AppSeam::changeScene);
+    filled("sceneType", &AppSeam::sceneType);
+    filled("inBattle", &AppSeam::inBattle);
+    filled("languageTag", &AppSeam::languageTag);
+    filled("appVersion", &AppSeam::appVersion);
+    filled("networkAlarm", &AppSeam::networkAlarm);
+    filled("showScreen", &AppSeam::showScreen);
+    filled("hideTopPopup", &AppSeam::hideTopPopup);
+    filled("showCommonPopup", &AppSeam::showCommonPopup);
+    filled("battleScreen", &AppSeam::battleScreen);
+    filled("console", &AppSeam::console);
+    filled("consoleIsOpen", &AppSeam::consoleIsOpen);
+    filled("battleActionTakesArgument", &AppSeam::battleActionTakesArgument);
+    filled("runBattleAction", &AppSeam::runBattleAction);
+    filled("hasDebugLog", &AppSeam::hasDebugLog);
+    filled("debugLine", &AppSeam::debugLine);
+    filled("dumpRecord", &AppSeam::dumpRecord);
+    filled("dumpDatabaseWrite", &AppSeam::dumpDatabaseWrite);
+    filled("dumpRanking", &AppSeam::dumpRanking);
+    filled("makeUserManager", &AppSeam::makeUserManager);
+    filled("makeTilemapInfo", &AppSeam::makeTilemapInfo);
+    filled("startSoundManager", &AppSeam::startSoundManager);
+    filled("makeFileServerBridge", &AppSeam::makeFileServerBridge);
+    filled("preparedBigInteger", &AppSeam::preparedBigInteger);
+    filled("makeSingletons", &AppSeam::makeSingletons);
+
+    // So a room that asks an empty entry fails there.
+    seam.languageTag = nullptr;
+    EXPECT_THROW(UiUtil::getGameModeNamePath(GameMode::Normal), std::bad_function_call);
 }
 
 TEST_F(AppSeamTest, LayerManagerShowsScreensAndPopupsThroughIt)
