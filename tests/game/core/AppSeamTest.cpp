@@ -7,6 +7,8 @@
 #include "game/data/GameMode.h"
 #include "game/data/UiUtil.h"
 
+#include "support/game/FilledEntries.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -43,35 +45,32 @@ TEST_F(AppSeamTest, TheStartUpFillsEveryEntryBeforeMain)
 TEST_F(AppSeamTest, EveryEntryIsEmptyUntilTheStartUpFillsIt)
 {
     const AppSeam blank;
-    const auto filled = [&](const char* name, const auto entry) {
-        EXPECT_FALSE(blank.*entry) << name;
-        EXPECT_TRUE(seam.*entry) << name;
-    };
-    filled("changeScene", &AppSeam::changeScene);
-    filled("sceneType", &AppSeam::sceneType);
-    filled("inBattle", &AppSeam::inBattle);
-    filled("languageTag", &AppSeam::languageTag);
-    filled("appVersion", &AppSeam::appVersion);
-    filled("networkAlarm", &AppSeam::networkAlarm);
-    filled("showScreen", &AppSeam::showScreen);
-    filled("hideTopPopup", &AppSeam::hideTopPopup);
-    filled("showCommonPopup", &AppSeam::showCommonPopup);
-    filled("battleScreen", &AppSeam::battleScreen);
-    filled("console", &AppSeam::console);
-    filled("consoleIsOpen", &AppSeam::consoleIsOpen);
-    filled("battleActionTakesArgument", &AppSeam::battleActionTakesArgument);
-    filled("runBattleAction", &AppSeam::runBattleAction);
-    filled("hasDebugLog", &AppSeam::hasDebugLog);
-    filled("debugLine", &AppSeam::debugLine);
-    filled("dumpRecord", &AppSeam::dumpRecord);
-    filled("dumpDatabaseWrite", &AppSeam::dumpDatabaseWrite);
-    filled("dumpRanking", &AppSeam::dumpRanking);
-    filled("makeUserManager", &AppSeam::makeUserManager);
-    filled("makeTilemapInfo", &AppSeam::makeTilemapInfo);
-    filled("startSoundManager", &AppSeam::startSoundManager);
-    filled("makeFileServerBridge", &AppSeam::makeFileServerBridge);
-    filled("preparedBigInteger", &AppSeam::preparedBigInteger);
-    filled("makeSingletons", &AppSeam::makeSingletons);
+    const auto check = filled(blank, seam);
+    check("changeScene", &AppSeam::changeScene);
+    check("sceneType", &AppSeam::sceneType);
+    check("inBattle", &AppSeam::inBattle);
+    check("languageTag", &AppSeam::languageTag);
+    check("appVersion", &AppSeam::appVersion);
+    check("networkAlarm", &AppSeam::networkAlarm);
+    check("showScreen", &AppSeam::showScreen);
+    check("hideTopPopup", &AppSeam::hideTopPopup);
+    check("showCommonPopup", &AppSeam::showCommonPopup);
+    check("battleScreen", &AppSeam::battleScreen);
+    check("console", &AppSeam::console);
+    check("consoleIsOpen", &AppSeam::consoleIsOpen);
+    check("battleActionTakesArgument", &AppSeam::battleActionTakesArgument);
+    check("runBattleAction", &AppSeam::runBattleAction);
+    check("hasDebugLog", &AppSeam::hasDebugLog);
+    check("debugLine", &AppSeam::debugLine);
+    check("dumpRecord", &AppSeam::dumpRecord);
+    check("dumpDatabaseWrite", &AppSeam::dumpDatabaseWrite);
+    check("dumpRanking", &AppSeam::dumpRanking);
+    check("makeUserManager", &AppSeam::makeUserManager);
+    check("makeTilemapInfo", &AppSeam::makeTilemapInfo);
+    check("startSoundManager", &AppSeam::startSoundManager);
+    check("makeFileServerBridge", &AppSeam::makeFileServerBridge);
+    check("preparedBigInteger", &AppSeam::preparedBigInteger);
+    check("makeSingletons", &AppSeam::makeSingletons);
 
     // So a room that asks an empty entry fails there.
     seam.languageTag = nullptr;

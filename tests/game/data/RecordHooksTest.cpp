@@ -1,5 +1,7 @@
 #include "game/data/RecordHooks.h"
 
+#include "support/game/FilledEntries.h"
+
 #include <gtest/gtest.h>
 
 // A hook that the record forgot would otherwise drop what a table stages, and hide the gap.
@@ -7,11 +9,8 @@ TEST(RecordHooks, EveryHookIsEmptyUntilTheRecordFillsIt)
 {
     const RecordHooks blank;
     const RecordHooks& hooks = recordHooks();
-    const auto filled = [&](const char* name, const auto hook) {
-        EXPECT_FALSE(blank.*hook) << name;
-        EXPECT_TRUE(hooks.*hook) << name;
-    };
-    filled("stageSlot", &RecordHooks::stageSlot);
-    filled("characterLevel", &RecordHooks::characterLevel);
-    filled("seasonDungeonKey", &RecordHooks::seasonDungeonKey);
+    const auto check = filled(blank, hooks);
+    check("stageSlot", &RecordHooks::stageSlot);
+    check("characterLevel", &RecordHooks::characterLevel);
+    check("seasonDungeonKey", &RecordHooks::seasonDungeonKey);
 }
