@@ -1,5 +1,8 @@
 #include "service/Environment.h"
 
+#include <boost/asio/ip/address.hpp>
+
+#include <algorithm>
 #include <chrono>
 
 namespace service {
@@ -7,6 +10,24 @@ namespace service {
 int64_t Environment::systemMilliseconds()
 {
     return std::chrono::system_clock::now().time_since_epoch() / std::chrono::milliseconds(1);
+}
+
+std::string Environment::networkOf(const std::string& address) const
+{
+    boost::system::error_code error;
+    const auto ip = boost::asio::ip::make_address(address, error);
+    if (error)
+        return address;
+    if (ip.is_v4()) {
+        const int bits = std::clamp(networkBits4, 0, 32);
+        const uint32_t mask = bits == 0 ? 0 : ~uint32_t{0} << (32 - bits);
+        return boost::asio::ip::address_v4(ip.to_v4().to_uint() & mask).to_string() + '/' + std::to_string(bits);
+    }
+    auto bytes = ip.to_v6().to_bytes();
+    const int bits = std::clamp(networkBits6, 0, 128);
+    for (int bit = bits; bit < 128; ++bit)
+        bytes[bit / 8] &= static_cast<unsigned char>(~(0x80 >> (bit % 8)));
+    return boost::asio::ip::address_v6(bytes).to_string() + '/' + std::to_string(bits);
 }
 
 } // namespace service

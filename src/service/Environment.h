@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/protocol/Limits.h"
+#include "service/LogThrottle.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace service {
@@ -24,11 +26,28 @@ struct Environment {
     // a proxy, which all links seem to come from, raises them.
     int linksPerAddress = protocol::kDefaultLinksPerAddress;
     int deviceSignInsPerAddress = protocol::kDefaultDeviceSignInsPerAddress;
+    // Addresses are also counted by their network, the first so many bits of an IPv4 or IPv6 address, which may do
+    // as much as so many addresses together.
+    int networkBits4 = protocol::kDefaultNetworkBits4;
+    int networkBits6 = protocol::kDefaultNetworkBits6;
+    int addressesPerNetwork = protocol::kDefaultAddressesPerNetwork;
     // What a player's own record may hold.
     size_t recordQuotaBytes = protocol::kDefaultRecordQuotaBytes;
+    // What a player may add outside the record.
+    size_t outsideQuotaBytes = protocol::kDefaultOutsideQuotaBytes;
 
     int64_t seconds() const { return now() / 1000; }
+    // The network that an address lies in, as a text; the address itself if it is not one of IP.
+    std::string networkOf(const std::string& address) const;
     void notice(const std::string& line) const { log(Severity::Notice, line); }
+    // For a line that what comes from outside causes: `source`, the far end's network address, may cause only so
+    // many a second.
+    void noticeFrom(const std::string& source, const std::string& line) const
+    {
+        if (const auto admitted = throttle->admit(source, line, now()))
+            notice(*admitted);
+    }
+    std::shared_ptr<LogThrottle> throttle = std::make_shared<LogThrottle>();
     void error(const std::string& line) const { log(Severity::Error, line); }
 };
 

@@ -100,6 +100,7 @@ void Service::close(Session& session)
 {
     session.markClosed();
     _relay->close(session);
+    _database->close(session);
 }
 
 void Service::addOperator(const std::string& uid)

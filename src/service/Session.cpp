@@ -39,11 +39,18 @@ AnswerEncoder::AnswerEncoder()
               std::function<void()> task;
               {
                   std::unique_lock lock(_mutex);
-                  _wakeUp.wait(lock, [this] { return _isStopping || !_tasks.empty(); });
-                  if (_tasks.empty())
+                  _wakeUp.wait(lock, [this] { return _isStopping || !_turns.empty(); });
+                  if (_turns.empty())
                       return;
-                  task = std::move(_tasks.front());
-                  _tasks.pop_front();
+                  const std::string owner = std::move(_turns.front());
+                  _turns.pop_front();
+                  const auto queue = _tasks.find(owner);
+                  task = std::move(queue->second.front());
+                  queue->second.pop_front();
+                  if (queue->second.empty())
+                      _tasks.erase(queue);
+                  else
+                      _turns.push_back(owner);
               }
               task();
           }
@@ -62,12 +69,15 @@ void AnswerEncoder::stop()
         _thread.join();
 }
 
-void AnswerEncoder::post(std::function<void()> task)
+void AnswerEncoder::post(std::function<void()> task, const std::string& owner)
 {
     {
         const std::lock_guard lock(_mutex);
         if (!_isStopping) {
-            _tasks.push_back(std::move(task));
+            std::deque<std::function<void()>>& queue = _tasks[owner];
+            if (queue.empty())
+                _turns.push_back(owner);
+            queue.push_back(std::move(task));
             task = nullptr;
         }
     }
@@ -119,9 +129,11 @@ void Session::answer(uint64_t id, Answer answer)
     if (!_encoder || !isLarge(answer))
         return notify(id, std::move(answer));
     const SlotPtr slot = reserve(0);
-    _encoder->post([self = shared_from_this(), slot, id, answer = std::move(answer)]() mutable {
-        self->fillWithAnswer(slot, id, encodeWithoutId(std::move(answer)));
-    });
+    _encoder->post(
+        [self = shared_from_this(), slot, id, answer = std::move(answer)]() mutable {
+            self->fillWithAnswer(slot, id, encodeWithoutId(std::move(answer)));
+        },
+        uid());
 }
 
 bool Session::isLarge(const Answer& answer)
@@ -198,7 +210,7 @@ size_t Session::bytesInFlight() const
 {
     size_t bytes = _heldAnswerBytes;
     if (const auto peer = _peer.lock())
-        bytes += peer->queuedBytes();
+        bytes += peer->queuedBytes() + peer->partialBytes();
     const std::lock_guard lock(_mutex);
     return std::accumulate(_openRequestBytes.begin(), _openRequestBytes.end(), bytes);
 }

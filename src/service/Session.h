@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace service {
@@ -28,25 +29,30 @@ public:
     // Of what it was sent, how much it has not taken in yet, and since when it has taken in nothing (the epoch while
     // it has nothing to take in).
     virtual size_t queuedBytes() const { return 0; }
+    // Of a message that is coming in, what has come so far.
+    virtual size_t partialBytes() const { return 0; }
     virtual std::chrono::steady_clock::time_point waitingSince() const { return {}; }
 };
 
 // A thread that encodes large answers and lets go of them, so that the thread that tells the store's outcomes is not
-// kept from the small ones meanwhile.
+// kept from the small ones meanwhile. Owners take turns, a task each, so that one account's many large values do not
+// keep another's waiting.
 class AnswerEncoder {
 public:
     AnswerEncoder();
     ~AnswerEncoder() { stop(); }
 
-    // Once stopped, a task runs where it is posted.
-    void post(std::function<void()> task);
+    // Once stopped, a task runs where it is posted. Tasks of one owner run in the order of posting.
+    void post(std::function<void()> task, const std::string& owner = {});
     // Runs the tasks that wait, and ends the thread.
     void stop();
 
 private:
     std::mutex _mutex;
     std::condition_variable _wakeUp;
-    std::deque<std::function<void()>> _tasks;
+    std::unordered_map<std::string, std::deque<std::function<void()>>> _tasks;
+    // The owners with tasks, in the order of their turns.
+    std::deque<std::string> _turns;
     bool _isStopping = false;
     std::thread _thread;
 };

@@ -22,6 +22,7 @@ STEPS = [
     ((360, 368), 3),   # PLAY
     (ANYWHERE, 3),     # the board, with a line to its text
     ((272, 124), 2),   # the summon card
+    (ANYWHERE, 3),     # the page on the help that the first battle gives
     ((272, 50), 4),    # three more towers, and one that SP does not stretch to
     (ANYWHERE, 8),     # the upgrades' page, once the towers have fought a while
     ((292, 286), 3),   # the upgrade tab

@@ -86,6 +86,21 @@ public:
         });
     }
 
+    // Before `keepReading`: waits for the answer to request `id`, and answers its error, or -1 if the link closed.
+    int awaitAnswer(uint64_t id)
+    {
+        boost::system::error_code error;
+        for (beast::flat_buffer buffer; !error; buffer.clear()) {
+            _socket.read(buffer, error);
+            if (error)
+                break;
+            const protocol::Reply reply = protocol::decodeReply(beast::buffers_to_string(buffer.data()));
+            if (const auto* answer = std::get_if<protocol::Answer>(&reply.body); answer && answer->id == id)
+                return answer->error;
+        }
+        return -1;
+    }
+
     size_t messages() const { return _messages; }
     bool isClosed() const { return _isClosed; }
 
@@ -115,6 +130,23 @@ void fillRecord(Deployment& deployment, int count)
 std::string attackerHome()
 {
     return "/users/" + protocol::deviceUserId(kAttackerSecret);
+}
+
+// Times the saves of a player's own best-list entry, one every `interval` until `until`, and answers the times in ms.
+std::vector<double> postBestEntries(TestClient& player, std::chrono::steady_clock::time_point until,
+                                    std::chrono::milliseconds interval = 100ms)
+{
+    std::vector<double> times;
+    for (int score = 1; std::chrono::steady_clock::now() < until; ++score) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(player.update("/ranking/ri1/best/" + player.uid(),
+                                R"({"score": )" + std::to_string(score) + R"(, "nick": "Mina", "data": "1"})"),
+                  0);
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        std::this_thread::sleep_until(start + interval);
+    }
+    std::sort(times.begin(), times.end());
+    return times;
 }
 
 } // namespace
@@ -173,7 +205,7 @@ TEST(Flood, ListenersOnAHugeRecordCostOneReadForAll)
         std::this_thread::sleep_for(100ms);
     }
     bystanders.expectUnhurt(1s, 2s, 512 * kMemoryScale);
-    EXPECT_THAT(deployment.server().log(), HasSubstr("was refused a listener: it has 64"));
+    EXPECT_THAT(deployment.server().log(), HasSubstr("was refused a listener: a link may have 64"));
 }
 
 // Thirty links that ask for much and read nothing: each is given its budget and then waits, and past the budget of
@@ -203,4 +235,117 @@ TEST(Flood, LinksThatNeverReadHoldNoMoreThanTheSendBudget)
     std::this_thread::sleep_for(6s);
     bystanders.expectUnhurt(1s, 2s, 160 * kMemoryScale);
     EXPECT_THAT(deployment.server().log(), HasSubstr("send budget of 32 MB")) << bystanders.summary();
+}
+
+// One account's listeners, as many as it may have, in shapes that differ in limit, order and path, on its own large
+// record or on a shared best list, and its own tiny writes below them. Each changed path is read once for all its
+// listeners, whatever their orders and limits, and in the turn of its owner rather than in the writer's.
+TEST(Flood, ListenersOfManyLimitsOrdersAndPathsCostOneReadOfEachPath)
+{
+    constexpr int kValues = 60'000 / kValueShare;
+    constexpr int kBestEntries = 1'200;
+    constexpr auto kAttack = 5s;
+    const int listeners = static_cast<int>(protocol::kMaxListenersPerAccount);
+    const std::string pile = attackerHome() + "/pile";
+    struct Shape {
+        const char* name;
+        std::function<protocol::Read(int)> listener;
+        std::function<std::pair<std::string, std::string>(int)> write;
+    };
+    const auto nearlyAll = [&](int i) { return static_cast<uint32_t>(kValues - i); };
+    const std::vector<Shape> shapes = {
+        {"limits",
+         [&](int i) {
+             return protocol::Read{pile, "", nearlyAll(i)};
+         },
+         [&](int i) {
+             return std::pair{pile, R"({"v0": )" + std::to_string(i) + "}"};
+         }},
+        {"orders",
+         [&](int i) {
+             return protocol::Read{pile, "o" + std::to_string(i), nearlyAll(i)};
+         },
+         [&](int i) {
+             return std::pair{pile, R"({"v1": )" + std::to_string(i) + "}"};
+         }},
+        // Listeners on as many paths as there may be, all of which the write reaches.
+        {"paths",
+         [&](int i) {
+             return protocol::Read{i == 0 ? attackerHome() : i == 1 ? pile : pile + "/v" + std::to_string(i), "", 0};
+         },
+         [&](int i) {
+             std::string values;
+             for (int v = 2; v < listeners; ++v)
+                 values += (values.empty() ? "{\"v" : ", \"v") + std::to_string(v) + "\": " + std::to_string(i);
+             return std::pair{pile, values + "}"};
+         }},
+        {"best list",
+         [&](int i) {
+             return protocol::Read{"/ranking/ri1/best", "score", static_cast<uint32_t>(1000 - i)};
+         },
+         [&](int i) {
+             return std::pair{"/ranking/ri1/best/" + protocol::deviceUserId(kAttackerSecret),
+                              R"({"score": )" + std::to_string(i) + R"(, "nick": "Pad", "data": "1"})"};
+         }},
+    };
+
+    Deployment deployment(Topology::SocketOnSqlite);
+    TestClient attacker(deployment.transport());
+    attacker.signIn(kAttackerSecret);
+    for (int part = 0; part * 20'000 < kValues; ++part) {
+        Variant values;
+        for (int i = part * 20'000; i < std::min(kValues, (part + 1) * 20'000); ++i)
+            values.mutable_map()["v" + std::to_string(i)] = int64_t{i};
+        ASSERT_EQ(attacker.await(attacker.at(pile).UpdateChildren(values)), 0);
+    }
+    {
+        TestClient boss(deployment.transport());
+        boss.signIn(Deployment::kOperatorSecret);
+        Variant best;
+        for (int i = 0; i < kBestEntries; ++i)
+            best.mutable_map()["u" + std::to_string(i)] =
+                Variant::Map{{"score", int64_t{i}}, {"nick", "Nick"}, {"data", std::string(200, 'd')}};
+        ASSERT_EQ(boss.await(boss.at("/ranking/ri1/best").SetValue(best)), 0);
+    }
+    TestClient poster(deployment.transport());
+    poster.signIn();
+
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        auto listening = std::make_unique<HostileLink>(deployment.url());
+        for (int i = 0; i < listeners; ++i)
+            listening->send({100 + static_cast<uint64_t>(i), protocol::Listen{shape.listener(i)}});
+        listening->keepReading();
+        for (const auto deadline = std::chrono::steady_clock::now() + 60s;
+             listening->messages() < static_cast<size_t>(listeners) && std::chrono::steady_clock::now() < deadline;)
+            std::this_thread::sleep_for(50ms);
+        // One more on another link of the same account is one more than the account may have.
+        HostileLink another(deployment.url());
+        another.send({2, protocol::Listen{shape.listener(0)}});
+        EXPECT_EQ(another.awaitAnswer(2), firebase::database::kErrorTooLarge);
+
+        Bystanders bystanders(deployment);
+        const auto until = std::chrono::steady_clock::now() + kAttack;
+        std::thread writing([&] {
+            for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
+                const auto [base, values] = shape.write(i);
+                EXPECT_EQ(attacker.update(base, values), 0);
+            }
+        });
+        const std::vector<double> posts = postBestEntries(poster, until);
+        writing.join();
+        bystanders.expectUnhurt(250ms, 2s, 512 * kMemoryScale);
+        // The rounds of telling them take the account's own turns, and may end after its writes.
+        for (const auto deadline = std::chrono::steady_clock::now() + 20s;
+             listening->messages() <= static_cast<size_t>(listeners) && std::chrono::steady_clock::now() < deadline;)
+            std::this_thread::sleep_for(50ms);
+        const size_t heard = listening->messages();
+        ASSERT_FALSE(posts.empty());
+        std::printf("%s: %zu values heard; honest best-list posts: median %.1f ms, max %.1f ms\n", shape.name, heard,
+                    posts[posts.size() / 2], posts.back());
+        EXPECT_LE(posts[posts.size() / 2], 250);
+        EXPECT_LE(posts.back(), 2000);
+        EXPECT_GT(heard, static_cast<size_t>(listeners)) << "the listeners hear the writes";
+    }
+    EXPECT_THAT(deployment.server().log(), HasSubstr("an account may have 64 on all its links"));
 }

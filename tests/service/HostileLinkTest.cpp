@@ -10,7 +10,10 @@
 
 #include <gmock/gmock.h>
 
+#include <set>
+
 using namespace std::chrono;
+using namespace std::chrono_literals;
 using namespace protocol;
 using testing::HasSubstr;
 
@@ -56,6 +59,18 @@ std::pair<int, std::string> makeRooms(Attacker& attacker, size_t link, bool keep
     return {made, refusal};
 }
 
+// Waits a little for the server's log to say `text`, and answers whether it did.
+bool logSays(Deployment& deployment, const std::string& text, size_t from = 0)
+{
+    for (const auto deadline = steady_clock::now() + 3s; steady_clock::now() < deadline;) {
+        if (const std::string log = deployment.server().log();
+            log.size() > from && log.find(text, from) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
 // Two new players look for a game at once, as the game does.
 bool newPlayersAreMatched(const Deployment& deployment)
 {
@@ -74,26 +89,182 @@ bool newPlayersAreMatched(const Deployment& deployment)
     return entered[1].roomName == entered[0].roomName && entered[1].actors.size() == 2;
 }
 
+// The players of one search that the game makes, each on a link of its own from `address`, looking for a room of
+// `kSearchers`' kind at once. Answers how many of them are in a room with another of them once all have found one.
+int searchersMatchedWithEachOther(const Deployment& deployment, const std::string& address, int searchers)
+{
+    Attacker honest(deployment.url(), address);
+    std::vector<size_t> links;
+    std::set<std::string> uids;
+    for (int i = 0; i < searchers; ++i) {
+        const size_t link = honest.open().value();
+        const std::string secret = newSecret();
+        if (honest.signIn(link, secret) != 0)
+            return 0;
+        uids.insert(deviceUserId(secret));
+        links.push_back(link);
+    }
+    const firebase::Variant kind = firebase::Variant::Map{{"edition", "1"}};
+    for (const size_t link : links)
+        honest.send(link, {0, JoinRoom{.mode = JoinMode::RandomOrCreate,
+                                       .settings = {.maxPlayers = 4, .properties = kind},
+                                       .filter = kind}});
+    // Who is in each searcher's room in the end: those there when it came in, and those who came after.
+    std::this_thread::sleep_for(1s);
+    int matched = 0;
+    for (const size_t link : links) {
+        std::set<std::string> others;
+        while (const std::optional<Reply> reply = honest.receive(link, milliseconds(100))) {
+            if (const auto* entered = std::get_if<RoomEntered>(&reply->body)) {
+                for (const Actor& actor : entered->actors)
+                    others.insert(actor.uid);
+            } else if (const auto* actor = std::get_if<Actor>(&reply->body)) {
+                others.insert(actor->uid);
+            }
+        }
+        matched += std::ranges::count_if(others, [&](const std::string& uid) { return uids.contains(uid); }) >= 2;
+    }
+    return matched;
+}
+
+// A few accounts hold rooms open for a random search, each on many links, the rooms of two seats and of the kind that
+// honest searches look for, or under many properties of their own besides. An account has one seat: what it holds is
+// one room each, and the honest searches meet each other.
+TEST(HostileLink, HeldRoomsDoNotCaptureHonestSearches)
+{
+    constexpr int kSearchers = 20;
+    constexpr int kLinksPerAccount = 21;
+    struct Shape {
+        const char* name;
+        int accounts;
+        bool hasPropertiesOfItsOwn;
+    };
+    const Shape shapes[] = {{"one account", 1, false}, {"three accounts", 3, false}, {"many properties", 3, true}};
+    Deployment deployment(Topology::SocketOnSqlite);
+    Bystanders bystanders(deployment);
+    int shapeIndex = 0;
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        ++shapeIndex;
+        std::vector<std::unique_ptr<Attacker>> attackers;
+        int held = 0;
+        for (int account = 0; account < shape.accounts; ++account) {
+            Attacker& attacker = *attackers.emplace_back(
+                std::make_unique<Attacker>(deployment.url(), "127.0.2." + std::to_string(shapeIndex * 10 + account)));
+            const std::string secret = newSecret();
+            for (int i = 0; i < kLinksPerAccount; ++i) {
+                const size_t link = attacker.open().value();
+                ASSERT_EQ(attacker.signIn(link, secret), 0);
+                firebase::Variant properties = firebase::Variant::Map{{"edition", "1"}};
+                if (shape.hasPropertiesOfItsOwn)
+                    properties.mutable_map()["p" + std::to_string(i)] = std::to_string(i);
+                attacker.send(link, {0, JoinRoom{.mode = JoinMode::Create,
+                                                 .settings = {.maxPlayers = 2, .properties = properties}}});
+                const std::optional<Reply> reply = attacker.receive(link);
+                held += reply && std::holds_alternative<RoomEntered>(reply->body);
+            }
+        }
+        const int matched =
+            searchersMatchedWithEachOther(deployment, "127.0.3." + std::to_string(shapeIndex), kSearchers);
+        std::printf("%s: %d rooms made, %d of %d honest searches matched with each other\n", shape.name, held, matched,
+                    kSearchers);
+        EXPECT_GE(matched, 15);
+    }
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+}
+
+// One address does, for a few seconds each, what the server would otherwise tell its log of each time: sign-ins that
+// fail, listeners past the cap, links past the cap of its address. The log takes a few lines a second from it, and says
+// how many it left out.
+TEST(HostileLink, WhatOneAddressMakesTheLogSayIsRateLimited)
+{
+    constexpr auto kFlood = 3s;
+    constexpr double kMostLogBytesPerSecond = 50 * 1024;
+    struct Flood {
+        const char* name;
+        // Does the thing once more, on the attacker's links as it pleases.
+        std::function<void(Attacker&, std::vector<size_t>&)> once;
+    };
+    const std::string secret = newSecret();
+    const std::vector<Flood> floods = {
+        {"failed sign-ins",
+         [](Attacker& attacker, std::vector<size_t>& links) {
+             if (links.empty() || !attacker.isOpen(links.back()))
+                 links.push_back(attacker.open().value_or(0));
+             attacker.send(links.back(), {1, SignInWithPassword{"not an address", "password1"}});
+         }},
+        {"refused listeners",
+         [&](Attacker& attacker, std::vector<size_t>& links) {
+             if (links.empty()) {
+                 links.push_back(attacker.open().value());
+                 attacker.signIn(links.back(), secret);
+             }
+             static uint64_t id = 100;
+             attacker.send(links.back(), {++id, Listen{{.path = "/users/" + deviceUserId(secret), .orderedBy = {}}}});
+             attacker.answer(links.back());
+         }},
+        {"refused links",
+         [](Attacker& attacker, std::vector<size_t>& links) {
+             if (const auto link = attacker.open())
+                 links.push_back(*link);
+         }},
+    };
+    Deployment deployment(Topology::SocketOnSqlite);
+    Bystanders bystanders(deployment);
+    int address = 10;
+    for (const Flood& flood : floods) {
+        SCOPED_TRACE(flood.name);
+        const std::string from = "127.0.4." + std::to_string(++address);
+        const size_t logBefore = deployment.server().log().size();
+        {
+            Attacker attacker(deployment.url(), from);
+            std::vector<size_t> links;
+            const auto start = steady_clock::now();
+            int times = 0;
+            for (; steady_clock::now() < start + kFlood; ++times)
+                flood.once(attacker, links);
+            const double seconds = duration<double>(steady_clock::now() - start).count();
+            std::this_thread::sleep_for(200ms);
+            const std::string log = deployment.server().log();
+            const double perSecond = static_cast<double>(log.size() - logBefore) / seconds;
+            std::printf("%s: %d times in %.1f s, %.0f bytes of log a second\n", flood.name, times, seconds, perSecond);
+            EXPECT_LE(perSecond, kMostLogBytesPerSecond);
+            EXPECT_GT(times, 1000);
+        }
+        // Once it has stopped, the next line from there says how many were left out.
+        std::this_thread::sleep_for(500ms);
+        Attacker(deployment.url(), from).open();
+        EXPECT_TRUE(logSays(deployment, "more lines from " + from + " were left out", logBefore));
+    }
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+}
+
 TEST(HostileLink, CannotFillTheRoomTableByMakingRoomsAndKeepingPlaces)
 {
     Deployment deployment(Topology::SocketOnSqlite);
     Bystanders bystanders(deployment);
-    Attacker attacker(deployment.url(), "127.0.0.2");
-    const size_t churner = attacker.open().value();
-    const size_t keeper = attacker.open().value();
-    ASSERT_EQ(attacker.signIn(churner, newSecret()), 0);
-    ASSERT_EQ(attacker.signIn(keeper, newSecret()), 0);
+    auto attacker = std::make_unique<Attacker>(deployment.url(), "127.0.0.2");
+    const size_t churner = attacker->open().value();
+    const size_t keeper = attacker->open().value();
+    ASSERT_EQ(attacker->signIn(churner, newSecret()), 0);
+    ASSERT_EQ(attacker->signIn(keeper, newSecret()), 0);
 
-    const auto [made, madeRefusal] = makeRooms(attacker, churner, false);
+    const auto [made, madeRefusal] = makeRooms(*attacker, churner, false);
     EXPECT_EQ(made, kMaxRoomsMadePerMinute);
     EXPECT_THAT(madeRefusal, HasSubstr(std::to_string(kMaxRoomsMadePerMinute) + " rooms a minute"));
-    const auto [kept, keptRefusal] = makeRooms(attacker, keeper, true);
+    const auto [kept, keptRefusal] = makeRooms(*attacker, keeper, true);
     EXPECT_EQ(kept, kMaxKeptPlaces);
     EXPECT_THAT(keptRefusal, HasSubstr("keeps places in " + std::to_string(kMaxKeptPlaces) + " rooms"));
 
     EXPECT_TRUE(newPlayersAreMatched(deployment));
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
-    EXPECT_THAT(deployment.server().log(), HasSubstr("may not enter a room"));
+    // The log tells of the refusals, or of how many lines from the attacker's address it left out, in the next line
+    // from there once it has gone quiet.
+    attacker.reset();
+    std::this_thread::sleep_for(500ms);
+    Attacker(deployment.url(), "127.0.0.2").open();
+    EXPECT_TRUE(logSays(deployment, "may not enter a room") ||
+                logSays(deployment, "more lines from 127.0.0.2 were left out"));
 }
 
 // Floods a room with events, or with the news of its own coming and going.

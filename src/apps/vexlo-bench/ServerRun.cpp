@@ -241,9 +241,9 @@ double residentMb()
 }
 
 // One account fills its own record with small values for as long as its quota lets it, then floods the store with
-// reads of it over 12 links, keeps 64 listeners on it while it writes below it, and makes and leaves rooms; meanwhile
-// an honest player saves every 75 ms. Run first, on a server of its own, so that the process's memory is the
-// server's and little else.
+// reads of it over 12 links, keeps 64 listeners of as many limits on it while it writes below it, and makes and leaves
+// rooms, while three others hold rooms open; meanwhile an honest player saves every 75 ms. Run first, on a server of
+// its own, so that the process's memory is the server's and little else.
 void measureAttack(const std::string& scratchFolder)
 {
     constexpr int kMostValues = 240'000;
@@ -252,8 +252,14 @@ void measureAttack(const std::string& scratchFolder)
     constexpr int kReadsPerLink = 83;
     constexpr int kHonestSaves = 150;
     constexpr auto kSaveInterval = std::chrono::milliseconds(75);
+    constexpr size_t kRoomHolders = 3;
+    constexpr int kLinksPerRoomHolder = 21;
 
-    Server server({.service = {.database = scratchFolder + "/attack.sqlite"}});
+    // All the links come from one address, as from behind one proxy.
+    Server::Options options{.service = {.database = scratchFolder + "/attack.sqlite"}};
+    options.service.environment.linksPerAddress = 200;
+    options.service.environment.deviceSignInsPerAddress = 200;
+    Server server(std::move(options));
     Crowd attacker(server.port(), 1);
     const std::string secret = attacker.secret(0);
     const std::string home = "/users/" + attacker.uid(0);
@@ -292,9 +298,19 @@ void measureAttack(const std::string& scratchFolder)
         for (int read = 0; read < kReadsPerLink; ++read)
             links.back()->send(Read{home, {}, 0});
     }
+    // Listeners that differ only in their limit, each of which wants nearly all of a part of the record.
     const auto listening = HostileLink::open(transport, secret);
     for (size_t listener = 0; listener < kMaxListeners; ++listener)
-        listening->send(Listen{{home, {}, 0}});
+        listening->send(Listen{{home + "/p0", {}, static_cast<uint32_t>(kValuesPerWrite - listener)}});
+    // Three other accounts hold rooms of two open for a random search, each from as many links as it likes.
+    Crowd holders(server.port(), kRoomHolders);
+    std::vector<std::shared_ptr<HostileLink>> holding;
+    for (size_t holder = 0; holder < kRoomHolders; ++holder) {
+        for (int link = 0; link < kLinksPerRoomHolder; ++link) {
+            holding.push_back(HostileLink::open(transport, holders.secret(holder)));
+            holding.back()->send(JoinRoom{JoinMode::Create, {}, "holder", {true, true, 2, 0, 0, {}}, {}});
+        }
+    }
     const auto writing = HostileLink::open(transport, secret);
     const auto rooms = HostileLink::open(transport, secret);
 

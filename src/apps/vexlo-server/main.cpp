@@ -94,7 +94,26 @@ int main(int argc, char** argv)
         ->check(CLI::PositiveNumber)
         ->type_name("N")
         ->capture_default_str();
+    app.add_option("--network-bits-4", environment.networkBits4,
+                   "The bits of an IPv4 address that name its network, whose addresses are also counted together")
+        ->check(CLI::Range(0, 32))
+        ->type_name("N")
+        ->capture_default_str();
+    app.add_option("--network-bits-6", environment.networkBits6, "The same for an IPv6 address")
+        ->check(CLI::Range(0, 128))
+        ->type_name("N")
+        ->capture_default_str();
+    app.add_option("--addresses-per-network", environment.addressesPerNetwork,
+                   "How many addresses' links and sign-ins one network may have in all")
+        ->check(CLI::PositiveNumber)
+        ->type_name("N")
+        ->capture_default_str();
     app.add_option("--record-quota", environment.recordQuotaBytes, "The bytes that a player's own record may hold")
+        ->check(CLI::PositiveNumber)
+        ->type_name("BYTES")
+        ->capture_default_str();
+    app.add_option("--outside-quota", environment.outsideQuotaBytes,
+                   "The bytes that a player may add outside the record: best entries, logs, counters")
         ->check(CLI::PositiveNumber)
         ->type_name("BYTES")
         ->capture_default_str();

@@ -23,7 +23,8 @@ namespace Util {
 class String;
 }
 
-// What a room of the game asks of the application and the screens above it, the one way up through the rooms. The
+// What a room below the shell asks of the application, its scenes and its screens: the one seam between them. (What
+// a room asks of the room just above it comes through that room's hooks, as ManagerHooks and RecordHooks.) The
 // start-up fills every entry before main runs; a test may put a fake into one for a while. Until filled, each does
 // nothing and answers as if no application ran. Main thread only, but for the debug log.
 struct AppSeam {

@@ -71,19 +71,32 @@ public:
         _stream.auto_fragment(false);
     }
 
-    // Ends by throwing, when the socket does.
+    // Ends by throwing, when the socket does. A message is read as it comes, so that how much of it has come, and since
+    // when, can be told meanwhile.
     boost::asio::awaitable<void> receiveAll(std::function<void(std::string_view)> onMessage)
     {
         constexpr size_t kKeptBufferBytes = 16 * 1024;
+        constexpr size_t kReadBytes = 64 * 1024;
         boost::beast::flat_buffer buffer;
         for (;;) {
-            co_await _stream.async_read(buffer, boost::asio::use_awaitable);
+            co_await _stream.async_read_some(buffer, kReadBytes, boost::asio::use_awaitable);
+            if (_messageSince == 0)
+                _messageSince = Clock::now().time_since_epoch().count();
+            _partialBytes = buffer.size();
+            if (!_stream.is_message_done())
+                continue;
+            _messageSince = 0;
+            _partialBytes = 0;
             onMessage({static_cast<const char*>(buffer.data().data()), buffer.size()});
             buffer.clear();
             if (buffer.capacity() > kKeptBufferBytes)
                 buffer.shrink_to_fit();
         }
     }
+
+    // Since when the message that is coming in has been coming; the epoch while none is. And how much of it has come.
+    Clock::time_point messageSince() const { return Clock::time_point(Clock::duration(_messageSince.load())); }
+    size_t partialBytes() const { return _partialBytes; }
 
     void send(std::string bytes)
     {
@@ -146,6 +159,8 @@ private:
     std::atomic<size_t> _queuedBytes = 0;
     std::shared_ptr<std::atomic<size_t>> _sharedQueuedBytes;
     std::atomic<Clock::rep> _waitingSince = 0;
+    std::atomic<Clock::rep> _messageSince = 0;
+    std::atomic<size_t> _partialBytes = 0;
     std::string _abortReason;
 };
 

@@ -5,6 +5,9 @@
 #include "service/accounts/Throttle.h"
 #include "service/store/StoreWorker.h"
 
+#include <mutex>
+#include <unordered_map>
+
 namespace service {
 
 // Serves the requests that say who is on a link: joining, signing in and out, and taking up an earlier sign-in.
@@ -32,6 +35,8 @@ private:
     };
 
     static std::string attemptKey(const Attempt& attempt);
+    // Admits an attempt from the link's address, and from its network, which may make as many as so many addresses.
+    bool admitFrom(Throttle& byAddress, Throttle& byNetwork, const Attempt& attempt);
     bool begin(const Attempt& attempt);
     bool admitPassword(const Attempt& attempt, const std::string& password);
     void addAccount(const Attempt& attempt, const std::string& passwordHash);
@@ -40,12 +45,24 @@ private:
               std::function<StoreWorker::AfterCommit(Store&)> run);
     StoreWorker::AfterCommit issueToken(Store& store, const Attempt& attempt, const std::string& uid);
     void refuse(const Attempt& attempt, int error, const std::string& message);
+    // Who is on the link now, and with which token, so that ending the token ends all the links that hold it.
+    void signInOn(const SessionPtr& session, const std::string& uid, const std::string& tokenDigest);
+    void endLinksHolding(const std::string& tokenDigest, const Session& except);
 
     StoreWorker& _worker;
     const Environment& _environment;
     Throttle _attemptsByAccount;
     Throttle _attemptsByAddress;
+    Throttle _attemptsByNetwork;
     Throttle _deviceSignIns;
+    Throttle _deviceSignInsByNetwork;
+    Throttle _signUps;
+    Throttle _signUpsByNetwork;
+    // Password checks that wait for the hasher, by e-mail address and network.
+    std::mutex _checksMutex;
+    std::unordered_map<std::string, int> _checksWaiting;
+    std::mutex _linksMutex;
+    std::unordered_multimap<std::string, std::weak_ptr<Session>> _linksByToken;
     PasswordHasher _hasher;
 };
 

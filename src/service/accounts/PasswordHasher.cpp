@@ -1,5 +1,6 @@
 #include "service/accounts/PasswordHasher.h"
 
+#include "platform/protocol/Limits.h"
 #include "platform/protocol/Secrets.h"
 
 #include <sodium.h>
@@ -10,7 +11,8 @@ namespace {
 
 // Each takes 64 MB while it works.
 constexpr int kThreads = 2;
-constexpr size_t kMaxWaiting = 128;
+using protocol::kMaxPasswordHashesWaiting;
+using protocol::kMaxPasswordHashesWaitingFromOneNetwork;
 
 } // namespace
 
@@ -21,9 +23,9 @@ PasswordHasher::PasswordHasher()
         _threads.emplace_back([this] { work(); });
 }
 
-bool PasswordHasher::hash(std::string password, std::function<void(std::string)> done)
+bool PasswordHasher::hash(const std::string& source, std::string password, std::function<void(std::string)> done)
 {
-    return post([password = std::move(password), done = std::move(done)] {
+    return post(source, [password = std::move(password), done = std::move(done)] {
         char hash[crypto_pwhash_argon2id_STRBYTES];
         const int status = crypto_pwhash_argon2id_str(hash, password.data(), password.size(),
                                                       crypto_pwhash_argon2id_OPSLIMIT_INTERACTIVE,
@@ -32,9 +34,10 @@ bool PasswordHasher::hash(std::string password, std::function<void(std::string)>
     });
 }
 
-bool PasswordHasher::verify(std::string password, std::string hash, std::function<void(bool)> done)
+bool PasswordHasher::verify(const std::string& source, std::string password, std::string hash,
+                            std::function<void(bool)> done)
 {
-    return post([password = std::move(password), hash = std::move(hash), done = std::move(done)] {
+    return post(source, [password = std::move(password), hash = std::move(hash), done = std::move(done)] {
         done(crypto_pwhash_argon2id_str_verify(hash.c_str(), password.data(), password.size()) == 0);
     });
 }
@@ -51,12 +54,20 @@ void PasswordHasher::stop()
     _threads.clear();
 }
 
-bool PasswordHasher::post(std::function<void()> task)
+bool PasswordHasher::post(const std::string& source, std::function<void()> task)
 {
     const std::lock_guard lock(_mutex);
-    if (_isStopping || _tasks.size() >= kMaxWaiting)
+    std::deque<std::function<void()>>& tasks = _tasks[source];
+    if (_isStopping || _waiting >= kMaxPasswordHashesWaiting ||
+        tasks.size() >= kMaxPasswordHashesWaitingFromOneNetwork) {
+        if (tasks.empty())
+            _tasks.erase(source);
         return false;
-    _tasks.push_back(std::move(task));
+    }
+    if (tasks.empty())
+        _turns.push_back(source);
+    tasks.push_back(std::move(task));
+    ++_waiting;
     _wakeUp.notify_one();
     return true;
 }
@@ -65,11 +76,19 @@ void PasswordHasher::work()
 {
     for (;;) {
         std::unique_lock lock(_mutex);
-        _wakeUp.wait(lock, [this] { return _isStopping || !_tasks.empty(); });
+        _wakeUp.wait(lock, [this] { return _isStopping || !_turns.empty(); });
         if (_isStopping)
             return;
-        const std::function<void()> task = std::move(_tasks.front());
-        _tasks.pop_front();
+        const std::string source = std::move(_turns.front());
+        _turns.pop_front();
+        const auto tasks = _tasks.find(source);
+        const std::function<void()> task = std::move(tasks->second.front());
+        tasks->second.pop_front();
+        --_waiting;
+        if (tasks->second.empty())
+            _tasks.erase(tasks);
+        else
+            _turns.push_back(source);
         lock.unlock();
         task();
     }

@@ -4,9 +4,8 @@ namespace service {
 
 bool Throttle::admit(const std::string& key, int64_t now)
 {
-    constexpr int64_t kWindowSeconds = 60;
     const std::lock_guard lock(_mutex);
-    if (now < _windowStart || now >= _windowStart + kWindowSeconds) {
+    if (now < _windowStart || now >= _windowStart + _windowSeconds) {
         _windowStart = now;
         _attempts.clear();
     }

@@ -7,11 +7,11 @@
 
 namespace service {
 
-// Allows so many attempts for each key within a minute. An attempt counts from its start, so that many at once gain
-// nothing, and is forgiven if it succeeds. Safe on any thread.
+// Allows so many attempts for each key within a window of time, a minute unless told otherwise. An attempt counts from
+// its start, so that many at once gain nothing, and may be forgiven if it succeeds. Safe on any thread.
 class Throttle {
 public:
-    explicit Throttle(int allowed) : _allowed(allowed) {}
+    explicit Throttle(int allowed, int64_t windowSeconds = 60) : _allowed(allowed), _windowSeconds(windowSeconds) {}
 
     // `now` is in seconds.
     bool admit(const std::string& key, int64_t now);
@@ -19,6 +19,7 @@ public:
 
 private:
     const int _allowed;
+    const int64_t _windowSeconds;
     std::mutex _mutex;
     int64_t _windowStart = 0;
     std::unordered_map<std::string, int> _attempts;

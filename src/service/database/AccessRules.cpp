@@ -6,6 +6,7 @@
 #include "service/store/Tree.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <limits>
 #include <span>
@@ -40,12 +41,35 @@ struct Field {
     std::string_view name;
     Kind kind;
     size_t maxBytes = 0;
+    // When given, the only texts that it may hold.
+    bool (*isWellFormed)(std::string_view text) = nullptr;
+    std::string_view shape = {};
 };
+
+bool isLetters(std::string_view text, size_t count, char first, char last)
+{
+    return text.size() == count && std::ranges::all_of(text, [&](char c) { return c >= first && c <= last; });
+}
+
+bool isDigits(std::string_view text, size_t count)
+{
+    return isLetters(text, count, '0', '9');
+}
+
+// The way of signing in, and the device's language, as the game writes them when a player joins.
+bool isJoinLogText(std::string_view text)
+{
+    const size_t space = text.find(' ');
+    const std::string_view method = text.substr(0, space);
+    return space != std::string_view::npos && (method == "gpg" || method == "email" || method == "none") &&
+           isLetters(text.substr(space + 1), 2, 'a', 'z');
+}
 
 constexpr Field kBestEntry[] = {{"score", Field::Kind::Whole32},
                                 {"nick", Field::Kind::Text, kMaxNickBytes},
                                 {"data", Field::Kind::Text, kMaxBestDataBytes}};
-constexpr Field kJoinLog[] = {{"", Field::Kind::Text, kMaxJoinLogBytes}};
+constexpr Field kJoinLog[] = {
+    {"", Field::Kind::Text, kMaxJoinLogBytes, isJoinLogText, "a way of signing in, a space and a language code"}};
 constexpr Field kLog[] = {{"", Field::Kind::Text, kMaxLogBytes}};
 
 int64_t numberIn(std::string_view key)
@@ -72,6 +96,28 @@ bool isRankingBucket(Keys keys)
     return isRanking(keys[1]) && numberIn(keys[3]) < kRankingBucketCount;
 }
 
+// A join log's date and country, as the game names them: /server/join/<year>/<month>/<day>/<country>/<uid>.
+bool isJoinLogKey(Keys keys)
+{
+    const auto isWithin = [](std::string_view digits, int first, int last) {
+        const int number = (digits[0] - '0') * 10 + (digits[1] - '0');
+        return number >= first && number <= last;
+    };
+    return isDigits(keys[2], 4) && isDigits(keys[3], 2) && isWithin(keys[3], 1, 12) && isDigits(keys[4], 2) &&
+           isWithin(keys[4], 1, 31) && isLetters(keys[5], 2, 'A', 'Z');
+}
+
+// A log's category and local time, as the game names them: /server/log/<category>/<uid>/<yymmdd_hhmmss>.
+bool isLogKey(Keys keys)
+{
+    const std::string_view category = keys[2];
+    const std::string_view time = keys[4];
+    return !category.empty() && category.size() <= kMaxLogCategoryBytes &&
+           std::ranges::all_of(category,
+                               [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }) &&
+           time.size() == 13 && isDigits(time.substr(0, 6), 6) && time[6] == '_' && isDigits(time.substr(7), 6);
+}
+
 // A counter of a league's tree, whose keys number a branch on the levels above the last and a score on the last.
 bool isLeagueCounter(Keys keys)
 {
@@ -93,8 +139,8 @@ struct WriteRule {
 constexpr WriteRule kWritable[] = {
     {"/users/@/...", Move::Freely},
     {"/ranking/ri#/best/@", Move::Freely, kBestEntry, isBestEntry},
-    {"/server/join/*/*/*/*/@", Move::Freely, kJoinLog},
-    {"/server/log/*/@/*", Move::Freely, kLog},
+    {"/server/join/*/*/*/*/@", Move::Freely, kJoinLog, isJoinLogKey},
+    {"/server/log/*/@/*", Move::Freely, kLog, isLogKey},
     {"/ranking/ri#/bucket/bi#", Move::UpByOne, {}, isRankingBucket},
     {"/league_rank/li#/s#+/c", Move::ByOneEitherWay, {}, isLeagueCounter},
     {"/league_infinite/li#/s#+/c", Move::ByOneEitherWay, {}, isLeagueCounter},
@@ -137,7 +183,7 @@ std::optional<size_t> matches(std::string_view pattern, Keys keys, std::string_v
     return std::nullopt;
 }
 
-// An absent counter counts as 0.
+// An absent counter counts as 0, and comes to be only as the game makes it: with a first step up.
 bool isAllowedStep(Move move, const Variant& before, const Change& change)
 {
     const Variant* after = change.plainValue();
@@ -151,7 +197,7 @@ bool isAllowedStep(Move move, const Variant& before, const Change& change)
     const bool isUp = from < std::numeric_limits<int64_t>::max() && to == from + 1;
     const bool isDown = from > 0 && to == from - 1;
     if (move == Move::ByOneEitherWay)
-        return isUp || isDown || to == from;
+        return isUp || isDown || (to == from && !before.is_null());
     return move == Move::UpByOne ? isUp : isDown;
 }
 
@@ -203,6 +249,8 @@ std::optional<Refusal> checkFields(const Change& change, size_t nodeLength, std:
         if (field->kind == Field::Kind::Text && value.text().size() > field->maxBytes)
             return Refusal(kErrorTooLarge,
                            leaf.path + " is longer than its limit of " + std::to_string(field->maxBytes) + " bytes");
+        if (field->isWellFormed && !field->isWellFormed(value.text()))
+            return Refusal(kErrorInvalidValue, leaf.path + " must hold " + std::string(field->shape));
     }
     return std::nullopt;
 }
@@ -251,7 +299,7 @@ std::optional<Refusal> AccessRules::checkWrite(const std::string& uid, const Cha
         if (!taken)
             continue;
         if (rule.isInRange && !rule.isInRange(Keys(keys).first(*taken)))
-            return denial(change.path, ": a number in it is out of range");
+            return denial(change.path, ": a key in it is out of range or not of the shape that the game writes");
         if (!rule.fields.empty())
             return checkFields(change, lengthOfKeys(change.path, *taken), rule.fields);
         if (rule.move != Move::Freely && !isAllowedStep(rule.move, tree.read(change.path), change))

@@ -2,6 +2,7 @@
 
 #include "service/Session.h"
 #include "service/database/AccessRules.h"
+#include "service/database/OutsideQuota.h"
 #include "service/database/RecordQuota.h"
 #include "service/store/StoreWorker.h"
 
@@ -9,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <unordered_map>
 
 namespace service {
@@ -48,6 +50,8 @@ private:
 
     struct Listener {
         SessionPtr session;
+        // Who listens, as signed in when the listener was made.
+        std::string uid;
         protocol::Read read;
         // Of the encoded value that it was last sent, so that it holds no copy of a large one; 0 until the first.
         size_t lastSent = 0;
@@ -60,14 +64,35 @@ private:
     };
 
     using ListenerKey = std::pair<const Session*, uint64_t>;
+    using Listeners = std::map<ListenerKey, Listener>;
+
+    // What a listener is sent: a value read once for all listeners of its path, in their order and cut to their
+    // limit only when it is sent.
+    struct View {
+        SharedAnswer base;
+        std::string orderedBy = {};
+        // 0 for the base as it is.
+        size_t limit = 0;
+
+        protocol::Answer answer() const;
+    };
 
     struct Sighting {
         ListenerKey key;
         uint64_t serial;
-        SharedAnswer answer;
+        View view;
     };
 
     using Sightings = std::vector<Sighting>;
+
+    // A listener that is sent a value, in its place in the order of its link.
+    struct Hearer {
+        SessionPtr session;
+        Session::SlotPtr slot;
+        ListenerKey key;
+        uint64_t serial;
+        uint64_t turn;
+    };
 
     protocol::Answer read(Store& store, const std::string& uid, const protocol::Read& read) const;
     void post(const SessionPtr& session, uint64_t id, Write write);
@@ -75,14 +100,29 @@ private:
     void post(const SessionPtr& session, SqlConnection::Access access, std::function<AfterCommit(Store&)> run,
               uint64_t id, std::function<void(const StoreError&)> onFailure = {});
     protocol::Answer writeOnce(Store& store, const Write& write);
+    std::optional<Receipt> findReceipt(Store& store, const std::string& writer);
+    void keepReceipt(Store& store, const std::string& writer, const Receipt& receipt);
     protocol::Answer tryWrite(Store& store, const Write& write);
     // Tells the log, in `limit` or else in the refusal's own words, which must then hold no text of the client's.
     protocol::Answer refuse(const std::string& uid, const Refusal& refusal, std::string_view limit);
     void logRefusal(const std::string& uid, std::string_view why);
 
+public:
+    // Lets go of the listeners of a link that has closed.
+    void close(const Session& session);
+
+private:
     size_t countListeners(const Session& session) const;
-    Sightings lookForListeners(Store& store, std::span<const Change> changes);
-    void tellListeners(const Sightings& sightings);
+    void forgetListener(Listeners::iterator entry);
+    // The paths of the listeners that the changes reach.
+    std::set<std::string> lookForListeners(std::span<const Change> changes);
+    // Has the listeners of each path told its value, in a read of its own that takes its turn as the path's owner's.
+    void postListenerReads(const std::set<std::string>& paths);
+    void postRound(const std::string& path);
+    void finishRound(const std::string& path);
+    AfterCommit readForListeners(Store& store, const std::string& path);
+    void tellListeners(const Sightings& sightings, const std::string& path);
+    void encodeForListeners(const View& view, const std::vector<Hearer>& hearers);
     void noteListenerCount();
 
     StoreWorker& _worker;
@@ -90,11 +130,25 @@ private:
     const std::shared_ptr<AnswerEncoder> _encoder;
     AccessRules _rules;
     RecordQuota _quota;
+    // The last receipt of each writer that this process has kept; used on the store's thread only.
+    std::unordered_map<std::string, Receipt> _knownReceipts;
+    OutsideQuota _outsideQuota;
     // By user id: the last second in which a refusal was logged, and how many have not been since.
     std::unordered_map<std::string, std::pair<int64_t, size_t>> _refusalsLogged;
     // The store's thread enters and reads the listeners, and the thread that tells the outcomes sends to them.
     std::mutex _listenersMutex;
-    std::map<ListenerKey, Listener> _listeners;
+    Listeners _listeners;
+    std::map<std::string, std::set<ListenerKey>> _listenersByPath;
+    std::unordered_map<std::string, size_t> _listenersByAccount;
+    // Where the reading and telling of a path's value to its listeners stands. One round at a time: changes while a
+    // round is under way make one more round once it is done, not one each, so that the rounds of a path never pile up.
+    struct Round {
+        bool isChangedMeanwhile = false;
+        size_t encodingsLeft = 0;
+        // The listened paths within it that changed, which the next read is for; the round's own path always is.
+        std::set<std::string> paths;
+    };
+    std::map<std::string, Round> _rounds;
     uint64_t _lastListenerSerial = 0;
     std::atomic<bool> _hasListeners = false;
 };

@@ -10,11 +10,6 @@ constexpr std::string_view kRecords = "/users/";
 // Past this many, the tallies start again from the records themselves, so that their memory stays bounded.
 constexpr size_t kMostTallies = 100'000;
 
-size_t bytesOf(const Change::Leaf& leaf)
-{
-    return leaf.path.size() + (leaf.value.is_string() ? leaf.value.text().size() : leaf.value.AsString().text().size());
-}
-
 } // namespace
 
 std::string RecordQuota::recordOf(std::string_view path)
@@ -35,7 +30,7 @@ std::optional<std::string> RecordQuota::admit(Tree& tree, const std::string& uid
             continue;
         isInRecord = true;
         for (const Change::Leaf& leaf : change.leaves)
-            added += bytesOf(leaf);
+            added += storedBytes(leaf);
     }
     if (!isInRecord)
         return std::nullopt;

@@ -105,6 +105,7 @@ public:
     }
     void hangUp(const std::string& reason) override { channel->abort(reason); }
     size_t queuedBytes() const override { return channel->queuedBytes(); }
+    size_t partialBytes() const override { return channel->partialBytes(); }
     Clock::time_point waitingSince() const override { return channel->waitingSince(); }
 
     const std::shared_ptr<WebSocketChannel<IsSecure>> channel;
@@ -152,46 +153,67 @@ public:
     // Holds one link's place in the count.
     class Ticket {
     public:
-        Ticket(AddressBook* book, std::string address) : _book(book), _address(std::move(address)) {}
+        Ticket(AddressBook* book, std::string address, std::string network)
+            : _book(book), _address(std::move(address)), _network(std::move(network))
+        {
+        }
         Ticket(Ticket&& other) noexcept
-            : _book(std::exchange(other._book, nullptr)), _address(std::move(other._address))
+            : _book(std::exchange(other._book, nullptr)), _address(std::move(other._address)),
+              _network(std::move(other._network))
         {
         }
         Ticket& operator=(Ticket&&) = delete;
         ~Ticket()
         {
             if (_book)
-                _book->release(_address);
+                _book->release(_address, _network);
         }
 
     private:
         AddressBook* _book;
         std::string _address;
+        std::string _network;
     };
 
-    explicit AddressBook(int allowed) : _allowed(allowed) {}
+    // A network, whose name differs from every address's, may have `allowedForNetwork` open in all.
+    AddressBook(int allowed, int allowedForNetwork) : _allowed(allowed), _allowedForNetwork(allowedForNetwork) {}
     int allowed() const { return _allowed; }
 
-    // None when the address has as many links open as it may.
-    std::optional<Ticket> take(const std::string& address)
+    // None when the address, or its network, has as many links open as it may.
+    std::optional<Ticket> take(const std::string& address, const std::string& network)
     {
         const std::lock_guard lock(_mutex);
         int& open = _open[address];
-        if (open >= _allowed)
+        int& openInNetwork = _open[network];
+        if (open >= _allowed || openInNetwork >= _allowedForNetwork) {
+            forgetIfNone(address);
+            forgetIfNone(network);
             return std::nullopt;
+        }
         ++open;
-        return Ticket(this, address);
+        ++openInNetwork;
+        return Ticket(this, address, network);
     }
 
 private:
-    void release(const std::string& address)
+    void release(const std::string& address, const std::string& network)
     {
         const std::lock_guard lock(_mutex);
-        if (const auto entry = _open.find(address); entry != _open.end() && --entry->second <= 0)
+        for (const std::string& key : {address, network}) {
+            if (const auto entry = _open.find(key); entry != _open.end())
+                --entry->second;
+            forgetIfNone(key);
+        }
+    }
+
+    void forgetIfNone(const std::string& key)
+    {
+        if (const auto entry = _open.find(key); entry != _open.end() && entry->second <= 0)
             _open.erase(entry);
     }
 
     const int _allowed;
+    const int _allowedForNetwork;
     std::mutex _mutex;
     std::unordered_map<std::string, int> _open;
 };
@@ -210,6 +232,27 @@ asio::awaitable<void> enforceSignIn(std::shared_ptr<asio::steady_timer> timer, S
         if (const auto still = session->strangerSince(); still && *still + protocol::kSignInDeadline <= Clock::now())
             co_return session->hangUp("nobody signed in on it within " +
                                       std::to_string(protocol::kSignInDeadline.count()) + " seconds");
+    }
+}
+
+// Closes the link once a message has been coming in for longer than its deadline: whatever is sent a byte at a time,
+// before sign-in or after, arrives whole in time or not at all.
+template <bool IsSecure>
+asio::awaitable<void> enforceMessageDeadline(std::shared_ptr<asio::steady_timer> timer,
+                                             std::shared_ptr<WebSocketChannel<IsSecure>> channel, SessionPtr session)
+{
+    using Clock = std::chrono::steady_clock;
+    for (;;) {
+        const Clock::time_point since = channel->messageSince();
+        timer->expires_at((since == Clock::time_point{} ? Clock::now() : since) + protocol::kMessageDeadline);
+        boost::system::error_code error;
+        co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, error));
+        if (error || session->isClosed())
+            co_return;
+        if (const Clock::time_point still = channel->messageSince();
+            still != Clock::time_point{} && still + protocol::kMessageDeadline <= Clock::now())
+            co_return session->hangUp("a message did not arrive whole within " +
+                                      std::to_string(protocol::kMessageDeadline.count()) + " seconds");
     }
 }
 
@@ -258,6 +301,8 @@ private:
         WebSocketChannel<IsSecure>& channel = *peer->channel;
         const auto deadline = std::make_shared<asio::steady_timer>(_context);
         asio::co_spawn(_context, enforceSignIn(deadline, session), asio::detached);
+        const auto messageDeadline = std::make_shared<asio::steady_timer>(_context);
+        asio::co_spawn(_context, enforceMessageDeadline(messageDeadline, peer->channel, session), asio::detached);
         std::string reason;
         try {
             co_await shakeHands(channel);
@@ -269,10 +314,12 @@ private:
         }
 
         deadline->cancel();
+        messageDeadline->cancel();
         channel.tcp().close();
         _service->close(*session);
         const std::string uid = session->uid();
-        _service->environment().notice(session->address() + (uid.empty() ? "" : " (" + uid + ')') + " left: " + reason);
+        _service->environment().noticeFrom(
+            session->address(), session->address() + (uid.empty() ? "" : " (" + uid + ')') + " left: " + reason);
         _peers.erase(peer.get());
         _ledger->leave(peer.get());
         stopIfDone();
@@ -306,7 +353,9 @@ size_t laneCount()
 class Server::Front {
 public:
     explicit Front(Options options)
-        : _ledger(options.sendBudgetBytes), _addresses(options.service.environment.linksPerAddress),
+        : _ledger(options.sendBudgetBytes),
+          _addresses(options.service.environment.linksPerAddress,
+                     options.service.environment.linksPerAddress * options.service.environment.addressesPerNetwork),
           _service(std::move(options.service))
     {
         if (!options.tlsCertificate.empty())
@@ -372,7 +421,7 @@ private:
             return;
 
         const std::string address = remote.address().to_string();
-        std::optional<AddressBook::Ticket> ticket = _addresses.take(address);
+        std::optional<AddressBook::Ticket> ticket = _addresses.take(address, _service.environment().networkOf(address));
         if (!ticket)
             return refuse(socket, address);
         if (_tls)
@@ -386,8 +435,9 @@ private:
     // client is told why; one over TLS only sees the link close.
     void refuse(tcp::socket& socket, const std::string& address)
     {
-        const std::string why = "more than " + std::to_string(_addresses.allowed()) + " links from one address";
-        _service.environment().notice(address + " may not open a link: " + why);
+        const std::string why =
+            "more than " + std::to_string(_addresses.allowed()) + " links from one address, or its network's share";
+        _service.environment().noticeFrom(address, address + " may not open a link: " + why);
         if (!_tls) {
             const std::string response =
                 "HTTP/1.1 429 Too Many Requests\r\nConnection: close\r\nContent-Length: " + std::to_string(why.size()) +

@@ -14,7 +14,8 @@ constexpr int kNobody = 0;
 
 } // namespace
 
-Room::Room(std::string name, RoomSettings settings) : _name(std::move(name)), _settings(std::move(settings))
+Room::Room(std::string name, RoomSettings settings, uint64_t serial, int64_t offeredUntil)
+    : _name(std::move(name)), _settings(std::move(settings)), _serial(serial), _offeredUntil(offeredUntil)
 {
     if (_settings.maxPlayers == 0 || _settings.maxPlayers > kMaxPlayers)
         _settings.maxPlayers = kMaxPlayers;
@@ -32,6 +33,12 @@ RelayError Room::refusalFor(const std::string& uid, bool isRejoin) const
     if (!_settings.isOpen)
         return RelayError::RoomClosed;
     return _places.size() >= _settings.maxPlayers ? RelayError::RoomFull : RelayError::None;
+}
+
+bool Room::isOffered(int64_t now) const
+{
+    return _settings.isVisible && _settings.isOpen && _master != kNobody && _places.size() < _settings.maxPlayers &&
+           now < _offeredUntil;
 }
 
 bool Room::suitsRandomJoin(const std::string& uid, const firebase::Variant& filter) const

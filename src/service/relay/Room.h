@@ -10,9 +10,14 @@ namespace service {
 // each says to the others. The relay's lock guards it, which is also what gives the whole room one order.
 class Room {
 public:
-    Room(std::string name, protocol::RoomSettings settings);
+    // `serial` orders rooms by age; a random search may find the room until `offeredUntil`, in milliseconds.
+    Room(std::string name, protocol::RoomSettings settings, uint64_t serial, int64_t offeredUntil);
 
     const std::string& name() const { return _name; }
+    uint64_t serial() const { return _serial; }
+    const protocol::RoomSettings& settings() const { return _settings; }
+    // Whether a random search may find it now: visible, open, with a master present and a free place, and made lately.
+    bool isOffered(int64_t now) const;
 
     // Why the player cannot come in; None if they can.
     protocol::RelayError refusalFor(const std::string& uid, bool isRejoin) const;
@@ -44,6 +49,8 @@ private:
 
     std::string _name;
     protocol::RoomSettings _settings;
+    uint64_t _serial;
+    int64_t _offeredUntil;
     std::map<int, Place> _places;
     int _lastActor = 0;
     int _master = 0;

@@ -126,4 +126,9 @@ bool isWithin(std::string_view path, std::string_view ancestor)
     return path.starts_with(ancestor) && (path.size() == ancestor.size() || path[ancestor.size()] == '/');
 }
 
+size_t storedBytes(const Change::Leaf& leaf)
+{
+    return leaf.path.size() + (leaf.value.is_string() ? leaf.value.text().size() : leaf.value.AsString().text().size());
+}
+
 } // namespace service

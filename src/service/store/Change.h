@@ -24,6 +24,9 @@ struct Change {
     const firebase::Variant* plainValue() const;
 };
 
+// What a plain value takes in the tree: the bytes of its path and its text.
+size_t storedBytes(const Change::Leaf& leaf);
+
 // These throw a Refusal that says what is wrong with a path or a value.
 std::string checkedPath(std::string_view path);
 Change makeChange(std::string_view path, const firebase::Variant& value);

@@ -1,5 +1,6 @@
 #include "service/store/Store.h"
 
+#include "platform/protocol/Limits.h"
 #include "service/store/Seed.h"
 
 #include <algorithm>
@@ -48,8 +49,10 @@ void Store::prepareSchema(int64_t now)
         throw StoreError("the database has schema version " + std::to_string(*version) +
                          ", and this program knows only version " + std::to_string(kSchemaVersion));
     }
-    // Added within version 1, for the count of an account's tokens; older files gain it here.
+    // Added within version 1, for the count of an account's tokens and for what accounts write outside their
+    // records; older files gain them here.
     _sql->define("CREATE INDEX IF NOT EXISTS tokens_by_uid ON tokens (uid, issued)");
+    _sql->define("CREATE TABLE IF NOT EXISTS outside_usage (uid BYTES PRIMARY KEY, bytes BIGINT NOT NULL) KEYED");
 }
 
 void Store::transact(SqlConnection::Access access, const std::function<void()>& work)
@@ -126,6 +129,29 @@ void Store::keepReceipt(const std::string& writer, const Receipt& receipt, int64
     _sql->run("INSERT INTO receipts VALUES ($1, $2, $3, $4) "
               "ON CONFLICT (writer) DO UPDATE SET serial = $2, error = $3, written = $4",
               {writer, receipt.serial, int64_t{receipt.error}, now});
+    // A new writer of the account: the oldest beyond the newest few are let go of. The account's writers lie between
+    // its id and a space, and its id and '!', which follows the space.
+    const std::string uid = writer.substr(0, writer.find(' '));
+    const std::string from = uid + ' ';
+    const std::string to = uid + '!';
+    _sql->run("DELETE FROM receipts WHERE writer >= $1 AND writer < $2 AND writer <> $3 AND writer NOT IN "
+              "(SELECT writer FROM receipts WHERE writer >= $1 AND writer < $2 AND writer <> $3 "
+              "ORDER BY written DESC, writer DESC LIMIT $4)",
+              {from, to, writer, int64_t{protocol::kMaxReceiptsPerAccount - 1}});
+}
+
+int64_t Store::bytesOutsideRecord(const std::string& uid)
+{
+    int64_t bytes = 0;
+    _sql->run("SELECT bytes FROM outside_usage WHERE uid = $1", {uid},
+              [&](const SqlRow& row) { bytes = row.integer(0); });
+    return bytes;
+}
+
+void Store::keepBytesOutsideRecord(const std::string& uid, int64_t bytes)
+{
+    if (_sql->run("UPDATE outside_usage SET bytes = $2 WHERE uid = $1", {uid, bytes}) == 0)
+        _sql->run("INSERT INTO outside_usage VALUES ($1, $2)", {uid, bytes});
 }
 
 void Store::removeOldReceipts(int64_t now)

@@ -46,8 +46,13 @@ public:
     // Removes all but the `count` newest tokens of the account.
     void keepNewestTokens(const std::string& uid, int count);
 
+    // A writer is a user id, a space and a client's id. An account keeps the receipts of its newest writers only.
     std::optional<Receipt> findReceipt(const std::string& writer);
     void keepReceipt(const std::string& writer, const Receipt& receipt, int64_t now);
+
+    // What an account has put outside its own record, in bytes.
+    int64_t bytesOutsideRecord(const std::string& uid);
+    void keepBytesOutsideRecord(const std::string& uid, int64_t bytes);
 
 private:
     void prepareSchema(int64_t now);

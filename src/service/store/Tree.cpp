@@ -15,7 +15,7 @@ using firebase::Variant;
 
 namespace {
 
-constexpr std::string_view kIndexedChild = "score";
+constexpr std::string_view kIndexedChild = Tree::kIndexedChild;
 constexpr std::string_view kIndexedSubtree = "/ranking";
 
 // Everything below a node lies between these two, because '0' follows '/'.
@@ -116,7 +116,6 @@ Variant Tree::read(const std::string& path)
 
 Variant Tree::readLast(const std::string& path, const std::string& orderedBy, size_t limit)
 {
-    constexpr size_t kMaxIndexedLimit = 1000;
     std::vector<std::string> keys;
     if (orderedBy == kIndexedChild && limit <= kMaxIndexedLimit) {
         _sql.run("SELECT entry FROM nodes WHERE list = $1 AND score IS NOT NULL "

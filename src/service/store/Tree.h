@@ -4,6 +4,7 @@
 
 #include <set>
 #include <span>
+#include <string_view>
 
 namespace service {
 
@@ -13,6 +14,10 @@ class SqlConnection;
 // range of rows, and a parent without children is simply not there. Paths are canonical.
 class Tree {
 public:
+    // The child by which best lists are indexed, and the longest top list that the index serves.
+    static constexpr std::string_view kIndexedChild = "score";
+    static constexpr size_t kMaxIndexedLimit = 1000;
+
     explicit Tree(SqlConnection& sql) : _sql(sql) {}
 
     // Both throw a Refusal for a subtree too large to send.

@@ -13,6 +13,8 @@
 #include "platform/engine/scene/Sprite.h"
 #include "platform/engine/timeline/Timeline.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr float kTowerScale = 0.45f;
@@ -73,17 +75,26 @@ void MasterTower::loadResources()
     auraIcon = requireChild<engine::Sprite>(csbRootNode, "aura_icon");
 }
 
+MasterTower::MissileSpeed MasterTower::MissileSpeed::of(float distance, float time)
+{
+    // 3D / T rather than D / (T / 3): the third of a time such as 0.9 rounds, and the top came out a hair too high.
+    MissileSpeed speed{.start = distance / (2 * time), .top = 3 * distance / time};
+    speed.step = (speed.top - speed.start) / kFramesToTopSpeed;
+    return speed;
+}
+
+float MasterTower::MissileSpeed::next(float speed) const
+{
+    return speed < top ? std::min(speed + step, top) : speed;
+}
+
 void MasterTower::loadBullets()
 {
     for (int slot = 0; slot < kMasterWeaponCount; ++slot) {
         Weapon& weapon = weapons[slot];
         weapon.type = characterDetail->masterWeaponTypes[slot];
         weapon.info = &characterDetail->masterWeapons[weapon.type];
-        const float distance = weapon.info->bulletAngle;
-        const float time = weapon.info->bulletTime;
-        weapon.startSpeed = distance / (2 * time);
-        weapon.maxSpeed = distance / (time / 3);
-        weapon.speedStep = (weapon.maxSpeed - weapon.startSpeed) / kFramesToTopSpeed;
+        weapon.speed = MissileSpeed::of(weapon.info->bulletAngle, weapon.info->bulletTime);
         if (std::ssize(subTargets) < weapon.info->bulletCount)
             subTargets.resize(weapon.info->bulletCount);
 
@@ -192,7 +203,7 @@ void MasterTower::fireVolley(Weapon& weapon, float launchAngle)
     weapon.fireTimer = weapon.info->attackInterval;
     const int count = findSubTargets(weapon.info->bulletCount);
     for (int i = 0; i < count; ++i) {
-        launch(weapon.bullets[weapon.bulletCursor], subTargets[i], launchAngle, weapon.startSpeed);
+        launch(weapon.bullets[weapon.bulletCursor], subTargets[i], launchAngle, weapon.speed.start);
         weapon.bulletCursor = (weapon.bulletCursor + 1) % kBulletsPerWeapon;
     }
 }
@@ -233,8 +244,7 @@ void MasterTower::updateBullet(const Weapon& weapon, MasterBullet& bullet, float
         homeIn(bullet, step);
     }
     bullet.node->setPosition(bullet.position);
-    if (bullet.speed < weapon.maxSpeed)
-        bullet.speed += weapon.speedStep;
+    bullet.speed = weapon.speed.next(bullet.speed);
 }
 
 void MasterTower::homeIn(MasterBullet& bullet, float step)

@@ -19,6 +19,18 @@ class MasterTower final : public CUnitBase {
 public:
     enum class GateState { Closed, Open, Destroyed };
 
+    // How the missiles of one weapon speed up: from D / 2T at launch to a top of 3D / T, reached in fifty frames and
+    // never passed.
+    struct MissileSpeed {
+        float start = 0;
+        float top = 0;
+        float step = 0;
+
+        static MissileSpeed of(float distance, float time);
+        // The speed one frame later.
+        float next(float speed) const;
+    };
+
     static std::shared_ptr<MasterTower> createObject(std::shared_ptr<InGameObjectInfo> record, CsbPlayer* player,
                                                      engine::Node* bulletParent);
     MasterTower(std::shared_ptr<InGameObjectInfo> record, CsbPlayer* player, engine::Node* bulletParent);
@@ -66,9 +78,7 @@ private:
         MasterWeaponType type = MasterWeaponType::None;
         const MasterWeaponInfo* info = nullptr;
         float fireTimer = 0; // 0 while it is off
-        float startSpeed = 0;
-        float maxSpeed = 0;
-        float speedStep = 0;
+        MissileSpeed speed;
         std::array<MasterBullet, kBulletsPerWeapon> bullets;
         int bulletCursor = 0;
     };

@@ -26,7 +26,7 @@ constexpr float kInfiniteLeagueSpawnFactor = 0.9f;
 constexpr float kNextFrame = 0.001f;
 constexpr float kInfiniteWaveWarningTime = 5;
 constexpr int kStartGoldDrops = 5;
-constexpr int kTutorialSpReserve = 240;
+constexpr int kTutorialSpReserve = 240; // the first battle's guide names it (TUTO_HELP_DESC)
 constexpr double kTutorialSummonShare = 0.8;
 
 bool crosses(float mark, float before, float now)

@@ -361,10 +361,16 @@ void LayerInGameVexloDefense::setWallInfoToAllObjects()
             wallRange.top = std::max(wallRange.top, wall.minY());
         }
     }
-    const auto [left, right, bottom, top] = wallRange;
-    for (const auto& [kind, unit] : objects) {
-        if (kind == Kind::PathEnemy || kind == Kind::EliteEnemy || kind == Kind::Gate)
-            unit->setWallRange(left, right, bottom, top);
+    handOutWallRange(objects, *player, wallRange.left, wallRange.right, wallRange.bottom, wallRange.top);
+}
+
+void LayerInGameVexloDefense::handOutWallRange(const ObjectMap& objects, CUnitBase& board, float left, float right,
+                                               float bottom, float top)
+{
+    for (const Kind kind : {Kind::PathEnemy, Kind::EliteEnemy, Kind::Gate}) {
+        const auto [first, last] = objects.equal_range(kind);
+        for (auto entry = first; entry != last; ++entry)
+            entry->second->setWallRange(left, right, bottom, top);
     }
-    player->setWallRange(left, right, bottom, top);
+    board.setWallRange(left, right, bottom, top);
 }

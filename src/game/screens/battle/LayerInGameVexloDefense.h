@@ -73,6 +73,9 @@ public:
     void preloadKanvoMap(const std::string& path);
     void loadKanvoMap();
     void createObject(const RecordPtr& record);
+    // Gives the units that move the room between the walls: path enemies, then elites, then gates, the board last.
+    static void handOutWallRange(const ObjectMap& objects, CUnitBase& board, float left, float right, float bottom,
+                                 float top);
     // Keeps the smaller of two kinds; None counts as no kind.
     static void setObjectType(enObjectType& current, enObjectType candidate);
     void stopObjectActions() { scheduledUnits.clear(); }

@@ -1,6 +1,7 @@
 #include "game/screens/battle/LayerInGameVexloDefense.h"
 
 #include "game/battle/board/PlayerUnitVexloDefense.h"
+#include "game/battle/board/VexloTower.h"
 #include "game/battle/enemies/EnemyDetail.h"
 #include "game/battle/field/CUnitBase.h"
 #include "game/battle/field/InGameMinimap.h"
@@ -75,6 +76,67 @@ protected:
         return onField(enObjectType::Boss).at(0);
     }
 };
+
+// Notes the order in which the units hear of the walls.
+class WallListener : public CUnitBase {
+public:
+    WallListener(std::vector<std::string>& heard, std::string name) : heard(heard), name(std::move(name)) {}
+    void setWallRange(float left, float right, float bottom, float top) override
+    {
+        heard.push_back(name);
+        CUnitBase::setWallRange(left, right, bottom, top);
+    }
+
+private:
+    std::vector<std::string>& heard;
+    std::string name;
+};
+
+// The map lists gates before the enemies, and anything else that is on it hears nothing.
+TEST(InGameWalls, EnemiesHearOfTheWallsFirstThenTheGatesAndTheBoardLast)
+{
+    std::vector<std::string> heard;
+    LayerInGameVexloDefense::ObjectMap objects;
+    const auto add = [&](enObjectType kind, const char* name) {
+        objects.emplace(kind, std::make_shared<WallListener>(heard, name));
+    };
+    add(enObjectType::EliteEnemy, "elite");
+    add(enObjectType::Gate, "gate 1");
+    add(enObjectType::PathEnemy, "walker 1");
+    add(enObjectType::Wall, "wall");
+    add(enObjectType::Gate, "gate 2");
+    add(enObjectType::DroppedItem, "drop");
+    add(enObjectType::PathEnemy, "walker 2");
+    WallListener board(heard, "board");
+
+    LayerInGameVexloDefense::handOutWallRange(objects, board, 100, 620, 200, 1080);
+    EXPECT_EQ(heard, (std::vector<std::string>{"walker 1", "walker 2", "elite", "gate 1", "gate 2", "board"}));
+}
+
+// While the first battle's guide holds the battle, SP moves only as the guide says: by the gift that it names, spent on
+// the upgrade of a kind that the board holds (kind 2, the storms); the elite that it calls is free and comes with no
+// gift.
+TEST_F(BattleScreen, TheFirstBattleGivesAndSpendsOnlyWhatItsGuideSays)
+{
+    run("sign-in tutorials\nfollow-tutorial 5\nawait LayerInGameVexloDefense");
+    run("tap node_buttons/btn_5/btn_buy\ntap node_buttons/btn_5/btn_buy\ntap node_buttons/btn_5/btn_buy");
+    run("await LayerTutorialNavigation/img_desc 20");
+    const int before = board().sp;
+    const auto levels = board().upgradeLevels;
+
+    run("follow-tutorial 2\nawait-prompt\nexpect-text LayerUITutorial/csb_text_guide_msg 40 SP.*Storm");
+    EXPECT_EQ(board().sp, before + 40);
+    const auto& summoned = std::span(board().getTowers()).first(board().getBuiltTowerCount());
+    EXPECT_TRUE(std::ranges::any_of(summoned, [](const auto& tower) { return tower->type == CharacterType::Kind2; }));
+    run("follow-tutorial 1");
+    EXPECT_EQ(board().sp, before);
+    EXPECT_GE(board().upgradeLevels[Command::UpgradeDamage0 + 2], 1);
+
+    run("await LayerTutorialNavigation/img_desc\nfollow-tutorial 3\nawait-prompt");
+    EXPECT_EQ(board().sp, before);
+    for (const int kind : {0, 1, 3})
+        EXPECT_EQ(board().upgradeLevels[Command::UpgradeDamage0 + kind], levels.at(Command::UpgradeDamage0 + kind));
+}
 
 TEST_F(BattleScreen, LuckDoublesAPressButNeverOverfillsTheBoard)
 {
