@@ -103,6 +103,8 @@ public:
     static std::string getMapCardPath(int chapter);
     static std::string getChpaterNoImagePath(int chapter);
     static std::string getBossPortraitPath(int number);
+    // The boss as the battle's tooltips show it.
+    static std::string getBossPicturePath(int number);
     static std::string getPatternIconPath(int number);
     static std::string getStageStarIconPath(int stars);
     static std::string getChapterStarIconPath(int stars);

@@ -178,6 +178,11 @@ std::string UiUtil::getBossPortraitPath(int number)
     return formatText("common/image/boss/boss_%d.png", number);
 }
 
+std::string UiUtil::getBossPicturePath(int number)
+{
+    return formatText("game_object/boss/image/%d/%d.png", number, number);
+}
+
 std::string UiUtil::getPatternIconPath(int number)
 {
     return formatText("common/image/pattern/%d.png", number);

@@ -55,8 +55,7 @@ void TooltipBossInfo::loadBossCommonInfo(int enemyKey)
     if (!engine::verify(boss))
         return;
 
-    setChildImage(getNode(), "unit_icon",
-                  formatText("game_object/boss/image/%d/%d.png", boss->resIndex, boss->resIndex));
+    setChildImage(getNode(), "unit_icon", UiUtil::getBossPicturePath(boss->resIndex));
     const auto lines = splitDescription(fillValueTags(boss->skillText, {boss->skillValue1, boss->skillValue2}));
     m_descriptions[1]->SetString(lines[0]);
     m_descriptions[2]->SetString(lines[1]);

@@ -100,6 +100,7 @@ void TooltipWaveInfo::fillRow(const TooltipUi& row, GameRuleBase& rule, int phas
     auto* title = requireChild<engine::ui::Text>(row.node, "text_wave");
     title->setText(formatText("%d %s", phase + 1, uiText(formatText("PHASE_TYPE_%d", type))));
     title->setTextColor(UiUtil::getPhaseColor4B(type));
+    showBossOf(row, rule, phase);
 
     const auto enemy = ResourceManager::getInstance()->m_enemyList->getData(rule.enemyKeys[phase]);
     if (!engine::verify(enemy))
@@ -115,4 +116,16 @@ void TooltipWaveInfo::fillRow(const TooltipUi& row, GameRuleBase& rule, int phas
     setChildText(row.node, "text_hp", raisedBy(hpSkill, rule.baseHpByPhase[phase], sheet));
     setChildText(row.node, "text_armor", raisedBy(PvpSkillType::EnemyArmor, rule.baseArmorByPhase[phase], sheet));
     m_screen->ArrangeTwoNodesToCenter(row.arrangementKey);
+}
+
+// The card of a boss phase counts the walkers that come with the boss, and it shows the boss beside them, as the boss's
+// own tooltip shows it, so that nobody reads their hit points as the boss's.
+void TooltipWaveInfo::showBossOf(const TooltipUi& row, GameRuleBase& rule, int phase)
+{
+    const int bossKey = rule.getDataDungeonMain()->_phases[phase] == PhaseType::Boss ? rule.bossKeys[phase] : 0;
+    const auto boss = bossKey > 0 ? ResourceManager::getInstance()->m_enemyList->getData(bossKey) : nullptr;
+    engine::Node* badge = requireChild(row.node, "node_boss");
+    badge->setVisible(boss != nullptr);
+    if (boss)
+        setChildImage(badge, "boss_icon", UiUtil::getBossPicturePath(boss->resIndex));
 }

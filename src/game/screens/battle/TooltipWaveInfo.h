@@ -31,6 +31,7 @@ public:
 
 private:
     void fillRow(const TooltipUi& row, GameRuleBase& rule, int phase);
+    void showBossOf(const TooltipUi& row, GameRuleBase& rule, int phase);
 
     LayerBase* m_screen;
     std::vector<TooltipUi> m_rows;

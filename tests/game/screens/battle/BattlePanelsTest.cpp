@@ -2,15 +2,20 @@
 #include "game/core/CEnv.h"
 #include "game/core/CGameStatus.h"
 #include "game/data/DataDungeon.h"
+#include "game/data/DataEnemyList.h"
+#include "game/data/ResourceManager.h"
+#include "game/data/UiUtil.h"
 #include "game/managers/CharacterManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
 #include "game/record/InGameInfo.h"
 #include "game/screens/battle/GameResultBook.h"
+#include "game/screens/battle/TooltipBossInfo.h"
 #include "game/screens/battle/TooltipWaveInfo.h"
 #include "game/screens/battle/VisualTouch.h"
 #include "game/shell/LayerBase.h"
 #include "game/widgets/ValueTags.h"
+#include "platform/engine/ui/ImageView.h"
 #include "platform/engine/ui/Text.h"
 #include "support/game/BoardFixture.h"
 
@@ -171,6 +176,36 @@ TEST_F(BattlePanelsTest, TheWaveRowsScrollUntilTheLastPhaseIsInView)
                   firstNumber);
         EXPECT_EQ(panel->findChild("csb_selection")->getPositionX(), panel->findChild(markedRow)->getPositionX());
     }
+}
+
+// A boss phase's card counts the walkers that come with the boss, and beside them it shows the boss as the boss's own
+// tooltip does; the other cards show no boss.
+TEST_F(BattlePanelsTest, ABossCardShowsTheBossBesideTheWalkersThatComeWithIt)
+{
+    const engine::Ref<LayerBase> waves = createScreen<LayerBase>("in_game/tooltip_wave.csb");
+    const engine::Ref<LayerBase> boss = createScreen<LayerBase>("in_game/tooltip_boss.csb");
+    const auto waveTooltip = TooltipWaveInfo::create(waves, waves);
+    TooltipBossInfo::create(boss, boss)->loadBossCommonInfo(rule().getNextBossKey());
+    const std::string bossPicture = boss->findChild<engine::ui::ImageView>("unit_icon")->getPicture();
+    rule().phaseIndex = 0;
+    waveTooltip->updateWaveInfo();
+
+    int bossCards = 0;
+    for (int phase = 0; const engine::Node* card = waves->findChild("wave_" + std::to_string(phase)); ++phase) {
+        SCOPED_TRACE(phase);
+        const bool bossPhase = rule().getDataDungeonMain()->_phases[phase] == PhaseType::Boss;
+        const engine::Node* badge = card->findChild("node_boss");
+        EXPECT_EQ(badge->isVisible(), bossPhase);
+        if (bossPhase) {
+            ++bossCards;
+            EXPECT_EQ(badge->findChild<engine::ui::ImageView>("boss_icon")->getPicture(), bossPicture);
+        }
+        const auto walker = ResourceManager::getInstance()->m_enemyList->getData(rule().enemyKeys[phase]);
+        EXPECT_EQ(card->findChild<engine::ui::ImageView>("unit")->getPicture(),
+                  UiUtil::getEnemyPngPath(walker->resIndex));
+        EXPECT_EQ(card->findChild<engine::ui::Text>("text_hp")->getText(), std::to_string(rule().baseHpByPhase[phase]));
+    }
+    EXPECT_GE(bossCards, 1);
 }
 
 TEST_F(DrivenGame, ValueTagsAreFilledOneKindForEachValue)
