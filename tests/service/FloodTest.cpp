@@ -346,6 +346,9 @@ TEST(Flood, ListenersOfManyLimitsOrdersAndPathsCostOneReadOfEachPath)
         EXPECT_LE(posts[posts.size() / 2], 250);
         EXPECT_LE(posts.back(), 2000);
         EXPECT_GT(heard, static_cast<size_t>(listeners)) << "the listeners hear the writes";
+        // Their link closes, and its listeners count for the account no more once the server has seen it go.
+        listening.reset();
+        std::this_thread::sleep_for(2s);
     }
     EXPECT_THAT(deployment.server().log(), HasSubstr("an account may have 64 on all its links"));
 }
