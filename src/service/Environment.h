@@ -41,11 +41,18 @@ struct Environment {
     std::string networkOf(const std::string& address) const;
     void notice(const std::string& line) const { log(Severity::Notice, line); }
     // For a line that what comes from outside causes: `source`, the far end's network address, may cause only so
-    // many a second.
+    // many a second, and its network as many as its share of addresses.
     void noticeFrom(const std::string& source, const std::string& line) const
     {
-        if (const auto admitted = throttle->admit(source, line, now()))
-            notice(*admitted);
+        const int64_t time = now();
+        const auto admitted = throttle->admit(source, line, time);
+        if (!admitted)
+            return;
+        const std::string network = networkOf(source);
+        if (network == source)
+            return notice(*admitted);
+        if (const auto inNetwork = throttle->admit(network, *admitted, time, addressesPerNetwork))
+            notice(*inNetwork);
     }
     std::shared_ptr<LogThrottle> throttle = std::make_shared<LogThrottle>();
     void error(const std::string& line) const { log(Severity::Error, line); }

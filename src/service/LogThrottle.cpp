@@ -13,27 +13,29 @@ constexpr size_t kMostSources = 100'000;
 
 } // namespace
 
-std::optional<std::string> LogThrottle::admit(const std::string& source, const std::string& line, int64_t now)
+std::optional<std::string> LogThrottle::admit(const std::string& source, const std::string& line, int64_t now,
+                                              int shares)
 {
-    using protocol::kMaxLogLineBurst;
-    using protocol::kMaxLogLinesPerSecond;
-    const auto refill = [now](Budget& budget) {
-        const double earned =
-            static_cast<double>(std::max<int64_t>(now - budget.asOf, 0)) * kMaxLogLinesPerSecond / 1000;
-        budget.lines = std::min(budget.lines + earned, double{kMaxLogLineBurst});
+    const auto burstOf = [](const Budget& budget) { return double{protocol::kMaxLogLineBurst} * budget.shares; };
+    const auto refill = [&](Budget& budget) {
+        const double earned = static_cast<double>(std::max<int64_t>(now - budget.asOf, 0)) *
+                              protocol::kMaxLogLinesPerSecond * budget.shares / 1000;
+        budget.lines = std::min(budget.lines + earned, burstOf(budget));
         budget.asOf = now;
     };
     const std::lock_guard lock(_mutex);
     if (_budgets.size() >= kMostSources && !_budgets.contains(source)) {
         for (auto entry = _budgets.begin(); entry != _budgets.end();) {
             refill(entry->second);
-            if (entry->second.leftOut == 0 && entry->second.lines >= kMaxLogLineBurst)
+            if (entry->second.leftOut == 0 && entry->second.lines >= burstOf(entry->second))
                 entry = _budgets.erase(entry);
             else
                 ++entry;
         }
     }
-    Budget& budget = _budgets.try_emplace(source, Budget{double{kMaxLogLineBurst}, now}).first->second;
+    shares = std::max(shares, 1);
+    Budget& budget =
+        _budgets.try_emplace(source, Budget{double{protocol::kMaxLogLineBurst} * shares, now, 0, shares}).first->second;
     refill(budget);
     if (budget.lines < 1) {
         ++budget.leftOut;

@@ -13,14 +13,16 @@ namespace service {
 // Safe on any thread.
 class LogThrottle {
 public:
-    // The line to log, or none when it is left out. `now` is in milliseconds.
-    std::optional<std::string> admit(const std::string& source, const std::string& line, int64_t now);
+    // The line to log, or none when it is left out. `now` is in milliseconds. A source of `shares` may log as much as
+    // that many sources of one, as a network of addresses does.
+    std::optional<std::string> admit(const std::string& source, const std::string& line, int64_t now, int shares = 1);
 
 private:
     struct Budget {
         double lines;
         int64_t asOf;
         size_t leftOut = 0;
+        int shares = 1;
     };
 
     std::mutex _mutex;

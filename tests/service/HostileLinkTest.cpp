@@ -239,6 +239,106 @@ TEST(HostileLink, WhatOneAddressMakesTheLogSayIsRateLimited)
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
 }
 
+// Many addresses of one network each make the log say what one address may: the network says no more than its
+// share of addresses may, and the next line says how many were left out.
+TEST(HostileLink, WhatANetworkMakesTheLogSayIsRateLimited)
+{
+    constexpr int kAddresses = 32;
+    constexpr auto kFlood = 3s;
+    Deployment deployment(Topology::SocketOnSqlite);
+    Bystanders bystanders(deployment);
+    std::vector<std::unique_ptr<Attacker>> attackers;
+    std::vector<size_t> links;
+    for (int address = 1; address <= kAddresses; ++address) {
+        attackers.push_back(std::make_unique<Attacker>(deployment.url(), "127.0.7." + std::to_string(address)));
+        links.push_back(attackers.back()->open().value());
+    }
+    const auto start = steady_clock::now();
+    int times = 0;
+    while (steady_clock::now() < start + kFlood) {
+        for (size_t i = 0; i < attackers.size(); ++i) {
+            if (!attackers[i]->isOpen(links[i]))
+                links[i] = attackers[i]->open().value_or(links[i]);
+            attackers[i]->send(links[i], {1, SignInWithPassword{"not an address", "password1"}});
+        }
+        for (size_t i = 0; i < attackers.size(); ++i)
+            times += attackers[i]->answer(links[i]).has_value();
+    }
+    const double seconds = duration<double>(steady_clock::now() - start).count();
+    std::this_thread::sleep_for(200ms);
+    const std::string log = deployment.server().log();
+    size_t lines = 0;
+    for (size_t at = 0; (at = log.find("failed to sign in", at)) != std::string::npos; ++at)
+        lines += log.rfind("127.0.7.", at) != std::string::npos && log.rfind("127.0.7.", at) > log.rfind('\n', at);
+    std::printf("%d failed sign-ins from %d addresses in %.1f s: %zu lines of log\n", times, kAddresses, seconds,
+                lines);
+    EXPECT_GT(times, 10 * kAddresses);
+    EXPECT_LE(static_cast<double>(lines),
+              kDefaultAddressesPerNetwork * (kMaxLogLineBurst + kMaxLogLinesPerSecond * (seconds + 1)));
+    std::this_thread::sleep_for(1s);
+    attackers.front()->open();
+    EXPECT_TRUE(logSays(deployment, "more lines from 127.0.7.0/24 were left out"));
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+}
+
+// One address signs in as many accounts that it made elsewhere, one after another on a few links, and makes each of
+// them write where it may not. Each account gets a line a second, but the address no more lines than any other.
+TEST(HostileLink, RefusedWritesOfManyAccountsFromOneAddressAreRateLimited)
+{
+    constexpr int kNetworks = 8;
+    constexpr size_t kLinks = 8;
+    constexpr auto kFlood = 3s;
+    Deployment deployment(Topology::SocketOnSqlite);
+    Bystanders bystanders(deployment);
+    std::vector<std::string> tokens;
+    for (int network = 0; network < kNetworks; ++network) {
+        Attacker maker(deployment.url(), "127.0." + std::to_string(20 + network) + ".1");
+        // A new sign-in on a link lets go of the one before, so each account has a link of its own.
+        for (int i = 0; i < kDefaultDeviceSignInsPerAddress; ++i) {
+            const size_t link = maker.open().value();
+            maker.send(link, {1, SignInWithDevice{newSecret()}});
+            const std::optional<Answer> answer = maker.answer(link);
+            ASSERT_TRUE(answer && answer->error == 0);
+            tokens.push_back(answer->value.map().at("token").text());
+        }
+    }
+
+    const std::string from = "127.0.30.1";
+    const auto refusalLines = [&] {
+        const std::string log = deployment.server().log();
+        size_t lines = 0;
+        for (size_t at = 0; (at = log.find("refused a write of ", at)) != std::string::npos; ++at)
+            ++lines;
+        return lines;
+    };
+    Attacker attacker(deployment.url(), from);
+    std::vector<size_t> links;
+    for (size_t i = 0; i < kLinks; ++i)
+        links.push_back(attacker.open().value());
+    const auto start = steady_clock::now();
+    int64_t serial = 0;
+    size_t next = 0;
+    while (steady_clock::now() < start + kFlood) {
+        for (const size_t link : links)
+            attacker.send(link, {1, Resume{tokens[next++ % tokens.size()]}});
+        for (const size_t link : links)
+            ASSERT_EQ(attacker.answer(link).value_or(Answer::failure(-1, "")).error, 0);
+        for (const size_t link : links)
+            attacker.send(link, {2, Update{{"attack", ++serial}, "/server", firebase::Variant::Map{{"x", 1}}}});
+        for (const size_t link : links)
+            attacker.answer(link);
+    }
+    const double seconds = duration<double>(steady_clock::now() - start).count();
+    std::this_thread::sleep_for(200ms);
+    const size_t lines = refusalLines();
+    std::printf("%zu writes refused as %zu accounts in %.1f s: %zu lines of log\n", next, tokens.size(), seconds,
+                lines);
+    EXPECT_GT(next, tokens.size());
+    EXPECT_LE(static_cast<double>(lines), kMaxLogLineBurst + kMaxLogLinesPerSecond * (seconds + 1));
+    EXPECT_TRUE(logSays(deployment, "refused a write of"));
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+}
+
 TEST(HostileLink, CannotFillTheRoomTableByMakingRoomsAndKeepingPlaces)
 {
     Deployment deployment(Topology::SocketOnSqlite);

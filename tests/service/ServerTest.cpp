@@ -51,6 +51,22 @@ private:
     std::unique_ptr<protocol::Link> _link;
 };
 
+// Addresses are counted by their networks; an IPv4 address that comes to a listener on IPv6 is counted by its own.
+TEST(Server, CountsAnAddressByItsNetwork)
+{
+    const service::Environment environment;
+    const std::pair<const char*, const char*> cases[] = {
+        {"203.0.113.7", "203.0.113.0/24"},
+        {"::ffff:203.0.113.7", "203.0.113.0/24"},
+        {"::ffff:198.51.100.9", "198.51.100.0/24"},
+        {"2001:db8:1:2:3:4:5:6", "2001:db8:1:2::/64"},
+        {"::1", "::/64"},
+        {"not an address", "not an address"},
+    };
+    for (const auto& [address, network] : cases)
+        EXPECT_EQ(environment.networkOf(address), network) << address;
+}
+
 TEST(Server, KilledAtRandomItLosesNoAcknowledgedWriteAndRepeatsNone)
 {
     constexpr int kKills = 15;

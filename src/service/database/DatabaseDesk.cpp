@@ -107,6 +107,7 @@ void DatabaseDesk::post(const SessionPtr& session, uint64_t id, Write write)
 {
     if (write.stamp.client.size() > kMaxClientIdBytes)
         throw Refusal(kErrorTooLarge, "the client id is too long");
+    write.address = session->address();
 
     auto run = [this, session, id, write = std::move(write)](Store& store) -> AfterCommit {
         Answer answer = writeOnce(store, write);
@@ -184,7 +185,7 @@ Answer DatabaseDesk::tryWrite(Store& store, const Write& write)
         for (const Change& change : write.changes)
             outside += isWithin(change.path, record) ? 0 : std::max<size_t>(change.leaves.size(), 1);
         if (outside > kMaxValuesOutsideRecordPerWrite)
-            return refuse(write.uid,
+            return refuse(write,
                           Refusal(kErrorTooLarge, "a write may hold " +
                                                       std::to_string(kMaxValuesOutsideRecordPerWrite) +
                                                       " values outside the writer's own record"),
@@ -193,30 +194,32 @@ Answer DatabaseDesk::tryWrite(Store& store, const Write& write)
     for (const Change& change : write.changes) {
         // The paths in their messages are the client's own text, which stays out of the log.
         if (const auto refusal = _rules.checkWrite(write.uid, change, store.tree()))
-            return refuse(write.uid, *refusal,
+            return refuse(write, *refusal,
                           refusal->error == kErrorPermissionDenied ? "a path it may not write"
                                                                    : "a value out of shape");
     }
     if (_rules.isOperator(write.uid)) {
         _quota.forget(write.changes);
     } else if (const auto excess = _quota.admit(store.tree(), write.uid, write.changes)) {
-        return refuse(write.uid, Refusal(kErrorTooLarge, *excess), {});
+        return refuse(write, Refusal(kErrorTooLarge, *excess), {});
     } else if (const auto beyond = _outsideQuota.admit(store, write.uid, write.changes)) {
-        return refuse(write.uid, Refusal(kErrorTooLarge, *beyond), {});
+        return refuse(write, Refusal(kErrorTooLarge, *beyond), {});
     }
     store.tree().apply(write.changes);
     return Answer::success();
 }
 
-Answer DatabaseDesk::refuse(const std::string& uid, const Refusal& refusal, std::string_view limit)
+Answer DatabaseDesk::refuse(const Write& write, const Refusal& refusal, std::string_view limit)
 {
-    logRefusal(uid, limit.empty() ? refusal.what() : limit);
+    logRefusal(write, limit.empty() ? refusal.what() : limit);
     return Answer::failure(refusal.error, refusal.what());
 }
 
-void DatabaseDesk::logRefusal(const std::string& uid, std::string_view why)
+void DatabaseDesk::logRefusal(const Write& write, std::string_view why)
 {
-    // A client that keeps asking for what it may not have gets a line a second, not a line for each request.
+    // A client that keeps asking for what it may not have gets a line a second, not a line for each request; and its
+    // address no more than any other line that it causes, however many accounts it writes as.
+    const std::string& uid = write.uid;
     constexpr size_t kMostLoggers = 10'000;
     const int64_t now = _environment.seconds();
     if (_refusalsLogged.size() >= kMostLoggers)
@@ -229,7 +232,8 @@ void DatabaseDesk::logRefusal(const std::string& uid, std::string_view why)
     const std::string more = withheld > 0 ? " (and " + std::to_string(withheld) + " more before)" : "";
     second = now;
     withheld = 0;
-    _environment.notice("refused a write of " + uid + ": " + std::string(why) + more);
+    _environment.noticeFrom(write.address,
+                            "refused a write of " + uid + " from " + write.address + ": " + std::string(why) + more);
 }
 
 void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Listen listen)

@@ -44,6 +44,8 @@ private:
         std::vector<Change> changes;
         // What the first change's node must hold, for a swap.
         std::optional<firebase::Variant> expected;
+        // The network address of the link that sent it.
+        std::string address = {};
     };
 
     using SharedAnswer = std::shared_ptr<const protocol::Answer>;
@@ -104,8 +106,8 @@ private:
     void keepReceipt(Store& store, const std::string& writer, const Receipt& receipt);
     protocol::Answer tryWrite(Store& store, const Write& write);
     // Tells the log, in `limit` or else in the refusal's own words, which must then hold no text of the client's.
-    protocol::Answer refuse(const std::string& uid, const Refusal& refusal, std::string_view limit);
-    void logRefusal(const std::string& uid, std::string_view why);
+    protocol::Answer refuse(const Write& write, const Refusal& refusal, std::string_view limit);
+    void logRefusal(const Write& write, std::string_view why);
 
 public:
     // Lets go of the listeners of a link that has closed.
