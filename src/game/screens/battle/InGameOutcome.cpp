@@ -83,10 +83,14 @@ void LayerInGameVexloDefense::OnResume()
         procGameOver();
 }
 
+// A popup that answers the back key with its own control has taken the key before it comes here. Any other shown
+// popup is hidden as at home, when it may be left so; only a battle with nothing over it is paused.
 void LayerInGameVexloDefense::onKeyReleased(engine::Key key)
 {
+    if (!GetBackClicked(key) || HideTopPopup())
+        return;
     const CGameStatus& status = gameStatus();
-    if (GetBackClicked(key) && !isTutorialRunning() && !status.paused && status.runState == RunState::Running)
+    if (!isTutorialRunning() && !status.paused && status.runState == RunState::Running)
         onButtonPause();
 }
 

@@ -174,7 +174,7 @@ void LayerPause::saveSettings()
 
 void LayerPause::onKeyReleased(engine::Key key)
 {
-    if (GetTopPopup() == this && GetBackClicked(key) && gameStatus().paused && !OnBtnClick(nullptr, "resume", {}))
+    if (takeBackKey(key) && gameStatus().paused && !OnBtnClick(nullptr, "resume", {}))
         onButtonResume();
 }
 

@@ -24,6 +24,13 @@ void LayerReviewAskPopup::OnEnter()
     LobbyPopup::OnEnter();
 }
 
+// Ignored, as a tap is, while the popup opens and after the rating button.
+void LayerReviewAskPopup::onKeyReleased(engine::Key key)
+{
+    if (takeBackKey(key) && !OnBtnClick(nullptr, "close", {}))
+        onButtonLater();
+}
+
 void LayerReviewAskPopup::onButtonLater()
 {
     onButtonClose();
