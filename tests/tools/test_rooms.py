@@ -62,18 +62,28 @@ DEFINED_MEMBER = re.compile(r"^[\w:<>&*, ]*?\b(\w+)::~?\w+\([^;]*?\)[^;{]*\n\{",
 DEFINED_FUNCTION = re.compile(r"^(?!static)[\w:<>&*, ]*?[\s*&](\w+)\([^;]*?\)\s*\n\{", re.MULTILINE)
 
 
+def included(game, text, seen=None):
+    """The game's headers that a file's text includes, and those that they include in turn."""
+    seen = set() if seen is None else seen
+    for header in HEADER.findall(text):
+        if header not in seen and (game / header).is_file():
+            seen.add(header)
+            included(game, (game / header).read_text(encoding="utf-8"), seen)
+    return seen
+
+
 def defined_above(game, levels=LEVELS):
-    """Every function that a source file defines for a header of a lower folder, as 'file: name of header'. It reads
-    definitions as the code is laid out: a member as `Class::name(...)` and a free function as `name(...)` at the
-    head of a line, with the brace on the next."""
+    """Every function that a source file defines for a header of a lower folder, as 'file: name of header'. The
+    header may come in through another one. It reads definitions as the code is laid out: a member as
+    `Class::name(...)` and a free function as `name(...)` at the head of a line, with the brace on the next."""
     found = []
     for path in sorted(game.rglob("*.cpp")):
         name = path.relative_to(game).as_posix()
         level = level_of(name.split("/")[0], levels)
         text = path.read_text(encoding="utf-8")
-        for header in HEADER.findall(text):
+        for header in sorted(included(game, text)):
             header_level = level_of(header.split("/")[0], levels)
-            if level is None or header_level is None or header_level >= level or not (game / header).is_file():
+            if level is None or header_level is None or header_level >= level:
                 continue
             declared = (game / header).read_text(encoding="utf-8")
             classes = set(DECLARED_CLASS.findall(declared))
@@ -108,7 +118,8 @@ class RoomTest(unittest.TestCase):
                 "core/LayerManager.h": "class LayerManager {\npublic:\n    static bool Show();\n};\n"
                 "bool hasDebugLog();\n",
                 "core/LayerManager.cpp": '#include "game/core/LayerManager.h"\n\nbool LayerManager::Show()\n{\n}\n',
-                "shell/LayerBase.h": "class LayerBase {\n};\n",
+                "shell/LayerBase.h": '#include "game/core/LayerManager.h"\n\nclass LayerBase {\n};\n',
+                "shell/Indirect.cpp": '#include "game/shell/LayerBase.h"\n\nvoid LayerManager::Show()\n{\n}\n',
                 "shell/Registry.cpp": '#include "game/core/LayerManager.h"\n#include "game/shell/LayerBase.h"\n\n'
                 "bool LayerManager::Show()\n{\n}\n\nbool hasDebugLog()\n{\n}\n\nLayerBase::LayerBase()\n{\n}\n",
                 "shell/Calls.cpp": '#include "game/core/LayerManager.h"\n\nvoid call()\n{\n    LayerManager::Show();\n}\n',
@@ -119,6 +130,7 @@ class RoomTest(unittest.TestCase):
             self.assertEqual(
                 defined_above(game, ["core", "shell"]),
                 [
+                    "shell/Indirect.cpp: LayerManager of core/LayerManager.h",
                     "shell/Registry.cpp: LayerManager of core/LayerManager.h",
                     "shell/Registry.cpp: hasDebugLog of core/LayerManager.h",
                 ],

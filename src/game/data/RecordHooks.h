@@ -6,17 +6,15 @@
 #include <string>
 #include <string_view>
 
-// What the tables ask of the player's record above them. The record fills every entry before main runs; until then
-// each does nothing and answers nothing.
+// What the tables ask of the player's record above them. The record fills every entry before main runs. An entry
+// that nobody filled is empty, and calling it throws std::bad_function_call, so that a missing hook fails where it
+// is asked for instead of doing nothing.
 struct RecordHooks {
     // Stages one field of an item slot of a section ("item", "master_item") for the next flush.
-    std::function<void(std::string_view section, int slot, std::string_view field)> stageSlot =
-        [](std::string_view, int, std::string_view) {};
-    std::function<int()> characterLevel = [] { return 0; };
+    std::function<void(std::string_view section, int slot, std::string_view field)> stageSlot;
+    std::function<int()> characterLevel;
     // The dungeon key of a league in the current season of its kind (rank or infinite).
-    std::function<std::string(GameMode mode, LeagueType league)> seasonDungeonKey = [](GameMode, LeagueType) {
-        return std::string();
-    };
+    std::function<std::string(GameMode mode, LeagueType league)> seasonDungeonKey;
 };
 
 RecordHooks& recordHooks();

@@ -7,8 +7,11 @@
 #include "game/data/GameMode.h"
 #include "game/data/UiUtil.h"
 
+#include "support/game/FilledEntries.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -36,6 +39,42 @@ TEST_F(AppSeamTest, TheStartUpFillsEveryEntryBeforeMain)
     EXPECT_NE(seam.debugLine, nullptr);
     EXPECT_GT(seam.appVersion(), 0);
     EXPECT_FALSE(seam.languageTag().empty());
+}
+
+// An entry that the start-up forgot would otherwise answer nothing where it is asked for, and hide the gap.
+TEST_F(AppSeamTest, EveryEntryIsEmptyUntilTheStartUpFillsIt)
+{
+    const AppSeam blank;
+    const auto check = filled(blank, seam);
+    check("changeScene", &AppSeam::changeScene);
+    check("sceneType", &AppSeam::sceneType);
+    check("inBattle", &AppSeam::inBattle);
+    check("languageTag", &AppSeam::languageTag);
+    check("appVersion", &AppSeam::appVersion);
+    check("networkAlarm", &AppSeam::networkAlarm);
+    check("showScreen", &AppSeam::showScreen);
+    check("hideTopPopup", &AppSeam::hideTopPopup);
+    check("showCommonPopup", &AppSeam::showCommonPopup);
+    check("battleScreen", &AppSeam::battleScreen);
+    check("console", &AppSeam::console);
+    check("consoleIsOpen", &AppSeam::consoleIsOpen);
+    check("battleActionTakesArgument", &AppSeam::battleActionTakesArgument);
+    check("runBattleAction", &AppSeam::runBattleAction);
+    check("hasDebugLog", &AppSeam::hasDebugLog);
+    check("debugLine", &AppSeam::debugLine);
+    check("dumpRecord", &AppSeam::dumpRecord);
+    check("dumpDatabaseWrite", &AppSeam::dumpDatabaseWrite);
+    check("dumpRanking", &AppSeam::dumpRanking);
+    check("makeUserManager", &AppSeam::makeUserManager);
+    check("makeTilemapInfo", &AppSeam::makeTilemapInfo);
+    check("startSoundManager", &AppSeam::startSoundManager);
+    check("makeFileServerBridge", &AppSeam::makeFileServerBridge);
+    check("preparedBigInteger", &AppSeam::preparedBigInteger);
+    check("makeSingletons", &AppSeam::makeSingletons);
+
+    // So a room that asks an empty entry fails there.
+    seam.languageTag = nullptr;
+    EXPECT_THROW(UiUtil::getGameModeNamePath(GameMode::Normal), std::bad_function_call);
 }
 
 TEST_F(AppSeamTest, LayerManagerShowsScreensAndPopupsThroughIt)
