@@ -1,5 +1,6 @@
 #include "service/Environment.h"
 
+#include "service/AccountLinks.h"
 #include "service/accounts/Throttle.h"
 
 #include <boost/asio/ip/address.hpp>
@@ -12,6 +13,11 @@ namespace service {
 int64_t Environment::systemMilliseconds()
 {
     return std::chrono::system_clock::now().time_since_epoch() / std::chrono::milliseconds(1);
+}
+
+std::shared_ptr<AccountLinks> Environment::makeAccountLinks()
+{
+    return std::make_shared<AccountLinks>();
 }
 
 bool Environment::admitFrom(Throttle& byAddress, Throttle& byNetwork, const std::string& address) const

@@ -10,12 +10,14 @@
 
 namespace service {
 
+class AccountLinks;
 class Throttle;
 
 // What the service takes from the program around it: a clock, a log, and the settings that an operator may change.
 // The functions are called on any thread.
 struct Environment {
     static int64_t systemMilliseconds();
+    static std::shared_ptr<AccountLinks> makeAccountLinks();
 
     // Wall time, in milliseconds since the epoch.
     std::function<int64_t()> now = systemMilliseconds;
@@ -29,6 +31,19 @@ struct Environment {
     int linksPerAddress = protocol::kDefaultLinksPerAddress;
     int deviceSignInsPerAddress = protocol::kDefaultDeviceSignInsPerAddress;
     int roomsMadePerAddress = protocol::kDefaultRoomsMadePerAddress;
+    // Accounts that one network address may make in an hour, with an e-mail address or by a device's first sign-in.
+    int signUpsPerAddress = protocol::kDefaultSignUpsPerAddressPerHour;
+    // What the events of the links of one network address may make the relay send a second, counting each event's
+    // bytes and a fixed cost for each player that it goes to; and of all links together.
+    size_t relayBytesPerAddress = protocol::kDefaultRelayBytesPerAddress;
+    size_t relayBytesInAll = protocol::kDefaultRelayBytesInAll;
+    // Rooms whose masters are on one network that random searches may find at a time.
+    int roomsOfferedPerNetwork = protocol::kDefaultRoomsOfferedPerNetwork;
+    // Rooms of one network into which random searches from other networks may bring players in a minute.
+    int roomsFoundPerNetwork = protocol::kDefaultRoomsFoundPerNetwork;
+    // Links on which one account may be signed in at once, and links open at once in all.
+    int linksPerAccount = protocol::kDefaultLinksPerAccount;
+    int maxLinks = protocol::kDefaultMaxLinks;
     // Addresses are also counted by their network, the first so many bits of an IPv4 or IPv6 address, which may do
     // as much as so many addresses together.
     int networkBits4 = protocol::kDefaultNetworkBits4;
@@ -60,6 +75,8 @@ struct Environment {
             notice(*inNetwork);
     }
     std::shared_ptr<LogThrottle> throttle = std::make_shared<LogThrottle>();
+    // Who is signed in on which links, for `linksPerAccount`.
+    std::shared_ptr<AccountLinks> accountLinks = makeAccountLinks();
     void error(const std::string& line) const { log(Severity::Error, line); }
 };
 

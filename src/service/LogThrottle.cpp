@@ -9,7 +9,7 @@ namespace service {
 namespace {
 
 // Past this many sources, those that have their whole budget again are forgotten; they lose nothing by it.
-constexpr size_t kMostSources = 100'000;
+constexpr size_t kMostSources = protocol::kMaxLogSources;
 
 } // namespace
 

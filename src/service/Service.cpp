@@ -1,6 +1,7 @@
 #include "service/Service.h"
 
 #include "platform/protocol/Errors.h"
+#include "platform/protocol/Limits.h"
 #include "platform/protocol/Wire.h"
 #include "service/Refusal.h"
 #include "service/accounts/AccountDesk.h"
@@ -41,6 +42,7 @@ void refuseStranger(Session& session, const Request& request)
 
 Service::Service(Options options)
     : _environment(std::move(options.environment)), _encoder(std::make_shared<AnswerEncoder>()),
+      _heldAnswers(std::make_shared<HeldAnswers>(kMaxAccountBytesInFlight, kMaxNetworkBytesInFlight)),
       _worker(std::make_unique<StoreWorker>(options.database, _environment)),
       _accounts(std::make_unique<AccountDesk>(*_worker, _environment)),
       _database(std::make_unique<DatabaseDesk>(*_worker, _environment, _encoder)),
@@ -60,7 +62,8 @@ Service::~Service()
 
 SessionPtr Service::open(std::weak_ptr<Peer> peer, std::string address)
 {
-    return std::make_shared<Session>(std::move(peer), std::move(address), _encoder);
+    std::string network = _environment.networkOf(address);
+    return std::make_shared<Session>(std::move(peer), std::move(address), _encoder, _heldAnswers, std::move(network));
 }
 
 void Service::receive(const SessionPtr& session, std::string_view bytes)
@@ -75,7 +78,8 @@ void Service::receive(const SessionPtr& session, std::string_view bytes)
     }
 
     if (!request.isStreamed() && !session->admit(bytes.size()))
-        return session->hangUp("too many requests at once");
+        return session->hangUp("more than " + std::to_string(kMaxOpenRequests) + " requests, or " +
+                               std::to_string(kMaxOpenRequestBytes) + " bytes of them, unanswered at once");
     if (isAboutSignIn(request))
         _relay->remove(*session);
     else if (session->uid().empty())
@@ -121,6 +125,12 @@ void Service::write(const std::string& path, const firebase::Variant& value)
 uint64_t Service::commitCount() const
 {
     return _worker->commitCount();
+}
+
+std::pair<int64_t, int64_t> Service::takeLongestTurn()
+{
+    const StoreWorker::Turn turn = _worker->takeLongestTurn();
+    return {turn.time.count(), turn.processorTime.count()};
 }
 
 } // namespace service

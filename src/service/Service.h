@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace service {
@@ -13,6 +14,7 @@ namespace service {
 class AccountDesk;
 class AnswerEncoder;
 class DatabaseDesk;
+class HeldAnswers;
 class Peer;
 class Relay;
 class Session;
@@ -49,10 +51,14 @@ public:
     const Environment& environment() const { return _environment; }
     // How many transactions the store has committed.
     uint64_t commitCount() const;
+    // The longest that one request has held the store's thread since the last call, in time and in the thread's
+    // processor time, in nanoseconds.
+    std::pair<int64_t, int64_t> takeLongestTurn();
 
 private:
     Environment _environment;
     std::shared_ptr<AnswerEncoder> _encoder;
+    std::shared_ptr<HeldAnswers> _heldAnswers;
     std::unique_ptr<StoreWorker> _worker;
     std::unique_ptr<AccountDesk> _accounts;
     std::unique_ptr<DatabaseDesk> _database;

@@ -4,7 +4,7 @@
 #include "platform/protocol/Limits.h"
 #include "platform/protocol/Wire.h"
 
-#include <numeric>
+#include <map>
 
 namespace service {
 
@@ -12,12 +12,8 @@ using namespace protocol;
 
 namespace {
 
-// Both leave room above what a well-behaved client has open.
-constexpr size_t kMaxOpenRequests = kMaxRequestsInFlight + kMaxListeners;
-constexpr size_t kMaxOpenBytes = 4 * kMaxRequestBytes;
-
 // Above so many values, an answer is encoded by the encoder.
-constexpr size_t kLargeAnswerValues = 2'000;
+constexpr size_t kLargeAnswerValues = kMinValuesEncodedApart;
 
 size_t countValues(const firebase::Variant& value, size_t limit)
 {
@@ -86,6 +82,142 @@ void AnswerEncoder::post(std::function<void()> task, const std::string& owner)
     _wakeUp.notify_one();
 }
 
+void HeldAnswers::enter(const Session& session)
+{
+    const std::lock_guard lock(_mutex);
+    _byNetwork[session.network()].push_back(&session);
+}
+
+namespace {
+
+void eraseFrom(std::unordered_map<std::string, std::vector<const Session*>>& groups, const std::string& key,
+               const Session& session)
+{
+    const auto group = groups.find(key);
+    if (group == groups.end())
+        return;
+    std::erase(group->second, &session);
+    if (group->second.empty())
+        groups.erase(group);
+}
+
+} // namespace
+
+void HeldAnswers::leave(const Session& session)
+{
+    const std::string uid = session.uid();
+    const std::lock_guard lock(_mutex);
+    _accountOf.erase(&session);
+    eraseFrom(_byNetwork, session.network(), session);
+    if (!uid.empty())
+        eraseFrom(_byAccount, uid, session);
+    if (!_byAccount.contains(uid))
+        _accountVerdicts.erase(uid);
+    if (!_byNetwork.contains(session.network()))
+        _networkVerdicts.erase(session.network());
+}
+
+void HeldAnswers::changeAccount(const Session& session, const std::string& before, const std::string& after)
+{
+    const std::lock_guard lock(_mutex);
+    if (!before.empty())
+        eraseFrom(_byAccount, before, session);
+    if (after.empty()) {
+        _accountOf.erase(&session);
+        return;
+    }
+    std::vector<const Session*>& links = _byAccount[after];
+    links.push_back(&session);
+    _accountOf[&session] = {after, &links};
+}
+
+const HeldAnswers::Verdict& HeldAnswers::countAccount(const std::string& uid, Clock::time_point now)
+{
+    constexpr auto kCountFor = std::chrono::milliseconds(2);
+    Verdict& verdict = _accountVerdicts[uid];
+    if (now - verdict.counted < kCountFor)
+        return verdict;
+    verdict = {now, 0, {}};
+    if (const auto group = _byAccount.find(uid); group != _byAccount.end()) {
+        for (const Session* session : group->second)
+            verdict.held += session->bytesInFlight();
+    }
+    return verdict;
+}
+
+const HeldAnswers::Verdict& HeldAnswers::countNetwork(const std::string& network, Clock::time_point now)
+{
+    constexpr auto kCountFor = std::chrono::milliseconds(2);
+    Verdict& verdict = _networkVerdicts[network];
+    if (now - verdict.counted < kCountFor)
+        return verdict;
+    verdict = {now, 0, {}};
+    const auto group = _byNetwork.find(network);
+    if (group == _byNetwork.end())
+        return verdict;
+    _heldBySession.clear();
+    for (const Session* session : group->second)
+        verdict.held += _heldBySession.emplace_back(session->bytesInFlight());
+    // Which accounts wait matters only once the network holds more than it may, which is rare: a network of many links
+    // is counted often, and is then spared a look at each account.
+    if (verdict.held <= _perNetwork)
+        return verdict;
+    std::map<std::string, size_t> byAccount;
+    for (size_t index = 0; index < group->second.size(); ++index)
+        byAccount[group->second[index]->uid()] += _heldBySession[index];
+    // Those that hold more than an even share of the network's budget wait; one of them holds the most.
+    size_t holders = 0;
+    for (const auto& [uid, held] : byAccount)
+        holders += held > 0 ? 1 : 0;
+    for (const auto& [uid, held] : byAccount) {
+        if (held > 0 && held >= _perNetwork / holders)
+            verdict.over.insert(uid);
+    }
+    return verdict;
+}
+
+bool HeldAnswers::isOver(const Session& session, size_t ownBytes)
+{
+    const Clock::time_point now = Clock::now();
+    const std::lock_guard lock(_mutex);
+    const auto account = _accountOf.find(&session);
+    if (account != _accountOf.end()) {
+        // An account on one link, as most are, holds what that link holds, which needs no count of its own.
+        const AccountOf& of = account->second;
+        if ((of.links->size() == 1 ? ownBytes : countAccount(of.uid, now).held) > _perAccount)
+            return true;
+    }
+    const Verdict& network = countNetwork(session.network(), now);
+    return network.held > _perNetwork && network.over.contains(account == _accountOf.end() ? "" : account->second.uid);
+}
+
+size_t HeldAnswers::heldByAccount(const std::string& uid)
+{
+    const std::lock_guard lock(_mutex);
+    return countAccount(uid, Clock::time_point{}).held;
+}
+
+size_t HeldAnswers::heldByNetwork(const std::string& network)
+{
+    const std::lock_guard lock(_mutex);
+    return countNetwork(network, Clock::time_point{}).held;
+}
+
+Session::Session(std::weak_ptr<Peer> peer, std::string address, std::shared_ptr<AnswerEncoder> encoder,
+                 std::shared_ptr<HeldAnswers> held, std::string network)
+    : _peer(std::move(peer)), _address(std::move(address)), _network(network.empty() ? _address : std::move(network)),
+      _held(std::move(held)), _encoder(std::move(encoder))
+{
+    if (_held)
+        _held->enter(*this);
+}
+
+Session::~Session()
+{
+    if (_held)
+        _held->leave(*this);
+}
+
 std::string Session::uid() const
 {
     const std::lock_guard lock(_mutex);
@@ -100,13 +232,19 @@ std::string Session::tokenDigest() const
 
 void Session::setUser(std::string uid, std::string tokenDigest)
 {
-    const std::lock_guard lock(_mutex);
-    if (uid.empty() && !_uid.empty())
-        _strangerSince = std::chrono::steady_clock::now();
-    else if (!uid.empty())
-        _strangerSince.reset();
-    _uid = std::move(uid);
-    _tokenDigest = std::move(tokenDigest);
+    std::string before;
+    {
+        const std::lock_guard lock(_mutex);
+        if (uid.empty() && !_uid.empty())
+            _strangerSince = std::chrono::steady_clock::now();
+        else if (!uid.empty())
+            _strangerSince.reset();
+        before = _uid;
+        _uid = uid;
+        _tokenDigest = std::move(tokenDigest);
+    }
+    if (_held && before != uid)
+        _held->changeAccount(*this, before, uid);
 }
 
 std::optional<std::chrono::steady_clock::time_point> Session::strangerSince() const
@@ -119,21 +257,44 @@ bool Session::admit(size_t bytes)
 {
     const std::lock_guard lock(_mutex);
     _openRequestBytes.push_back(bytes);
-    return _openRequestBytes.size() <= kMaxOpenRequests &&
-           std::accumulate(_openRequestBytes.begin(), _openRequestBytes.end(), size_t{0}) <= kMaxOpenBytes;
+    _openBytes += bytes;
+    return _openRequestBytes.size() <= kMaxOpenRequests && _openBytes <= kMaxOpenRequestBytes;
 }
 
-void Session::answer(uint64_t id, Answer answer)
+void Session::answer(uint64_t id, Answer answer, size_t heldBytes)
 {
-    forgetOpenRequest();
-    if (!_encoder || !isLarge(answer))
-        return notify(id, std::move(answer));
-    const SlotPtr slot = reserve(0);
-    _encoder->post(
-        [self = shared_from_this(), slot, id, answer = std::move(answer)]() mutable {
-            self->fillWithAnswer(slot, id, encodeWithoutId(std::move(answer)));
-        },
-        uid());
+    if (!_encoder || !isLarge(answer)) {
+        forgetOpenRequest();
+        notify(id, std::move(answer));
+        return letGoOfAnswers(heldBytes);
+    }
+    const SlotPtr slot = reserveAnswer(heldBytes);
+    encodeLater(slot, [self = shared_from_this(), slot, id, answer = std::move(answer)]() mutable {
+        self->fillWithAnswer(slot, id, std::make_shared<const std::string>(encodeWithoutId(std::move(answer))));
+    });
+}
+
+void Session::encodeLater(const SlotPtr& slot, std::function<void()> fill)
+{
+    {
+        const std::lock_guard lock(_sendMutex);
+        _encodingSlot = slot;
+    }
+    _encoder->post(std::move(fill), uid());
+}
+
+// The store's answers are told one at a time, each followed by this for the bytes that it read: those of an answer
+// that waits for the encoder are held by its slot, so that the link does not take more from the store meanwhile.
+void Session::releaseAnswers(size_t bytes)
+{
+    {
+        const std::lock_guard lock(_sendMutex);
+        if (const SlotPtr slot = std::exchange(_encodingSlot, nullptr); slot && !slot->isTaken) {
+            slot->heldBytes += bytes;
+            return;
+        }
+    }
+    _heldAnswerBytes -= bytes;
 }
 
 bool Session::isLarge(const Answer& answer)
@@ -143,33 +304,50 @@ bool Session::isLarge(const Answer& answer)
 
 Session::SlotPtr Session::reserve(size_t heldBytes)
 {
-    auto slot = std::make_shared<Slot>(Slot{{}, false, heldBytes});
+    auto slot = std::make_shared<Slot>(Slot{.heldBytes = heldBytes});
     _heldAnswerBytes += heldBytes;
     const std::lock_guard lock(_sendMutex);
     _slots.push_back(slot);
     return slot;
 }
 
-Session::SlotPtr Session::reserveAnswer()
+Session::SlotPtr Session::reserveAnswer(size_t heldBytes)
 {
     forgetOpenRequest();
-    return reserve(0);
+    // Nobody fills the slot or sends it before it is handed on, so it may be given its bytes after it took its place.
+    SlotPtr slot = reserve(0);
+    slot->heldBytes = heldBytes;
+    return slot;
 }
 
 void Session::fill(const SlotPtr& slot, std::string bytes)
 {
     std::unique_lock lock(_sendMutex);
     slot->bytes = std::move(bytes);
-    slot->isFilled = true;
+    markFilled(*slot);
     sendReady(lock);
 }
 
-void Session::fillWithAnswer(const SlotPtr& slot, uint64_t id, const std::string& withoutId)
+// A filled slot may still wait for one before it, and what it holds counts as on the way meanwhile.
+void Session::markFilled(Slot& slot)
+{
+    const size_t bytes = slot.bytes.size() + (slot.body ? slot.body->size() : 0);
+    slot.heldBytes += bytes;
+    _heldAnswerBytes += bytes;
+    slot.isFilled = true;
+}
+
+void Session::fillWithAnswer(const SlotPtr& slot, uint64_t id, Body withoutId)
 {
     static const size_t kEmptyTailBytes = encodeWithoutId({}).size();
-    std::string bytes = encode({Answer{id, 0, {}, {}}});
-    bytes.resize(bytes.size() - kEmptyTailBytes);
-    fill(slot, _isClosed ? std::string() : bytes + withoutId);
+    std::unique_lock lock(_sendMutex);
+    if (!_isClosed) {
+        slot->bytes = encode({Answer{id, 0, {}, {}}});
+        slot->bytes.resize(slot->bytes.size() - kEmptyTailBytes);
+        slot->body = std::move(withoutId);
+    }
+    markFilled(*slot);
+    sendReady(lock);
 }
 
 // One thread at a time sends, and not while it holds the lock: the peer may hand in the next request on the spot.
@@ -181,6 +359,7 @@ void Session::sendReady(std::unique_lock<std::mutex>& lock)
     for (;;) {
         std::vector<SlotPtr> ready;
         while (!_slots.empty() && _slots.front()->isFilled) {
+            _slots.front()->isTaken = true;
             ready.push_back(std::move(_slots.front()));
             _slots.pop_front();
         }
@@ -189,9 +368,13 @@ void Session::sendReady(std::unique_lock<std::mutex>& lock)
         lock.unlock();
         const auto peer = _peer.lock();
         for (const SlotPtr& slot : ready) {
-            _heldAnswerBytes -= slot->heldBytes;
-            if (peer && !_isClosed && !slot->bytes.empty())
+            if (peer && !_isClosed && slot->body)
+                peer->send(std::move(slot->bytes), std::move(slot->body));
+            else if (peer && !_isClosed && !slot->bytes.empty())
                 peer->send(std::move(slot->bytes));
+            // Counted as on the way until the peer counts it.
+            _heldAnswerBytes -= slot->heldBytes;
+            slot->body.reset();
         }
         lock.lock();
     }
@@ -202,22 +385,23 @@ void Session::forgetOpenRequest()
 {
     // Answers come nearly in the order of their requests, which is close enough for a bound.
     const std::lock_guard lock(_mutex);
-    if (!_openRequestBytes.empty())
-        _openRequestBytes.erase(_openRequestBytes.begin());
+    if (_openRequestBytes.empty())
+        return;
+    _openBytes -= _openRequestBytes.front();
+    _openRequestBytes.erase(_openRequestBytes.begin());
 }
 
 size_t Session::bytesInFlight() const
 {
-    size_t bytes = _heldAnswerBytes;
+    size_t bytes = _heldAnswerBytes + _openBytes;
     if (const auto peer = _peer.lock())
         bytes += peer->queuedBytes() + peer->partialBytes();
-    const std::lock_guard lock(_mutex);
-    return std::accumulate(_openRequestBytes.begin(), _openRequestBytes.end(), bytes);
+    return bytes;
 }
 
 bool Session::isFull()
 {
-    if (bytesInFlight() <= kMaxLinkBytesInFlight)
+    if (const size_t bytes = bytesInFlight(); bytes <= kMaxLinkBytesInFlight && !(_held && _held->isOver(*this, bytes)))
         return false;
     if (const auto peer = _peer.lock()) {
         const auto since = peer->waitingSince();
@@ -262,7 +446,8 @@ void Session::sendEncoded(std::string bytes)
 {
     std::unique_lock lock(_sendMutex);
     if (!_slots.empty() || _isSending) {
-        _slots.push_back(std::make_shared<Slot>(Slot{std::move(bytes), true, 0}));
+        const SlotPtr& slot = _slots.emplace_back(std::make_shared<Slot>(Slot{.bytes = std::move(bytes)}));
+        markFilled(*slot);
         return sendReady(lock);
     }
     // The usual case: nothing waits before it.

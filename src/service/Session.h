@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -25,6 +26,13 @@ public:
     virtual ~Peer() = default;
 
     virtual void send(std::string bytes) = 0;
+    // A message of its own head and a body that other messages may share; sent as one.
+    virtual void send(std::string head, std::shared_ptr<const std::string> body)
+    {
+        if (body)
+            head += *body;
+        send(std::move(head));
+    }
     virtual void hangUp(const std::string& reason) = 0;
     // Of what it was sent, how much it has not taken in yet, and since when it has taken in nothing (the epoch while
     // it has nothing to take in).
@@ -57,25 +65,85 @@ private:
     std::thread _thread;
 };
 
+class Session;
+
+// What the links of each account, and of each network, hold of answers on their way: read and not yet told, being
+// encoded, or sent and not yet taken in. Past its share an account's links wait; past a network's, those of the
+// accounts in it that hold more than an even share of it wait, the one holding most among them, never a newcomer.
+// Safe on any thread.
+class HeldAnswers {
+public:
+    HeldAnswers(size_t perAccount, size_t perNetwork) : _perAccount(perAccount), _perNetwork(perNetwork) {}
+
+    void enter(const Session& session);
+    void leave(const Session& session);
+    void changeAccount(const Session& session, const std::string& before, const std::string& after);
+
+    // Whether the links of the session's account, or of its network, hold more than they may, such that it waits.
+    // `ownBytes` is what the session holds, as just counted.
+    bool isOver(const Session& session, size_t ownBytes);
+    // In bytes, as last counted.
+    size_t heldByAccount(const std::string& uid);
+    size_t heldByNetwork(const std::string& network);
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct Verdict {
+        Clock::time_point counted{};
+        size_t held = 0;
+        // For a network: the accounts in it that hold more than their share.
+        std::set<std::string> over;
+    };
+
+    const Verdict& countAccount(const std::string& uid, Clock::time_point now);
+    const Verdict& countNetwork(const std::string& network, Clock::time_point now);
+
+    const size_t _perAccount;
+    const size_t _perNetwork;
+    std::mutex _mutex;
+    std::unordered_map<std::string, std::vector<const Session*>> _byAccount;
+    std::unordered_map<std::string, std::vector<const Session*>> _byNetwork;
+    // The account that each link is counted for, and its links, as the lists above have them.
+    struct AccountOf {
+        std::string uid;
+        const std::vector<const Session*>* links;
+    };
+    std::unordered_map<const Session*, AccountOf> _accountOf;
+    // Counting is cheap but not free, and every job of a waiting link asks: a count holds for a moment.
+    std::unordered_map<std::string, Verdict> _accountVerdicts;
+    std::unordered_map<std::string, Verdict> _networkVerdicts;
+    // What each link of the network being counted holds, kept between counts for its room.
+    std::vector<size_t> _heldBySession;
+};
+
 // What the service knows about one link: who is signed in on it, and how much it has asked for and not yet taken in.
 // Safe on any thread.
 class Session final : public JobSource, public std::enable_shared_from_this<Session> {
 public:
     // Without an encoder, every answer is encoded where it is given.
-    Session(std::weak_ptr<Peer> peer, std::string address, std::shared_ptr<AnswerEncoder> encoder = {})
-        : _peer(std::move(peer)), _address(std::move(address)), _encoder(std::move(encoder))
-    {
-    }
+    // What it holds counts for its account and `network` in `held`, if given.
+    Session(std::weak_ptr<Peer> peer, std::string address, std::shared_ptr<AnswerEncoder> encoder = {},
+            std::shared_ptr<HeldAnswers> held = {}, std::string network = {});
+    ~Session() override;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // An encoded answer but for its id, which many messages may share.
+    using Body = std::shared_ptr<const std::string>;
 
     // A place in the order of what is sent on the link, kept for a message that is being encoded elsewhere.
     struct Slot {
         std::string bytes;
+        Body body;
         bool isFilled = false;
+        bool isTaken = false;
         size_t heldBytes = 0;
     };
     using SlotPtr = std::shared_ptr<Slot>;
 
     const std::string& address() const { return _address; }
+    const std::string& network() const { return _network; }
 
     // Empty before sign-in.
     std::string uid() const;
@@ -86,8 +154,10 @@ public:
 
     // Counts a request that will be answered. False when the client has more of them open than it may.
     bool admit(size_t bytes);
-    // Answers an admitted request.
-    void answer(uint64_t id, protocol::Answer answer);
+    // Answers an admitted request. `heldBytes`, which were held for it with holdAnswers, stay held until it is sent.
+    void answer(uint64_t id, protocol::Answer answer, size_t heldBytes = 0);
+    // Counts an admitted request as answered, where its answer is sent as a listener's value.
+    void forgetOpenRequest();
     // Sends an answer that was not counted: a listener's later values.
     void notify(uint64_t id, protocol::Answer answer);
     // An answer but for its id, so that one value goes to many listeners but is encoded once.
@@ -99,10 +169,13 @@ public:
     // What is sent after `reserve` waits until its slot is filled, with the bytes of a message or with nothing.
     // `heldBytes` count as on their way to the link until then.
     SlotPtr reserve(size_t heldBytes);
-    // The same for an admitted request, which it counts as answered.
-    SlotPtr reserveAnswer();
+    // The same for an admitted request, which it counts as answered; `heldBytes`, which were held for it with
+    // holdAnswers, are then held by the slot until it is sent.
+    SlotPtr reserveAnswer(size_t heldBytes = 0);
+    // Has the encoder fill `slot`, in the account's turn, while the bytes that the store read for it stay held.
+    void encodeLater(const SlotPtr& slot, std::function<void()> fill);
     void fill(const SlotPtr& slot, std::string bytes);
-    void fillWithAnswer(const SlotPtr& slot, uint64_t id, const std::string& withoutId);
+    void fillWithAnswer(const SlotPtr& slot, uint64_t id, Body withoutId);
     void send(const protocol::Reply& reply);
     void sendEncoded(std::string bytes);
 
@@ -116,7 +189,10 @@ public:
     // Past its budget. Then a link that has taken in nothing for a while is closed.
     bool isFull() override;
     void holdAnswers(size_t bytes) override { _heldAnswerBytes += bytes; }
-    void releaseAnswers(size_t bytes) override { _heldAnswerBytes -= bytes; }
+    // Bytes of an answer that was handed to the encoder meanwhile stay held until it is sent.
+    void releaseAnswers(size_t bytes) override;
+    // Bytes held with holdAnswers for what was read and is let go of, unsent.
+    void letGoOfAnswers(size_t bytes) { _heldAnswerBytes -= bytes; }
 
     // One sign-in at a time: false while another is under way.
     bool beginSignIn() { return !_isSigningIn.exchange(true); }
@@ -124,22 +200,28 @@ public:
     int endSignIn(bool hasFailed);
 
 private:
-    void forgetOpenRequest();
+    void markFilled(Slot& slot);
     void sendReady(std::unique_lock<std::mutex>& lock);
 
     const std::weak_ptr<Peer> _peer;
     const std::string _address;
+    const std::string _network;
+    const std::shared_ptr<HeldAnswers> _held;
 
     mutable std::mutex _mutex;
     std::string _uid;
     std::string _tokenDigest;
     std::optional<std::chrono::steady_clock::time_point> _strangerSince = std::chrono::steady_clock::now();
     std::vector<size_t> _openRequestBytes;
+    // Their sum, which is read without the lock.
+    std::atomic<size_t> _openBytes = 0;
 
     const std::shared_ptr<AnswerEncoder> _encoder;
     std::mutex _sendMutex;
     std::deque<SlotPtr> _slots;
     bool _isSending = false;
+    // The slot of the answer that was last handed to the encoder, until the bytes read for it are handed over.
+    SlotPtr _encodingSlot;
 
     std::atomic<size_t> _heldAnswerBytes = 0;
     std::atomic<bool> _isClosed = false;

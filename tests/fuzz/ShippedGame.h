@@ -5,6 +5,7 @@
 #include "game/managers/RankingManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/screens/login/LoginRepairs.h"
+#include "game/startup/GameWiring.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "support/game/RecordFixture.h"
 
@@ -44,6 +45,7 @@ public:
 private:
     ShippedGame()
     {
+        wireGame();
         SetUp();
         ResourceManager::getInstance()->LoadScriptData(true);
         UserInfoManager::getRankingManager()->initAfterLoadingScript();

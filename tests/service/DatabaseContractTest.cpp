@@ -1,10 +1,14 @@
 #include "platform/protocol/Limits.h"
+#include "service/support/Bystander.h"
 #include "service/support/ContractTest.h"
 
 #include <gmock/gmock.h>
 
 #include <atomic>
 #include <cmath>
+#include <list>
+#include <set>
+#include <thread>
 
 using namespace firebase;
 using namespace firebase::database;
@@ -46,6 +50,24 @@ private:
     };
 
     std::shared_ptr<Transport> _inner;
+};
+
+// Each value heard, as the counters that its children hold.
+struct CountersListener : ValueListener {
+    void OnValueChanged(const DataSnapshot& snapshot) override { heard.push_back(countersOf(snapshot.value())); }
+    void OnCancelled(const Error& error, const char*) override { heard.push_back({-error}); }
+
+    static std::set<int64_t> countersOf(const Variant& node)
+    {
+        std::set<int64_t> counters;
+        if (node.is_map()) {
+            for (const auto& [key, value] : node.map())
+                counters.insert(value.int64_value());
+        }
+        return counters;
+    }
+
+    std::vector<std::set<int64_t>> heard;
 };
 
 std::vector<std::string> keysOf(TestClient& client, const Query& query)
@@ -423,6 +445,79 @@ TEST_P(DatabaseContract, ListenersHearOthersWritesAndOutliveTheLink)
     me.set(me.home() + "/a", "5");
     EXPECT_THAT(mine.heard, ElementsAre("null", R"({"b":2})", "3", "null"));
     EXPECT_THAT(denied.heard, ElementsAre("error 2"));
+}
+
+// A node too large for one turn of the store is read in parts, with others' work between them. Yet a read of it, and
+// a listener's value, shows it as one write left it, though its owner's writes rewrite all of it meanwhile: on this
+// server or on another that shares the database.
+TEST_P(DatabaseContract, ALargeNodeIsReadAsOneWriteLeftIt)
+{
+    using namespace std::chrono;
+    constexpr int kValues = 3 * static_cast<int>(protocol::kMaxValuesPerPart) + 2'000;
+    // A link has one write on the way at a time: with several, one always waits for the store.
+    constexpr int kWriters = 3;
+    // A sanitized server writes so much several times slower: its slices of a few milliseconds each hold a fraction
+    // of the rows, and one write takes 5 to 17 seconds on a busy machine. A listener hears a value only once a write
+    // is whole, and 30 seconds may then hold two writes, too few for four values.
+    constexpr size_t kEnough = kIsSanitized ? 4 : 8;
+    constexpr auto kWindow = kIsSanitized ? 90s : 30s;
+    const size_t other = GetParam() == Topology::TwoServersOnPostgres ? 1 : 0;
+    const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+    std::list<TestClient> writers;
+    for (int writer = 0; writer < kWriters; ++writer)
+        writers.emplace_back(deployment.transportTo(writer == 1 ? other : 0)).signIn(secret);
+    TestClient reader(deployment.transportTo(other));
+    TestClient listening(deployment.transportTo(other));
+    for (TestClient* client : {&reader, &listening})
+        client->signIn(Deployment::kOperatorSecret);
+    const std::string node = writers.front().home() + "/pile";
+    const auto writeAll = [&](TestClient& writer, int64_t counter) {
+        Variant::Map values;
+        for (int child = 0; child < kValues; ++child)
+            values.emplace("v" + std::to_string(100'000 + child), counter);
+        return writer.await(writer.at(node).UpdateChildren(values));
+    };
+    ASSERT_EQ(writeAll(writers.front(), 0), 0);
+
+    std::atomic<bool> isDone = false;
+    std::atomic<int> written = 0;
+    std::vector<std::jthread> rewriting;
+    // However the test ends, the writers stop before they are joined.
+    struct Stop {
+        std::atomic<bool>& isDone;
+        ~Stop() { isDone = true; }
+    } const stop{isDone};
+    int first = 0;
+    for (TestClient& writer : writers)
+        rewriting.emplace_back([&, counter = ++first] {
+            for (int64_t next = counter; !isDone && writeAll(writer, next) == 0; next += kWriters)
+                ++written;
+        });
+    CountersListener listener;
+    listening.at(node).AddValueListener(&listener);
+    std::vector<std::set<int64_t>> read;
+    for (const auto until = steady_clock::now() + kWindow;
+         (read.size() < kEnough || listener.heard.size() < kEnough) && steady_clock::now() < until;) {
+        const auto future = reader.at(node).GetValue();
+        read.push_back(reader.await(future) == 0 ? CountersListener::countersOf(future.result()->value())
+                                                 : std::set<int64_t>{-future.error()});
+        listening.runUntil([] { return true; });
+    }
+    isDone = true;
+    rewriting.clear();
+    listening.at(node).RemoveValueListener(&listener);
+
+    EXPECT_GE(written, 2);
+    EXPECT_GE(read.size(), kEnough);
+    EXPECT_GE(listener.heard.size(), kEnough);
+    const auto torn = [](const std::vector<std::set<int64_t>>& values) {
+        std::vector<std::set<int64_t>> mixed;
+        std::copy_if(values.begin(), values.end(), std::back_inserter(mixed),
+                     [](const std::set<int64_t>& counters) { return counters.size() != 1; });
+        return mixed;
+    };
+    EXPECT_THAT(torn(read), testing::IsEmpty()) << "of " << read.size() << " reads";
+    EXPECT_THAT(torn(listener.heard), testing::IsEmpty()) << "of " << listener.heard.size() << " values heard";
 }
 
 TEST_P(DatabaseContract, ANewDatabaseOpensTheWholeGame)

@@ -4,12 +4,15 @@
 #include "platform/protocol/WebSocketChannel.h"
 #include "service/support/Bystander.h"
 #include "service/support/TestClient.h"
+#include "service/support/WireLink.h"
 
 #include <gmock/gmock.h>
 
 #include <sys/socket.h>
 
 #include <atomic>
+#include <filesystem>
+#include <optional>
 
 using namespace std::chrono_literals;
 using firebase::Variant;
@@ -19,21 +22,10 @@ namespace {
 
 namespace beast = boost::beast;
 
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-#define VEXLO_UNDER_SANITIZER
-#endif
-#endif
-
 // A sanitized server takes several times as long for each value, so it is given fewer; and each byte that it holds
 // takes more of its memory.
-#ifdef VEXLO_UNDER_SANITIZER
-constexpr int kValueShare = 8;
-constexpr double kMemoryScale = 2;
-#else
-constexpr int kValueShare = 1;
-constexpr double kMemoryScale = 1;
-#endif
+constexpr int kValueShare = kIsSanitized ? 8 : 1;
+constexpr double kMemoryScale = kIsSanitized ? 2 : 1;
 
 const std::string kAttackerSecret(64, '7');
 
@@ -43,14 +35,7 @@ class HostileLink {
 public:
     explicit HostileLink(const std::string& url, const std::string& secret = kAttackerSecret) : _socket(_context)
     {
-        const cloud::ServerAddress address = cloud::ServerAddress::parse(url);
-        boost::asio::connect(_socket.next_layer(),
-                             boost::asio::ip::tcp::resolver(_context).resolve(address.host, address.port));
-        _socket.set_option(beast::websocket::stream_base::decorator([](beast::websocket::request_type& request) {
-            request.set(beast::http::field::sec_websocket_protocol, protocol::kSubprotocol);
-        }));
-        _socket.handshake(address.authority(), "/");
-        _socket.binary(true);
+        openWireLink(_socket, cloud::ServerAddress::parse(url));
         _socket.read_message_max(2 * protocol::kMaxReplyBytes);
         send({1, protocol::SignInWithDevice{secret}});
         beast::flat_buffer answer;
@@ -106,7 +91,7 @@ public:
 
 private:
     boost::asio::io_context _context;
-    beast::websocket::stream<boost::asio::ip::tcp::socket> _socket;
+    WireLink _socket;
     std::thread _reader;
     std::atomic<size_t> _messages = 0;
     std::atomic<bool> _isClosed = false;
@@ -208,9 +193,9 @@ TEST(Flood, ListenersOnAHugeRecordCostOneReadForAll)
     EXPECT_THAT(deployment.server().log(), HasSubstr("was refused a listener: a link may have 64"));
 }
 
-// Thirty links that ask for much and read nothing: each is given its budget and then waits, and past the budget of
-// all links the slowest are closed, so that they pin no more memory than that. The server holds some 65 MB then; with
-// either limit gone it holds over 250 MB, which the bound must tell apart.
+// Thirty links of three accounts that ask for much and read nothing: each is given its budget, and its account its
+// own, and then waits, and past the budget of all links the slowest are closed, so that they pin no more memory than
+// that. The server holds some 65 MB then; with the limits gone it holds over 250 MB, which the bound must tell apart.
 TEST(Flood, LinksThatNeverReadHoldNoMoreThanTheSendBudget)
 {
     constexpr int kLinks = 30;
@@ -228,7 +213,8 @@ TEST(Flood, LinksThatNeverReadHoldNoMoreThanTheSendBudget)
     Bystanders bystanders(deployment);
     std::vector<std::unique_ptr<HostileLink>> links;
     for (int link = 0; link < kLinks; ++link) {
-        links.push_back(std::make_unique<HostileLink>(deployment.url()));
+        links.push_back(
+            std::make_unique<HostileLink>(deployment.url(), std::string(64, static_cast<char>('4' + link % 3))));
         for (uint64_t id = 2; id < 2 + kReadsPerLink; ++id)
             links.back()->send({id, protocol::Read{.path = "/server/common/large", .orderedBy = {}}});
     }
@@ -326,7 +312,7 @@ TEST(Flood, ListenersOfManyLimitsOrdersAndPathsCostOneReadOfEachPath)
 
         Bystanders bystanders(deployment);
         const auto until = std::chrono::steady_clock::now() + kAttack;
-        std::thread writing([&] {
+        std::jthread writing([&] {
             for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
                 const auto [base, values] = shape.write(i);
                 EXPECT_EQ(attacker.update(base, values), 0);
@@ -352,3 +338,171 @@ TEST(Flood, ListenersOfManyLimitsOrdersAndPathsCostOneReadOfEachPath)
     }
     EXPECT_THAT(deployment.server().log(), HasSubstr("an account may have 64 on all its links"));
 }
+
+namespace {
+
+// Fills /ranking/ri1/best with entries of three values each, `values` in all.
+void fillRanking(Deployment& deployment, int values)
+{
+    constexpr int kEntriesPerWrite = 6'000;
+    TestClient boss(deployment.transport());
+    boss.signIn(Deployment::kOperatorSecret);
+    const int entries = values / 3;
+    for (int first = 0; first < entries; first += kEntriesPerWrite) {
+        Variant best;
+        for (int i = first; i < std::min(entries, first + kEntriesPerWrite); ++i)
+            best.mutable_map()["u" + std::to_string(i)] =
+                Variant::Map{{"score", int64_t{i}}, {"nick", "Nick"}, {"data", "1"}};
+        ASSERT_EQ(boss.await(boss.at("/ranking/ri1/best").UpdateChildren(best)), 0);
+    }
+}
+
+size_t openDescriptors(pid_t pid)
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+        ++count;
+    return count;
+}
+
+class ListenerFlood : public testing::TestWithParam<Topology> {};
+
+} // namespace
+
+// Many listeners of one large value: of one account on its own record, on links that read and on links that never do,
+// or opened and closed over and over; and of four accounts on a large shared best list. A tiny write below the value
+// every 50 ms has it told again each time. The value is read once for all its listeners and encoded once, and the
+// links hold that one copy of it; what waits for a link, an account or a network beyond its share is left out until
+// there is room.
+TEST_P(ListenerFlood, ListenersOfALargeValueHoldOneCopyOfIt)
+{
+    constexpr int kRecordValues = 70'000 / kValueShare;
+    constexpr int kRankingValues = 235'000 / kValueShare;
+    constexpr int kLinksPerAccount = 8;
+    constexpr auto kAttack = 6s;
+    const int listenersPerLink = static_cast<int>(protocol::kMaxListenersPerAccount) / kLinksPerAccount;
+    struct Shape {
+        const char* name;
+        std::string path;
+        std::vector<std::string> secrets;
+        bool isReading;
+        // Each link is opened, listens, and goes, again and again.
+        bool isChurning;
+        std::string written;
+        // What the server may hold while it lasts; with a copy of the value for each listener, or without the shares
+        // of links and accounts, it holds some 170 to 260 MB in the shapes of the record.
+        double mostMb;
+    };
+    const std::string ownEntry = "/ranking/ri1/best/" + protocol::deviceUserId(kAttackerSecret) + "/score";
+    const std::vector<Shape> shapes = {
+        {"own record", attackerHome(), {kAttackerSecret}, true, false, attackerHome() + "/p0/v0", 150},
+        {"own record, never read", attackerHome(), {kAttackerSecret}, false, false, attackerHome() + "/p0/v0", 150},
+        {"own record, opened and closed",
+         attackerHome(),
+         {kAttackerSecret},
+         true,
+         true,
+         attackerHome() + "/p0/v0",
+         150},
+        {"best list, four accounts",
+         "/ranking",
+         {kAttackerSecret, std::string(64, '4'), std::string(64, '5'), std::string(64, '6')},
+         true,
+         false,
+         ownEntry,
+         256},
+    };
+
+    // All of it comes from one address.
+    Deployment deployment(GetParam(), {"--device-sign-ins-per-address", "1000", "--sign-ups-per-address", "1000",
+                                       "--links-per-address", "200"});
+    fillRecord(deployment, kRecordValues);
+    fillRanking(deployment, kRankingValues);
+    // The writes are an operator's: the record is past its owner's quota.
+    TestClient writer(deployment.transport());
+    writer.signIn(Deployment::kOperatorSecret);
+    // Besides its many small values, the record holds a few large texts, some 3 MB in all.
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_EQ(writer.await(writer.at(attackerHome() + "/texts/t" + std::to_string(i))
+                                   .SetValue(std::string(protocol::kMaxTextBytes - 16, 'x'))),
+                  0);
+    }
+
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        std::vector<std::unique_ptr<HostileLink>> links;
+        const auto openLinks = [&] {
+            links.clear();
+            for (const std::string& secret : shape.secrets) {
+                for (int link = 0; link < kLinksPerAccount; ++link) {
+                    links.push_back(std::make_unique<HostileLink>(deployment.url(), secret));
+                    for (int listener = 0; listener < listenersPerLink; ++listener)
+                        links.back()->send(
+                            {2 + static_cast<uint64_t>(listener), protocol::Listen{{shape.path, {}, 0}}});
+                    if (shape.isReading)
+                        links.back()->keepReading();
+                }
+            }
+        };
+        openLinks();
+
+        Bystanders bystanders(deployment);
+        std::optional<Bystanders> across;
+        if (GetParam() == Topology::TwoServersOnPostgres)
+            across.emplace(deployment, 1);
+        const auto until = std::chrono::steady_clock::now() + kAttack;
+        std::jthread writing([&] {
+            for (int i = 1; std::chrono::steady_clock::now() < until; ++i) {
+                const auto due = std::chrono::steady_clock::now() + 50ms;
+                EXPECT_EQ(writer.set(shape.written, std::to_string(i)), 0);
+                std::this_thread::sleep_until(due);
+            }
+        });
+        double slowestSignInMs = 0;
+        while (std::chrono::steady_clock::now() + 1s < until) {
+            const auto start = std::chrono::steady_clock::now();
+            TestClient newcomer(deployment.transport());
+            newcomer.signIn();
+            slowestSignInMs =
+                std::max(slowestSignInMs,
+                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            if (shape.isChurning)
+                openLinks();
+            std::this_thread::sleep_for(500ms);
+        }
+        writing.join();
+        const size_t descriptors = openDescriptors(deployment.server().pid());
+        bystanders.expectUnhurt(250ms, 2s, shape.mostMb * kMemoryScale);
+        if (across)
+            across->expectUnhurt(250ms, 2s, shape.mostMb * kMemoryScale);
+        EXPECT_LE(slowestSignInMs, 2000);
+        EXPECT_LE(descriptors, 64 + links.size());
+
+        // The values that were left out come once their links have room, in their turns.
+        const auto countHeard = [&] {
+            size_t heard = 0;
+            for (const auto& link : links)
+                heard += link->messages();
+            return heard;
+        };
+        for (const auto deadline = std::chrono::steady_clock::now() + 20s;
+             shape.isReading && countHeard() <= links.size() * listenersPerLink &&
+             std::chrono::steady_clock::now() < deadline;)
+            std::this_thread::sleep_for(50ms);
+        const size_t heard = countHeard();
+        std::printf("%s: %zu values heard, slowest sign-in %.0f ms, %zu descriptors\n", shape.name, heard,
+                    slowestSignInMs, descriptors);
+        if (shape.isReading)
+            EXPECT_GT(heard, links.size() * listenersPerLink) << "the listeners hear the writes, in their turn";
+        // What the listeners held is given back with their links: the account may listen as much again.
+        links.clear();
+        std::this_thread::sleep_for(1s);
+    }
+    HostileLink again(deployment.url());
+    again.send({2, protocol::Listen{{attackerHome() + "/p0", {}, 0}}});
+    EXPECT_EQ(again.awaitAnswer(2), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ListenerFlood, testing::Values(Topology::SocketOnSqlite, Topology::TwoServersOnPostgres),
+                         [](const auto& info) { return nameOf(info.param); });

@@ -9,6 +9,7 @@
 #include "service/support/Attacker.h"
 #include "service/support/Bystander.h"
 #include "service/support/TestClient.h"
+#include "service/support/WireLink.h"
 
 #include <gmock/gmock.h>
 
@@ -40,33 +41,162 @@ int signUp(Attacker& attacker, size_t link, const std::string& email)
     return answer ? answer->error : -1;
 }
 
-// Two addresses of one network make accounts until they are refused, and then a third. Each address makes as many as
-// it may in an hour, however many it made before, and the network as many as two addresses.
-TEST(HostileAccounts, SignUpsFromAnAddressAndItsNetworkAreCappedForAnHour)
+// Where servers share a database, what they count together is counted there in windows that the wall clock marks
+// out. Waits, if need be, until the window has `needed` left, so that what a test counts falls in one.
+void awaitRoomInWindow(Topology topology, seconds window, seconds needed)
 {
-    constexpr int kTries = kMaxSignUpsPerAddressPerHour + 10;
-    Deployment deployment(Topology::SocketOnSqlite, {"--addresses-per-network", "2"});
-    Bystanders bystanders(deployment);
-    const std::vector<std::pair<std::string, int>> addresses = {
-        {"127.0.8.1", kMaxSignUpsPerAddressPerHour}, {"127.0.8.2", kMaxSignUpsPerAddressPerHour}, {"127.0.8.3", 0}};
-    for (const auto& [address, expected] : addresses) {
-        SCOPED_TRACE(address);
-        Attacker attacker(deployment.url(), address);
-        size_t link = attacker.open().value();
-        int made = 0;
-        int error = 0;
-        for (int i = 0; i < kTries; ++i) {
-            if (!attacker.isOpen(link))
-                link = attacker.open().value();
-            error = signUp(attacker, link, newEmail());
-            made += error == 0;
+    if (topology != Topology::TwoServersOnPostgres)
+        return;
+    const auto into = system_clock::now().time_since_epoch() % window;
+    if (into + needed > window)
+        std::this_thread::sleep_for(window - into);
+}
+
+// Where there are two servers, an attacker's tries go to both by turns.
+class SpreadAttacker {
+public:
+    SpreadAttacker(Deployment& deployment, size_t servers, const std::string& address)
+    {
+        for (size_t server = 0; server < servers; ++server) {
+            _attackers.push_back(std::make_unique<Attacker>(deployment.url(server), address));
+            _links.push_back(_attackers.back()->open().value());
         }
-        EXPECT_EQ(made, expected);
-        EXPECT_EQ(error, kAuthErrorTooManyRequests);
+    }
+
+    // Sends the request on a link to the next server, and answers its error, or -1, and its message.
+    std::pair<int, std::string> ask(const Request::Body& body)
+    {
+        const size_t server = _next++ % _attackers.size();
+        Attacker& attacker = *_attackers[server];
+        size_t& link = _links[server];
+        if (!attacker.isOpen(link))
+            link = attacker.open().value();
+        attacker.send(link, {1, body});
+        const std::optional<Answer> answer = attacker.answer(link);
+        return answer ? std::pair{answer->error, answer->message} : std::pair{-1, std::string()};
+    }
+    Attacker& on(size_t server) { return *_attackers.at(server); }
+
+private:
+    std::vector<std::unique_ptr<Attacker>> _attackers;
+    std::vector<size_t> _links;
+    size_t _next = 0;
+};
+
+size_t serversOf(Topology topology)
+{
+    return topology == Topology::TwoServersOnPostgres ? 2 : 1;
+}
+
+class CountedOnEveryServer : public testing::TestWithParam<Topology> {};
+
+INSTANTIATE_TEST_SUITE_P(, CountedOnEveryServer,
+                         testing::Values(Topology::SocketOnSqlite, Topology::TwoServersOnPostgres),
+                         [](const auto& info) { return nameOf(info.param); });
+
+// Two addresses of one network make accounts until they are refused, and then a third: with an e-mail address, by the
+// first sign-in of new devices, or both by turns, and on two servers of one database by turns too. Each address makes
+// as many as it may in an hour, however and wherever it made them, and the network as many as two addresses; a device
+// that has an account already still signs in.
+TEST_P(CountedOnEveryServer, SignUpsFromAnAddressAndItsNetworkAreCappedForAnHour)
+{
+    constexpr int kTries = kDefaultSignUpsPerAddressPerHour + 10;
+    enum class Kind { Email, Device, Both };
+    const std::pair<const char*, Kind> kinds[] = {
+        {"e-mail", Kind::Email}, {"device", Kind::Device}, {"both", Kind::Both}};
+    Deployment deployment(GetParam(), {"--addresses-per-network", "2", "--device-sign-ins-per-address", "200"});
+    const size_t servers = serversOf(GetParam());
+    awaitRoomInWindow(GetParam(), 1h, 2min);
+    Bystanders bystanders(deployment);
+    int network = 8;
+    for (const auto& [name, kind] : kinds) {
+        const std::string prefix = "127.0." + std::to_string(network++) + '.';
+        const std::vector<std::pair<std::string, int>> addresses = {{prefix + "1", kDefaultSignUpsPerAddressPerHour},
+                                                                    {prefix + "2", kDefaultSignUpsPerAddressPerHour},
+                                                                    {prefix + "3", 0}};
+        for (const auto& [address, expected] : addresses) {
+            SCOPED_TRACE(std::string(name) + " from " + address);
+            SpreadAttacker attacker(deployment, servers, address);
+            // A device whose account is made first, on a link of its own that keeps its sign-in.
+            const std::string known = randomDigits(kSecretLength);
+            bool madeKnown = false;
+            int made = 0;
+            int error = 0;
+            std::string message;
+            for (int i = 0; i < kTries; ++i) {
+                const bool byDevice = kind == Kind::Device || (kind == Kind::Both && i % 2 == 1);
+                if (byDevice && !madeKnown) {
+                    madeKnown = true;
+                    error = attacker.on(0).signIn(attacker.on(0).open().value(), known);
+                } else {
+                    std::tie(error, message) =
+                        attacker.ask(byDevice ? Request::Body{SignInWithDevice{randomDigits(kSecretLength)}}
+                                              : Request::Body{SignUp{newEmail(), kPassword}});
+                }
+                made += error == 0;
+            }
+            EXPECT_EQ(made, expected);
+            EXPECT_EQ(error, kAuthErrorTooManyRequests);
+            EXPECT_THAT(message, HasSubstr("new accounts from this address"));
+            for (size_t server = 0; kind != Kind::Email && expected > 0 && server < servers; ++server)
+                EXPECT_EQ(attacker.on(server).signIn(attacker.on(server).open().value(), known), 0);
+        }
     }
     // Somewhere else, an account is made as ever.
-    Attacker elsewhere(deployment.url(), "127.0.9.1");
+    Attacker elsewhere(deployment.url(servers - 1), "127.0.19.1");
     EXPECT_EQ(signUp(elsewhere, elsewhere.open().value(), newEmail()), 0);
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+}
+
+// Wrong passwords for one account from one address, or from three addresses of one network that may do as much as
+// two, and on two servers of one database by turns: each address is let try as often as it may in a minute, and the
+// network as often as two addresses, wherever they try; the owner, from a network of their own, signs in on every
+// server meanwhile.
+TEST_P(CountedOnEveryServer, GuessesAtAnAccountAreCappedForAMinute)
+{
+    struct Shape {
+        const char* name;
+        int addresses;
+        int expected;
+    };
+    constexpr Shape kShapes[] = {{"one address", 1, kMaxPasswordAttemptsPerAccount},
+                                 {"one network", 3, 2 * kMaxPasswordAttemptsPerAccount}};
+    constexpr int kTriesPerAddress = 2 * kMaxPasswordAttemptsPerAccount + 2;
+    Deployment deployment(GetParam(), {"--addresses-per-network", "2"});
+    const size_t servers = serversOf(GetParam());
+    Bystanders bystanders(deployment);
+    int network = 20;
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        const std::string owner = newEmail();
+        {
+            TestClient client(deployment.transportTo(0));
+            client.app.auth().CreateUserWithEmailAndPassword(owner, kPassword);
+            ASSERT_EQ(client.await(client.app.auth().CreateUserWithEmailAndPasswordLastResult()), 0);
+        }
+        const std::string prefix = "127.0." + std::to_string(network++) + '.';
+        std::vector<std::unique_ptr<SpreadAttacker>> attackers;
+        for (int address = 1; address <= shape.addresses; ++address)
+            attackers.push_back(
+                std::make_unique<SpreadAttacker>(deployment, servers, prefix + std::to_string(address)));
+        awaitRoomInWindow(GetParam(), 1min, 30s);
+        int wrong = 0;
+        int refused = 0;
+        for (int i = 0; i < kTriesPerAddress; ++i) {
+            for (const auto& attacker : attackers) {
+                const auto [error, message] = attacker->ask(SignInWithPassword{owner, "guess1234"});
+                wrong += error == kAuthErrorWrongPassword;
+                refused += error == kAuthErrorTooManyRequests;
+            }
+        }
+        EXPECT_EQ(wrong, shape.expected);
+        EXPECT_EQ(wrong + refused, kTriesPerAddress * shape.addresses);
+        for (size_t server = 0; server < servers; ++server) {
+            TestClient client(deployment.transportTo(server));
+            client.app.auth().SignInWithEmailAndPassword(owner, kPassword);
+            EXPECT_EQ(client.await(client.app.auth().SignInWithEmailAndPasswordLastResult()), 0) << "on " << server;
+        }
+    }
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
 }
 
@@ -94,74 +224,127 @@ TEST(HostileAccounts, SigningOutEndsEveryLinkThatHoldsTheToken)
     EXPECT_EQ(attacker.answer(later).value().error, kAuthErrorInvalidUserToken);
 }
 
-// Sixty addresses in three networks guess an owner's password, and other accounts', as fast as they are answered.
-// The owner signs in within two seconds meanwhile, and a guess is still told a wrong password from no account.
-TEST(HostileAccounts, GuessesDoNotHoldUpAnOwnersSignIn)
+// What many addresses ask of the password hasher while an owner signs in: guesses at other accounts, at the owner's
+// own, or new accounts, from a few networks or from many. Every network but the owner's keeps the hasher as full as it
+// can.
+struct HasherShape {
+    const char* name;
+    int networks;
+    int addressesPerNetwork;
+    enum class Asks { GuessesAtOthers, GuessesAtTheOwner, GuessesAtAll, SignUps } asks;
+    // On two servers, the attack is spread over both, and the owner signs in on each by turns.
+    Topology topology = Topology::SocketOnSqlite;
+};
+
+class HasherAttack : public testing::TestWithParam<HasherShape> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    , HasherAttack,
+    testing::Values(HasherShape{"OthersFrom16Networks", 16, 8, HasherShape::Asks::GuessesAtOthers},
+                    HasherShape{"OwnerFrom40Networks", 40, 3, HasherShape::Asks::GuessesAtTheOwner},
+                    HasherShape{"AllFrom3Networks", 3, 20, HasherShape::Asks::GuessesAtAll},
+                    HasherShape{"SignUpsFrom40Networks", 40, 4, HasherShape::Asks::SignUps},
+                    HasherShape{"OthersFrom16NetworksOnTwoServers", 16, 8, HasherShape::Asks::GuessesAtOthers,
+                                Topology::TwoServersOnPostgres}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The owner signs in over and over meanwhile: never refused, each time within two seconds. A guess is still told a
+// wrong password apart from no account.
+TEST_P(HasherAttack, TheOwnerSignsInWithinTwoSecondsAndIsNeverRefused)
 {
-    constexpr int kNetworks = 3;
-    constexpr int kAddressesPerNetwork = 20;
-    constexpr auto kAttack = 6s;
+    constexpr int kOwnerSignIns = 15;
+    constexpr auto kBetweenSignIns = 300ms;
+    constexpr int kVictims = 8;
+    constexpr int kLinksPerAddress = 3;
+    const HasherShape shape = GetParam();
     const std::string owner = newEmail();
-    Deployment deployment(Topology::SocketOnSqlite);
-    {
-        TestClient client(deployment.transport());
-        client.app.auth().CreateUserWithEmailAndPassword(owner, kPassword);
-        ASSERT_EQ(client.await(client.app.auth().CreateUserWithEmailAndPasswordLastResult()), 0);
-    }
-    std::vector<std::string> victims = {owner};
-    for (int i = 0; i < 3; ++i) {
-        victims.push_back(newEmail());
+    Deployment deployment(shape.topology);
+    const size_t servers = shape.topology == Topology::TwoServersOnPostgres ? 2 : 1;
+    std::vector<std::string> victims;
+    for (int i = 0; i <= kVictims; ++i) {
+        victims.push_back(i == 0 ? owner : newEmail());
         TestClient client(deployment.transport());
         client.app.auth().CreateUserWithEmailAndPassword(victims.back(), kPassword);
         ASSERT_EQ(client.await(client.app.auth().CreateUserWithEmailAndPasswordLastResult()), 0);
     }
     Bystanders bystanders(deployment);
 
+    const auto emailFor = [&](size_t attacker, int round) -> std::string {
+        switch (shape.asks) {
+        case HasherShape::Asks::GuessesAtOthers: return victims[1 + (attacker + round) % kVictims];
+        case HasherShape::Asks::GuessesAtTheOwner: return attacker % 10 == 0 ? newEmail() : owner;
+        case HasherShape::Asks::GuessesAtAll:
+            return attacker % 10 == 0 ? newEmail() : victims[(attacker + round) % victims.size()];
+        case HasherShape::Asks::SignUps: return newEmail();
+        }
+        return {};
+    };
     std::atomic<bool> isAttacking = true;
     std::atomic<int> wrong = 0;
     std::atomic<int> unknown = 0;
-    std::thread guessing([&] {
-        std::vector<std::unique_ptr<Attacker>> attackers;
+    std::atomic<int> made = 0;
+    std::atomic<int> hasherFull = 0;
+    std::thread attacking([&] {
+        std::vector<std::shared_ptr<Attacker>> attackers;
         std::vector<size_t> links;
-        for (int network = 0; network < kNetworks; ++network) {
-            for (int address = 1; address <= kAddressesPerNetwork; ++address) {
-                attackers.push_back(std::make_unique<Attacker>(
-                    deployment.url(), "127.0." + std::to_string(10 + network) + "." + std::to_string(address)));
-                links.push_back(attackers.back()->open().value_or(0));
+        for (int network = 0; network < shape.networks; ++network) {
+            for (int address = 1; address <= shape.addressesPerNetwork; ++address) {
+                auto attacker =
+                    std::make_shared<Attacker>(deployment.url(attackers.size() / kLinksPerAddress % servers),
+                                               "127.1." + std::to_string(network) + "." + std::to_string(address));
+                for (int link = 0; link < kLinksPerAddress; ++link) {
+                    attackers.push_back(attacker);
+                    links.push_back(attacker->open().value_or(0));
+                }
             }
         }
         for (int round = 0; isAttacking; ++round) {
             for (size_t i = 0; i < attackers.size(); ++i) {
                 if (!attackers[i]->isOpen(links[i]))
                     links[i] = attackers[i]->open().value_or(links[i]);
-                const std::string email = i % 10 == 0 ? newEmail() : victims[(i + round) % victims.size()];
-                attackers[i]->send(links[i], {1, SignInWithPassword{email, "guess1234"}});
+                const std::string email = emailFor(i, round);
+                if (shape.asks == HasherShape::Asks::SignUps)
+                    attackers[i]->send(links[i], {1, SignUp{email, kPassword}});
+                else
+                    attackers[i]->send(links[i], {1, SignInWithPassword{email, "guess1234"}});
             }
             for (size_t i = 0; i < attackers.size(); ++i) {
                 const std::optional<Answer> answer = attackers[i]->answer(links[i]);
                 wrong += answer && answer->error == kAuthErrorWrongPassword;
                 unknown += answer && answer->error == kAuthErrorUserNotFound;
+                made += answer && answer->error == 0;
+                hasherFull += answer && answer->message.find("being checked") != std::string::npos;
             }
         }
     });
+    // The attack is under way before the owner comes.
+    std::this_thread::sleep_for(1s);
 
     std::vector<double> signIns;
-    for (const auto until = steady_clock::now() + kAttack; steady_clock::now() < until;) {
+    int refused = 0;
+    for (int i = 0; i < kOwnerSignIns; ++i) {
         TestClient client(deployment.transport());
         const auto start = steady_clock::now();
         client.app.auth().SignInWithEmailAndPassword(owner, kPassword);
-        EXPECT_EQ(client.await(client.app.auth().SignInWithEmailAndPasswordLastResult()), 0);
+        refused += client.await(client.app.auth().SignInWithEmailAndPasswordLastResult()) != 0;
         signIns.push_back(duration<double, std::milli>(steady_clock::now() - start).count());
-        std::this_thread::sleep_for(300ms);
+        std::this_thread::sleep_for(kBetweenSignIns);
     }
     isAttacking = false;
-    guessing.join();
+    attacking.join();
     const double slowest = *std::ranges::max_element(signIns);
-    std::printf("%zu sign-ins of the owner, the slowest %.0f ms; %d guesses told a wrong password, %d no account\n",
-                signIns.size(), slowest, wrong.load(), unknown.load());
+    std::printf("%s: the owner refused %d of %d times, the slowest %.0f ms; the attack was told %d wrong passwords, "
+                "%d no account, %d hasher full, and made %d accounts\n",
+                shape.name, refused, kOwnerSignIns, slowest, wrong.load(), unknown.load(), hasherFull.load(),
+                made.load());
+    EXPECT_EQ(refused, 0);
     EXPECT_LE(slowest, 2000);
-    EXPECT_GT(wrong, 0);
-    EXPECT_GT(unknown, 0);
+    if (shape.asks == HasherShape::Asks::SignUps) {
+        EXPECT_GT(made, 0);
+    } else {
+        EXPECT_GT(wrong, 0);
+        EXPECT_EQ(unknown > 0, shape.asks != HasherShape::Asks::GuessesAtOthers);
+    }
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
 }
 
@@ -175,15 +358,10 @@ TEST(HostileAccounts, AMessageThatNeverEndsClosesItsLink)
     Bystanders bystanders(deployment);
     const cloud::ServerAddress server = cloud::ServerAddress::parse(deployment.url());
     asio::io_context context;
-    std::vector<std::unique_ptr<beast::websocket::stream<asio::ip::tcp::socket>>> links;
+    std::vector<std::unique_ptr<WireLink>> links;
     for (const bool signsIn : {false, true}) {
-        auto& link = *links.emplace_back(std::make_unique<beast::websocket::stream<asio::ip::tcp::socket>>(context));
-        asio::connect(link.next_layer(), asio::ip::tcp::resolver(context).resolve(server.host, server.port));
-        link.set_option(beast::websocket::stream_base::decorator([](beast::websocket::request_type& request) {
-            request.set(beast::http::field::sec_websocket_protocol, kSubprotocol);
-        }));
-        link.handshake(server.authority(), "/");
-        link.binary(true);
+        auto& link = *links.emplace_back(std::make_unique<WireLink>(context));
+        openWireLink(link, server);
         if (signsIn) {
             link.write(asio::buffer(encode({1, SignInWithDevice{randomDigits(kSecretLength)}})));
             beast::flat_buffer answer;

@@ -1,21 +1,36 @@
 // One account or one address tries to take the relay, the links or the sign-ins for itself, while an honest player
 // saves beside it. Each attacker speaks from a loopback address of its own, so that the honest players on 127.0.0.1
 // meet the same limits as anyone else.
+#include "platform/cloud/ServerAddress.h"
+#include "platform/cloud/SocketTransport.h"
 #include "platform/protocol/Errors.h"
 #include "platform/protocol/Limits.h"
 #include "platform/protocol/Secrets.h"
+#include "platform/protocol/WebSocketChannel.h"
 #include "service/support/Attacker.h"
 #include "service/support/Bystander.h"
 #include "service/support/TestClient.h"
+#include "service/support/WireLink.h"
+#include "support/processes/LocalCertificate.h"
 
 #include <gmock/gmock.h>
 
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <ranges>
 #include <set>
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
 using namespace protocol;
 using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -23,6 +38,9 @@ constexpr auto kHonestP99 = 2s;
 constexpr auto kHonestMax = 2s;
 constexpr double kServerMb = 512;
 constexpr const char* kHonestAddress = "127.0.0.1";
+
+// A sanitized server takes several times the memory for the same work.
+constexpr double kServerMbOfTheWork = (kIsSanitized ? 3 : 1) * kServerMb;
 
 std::string newSecret()
 {
@@ -71,6 +89,51 @@ bool logSays(Deployment& deployment, const std::string& text, size_t from = 0)
     return false;
 }
 
+// Watches the files that a process has open from beside it, and keeps the most seen.
+class FileSampler {
+public:
+    explicit FileSampler(pid_t pid)
+        : _thread([this, pid] {
+              while (!_isStopping) {
+                  _peak = std::max<size_t>(_peak, openBy(pid));
+                  std::this_thread::sleep_for(20ms);
+              }
+          })
+    {
+    }
+    ~FileSampler()
+    {
+        _isStopping = true;
+        _thread.join();
+    }
+    size_t peak() const { return _peak; }
+
+    // The files that a process has open now.
+    static size_t openBy(pid_t pid)
+    {
+        std::error_code error;
+        size_t open = 0;
+        for (auto entry = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
+             !error && entry != std::filesystem::directory_iterator(); entry.increment(error))
+            ++open;
+        return open;
+    }
+
+private:
+    std::atomic<size_t> _peak = 0;
+    std::atomic<bool> _isStopping = false;
+    std::thread _thread;
+};
+
+// How long a new player from the honest address takes to sign in, in milliseconds.
+double signInMs(Deployment& deployment)
+{
+    const auto start = steady_clock::now();
+    TestClient newcomer(deployment.transport());
+    EXPECT_NO_THROW(newcomer.signIn());
+    return duration<double, std::milli>(steady_clock::now() - start).count();
+}
+
 // Two new players look for a game at once, as the game does.
 bool newPlayersAreMatched(const Deployment& deployment)
 {
@@ -90,31 +153,39 @@ bool newPlayersAreMatched(const Deployment& deployment)
 }
 
 // The players of one search that the game makes, each on a link of its own from `address`, looking for a room of
-// `kSearchers`' kind at once. Answers how many of them are in a room with another of them once all have found one.
-int searchersMatchedWithEachOther(const Deployment& deployment, const std::string& address, int searchers)
+// `kSearchers`' kind at once, or one after another `between` apart. Answers how many of them are in a room with another
+// of them once all have found one.
+int searchersMatchedWithEachOther(const Deployment& deployment, const std::string& address, int searchers,
+                                  milliseconds between = {}, size_t servers = 1)
 {
-    Attacker honest(deployment.url(), address);
-    std::vector<size_t> links;
+    std::vector<std::unique_ptr<Attacker>> honest;
+    for (size_t server = 0; server < servers; ++server)
+        honest.push_back(std::make_unique<Attacker>(deployment.url(server), address));
+    // Where there are two servers, the searchers go to them by turns.
+    std::vector<std::pair<Attacker*, size_t>> links;
     std::set<std::string> uids;
     for (int i = 0; i < searchers; ++i) {
-        const size_t link = honest.open().value();
+        Attacker& searcher = *honest[i % servers];
+        const size_t link = searcher.open().value();
         const std::string secret = newSecret();
-        if (honest.signIn(link, secret) != 0)
+        if (searcher.signIn(link, secret) != 0)
             return 0;
         uids.insert(deviceUserId(secret));
-        links.push_back(link);
+        links.emplace_back(&searcher, link);
     }
     const firebase::Variant kind = firebase::Variant::Map{{"edition", "1"}};
-    for (const size_t link : links)
-        honest.send(link, {0, JoinRoom{.mode = JoinMode::RandomOrCreate,
-                                       .settings = {.maxPlayers = 4, .properties = kind},
-                                       .filter = kind}});
+    for (const auto& [searcher, link] : links) {
+        searcher->send(link, {0, JoinRoom{.mode = JoinMode::RandomOrCreate,
+                                          .settings = {.maxPlayers = 4, .properties = kind},
+                                          .filter = kind}});
+        std::this_thread::sleep_for(between);
+    }
     // Who is in each searcher's room in the end: those there when it came in, and those who came after.
     std::this_thread::sleep_for(1s);
     int matched = 0;
-    for (const size_t link : links) {
+    for (const auto& [searcher, link] : links) {
         std::set<std::string> others;
-        while (const std::optional<Reply> reply = honest.receive(link, milliseconds(100))) {
+        while (const std::optional<Reply> reply = searcher->receive(link, milliseconds(100))) {
             if (const auto* entered = std::get_if<RoomEntered>(&reply->body)) {
                 for (const Actor& actor : entered->actors)
                     others.insert(actor.uid);
@@ -170,6 +241,195 @@ TEST(HostileLink, HeldRoomsDoNotCaptureHonestSearches)
                     kSearchers);
         EXPECT_GE(matched, 15);
     }
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+}
+
+// Free device accounts on a few addresses, each holding an open room of two of the kind that honest searches look for,
+// that make the next account and room as soon as someone comes into theirs; once the address may make no more
+// accounts, an account whose room was entered makes the next room itself, on a new link. Bots that keep their rooms
+// fresh leave them and make new ones every `churnEvery`. Where there are two servers, the bots are dealt out to them
+// by turns. Works on a thread of its own until it is destroyed.
+class BotFarm {
+public:
+    BotFarm(const Deployment& deployment, const std::vector<std::string>& addresses, int botsPerAddress,
+            milliseconds churnEvery, size_t servers = 1)
+        : _churnEvery(churnEvery)
+    {
+        size_t bots = 0;
+        for (const std::string& address : addresses) {
+            std::vector<std::shared_ptr<Attacker>> attackers;
+            for (size_t server = 0; server < servers; ++server)
+                attackers.push_back(std::make_shared<Attacker>(deployment.url(server), address));
+            for (int i = 0; i < botsPerAddress; ++i)
+                makeBot(attackers[bots++ % servers], newSecret());
+        }
+        _thread = std::thread([this] { work(); });
+    }
+    ~BotFarm()
+    {
+        _isStopping = true;
+        _thread.join();
+    }
+
+    int caught() const { return _caught; }
+
+private:
+    struct Bot {
+        std::shared_ptr<Attacker> attacker;
+        size_t link;
+        std::string secret;
+    };
+
+    bool makeBot(const std::shared_ptr<Attacker>& attacker, const std::string& secret)
+    {
+        const std::optional<size_t> link = attacker->open();
+        if (!link || attacker->signIn(*link, secret) != 0)
+            return false;
+        attacker->send(*link,
+                       {0, JoinRoom{.mode = JoinMode::Create, .settings = {.maxPlayers = 2, .properties = kind()}}});
+        _bots.push_back({attacker, *link, secret});
+        return true;
+    }
+
+    void work()
+    {
+        for (auto churnAt = steady_clock::now() + _churnEvery; !_isStopping;) {
+            if (_churnEvery > 0ms && steady_clock::now() >= churnAt) {
+                churnAt += _churnEvery;
+                for (const Bot& bot : _bots) {
+                    bot.attacker->send(bot.link, {0, LeaveRoom{}});
+                    bot.attacker->send(bot.link, {0, JoinRoom{.mode = JoinMode::Create,
+                                                              .settings = {.maxPlayers = 2, .properties = kind()}}});
+                }
+            }
+            for (size_t i = 0; i < _bots.size() && !_isStopping; ++i) {
+                const Bot bot = _bots[i];
+                while (const std::optional<Reply> reply = bot.attacker->receive(bot.link, milliseconds(0))) {
+                    if (!std::holds_alternative<Actor>(reply->body))
+                        continue;
+                    ++_caught;
+                    if (!makeBot(bot.attacker, newSecret()))
+                        makeBot(bot.attacker, bot.secret);
+                }
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+
+    static firebase::Variant kind() { return firebase::Variant::Map{{"edition", "1"}}; }
+
+    milliseconds _churnEvery;
+    std::vector<Bot> _bots;
+    std::atomic<int> _caught = 0;
+    std::atomic<bool> _isStopping = false;
+    std::thread _thread;
+};
+
+struct BotShape {
+    const char* name;
+    int networks;
+    int addressesPerNetwork;
+    int botsPerAddress;
+    milliseconds betweenSearches;
+    milliseconds churnEvery = {};
+    Topology topology = Topology::SocketOnSqlite;
+};
+
+class BotRooms : public testing::TestWithParam<BotShape> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    , BotRooms,
+    testing::Values(BotShape{"OneAddressSearchesAtOnce", 1, 1, 20, 0ms},
+                    BotShape{"OneAddressSearchesOneAfterAnother", 1, 1, 20, 100ms},
+                    BotShape{"FourNetworksSearchesAtOnce", 4, 16, 1, 0ms},
+                    BotShape{"FourNetworksSearchesOneAfterAnother", 4, 16, 1, 100ms},
+                    BotShape{"OneAddressKeepsRoomsFresh", 1, 1, 20, 100ms, 250ms},
+                    BotShape{"FourNetworksKeepRoomsFresh", 4, 4, 4, 100ms, 250ms},
+                    BotShape{"OneAddressOnTwoServers", 1, 1, 20, 100ms, {}, Topology::TwoServersOnPostgres},
+                    BotShape{
+                        "OneAddressSearchesAtOnceOnTwoServers", 1, 1, 20, 0ms, {}, Topology::TwoServersOnPostgres}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Honest searches from elsewhere while bots hold rooms open: most of them meet each other.
+TEST_P(BotRooms, CatchFewHonestSearches)
+{
+    constexpr int kSearchers = 20;
+    const BotShape shape = GetParam();
+    Deployment deployment(shape.topology);
+    const size_t servers = shape.topology == Topology::TwoServersOnPostgres ? 2 : 1;
+    Bystanders bystanders(deployment);
+    std::vector<std::string> addresses;
+    for (int network = 0; network < shape.networks; ++network)
+        for (int address = 1; address <= shape.addressesPerNetwork; ++address)
+            addresses.push_back("127.2." + std::to_string(network) + '.' + std::to_string(address));
+    BotFarm farm(deployment, addresses, shape.botsPerAddress, shape.churnEvery, servers);
+    // The bots' rooms are open before anyone searches.
+    std::this_thread::sleep_for(500ms);
+
+    const auto start = steady_clock::now();
+    const int matched =
+        searchersMatchedWithEachOther(deployment, "127.0.40.1", kSearchers, shape.betweenSearches, servers);
+    std::printf("%s: %d of %d honest searches matched with each other, %d caught by a bot, in %.1f s\n", shape.name,
+                matched, kSearchers, farm.caught(), duration<double>(steady_clock::now() - start).count());
+    EXPECT_GE(matched, 15);
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+}
+
+// Honest players each on a network of its own look for a game of four, one after another, while bots of one address
+// hold rooms open: the searches fill rooms of four from outside, rather than only one seat of each a minute, and
+// the bots catch few of them.
+TEST(HostileLink, SearchesFromManyNetworksFillRoomsOfFourBesideBots)
+{
+    constexpr int kSearchers = 20;
+    Deployment deployment(Topology::SocketOnSqlite);
+    Bystanders bystanders(deployment);
+    BotFarm farm(deployment, {"127.2.0.1"}, 20, 0ms);
+    std::this_thread::sleep_for(500ms);
+
+    std::vector<std::unique_ptr<Attacker>> players;
+    std::vector<size_t> links;
+    std::set<std::string> uids;
+    for (int i = 0; i < kSearchers; ++i) {
+        players.push_back(std::make_unique<Attacker>(deployment.url(), "127.4." + std::to_string(i) + ".1"));
+        links.push_back(players.back()->open().value());
+        const std::string secret = newSecret();
+        ASSERT_EQ(players.back()->signIn(links.back(), secret), 0);
+        uids.insert(deviceUserId(secret));
+    }
+    const firebase::Variant kind = firebase::Variant::Map{{"edition", "1"}};
+    for (int i = 0; i < kSearchers; ++i) {
+        players[i]->send(links[i], {0, JoinRoom{.mode = JoinMode::RandomOrCreate,
+                                                .settings = {.maxPlayers = 4, .properties = kind},
+                                                .filter = kind}});
+        std::this_thread::sleep_for(100ms);
+    }
+    std::this_thread::sleep_for(1s);
+    // The honest players in each room that an honest player came into.
+    std::map<std::string, std::set<std::string>> rooms;
+    for (int i = 0; i < kSearchers; ++i) {
+        std::string room;
+        while (const std::optional<Reply> reply = players[i]->receive(links[i], milliseconds(100))) {
+            if (const auto* entered = std::get_if<RoomEntered>(&reply->body)) {
+                room = entered->roomName;
+                for (const Actor& actor : entered->actors)
+                    if (uids.contains(actor.uid))
+                        rooms[room].insert(actor.uid);
+            } else if (const auto* actor = std::get_if<Actor>(&reply->body); actor && uids.contains(actor->uid)) {
+                rooms[room].insert(actor->uid);
+            }
+        }
+    }
+    int matched = 0;
+    size_t full = 0;
+    for (const auto& [name, honest] : rooms) {
+        matched += honest.size() >= 2 ? static_cast<int>(honest.size()) : 0;
+        full += honest.size() == 4;
+    }
+    std::printf("%d of %d honest searches matched with each other, in %zu rooms, %zu of them of four; %d caught by a "
+                "bot\n",
+                matched, kSearchers, rooms.size(), full, farm.caught());
+    EXPECT_GE(matched, 15);
+    EXPECT_GE(full, 3u);
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
 }
 
@@ -355,6 +615,8 @@ TEST(HostileLink, CannotFillTheRoomTableByMakingRoomsAndKeepingPlaces)
     const auto [kept, keptRefusal] = makeRooms(*attacker, keeper, true);
     EXPECT_EQ(kept, kMaxKeptPlaces);
     EXPECT_THAT(keptRefusal, HasSubstr("keeps places in " + std::to_string(kMaxKeptPlaces) + " rooms"));
+    // The rooms are made within one of the honest player's saves; it goes on saving beside the places kept.
+    std::this_thread::sleep_for(1s);
 
     EXPECT_TRUE(newPlayersAreMatched(deployment));
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
@@ -448,6 +710,71 @@ TEST(HostileLink, ALinkThatFloodsItsRoomIsCutOff)
     EXPECT_THAT(deployment.server().log(), HasSubstr("events a second to its room"));
 }
 
+// Rooms full of accounts, of a network each, that send as many events a second as a link may, each naming as many
+// targets as fit in it, none of them in the room. A room looks for each target among its players under the lock that
+// all rooms share, so an event that names more players than a room holds closes its link instead; one that names as
+// many is passed on as ever.
+TEST(HostileLink, EventsNamingMorePlayersThanARoomHoldsAreRefused)
+{
+    constexpr int kRooms = 16;
+    constexpr int kPlayers = 16;
+    constexpr auto kAttack = 5s;
+    constexpr auto kBetweenEvents = microseconds(1'000'000 / (kMaxRelayEventsPerSecond - 10));
+    struct Shape {
+        const char* name;
+        int targets;
+        bool isRefused;
+    };
+    const Shape shapes[] = {{"7,000 targets", 7'000, true}, {"as many targets as a room holds", kPlayers, false}};
+    Deployment deployment(Topology::SocketOnSqlite,
+                          {"--device-sign-ins-per-address", "1000", "--sign-ups-per-address", "1000"});
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        RoomEvent event{.content = "x"};
+        for (int target = 0; target < shape.targets; ++target)
+            event.targets.push_back(1'000 + target);
+        std::vector<std::unique_ptr<Attacker>> rooms;
+        for (int room = 0; room < kRooms; ++room) {
+            Attacker& attacker = *rooms.emplace_back(
+                std::make_unique<Attacker>(deployment.url(), "127.6." + std::to_string(room) + ".1"));
+            for (int player = 0; player < kPlayers; ++player) {
+                const size_t link = attacker.open().value();
+                ASSERT_EQ(attacker.signIn(link, newSecret()), 0);
+                attacker.send(
+                    link, {0, JoinRoom{.mode = JoinMode::JoinOrCreate, .roomName = shape.name + std::to_string(room)}});
+                ASSERT_TRUE(attacker.receive(link));
+            }
+        }
+        Bystanders bystanders(deployment);
+        std::atomic<int> sent = 0;
+        std::vector<std::thread> threads;
+        for (const auto& attacker : rooms)
+            threads.emplace_back([&, attacker = attacker.get()] {
+                const auto start = steady_clock::now();
+                for (int tick = 0; steady_clock::now() < start + kAttack; ++tick) {
+                    for (size_t link = 0; link < kPlayers; ++link) {
+                        while (attacker->receive(link, 0ms)) {
+                        }
+                        if (attacker->isOpen(link)) {
+                            attacker->send(link, {0, event});
+                            ++sent;
+                        }
+                    }
+                    std::this_thread::sleep_until(start + kBetweenEvents * tick);
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        size_t open = 0;
+        for (const auto& attacker : rooms)
+            open += attacker->openCount();
+        std::printf("%s: %d events sent, %zu of %d links open\n", shape.name, sent.load(), open, kRooms * kPlayers);
+        EXPECT_EQ(open, shape.isRefused ? 0u : size_t{kRooms * kPlayers});
+        bystanders.expectUnhurt(250ms, 2s, kServerMb);
+    }
+    EXPECT_THAT(deployment.server().log(), HasSubstr("as the targets of an event"));
+}
+
 TEST(HostileLink, LinksThatNeverSignInAreCappedPerAddressAndClosedAtTheDeadline)
 {
     Deployment deployment(Topology::SocketOnSqlite);
@@ -538,6 +865,806 @@ TEST(HostileLink, SomeoneElsesWrongPasswordsDoNotLockTheOwnerOut)
     owner.app.auth().SignInWithEmailAndPassword(kEmail, kPassword);
     EXPECT_EQ(owner.await(owner.app.auth().SignInWithEmailAndPasswordLastResult()), 0);
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+}
+
+// A link whose frames come a byte at a time, before sign-in and after: a header that announces a frame of 1 MiB, a
+// ping between messages, and continuations of a message that never ends. Each is closed once the deadline has passed
+// since its first byte, header included; a link that only answers the server's pings is let be.
+TEST(HostileLink, AFrameTrickledFromItsFirstByteIsClosedAtTheDeadline)
+{
+    namespace asio = boost::asio;
+    namespace beast = boost::beast;
+    using Bytes = std::vector<unsigned char>;
+    constexpr auto kByteEvery = 1500ms;
+    // Masked with a key of zeros, as every frame from a client must be.
+    const Bytes kMask = {0, 0, 0, 0};
+    const auto frame = [&](Bytes header, size_t payloadBytes) {
+        header.insert(header.end(), kMask.begin(), kMask.end());
+        header.insert(header.end(), payloadBytes, 'x');
+        return header;
+    };
+    struct Shape {
+        const char* name;
+        bool signsIn;
+        // Sent at once, and then the trickle, a byte a time and over again.
+        Bytes prefix;
+        Bytes trickle;
+    };
+    const Bytes largeHeader = frame({0x82, 0x80 | 127, 0, 0, 0, 0, 0, 0x10, 0, 0}, 0);
+    const Shape shapes[] = {
+        {"a header of 1 MiB before sign-in", false, {}, largeHeader},
+        {"a header of 1 MiB after sign-in", true, {}, largeHeader},
+        {"a ping between messages", true, {}, frame({0x89, 0x80 | 20}, 20)},
+        {"the continuations of a message", true, frame({0x02, 0x80 | 1}, 1), frame({0x00, 0x80 | 1}, 1)},
+    };
+
+    Deployment deployment(Topology::SocketOnSqlite);
+    Bystanders bystanders(deployment);
+    const FileSampler files(deployment.server().pid());
+    Attacker idle(deployment.url(), "127.0.8.1");
+    const size_t idleLink = idle.open().value();
+    ASSERT_EQ(idle.signIn(idleLink, newSecret()), 0);
+
+    const cloud::ServerAddress server = cloud::ServerAddress::parse(deployment.url());
+    asio::io_context context;
+    std::vector<std::unique_ptr<WireLink>> links;
+    for (const Shape& shape : shapes) {
+        auto& link = *links.emplace_back(std::make_unique<WireLink>(context));
+        openWireLink(link, server, "127.0.8." + std::to_string(links.size() + 1));
+        if (shape.signsIn) {
+            link.write(asio::buffer(encode({1, SignInWithDevice{newSecret()}})));
+            beast::flat_buffer answer;
+            link.read(answer);
+        }
+    }
+    // Whether the server has closed the link; what it sends meanwhile is dropped.
+    const auto isClosed = [](WireLink& link) {
+        char bytes[4096];
+        for (;;) {
+            const ssize_t got = recv(link.next_layer().native_handle(), bytes, sizeof bytes, MSG_DONTWAIT);
+            if (got > 0)
+                continue;
+            return got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        }
+    };
+
+    const auto start = steady_clock::now();
+    for (size_t i = 0; i < links.size(); ++i)
+        asio::write(links[i]->next_layer(), asio::buffer(shapes[i].prefix));
+    std::vector<std::optional<double>> closedAfter(links.size());
+    double signIn = 0;
+    auto nextByte = start;
+    for (size_t sent = 0; steady_clock::now() < start + kMessageDeadline + 4s;) {
+        const double seconds = duration<double>(steady_clock::now() - start).count();
+        for (size_t i = 0; i < links.size(); ++i) {
+            if (!closedAfter[i] && isClosed(*links[i]))
+                closedAfter[i] = seconds;
+        }
+        if (std::ranges::all_of(closedAfter, [](const auto& after) { return after.has_value(); }))
+            break;
+        if (steady_clock::now() >= nextByte) {
+            for (size_t i = 0; i < links.size(); ++i) {
+                const Bytes& trickle = shapes[i].trickle;
+                boost::system::error_code error;
+                if (!closedAfter[i])
+                    links[i]->next_layer().write_some(asio::buffer(&trickle[sent % trickle.size()], 1), error);
+            }
+            ++sent;
+            nextByte += kByteEvery;
+            if (sent == 8)
+                signIn = signInMs(deployment);
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    for (size_t i = 0; i < links.size(); ++i) {
+        SCOPED_TRACE(shapes[i].name);
+        std::printf("%s: closed after %.1f s\n", shapes[i].name, closedAfter[i].value_or(-1));
+        ASSERT_TRUE(closedAfter[i].has_value());
+        EXPECT_GE(*closedAfter[i], static_cast<double>(kMessageDeadline.count()) - 1);
+        EXPECT_LE(*closedAfter[i], static_cast<double>(kMessageDeadline.count()) + 2);
+    }
+    EXPECT_TRUE(idle.isOpen(idleLink));
+    std::printf("a newcomer signed in within %.0f ms; the server's files at most %zu\n", signIn, files.peak());
+    EXPECT_LE(signIn, 2000);
+    EXPECT_LT(files.peak(), 100u);
+    EXPECT_THAT(deployment.server().log(), HasSubstr("a message did not arrive whole within"));
+    bystanders.expectUnhurt(250ms, kHonestMax, kServerMb);
+}
+
+// One account on links from 40 networks, links from as many that never sign in, connections that never begin their
+// handshake, and many accounts, each past what the server's files allow; and many accounts of one network. The server
+// keeps below its file limit, one account keeps its newest links only, the network that holds the most gives way, and
+// newcomers sign in at once. On PostgreSQL the attack is on one of two servers, and the players of both save beside it.
+class LinkCaps : public testing::TestWithParam<Topology> {};
+
+TEST_P(LinkCaps, LinksFromManyNetworksNeverTakeTheLastFileDescriptor)
+{
+    constexpr size_t kFiles = 1000;
+    constexpr size_t kAllowed = kFiles - kReservedFileDescriptors;
+    enum class Kind { OneAccount, NeverSignIn, NeverShakeHands, ManyAccounts };
+    struct Shape {
+        const char* name;
+        Kind kind;
+        int networks;
+        int addressesPerNetwork;
+        int linksPerAddress;
+    };
+    const Shape shapes[] = {
+        {"one account", Kind::OneAccount, 40, 2, 12},
+        {"links that never sign in", Kind::NeverSignIn, 40, 4, 8},
+        {"connections that never begin their handshake", Kind::NeverShakeHands, 40, 4, 8},
+        {"many accounts", Kind::ManyAccounts, 40, 1, 25},
+        {"many accounts of one network", Kind::ManyAccounts, 1, 16, 40},
+    };
+    Deployment deployment(GetParam(), {},
+                          {"prlimit", "--nofile=" + std::to_string(kFiles) + ':' + std::to_string(kFiles), "--"});
+    Bystanders bystanders(deployment);
+    std::optional<Bystanders> onTheOtherServer;
+    if (GetParam() == Topology::TwoServersOnPostgres)
+        onTheOtherServer.emplace(deployment, 1);
+    const FileSampler files(deployment.server().pid());
+    EXPECT_THAT(deployment.server().log(), HasSubstr("takes " + std::to_string(kAllowed) + " links at most"));
+    std::string token;
+    {
+        Attacker maker(deployment.url(), "127.0.9.1");
+        const size_t link = maker.open().value();
+        maker.send(link, {1, SignInWithDevice{newSecret()}});
+        token = maker.answer(link).value().value.child("token").text();
+    }
+
+    const cloud::ServerAddress server = cloud::ServerAddress::parse(deployment.url());
+    int shapeIndex = 0;
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        ++shapeIndex;
+        std::vector<std::string> from;
+        std::vector<std::unique_ptr<Attacker>> attackers;
+        std::vector<std::vector<size_t>> links;
+        boost::asio::io_context context;
+        std::vector<boost::asio::ip::tcp::socket> silent;
+        for (int network = 0; network < shape.networks; ++network) {
+            for (int address = 1; address <= shape.addressesPerNetwork; ++address) {
+                from.push_back("127." + std::to_string(10 + shapeIndex) + '.' + std::to_string(network) + '.' +
+                               std::to_string(address));
+                attackers.push_back(std::make_unique<Attacker>(deployment.url(), from.back()));
+                links.emplace_back();
+            }
+        }
+        size_t opened = 0;
+        for (int round = 0; round < shape.linksPerAddress; ++round) {
+            for (size_t i = 0; i < attackers.size(); ++i) {
+                Attacker& attacker = *attackers[i];
+                if (shape.kind == Kind::NeverShakeHands) {
+                    boost::asio::ip::tcp::socket& socket = silent.emplace_back(context);
+                    boost::system::error_code error;
+                    socket.open(boost::asio::ip::tcp::v4(), error);
+                    socket.bind({boost::asio::ip::make_address(from[i]), 0}, error);
+                    socket.connect(
+                        {boost::asio::ip::make_address(server.host), static_cast<uint16_t>(std::stoi(server.port))},
+                        error);
+                    opened += !error;
+                    continue;
+                }
+                const std::optional<size_t> link = attacker.open();
+                if (!link)
+                    continue;
+                ++opened;
+                links[i].push_back(*link);
+                if (shape.kind == Kind::OneAccount) {
+                    attacker.send(*link, {1, Resume{token}});
+                    attacker.answer(*link);
+                } else if (shape.kind == Kind::ManyAccounts) {
+                    attacker.signIn(*link, newSecret());
+                }
+            }
+        }
+        std::this_thread::sleep_for(300ms);
+        size_t stillOpen = 0;
+        for (const auto& attacker : attackers)
+            stillOpen += attacker->openCount();
+
+        double slowest = 0;
+        for (int i = 0; i < 3; ++i)
+            slowest = std::max(slowest, signInMs(deployment));
+        std::printf("%s: %zu links opened, %zu still open; the server's files at most %zu; newcomers signed in "
+                    "within %.0f ms\n",
+                    shape.name, opened, stillOpen, files.peak(), slowest);
+        const size_t networkShare = static_cast<size_t>(kDefaultLinksPerAddress * kDefaultAddressesPerNetwork);
+        if (shape.networks == 1)
+            EXPECT_EQ(opened, networkShare);
+        else
+            EXPECT_GT(opened, kAllowed);
+        EXPECT_LT(files.peak(), kFiles);
+        EXPECT_LE(slowest, 2000);
+        if (shape.kind == Kind::OneAccount) {
+            EXPECT_LE(stillOpen, static_cast<size_t>(kDefaultLinksPerAccount));
+            EXPECT_TRUE(attackers.back()->isOpen(links.back().back()));
+        } else if (shape.kind != Kind::NeverShakeHands) {
+            EXPECT_LE(stillOpen, std::min(kAllowed, networkShare * shape.networks));
+        }
+    }
+    EXPECT_THAT(deployment.server().log(), HasSubstr("this one's network holds the most"));
+    EXPECT_THAT(deployment.server().log(), HasSubstr("this one signed in longest ago"));
+    EXPECT_THAT(deployment.server().log(), Not(HasSubstr("cannot accept a connection")));
+    bystanders.expectUnhurt(250ms, kHonestMax, kServerMb);
+    if (onTheOtherServer)
+        onTheOtherServer->expectUnhurt(250ms, kHonestMax, kServerMb);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, LinkCaps, testing::Values(Topology::SocketOnSqlite, Topology::TwoServersOnPostgres),
+                         [](const auto& info) { return nameOf(info.param); });
+
+// Links of 40 networks each send all of a message of 1 MiB but its last byte and wait, or ask for a large value many
+// times and read nothing. What has come of their messages and what waits to be sent to them count in what all links
+// may hold, and past that the network that holds the most gives up its largest link.
+TEST(HostileLink, WhatLinksOfManyNetworksHoldStaysWithinTheBudget)
+{
+    namespace asio = boost::asio;
+    namespace beast = boost::beast;
+    constexpr int kNetworks = 40;
+    constexpr size_t kBudgetMb = 128;
+    constexpr uint64_t kReadsPerLink = 16;
+    enum class Kind { StopShortOfTheEnd, ReadNothing };
+    struct Shape {
+        const char* name;
+        Kind kind;
+        int linksPerNetwork;
+    };
+    const Shape shapes[] = {{"messages that stop short of their end", Kind::StopShortOfTheEnd, 16},
+                            {"links that ask for much and read nothing", Kind::ReadNothing, 4}};
+    Deployment deployment(Topology::SocketOnSqlite, {"--send-budget", std::to_string(kBudgetMb)});
+    {
+        TestClient boss(deployment.transport());
+        boss.signIn(Deployment::kOperatorSecret);
+        firebase::Variant large;
+        for (int i = 0; i < 3; ++i)
+            large.mutable_map()["t" + std::to_string(i)] = std::string(kMaxTextBytes - 16, 'x');
+        ASSERT_EQ(boss.await(boss.at("/server/common/large").SetValue(large)), 0);
+    }
+    Bystanders bystanders(deployment);
+    const FileSampler files(deployment.server().pid());
+    const cloud::ServerAddress server = cloud::ServerAddress::parse(deployment.url());
+    const std::vector<unsigned char> header = {0x82, 0x80 | 127, 0, 0, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0};
+    const std::string payload(kMaxRequestBytes - 1, 'x');
+    int shapeIndex = 0;
+    for (const auto& [name, kind, linksPerNetwork] : shapes) {
+        SCOPED_TRACE(name);
+        ++shapeIndex;
+        asio::io_context context;
+        std::vector<std::unique_ptr<WireLink>> links;
+        size_t asked = 0;
+        for (int i = 0; i < kNetworks * linksPerNetwork; ++i) {
+            auto& link = *links.emplace_back(std::make_unique<WireLink>(context));
+            openWireLink(link, server,
+                         "127." + std::to_string(30 + shapeIndex) + '.' + std::to_string(i % kNetworks) + '.' +
+                             std::to_string(i / kNetworks + 1));
+            boost::system::error_code error;
+            if (kind == Kind::StopShortOfTheEnd) {
+                asio::write(link.next_layer(), asio::buffer(header), error);
+                asio::write(link.next_layer(), asio::buffer(payload), error);
+                asked += error ? 0 : kMaxRequestBytes;
+                continue;
+            }
+            link.write(asio::buffer(encode({1, SignInWithDevice{newSecret()}})), error);
+            beast::flat_buffer answer;
+            link.read(answer, error);
+            for (uint64_t id = 2; id < 2 + kReadsPerLink && !error; ++id) {
+                link.write(asio::buffer(encode({id, Read{.path = "/server/common/large", .orderedBy = {}}})), error);
+                asked += error ? 0 : 3 * kMaxTextBytes;
+            }
+        }
+        std::this_thread::sleep_for(3s);
+        const double signIn = signInMs(deployment);
+        std::printf("%s: %zu MB asked of the server to hold; server at %.0f MB; a newcomer signed in within %.0f ms; "
+                    "the server's files at most %zu\n",
+                    name, asked >> 20, bystanders.memory().lastMb(), signIn, files.peak());
+        EXPECT_GT(asked, 2 * (kBudgetMb << 20));
+        EXPECT_LE(signIn, 2000);
+        EXPECT_LT(files.peak(), links.size() + 100);
+    }
+    // The budget counts the links' buffers as they hold them; besides it the server holds its own, what it has read
+    // for answers on their way to the links, and the heap's slack: about as much again at most.
+    bystanders.expectUnhurt(250ms, kHonestMax, 2.5 * kBudgetMb);
+    EXPECT_THAT(deployment.server().log(), HasSubstr("send budget of " + std::to_string(kBudgetMb) + " MB"));
+}
+
+// Connections to a TLS port from 40 networks that begin the handshake with a few bytes and go quiet, past what the
+// server's files allow. Those of the network that holds the most give way to newcomers, and the rest end when their
+// handshake's time is up.
+TEST(HostileLink, HalfOpenTlsHandshakesGiveWayAndEndInTime)
+{
+    constexpr size_t kFiles = 1000;
+    constexpr int kNetworks = 40;
+    constexpr int kAddressesPerNetwork = 4;
+    constexpr int kLinksPerAddress = 8;
+    const Deployment scratch(Topology::Embedded);
+    const auto [certificate, key] = makeLocalCertificate(scratch.folder());
+    Deployment deployment(Topology::SocketOnSqlite, {"--tls-cert", certificate, "--tls-key", key},
+                          {"prlimit", "--nofile=" + std::to_string(kFiles) + ':' + std::to_string(kFiles), "--"});
+    const FileSampler files(deployment.server().pid());
+    MemorySampler memory(deployment.server().pid());
+    const cloud::ServerAddress server = cloud::ServerAddress::parse(deployment.url());
+
+    // The first bytes of a record of a client's hello, and no more.
+    const unsigned char hello[] = {0x16, 0x03, 0x01, 0x02, 0x00, 0x01};
+    boost::asio::io_context context;
+    std::vector<boost::asio::ip::tcp::socket> sockets;
+    const auto start = steady_clock::now();
+    for (int link = 0; link < kLinksPerAddress; ++link) {
+        for (int network = 0; network < kNetworks; ++network) {
+            for (int address = 1; address <= kAddressesPerNetwork; ++address) {
+                boost::asio::ip::tcp::socket& socket = sockets.emplace_back(context);
+                boost::system::error_code error;
+                socket.open(boost::asio::ip::tcp::v4(), error);
+                socket.bind(
+                    {boost::asio::ip::make_address("127.40." + std::to_string(network) + '.' + std::to_string(address)),
+                     0},
+                    error);
+                socket.connect(
+                    {boost::asio::ip::make_address(server.host), static_cast<uint16_t>(std::stoi(server.port))}, error);
+                boost::asio::write(socket, boost::asio::buffer(hello), error);
+            }
+        }
+    }
+    const auto signInTime = [&] {
+        const auto started = steady_clock::now();
+        TestClient newcomer(std::make_shared<cloud::SocketTransport>(
+            cloud::ServerAddress::parse("wss://localhost:" + server.port), certificate));
+        EXPECT_NO_THROW(newcomer.signIn());
+        return duration<double, std::milli>(steady_clock::now() - started).count();
+    };
+    std::vector<double> signIns;
+    for (int i = 0; i < 3; ++i)
+        signIns.push_back(signInTime());
+
+    // Whether the server has closed the connection.
+    const auto isClosed = [](boost::asio::ip::tcp::socket& socket) {
+        char byte = 0;
+        const ssize_t got = recv(socket.native_handle(), &byte, 1, MSG_DONTWAIT);
+        return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    };
+    size_t open = sockets.size();
+    while (open > 0 && steady_clock::now() < start + kHandshakeTimeout + 5s) {
+        std::this_thread::sleep_for(250ms);
+        open = std::ranges::count_if(sockets, [&](auto& socket) { return !isClosed(socket); });
+    }
+    const double seconds = duration<double>(steady_clock::now() - start).count();
+    memory.stop();
+    std::printf("%zu half-open handshakes: the server's files at most %zu, newcomers signed in within %.0f ms, %zu "
+                "still open after %.1f s; server peak %.0f MB\n",
+                sockets.size(), files.peak(), *std::ranges::max_element(signIns), open, seconds, memory.peakMb());
+    EXPECT_LT(files.peak(), kFiles);
+    EXPECT_LE(*std::ranges::max_element(signIns), 2000);
+    EXPECT_EQ(open, 0u);
+    EXPECT_LT(memory.peakMb(), kServerMbOfTheWork);
+    EXPECT_THAT(deployment.server().log(), HasSubstr("this one's network holds the most"));
+    EXPECT_THAT(deployment.server().log(), Not(HasSubstr("cannot accept a connection")));
+}
+
+// A WebSocket frame from a client, as it goes on the wire: its mask of zeros leaves the payload as it stands.
+std::string clientFrame(const std::string& payload)
+{
+    std::string frame = "\x82";
+    if (payload.size() < 126) {
+        frame += static_cast<char>(0x80 | payload.size());
+    } else {
+        frame += static_cast<char>(0x80 | 127);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            frame += static_cast<char>((payload.size() >> shift) & 0xff);
+    }
+    return frame + std::string(4, '\0') + payload;
+}
+
+// The client's side of a flood: the context that its links live in, and two threads that run it once the flood has
+// queued its first work. The flood stops them first thing as it ends, while its links are still there; a handler
+// that runs meanwhile sees `isStopping` and begins nothing new.
+class FloodThreads {
+public:
+    FloodThreads() = default;
+    FloodThreads(const FloodThreads&) = delete;
+    FloodThreads& operator=(const FloodThreads&) = delete;
+    ~FloodThreads() { stop(); }
+
+    boost::asio::io_context& context() { return _context; }
+    bool isStopping() const { return _isStopping; }
+
+    void start()
+    {
+        for (int i = 0; i < 2; ++i)
+            _threads.emplace_back([this] { _context.run(); });
+    }
+
+    void stop()
+    {
+        if (_isStopping.exchange(true))
+            return;
+        std::this_thread::sleep_for(100ms);
+        _context.stop();
+        for (std::thread& thread : _threads)
+            thread.join();
+    }
+
+private:
+    boost::asio::io_context _context;
+    std::atomic<bool> _isStopping = false;
+    std::vector<std::thread> _threads;
+};
+
+// Links that nobody signs in on, from many loopback addresses, each sending one burst of requests again as soon as the
+// answers to the last have come. The bursts are made once and the answers counted, not read: the links cost their
+// two threads little, and the server all that it does for each request.
+class RequestFlood {
+public:
+    RequestFlood(const std::string& url, const std::vector<std::string>& addresses, int linksPerAddress,
+                 const std::string& request, int burst)
+    {
+        namespace beast = boost::beast;
+        const cloud::ServerAddress server = cloud::ServerAddress::parse(url);
+        for (int round = 0; round < linksPerAddress; ++round) {
+            for (const std::string& address : addresses) {
+                // A link that the server refuses is left out, and the test counts those that it let in.
+                auto link = std::make_unique<Link>(_threads.context());
+                try {
+                    openWireLink(link->socket, server, address);
+                    _links.push_back(std::move(link));
+                } catch (const boost::system::system_error&) {
+                }
+            }
+        }
+        if (_links.empty())
+            return;
+        // What one answer takes on the wire: the server sends each whole in one frame.
+        WireLink& first = _links.front()->socket;
+        first.write(boost::asio::buffer(request));
+        beast::flat_buffer answer;
+        first.read(answer);
+        const size_t payload = answer.size();
+        _answerBytes = burst * (payload + (payload < 126 ? 2 : payload < 65536 ? 4 : 10));
+        for (int i = 0; i < burst; ++i)
+            _burst += clientFrame(request);
+        for (const auto& link : _links)
+            send(*link);
+        _threads.start();
+    }
+    ~RequestFlood() { _threads.stop(); }
+
+    size_t links() const { return _links.size(); }
+    // Bursts whose answers have all come.
+    uint64_t answeredBursts() const { return _answeredBursts; }
+
+private:
+    struct Link {
+        explicit Link(boost::asio::io_context& context) : socket(context) {}
+
+        WireLink socket;
+        std::array<char, 64 * 1024> buffer{};
+        size_t awaited = 0;
+    };
+
+    void send(Link& link)
+    {
+        if (_threads.isStopping())
+            return;
+        boost::asio::async_write(link.socket.next_layer(), boost::asio::buffer(_burst),
+                                 [this, &link](boost::system::error_code error, size_t) {
+                                     link.awaited = _answerBytes;
+                                     if (!error)
+                                         read(link);
+                                 });
+    }
+
+    void read(Link& link)
+    {
+        link.socket.next_layer().async_read_some(boost::asio::buffer(link.buffer),
+                                                 [this, &link](boost::system::error_code error, size_t bytes) {
+                                                     if (error)
+                                                         return;
+                                                     link.awaited -= std::min(bytes, link.awaited);
+                                                     if (link.awaited > 0)
+                                                         return read(link);
+                                                     ++_answeredBursts;
+                                                     send(link);
+                                                 });
+    }
+
+    FloodThreads _threads;
+    std::vector<std::unique_ptr<Link>> _links;
+    std::string _burst;
+    size_t _answerBytes = 0;
+    std::atomic<uint64_t> _answeredBursts = 0;
+};
+
+// Lets this process open as many files as it may, for the thousands of links of a flood.
+void raiseOwnFileLimit()
+{
+    if (rlimit limit{}; getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+// The addresses of `networks` /24 networks, `perNetwork` in each, below 127.`first`.
+std::vector<std::string> addressesOf(int first, int networks, int perNetwork)
+{
+    std::vector<std::string> addresses;
+    for (int network = 0; network < networks; ++network) {
+        for (int address = 1; address <= perNetwork; ++address)
+            addresses.push_back("127." + std::to_string(first) + '.' + std::to_string(network) + '.' +
+                                std::to_string(address));
+    }
+    return addresses;
+}
+
+// Thousands of links that never sign in, of a few networks or of many, flood the network threads with requests that
+// are refused at once, or with large ones that take long to decode. Each network's links together take the turns of
+// one network on each thread, so that an honest player's request from its own network is read and answered at once.
+TEST(HostileLink, FloodsOfRequestsOnManyLinksTakeTheirNetworksShareOfTheNetworkThreads)
+{
+    struct Shape {
+        const char* name;
+        int networks;
+        int addressesPerNetwork;
+        int linksPerAddress;
+        // Of the values in one request, and how many go in one burst.
+        int values;
+        int burst;
+    };
+    const Shape shapes[] = {
+        {"small requests on 3,840 links of 8 networks", 8, 8, 60, 1, 16},
+        {"small requests on 3,840 links of 40 networks", 40, 4, 24, 1, 16},
+        {"requests of 40,000 values on 256 links of 8 networks", 8, 8, 4, 40'000, 1},
+    };
+    raiseOwnFileLimit();
+    Deployment deployment(Topology::SocketOnSqlite);
+    int shapeIndex = 0;
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        ++shapeIndex;
+        // Once the links of the shape before have gone.
+        for (const auto deadline = steady_clock::now() + 10s;
+             FileSampler::openBy(deployment.server().pid()) > 100 && steady_clock::now() < deadline;)
+            std::this_thread::sleep_for(50ms);
+        const FileSampler files(deployment.server().pid());
+        firebase::Variant values;
+        for (int i = 0; i < shape.values; ++i)
+            values.mutable_map()["v" + std::to_string(i)] = i;
+        const std::string request = encode({1, Update{.stamp = {}, .base = "/users/x", .values = values}});
+        const RequestFlood flood(deployment.url(),
+                                 addressesOf(60 + shapeIndex, shape.networks, shape.addressesPerNetwork),
+                                 shape.linksPerAddress, request, shape.burst);
+        Bystanders bystanders(deployment);
+        std::this_thread::sleep_for(4s);
+        const double signIn = signInMs(deployment);
+        std::printf("%s: %zu links, %llu bursts answered; %s; a newcomer signed in within %.0f ms; the server's files "
+                    "at most %zu\n",
+                    shape.name, flood.links(), static_cast<unsigned long long>(flood.answeredBursts()),
+                    bystanders.summary().c_str(), signIn, files.peak());
+        EXPECT_EQ(flood.links(),
+                  static_cast<size_t>(shape.networks * shape.addressesPerNetwork * shape.linksPerAddress));
+        EXPECT_GT(flood.answeredBursts(), 0u);
+        EXPECT_LE(signIn, 2000);
+        EXPECT_LT(files.peak(), flood.links() + 100);
+        bystanders.expectUnhurt(250ms, kHonestMax, kServerMb);
+    }
+}
+
+// Links of a few networks keep the decoder's thread busy with large requests, each with more of them read and waiting
+// behind the one that is decoded, when the server is told to stop: it hangs up on them and ends at once, whatever
+// waits to be decoded.
+TEST(HostileLink, TheServerStopsPromptlyWhileLargeMessagesWaitToBeDecoded)
+{
+    raiseOwnFileLimit();
+    Deployment deployment(Topology::SocketOnSqlite);
+    firebase::Variant values;
+    for (int i = 0; i < 40'000; ++i)
+        values.mutable_map()["v" + std::to_string(i)] = i;
+    const std::string request = encode({1, Update{.stamp = {}, .base = "/users/x", .values = values}});
+    ASSERT_GT(request.size(), kMaxMessageBytesDecodedInTurn);
+    const RequestFlood flood(deployment.url(), addressesOf(70, 8, 4), 4, request, 3);
+    ASSERT_EQ(flood.links(), 128u);
+    std::this_thread::sleep_for(3s);
+
+    ChildProcess& server = deployment.server();
+    const pid_t pid = server.pid();
+    // Looks without reaping it, which the process's owner does.
+    siginfo_t info{};
+    const auto hasEnded = [pid, &info] {
+        info = {};
+        return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+    };
+    const auto asked = steady_clock::now();
+    kill(pid, SIGTERM);
+    while (!hasEnded() && steady_clock::now() - asked < 20s)
+        std::this_thread::sleep_for(20ms);
+    const auto took = duration_cast<milliseconds>(steady_clock::now() - asked);
+    const bool ended = hasEnded();
+    const int status = server.stop(ended ? SIGTERM : SIGKILL);
+    std::printf("%zu links flooding, %llu bursts answered; the server ended %lld ms after SIGTERM\n", flood.links(),
+                static_cast<unsigned long long>(flood.answeredBursts()), static_cast<long long>(took.count()));
+    EXPECT_TRUE(ended) << "still running 20 s after SIGTERM";
+    const std::string log = server.log();
+    EXPECT_EQ(status, 0) << "ended by " << (info.si_code == CLD_EXITED ? "exit " : "signal ") << info.si_status << "\n"
+                         << log.substr(log.size() - std::min<size_t>(log.size(), 3000));
+    // Prompt as a user would call it, under a sanitizer too: only the message under way is decoded to its end.
+    EXPECT_LT(took, 2s);
+}
+
+// The first bytes that a TLS client sends, its hello, made once by a client that goes no further.
+std::string clientHello()
+{
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    SSL* ssl = SSL_new(context);
+    BIO* in = BIO_new(BIO_s_mem());
+    BIO* out = BIO_new(BIO_s_mem());
+    SSL_set_bio(ssl, in, out);
+    SSL_set_connect_state(ssl);
+    SSL_do_handshake(ssl);
+    std::string hello(BIO_ctrl_pending(out), '\0');
+    BIO_read(out, hello.data(), static_cast<int>(hello.size()));
+    SSL_free(ssl);
+    SSL_CTX_free(context);
+    return hello;
+}
+
+// Connections from many loopback addresses that each send the same TLS hello, wait for the server's answer, which
+// holds the signature that costs it, hang up and begin again, so many at once from each address, for as long as they
+// are let; one that the server refuses waits a moment before it begins again. They connect first and send their hellos
+// together, in waves, so that the server meets them all at once. Each costs the client next to nothing.
+class HandshakeFlood {
+public:
+    HandshakeFlood(const cloud::ServerAddress& server, const std::vector<std::string>& addresses, int atOnce)
+        : _server(boost::asio::ip::make_address(server.host), static_cast<uint16_t>(std::stoi(server.port))),
+          _hello(clientHello())
+    {
+        for (const std::string& address : addresses) {
+            for (int i = 0; i < atOnce; ++i)
+                begin(boost::asio::ip::make_address(address));
+        }
+        nextWave();
+        _threads.start();
+    }
+    ~HandshakeFlood() { _threads.stop(); }
+
+    // Hellos that the server answered, and connections that it refused or closed first.
+    uint64_t answered() const { return _answered; }
+    uint64_t failed() const { return _failed; }
+
+private:
+    struct Connection {
+        explicit Connection(boost::asio::io_context& context) : socket(context) {}
+
+        boost::asio::ip::tcp::socket socket;
+        std::array<char, 16 * 1024> answer{};
+    };
+
+    void begin(const boost::asio::ip::address& from)
+    {
+        if (_threads.isStopping())
+            return;
+        auto connection = std::make_shared<Connection>(_threads.context());
+        boost::system::error_code error;
+        connection->socket.open(boost::asio::ip::tcp::v4(), error);
+        connection->socket.bind({from, 0}, error);
+        connection->socket.async_connect(_server, [this, connection, from](boost::system::error_code error) {
+            if (error)
+                return again(from);
+            const std::lock_guard lock(_mutex);
+            _connected.emplace_back(connection, from);
+        });
+    }
+
+    void nextWave()
+    {
+        if (_threads.isStopping())
+            return;
+        std::vector<std::pair<std::shared_ptr<Connection>, boost::asio::ip::address>> wave;
+        {
+            const std::lock_guard lock(_mutex);
+            wave.swap(_connected);
+        }
+        for (auto& [connection, from] : wave) {
+            boost::asio::async_write(connection->socket, boost::asio::buffer(_hello),
+                                     [this, connection, from](boost::system::error_code error, size_t) {
+                                         if (error)
+                                             return again(from);
+                                         connection->socket.async_read_some(
+                                             boost::asio::buffer(connection->answer),
+                                             [this, connection, from](boost::system::error_code error, size_t) {
+                                                 boost::system::error_code ignored;
+                                                 connection->socket.close(ignored);
+                                                 if (error)
+                                                     return again(from);
+                                                 ++_answered;
+                                                 begin(from);
+                                             });
+                                     });
+        }
+        _waves.expires_after(250ms);
+        _waves.async_wait([this](boost::system::error_code error) {
+            if (!error)
+                nextWave();
+        });
+    }
+
+    void again(const boost::asio::ip::address& from)
+    {
+        ++_failed;
+        auto pause = std::make_shared<boost::asio::steady_timer>(_threads.context(), 50ms);
+        pause->async_wait([this, pause, from](boost::system::error_code) { begin(from); });
+    }
+
+    FloodThreads _threads;
+    const boost::asio::ip::tcp::endpoint _server;
+    const std::string _hello;
+    boost::asio::steady_timer _waves{_threads.context()};
+    std::mutex _mutex;
+    std::vector<std::pair<std::shared_ptr<Connection>, boost::asio::ip::address>> _connected;
+    std::atomic<uint64_t> _answered = 0;
+    std::atomic<uint64_t> _failed = 0;
+};
+
+// TLS hellos to a server whose certificate makes every answer cost it milliseconds of a signature, from 160 addresses
+// of 40 networks, or from one network's 8 addresses. Handshakes take the network threads' turns by network, and an
+// address or a network past its share of handshakes at once has its newest refused, so that an honest newcomer of
+// another network shakes hands and signs in at once.
+TEST(HostileLink, FloodsOfTlsHandshakesTakeTheirNetworksShare)
+{
+    struct Shape {
+        const char* name;
+        int networks;
+        int addressesPerNetwork;
+        int atOnce;
+    };
+    const Shape shapes[] = {
+        {"handshakes from 40 networks", 40, 4, 16},
+        {"handshakes from one network", 1, 8, 64},
+    };
+    raiseOwnFileLimit();
+    const Deployment scratch(Topology::Embedded);
+    const auto [certificate, key] = makeLocalCertificate(scratch.folder(), "rsa:2048");
+    Deployment deployment(Topology::SocketOnSqlite, {"--tls-cert", certificate, "--tls-key", key});
+    const cloud::ServerAddress server = cloud::ServerAddress::parse(deployment.url());
+    const FileSampler files(deployment.server().pid());
+    const std::string secret = newSecret();
+    const auto signInTime = [&] {
+        const auto started = steady_clock::now();
+        TestClient newcomer(std::make_shared<cloud::SocketTransport>(
+            cloud::ServerAddress::parse("wss://localhost:" + server.port), certificate));
+        EXPECT_NO_THROW(newcomer.signIn(secret));
+        return duration<double, std::milli>(steady_clock::now() - started).count();
+    };
+    const double quiet = signInTime();
+    int shapeIndex = 0;
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        ++shapeIndex;
+        MemorySampler memory(deployment.server().pid());
+        std::vector<double> signIns;
+        uint64_t answered = 0;
+        uint64_t failed = 0;
+        {
+            const HandshakeFlood flood(server, addressesOf(70 + shapeIndex, shape.networks, shape.addressesPerNetwork),
+                                       shape.atOnce);
+            std::this_thread::sleep_for(1s);
+            for (int i = 0; i < 8; ++i) {
+                signIns.push_back(signInTime());
+                std::this_thread::sleep_for(250ms);
+            }
+            answered = flood.answered();
+            failed = flood.failed();
+        }
+        memory.stop();
+        std::ranges::sort(signIns);
+        std::printf("%s: %llu hellos answered, %llu refused or closed; an honest newcomer shook hands and signed in "
+                    "within %.0f ms "
+                    "(median %.0f ms, %.0f ms with nobody else); server peak %.0f MB; the server's files at most %zu\n",
+                    shape.name, static_cast<unsigned long long>(answered), static_cast<unsigned long long>(failed),
+                    signIns.back(), signIns[signIns.size() / 2], quiet, memory.peakMb(), files.peak());
+        EXPECT_GT(answered, 0u);
+        EXPECT_LE(signIns.back(), 2000);
+        EXPECT_LE(signIns[signIns.size() / 2], 250 * kSanitizedTimeFactor);
+        EXPECT_LT(memory.peakMb(), kServerMbOfTheWork);
+    }
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include <gmock/gmock.h>
 
 #include <cstdio>
-#include <filesystem>
+#include <deque>
+#include <map>
+#include <thread>
 
 using namespace std::chrono_literals;
 using namespace firebase::database;
@@ -97,19 +99,25 @@ TEST_F(HostileWrites, APaddedBestListEntryLeavesTheTopListSmall)
     EXPECT_EQ(top.result()->children_count(), 2u);
     EXPECT_LE(protocol::toJson(top.result()->value()).size(),
               kShown * (protocol::kMaxNickBytes + protocol::kMaxBestDataBytes + 100));
+    // The attack may be over within one of the honest player's saves; it goes on saving beside the list it left.
+    std::this_thread::sleep_for(1s);
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
 }
 
-// What the database's files take on disk.
+// What the database's data takes: its pages in use, those still in the log among them. The log's file keeps the
+// largest size it has had, which follows when its copies into the database happened to run, and is bounded apart.
 size_t databaseBytes(const Deployment& deployment)
 {
-    size_t bytes = 0;
-    for (const std::string suffix : {"", "-wal"}) {
-        std::error_code error;
-        const auto size = std::filesystem::file_size(deployment.databaseFile() + suffix, error);
-        bytes += error ? 0 : size;
-    }
-    return bytes;
+    const auto sql = service::SqlConnection::open(deployment.databaseFile());
+    int64_t pages = 0;
+    int64_t free = 0;
+    int64_t pageBytes = 0;
+    sql->begin(service::SqlConnection::Access::Read);
+    sql->run("PRAGMA page_count", {}, [&](const service::SqlRow& row) { pages = row.integer(0); });
+    sql->run("PRAGMA freelist_count", {}, [&](const service::SqlRow& row) { free = row.integer(0); });
+    sql->run("PRAGMA page_size", {}, [&](const service::SqlRow& row) { pageBytes = row.integer(0); });
+    sql->commit();
+    return static_cast<size_t>((pages - free) * pageBytes);
 }
 
 std::string twoDigits(int number)
@@ -250,6 +258,377 @@ TEST_F(HostileWrites, AnAccountKeepsTheReceiptsOfItsNewestWritersOnly)
              [&](const service::SqlRow& row) { receipts = row.integer(0); });
     sql->commit();
     EXPECT_EQ(receipts, protocol::kMaxReceiptsPerAccount);
+}
+
+// Many free accounts of one address, then of another address of the same network, then of a third, each write five
+// new log entries, spread over every server of one database. The accounts of an address stop together at so many
+// accounts' quotas, those of a network at its share of addresses, though each account stays within its own; an
+// account of another network writes as ever.
+class OutsideBytesOfManyAccounts : public testing::TestWithParam<Topology> {};
+
+INSTANTIATE_TEST_SUITE_P(, OutsideBytesOfManyAccounts,
+                         testing::Values(Topology::SocketOnSqlite, Topology::TwoServersOnPostgres),
+                         [](const auto& info) { return nameOf(info.param); });
+
+TEST_P(OutsideBytesOfManyAccounts, StopAtTheShareOfTheirAddressAndOfTheirNetwork)
+{
+    constexpr int64_t kQuota = 20'000;
+    constexpr int kAccounts = 14;
+    constexpr int kWritesEach = 3;
+    constexpr int kEntries = 5;
+    constexpr size_t kText = 1'000;
+    constexpr int64_t kAddressShare = kQuota * static_cast<int64_t>(protocol::kOutsideQuotasPerAddress);
+    Deployment deployment(GetParam(), {"--outside-quota", std::to_string(kQuota), "--addresses-per-network", "2"});
+    const size_t servers = GetParam() == Topology::TwoServersOnPostgres ? 2 : 1;
+
+    // Makes the accounts of an address, and answers the bytes that their writes were let add and the last refusal.
+    const auto fill = [&](const std::string& address, int accounts) {
+        std::vector<std::unique_ptr<Attacker>> attackers;
+        for (size_t server = 0; server < servers; ++server)
+            attackers.push_back(std::make_unique<Attacker>(deployment.url(server), address));
+        int64_t added = 0;
+        std::string refusal;
+        for (int account = 0; account < accounts; ++account) {
+            Attacker& attacker = *attackers[account % servers];
+            const size_t link = attacker.open().value();
+            attacker.send(link, {1, protocol::SignInWithDevice{protocol::randomDigits(protocol::kSecretLength)}});
+            const auto signedIn = attacker.answer(link);
+            if (!signedIn || signedIn->error != 0) {
+                ADD_FAILURE() << "no account from " << address;
+                break;
+            }
+            const std::string base = "/server/log/shop/" + signedIn->value.child("uid").text();
+            for (int write = 0; write < kWritesEach; ++write) {
+                Variant values;
+                int64_t bytes = 0;
+                for (int entry = 0; entry < kEntries; ++entry) {
+                    const std::string key = "2601" + twoDigits(write + 1) + "_1200" + twoDigits(entry);
+                    values.mutable_map()[key] = std::string(kText, 'l');
+                    bytes += static_cast<int64_t>(base.size() + 1 + key.size() + kText);
+                }
+                attacker.send(link, {2 + static_cast<uint64_t>(write),
+                                     protocol::Update{{"c" + std::to_string(account), write + 1}, base, values}});
+                const auto written = attacker.answer(link);
+                if (written && written->error == 0)
+                    added += bytes;
+                else if (written && written->error == kErrorTooLarge)
+                    refusal = written->message;
+                else
+                    ADD_FAILURE() << "a write from " << address << " failed otherwise";
+            }
+        }
+        return std::pair{added, refusal};
+    };
+    // What one write adds, within a few bytes: what the quotas may leave unused.
+    constexpr int64_t kWrite = kEntries * (kText + 64);
+
+    const auto [first, firstRefusal] = fill("127.0.23.1", kAccounts);
+    EXPECT_LE(first, kAddressShare);
+    EXPECT_GT(first, kAddressShare - kWrite);
+    EXPECT_THAT(firstRefusal, HasSubstr("the accounts of this address would hold"));
+    EXPECT_THAT(firstRefusal, HasSubstr("past their quota of " + std::to_string(kAddressShare) + " bytes"));
+
+    // The figures hold over the servers' restarts, and a server that has the store to itself keeps one row of each
+    // however often it starts.
+    const auto [secondBefore, secondRefusalBefore] = fill("127.0.23.2", kAccounts / 2);
+    for (size_t server = 0; server < servers; ++server)
+        deployment.restartServer(server);
+    const auto [secondAfter, secondRefusal] = fill("127.0.23.2", kAccounts - kAccounts / 2);
+    const int64_t second = secondBefore + secondAfter;
+    EXPECT_LE(second, kAddressShare);
+    EXPECT_GT(second, kAddressShare - kWrite);
+    if (GetParam() == Topology::SocketOnSqlite) {
+        const auto sql = service::SqlConnection::open(deployment.databaseFile());
+        sql->begin(service::SqlConnection::Access::Read);
+        for (const std::string source : {"127.0.23.2", "127.0.23.0/24"}) {
+            int64_t rows = 0;
+            sql->run("SELECT count(*) FROM outside_source_usage WHERE source = $1", {source},
+                     [&](const service::SqlRow& row) { rows = row.integer(0); });
+            EXPECT_EQ(rows, 1) << source;
+        }
+        sql->commit();
+    }
+    Bystanders bystanders(deployment);
+    const auto [third, thirdRefusal] = fill("127.0.23.3", kAccounts);
+    EXPECT_LE(first + second + third, 2 * kAddressShare);
+    EXPECT_THAT(thirdRefusal, HasSubstr("the accounts of this network would hold"));
+
+    // An account of another network is untouched, and so are the players who only save.
+    const auto [elsewhere, elsewhereRefusal] = fill("127.0.24.1", 1);
+    EXPECT_GE(elsewhere, kWritesEach * kEntries * static_cast<int64_t>(kText));
+    EXPECT_EQ(elsewhereRefusal, "");
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
+}
+
+// Accounts made one after another from one address, each writing into its own record through the servers in turn.
+class RecordWriters {
+public:
+    struct Account {
+        // Its links, one on each server where it signed in on every one.
+        std::vector<std::pair<Attacker*, size_t>> links;
+        std::string home;
+        int64_t serial = 0;
+    };
+
+    RecordWriters(const Deployment& deployment, size_t servers, const std::string& address) : _address(address)
+    {
+        for (size_t server = 0; server < servers; ++server)
+            _attackers.push_back(std::make_unique<Attacker>(deployment.url(server), address));
+    }
+
+    // A new account, signed in on the next server, or on every one with the first of them next.
+    Account& add(bool onEveryServer = false)
+    {
+        const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+        Account& account = _accounts.emplace_back(Account{{}, "/users/" + protocol::deviceUserId(secret)});
+        for (size_t server = 0; server < (onEveryServer ? _attackers.size() : 1); ++server) {
+            Attacker& attacker = *_attackers[(_accounts.size() - 1 + server) % _attackers.size()];
+            const size_t link = attacker.open().value();
+            if (attacker.signIn(link, secret) != 0)
+                throw std::runtime_error("no account from " + _address);
+            account.links.emplace_back(&attacker, link);
+        }
+        return account;
+    }
+
+    Account& operator[](size_t account) { return _accounts.at(account); }
+
+    // Answers the write's error, and keeps the message of one that was refused as too large.
+    int update(Account& account, const std::string& base, Variant values, size_t through = 0)
+    {
+        ++account.serial;
+        const auto [attacker, link] = account.links.at(through % account.links.size());
+        attacker->send(link, {static_cast<uint64_t>(account.serial),
+                              protocol::Update{{"filler", account.serial}, base, std::move(values)}});
+        const auto answer = attacker->answer(link);
+        if (!answer)
+            return -1;
+        if (answer->error == kErrorTooLarge)
+            refusal = answer->message;
+        return answer->error;
+    }
+
+    std::string refusal;
+
+private:
+    std::string _address;
+    std::vector<std::unique_ptr<Attacker>> _attackers;
+    std::deque<Account> _accounts;
+};
+
+// Many free accounts of one address, then of two more addresses of the same network, each filling its own record as
+// far as its quota lets it, spread over every server of one database. The accounts of an address stop together at so
+// many accounts' record quotas, and those of a network at its share of addresses, though each account stays within
+// its own: an account that rewrites what it holds costs its address nothing more, and one that removes it gives it
+// back, over restarts too. An account of another network fills its record as ever.
+class RecordBytesOfManyAccounts : public testing::TestWithParam<Topology> {};
+
+INSTANTIATE_TEST_SUITE_P(, RecordBytesOfManyAccounts,
+                         testing::Values(Topology::SocketOnSqlite, Topology::TwoServersOnPostgres),
+                         [](const auto& info) { return nameOf(info.param); });
+
+TEST_P(RecordBytesOfManyAccounts, StopAtTheShareOfTheirAddressAndOfTheirNetwork)
+{
+    constexpr int64_t kQuota = 20'000;
+    constexpr int kAccounts = 12;
+    constexpr int kMostWrites = 6;
+    constexpr int kEntries = 4;
+    constexpr size_t kText = 1'000;
+    constexpr int64_t kAddressShare = kQuota * static_cast<int64_t>(protocol::kRecordQuotasPerAddress);
+    // Room outside the record for no log entry at all.
+    constexpr int64_t kOutsideQuota = 500;
+    Deployment deployment(GetParam(), {"--record-quota", std::to_string(kQuota), "--outside-quota",
+                                       std::to_string(kOutsideQuota), "--addresses-per-network", "2"});
+    const size_t servers = GetParam() == Topology::TwoServersOnPostgres ? 2 : 1;
+    Bystanders bystanders(deployment);
+
+    // A write of the account's, and the bytes that it puts into the record.
+    const auto pile = [&](const RecordWriters::Account& account, int write) {
+        Variant values;
+        int64_t bytes = 0;
+        for (int entry = 0; entry < kEntries; ++entry) {
+            const std::string key = "w" + std::to_string(write) + "e" + std::to_string(entry);
+            values.mutable_map()[key] = std::string(kText, 'r');
+            bytes += static_cast<int64_t>(account.home.size() + std::string_view("/pile/").size() + key.size() + kText);
+        }
+        return std::pair{std::move(values), bytes};
+    };
+    // Each new account writes until it is refused, and the bytes that the accounts were let add are answered.
+    const auto fill = [&](RecordWriters& writers, int accounts) {
+        int64_t added = 0;
+        for (int number = 0; number < accounts; ++number) {
+            RecordWriters::Account& account = writers.add();
+            for (int write = 0; write < kMostWrites; ++write) {
+                auto [values, bytes] = pile(account, write);
+                const int error = writers.update(account, account.home + "/pile", std::move(values));
+                EXPECT_TRUE(error == 0 || error == kErrorTooLarge) << error;
+                if (error != 0)
+                    break;
+                added += bytes;
+            }
+        }
+        return added;
+    };
+    // What one write adds, within a few bytes: what the quotas may leave unused.
+    constexpr int64_t kWrite = kEntries * (kText + 64);
+    const std::string addressRefusal = "past the record quota of this address, " + std::to_string(kAddressShare);
+    const std::string networkRefusal = "past the record quota of this network, " + std::to_string(2 * kAddressShare);
+
+    RecordWriters first(deployment, servers, "127.0.23.1");
+    // Writes into the record that the outside quota refuses, for the log entry beside them, count nothing.
+    RecordWriters::Account& mixer = first.add();
+    for (int write = 0; write < 40; ++write) {
+        const std::string uid = mixer.home.substr(std::string_view("/users/").size());
+        const Variant values = Variant::Map{
+            {"users/" + uid + "/mixed/k" + std::to_string(write), std::string(kText, 'm')},
+            {"server/log/shop/" + uid + "/2601" + twoDigits(write % 28 + 1) + "_120000", std::string(kText, 'l')}};
+        EXPECT_EQ(first.update(mixer, "", values), kErrorTooLarge);
+    }
+    EXPECT_THAT(first.refusal, HasSubstr("outside its own record"));
+    const int64_t firstAdded = fill(first, kAccounts);
+    EXPECT_LE(firstAdded, kAddressShare);
+    EXPECT_GT(firstAdded, kAddressShare - kWrite);
+    EXPECT_THAT(first.refusal, HasSubstr(addressRefusal));
+    // The first account that filled its record writes again what it holds, which takes no more room; then it removes
+    // all four writes of it, which leaves room for three more of another account of its address.
+    EXPECT_EQ(first.update(first[1], first[1].home + "/pile", pile(first[1], 0).first), 0);
+    EXPECT_EQ(first.update(first[1], first[1].home, Variant::Map{{"pile", Variant()}}), 0);
+    RecordWriters::Account& later = first.add();
+    for (int write = 0; write < 3; ++write)
+        EXPECT_EQ(first.update(later, later.home + "/pile", pile(later, write).first), 0) << "write " << write;
+
+    RecordWriters second(deployment, servers, "127.0.23.2");
+    const int64_t secondAdded = fill(second, kAccounts);
+    EXPECT_LE(secondAdded, kAddressShare);
+    EXPECT_GT(secondAdded, kAddressShare - kWrite);
+    RecordWriters third(deployment, servers, "127.0.23.3");
+    const int64_t thirdAdded = fill(third, kAccounts);
+    EXPECT_LT(thirdAdded, 2 * kWrite);
+    EXPECT_THAT(third.refusal, HasSubstr(networkRefusal));
+
+    // An account of another network is untouched, and so are the players who only save.
+    RecordWriters elsewhere(deployment, servers, "127.0.24.1");
+    EXPECT_GT(fill(elsewhere, 1), kQuota - kWrite);
+    EXPECT_THAT(elsewhere.refusal, HasSubstr("past its quota of " + std::to_string(kQuota) + " bytes"));
+    std::printf("the records took %lld, %lld and %lld bytes from the three addresses\n",
+                static_cast<long long>(firstAdded), static_cast<long long>(secondAdded),
+                static_cast<long long>(thirdAdded));
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
+
+    // What the accounts of the network hold is counted in the database, and servers that start again find it.
+    for (size_t server = 0; server < servers; ++server)
+        deployment.restartServer(server);
+    RecordWriters restarted(deployment, servers, "127.0.23.1");
+    EXPECT_LT(fill(restarted, 2), kWrite);
+    EXPECT_THAT(restarted.refusal, HasSubstr(networkRefusal));
+}
+
+// How the accounts of a shape fill their records.
+enum class Filling {
+    // With new values, each at a path of its own.
+    NewValues,
+    // With values that each grow large through one server, shrink through the other and grow again through the first,
+    // which did not write what it replaces then.
+    RegrownThroughTheOtherServer,
+};
+
+struct RecordShape {
+    const char* name;
+    Filling filling;
+    // The addresses of one network, one after the other, whose accounts fill their records.
+    int addresses;
+    // The quota that the last of them is refused by.
+    const char* refusedBy;
+};
+
+constexpr RecordShape kRecordShapes[] = {
+    {"NewValuesOfAnAddress", Filling::NewValues, 1, "address"},
+    {"NewValuesOfANetwork", Filling::NewValues, 3, "network"},
+    {"RegrownValuesOfAnAddress", Filling::RegrownThroughTheOtherServer, 1, "address"},
+    {"RegrownValuesOfANetwork", Filling::RegrownThroughTheOtherServer, 3, "network"},
+};
+
+void PrintTo(const RecordShape& shape, std::ostream* out)
+{
+    *out << shape.name;
+}
+
+class RecordBytesOfShapes : public testing::TestWithParam<std::tuple<Topology, RecordShape>> {};
+
+INSTANTIATE_TEST_SUITE_P(RecordBytesOfManyAccounts, RecordBytesOfShapes,
+                         testing::Combine(testing::Values(Topology::SocketOnSqlite, Topology::TwoServersOnPostgres),
+                                          testing::ValuesIn(kRecordShapes)),
+                         [](const auto& info) {
+                             return nameOf(std::get<0>(info.param)) + std::get<1>(info.param).name;
+                         });
+
+// The accounts of an address, made one after another and each filling its record until refused, hold no more than the
+// address's share together, whichever server wrote what their writes replace; and those of a network no more than its
+// share. What they hold is followed here write by write, from the writes that were let through.
+TEST_P(RecordBytesOfShapes, StopAtTheirShare)
+{
+    constexpr int64_t kQuota = 20'000;
+    constexpr int kMostAccounts = 12;
+    constexpr int kMostValues = 40;
+    constexpr size_t kLarge = 3'000;
+    constexpr size_t kSmall = 10;
+    constexpr int64_t kAddressShare = kQuota * static_cast<int64_t>(protocol::kRecordQuotasPerAddress);
+    constexpr int64_t kNetworkShare = 2 * kAddressShare;
+    // What one value may hold, path included.
+    constexpr int64_t kValue = kLarge + 64;
+    const auto [topology, shape] = GetParam();
+    Deployment deployment(topology, {"--record-quota", std::to_string(kQuota), "--addresses-per-network", "2"});
+    const size_t servers = topology == Topology::TwoServersOnPostgres ? 2 : 1;
+    Bystanders bystanders(deployment);
+
+    const bool isRegrown = shape.filling == Filling::RegrownThroughTheOtherServer;
+    int64_t networkHeld = 0;
+    std::string refusal;
+    for (int address = 0; address < shape.addresses; ++address) {
+        RecordWriters writers(deployment, servers, "127.0.25." + std::to_string(address + 1));
+        int64_t addressHeld = 0;
+        for (int number = 0; number < kMostAccounts; ++number) {
+            RecordWriters::Account& account = writers.add(isRegrown);
+            int64_t held = 0;
+            // Writes the value through the link, and answers whether it was let through.
+            std::map<std::string, int64_t> values;
+            const auto write = [&](const std::string& key, size_t size, size_t through) {
+                const int error = writers.update(account, account.home + "/pile",
+                                                 Variant::Map{{key, std::string(size, 'r')}}, through);
+                EXPECT_TRUE(error == 0 || error == kErrorTooLarge) << error;
+                if (error != 0)
+                    return false;
+                const auto bytes =
+                    static_cast<int64_t>(account.home.size() + std::string_view("/pile/").size() + key.size() + size);
+                held += bytes - std::exchange(values[key], bytes);
+                return true;
+            };
+            for (int value = 0; value < kMostValues; ++value) {
+                const std::string key = "v" + std::to_string(value);
+                if (!write(key, kLarge, 0) || (isRegrown && (!write(key, kSmall, 1) || !write(key, kLarge, 0))))
+                    break;
+            }
+            EXPECT_LE(held, kQuota) << account.home;
+            addressHeld += held;
+            // An account that was let write nothing shows that the address or network has no room left.
+            if (held == 0)
+                break;
+        }
+        refusal = writers.refusal;
+        EXPECT_LE(addressHeld, kAddressShare) << "address " << address;
+        networkHeld += addressHeld;
+        std::printf("the accounts of address %d hold %lld bytes\n", address, static_cast<long long>(addressHeld));
+        // The first addresses of a network take their own shares whole.
+        if (address + 1 < shape.addresses || shape.addresses == 1)
+            EXPECT_GT(addressHeld, kAddressShare - kValue) << "address " << address;
+    }
+    EXPECT_LE(networkHeld, kNetworkShare);
+    if (shape.addresses > 1)
+        EXPECT_GT(networkHeld, kNetworkShare - 2 * kValue);
+    EXPECT_THAT(refusal, HasSubstr(std::string("past the record quota of this ") + shape.refusedBy + ", " +
+                                   std::to_string(std::string_view(shape.refusedBy) == "address" ? kAddressShare
+                                                                                                 : kNetworkShare)));
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
 }
 
 } // namespace

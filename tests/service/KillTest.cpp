@@ -1,13 +1,16 @@
+#include "platform/protocol/Secrets.h"
 #include "service/Service.h"
 #include "service/support/Deployment.h"
 #include "service/support/TestClient.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <random>
+#include <thread>
 
 using namespace std::chrono_literals;
 using firebase::kFutureStatusComplete;
@@ -123,6 +126,81 @@ TEST(ServerKills, NoAcknowledgedWriteIsLostAndNoCounterMovesTwice)
         EXPECT_EQ(me.get(writer.counterPath(counter)), std::to_string(writer.sentCounts[counter]));
     EXPECT_EQ(me.get(writer.recordPath(writer.sentRecords - 1)), std::to_string(writer.sentRecords - 1));
     std::printf("%d kills, %d records and raises\n", kills, writer.sentRecords);
+}
+
+// PostgreSQL goes away at random moments while writes are in flight through both servers, and comes back, while the
+// client goes on writing. The servers wait it out; in the end every acknowledged record is there, and each counter has
+// moved exactly once for each raise.
+TEST(PostgresOutages, NoWriteIsLostAndNoCounterMovesTwice)
+{
+    const int outages = killCount(5);
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    TestClient first(deployment.transport());
+    TestClient second(deployment.transport());
+    const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+    first.signIn(secret);
+    second.signIn(secret);
+    Writer writers[] = {Writer(first), Writer(second)};
+    std::mt19937 random(11);
+
+    const auto keepWriting = [&] {
+        for (Writer& writer : writers)
+            writer.keepWriting();
+        second.runUntil([] { return true; });
+    };
+    std::atomic<int> outagesDone = 0;
+    std::thread outagesThread([&] {
+        for (int outage = 0; outage < outages; ++outage) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50 + random() % 150));
+            deployment.stopPostgres();
+            deployment.startPostgres();
+            ++outagesDone;
+        }
+    });
+    first.runUntil([&] { return keepWriting(), outagesDone == outages; });
+    outagesThread.join();
+    // A program lives only as long as the thread that started it, so the last start is this thread's.
+    deployment.stopPostgres();
+    deployment.startPostgres();
+
+    // Both raise the same counters, and set the same records to the same numbers.
+    for (Writer& writer : writers)
+        writer.finish();
+    for (int counter = 0; counter < kCounters; ++counter)
+        EXPECT_EQ(first.get(writers[0].counterPath(counter)),
+                  std::to_string(writers[0].sentCounts[counter] + writers[1].sentCounts[counter]));
+    for (const Writer& writer : writers) {
+        for (int number = 0; number < writer.acknowledgedRecords; ++number)
+            ASSERT_NE(first.get(writer.recordPath(number)), "null") << "record " << number;
+    }
+}
+
+// While PostgreSQL is away, a sign-in fails as it would were the server out of reach, at once, and a player who was
+// signed in comes back with the token once it is back. Both then work.
+TEST(PostgresOutages, SignInsWaitTheOutageOut)
+{
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    TestClient returning(deployment.transport());
+    returning.signIn();
+    TestClient newcomer(deployment.transportTo(0));
+
+    deployment.stopPostgres();
+    const auto signIn = [&] {
+        return newcomer.await(newcomer.app.auth().SignInWithCredential(
+            firebase::auth::PlayGamesAuthProvider::GetCredential(protocol::randomDigits(protocol::kSecretLength))));
+    };
+    EXPECT_EQ(signIn(), firebase::auth::kAuthErrorNetworkRequestFailed);
+    returning.app.connection().setNetworkUp(false);
+    returning.app.connection().setNetworkUp(true);
+    const auto saved = returning.at(returning.home() + "/gold").SetValue(Variant(int64_t{5}));
+    // Long enough to try to come back more than once.
+    const auto comeBackUntil = std::chrono::steady_clock::now() + 300ms;
+    returning.runUntil([&] { return std::chrono::steady_clock::now() >= comeBackUntil; });
+    deployment.startPostgres();
+
+    EXPECT_EQ(returning.await(saved), 0);
+    EXPECT_EQ(returning.get(returning.home() + "/gold"), "5");
+    EXPECT_EQ(signIn(), 0);
 }
 
 } // namespace

@@ -1,11 +1,16 @@
 #include "platform/cloud/SocketTransport.h"
+#include "platform/protocol/Json.h"
 #include "platform/protocol/Limits.h"
+#include "platform/protocol/Secrets.h"
 #include "platform/protocol/WebSocketChannel.h"
 #include "service/Service.h"
 #include "service/support/Deployment.h"
 #include "service/support/TestClient.h"
+#include "service/support/WireLink.h"
+#include "support/processes/LocalCertificate.h"
 
 #include <gmock/gmock.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <csignal>
@@ -168,14 +173,8 @@ TEST(Server, CutsOffALinkThatDoesNotReadWhatItAskedFor)
 
     const cloud::ServerAddress address = cloud::ServerAddress::parse(deployment.url());
     boost::asio::io_context context;
-    beast::websocket::stream<boost::asio::ip::tcp::socket> socket(context);
-    boost::asio::connect(socket.next_layer(),
-                         boost::asio::ip::tcp::resolver(context).resolve(address.host, address.port));
-    socket.set_option(beast::websocket::stream_base::decorator([](beast::websocket::request_type& request) {
-        request.set(beast::http::field::sec_websocket_protocol, protocol::kSubprotocol);
-    }));
-    socket.handshake(address.authority(), "/");
-    socket.binary(true);
+    WireLink socket(context);
+    openWireLink(socket, address);
     socket.write(boost::asio::buffer(protocol::encode({1, protocol::SignInWithDevice{std::string(64, '1')}})));
     beast::flat_buffer answer;
     socket.read(answer);
@@ -190,15 +189,76 @@ TEST(Server, CutsOffALinkThatDoesNotReadWhatItAskedFor)
     EXPECT_EQ(boss.get("/server/common/large/t0").size(), 200'002u);
 }
 
+// A link's requests are handled in the order in which they came, the large ones that are decoded apart from the small
+// ones among them: of two writes to one place, sent one after the other before the first answer comes, the second
+// stays.
+TEST(Server, HandlesALinksRequestsInTheirOrderWhateverTheirSizes)
+{
+    Deployment deployment(Topology::SocketOnSqlite);
+    boost::asio::io_context context;
+    WireLink socket(context);
+    openWireLink(socket, cloud::ServerAddress::parse(deployment.url()));
+    // An answer that never comes fails the test rather than holding it.
+    const timeval patience{.tv_sec = 20, .tv_usec = 0};
+    setsockopt(socket.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    const std::string secret(protocol::kSecretLength, '2');
+    socket.write(boost::asio::buffer(protocol::encode({1, protocol::SignInWithDevice{secret}})));
+    boost::beast::flat_buffer buffer;
+    socket.read(buffer);
+    const std::string home = "/users/" + protocol::deviceUserId(secret);
+
+    // Messages of many values take longest to decode; a text only just past the bound, and one below it.
+    const auto manyValues = [](int count) {
+        Variant values;
+        for (int i = 0; i < count; ++i)
+            values.mutable_map()["v" + std::to_string(i)] = i;
+        return values;
+    };
+    const std::string pastBound(protocol::kMaxMessageBytesDecodedInTurn, 'c');
+    const std::string belowBound(protocol::kMaxMessageBytesDecodedInTurn / 2, 'e');
+    const std::pair<Variant, Variant> pairs[] = {
+        {manyValues(10'000), "small"}, {manyValues(2'000), belowBound}, {pastBound, "small"},
+        {belowBound, "small"},         {manyValues(10'000), pastBound}, {"small", manyValues(2'000)},
+    };
+    constexpr int kRounds = 3;
+    uint64_t id = 1;
+    for (int round = 0; round < kRounds; ++round) {
+        for (size_t pair = 0; pair < std::size(pairs); ++pair) {
+            const std::string key = "note" + std::to_string(round) + "_" + std::to_string(pair);
+            for (const Variant* value : {&pairs[pair].first, &pairs[pair].second}) {
+                ++id;
+                const protocol::Update write{
+                    .stamp = {"order", static_cast<int64_t>(id)}, .base = home, .values = Variant::Map{{key, *value}}};
+                socket.write(boost::asio::buffer(protocol::encode({id, write})));
+            }
+        }
+    }
+    std::map<uint64_t, protocol::Answer> answers;
+    while (answers.size() < id - 1) {
+        buffer.clear();
+        socket.read(buffer);
+        const protocol::Reply reply =
+            protocol::decodeReply({static_cast<const char*>(buffer.data().data()), buffer.size()});
+        if (const auto* answer = std::get_if<protocol::Answer>(&reply.body))
+            answers[answer->id] = *answer;
+    }
+    for (const auto& [written, answer] : answers)
+        EXPECT_EQ(answer.error, 0) << "write " << written << ": " << answer.message;
+
+    TestClient me(deployment.transport());
+    me.signIn(secret);
+    for (int round = 0; round < kRounds; ++round) {
+        for (size_t pair = 0; pair < std::size(pairs); ++pair) {
+            const std::string key = "note" + std::to_string(round) + "_" + std::to_string(pair);
+            EXPECT_EQ(me.get(home + "/" + key), protocol::toJson(pairs[pair].second)) << key;
+        }
+    }
+}
+
 TEST(Server, TheClientAcceptsOnlyATrustedCertificateForItsHost)
 {
     const Deployment scratch(Topology::Embedded);
-    const std::string certificate = scratch.folder() + "/certificate.pem";
-    const std::string key = scratch.folder() + "/key.pem";
-    ChildProcess openssl({"openssl", "req", "-x509", "-newkey", "ed25519", "-nodes", "-subj", "/CN=test", "-addext",
-                          "subjectAltName=DNS:localhost", "-keyout", key, "-out", certificate},
-                         scratch.folder() + "/openssl.log");
-    ASSERT_EQ(openssl.wait(), 0) << openssl.log();
+    const auto [certificate, key] = makeLocalCertificate(scratch.folder());
 
     Deployment deployment(Topology::SocketOnSqlite, {"--tls-cert", certificate, "--tls-key", key});
     const std::string port = cloud::ServerAddress::parse(deployment.url()).port;

@@ -1,17 +1,32 @@
+#include "service/store/Store.h"
 #include "platform/cloud/PrivateFile.h"
+#include "platform/protocol/Limits.h"
 #include "service/EmbeddedTransport.h"
 #include "service/Service.h"
+#include "service/database/RecordQuota.h"
+#include "service/store/Change.h"
 #include "service/store/SqlConnection.h"
 #include "service/store/StoreWorker.h"
+#include "service/support/Bystander.h"
 #include "service/support/Deployment.h"
 #include "service/support/TestClient.h"
+#include "support/processes/PostgresCluster.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <future>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 using service::Service;
 
@@ -86,12 +101,20 @@ TEST_F(Store, EachRollbackIsToldBeforeTheJobsRunAgain)
     std::vector<std::string> seen;
     worker.onRollback([&] { seen.emplace_back("rollback"); });
 
+    // The store's thread is held in another owner's job until both of these are queued, so that they are taken in
+    // one batch: that owner's wait costs them nothing, and neither is taken before the other is posted.
     std::promise<void> gate;
+    std::promise<void> held;
     std::promise<void> failed;
-    worker.post({Access::Write, [future = gate.get_future().share()](service::Store&) {
+    worker.post({Access::Write,
+                 [&held, future = gate.get_future().share()](service::Store&) {
+                     held.set_value();
                      future.wait();
                      return service::StoreWorker::AfterCommit();
-                 }});
+                 },
+                 {},
+                 "another account"});
+    held.get_future().wait();
     worker.post({Access::Write, [&](service::Store&) {
                      seen.emplace_back("write");
                      return service::StoreWorker::AfterCommit();
@@ -103,6 +126,1374 @@ TEST_F(Store, EachRollbackIsToldBeforeTheJobsRunAgain)
     gate.set_value();
     failed.get_future().wait();
     EXPECT_EQ(seen, (std::vector<std::string>{"write", "rollback", "write", "rollback"}));
+}
+
+// A value of so many children, each a number, under one node.
+firebase::Variant children(int count, const std::string& prefix)
+{
+    firebase::Variant value;
+    for (int child = 0; child < count; ++child)
+        value.mutable_map()[prefix + std::to_string(child)] = int64_t{child};
+    return value;
+}
+
+// Children of texts large enough that what a write in slices keeps of 2,000 of them, and its changes, take several
+// parts each.
+firebase::Variant textsOf(int count, const std::string& prefix)
+{
+    firebase::Variant value;
+    for (int child = 0; child < count; ++child)
+        value.mutable_map()[prefix + std::to_string(child)] = std::string(300, static_cast<char>('a' + child % 26));
+    return value;
+}
+
+// A write of many rows takes turns with the others' jobs, a slice at a time, and is answered once it is whole. Until
+// then its owner's later jobs wait, and so does whatever reads within it: nobody sees it in part.
+TEST_F(Store, ALargeWriteTakesTurnsWithOthersAndIsSeenOnlyWhole)
+{
+    using Access = service::SqlConnection::Access;
+    using AfterCommit = service::StoreWorker::AfterCommit;
+    constexpr int kChildren = 20 * static_cast<int>(protocol::kMaxRowsInTurn);
+    service::Environment environment;
+    environment.log = [](auto, const std::string&) {};
+    service::StoreWorker worker(file, environment);
+    std::mutex mutex;
+    std::vector<std::string> told;
+    const auto tell = [&](std::string what) {
+        const std::lock_guard lock(mutex);
+        told.push_back(std::move(what));
+    };
+    const auto childrenOf = [](service::Store& store, const std::string& path) {
+        const firebase::Variant value = store.tree().read(path);
+        return value.is_map() ? value.map().size() : 0;
+    };
+
+    std::promise<void> begun;
+    const service::Change large = service::makeChange("/users/big/pile", children(kChildren, "c"));
+    worker.post({.access = Access::Write,
+                 .run = [&](service::Store& store) -> AfterCommit {
+                     store.tree().apply({&large, 1});
+                     begun.set_value();
+                     return [&] { tell("the large write"); };
+                 },
+                 .owner = "big",
+                 .claims = {"/users/big"},
+                 .rows = kChildren});
+    begun.get_future().wait();
+    std::promise<void> done;
+    const service::Change small = service::makeChange("/users/small/gold", int64_t{1});
+    worker.post({.access = Access::Write,
+                 .run = [&](service::Store& store) -> AfterCommit {
+                     store.tree().apply({&small, 1});
+                     return [&] { tell("another's save"); };
+                 },
+                 .owner = "small",
+                 .claims = {"/users/small"}});
+    const auto reader = [&](const char* name, int* seen) {
+        return [&, name, seen](service::Store& store) -> AfterCommit {
+            *seen = static_cast<int>(childrenOf(store, "/users/big/pile"));
+            return [&, name] { tell(name); };
+        };
+    };
+    int seenByOwner = -1;
+    int seenByOther = -1;
+    worker.post({.access = Access::Read,
+                 .run = reader("an operator's read", &seenByOther),
+                 .owner = "operator",
+                 .claims = {"/users"}});
+    worker.post({.access = Access::Read, .run = reader("the owner's next read", &seenByOwner), .owner = "big"});
+    worker.post({.access = Access::Read,
+                 .run = [&](service::Store&) -> AfterCommit { return [&] { done.set_value(); }; },
+                 .owner = "big"});
+    ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    worker.stop();
+
+    ASSERT_EQ(told.size(), 4u);
+    EXPECT_EQ(told[0], "another's save");
+    EXPECT_EQ(told[1], "the large write");
+    EXPECT_EQ(seenByOther, kChildren);
+    EXPECT_EQ(seenByOwner, kChildren);
+}
+
+// Writes in slices of several networks at once: a batch holds one slice at most, so a save that shares a batch with
+// them waits for one. What the slices have made is counted by a save, and again by the next save, which the first
+// posts from its own turn and so runs first in the batch after it.
+TEST_F(Store, ASaveWaitsForOneSliceHoweverManyNetworksWriteInSlices)
+{
+    using Access = service::SqlConnection::Access;
+    using AfterCommit = service::StoreWorker::AfterCommit;
+    constexpr int kWriters = 4;
+    constexpr int kChildren = 20 * static_cast<int>(protocol::kMaxRowsInTurn);
+    service::Environment environment;
+    environment.log = [](auto, const std::string&) {};
+    service::StoreWorker worker(file, environment);
+
+    std::vector<service::Change> piles;
+    std::vector<std::string> pilePaths;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        pilePaths.push_back("/users/w" + std::to_string(writer) + "/pile");
+        piles.push_back(service::makeChange(pilePaths.back(), children(kChildren, "c")));
+    }
+    std::atomic<int> begun = 0;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        const std::string network = "10.0." + std::to_string(writer);
+        worker.post({.access = Access::Write,
+                     .run = [&, writer](service::Store& store) -> AfterCommit {
+                         store.tree().apply({&piles[writer], 1});
+                         ++begun;
+                         return {};
+                     },
+                     .owner = "w" + std::to_string(writer),
+                     .claims = {"/users/w" + std::to_string(writer)},
+                     .address = network + ".1",
+                     .network = network,
+                     .rows = kChildren});
+    }
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         begun < kWriters && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(begun, kWriters);
+
+    const auto rowsMade = [&](service::Store& store) {
+        const std::vector<std::string_view> paths(pilePaths.begin(), pilePaths.end());
+        return store.tree().rowsBelow(paths);
+    };
+    const auto saveOf = [&](const std::string& owner, const std::function<void(service::Store&)>& besides) {
+        return service::StoreWorker::Job{.access = Access::Write,
+                                         .run = [&, owner, besides](service::Store& store) -> AfterCommit {
+                                             const service::Change gold =
+                                                 service::makeChange("/users/" + owner + "/gold", int64_t{1});
+                                             store.tree().apply({&gold, 1});
+                                             besides(store);
+                                             return {};
+                                         },
+                                         .owner = owner,
+                                         .claims = {"/users/" + owner},
+                                         .address = "10.9.0.1",
+                                         .network = "10.9.0"};
+    };
+    std::promise<size_t> atSecond;
+    std::optional<size_t> atFirst;
+    worker.post(saveOf("first", [&](service::Store& store) {
+        if (atFirst)
+            return;
+        atFirst = rowsMade(store);
+        worker.post(saveOf("second", [&](service::Store& next) { atSecond.set_value(rowsMade(next)); }));
+    }));
+    std::future<size_t> second = atSecond.get_future();
+    ASSERT_EQ(second.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const size_t made = second.get();
+    worker.stop();
+
+    ASSERT_LT(made, static_cast<size_t>(kWriters * kChildren)) << "the writes were whole before the saves came";
+    EXPECT_LE(made - *atFirst, protocol::kMaxRowsInTurn);
+}
+
+// A slice stops at its time, not only at its rows: a write of large texts, and the removal of them, which keeps them
+// for an undoing, each take many slices of a few milliseconds, where 500 of their rows would take far longer. So does
+// the undoing of such a removal, which puts them back.
+TEST_F(Store, ASliceOfLargeValuesStopsAtItsTime)
+{
+    using Access = service::SqlConnection::Access;
+    constexpr int kChildren = 2 * static_cast<int>(protocol::kMaxRowsInTurn);
+    constexpr size_t kTextBytes = 32 * 1024;
+    // Room for a slow machine, and for the commits of a sanitized build, which are not part of the slice.
+    constexpr auto kLongestSlice = 4 * protocol::kMaxJobTimeInTurn * kSanitizedTimeFactor;
+    firebase::Variant texts;
+    for (int child = 0; child < kChildren; ++child)
+        texts.mutable_map()["t" + std::to_string(child)] = std::string(kTextBytes, 'a' + child % 26);
+    const service::Change large = service::makeChange("/users/big/pile", texts);
+    const service::Change removal = service::makeChange("/users/big", firebase::Variant());
+    service::Store store(file, 0);
+    const struct {
+        const service::Change* change;
+        // Where it is ended after so many slices, and undone.
+        int endedAfter;
+    } kWrites[] = {{&large, 0}, {&removal, 100}, {&removal, 0}};
+    for (const auto& [change, endedAfter] : kWrites) {
+        SCOPED_TRACE(endedAfter ? "the undoing of a removal" : change == &large ? "a write" : "a removal");
+        // More than can be read whole.
+        size_t before = 0;
+        store.transact(Access::Read, [&] { before = store.tree().bytesWithin("/users/big"); });
+        std::vector<int64_t> begun;
+        store.transact(Access::Write, [&] {
+            store.tree().allowSlices(true);
+            store.tree().apply({change, 1});
+            store.tree().allowSlices(false);
+            begun = store.tree().takeBegun();
+        });
+        ASSERT_EQ(begun.size(), 1u);
+        std::vector<std::chrono::steady_clock::duration> taken;
+        int slices = 0;
+        while (store.tree().isUnfinished(begun.front())) {
+            if (endedAfter > 0 && slices == endedAfter) {
+                store.transact(Access::Write, [&] { store.tree().end(begun.front()); });
+                taken.clear();
+            }
+            store.transact(Access::Write, [&] {
+                const auto start = std::chrono::steady_clock::now();
+                store.tree().applySlice(begun.front());
+                taken.push_back(std::chrono::steady_clock::now() - start);
+            });
+            ++slices;
+        }
+        // Nine slices in ten, so that a thread put aside now and then by a busy machine does not count: a slice that
+        // stopped only at its rows would take far longer every time.
+        ASSERT_FALSE(taken.empty());
+        std::sort(taken.begin(), taken.end());
+        EXPECT_LE(taken[taken.size() * 9 / 10], kLongestSlice) << "in " << slices << " slices";
+        EXPECT_GT(slices, endedAfter + 2);
+        if (endedAfter > 0) {
+            size_t after = 0;
+            store.transact(Access::Read, [&] { after = store.tree().bytesWithin("/users/big"); });
+            EXPECT_EQ(after, before);
+        }
+    }
+    firebase::Variant left;
+    store.transact(Access::Read, [&] { left = store.tree().read("/users/big"); });
+    EXPECT_TRUE(left.is_null());
+}
+
+// A store's worker with a quiet log, whose jobs write down what ran as they are told.
+struct NotingWorker {
+    explicit NotingWorker(const std::string& file) : worker(file, environment) {}
+
+    service::StoreWorker::AfterCommit note(const std::string& what)
+    {
+        return [this, what] {
+            const std::lock_guard lock(mutex);
+            ran.push_back(what);
+        };
+    }
+
+    service::Environment environment = [] {
+        service::Environment quiet;
+        quiet.log = [](auto, const std::string&) {};
+        return quiet;
+    }();
+    std::mutex mutex;
+    std::vector<std::string> ran;
+    // Stops first, before what its jobs write to.
+    service::StoreWorker worker;
+};
+
+// A write whose checks count in turns of their own goes on from turn to turn before its owner's later jobs, and the
+// writes of others within or above what it claims wait until it has run, while the rest of their jobs go on.
+TEST_F(Store, AWriteThatCountsInTurnsHoldsBackWritesWithinWhatItClaims)
+{
+    using Access = service::SqlConnection::Access;
+    using AfterCommit = service::StoreWorker::AfterCommit;
+    constexpr int kTurns = 5;
+    NotingWorker noting(file);
+    service::StoreWorker& worker = noting.worker;
+    std::mutex& mutex = noting.mutex;
+    std::vector<std::string>& ran = noting.ran;
+    const auto note = [&](const std::string& what) { return noting.note(what); };
+    // Its first turn goes on until the others' jobs are queued.
+    int turns = 0;
+    std::promise<void> counting;
+    std::promise<void> queued;
+    worker.post({.access = Access::Write,
+                 .run = [&, all = queued.get_future().share()](service::Store&) -> AfterCommit {
+                     if (++turns == 1) {
+                         counting.set_value();
+                         all.wait();
+                     }
+                     if (turns < kTurns)
+                         throw service::Tree::TurnSpent{};
+                     return note("the count");
+                 },
+                 .owner = "counter",
+                 .claims = {"/shared/pile"}});
+    counting.get_future().wait();
+    const auto job = [&](Access access, const std::string& owner, const std::string& claim, const std::string& name) {
+        return service::StoreWorker::Job{.access = access,
+                                         .run = [&, name](service::Store&) { return note(name); },
+                                         .owner = owner,
+                                         .claims = {claim}};
+    };
+    worker.post(job(Access::Write, "other", "/shared/pile/c1", "a write within"));
+    worker.post(job(Access::Write, "above", "/shared", "a write above"));
+    worker.post(job(Access::Write, "beside", "/shared/board", "a write beside"));
+    worker.post(job(Access::Read, "reader", "/shared/pile", "a read within"));
+    worker.post(job(Access::Read, "counter", "/users/counter", "the owner's next read"));
+    std::promise<void> done;
+    for (const std::string owner : {"other", "above", "counter"}) {
+        worker.post({.access = Access::Read,
+                     .run = [&, owner](service::Store&) -> AfterCommit {
+                         return [&, owner] {
+                             const std::lock_guard lock(mutex);
+                             ran.push_back(owner + " done");
+                             if (std::count_if(ran.begin(), ran.end(),
+                                               [](const std::string& one) { return one.ends_with(" done"); }) == 3)
+                                 done.set_value();
+                         };
+                     },
+                     .owner = owner});
+    }
+    queued.set_value();
+    ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    worker.stop();
+
+    const auto at = [&](const std::string& what) { return std::find(ran.begin(), ran.end(), what) - ran.begin(); };
+    EXPECT_EQ(turns, kTurns);
+    EXPECT_EQ(std::count(ran.begin(), ran.end(), "the count"), 1);
+    for (const char* after : {"a write within", "a write above", "the owner's next read"})
+        EXPECT_GT(at(after), at("the count")) << after;
+    for (const char* before : {"a write beside", "a read within"})
+        EXPECT_LT(at(before), at("the count")) << before;
+}
+
+// Where a batch fails and its jobs are tried again one at a time, a write that counts on in a later turn still goes
+// before its owner's later jobs.
+TEST_F(Store, AWriteThatCountsInTurnsKeepsItsOwnersLaterJobsBehindItWhenItsBatchFails)
+{
+    using Access = service::SqlConnection::Access;
+    using AfterCommit = service::StoreWorker::AfterCommit;
+    NotingWorker noting(file);
+    service::StoreWorker& worker = noting.worker;
+    std::vector<std::string>& ran = noting.ran;
+    const auto note = [&](const std::string& what) { return noting.note(what); };
+    // The others are queued while this one runs, so that they are taken in one batch.
+    std::promise<void> held;
+    std::promise<void> queued;
+    worker.post({.access = Access::Write,
+                 .run = [&, all = queued.get_future().share()](service::Store&) -> AfterCommit {
+                     held.set_value();
+                     all.wait();
+                     return {};
+                 },
+                 .owner = "gate"});
+    held.get_future().wait();
+    int turns = 0;
+    worker.post({.access = Access::Write,
+                 .run = [&](service::Store&) -> AfterCommit {
+                     if (++turns < 3)
+                         throw service::Tree::TurnSpent{};
+                     return note("the count");
+                 },
+                 .owner = "counter",
+                 .claims = {"/shared/pile"}});
+    worker.post({.access = Access::Write,
+                 .run = [&](service::Store&) { return note("the owner's next write"); },
+                 .owner = "counter",
+                 .claims = {"/shared/pile/c1"}});
+    bool hasFailed = false;
+    std::promise<void> done;
+    worker.post({.access = Access::Write,
+                 .run = [&](service::Store&) -> AfterCommit {
+                     if (!std::exchange(hasFailed, true))
+                         throw service::StoreError("the disk is full");
+                     return [&] { done.set_value(); };
+                 },
+                 .owner = "failing",
+                 .claims = {"/shared/board"}});
+    std::promise<void> last;
+    worker.post({.access = Access::Read,
+                 .run = [&](service::Store&) -> AfterCommit { return [&] { last.set_value(); }; },
+                 .owner = "counter"});
+    queued.set_value();
+    ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    ASSERT_EQ(last.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    worker.stop();
+
+    EXPECT_TRUE(hasFailed);
+    EXPECT_EQ(ran, (std::vector<std::string>{"the count", "the owner's next write"}));
+}
+
+// The removal of a large node, and the checks before it of what it would remove, take turns with others' saves: the
+// turn that takes the removal in counts for a few milliseconds, as each slice makes it for a few. Each turn is
+// measured on the store's thread in that thread's processor time, so that a busy machine, which puts the thread aside
+// now and then, does not lengthen it: one that counted all that it removes in its first turn would hold the thread for
+// far longer.
+TEST_F(Store, ALargeRemovalCountsWhatItRemovesInTurnsBesideSaves)
+{
+    using namespace std::chrono;
+    constexpr int kRemovals = 3;
+    constexpr int kChildren = 45'000;
+    constexpr int kInWrite = 15'000;
+    constexpr int kSavers = 3;
+    // A turn of a few milliseconds, in the processor time of the store's thread, which a busy machine does not
+    // stretch. A first turn that counted the rows below the node, and their bytes, took 20 to 35 ms. In a sanitized
+    // build the slices of the removal themselves take several times their time, as what they keep for an undoing is
+    // written past it, so the bound is loose there.
+    constexpr auto kLongestTurn = milliseconds(10) * kSanitizedTimeFactor * (kIsSanitized ? 4 : 1);
+    service::Environment environment;
+    environment.log = [](auto, const std::string&) {};
+    // Room in the record for all the piles.
+    environment.recordQuotaBytes = 32 * 1024 * 1024;
+    Service service({file, {}, environment});
+    TestClient big(std::make_shared<service::EmbeddedTransport>(service));
+    big.signIn();
+    const auto pile = [&](int removal) { return big.home() + "/pile" + std::to_string(removal); };
+    for (int removal = 0; removal < kRemovals; ++removal) {
+        for (int from = 0; from < kChildren; from += kInWrite) {
+            std::string values = "{";
+            for (int child = from; child < from + kInWrite; ++child)
+                values += (child > from ? ",\"c" : "\"c") + std::to_string(child) + "\":" + std::to_string(child);
+            ASSERT_EQ(big.update(pile(removal), values + "}"), 0);
+        }
+    }
+
+    // The savers keep the store's thread busy while the removals, sent all at once, are counted and made.
+    std::atomic<bool> isDone = false;
+    std::vector<std::thread> savers;
+    for (int saver = 0; saver < kSavers; ++saver) {
+        savers.emplace_back([&, saver] {
+            for (int64_t save = 0; !isDone && save < 100'000; ++save)
+                service.write("/users/honest" + std::to_string(saver) + "/gold", save);
+        });
+    }
+    service.takeLongestTurn();
+    std::vector<firebase::Future<void>> removals;
+    for (int removal = 0; removal < kRemovals; ++removal)
+        removals.push_back(big.at(pile(removal)).SetValue(firebase::Variant()));
+    int removed = 0;
+    for (const firebase::Future<void>& removal : removals)
+        removed += big.await(removal) == 0 ? 1 : 0;
+    const auto [time, processorTime] = service.takeLongestTurn();
+    isDone = true;
+    for (std::thread& saver : savers)
+        saver.join();
+
+    EXPECT_EQ(removed, kRemovals);
+    EXPECT_EQ(big.get(big.home()), "null");
+    EXPECT_LE(nanoseconds(processorTime), kLongestTurn)
+        << "the longest turn took " << time / 1000 << " us, " << processorTime / 1000 << " us of processor";
+}
+
+// A write once begun in slices is made whole, and no more, however its slices end: committed, rolled back, or cut
+// short by the end of the process.
+TEST_F(Store, AWriteBegunInSlicesIsWholeWhenTheStoreOpensAgain)
+{
+    using Access = service::SqlConnection::Access;
+    constexpr int kChildren = 4 * static_cast<int>(protocol::kMaxRowsInTurn);
+    const service::Change old = service::makeChange("/users/big/pile", children(kChildren, "old"));
+    const service::Change large = service::makeChange("/users/big/pile", children(kChildren, "new"));
+    // Files of before kept a write's changes and how far it had come in one row, and had no tables for them apart.
+    const char* const kAsBefore =
+        "UPDATE unfinished_writes SET changes = (SELECT changes FROM unfinished_changes WHERE id = 1 AND part = 0), "
+        "change_done = (SELECT change_done FROM write_progress WHERE id = 1), "
+        "leaf_done = (SELECT leaf_done FROM write_progress WHERE id = 1); "
+        "DROP TABLE unfinished_changes; DROP TABLE write_progress";
+    for (const bool isAsBefore : {false, true}) {
+        SCOPED_TRACE(isAsBefore ? "kept as files of before kept it" : "kept as it is kept now");
+        const std::string file = scratch.folder() + (isAsBefore ? "/before.sqlite" : "/now.sqlite");
+        {
+            service::Store store(file, 0);
+            store.transact(Access::Write, [&] { store.tree().apply({&old, 1}); });
+            std::vector<int64_t> begun;
+            store.transact(Access::Write, [&] {
+                store.tree().allowSlices(true);
+                store.tree().apply({&large, 1});
+                store.tree().allowSlices(false);
+                begun = store.tree().takeBegun();
+            });
+            ASSERT_EQ(begun, std::vector<int64_t>{1});
+            store.transact(Access::Write, [&] { store.tree().applySlice(begun.front()); });
+            EXPECT_THROW(store.transact(Access::Write,
+                                        [&] {
+                                            store.tree().applySlice(begun.front());
+                                            throw service::StoreError("the disk is full");
+                                        }),
+                         service::StoreError);
+            store.transact(Access::Write, [&] { store.tree().applySlice(begun.front()); });
+            EXPECT_TRUE(store.tree().isUnfinished(begun.front()));
+        }
+        if (isAsBefore)
+            service::SqlConnection::openBeside(file)->define(kAsBefore);
+        service::Store store(file, 0);
+        firebase::Variant pile;
+        store.transact(Access::Read, [&] { pile = store.tree().read("/users/big/pile"); });
+        EXPECT_EQ(pile, children(kChildren, "new"));
+    }
+}
+
+// Once a write in slices is whole, what was kept for it is let go of over its next slices, before it is answered.
+// Where the store closes meanwhile, wherever that had come to, the write is finished as the store opens again; and a
+// failure there is tried again: the write is never undone once whole, as some of what it replaced may be let go of.
+TEST_F(Store, AWriteMadeWholeIsFinishedWhereverLettingGoOfItStopped)
+{
+    using Access = service::SqlConnection::Access;
+    constexpr int kChildren = 4 * static_cast<int>(protocol::kMaxRowsInTurn);
+    const auto pileOf = [](const std::string& prefix) { return textsOf(kChildren, prefix); };
+    const std::string writer = "big phone";
+    const service::Change old = service::makeChange("/users/big/pile", pileOf("old"));
+    const service::Change large = service::makeChange("/users/big/pile", pileOf("new"));
+    const struct {
+        std::string table;
+        const char* count;
+    } kStops[] = {{"write_undo", "SELECT count(*) FROM write_undo"},
+                  {"unfinished_changes", "SELECT count(*) FROM unfinished_changes"}};
+    int run = 0;
+    for (const auto& [table, count] : kStops) {
+        SCOPED_TRACE("stopped while letting go of " + table);
+        const std::string file = scratch.folder() + "/whole" + std::to_string(++run) + ".sqlite";
+        {
+            service::Store store(file, 0);
+            store.transact(Access::Write, [&] {
+                store.tree().apply({&old, 1});
+                store.keepReceipt(writer, {7, 0}, 0);
+            });
+            store.transact(Access::Write, [&] {
+                store.tree().allowSlices(true);
+                store.tree().apply({&large, 1});
+                store.tree().allowSlices(false);
+                ASSERT_EQ(store.tree().takeBegun(), std::vector<int64_t>{1});
+                store.tree().nameWriter(1, writer);
+            });
+            const auto parts = [&] {
+                int64_t held = 0;
+                service::SqlConnection::openBeside(file)->run(
+                    count, {}, [&](const service::SqlRow& row) { held = row.integer(0); });
+                return held;
+            };
+            // Its slices go on until some of the table's parts, not all, are let go of.
+            int64_t most = parts();
+            for (int64_t now = most; now >= most || now == 0;) {
+                store.transact(Access::Write, [&] { store.tree().applySlice(1); });
+                ASSERT_TRUE(store.tree().isUnfinished(1));
+                most = std::max(most, now);
+                now = parts();
+            }
+        }
+        // A refusal to let go of more, which the store meets once as it opens, and which then passes.
+        const std::string trigger = "fault" + std::to_string(run);
+        service::SqlConnection::openBeside(file)->define("CREATE TRIGGER " + trigger + " BEFORE DELETE ON " + table +
+                                                         " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        int troubles = 0;
+        std::optional<service::Store> store;
+        ASSERT_NO_THROW(store.emplace(file, 0, [&](const std::string&) {
+            if (++troubles == 1)
+                service::SqlConnection::openBeside(file)->define("DROP TRIGGER " + trigger);
+        }));
+        firebase::Variant pile;
+        std::optional<service::Receipt> receipt;
+        store->transact(Access::Read, [&] {
+            pile = store->tree().read("/users/big/pile");
+            receipt = store->findReceipt(writer);
+        });
+        EXPECT_EQ(troubles, 1);
+        EXPECT_EQ(pile, pileOf("new"));
+        ASSERT_TRUE(receipt);
+        EXPECT_EQ(receipt->error, 0);
+    }
+}
+
+// The turn that begins a write in slices keeps nothing of its changes but that there are some; its first slices keep
+// them. A write whose changes were not all kept when the store closed made nothing yet, and is dropped as the store
+// opens again, its receipt telling the writer's client that it did not happen: so where the store closed as the write
+// began, and where it closed with some of its changes' parts kept and others not.
+TEST_F(Store, AWriteWhoseChangesWereNotAllKeptIsDroppedWhenTheStoreOpensAgain)
+{
+    using Access = service::SqlConnection::Access;
+    constexpr int kChildren = 4 * static_cast<int>(protocol::kMaxRowsInTurn);
+    const std::string writer = "w1";
+    firebase::Variant texts;
+    for (int child = 0; child < kChildren; ++child)
+        texts.mutable_map()["new" + std::to_string(child)] = std::string(64 * 1024, 'a' + child % 26);
+    const struct {
+        const char* name;
+        firebase::Variant pile;
+        int keepingSlices;
+    } kCases[] = {{"as it began", children(kChildren, "new"), 0}, {"between its parts", texts, 1}};
+    int run = 0;
+    for (const auto& closing : kCases) {
+        SCOPED_TRACE(std::string("closed ") + closing.name);
+        const std::string kept = scratch.folder() + "/dropped" + std::to_string(++run) + ".sqlite";
+        const auto count = [&](const char* sql) {
+            int64_t found = -1;
+            service::SqlConnection::open(kept)->run(sql, {},
+                                                    [&](const service::SqlRow& row) { found = row.integer(0); });
+            return found;
+        };
+        const service::Change old = service::makeChange("/users/big/pile", children(kChildren, "old"));
+        const service::Change large = service::makeChange("/users/big/pile", closing.pile);
+        firebase::Variant before;
+        {
+            service::Store store(kept, 0);
+            store.transact(Access::Write, [&] { store.tree().apply({&old, 1}); });
+            store.transact(Access::Read, [&] { before = store.tree().read("/users/big"); });
+            std::vector<int64_t> begun;
+            store.transact(Access::Write, [&] {
+                store.tree().allowSlices(true);
+                store.tree().apply({&large, 1});
+                store.tree().allowSlices(false);
+                store.tree().nameWriterOfBegun(writer);
+                store.keepReceipt(writer, {8, 0}, 0);
+                begun = store.tree().takeBegun();
+            });
+            ASSERT_EQ(begun.size(), 1u);
+            for (int slice = 0; slice < closing.keepingSlices; ++slice)
+                store.transact(Access::Write, [&] { store.tree().applySlice(begun.front()); });
+            // Some parts are kept, and not yet all of them.
+            if (closing.keepingSlices > 0) {
+                EXPECT_GT(count("SELECT count(*) FROM unfinished_changes"), 0);
+                EXPECT_EQ(count("SELECT change_done FROM unfinished_writes"), -1);
+            }
+        }
+        std::optional<service::Store> store;
+        ASSERT_NO_THROW(store.emplace(kept, 0));
+        firebase::Variant after;
+        std::optional<service::Receipt> receipt;
+        store->transact(Access::Read, [&] {
+            after = store->tree().read("/users/big");
+            receipt = store->findReceipt(writer);
+        });
+        EXPECT_EQ(after, before);
+        ASSERT_TRUE(receipt);
+        EXPECT_EQ(receipt->serial, 8);
+        EXPECT_EQ(receipt->error, firebase::database::kErrorOperationFailed);
+        EXPECT_EQ(count("SELECT (SELECT count(*) FROM unfinished_writes) + (SELECT count(*) FROM unfinished_changes) + "
+                        "(SELECT count(*) FROM write_progress) + (SELECT count(*) FROM unfinished_writers)"),
+                  0);
+    }
+}
+
+// A fault that the database meets where a slice stores `path`, put in its file from outside: a refusal, which never
+// passes, or a disk too full for what the slice then stores, for its first two tries or for good.
+enum class Fault { FullTwice, FullForGood, Refused };
+
+class SliceFault {
+public:
+    SliceFault(const std::string& file, const std::string& path, Fault fault) : _file(file), _fault(fault)
+    {
+        const std::string trigger = "CREATE TRIGGER fault AFTER INSERT ON nodes WHEN NEW.path = '" + path + "' BEGIN ";
+        if (fault == Fault::Refused) {
+            service::SqlConnection::open(file)->define(trigger + "SELECT RAISE(ABORT, 'refused'); END");
+            return;
+        }
+        service::SqlConnection::open(file)->define("CREATE TABLE filler (junk BLOB); " + trigger +
+                                                   "INSERT INTO filler VALUES (zeroblob(4000000)); END");
+        std::error_code none;
+        const auto sizeOf = [&](const std::string& name) {
+            const auto size = std::filesystem::file_size(name, none);
+            return none ? 0 : size;
+        };
+        getrlimit(RLIMIT_FSIZE, &_normal);
+        const rlimit full{std::max(sizeOf(file), sizeOf(file + "-wal")) + 2'000'000, _normal.rlim_max};
+        std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &full);
+    }
+    SliceFault(const SliceFault&) = delete;
+    SliceFault& operator=(const SliceFault&) = delete;
+    ~SliceFault()
+    {
+        if (_fault != Fault::Refused)
+            setrlimit(RLIMIT_FSIZE, &_normal);
+        service::SqlConnection::open(_file)->define("DROP TRIGGER fault");
+    }
+
+    bool isLasting() const { return _fault != Fault::FullTwice; }
+    // Told of each failure of the store.
+    void failed()
+    {
+        if (_fault == Fault::FullTwice && ++_failures == 2)
+            setrlimit(RLIMIT_FSIZE, &_normal);
+    }
+
+private:
+    std::string _file;
+    Fault _fault;
+    rlimit _normal{};
+    int _failures = 0;
+};
+
+constexpr Fault kFaults[] = {Fault::FullTwice, Fault::FullForGood, Fault::Refused};
+
+// A slice that fails is tried again while the failure may pass, and its write then lands whole. One that keeps
+// failing, or fails in a way that cannot pass, ends its write: the write is refused, and its receipt says so, nothing
+// of it shows, and the owner's next save goes through. So for a write that replaces a large node with a larger one, and
+// for one that replaces it with a plain value; both also replace a plain value, at once where nothing else is in the
+// way.
+TEST_F(Store, ASliceThatKeepsFailingEndsItsWriteAndNothingOfItShows)
+{
+    constexpr int kChildren = 4 * static_cast<int>(protocol::kMaxRowsInTurn);
+    firebase::Variant before;
+    before.mutable_map()["gold"] = int64_t{1};
+    before.mutable_map()["pile"] = children(kChildren, "old");
+    const struct {
+        firebase::Variant pile;
+        const char* faultAt;
+    } kWrites[] = {{children(kChildren + 500, "new"), "/pile/new1700"}, {int64_t{5}, "/pile"}};
+    int run = 0;
+    for (const auto& write : kWrites) {
+        for (const Fault kind : kFaults) {
+            SCOPED_TRACE(std::string("fault at ") + write.faultAt + ", of kind " +
+                         std::to_string(static_cast<int>(kind)));
+            std::atomic<SliceFault*> armed = nullptr;
+            service::Environment environment;
+            environment.log = [&](auto severity, const std::string&) {
+                if (SliceFault* fault = armed; fault && severity == service::Environment::Severity::Error)
+                    fault->failed();
+            };
+            const std::string file = scratch.folder() + "/run" + std::to_string(++run) + ".sqlite";
+            Service service({file, {}, environment});
+            TestClient me(std::make_shared<service::EmbeddedTransport>(service));
+            me.signIn();
+            ASSERT_EQ(me.await(me.at(me.home()).SetValue(before)), 0);
+
+            firebase::Variant update;
+            update.mutable_map()["gold"] = int64_t{2};
+            update.mutable_map()["pile"] = write.pile;
+            std::optional<SliceFault> fault;
+            fault.emplace(file, me.home() + write.faultAt, kind);
+            armed = &*fault;
+            const auto written = me.at(me.home()).UpdateChildren(update);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            me.runUntil([&] {
+                return written.status() == firebase::kFutureStatusComplete ||
+                       std::chrono::steady_clock::now() > deadline;
+            });
+            ASSERT_EQ(written.status(), firebase::kFutureStatusComplete) << "the write was never answered";
+            // Should the client not hear the answer and send the write again, its receipt tells the same.
+            int64_t receipt = -1;
+            service::SqlConnection::open(file)->run("SELECT max(error) FROM receipts", {},
+                                                    [&](const service::SqlRow& row) { receipt = row.integer(0); });
+            const std::string afterwards = me.get(me.home());
+            const int next = me.set(me.home() + "/gold", "3");
+            armed = nullptr;
+
+            EXPECT_EQ(written.error(), fault->isLasting() ? firebase::database::kErrorOperationFailed : 0);
+            EXPECT_EQ(receipt, written.error());
+            EXPECT_EQ(protocol::fromJson(afterwards), fault->isLasting() ? before : update);
+            EXPECT_EQ(next, 0);
+            fault.reset();
+        }
+    }
+}
+
+// So too while the server runs: a slice that fails to let go of what was kept for a write made whole is tried until it
+// passes, and the write is answered as made, however the failure would end a write that is not whole yet.
+TEST_F(Store, AWriteMadeWholeIsMadeThoughLettingGoOfItFails)
+{
+    constexpr int kChildren = 4 * static_cast<int>(protocol::kMaxRowsInTurn);
+    std::atomic<int> errors = 0;
+    service::Environment environment;
+    environment.log = [&](auto severity, const std::string&) {
+        if (severity == service::Environment::Severity::Error)
+            ++errors;
+    };
+    Service service({file, {}, environment});
+    TestClient me(std::make_shared<service::EmbeddedTransport>(service));
+    me.signIn();
+    ASSERT_EQ(me.set(me.home() + "/pile", protocol::toJson(textsOf(kChildren, "old"))), 0);
+
+    // A refusal, which never passes, until the first failure has been told.
+    service::SqlConnection::openBeside(file)->define(
+        "CREATE TRIGGER fault BEFORE DELETE ON unfinished_changes BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const auto written = me.at(me.home() + "/pile").SetValue(textsOf(kChildren, "new"));
+    bool isArmed = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    me.runUntil([&] {
+        if (isArmed && errors > 0) {
+            service::SqlConnection::openBeside(file)->define("DROP TRIGGER fault");
+            isArmed = false;
+        }
+        return written.status() == firebase::kFutureStatusComplete || std::chrono::steady_clock::now() > deadline;
+    });
+    ASSERT_EQ(written.status(), firebase::kFutureStatusComplete) << "the write was never answered";
+    EXPECT_FALSE(isArmed);
+    EXPECT_EQ(written.error(), 0);
+    EXPECT_EQ(protocol::fromJson(me.get(me.home() + "/pile")), textsOf(kChildren, "new"));
+}
+
+// So too where the store closed between the slices: as it opens again, a write that keeps failing is undone, and its
+// writer's receipt then tells that it failed. The store opens either way. Where the write's changes lie within one
+// another, what a later change removes of an earlier one's is the write's own, and is not put back.
+TEST_F(Store, AWriteThatCannotBeFinishedAsTheStoreOpensIsUndone)
+{
+    using Access = service::SqlConnection::Access;
+    using service::makeChange;
+    constexpr int kChildren = 4 * static_cast<int>(protocol::kMaxRowsInTurn);
+    const std::string writer = "big phone";
+    const std::vector<service::Change> old = {makeChange("/users/big/gold", int64_t{1}),
+                                              makeChange("/users/big/pile", children(kChildren, "old"))};
+    firebase::Variant before;
+    before.mutable_map()["gold"] = int64_t{1};
+    before.mutable_map()["pile"] = children(kChildren, "old");
+    firebase::Variant apart = before;
+    apart.mutable_map()["gold"] = int64_t{2};
+    apart.mutable_map()["pile"] = children(kChildren + 500, "new");
+    firebase::Variant within = before;
+    within.mutable_map()["pile"] = children(10, "last");
+    const struct {
+        std::vector<service::Change> changes;
+        const char* faultAt;
+        firebase::Variant whole;
+    } kWrites[] = {
+        {{makeChange("/users/big/gold", int64_t{2}), makeChange("/users/big/pile", children(kChildren + 500, "new"))},
+         "/users/big/pile/new1700",
+         apart},
+        {{makeChange("/users/big/pile", children(kChildren + 500, "new")),
+          makeChange("/users/big/pile", children(10, "last"))},
+         "/users/big/pile/last5",
+         within}};
+    int run = 0;
+    for (const auto& write : kWrites) {
+        for (const Fault kind : kFaults) {
+            SCOPED_TRACE(std::string("fault at ") + write.faultAt + ", of kind " +
+                         std::to_string(static_cast<int>(kind)));
+            const std::string file = scratch.folder() + "/run" + std::to_string(++run) + ".sqlite";
+            {
+                service::Store store(file, 0);
+                store.transact(Access::Write, [&] {
+                    store.tree().apply(old);
+                    store.keepReceipt(writer, {7, 0}, 0);
+                });
+                store.transact(Access::Write, [&] {
+                    store.tree().allowSlices(true);
+                    store.tree().apply(write.changes);
+                    store.tree().allowSlices(false);
+                    const std::vector<int64_t> begun = store.tree().takeBegun();
+                    ASSERT_EQ(begun.size(), 1u);
+                    store.tree().nameWriter(begun.front(), writer);
+                });
+                // Its slices go on until the one that meets the fault, which is rolled back.
+                const SliceFault stop(file, write.faultAt, Fault::Refused);
+                for (bool isStopped = false; !isStopped;) {
+                    try {
+                        store.transact(Access::Write, [&] { store.tree().applySlice(1); });
+                    } catch (const service::StoreError&) {
+                        isStopped = true;
+                    }
+                    ASSERT_TRUE(store.tree().isUnfinished(1));
+                }
+            }
+            SliceFault fault(file, write.faultAt, kind);
+            std::optional<service::Store> store;
+            ASSERT_NO_THROW(store.emplace(file, 0, [&](const std::string&) { fault.failed(); }));
+            firebase::Variant big;
+            std::optional<service::Receipt> receipt;
+            store->transact(Access::Read, [&] {
+                big = store->tree().read("/users/big");
+                receipt = store->findReceipt(writer);
+            });
+
+            EXPECT_EQ(big, fault.isLasting() ? before : write.whole);
+            ASSERT_TRUE(receipt);
+            EXPECT_EQ(receipt->error, fault.isLasting() ? firebase::database::kErrorOperationFailed : 0);
+        }
+    }
+}
+
+// A snapshot that a turn lets go of ends with that turn: an idle store holds no read open, so the log of writes can
+// be folded back into the database, however long nothing else comes.
+TEST_F(Store, ASnapshotLetGoOfHoldsNothingBackOnceItsTurnEnds)
+{
+    using Access = service::SqlConnection::Access;
+    const service::Change pile = service::makeChange("/users/big/pile", children(100, "c"));
+    service::Store store(file, 0);
+    store.transact(Access::Write, [&] { store.tree().apply({&pile, 1}); });
+    firebase::Variant read;
+    store.transact(Access::Read, [&] {
+        const auto snapshot = store.takeSnapshot();
+        read = snapshot->tree().read("/users/big/pile");
+    });
+    EXPECT_EQ(read, children(100, "c"));
+
+    int64_t isBusy = -1;
+    service::SqlConnection::open(file)->run("PRAGMA wal_checkpoint(TRUNCATE)", {},
+                                            [&](const service::SqlRow& row) { isBusy = row.integer(0); });
+    EXPECT_EQ(isBusy, 0);
+    EXPECT_EQ(std::filesystem::file_size(file + "-wal"), 0u);
+}
+
+// Once the snapshots that kept the log of writes from being folded back have ended, the turn after them folds it whole,
+// though the commits have asked for it to be copied beside them: the next snapshot, taken at once as the reads that
+// waited for it take theirs, holds nothing back, and the log's file grows no further than its bound.
+TEST_F(Store, AFullLogIsFoldedBackOnceTheSnapshotsEnd)
+{
+    using Access = service::SqlConnection::Access;
+    const std::string text(1'000, 'x');
+    const auto rewrite = [&](service::Store& store, int round) {
+        firebase::Variant values;
+        for (int value = 0; value < 1'000; ++value)
+            values.mutable_map()["v" + std::to_string(value)] = text + std::to_string(round);
+        const service::Change change = service::makeChange("/users/big/scratch", values);
+        store.transact(Access::Write, [&] { store.tree().apply({&change, 1}); });
+    };
+    const auto logFile = [&] { return static_cast<int64_t>(std::filesystem::file_size(file + "-wal")); };
+    constexpr auto kBound = static_cast<int64_t>(protocol::kMaxUnfoldedLogBytes);
+
+    service::Store store(file, 0);
+    int round = 0;
+    rewrite(store, round++);
+    std::unique_ptr<service::Store::Snapshot> snapshot;
+    const auto takeSnapshot = [&] {
+        store.transact(Access::Read, [&] {
+            snapshot = store.takeSnapshot();
+            snapshot->tree().read("/users/big/scratch");
+        });
+    };
+    takeSnapshot();
+    for (int fold = 0; fold < 3; ++fold) {
+        while (!store.isLogFull()) {
+            ASSERT_LT(round, 1'000);
+            rewrite(store, round++);
+        }
+        EXPECT_LE(logFile(), kBound + kBound / 4) << "fold " << fold;
+        snapshot.reset();
+        const auto before = std::chrono::steady_clock::now();
+        rewrite(store, round++);
+        const auto took = std::chrono::steady_clock::now() - before;
+        std::printf("fold %d: the turn that folded %.1f MB took %lld ms\n", fold,
+                    static_cast<double>(logFile()) / (1 << 20),
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+        EXPECT_FALSE(store.isLogFull());
+        takeSnapshot();
+    }
+}
+
+// A fold that fails, here as the file may not be written past its first page, is told: the commits write to the log
+// alone and go on, so nothing else would tell of it. The store goes on as before once the disk is sound again.
+TEST_F(Store, AFoldOfTheLogThatFailsIsTold)
+{
+    using Access = service::SqlConnection::Access;
+    const std::string text(1'000, 'x');
+    std::vector<std::string> troubles;
+    service::Store store(file, 0, [&](const std::string& line) { troubles.push_back(line); });
+    const auto rewrite = [&](int round) {
+        firebase::Variant values;
+        for (int value = 0; value < 1'000; ++value)
+            values.mutable_map()["v" + std::to_string(value)] = text + std::to_string(round);
+        const service::Change change = service::makeChange("/users/big/scratch", values);
+        store.transact(Access::Write, [&] { store.tree().apply({&change, 1}); });
+    };
+    int round = 0;
+    rewrite(round++);
+    std::unique_ptr<service::Store::Snapshot> snapshot;
+    store.transact(Access::Read, [&] {
+        snapshot = store.takeSnapshot();
+        snapshot->tree().read("/users/big/scratch");
+    });
+    while (!store.isLogFull()) {
+        ASSERT_LT(round, 1'000);
+        rewrite(round++);
+    }
+    snapshot.reset();
+
+    rlimit normal{};
+    getrlimit(RLIMIT_FSIZE, &normal);
+    const rlimit firstPage{4096, normal.rlim_max};
+    std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &firstPage);
+    store.transact(Access::Read, [] {});
+    setrlimit(RLIMIT_FSIZE, &normal);
+
+    ASSERT_EQ(troubles.size(), 1u);
+    EXPECT_NE(troubles.front().find("the log of writes could not be folded back"), std::string::npos);
+    EXPECT_NE(troubles.front().find(file), std::string::npos);
+    rewrite(round++);
+    std::string read;
+    store.transact(Access::Read, [&] { read = protocol::toJson(store.tree().read("/users/big/scratch/v0")); });
+    EXPECT_EQ(read, "\"" + text + std::to_string(round - 1) + "\"");
+}
+
+// Past its mark, a commit has the log copied into the database on a thread of its own: the file takes it in without
+// another commit, and a fold that comes while the copy goes on waits for it rather than giving up on it.
+TEST_F(Store, TheLogIsCopiedBesideTheCommitsAndFoldedWhileItIs)
+{
+    using Access = service::SqlConnection::Access;
+    constexpr int kRows = 3000;
+    constexpr int kRowBytes = 3000;
+    constexpr int kRounds = 24;
+    const std::unique_ptr<service::SqlConnection> sql = service::SqlConnection::open(file);
+    sql->define("CREATE TABLE pages (id INTEGER PRIMARY KEY, bytes BLOB)");
+    const auto fill = [&] {
+        sql->begin(Access::Write);
+        sql->run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                 "INSERT OR REPLACE INTO pages SELECT i, randomblob(?) FROM n",
+                 {int64_t{kRows}, int64_t{kRowBytes}});
+        sql->commitBeforeDisk();
+    };
+    fill();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::filesystem::file_size(file) < uintmax_t{kRows} * kRowBytes && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(std::filesystem::file_size(file), uintmax_t{kRows} * kRowBytes) << "the log was not copied";
+
+    int folded = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        fill();
+        // However far the copy that the commit asked for has come.
+        std::this_thread::sleep_for(std::chrono::microseconds(100 * (round % 6)));
+        folded += sql->foldLog() ? 1 : 0;
+    }
+    EXPECT_EQ(folded, kRounds);
+}
+
+// Counts of events are kept while a window of an hour may still need them, and no longer: guesses from many networks
+// would otherwise fill the database for a day.
+TEST_F(Store, CountsOfEventsAreRemovedOnceNoWindowNeedsThem)
+{
+    using Access = service::SqlConnection::Access;
+    constexpr int64_t kHour = 60 * 60;
+    service::Store store(file, 0);
+    const auto count = [&](const std::string& event, int64_t since) {
+        int64_t counted = 0;
+        store.transact(Access::Write, [&] { counted = store.countEvent(event, since); });
+        return counted;
+    };
+    const struct {
+        int64_t since;
+        int64_t countedAgain;
+    } kCases[] = {{10 * kHour - 60, 2}, {9 * kHour, 2}, {7 * kHour, 1}, {0, 1}};
+    for (const auto& entry : kCases)
+        ASSERT_EQ(count("event " + std::to_string(entry.since), entry.since), 1);
+    // A newer window begins, which sweeps what is too old for any window.
+    ASSERT_EQ(count("now", 10 * kHour), 1);
+    for (const auto& entry : kCases)
+        EXPECT_EQ(count("event " + std::to_string(entry.since), entry.since), entry.countedAgain) << entry.since;
+}
+
+// What lies within many paths at once is found as it is for each on its own: values at the paths, subtrees below
+// them, paths that hold nothing, and rows beside them that lie within none.
+TEST_F(Store, WhatLiesWithinManyPathsIsTheSumOfWhatLiesWithinEach)
+{
+    using Access = service::SqlConnection::Access;
+    service::Store store(file, 0);
+    firebase::Variant record;
+    for (int child = 0; child < 300; ++child) {
+        const std::string key = "c" + std::to_string(child);
+        if (child % 3 == 0)
+            record.mutable_map()[key] = int64_t{child};
+        else if (child % 3 == 1)
+            record.mutable_map()[key] = children(child % 7, "n");
+    }
+    record.mutable_map()["beside"] = children(50, "b");
+    const service::Change filled = service::makeChange("/users/many", record);
+    std::vector<std::string> named;
+    for (int child = 0; child < 300; child += 2)
+        named.push_back("/users/many/c" + std::to_string(child));
+    const std::vector<std::string_view> paths(named.begin(), named.end());
+    store.transact(Access::Write, [&] {
+        store.tree().apply({&filled, 1});
+        size_t bytes = 0;
+        size_t rows = 0;
+        for (const std::string& path : named) {
+            bytes += store.tree().bytesWithin(path);
+            const std::string_view one[] = {path};
+            rows += store.tree().rowsBelow(one, 3);
+        }
+        EXPECT_GT(rows, 0u);
+        EXPECT_EQ(store.tree().bytesWithin(paths), bytes);
+        EXPECT_EQ(store.tree().rowsBelow(paths, 3), rows);
+
+        // Asked again once one of them has gone, each count goes without it.
+        const std::string gone = "/users/many/c4";
+        const std::string_view goneOnly[] = {gone};
+        const size_t goneBytes = store.tree().bytesWithin(gone);
+        const size_t goneRows = store.tree().rowsBelow(goneOnly, 3);
+        ASSERT_GT(goneRows, 0u);
+        const service::Change removal = service::makeChange(gone, firebase::Variant());
+        store.tree().apply({&removal, 1});
+        EXPECT_EQ(store.tree().bytesWithin(paths), bytes - goneBytes);
+        EXPECT_EQ(store.tree().rowsBelow(paths, 3), rows - goneRows);
+    });
+}
+
+// Writes the changes into the record as a player's write, counted by the quota, which lets them through.
+void writeCounted(service::Store& store, service::RecordQuota& quota, const std::string& record,
+                  const std::vector<service::Change>& changes)
+{
+    const std::string none;
+    store.transact(service::SqlConnection::Access::Write, [&] {
+        service::RecordQuota::Count count;
+        const auto added = service::RecordQuota::bytesAdded(record, changes);
+        ASSERT_EQ(quota.admit(store, {none, none}, record, changes, added.value(), count), std::nullopt);
+        quota.keep(store, count);
+        store.tree().apply(changes);
+    });
+}
+
+// The record quota remembers the bytes of the values that its writes put in records, which costs memory for every
+// path, however long the paths that a player chose: records of long paths are held to their share of that memory.
+TEST_F(Store, TheRecordQuotaRemembersValuesWithinItsMemory)
+{
+    if (kIsSanitized)
+        GTEST_SKIP() << "a sanitizer's allocator leaves the heap's figures empty";
+    service::Store store(file, 0);
+    service::RecordQuota quota(protocol::kDefaultRecordQuotaBytes, 1);
+    constexpr int kRecords = 12;
+    // About 3 MB of paths in each record, within its quota.
+    constexpr int kValues = 3'000;
+    // What the process holds besides the database's own cache of pages.
+    const auto held = [] {
+        const struct mallinfo2 heap = mallinfo2();
+        return static_cast<int64_t>(heap.uordblks + heap.hblkhd) - sqlite3_memory_used();
+    };
+    const int64_t before = held();
+    for (int record = 0; record < kRecords; ++record) {
+        const std::string home = "/users/long" + std::to_string(record);
+        firebase::Variant values;
+        for (int value = 0; value < kValues; ++value)
+            values.mutable_map()[std::string(1'000, 'k') + std::to_string(value)] = int64_t{1};
+        const std::vector<service::Change> changes = service::makeChanges(home, values);
+        writeCounted(store, quota, home, changes);
+    }
+    const int64_t grown = held() - before;
+    EXPECT_LT(grown, 16 * 1024 * 1024);
+    std::printf("the process grew by %lld bytes besides the database's cache\n", static_cast<long long>(grown));
+}
+
+// The quota's figure of a record is what the record holds however it was written: after a write too large for its
+// values to be followed, by the saves that replace and remove them, by another such write, and in a process that
+// starts anew on the same store.
+TEST_F(Store, TheRecordQuotaCountsARecordExactlyAfterALargeWrite)
+{
+    const std::string home = "/users/large";
+    service::Store store(file, 0);
+    std::optional<service::RecordQuota> quota(std::in_place, protocol::kDefaultRecordQuotaBytes, 1);
+    const auto update = [&](firebase::Variant::Map values) {
+        writeCounted(store, *quota, home, service::makeChanges(home, firebase::Variant(std::move(values))));
+        size_t held = 0;
+        size_t bytes = 0;
+        store.transact(service::SqlConnection::Access::Read, [&] {
+            held = quota->heldAtMost(store, home).value();
+            bytes = store.tree().bytesWithin(home);
+        });
+        return held == bytes ? testing::AssertionSuccess()
+                             : testing::AssertionFailure() << "counted " << held << " bytes of " << bytes;
+    };
+    const auto text = [](size_t bytes) { return firebase::Variant(std::string(bytes, 't')); };
+    const int large = static_cast<int>(protocol::kMaxRowsInTurn) + 100;
+    EXPECT_TRUE(update({{"a", children(10, "x")}, {"b", int64_t{5}}}));
+    EXPECT_TRUE(update({{"a/x1", text(40)}}));
+    EXPECT_TRUE(update({{"a", children(large, "y")}, {"c", children(large, "w")}}));
+    EXPECT_TRUE(update({{"a/x1", text(5)}, {"a/y3", text(300)}}));
+    EXPECT_TRUE(update({{"a/y3", text(30)}}));
+    EXPECT_TRUE(update({{"a/y4", firebase::Variant()}, {"c/w5", text(7)}}));
+    EXPECT_TRUE(update({{"b", children(large, "z")}}));
+    EXPECT_TRUE(update({{"b/z1", text(90)}, {"a", firebase::Variant()}}));
+    quota.emplace(protocol::kDefaultRecordQuotaBytes, 1);
+    EXPECT_TRUE(update({{"b/z2", text(500)}, {"c/w6", firebase::Variant()}}));
+    EXPECT_TRUE(update({{"c", children(large, "v")}}));
+    EXPECT_TRUE(update({{"c/v1", text(3)}}));
+}
+
+// Paths are ordered as the tree keeps them, a slash before every other byte, whatever the bytes, however long the
+// start that two paths share and wherever it ends: the same as comparing them byte by byte.
+TEST(PathOrder, IsThatOfComparingByteByByte)
+{
+    const auto weight = [](char c) { return c == '/' ? 0 : static_cast<int>(static_cast<unsigned char>(c)) + 1; };
+    const auto byteByByte = [&](std::string_view a, std::string_view b) {
+        return std::ranges::lexicographical_compare(a, b, {}, weight, weight);
+    };
+    const std::string start = "/users/abcdefghijklmnopq";
+    std::vector<std::string> paths;
+    for (const size_t shared : {0, 1, 7, 8, 9, 16, 17}) {
+        const std::string common = start.substr(0, shared);
+        paths.push_back(common);
+        for (int byte = 0; byte < 256; ++byte) {
+            paths.push_back(common + static_cast<char>(byte));
+            if (byte % 16 == 0 || byte == '/' || byte == 0x7f || byte == 0xff)
+                paths.push_back(common + static_cast<char>(byte) + "/yyyyyyyyy");
+        }
+    }
+    size_t wrong = 0;
+    for (const std::string& a : paths) {
+        for (const std::string& b : paths) {
+            if (service::precedesInTree(a, b) != byteByByte(a, b) && ++wrong <= 5)
+                ADD_FAILURE() << testing::PrintToString(a) << " against " << testing::PrintToString(b);
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
+// A throw-away PostgreSQL cluster, which a store shares as servers do.
+class SharedStore : public testing::Test {
+protected:
+    SharedStore()
+    {
+        environment.log = [](auto, const std::string&) {};
+    }
+
+    PostgresCluster database{{"--fsync=off", "--shared_buffers=8MB"}};
+    // Where the store finds the cluster's password, for as long as the cluster runs.
+    struct PasswordFile {
+        explicit PasswordFile(const std::string& path) { setenv("PGPASSFILE", path.c_str(), 1); }
+        ~PasswordFile() { unsetenv("PGPASSFILE"); }
+    } passwordFile{database.passwordFile()};
+    service::Environment environment;
+};
+
+// A database that servers shared before each record's figure named the server that wrote it last gains that as a
+// server starts on it, and goes on with the figures that it holds: a write counts in them, and names its server.
+TEST_F(SharedStore, AnOlderDatabaseGainsTheWriterOfEachRecordFigure)
+{
+    using Access = service::SqlConnection::Access;
+    const std::string home = "/users/older";
+    {
+        const auto sql = service::SqlConnection::open(database.url());
+        sql->define("CREATE TABLE record_usage "
+                    "(record BYTES PRIMARY KEY, bytes BIGINT NOT NULL, followed BIGINT NOT NULL) KEYED");
+        sql->begin(Access::Write);
+        sql->run("INSERT INTO record_usage VALUES ($1, 1000, 0)", {home});
+        sql->commit();
+    }
+    service::Store store(database.url(), 0);
+    service::RecordQuota quota(protocol::kDefaultRecordQuotaBytes, 1);
+    const std::vector<service::Change> changes =
+        service::makeChanges(home, firebase::Variant::Map{{"coins", int64_t{5}}});
+    writeCounted(store, quota, home, changes);
+    const auto sql = service::SqlConnection::open(database.url());
+    int64_t bytes = 0;
+    int64_t named = 0;
+    sql->begin(Access::Read);
+    sql->run("SELECT bytes, CAST(CASE WHEN writer <> '' THEN 1 ELSE 0 END AS BIGINT) FROM record_usage "
+             "WHERE record = $1",
+             {home}, [&](const service::SqlRow& row) {
+                 bytes = row.integer(0);
+                 named = row.integer(1);
+             });
+    sql->commit();
+    EXPECT_GT(bytes, 1000);
+    EXPECT_EQ(named, 1);
+}
+
+// On a store that servers share, a costly write runs apart from the store's thread also when its owner has a cheap
+// job before it, which a batch takes: it may not come into that batch after it. Its owner's jobs still run in order.
+TEST_F(SharedStore, ACostlyWriteRunsApartAlsoBehindACheapJobOfItsOwner)
+{
+    using Access = service::SqlConnection::Access;
+    service::StoreWorker worker(database.url(), environment);
+
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::thread::id>> ran;
+    const auto noting = [&](std::string name) {
+        return [&, name](service::Store&) {
+            const std::lock_guard lock(mutex);
+            ran.emplace_back(name, std::this_thread::get_id());
+            return service::StoreWorker::AfterCommit();
+        };
+    };
+    // Holds the store's thread until the owner's jobs all wait, so that one batch may take them together.
+    std::promise<void> gate;
+    std::promise<void> started;
+    std::promise<void> done;
+    std::atomic<bool> isStarted = false;
+    worker.post({Access::Write,
+                 [&, opened = gate.get_future().share()](service::Store& store) {
+                     if (!isStarted.exchange(true))
+                         started.set_value();
+                     opened.wait();
+                     return noting("first")(store);
+                 },
+                 {},
+                 "someone else"});
+    started.get_future().wait();
+    worker.post({.access = Access::Write, .run = noting("cheap"), .owner = "owner", .mayRunApart = true, .rows = 1});
+    worker.post({.access = Access::Write,
+                 .run = noting("costly"),
+                 .owner = "owner",
+                 .mayRunApart = true,
+                 .rows = protocol::kMaxRowsInTurn + 1});
+    worker.post({.access = Access::Read,
+                 .run =
+                     [&](service::Store& store) {
+                         noting("after")(store);
+                         return [&] { done.set_value(); };
+                     },
+                 .owner = "owner"});
+    gate.set_value();
+    ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    worker.stop();
+
+    ASSERT_EQ(ran.size(), 4u);
+    EXPECT_EQ(ran[0].first, "first");
+    EXPECT_EQ(ran[1].first, "cheap");
+    EXPECT_EQ(ran[2].first, "costly");
+    EXPECT_EQ(ran[3].first, "after");
+    const std::thread::id storeThread = ran[0].second;
+    EXPECT_EQ(ran[1].second, storeThread);
+    EXPECT_NE(ran[2].second, storeThread);
+    EXPECT_EQ(ran[3].second, storeThread);
+}
+
+// On a store that servers share, reads that take long, such as parts of reads of large records, give way to a save
+// that comes while they run: it runs before the next of them, however many of them wait, rather than after a batch's
+// time of them.
+TEST_F(SharedStore, ReadsGiveWayToASaveThatComes)
+{
+    using Access = service::SqlConnection::Access;
+    constexpr int kReads = 20;
+    constexpr auto kReadTime = std::chrono::milliseconds(10);
+    service::StoreWorker worker(database.url(), environment);
+
+    std::mutex mutex;
+    std::vector<std::string> ran;
+    std::promise<void> firstRead;
+    std::promise<void> allRan;
+    const auto note = [&](const std::string& name) {
+        const std::lock_guard lock(mutex);
+        ran.push_back(name);
+        if (ran.size() == 1)
+            firstRead.set_value();
+        if (ran.size() == kReads + 1)
+            allRan.set_value();
+    };
+    // Each of its own network, as the parts of many attackers' records would be, and all waiting when the first runs.
+    std::promise<void> gate;
+    worker.post({Access::Write, [opened = gate.get_future().share()](service::Store&) {
+                     opened.wait();
+                     return service::StoreWorker::AfterCommit();
+                 }});
+    for (int read = 0; read < kReads; ++read) {
+        const std::string name = std::to_string(read);
+        worker.post({.access = Access::Read,
+                     .run =
+                         [&, name](service::Store&) {
+                             note("read");
+                             std::this_thread::sleep_for(kReadTime);
+                             return service::StoreWorker::AfterCommit();
+                         },
+                     .owner = "reader " + name,
+                     .address = "10.0." + name + ".1",
+                     .network = "10.0." + name});
+    }
+    gate.set_value();
+    firstRead.get_future().wait();
+    worker.post({.access = Access::Write,
+                 .run =
+                     [&](service::Store&) {
+                         note("save");
+                         return service::StoreWorker::AfterCommit();
+                     },
+                 .owner = "player",
+                 .address = "10.1.0.1",
+                 .network = "10.1.0"});
+    ASSERT_EQ(allRan.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    worker.stop();
+
+    // The read under way when the save came, and perhaps the next if the save came late.
+    const auto save = std::find(ran.begin(), ran.end(), "save");
+    EXPECT_LE(save - ran.begin(), 2);
+}
+
+// A costly write whose claims another server holds steps aside, and runs once they are free, also when the store's
+// thread has nothing else to do meanwhile and nothing new comes to wake it.
+TEST_F(SharedStore, AWriteApartRunsOnceTheClaimsThatItStepsAsideForAreFree)
+{
+    using Access = service::SqlConnection::Access;
+    service::StoreWorker worker(database.url(), environment);
+    const std::unique_ptr<service::SqlConnection> otherServer = service::SqlConnection::open(database.url());
+    otherServer->begin(Access::Write);
+    const int64_t record = service::Store::claimKey("/users/owner");
+    ASSERT_TRUE(otherServer->claim({&record, 1}, {}).front());
+
+    std::promise<void> done;
+    worker.post({.access = Access::Write,
+                 .run = [&](service::Store&) -> service::StoreWorker::AfterCommit { return [&] { done.set_value(); }; },
+                 .owner = "owner",
+                 .claims = {"/users/owner"},
+                 .mayRunApart = true,
+                 .rows = protocol::kMaxRowsInTurn + 1});
+    std::future<void> answered = done.get_future();
+    EXPECT_EQ(answered.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    otherServer->commit();
+    EXPECT_EQ(answered.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    worker.stop();
 }
 
 } // namespace

@@ -6,9 +6,13 @@
 #include "platform/protocol/Secrets.h"
 #include "service/net/Server.h"
 #include "service/store/SqlConnection.h"
+#include "support/processes/PostgresCluster.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <numeric>
 #include <thread>
 #include <utility>
@@ -53,10 +57,13 @@ int64_t saveUntil(Crowd& crowd, std::vector<int64_t>& serials, double endMs)
     return std::accumulate(serials.begin(), serials.end(), int64_t{0}) - before;
 }
 
-// The rows of the saves, receipts included, written straight into the server's file by a connection of its own.
+// The rows of the saves, receipts included, written straight into the server's file by a connection of its own. As the
+// store does, each commit goes on to the next while a thread of its own waits for the disk to take in the last, so that
+// both sides wait for the disk alike and what differs between them is their own work.
 class BareWrites {
 public:
-    BareWrites(const std::string& file, const Crowd& crowd) : _sql(service::SqlConnection::open(file))
+    BareWrites(const std::string& file, const Crowd& crowd)
+        : _sql(service::SqlConnection::open(file)), _syncer([this] { sync(); })
     {
         for (size_t player = 0; player < crowd.size(); ++player) {
             _writers.push_back(crowd.uid(player) + " bench");
@@ -65,9 +72,22 @@ public:
         }
     }
 
-    // Writes as many saves in as many commits, spread evenly, and answers the time taken. Each save takes the
-    // player's next serial, as the service's would: SQLite skips a row rewritten as it was, and the service must
-    // take its own next save for a new one.
+    ~BareWrites()
+    {
+        {
+            const std::lock_guard lock(_mutex);
+            _isStopping = true;
+        }
+        _wakeUp.notify_one();
+        _syncer.join();
+    }
+
+    BareWrites(const BareWrites&) = delete;
+    BareWrites& operator=(const BareWrites&) = delete;
+
+    // Writes as many saves in as many commits, spread evenly, and answers the time taken until the last is on disk.
+    // Each save takes the player's next serial, as the service's would: SQLite skips a row rewritten as it was, and
+    // the service must take its own next save for a new one.
     double writeMs(int64_t saves, int64_t commits, std::vector<int64_t>& serials)
     {
         int64_t rowsChanged = 0;
@@ -84,8 +104,14 @@ public:
                 rowsChanged +=
                     _sql->run("UPDATE receipts SET serial = $2 WHERE writer = $1", {_writers[player], serial});
             }
-            _sql->commit();
+            _sql->commitBeforeDisk();
+            {
+                const std::lock_guard lock(_mutex);
+                _isAsked = true;
+            }
+            _wakeUp.notify_one();
         }
+        _sql->waitForDisk();
         const double elapsed = nowMs() - start;
         // An update that finds no row writes nothing, and would make the bare writes look cheaper than they are.
         if (rowsChanged != saves * static_cast<int64_t>(std::size(kSavedKeys) + 1))
@@ -94,35 +120,121 @@ public:
     }
 
 private:
+    void sync()
+    {
+        std::unique_lock lock(_mutex);
+        for (;;) {
+            _wakeUp.wait(lock, [this] { return _isAsked || _isStopping; });
+            if (_isStopping)
+                return;
+            _isAsked = false;
+            lock.unlock();
+            try {
+                _sql->waitForDisk();
+            } catch (const std::exception&) {
+                // A sync that failed fails every later wait too, and so the round's last, which reports it.
+            }
+            lock.lock();
+        }
+    }
+
     std::unique_ptr<service::SqlConnection> _sql;
     std::vector<std::string> _paths;
     std::vector<std::string> _writers;
+    std::mutex _mutex;
+    std::condition_variable _wakeUp;
+    bool _isAsked = false;
+    bool _isStopping = false;
+    std::thread _syncer;
 };
 
-// The service's rounds and the bare ones take turns, so that a change in the machine's load falls on both alike.
+// The service's rounds and the bare ones take turns, so that a change in the machine's load falls on both alike, and
+// each figure is the median of its rounds, so that a round that the machine's other work slowed does not move it. The
+// first round warms the caches, the log and the links, and is left out.
 void measureWrites(Server& server, Crowd& crowd, const std::string& file)
 {
-    constexpr int kRounds = 10;
+    constexpr int kRounds = 20;
+    constexpr double kRoundMs = 500;
     // The first save of each makes the rows.
     std::vector<int64_t> serials(crowd.size());
     saveUntil(crowd, serials, 0);
 
     BareWrites bare(file, crowd);
-    int64_t saves = 0;
-    double serviceMs = 0;
-    double bareMs = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    std::vector<double> perSecond;
+    std::vector<double> overRaw;
+    for (int round = 0; round <= kRounds; ++round) {
         const uint64_t commitsBefore = server.service().commitCount();
         const double start = nowMs();
-        const int64_t roundSaves = saveUntil(crowd, serials, start + kPhaseMs / kRounds);
-        serviceMs += nowMs() - start;
+        const int64_t saves = saveUntil(crowd, serials, start + kRoundMs);
+        const double serviceMs = nowMs() - start;
         const auto commits = static_cast<int64_t>(server.service().commitCount() - commitsBefore);
-        bareMs += bare.writeMs(roundSaves, commits, serials);
-        saves += roundSaves;
+        const double bareMs = bare.writeMs(saves, commits, serials);
+        if (round == 0)
+            continue;
+        perSecond.push_back(static_cast<double>(saves) * kMsPerSecond / serviceMs);
+        overRaw.push_back(bareMs / serviceMs);
     }
 
-    report("writes_per_s", static_cast<double>(saves) * kMsPerSecond / serviceMs);
-    report("writes_over_raw", bareMs / serviceMs);
+    report("writes_per_s", percentile(perSecond, 0.5));
+    report("writes_over_raw", percentile(overRaw, 0.5));
+}
+
+Server::Options optionsFor(const std::string& database, size_t crowd)
+{
+    Server::Options options{.service = {.database = database}};
+    // The whole crowd comes from one address, as from behind one proxy.
+    options.service.environment.linksPerAddress = static_cast<int>(crowd) + 1;
+    options.service.environment.deviceSignInsPerAddress = static_cast<int>(crowd) + 1;
+    options.service.environment.signUpsPerAddress = static_cast<int>(crowd) + 1;
+    options.service.environment.roomsMadePerAddress = static_cast<int>(crowd) + 1;
+    options.service.environment.relayBytesPerAddress = (crowd + 1) * kMaxRelayBytesPerSecond;
+    options.service.environment.relayBytesInAll = options.service.environment.relayBytesPerAddress;
+    return options;
+}
+
+// Two servers on one PostgreSQL, each with a crowd of its own that saves as fast as it is answered, against the first
+// alone with its crowd: the saves a second of both together over those of one. The two take turns, so that a change
+// in the machine's load falls on both alike, and the figures are the medians of their rounds, the first left out.
+void measureSharedDatabase()
+{
+    constexpr size_t kCrowd = 500;
+    constexpr int kRounds = 6;
+    constexpr double kTurnMs = kPhaseMs / kRounds;
+    PostgresCluster cluster;
+    // The servers of this process find the cluster's password here.
+    setenv("PGPASSFILE", cluster.passwordFile().c_str(), 1);
+    // Servers on one database count the new accounts of an address together: both crowds come from one address.
+    Server first(optionsFor(cluster.url(), 2 * kCrowd));
+    Server second(optionsFor(cluster.url(), 2 * kCrowd));
+    Crowd one(first.port(), kCrowd);
+    Crowd two(second.port(), kCrowd);
+    // The first save of each makes the rows.
+    std::vector<int64_t> serialsOne(kCrowd);
+    std::vector<int64_t> serialsTwo(kCrowd);
+    saveUntil(one, serialsOne, 0);
+    saveUntil(two, serialsTwo, 0);
+
+    std::vector<double> alonePerSecond;
+    std::vector<double> togetherOverAlone;
+    for (int round = 0; round <= kRounds; ++round) {
+        double start = nowMs();
+        const auto aloneSaves = static_cast<double>(saveUntil(one, serialsOne, start + kTurnMs));
+        const double alone = aloneSaves * kMsPerSecond / (nowMs() - start);
+
+        start = nowMs();
+        int64_t besideSaves = 0;
+        std::thread beside([&] { besideSaves = saveUntil(two, serialsTwo, start + kTurnMs); });
+        auto togetherSaves = static_cast<double>(saveUntil(one, serialsOne, start + kTurnMs));
+        beside.join();
+        togetherSaves += static_cast<double>(besideSaves);
+        const double together = togetherSaves * kMsPerSecond / (nowMs() - start);
+        if (round == 0)
+            continue;
+        alonePerSecond.push_back(alone);
+        togetherOverAlone.push_back(together / alone);
+    }
+    report("shared_postgres_writes_per_s", percentile(alonePerSecond, 0.5));
+    report("two_servers_writes_over_one", percentile(togetherOverAlone, 0.5));
 }
 
 void fillBestList(Crowd& admin, const std::string& list, int64_t entries, int64_t& serial)
@@ -259,6 +371,7 @@ void measureAttack(const std::string& scratchFolder)
     Server::Options options{.service = {.database = scratchFolder + "/attack.sqlite"}};
     options.service.environment.linksPerAddress = 200;
     options.service.environment.deviceSignInsPerAddress = 200;
+    options.service.environment.signUpsPerAddress = 200;
     options.service.environment.roomsMadePerAddress = 200;
     Server server(std::move(options));
     Crowd attacker(server.port(), 1);
@@ -341,17 +454,16 @@ void runServer(const std::string& scratchFolder)
 {
     Server::raiseFileLimit();
     measureAttack(scratchFolder);
-    const std::string file = scratchFolder + "/bench.sqlite";
-    Server::Options options{.service = {.database = file}};
-    // The whole crowd comes from one address, as from behind one proxy, and so does the operator of the best lists.
-    options.service.environment.linksPerAddress = static_cast<int>(kConnections) + 1;
-    options.service.environment.deviceSignInsPerAddress = static_cast<int>(kConnections) + 1;
-    options.service.environment.roomsMadePerAddress = static_cast<int>(kConnections) + 1;
-    Server server(std::move(options));
-    Crowd crowd(server.port(), kConnections);
-    measureWrites(server, crowd, file);
-    measureBestLists(server);
-    measureRelay(crowd);
+    {
+        const std::string file = scratchFolder + "/bench.sqlite";
+        // The operator of the best lists comes from the crowd's address too.
+        Server server(optionsFor(file, kConnections));
+        Crowd crowd(server.port(), kConnections);
+        measureWrites(server, crowd, file);
+        measureBestLists(server);
+        measureRelay(crowd);
+    }
+    measureSharedDatabase();
 }
 
 } // namespace bench

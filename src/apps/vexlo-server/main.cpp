@@ -67,6 +67,21 @@ void serveUntilStopped(Server::Options options, const std::string& endpoint)
     sigwait(&stopSignals, &signal);
 }
 
+// A limit of the server's, shown with the value that it has when the option is not given.
+template <class Value>
+void addLimit(CLI::App& app, const std::string& name, Value& value, const std::string& description,
+              const CLI::Validator& check = CLI::PositiveNumber, const std::string& unit = "N")
+{
+    app.add_option(name, value, description)->check(check)->type_name(unit)->capture_default_str();
+}
+
+CLI::Option* addPemFile(CLI::App& app, const std::string& name, std::string& file, const std::string& description)
+{
+    return app.add_option(name, file, description)
+        ->check(CLI::Validator(CLI::ExistingFile).description(""))
+        ->type_name("FILE");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -85,54 +100,47 @@ int main(int argc, char** argv)
     app.add_option("--operator", options.service.operators, "A user id that may do anything; may be repeated")
         ->type_name("UID");
     Environment& environment = options.service.environment;
-    app.add_option("--links-per-address", environment.linksPerAddress, "Links that one network address may hold open")
-        ->check(CLI::PositiveNumber)
-        ->type_name("N")
-        ->capture_default_str();
-    app.add_option("--device-sign-ins-per-address", environment.deviceSignInsPerAddress,
-                   "Device sign-ins that one network address may make in a minute")
-        ->check(CLI::PositiveNumber)
-        ->type_name("N")
-        ->capture_default_str();
-    app.add_option("--rooms-made-per-address", environment.roomsMadePerAddress,
-                   "Rooms that the accounts of one network address may make in a minute together")
-        ->check(CLI::PositiveNumber)
-        ->type_name("N")
-        ->capture_default_str();
-    app.add_option("--network-bits-4", environment.networkBits4,
-                   "The bits of an IPv4 address that name its network, whose addresses are also counted together")
-        ->check(CLI::Range(0, 32))
-        ->type_name("N")
-        ->capture_default_str();
-    app.add_option("--network-bits-6", environment.networkBits6, "The same for an IPv6 address")
-        ->check(CLI::Range(0, 128))
-        ->type_name("N")
-        ->capture_default_str();
-    app.add_option("--addresses-per-network", environment.addressesPerNetwork,
-                   "How many addresses' links and sign-ins one network may have in all")
-        ->check(CLI::PositiveNumber)
-        ->type_name("N")
-        ->capture_default_str();
-    app.add_option("--record-quota", environment.recordQuotaBytes, "The bytes that a player's own record may hold")
-        ->check(CLI::PositiveNumber)
-        ->type_name("BYTES")
-        ->capture_default_str();
-    app.add_option("--outside-quota", environment.outsideQuotaBytes,
-                   "The bytes that a player may add outside the record: best entries, logs, counters")
-        ->check(CLI::PositiveNumber)
-        ->type_name("BYTES")
-        ->capture_default_str();
-    CLI::Option* certificate = app.add_option("--tls-cert", options.tlsCertificate, "The certificate chain, as PEM")
-                                   ->check(CLI::Validator(CLI::ExistingFile).description(""))
-                                   ->type_name("FILE");
-    CLI::Option* key = app.add_option("--tls-key", options.tlsKey, "Its private key, as PEM")
-                           ->check(CLI::Validator(CLI::ExistingFile).description(""))
-                           ->type_name("FILE");
+    addLimit(app, "--links-per-address", environment.linksPerAddress, "Links that one network address may hold open");
+    addLimit(app, "--links-per-account", environment.linksPerAccount,
+             "Links on which one account may be signed in at once; past them its oldest closes");
+    addLimit(app, "--max-links", environment.maxLinks,
+             "Links open at once in all, within the files that the process may open; past them the network with the "
+             "most gives one up");
+    addLimit(app, "--device-sign-ins-per-address", environment.deviceSignInsPerAddress,
+             "Device sign-ins that one network address may make in a minute");
+    addLimit(app, "--sign-ups-per-address", environment.signUpsPerAddress,
+             "Accounts that one network address may make in an hour, by e-mail or by a device's first sign-in");
+    addLimit(app, "--rooms-offered-per-network", environment.roomsOfferedPerNetwork,
+             "Rooms whose masters are on one network that random searches find at a time, the newest");
+    addLimit(app, "--rooms-found-per-network", environment.roomsFoundPerNetwork,
+             "Rooms of one network into which random searches from other networks bring players in a minute");
+    addLimit(app, "--rooms-made-per-address", environment.roomsMadePerAddress,
+             "Rooms that the accounts of one network address may make in a minute together");
+    addLimit(app, "--relay-bytes-per-address", environment.relayBytesPerAddress,
+             "Bytes a second that the relay events of one network address may make it send, counting 512 for each "
+             "player that an event goes to",
+             CLI::PositiveNumber, "BYTES");
+    addLimit(app, "--relay-bytes-in-all", environment.relayBytesInAll,
+             "The same for all links together; past it, the networks that send more than an even share are refused",
+             CLI::PositiveNumber, "BYTES");
+    addLimit(app, "--network-bits-4", environment.networkBits4,
+             "The bits of an IPv4 address that name its network, whose addresses are also counted together",
+             CLI::Range(0, 32));
+    addLimit(app, "--network-bits-6", environment.networkBits6, "The same for an IPv6 address", CLI::Range(0, 128));
+    addLimit(app, "--addresses-per-network", environment.addressesPerNetwork,
+             "How many addresses' links and sign-ins one network may have in all");
+    addLimit(app, "--record-quota", environment.recordQuotaBytes, "The bytes that a player's own record may hold",
+             CLI::PositiveNumber, "BYTES");
+    addLimit(app, "--outside-quota", environment.outsideQuotaBytes,
+             "The bytes that a player may add outside the record: best entries, logs, counters", CLI::PositiveNumber,
+             "BYTES");
+    CLI::Option* certificate = addPemFile(app, "--tls-cert", options.tlsCertificate, "The certificate chain, as PEM");
+    CLI::Option* key = addPemFile(app, "--tls-key", options.tlsKey, "Its private key, as PEM");
     size_t sendBudgetMb = protocol::kMaxQueuedBytesOfAllLinks >> 20;
-    app.add_option("--send-budget", sendBudgetMb, "MB that may wait to be sent on all links; past it the slowest close")
-        ->type_name("MB")
-        ->check(CLI::PositiveNumber)
-        ->capture_default_str();
+    addLimit(app, "--send-budget", sendBudgetMb,
+             "MB that all links may hold, to be sent or of messages coming in; past it the network that holds the most "
+             "gives up its largest",
+             CLI::PositiveNumber, "MB");
     certificate->needs(key);
     key->needs(certificate);
     CLI11_PARSE(app, argc, argv);

@@ -7,10 +7,7 @@ DEFINE_CLASS(NotifyCommonMessage, "NotifyCommonMessage", Messaging::Message);
 std::shared_ptr<NotifyCommonMessage> NotifyCommonMessage::Create(const Util::String& name,
                                                                  Util::Array<Util::Variant> arguments)
 {
-    auto message = Create();
-    message->name = name;
-    message->arguments = std::move(arguments);
-    return message;
+    return makeNamed<NotifyCommonMessage>(name, std::move(arguments));
 }
 
 } // namespace ActionGame

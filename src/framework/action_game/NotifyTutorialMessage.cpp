@@ -7,10 +7,7 @@ DEFINE_CLASS(NotifyTutorialMessage, "NotifyTutorialMessage", Messaging::Message)
 std::shared_ptr<NotifyTutorialMessage> NotifyTutorialMessage::Create(const Util::String& name,
                                                                      Util::Array<Util::Variant> arguments)
 {
-    auto message = Create();
-    message->name = name;
-    message->arguments = std::move(arguments);
-    return message;
+    return makeNamed<NotifyTutorialMessage>(name, std::move(arguments));
 }
 
 } // namespace ActionGame

@@ -25,9 +25,9 @@ class String;
 
 // What a room below the shell asks of the application, its scenes and its screens: the one seam between them. (What
 // a room asks of the room just above it comes through that room's hooks, as ManagerHooks and RecordHooks.) The
-// start-up fills every entry before main runs; a test may put a fake into one for a while. An entry that nobody
-// filled is empty, and calling it throws std::bad_function_call, so that a missing entry fails where it is asked for
-// instead of doing nothing. Main thread only, but for the debug log.
+// start-up fills every entry (wireGame) before anything asks it, and fails if it left one empty; a test may put a
+// fake into one for a while. An entry that nobody filled is empty, and calling it throws std::bad_function_call, so
+// that a missing entry fails where it is asked for instead of doing nothing. Main thread only, but for the debug log.
 struct AppSeam {
     // --- The application
     std::function<void(ENUM_SCENE target)> changeScene;
@@ -80,6 +80,9 @@ struct AppSeam {
     std::function<PreparedBigInteger*()> preparedBigInteger;
     // The singletons that the game makes at start, before any screen needs them.
     std::function<void()> makeSingletons;
+
+    // The names of the entries that nobody filled.
+    std::vector<std::string_view> emptyEntries() const;
 };
 
 AppSeam& appSeam();

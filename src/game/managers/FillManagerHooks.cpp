@@ -1,4 +1,4 @@
-#include "game/record/ManagerHooks.h"
+#include "game/managers/FillManagerHooks.h"
 
 #include "game/core/CEnv.h"
 #include "game/managers/CSoundManager.h"
@@ -8,11 +8,9 @@
 #include "game/managers/UserInfoManager.h"
 #include "game/managers/UserManagerHelper.h"
 #include "game/online/FirebaseDbManager.h"
+#include "game/record/ManagerHooks.h"
 #include "game/record/RecordReader.h"
 #include "game/record/UserDb.h"
-
-// The per-user managers hand what the rooms below them ask of them in before main runs, so that every program and
-// every test of the game finds it there.
 
 namespace {
 
@@ -59,15 +57,11 @@ void fillRankings(ManagerHooks& hooks)
     };
 }
 
-bool fillManagerHooks()
+} // namespace
+
+void fillManagerHooks(ManagerHooks& hooks)
 {
-    ManagerHooks& hooks = managerHooks();
     fillUserStore(hooks);
     fillRankings(hooks);
     hooks.inGameInfo = UserInfoManager::getInGameInfo;
-    return true;
 }
-
-[[maybe_unused]] const bool kManagerHooksFilled = fillManagerHooks();
-
-} // namespace

@@ -174,6 +174,13 @@ RankingType RankingManager::getScoreRankingType(GameMode mode, GameRule eventRul
     }
 }
 
+void RankingManager::reportUnranked(GameMode mode, GameRule eventRule)
+{
+    const std::string_view why = whyUnranked(mode, eventRule);
+    engine::assertionFailed(why.empty() ? "no ranking for this game mode" : why);
+    engine::assertionFailed("the game is recorded in no ranking");
+}
+
 void RankingManager::loadBestRankingDataFromServerDb(RankingType type, const DataSnapshot* snapshot)
 {
     loadBestRankingDataFromServerDb(type, snapshot->value());
@@ -239,11 +246,9 @@ bool RankingManager::procScore(GameMode mode, GameRule eventRule, int score, int
     const RankingType type =
         getScoreRankingType(mode, eventRule, chapter, UserInfoManager::getInGameInfo()->leagueType);
     if (type == None) {
-        // What was wrong with the game, then that it goes unrecorded.
-        if (const std::string_view why = whyUnranked(mode, eventRule); !why.empty()) {
-            engine::assertionFailed(why);
-            engine::assertionFailed("the game is recorded in no ranking");
-        }
+        // A game of a mode that no score ranking takes is no fault of the game.
+        if (!whyUnranked(mode, eventRule).empty())
+            reportUnranked(mode, eventRule);
         return false;
     }
     if (!beatsBest(type, score))

@@ -30,6 +30,9 @@ public:
 
     // The ranking that a game's score competes in, or None.
     static RankingType getScoreRankingType(GameMode mode, GameRule eventRule, int chapter, LeagueType league);
+    // For a game that no ranking takes: logs what was wrong with it, then that it goes unrecorded (two assertion
+    // lines).
+    static void reportUnranked(GameMode mode, GameRule eventRule);
 
     // Answers of the cloud database.
     void loadBestRankingDataFromServerDb(RankingType type, const firebase::database::DataSnapshot* snapshot);

@@ -11,6 +11,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 class CloudGateway;
 class NTreeRanking;
@@ -23,8 +25,9 @@ class DataSnapshot;
 }
 
 // What the rooms below the per-user managers (the record, the cloud manager, the PvP manager) ask of them. The
-// managers fill every entry before main runs. An entry that nobody filled is empty, and calling it throws
-// std::bad_function_call, so that a missing hook fails where it is asked for instead of doing nothing.
+// managers fill every entry (fillManagerHooks) when the start-up wires the game, before anything asks it. An entry
+// that nobody filled is empty, and calling it throws std::bad_function_call, so that a missing hook fails where it is
+// asked for instead of doing nothing.
 struct ManagerHooks {
     using ScoreTrees = std::map<LeagueType, std::shared_ptr<NTreeRanking>>;
     using Shares = std::map<RankType, float>;
@@ -56,6 +59,9 @@ struct ManagerHooks {
     // --- The PvP manager
     // The game that the player is setting up.
     std::function<std::shared_ptr<InGameInfo>()> inGameInfo;
+
+    // The names of the entries that nobody filled; a ticket cap of 0 counts as none.
+    std::vector<std::string_view> emptyEntries() const;
 };
 
 ManagerHooks& managerHooks();

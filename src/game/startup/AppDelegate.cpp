@@ -18,6 +18,7 @@
 #include "game/record/InGameInfo.h"
 #include "game/shell/CodeStopWatch.h"
 #include "game/shell/MyApplication.h"
+#include "game/startup/GameWiring.h"
 #include "platform/cloud/App.h"
 #include "platform/device/Analytics.h"
 #include "platform/engine/actions/Scheduler.h"
@@ -69,7 +70,11 @@ bool isInterruptibleGameRunning()
 
 } // namespace
 
-AppDelegate::AppDelegate() = default;
+// Before the game is put together, the rooms get what they ask of those above them.
+AppDelegate::AppDelegate()
+{
+    wireGame();
+}
 
 AppDelegate::~AppDelegate()
 {

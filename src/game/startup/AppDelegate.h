@@ -8,7 +8,8 @@
 class MyApplication;
 
 // The one object through which the engine drives the game. It fixes the order in which everything comes up at
-// launch, and what is paused, saved and remembered when the game leaves the screen.
+// launch, and what is paused, saved and remembered when the game leaves the screen. Making it wires the rooms
+// (wireGame), and throws when that leaves an entry empty.
 class AppDelegate : public engine::Application {
 public:
     static constexpr engine::Size kDesignSize{720, 1280};

@@ -1,8 +1,9 @@
-#include "game/core/AppSeam.h"
+#include "game/startup/FillAppSeam.h"
 
 #include "game/battle/rules/LayerInGameInterface.h"
 #include "game/battle/rules/TutorialBattleActions.h"
 #include "game/battle/stage/CTilemapInfo.h"
+#include "game/core/AppSeam.h"
 #include "game/core/CEnv.h"
 #include "game/managers/CSoundManager.h"
 #include "game/managers/PreparedBigInteger.h"
@@ -15,9 +16,6 @@
 #include "game/shell/debug/LayerDebugView.h"
 #include "game/shell/popups/LayerCommonPopup.h"
 #include "game/widgets/ShaderHelper.h"
-
-// The start-up fills the seam through which the rooms below ask the application, its scenes and its screens, before
-// main runs, so that every program and every test of the game finds it filled.
 
 namespace {
 
@@ -117,16 +115,12 @@ void fillServices(AppSeam& seam)
     seam.makeSingletons = [] { ShaderHelper::getInstance(); };
 }
 
-bool fillAppSeam()
+} // namespace
+
+void fillAppSeam(AppSeam& seam)
 {
-    AppSeam& seam = appSeam();
     fillApplication(seam);
     fillScreens(seam);
     fillDebugLog(seam);
     fillServices(seam);
-    return true;
 }
-
-[[maybe_unused]] const bool kAppSeamFilled = fillAppSeam();
-
-} // namespace

@@ -3,6 +3,8 @@
 #include "game/data/TextFormat.h"
 #include "platform/engine/text/Drawability.h"
 
+#include <algorithm>
+
 namespace {
 
 using engine::Undrawable;
@@ -18,8 +20,24 @@ constexpr KindText kKindTexts[] = {
     {Undrawable::Joining, "NICKNAME_NO_JOINING"},
 };
 
-// A character that no font has can only be named by its number.
+// The fonts hold no Chinese characters: the refusal names the script, with the number of the character it met.
+struct Range {
+    char32_t first;
+    char32_t last;
+};
+
+constexpr Range kChineseCharacters[] = {
+    {0x2E80, 0x2FDF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xF900, 0xFAFF}, {0x20000, 0x3FFFF}};
+constexpr const char* kChineseText = "NICKNAME_NO_CHINESE";
+
+// Any other character that no font has can only be named by its number.
 constexpr const char* kNoGlyphText = "NICKNAME_NO_GLYPH";
+
+bool isChineseCharacter(char32_t c)
+{
+    return std::ranges::any_of(kChineseCharacters,
+                               [c](const Range& range) { return c >= range.first && c <= range.last; });
+}
 
 } // namespace
 
@@ -37,5 +55,6 @@ std::optional<std::string> undrawableInNickname(const std::string& nickname)
         if (text.kind == found->kind)
             return uiText(text.key);
     }
-    return uiText(kNoGlyphText, formatText("U+%04X", unsigned(found->character)));
+    const std::string number = formatText("U+%04X", unsigned(found->character));
+    return uiText(isChineseCharacter(found->character) ? kChineseText : kNoGlyphText, number);
 }

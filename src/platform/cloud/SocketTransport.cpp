@@ -49,8 +49,8 @@ asio::awaitable<void> open(WebSocketChannel<IsSecure>& channel, const ServerAddr
         throw boost::system::system_error(asio::error::operation_aborted);
 
     if constexpr (IsSecure) {
-        expectHost(channel.stream().next_layer().native_handle(), address.host);
-        co_await channel.stream().next_layer().async_handshake(asio::ssl::stream_base::client, asio::use_awaitable);
+        expectHost(channel.lower().native_handle(), address.host);
+        co_await channel.lower().async_handshake(asio::ssl::stream_base::client, asio::use_awaitable);
     }
 
     channel.configure(protocol::kMaxReplyBytes);

@@ -11,21 +11,68 @@ constexpr size_t kMaxPathBytes = 1024;
 constexpr size_t kMaxTextBytes = 256 * 1024;
 constexpr size_t kMaxValuesPerWrite = 20'000;
 constexpr size_t kMaxValuesPerRead = 250'000;
+// A read of more values than this is carried out in parts of so many, each in a turn of its own, so that others' work
+// goes on between them; and a swap compares at most so many. Parts of reads of this many accounts go on at once, one
+// read for each, each in a snapshot of the store on a connection of its own, and the others wait for their places,
+// accounts in turn.
+constexpr size_t kMaxValuesPerPart = 5'000;
+constexpr size_t kMaxReadsInParts = 4;
+// While a read in parts holds its snapshot, SQLite cannot fold the writes committed since it began back into the file,
+// and its log of them grows. Once the log holds this much, no new snapshot is taken until those open have ended and
+// the log is folded back whole; the log then holds no more than this and what is written while they end.
+constexpr size_t kMaxUnfoldedLogBytes = 64 * 1024 * 1024;
+// The rows of the tree that one write may touch: each value that it stores, or one for a node that it empties; each
+// level above the nodes that it names, where a value that stood in the way is removed; and each row that it removes
+// below them. Twice the values of the largest write, each under a parent of its own; a write of chains as deep as a
+// path may go touches a row for each of their levels, and is held to far fewer values.
+constexpr size_t kMaxRowsPerWrite = 50'000;
 
 constexpr size_t kMaxRequestBytes = 1024 * 1024;
+// The values that one request may be made of, each map and list among them, for what decoding it costs however few
+// bytes each takes: room for the values of the largest write, each with a map of its own above it.
+constexpr size_t kMaxValuesPerRequest = 50'000;
+// A message of more bytes than this is decoded apart from the network thread that read it, on a thread of its own for
+// the links of all threads, whose turns the links of each network share as they share a network thread's. Decoding
+// one of this size takes well under a millisecond, so a network thread handles the others in its own turns, every
+// relay event among them.
+constexpr size_t kMaxMessageBytesDecodedInTurn = 16 * 1024;
 constexpr size_t kMaxReplyBytes = 16 * 1024 * 1024;
 constexpr size_t kMaxRequestsInFlight = 32;
 constexpr size_t kMaxListeners = 64;
+// Requests that a link may have unanswered on the server, which leave room for a first value of each listener beside
+// what the client keeps on the way, and the bytes that they may take; a link past either is closed.
+constexpr size_t kMaxOpenRequests = kMaxRequestsInFlight + kMaxListeners;
+constexpr size_t kMaxOpenRequestBytes = 4 * kMaxRequestBytes;
 // Listeners of one account on all its links together.
 constexpr size_t kMaxListenersPerAccount = 64;
+// Listeners of all the accounts on one network address together, and a network holds as many as its share of
+// addresses; the game itself listens only in its operators' tools.
+constexpr size_t kMaxListenersPerAddress = kMaxListenersPerAccount;
 
 // What the server lets one link and all links have on the way to them, and how much one commit's answers may read. A
 // link with more answers on the way than its budget gets no further answers until it has taken those in.
 constexpr size_t kMaxLinkBytesInFlight = 8 * 1024 * 1024;
+// The same for all the links of one account together, and for those of one network, where the account holding the
+// most waits. A value that many links are sent counts for each of them, though the server holds it once.
+constexpr size_t kMaxAccountBytesInFlight = 24 * 1024 * 1024;
+constexpr size_t kMaxNetworkBytesInFlight = 64 * 1024 * 1024;
 constexpr size_t kMaxQueuedBytesOfAllLinks = 256 * 1024 * 1024;
 constexpr size_t kMaxBatchReadBytes = 4 * 1024 * 1024;
-// A link past its budget that takes in nothing for this long is closed.
+// A link past its budget that takes in nothing for this long is closed, and so is one that has this much queued.
 constexpr std::chrono::seconds kMaxSendStall{10};
+constexpr size_t kMaxLinkQueuedBytes = 2 * kMaxReplyBytes;
+// A link's handshakes, TLS and WebSocket, end within this time of its opening; a link on which nothing at all comes
+// for the other time is closed.
+constexpr std::chrono::seconds kHandshakeTimeout{10};
+constexpr std::chrono::seconds kSilenceTimeout{20};
+// TLS handshakes under way at once from one address; a network may have as many as its addresses' share. Each costs
+// the server a few milliseconds of a network thread, and takes a turn of it for at most the other time: by then the
+// costly step is done, and the rest waits for the client.
+constexpr int kMaxHandshakesPerAddress = 8;
+constexpr std::chrono::milliseconds kMaxHandshakeTurn{10};
+
+// The server's threads that move the bytes of all links: half the cores, and at most this many.
+constexpr unsigned kMaxNetworkThreads = 8;
 
 // Of one request of the relay's stream, such as an event.
 constexpr size_t kMaxRelayRequestBytes = 16 * 1024;
@@ -35,17 +82,45 @@ constexpr size_t kMaxRelayRequestBytes = 16 * 1024;
 // quarter of one.
 constexpr int kMaxRelayEventsPerSecond = 200;
 constexpr int kMaxRelayEventBurst = 400;
+// What one link's events may make the relay send a second, on average and at once: each event's bytes and this fixed
+// cost, for a socket's write, for each player that it goes to. Its account may send as much on all its links, which
+// hold one seat together; the accounts of an address, by default, twice as much (--relay-bytes-per-address), and a
+// network as much as its share of addresses. Past a share, the event is not passed on and its link is closed. In the
+// four-player game that its test runs four times faster than it is played, a player made it send at most 100 KB in a
+// second, 92 KB of them in a quarter.
+constexpr size_t kRelayDeliveryBytes = 512;
+constexpr size_t kMaxRelayBytesPerSecond = 512 * 1024;
+constexpr size_t kMaxRelayByteBurst = 2 * kMaxRelayBytesPerSecond;
+constexpr size_t kDefaultRelayBytesPerAddress = 2 * kMaxRelayBytesPerSecond;
+// The default of what the events of all links together may make it send a second (--relay-bytes-in-all), counted in
+// quarters of a second so that it comes evenly. Past it, an event is passed on only from a network that has made it
+// send less than an even share of this quarter's, among the networks that made it send anything in it: 200 KiB for
+// each of 41 networks.
+constexpr size_t kDefaultRelayBytesInAll = 32 * 1024 * 1024;
+constexpr std::chrono::milliseconds kRelayShareOfAllTime{250};
 // Rooms that one account may make in a minute; the game makes one for each search that finds nobody.
 constexpr int kMaxRoomsMadePerMinute = 30;
 // Rooms in which one account may keep a place to come back to. The game never keeps one.
 constexpr int kMaxKeptPlaces = 4;
 // Rooms that the relay holds at once, for all accounts together.
 constexpr size_t kMaxRooms = 50'000;
+// The properties that a room keeps, and those that a random search asks for: so many values, maps and lists among
+// them, and so many bytes of keys and texts. A room lives in memory for a minute after its last player has left, and a
+// search compares its filter with each room that it looks at under the lock that all rooms share; the game sets two.
+constexpr size_t kMaxRoomPropertyValues = 16;
+constexpr size_t kMaxRoomPropertyBytes = 1024;
 
 // Rooms that a random search finds: those made within this time, as long as the game waits in a room before it
 // searches again, and of them the oldest so many that have a property that it asks for.
 constexpr std::chrono::seconds kRoomOfferTime{60};
 constexpr size_t kMaxRoomsLookedAt = 64;
+// The default of the rooms whose masters are on one network, and so on one address, that random searches find at a
+// time: the newest. A network's own players find its room as soon as they search, so honest ones seldom wait in more.
+constexpr int kDefaultRoomsOfferedPerNetwork = 1;
+// The default of the rooms of one network into which random searches from other networks bring players in a minute, and
+// may fill it; past it they find only other networks' rooms, or make their own, which the network's players find in
+// turn. Searches from the network itself are not counted, so its players always find each other.
+constexpr int kDefaultRoomsFoundPerNetwork = 1;
 
 // Lines that what comes from one network address may add to the server's log a second, on average and at once; what
 // is left out is counted in the next line.
@@ -64,6 +139,21 @@ constexpr int kMaxPasswordAttemptsPerAddress = 60;
 // open at once, and device sign-ins a minute.
 constexpr int kDefaultLinksPerAddress = 64;
 constexpr int kDefaultDeviceSignInsPerAddress = 30;
+// Links on which one account may be signed in at once; a sign-in past them closes the account's link that signed in
+// longest ago. A player with many devices keeps far fewer.
+constexpr int kDefaultLinksPerAccount = 32;
+// Links open at once on the server, for all networks together. The server takes no more than the file descriptors that
+// the process may open, read at start, less those kept for the store, the log and accepting; past them, a new link is
+// let in and the network that holds the most links loses one.
+constexpr int kDefaultMaxLinks = 10'000;
+constexpr int kReservedFileDescriptors = 256;
+// What a link costs the server of its own, besides what it holds of the send budget, as measured idle and signed in,
+// also while links come and go: its socket, stream and session, and over TLS besides the stream's two record buffers,
+// its BIO pair and OpenSSL's state, whose own record buffers it gives back while idle. The server takes no more links
+// than cost the last figure in all, whatever the transport: all of `kDefaultMaxLinks` plain, 1,706 over TLS.
+constexpr size_t kLinkOwnBytes = 16 * 1024;
+constexpr size_t kTlsLinkOwnBytes = 96 * 1024;
+constexpr size_t kMaxOwnBytesOfAllLinks = 160 * 1024 * 1024;
 // The default of the rooms that the accounts on one network address may make in a minute together.
 constexpr int kDefaultRoomsMadePerAddress = 60;
 // Addresses are also counted by network: the first 24 bits of an IPv4 address, the first 64 of an IPv6 one. A network
@@ -71,27 +161,65 @@ constexpr int kDefaultRoomsMadePerAddress = 60;
 constexpr int kDefaultNetworkBits4 = 24;
 constexpr int kDefaultNetworkBits6 = 64;
 constexpr int kDefaultAddressesPerNetwork = 8;
-// E-mail accounts that one address may make in an hour; making one forgives nothing.
-constexpr int kMaxSignUpsPerAddressPerHour = 30;
+// The default of the accounts that one address may make in an hour, with an e-mail address or by the first sign-in of
+// a device; making one forgives nothing.
+constexpr int kDefaultSignUpsPerAddressPerHour = 30;
 // Password checks for one e-mail address from one network that may wait for the hasher at once; and passwords that
 // may wait to be hashed or checked, from one network and in all. Networks take turns.
 constexpr int kMaxPasswordChecksWaiting = 2;
 constexpr size_t kMaxPasswordHashesWaitingFromOneNetwork = 32;
 constexpr size_t kMaxPasswordHashesWaiting = 128;
+// The threads that hash and check passwords, each of which takes 64 MB while it works; and a password's length.
+constexpr int kPasswordHasherThreads = 2;
+constexpr size_t kMinPasswordBytes = 8;
+constexpr size_t kMaxPasswordBytes = 256;
+// The store's batch of work before others take their turn, as it expects the batch's jobs to take.
+constexpr std::chrono::milliseconds kStoreBatchTime{50};
+// Once the reads of a batch have taken so long together, its later reads wait for the next batch while its writes go
+// on, so that a save shares its commit with little more than one part of a read, however many wait.
+constexpr std::chrono::milliseconds kMaxReadTimeInBatch{5};
+// An answer of more than so many values is encoded on a thread of its own, not on the one that sends every answer.
+constexpr size_t kMinValuesEncodedApart = 2'000;
+// Network addresses whose log budgets the server remembers; past them, those that have their whole budget again are
+// forgotten.
+constexpr size_t kMaxLogSources = 100'000;
 // A message that has begun to arrive must have arrived whole within this time, before sign-in and after.
 constexpr std::chrono::seconds kMessageDeadline{20};
 
 // What a player's own record, /users/<uid>, may hold: the bytes of every value's path and text. A full inventory
 // of the game takes about 190 KB in 3,300 values; this is the server's default, which --record-quota changes.
 constexpr size_t kDefaultRecordQuotaBytes = 4 * 1024 * 1024;
+// All the accounts that write from one network address hold as much in their own records together as so many
+// accounts may; those of one network as much as its share of addresses (--addresses-per-network) may.
+constexpr size_t kRecordQuotasPerAddress = 8;
 
 // What a player may add outside the record, in all: best-list entries, join logs, logs and the league counters that
 // they make. The server's default, which --outside-quota changes.
 constexpr size_t kDefaultOutsideQuotaBytes = 1024 * 1024;
+// All the accounts that write from one network address hold as much outside their records together as so many
+// accounts may; those of one network as much as its share of addresses (--addresses-per-network) may.
+constexpr size_t kOutsideQuotasPerAddress = 8;
 // Values that one write may hold outside the writer's own record; the game writes one to three there at a time.
 constexpr size_t kMaxValuesOutsideRecordPerWrite = 1'000;
 // Writers (each run of a client) whose last write an account's receipts tell; the oldest beyond them are forgotten.
 constexpr int kMaxReceiptsPerAccount = 16;
+
+// Where servers share a database, a write claims the paths that it changes. One that would claim more claims their
+// parents instead; one transaction holds at most so many, which the database keeps in a table of fixed size; and a
+// write whose claims another server holds tries again after a while, that server holding them for one batch.
+constexpr size_t kMaxClaimsPerWrite = 16;
+constexpr size_t kMaxClaimsPerBatch = 1024;
+constexpr std::chrono::milliseconds kClaimRetry{5};
+// There, a write that touches more rows than this, or whose writer's jobs have lately taken longer, runs on a
+// connection of its own beside the store's thread, so that no save waits for it.
+constexpr size_t kMaxRowsInTurn = 500;
+constexpr std::chrono::milliseconds kMaxJobTimeInTurn{5};
+// On a store that this server alone writes, what a write's checks count below its nodes is counted in turns of
+// about so long each, so that a removal of a large node does not hold the store's thread while they count.
+constexpr std::chrono::milliseconds kCountTime{2};
+// Top lists that the index served which the store's thread keeps for those who ask for them again before a write
+// changes them; past them, it forgets all. Each holds at most a thousand entries.
+constexpr size_t kMaxTopListsKept = 8;
 
 // What a player may write outside the record. A best-list entry, /ranking/ri<n>/best/<uid>, holds a whole "score"
 // within 32 bits, a "nick" and a "data" text; a join log and a log entry hold one text each.

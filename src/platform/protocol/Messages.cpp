@@ -13,22 +13,29 @@ void checkSize(size_t size, size_t limit)
         throw WireError("the message is larger than " + std::to_string(limit) + " bytes");
 }
 
+void checkValues(size_t values, size_t limit)
+{
+    if (values > limit)
+        throw WireError("the message holds more than " + std::to_string(limit) + " values, maps and lists among them");
+}
+
 template <class Message>
-std::string encodeWithin(const Message& message, size_t limit)
+std::string encodeWithin(const Message& message, size_t limit, size_t valueLimit = SIZE_MAX)
 {
     WireWriter writer;
     writer(message);
+    checkValues(writer.valueCount(), valueLimit);
     std::string bytes = writer.take();
     checkSize(bytes.size(), limit);
     return bytes;
 }
 
 template <class Message>
-Message decodeWithin(std::string_view bytes, size_t limit)
+Message decodeWithin(std::string_view bytes, size_t limit, size_t valueLimit = SIZE_MAX)
 {
     checkSize(bytes.size(), limit);
     Message message;
-    WireReader reader(bytes);
+    WireReader reader(bytes, valueLimit);
     reader(message);
     reader.expectEnd();
     return message;
@@ -51,7 +58,7 @@ std::string Request::path() const
 
 std::string encode(const Request& request)
 {
-    return encodeWithin(request, request.isStreamed() ? kMaxRelayRequestBytes : kMaxRequestBytes);
+    return encodeWithin(request, request.isStreamed() ? kMaxRelayRequestBytes : kMaxRequestBytes, kMaxValuesPerRequest);
 }
 
 std::string encode(const Reply& reply)
@@ -61,7 +68,7 @@ std::string encode(const Reply& reply)
 
 Request decodeRequest(std::string_view bytes)
 {
-    Request request = decodeWithin<Request>(bytes, kMaxRequestBytes);
+    Request request = decodeWithin<Request>(bytes, kMaxRequestBytes, kMaxValuesPerRequest);
     if (request.isStreamed())
         checkSize(bytes.size(), kMaxRelayRequestBytes);
     return request;

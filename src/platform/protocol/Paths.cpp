@@ -1,6 +1,7 @@
 #include "platform/protocol/Paths.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 namespace protocol {
@@ -44,19 +45,65 @@ const Variant& descend(const Variant& value, std::string_view path)
     return *node;
 }
 
-std::vector<const Variant::Map::value_type*> orderChildren(const Variant& parent, std::string_view orderedBy)
-{
-    std::vector<const Variant::Map::value_type*> children;
-    for (const auto& entry : parent.map())
-        children.push_back(&entry);
-    if (orderedBy.empty())
-        return children;
+namespace {
 
-    const auto rank = [orderedBy](const Variant::Map::value_type* entry) {
-        const Variant& number = descend(entry->second, orderedBy);
-        return number.is_numeric() ? number.AsDouble().double_value() : -std::numeric_limits<double>::infinity();
-    };
-    std::stable_sort(children.begin(), children.end(), [&](auto* a, auto* b) { return rank(a) < rank(b); });
+using Entry = const Variant::Map::value_type*;
+
+// Each child's number is looked up once, so that a sort costs its comparisons and not as many walks down the order.
+struct Ranked {
+    double rank;
+    size_t place;
+    Entry entry;
+
+    bool operator<(const Ranked& other) const
+    {
+        return rank < other.rank || (rank == other.rank && place < other.place);
+    }
+};
+
+std::vector<Ranked> rankChildren(const Variant& parent, std::string_view orderedBy)
+{
+    const std::vector<std::string_view> keys = splitPath(orderedBy);
+    std::vector<Ranked> ranked;
+    ranked.reserve(parent.is_map() ? parent.map().size() : 0);
+    for (const auto& entry : parent.map()) {
+        const Variant* node = &entry.second;
+        for (size_t key = 0; key < keys.size() && !node->is_null(); ++key)
+            node = &node->child(std::string(keys[key]));
+        const double rank =
+            node->is_numeric() ? node->AsDouble().double_value() : -std::numeric_limits<double>::infinity();
+        ranked.push_back({rank, ranked.size(), &entry});
+    }
+    return ranked;
+}
+
+} // namespace
+
+std::vector<Entry> orderChildren(const Variant& parent, std::string_view orderedBy)
+{
+    return lastChildren(parent, orderedBy, SIZE_MAX);
+}
+
+std::vector<Entry> lastChildren(const Variant& parent, std::string_view orderedBy, size_t limit)
+{
+    std::vector<Entry> children;
+    if (orderedBy.empty()) {
+        const size_t count = parent.map().size();
+        auto entry = parent.map().begin();
+        std::advance(entry, count - std::min(limit, count));
+        for (; entry != parent.map().end(); ++entry)
+            children.push_back(&*entry);
+        return children;
+    }
+    std::vector<Ranked> ranked = rankChildren(parent, orderedBy);
+    // Only the last so many are put in order.
+    const size_t kept = std::min(limit, ranked.size());
+    const auto first = ranked.end() - static_cast<ptrdiff_t>(kept);
+    std::nth_element(ranked.begin(), first, ranked.end());
+    std::sort(first, ranked.end());
+    children.reserve(kept);
+    for (auto entry = first; entry != ranked.end(); ++entry)
+        children.push_back(entry->entry);
     return children;
 }
 

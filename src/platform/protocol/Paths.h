@@ -25,5 +25,8 @@ const firebase::Variant& descend(const firebase::Variant& value, std::string_vie
 // number come first, so they never displace a real score from the end of a list.
 std::vector<const firebase::Variant::Map::value_type*> orderChildren(const firebase::Variant& parent,
                                                                      std::string_view orderedBy);
+// The last `limit` of them, in the same order, at the cost of a look at each and the sorting of those kept.
+std::vector<const firebase::Variant::Map::value_type*> lastChildren(const firebase::Variant& parent,
+                                                                    std::string_view orderedBy, size_t limit);
 
 } // namespace protocol

@@ -2,6 +2,7 @@
 
 // Heavy: only the two ends of the socket include this.
 
+#include "platform/protocol/FrameWatch.h"
 #include "platform/protocol/Limits.h"
 
 #include <utility>
@@ -14,6 +15,8 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -24,7 +27,6 @@ namespace protocol {
 
 // Both ends ask for this in the handshake, so that a change of the wire form is refused rather than misread.
 constexpr const char* kSubprotocol = "vexlo.1";
-constexpr std::chrono::seconds kHandshakeTimeout{10};
 
 // The WebSocket under one link, plain or over TLS, as the client and the server both use it: whole binary messages,
 // a bounded queue of those to send, and pings that find out a dead peer. It lives on the one thread of its
@@ -33,8 +35,9 @@ template <bool IsSecure>
 class WebSocketChannel : public std::enable_shared_from_this<WebSocketChannel<IsSecure>> {
 public:
     using Tcp = boost::beast::tcp_stream;
-    using Stream =
-        boost::beast::websocket::stream<std::conditional_t<IsSecure, boost::asio::ssl::stream<Tcp>, Tcp>, false>;
+    // TLS, or the plain TCP stream.
+    using Lower = std::conditional_t<IsSecure, boost::asio::ssl::stream<Tcp>, Tcp>;
+    using Stream = boost::beast::websocket::stream<FrameWatch<Lower>, false>;
 
     using Clock = std::chrono::steady_clock;
 
@@ -47,22 +50,28 @@ public:
     ~WebSocketChannel()
     {
         if (_sharedQueuedBytes)
-            *_sharedQueuedBytes -= _queuedBytes;
+            *_sharedQueuedBytes -= _queuedBytes + _partialBytes;
     }
 
-    // Before the first `send`: a count of queued bytes that this channel adds to, with others.
-    void shareQueuedBytes(std::shared_ptr<std::atomic<size_t>> total) { _sharedQueuedBytes = std::move(total); }
+    // Before the first `send`: a count of bytes that this channel adds to, with others: those queued to be sent, and
+    // those of a message that has begun to come in. `onIncoming` is called when what has come of one grows.
+    void shareQueuedBytes(std::shared_ptr<std::atomic<size_t>> total, std::function<void()> onIncoming = {})
+    {
+        _sharedQueuedBytes = std::move(total);
+        _onIncoming = std::move(onIncoming);
+    }
     size_t queuedBytes() const { return _queuedBytes; }
     // Since when the message at the front of the queue has waited to be written; the epoch when none waits.
     Clock::time_point waitingSince() const { return Clock::time_point(Clock::duration(_waitingSince.load())); }
 
     Stream& stream() { return _stream; }
+    // Where the handshakes below the WebSocket's own run.
+    Lower& lower() { return _stream.next_layer().next_layer(); }
     Tcp& tcp() { return boost::beast::get_lowest_layer(_stream); }
 
     // Between the lower handshakes and the WebSocket's own.
     void configure(size_t maxIncomingBytes)
     {
-        constexpr std::chrono::seconds kSilenceTimeout{20};
         tcp().expires_never();
         tcp().socket().set_option(boost::asio::ip::tcp::no_delay(true));
         _stream.set_option(boost::beast::websocket::stream_base::timeout{kHandshakeTimeout, kSilenceTimeout, true});
@@ -72,21 +81,34 @@ public:
     }
 
     // Ends by throwing, when the socket does. A message is read as it comes, so that how much of it has come, and since
-    // when, can be told meanwhile.
-    boost::asio::awaitable<void> receiveAll(std::function<void(std::string_view)> onMessage)
+    // when, can be told meanwhile. Given `awaitTurn`, a message that has come whole waits for it, still counted as
+    // coming in, before it is handed on, and the next is read only after. What the buffer holds is counted as it holds
+    // it: it is grown here before a read waits in it, rather than by the read once it has been counted, and between
+    // messages it is kept small.
+    boost::asio::awaitable<void> receiveAll(std::function<void(std::string_view)> onMessage,
+                                            std::function<boost::asio::awaitable<void>()> awaitTurn = {})
     {
-        constexpr size_t kKeptBufferBytes = 16 * 1024;
+        constexpr size_t kKeptBufferBytes = 4 * 1024;
+        constexpr size_t kFirstReadBytes = 4 * 1024;
         constexpr size_t kReadBytes = 64 * 1024;
         boost::beast::flat_buffer buffer;
         for (;;) {
-            co_await _stream.async_read_some(buffer, kReadBytes, boost::asio::use_awaitable);
-            if (_messageSince == 0)
-                _messageSince = Clock::now().time_since_epoch().count();
-            _partialBytes = buffer.size();
+            // A read asks for room for what it may read, up to its bound, and where there is less would grow the
+            // buffer to at least twice what it holds once it has been counted; it is grown here instead, as much, so
+            // that it is counted as it holds. The bound grows with what has come, so that a few bytes that announce a
+            // large message hold little.
+            const size_t bound = std::clamp(buffer.size(), kFirstReadBytes, kReadBytes);
+            if (const size_t room = std::min(_stream.read_size_hint(buffer), bound);
+                buffer.capacity() - buffer.size() < room)
+                buffer.reserve(buffer.size() + std::max(room, buffer.size() / 2));
+            holdPartial(buffer.capacity());
+            co_await _stream.async_read_some(buffer, bound, boost::asio::use_awaitable);
             if (!_stream.is_message_done())
                 continue;
-            _messageSince = 0;
-            _partialBytes = 0;
+            if (awaitTurn) {
+                holdPartial(buffer.capacity());
+                co_await awaitTurn();
+            }
             onMessage({static_cast<const char*>(buffer.data().data()), buffer.size()});
             buffer.clear();
             if (buffer.capacity() > kKeptBufferBytes)
@@ -94,20 +116,28 @@ public:
         }
     }
 
-    // Since when the message that is coming in has been coming; the epoch while none is. And how much of it has come.
-    Clock::time_point messageSince() const { return Clock::time_point(Clock::duration(_messageSince.load())); }
+    // After the WebSocket's handshake: from then on, since when the message that is coming in has been coming, from
+    // the first byte of its first frame, header included; the epoch while none is. And what the buffer for what comes
+    // in holds: of a message that is coming in, and at most a few KB between messages.
+    void watchFrames() { _stream.next_layer().watch(); }
+    Clock::time_point messageSince() const { return _stream.next_layer().messageSince(); }
     size_t partialBytes() const { return _partialBytes; }
 
-    void send(std::string bytes)
+    void send(std::string bytes) { send(std::move(bytes), nullptr); }
+
+    // A message of its own head and a body that many messages, on this link or others, may share: the body is kept
+    // once however many queues hold it.
+    void send(std::string head, std::shared_ptr<const std::string> body)
     {
-        const size_t size = bytes.size() + sizeof bytes;
-        if (_queuedBytes + size > kMaxQueuedBytes)
+        Message message{std::move(head), std::move(body)};
+        const size_t size = message.size();
+        if (_queuedBytes + size > kMaxLinkQueuedBytes)
             return abort("it does not take in what it is sent");
         _queuedBytes += size;
         if (_sharedQueuedBytes)
             *_sharedQueuedBytes += size;
-        boost::asio::post(_executor, [self = this->shared_from_this(), bytes = std::move(bytes)]() mutable {
-            self->_outgoing.push_back(std::move(bytes));
+        boost::asio::post(_executor, [self = this->shared_from_this(), message = std::move(message)]() mutable {
+            self->_outgoing.push_back(std::move(message));
             if (self->_outgoing.size() == 1) {
                 self->_waitingSince = Clock::now().time_since_epoch().count();
                 self->writeNext();
@@ -134,14 +164,30 @@ public:
     }
 
 private:
-    static constexpr size_t kMaxQueuedBytes = 2 * kMaxReplyBytes;
+    void holdPartial(size_t bytes)
+    {
+        const size_t before = _partialBytes.exchange(bytes);
+        if (!_sharedQueuedBytes)
+            return;
+        *_sharedQueuedBytes += bytes;
+        *_sharedQueuedBytes -= before;
+        if (bytes > before && _onIncoming)
+            _onIncoming();
+    }
+
+    struct Message {
+        std::string head;
+        std::shared_ptr<const std::string> body;
+
+        size_t size() const { return head.size() + (body ? body->size() : 0) + sizeof(Message); }
+    };
 
     void writeNext()
     {
         const auto onWritten = [self = this->shared_from_this()](boost::system::error_code error, size_t) {
             if (error)
                 return self->abort(error.message());
-            const size_t size = self->_outgoing.front().size() + sizeof(std::string);
+            const size_t size = self->_outgoing.front().size();
             self->_queuedBytes -= size;
             if (self->_sharedQueuedBytes)
                 *self->_sharedQueuedBytes -= size;
@@ -150,16 +196,20 @@ private:
             if (!self->_outgoing.empty())
                 self->writeNext();
         };
-        _stream.async_write(boost::asio::buffer(_outgoing.front()), onWritten);
+        const Message& message = _outgoing.front();
+        const std::array<boost::asio::const_buffer, 2> pieces{boost::asio::buffer(message.head),
+                                                              message.body ? boost::asio::buffer(*message.body)
+                                                                           : boost::asio::const_buffer()};
+        _stream.async_write(pieces, onWritten);
     }
 
     Stream _stream;
     const boost::asio::any_io_executor _executor;
-    std::deque<std::string> _outgoing;
+    std::deque<Message> _outgoing;
     std::atomic<size_t> _queuedBytes = 0;
     std::shared_ptr<std::atomic<size_t>> _sharedQueuedBytes;
+    std::function<void()> _onIncoming;
     std::atomic<Clock::rep> _waitingSince = 0;
-    std::atomic<Clock::rep> _messageSince = 0;
     std::atomic<size_t> _partialBytes = 0;
     std::string _abortReason;
 };

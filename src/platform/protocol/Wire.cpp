@@ -46,6 +46,7 @@ void WireWriter::put(const std::string& text)
 void WireWriter::put(const Variant& value, int depth)
 {
     checkNesting(depth);
+    ++_values;
     put(value.type());
     if (value.is_int64()) {
         put(value.int64_value());
@@ -118,6 +119,10 @@ void WireReader::get(std::string& text)
 void WireReader::get(Variant& value, int depth)
 {
     checkNesting(depth);
+    if (_valuesLeft == 0)
+        throw WireError("the message holds more than " + std::to_string(_maxValues) +
+                        " values, maps and lists among them");
+    --_valuesLeft;
     switch (getInteger()) {
     case Variant::kTypeNull: value = {}; break;
     case Variant::kTypeInt64: value = getInteger(); break;

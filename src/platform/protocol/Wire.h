@@ -2,6 +2,7 @@
 
 #include "platform/protocol/Variant.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -31,6 +32,8 @@ public:
     }
 
     std::string take() { return std::move(_bytes); }
+    // How many values it wrote, each map and list among them.
+    size_t valueCount() const { return _values; }
 
 private:
     void putInteger(int64_t value);
@@ -64,12 +67,14 @@ private:
     void put(const Record& record) { Record::fields(record, *this); }
 
     std::string _bytes;
+    size_t _values = 0;
 };
 
 // Reads what a WireWriter wrote. It trusts nothing: whatever does not fit throws WireError.
 class WireReader {
 public:
-    explicit WireReader(std::string_view bytes) : _rest(bytes) {}
+    // Past `maxValues` values, each map and list among them, it throws.
+    explicit WireReader(std::string_view bytes, size_t maxValues = SIZE_MAX) : _rest(bytes), _valuesLeft(maxValues) {}
 
     template <class... Values>
     void operator()(Values&... values)
@@ -118,6 +123,8 @@ private:
     void get(Record& record) { Record::fields(record, *this); }
 
     std::string_view _rest;
+    size_t _valuesLeft;
+    const size_t _maxValues = _valuesLeft;
 };
 
 } // namespace protocol

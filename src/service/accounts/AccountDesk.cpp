@@ -2,6 +2,7 @@
 
 #include "platform/protocol/Errors.h"
 #include "platform/protocol/Secrets.h"
+#include "service/AccountLinks.h"
 
 #include <algorithm>
 
@@ -17,8 +18,6 @@ namespace {
 
 constexpr int kFailuresPerLink = 30;
 constexpr size_t kMaxEmailBytes = 254;
-constexpr size_t kMinPasswordBytes = 8;
-constexpr size_t kMaxPasswordBytes = 256;
 constexpr int64_t kSecondsInAnHour = 60 * 60;
 constexpr const char* kHasherBusy = "too many sign-ins are being checked; try again in a minute";
 
@@ -47,12 +46,15 @@ bool isWellFormedEmail(const std::string& email)
 
 AccountDesk::AccountDesk(StoreWorker& worker, const Environment& environment)
     : _worker(worker), _environment(environment), _attemptsByAccount(kMaxPasswordAttemptsPerAccount),
+      _attemptsByAccountInNetwork(kMaxPasswordAttemptsPerAccount * environment.addressesPerNetwork),
       _attemptsByAddress(kMaxPasswordAttemptsPerAddress),
       _attemptsByNetwork(kMaxPasswordAttemptsPerAddress * environment.addressesPerNetwork),
       _deviceSignIns(environment.deviceSignInsPerAddress),
       _deviceSignInsByNetwork(environment.deviceSignInsPerAddress * environment.addressesPerNetwork),
-      _signUps(kMaxSignUpsPerAddressPerHour, kSecondsInAnHour),
-      _signUpsByNetwork(kMaxSignUpsPerAddressPerHour * environment.addressesPerNetwork, kSecondsInAnHour)
+      _signUps(environment.signUpsPerAddress, kSecondsInAnHour),
+      _signUpsByNetwork(environment.signUpsPerAddress * environment.addressesPerNetwork, kSecondsInAnHour),
+      _sharedGuesses("guess", kMaxPasswordAttemptsPerAccount, environment.addressesPerNetwork),
+      _sharedSignUps("sign-up", environment.signUpsPerAddress, environment.addressesPerNetwork, kSecondsInAnHour)
 {
 }
 
@@ -64,13 +66,18 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignUp request)
     if (request.password.size() < kMinPasswordBytes || request.password.size() > kMaxPasswordBytes)
         return refuse(attempt, kAuthErrorWeakPassword, "a password has 8 to 256 characters");
     if (!admitFrom(_signUps, _signUpsByNetwork, attempt))
-        return refuse(attempt, kAuthErrorTooManyRequests,
-                      "more than " + std::to_string(kMaxSignUpsPerAddressPerHour) +
-                          " new accounts from this address or its network within an hour; try again later");
-    const std::string network = _environment.networkOf(session->address());
-    if (!_hasher.hash(network, request.password,
-                      [this, attempt](const std::string& hash) { addAccount(attempt, hash); }))
-        refuse(attempt, kAuthErrorTooManyRequests, kHasherBusy);
+        return refuse(attempt, kAuthErrorTooManyRequests, newAccountsRefusal());
+    const PasswordHasher::Source source{_environment.networkOf(session->address()), session->address()};
+    if (!_hasher.hash(
+            source, request.password, [this, attempt](const std::string& hash) { addAccount(attempt, hash); },
+            [this, attempt] { refuseBusy(attempt, true); }))
+        refuseBusy(attempt, true);
+}
+
+std::string AccountDesk::newAccountsRefusal() const
+{
+    return "more than " + std::to_string(_environment.signUpsPerAddress) +
+           " new accounts from this address, or its share of its network, within an hour; try again later";
 }
 
 void AccountDesk::addAccount(const Attempt& attempt, const std::string& passwordHash)
@@ -79,6 +86,8 @@ void AccountDesk::addAccount(const Attempt& attempt, const std::string& password
         return refuse(attempt, kAuthErrorFailure, "the service is out of memory");
     const Account account{randomDigits(kUserIdLength), passwordHash};
     post(attempt, Access::Write, [this, attempt, account](Store& store) -> AfterCommit {
+        if (!admitNewAccountInStore(store, attempt))
+            return [this, attempt] { refuse(attempt, kAuthErrorTooManyRequests, newAccountsRefusal()); };
         if (store.addAccount(attempt.email, account))
             return issueToken(store, attempt, account.uid);
         return [this, attempt] { refuse(attempt, kAuthErrorEmailAlreadyInUse, "the e-mail address is in use"); };
@@ -90,12 +99,23 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignInWithPasswo
     const Attempt attempt{session, id, lowerCase(std::move(request.email))};
     if (!begin(attempt) || !admitPassword(attempt, request.password))
         return;
-    post(attempt, Access::Read, [this, attempt, password = std::move(request.password)](Store& store) -> AfterCommit {
-        return [this, attempt, password, account = store.findAccount(attempt.email)] {
+    // Where servers share the store, the guess is counted in it, which makes the look-up a write.
+    const Access access = _worker.isShared() ? Access::Write : Access::Read;
+    post(attempt, access, [this, attempt, password = std::move(request.password)](Store& store) -> AfterCommit {
+        Attempt counted = attempt;
+        if (!admitGuessInStore(store, counted))
+            return [this, attempt] {
+                _attemptsByAccount.forgive(attemptKey(attempt));
+                _attemptsByAccountInNetwork.forgive(networkAttemptKey(attempt));
+                refuse(attempt, kAuthErrorTooManyRequests,
+                       perMinute(kMaxPasswordAttemptsPerAccount,
+                                 "sign-ins for this account from this address, or its share of its network,"));
+            };
+        return [this, counted, password, account = store.findAccount(attempt.email)] {
             if (account)
-                checkPassword(attempt, password, *account);
+                checkPassword(counted, password, *account);
             else
-                refuse(attempt, kAuthErrorUserNotFound, "no account has this e-mail address");
+                refuse(counted, kAuthErrorUserNotFound, "no account has this e-mail address");
         };
     });
 }
@@ -103,13 +123,12 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignInWithPasswo
 void AccountDesk::checkPassword(const Attempt& attempt, const std::string& password, const Account& account)
 {
     // Others' guesses for this address do not make its owner's own sign-in wait behind them, nor take its place.
-    const std::string network = _environment.networkOf(attempt.session->address());
-    const std::string checkKey = attempt.email + ' ' + network;
+    const std::string checkKey = networkAttemptKey(attempt);
     {
         const std::lock_guard lock(_checksMutex);
         int& waiting = _checksWaiting[checkKey];
         if (waiting >= kMaxPasswordChecksWaiting)
-            return refuse(attempt, kAuthErrorTooManyRequests, kHasherBusy);
+            return refuseBusy(attempt);
         ++waiting;
     }
     const auto checked = [this, checkKey] {
@@ -125,10 +144,12 @@ void AccountDesk::checkPassword(const Attempt& attempt, const std::string& passw
         else
             refuse(attempt, kAuthErrorWrongPassword, "the password is wrong");
     };
-    if (!_hasher.verify(network, password, account.passwordHash, onChecked)) {
+    const auto dropped = [this, attempt, checked] {
         checked();
-        refuse(attempt, kAuthErrorTooManyRequests, kHasherBusy);
-    }
+        refuseBusy(attempt);
+    };
+    if (!_hasher.verify(hasherSource(attempt), password, account.passwordHash, onChecked, dropped))
+        dropped();
 }
 
 void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignInWithDevice request)
@@ -142,8 +163,13 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignInWithDevice
     if (!admitFrom(_deviceSignIns, _deviceSignInsByNetwork, attempt))
         return refuse(attempt, kAuthErrorTooManyRequests,
                       perMinute(_environment.deviceSignInsPerAddress, "device sign-ins from this address"));
-    post(attempt, Access::Write,
-         [this, attempt, uid = deviceUserId(request.secret)](Store& store) { return issueToken(store, attempt, uid); });
+    post(attempt, Access::Write, [this, attempt, uid = deviceUserId(request.secret)](Store& store) -> AfterCommit {
+        // The first sign-in of a device makes its account.
+        if (!store.hasTokens(uid) &&
+            (!admitFrom(_signUps, _signUpsByNetwork, attempt) || !admitNewAccountInStore(store, attempt)))
+            return [this, attempt] { refuse(attempt, kAuthErrorTooManyRequests, newAccountsRefusal()); };
+        return issueToken(store, attempt, uid);
+    });
 }
 
 void AccountDesk::serve(const SessionPtr& session, uint64_t id, Resume request)
@@ -180,13 +206,23 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignOut request)
     const auto fail = [session, id](const StoreError&) {
         session->answer(id, Answer::failure(kAuthErrorFailure, "the token could not be revoked"));
     };
-    _worker.post({Access::Write, revoke, fail});
+    _worker.post(jobOf(*session, Access::Write, revoke, fail));
 }
 
 std::string AccountDesk::attemptKey(const Attempt& attempt)
 {
     // Counted with the address, so that someone else's guesses do not lock the owner out. No address holds a blank.
     return attempt.email + ' ' + attempt.session->address();
+}
+
+std::string AccountDesk::networkAttemptKey(const Attempt& attempt) const
+{
+    return attempt.email + ' ' + _environment.networkOf(attempt.session->address());
+}
+
+PasswordHasher::Source AccountDesk::hasherSource(const Attempt& attempt) const
+{
+    return {_environment.networkOf(attempt.session->address()), attempt.email};
 }
 
 bool AccountDesk::admitFrom(Throttle& byAddress, Throttle& byNetwork, const Attempt& attempt)
@@ -197,6 +233,7 @@ bool AccountDesk::admitFrom(Throttle& byAddress, Throttle& byNetwork, const Atte
 void AccountDesk::signInOn(const SessionPtr& session, const std::string& uid, const std::string& tokenDigest)
 {
     session->setUser(uid, tokenDigest);
+    _environment.accountLinks->signIn(session, uid, _environment.linksPerAccount);
     constexpr size_t kSweepAbove = 10'000;
     const std::lock_guard lock(_linksMutex);
     if (_linksByToken.size() > kSweepAbove)
@@ -248,16 +285,88 @@ bool AccountDesk::admitPassword(const Attempt& attempt, const std::string& passw
     else if (!_attemptsByAccount.admit(attemptKey(attempt), now))
         refuse(attempt, kAuthErrorTooManyRequests,
                perMinute(kMaxPasswordAttemptsPerAccount, "sign-ins for this account from this address"));
-    else
+    else if (!_attemptsByAccountInNetwork.admit(networkAttemptKey(attempt), now)) {
+        _attemptsByAccount.forgive(attemptKey(attempt));
+        refuse(attempt, kAuthErrorTooManyRequests,
+               perMinute(kMaxPasswordAttemptsPerAccount * _environment.addressesPerNetwork,
+                         "sign-ins for this account from this network"));
+    } else
         return true;
     return false;
 }
 
+bool AccountDesk::admitGuessInStore(Store& store, Attempt& attempt) const
+{
+    if (!store.isShared())
+        return true;
+    const int64_t now = _environment.seconds();
+    const std::string& address = attempt.session->address();
+    if (!_sharedGuesses.admit(store, attempt.email, address, _environment.networkOf(address), now))
+        return false;
+    attempt.guessCountedAt = now;
+    return true;
+}
+
+bool AccountDesk::admitNewAccountInStore(Store& store, const Attempt& attempt) const
+{
+    const std::string& address = attempt.session->address();
+    return _sharedSignUps.admit(store, {}, address, _environment.networkOf(address), _environment.seconds());
+}
+
+// The store's count of a guess is taken back in a write of its own, whose failure leaves it counted.
+void AccountDesk::forgiveGuess(const Attempt& attempt)
+{
+    if (attempt.guessCountedAt == 0)
+        return;
+    const auto run = [this, attempt](Store& store) -> AfterCommit {
+        const std::string& address = attempt.session->address();
+        _sharedGuesses.forgive(store, attempt.email, address, _environment.networkOf(address), attempt.guessCountedAt);
+        return [] {};
+    };
+    _worker.post(jobOf(*attempt.session, Access::Write, run, [](const StoreError&) {}));
+}
+
+void AccountDesk::refuseBusy(const Attempt& attempt, bool isSignUp)
+{
+    forgiveGuess(attempt);
+    const std::string& address = attempt.session->address();
+    const std::string network = _environment.networkOf(address);
+    _attemptsByAccount.forgive(attemptKey(attempt));
+    _attemptsByAccountInNetwork.forgive(networkAttemptKey(attempt));
+    _attemptsByAddress.forgive(address);
+    _attemptsByNetwork.forgive(network);
+    if (isSignUp) {
+        _signUps.forgive(address);
+        _signUpsByNetwork.forgive(network);
+    }
+    refuse(attempt, kAuthErrorTooManyRequests, kHasherBusy);
+}
+
+// A database server that is away for a moment is waited out as the link's other requests wait it out: the link is
+// closed, and the game comes back on a new one, where it returns with its token once the database is back, or tells
+// the player that the service could not be reached.
 void AccountDesk::post(const Attempt& attempt, Access access, std::function<AfterCommit(Store&)> run)
 {
-    _worker.post({access, std::move(run), [this, attempt](const StoreError&) {
-                      refuse(attempt, kAuthErrorFailure, "the database is damaged, full or out of reach");
-                  }});
+    _worker.post(jobOf(*attempt.session, access, std::move(run), [this, attempt](const StoreError& error) {
+        if (error.isConnectionLost)
+            attempt.session->hangUp("the database is out of reach");
+        else
+            refuse(attempt, kAuthErrorFailure, "the database is damaged, full or out of reach");
+    }));
+}
+
+// Sign-ins, returns and sign-outs take the store's turns with the address and network that they come from, as the
+// links' reads and writes do, so that a crowd of strangers' requests waits behind its own and not an honest player's.
+// A user id never begins with a space, so these owners are no account's.
+StoreWorker::Job AccountDesk::jobOf(const Session& session, Access access, std::function<AfterCommit(Store&)> run,
+                                    std::function<void(const StoreError&)> onFailure)
+{
+    return {.access = access,
+            .run = std::move(run),
+            .onFailure = std::move(onFailure),
+            .owner = " " + session.address(),
+            .address = session.address(),
+            .network = session.network()};
 }
 
 AfterCommit AccountDesk::issueToken(Store& store, const Attempt& attempt, const std::string& uid)
@@ -267,10 +376,16 @@ AfterCommit AccountDesk::issueToken(Store& store, const Attempt& attempt, const 
     store.addToken(digestOf(token), uid, _environment.now());
     store.keepNewestTokens(uid, kMaxTokensPerAccount);
 
+    if (attempt.guessCountedAt != 0) {
+        const std::string& address = attempt.session->address();
+        _sharedGuesses.forgive(store, attempt.email, address, _environment.networkOf(address), attempt.guessCountedAt);
+    }
     return [this, attempt, uid, token] {
         // Only the tries of this account from here: an address that knows one password gains no more guesses at others.
-        if (!attempt.email.empty())
+        if (!attempt.email.empty()) {
             _attemptsByAccount.forgive(attemptKey(attempt));
+            _attemptsByAccountInNetwork.forgive(networkAttemptKey(attempt));
+        }
         _environment.noticeFrom(attempt.session->address(), attempt.session->address() + " signed in as " + uid);
         signInOn(attempt.session, uid, digestOf(token));
         attempt.session->endSignIn(false);

@@ -2,6 +2,7 @@
 
 #include "service/Session.h"
 #include "service/accounts/PasswordHasher.h"
+#include "service/accounts/SharedThrottle.h"
 #include "service/accounts/Throttle.h"
 #include "service/store/StoreWorker.h"
 
@@ -32,17 +33,31 @@ private:
         uint64_t id;
         // Empty for a device account.
         std::string email = {};
+        // When the guess was counted in a store that servers share, in seconds; 0 if it was not.
+        int64_t guessCountedAt = 0;
     };
 
     static std::string attemptKey(const Attempt& attempt);
+    std::string networkAttemptKey(const Attempt& attempt) const;
     // Admits an attempt from the link's address, and from its network, which may make as many as so many addresses.
     bool admitFrom(Throttle& byAddress, Throttle& byNetwork, const Attempt& attempt);
     bool begin(const Attempt& attempt);
     bool admitPassword(const Attempt& attempt, const std::string& password);
+    // What all the servers of a shared store let through, counted in it; each server's own count comes first.
+    bool admitGuessInStore(Store& store, Attempt& attempt) const;
+    bool admitNewAccountInStore(Store& store, const Attempt& attempt) const;
+    void forgiveGuess(const Attempt& attempt);
+    // A sign-in or sign-up that the hasher had no place for was never checked, so it counts against nobody.
+    void refuseBusy(const Attempt& attempt, bool isSignUp = false);
+    PasswordHasher::Source hasherSource(const Attempt& attempt) const;
+    std::string newAccountsRefusal() const;
     void addAccount(const Attempt& attempt, const std::string& passwordHash);
     void checkPassword(const Attempt& attempt, const std::string& password, const Account& account);
     void post(const Attempt& attempt, SqlConnection::Access access,
               std::function<StoreWorker::AfterCommit(Store&)> run);
+    static StoreWorker::Job jobOf(const Session& session, SqlConnection::Access access,
+                                  std::function<StoreWorker::AfterCommit(Store&)> run,
+                                  std::function<void(const StoreError&)> onFailure);
     StoreWorker::AfterCommit issueToken(Store& store, const Attempt& attempt, const std::string& uid);
     void refuse(const Attempt& attempt, int error, const std::string& message);
     // Who is on the link now, and with which token, so that ending the token ends all the links that hold it.
@@ -52,12 +67,18 @@ private:
     StoreWorker& _worker;
     const Environment& _environment;
     Throttle _attemptsByAccount;
+    Throttle _attemptsByAccountInNetwork;
     Throttle _attemptsByAddress;
     Throttle _attemptsByNetwork;
     Throttle _deviceSignIns;
     Throttle _deviceSignInsByNetwork;
+    // Accounts made, by e-mail or by a device's first sign-in.
     Throttle _signUps;
     Throttle _signUpsByNetwork;
+    // The guesses at an account from an address and network, and the accounts that they make, where servers share the
+    // store.
+    SharedThrottle _sharedGuesses;
+    SharedThrottle _sharedSignUps;
     // Password checks that wait for the hasher, by e-mail address and network.
     std::mutex _checksMutex;
     std::unordered_map<std::string, int> _checksWaiting;

@@ -5,14 +5,37 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <tuple>
+
 namespace service {
 
 namespace {
 
 // Each takes 64 MB while it works.
-constexpr int kThreads = 2;
+constexpr int kThreads = protocol::kPasswordHasherThreads;
 using protocol::kMaxPasswordHashesWaiting;
 using protocol::kMaxPasswordHashesWaitingFromOneNetwork;
+// How fast failures are forgotten, and how many sources are remembered before those nearly forgotten are let go.
+constexpr double kCostHalfLifeMs = 30'000;
+constexpr size_t kSweepCostsAbove = 4096;
+constexpr double kForgottenBelow = 0.05;
+// What counts as nothing: less than one fading failure.
+constexpr double kCheapBelow = 0.5;
+
+int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string accountKey(const std::string& network, const std::string& account)
+{
+    return network + '\n' + account;
+}
 
 } // namespace
 
@@ -23,23 +46,31 @@ PasswordHasher::PasswordHasher()
         _threads.emplace_back([this] { work(); });
 }
 
-bool PasswordHasher::hash(const std::string& source, std::string password, std::function<void(std::string)> done)
+bool PasswordHasher::hash(const Source& source, std::string password, std::function<void(std::string)> done,
+                          std::function<void()> dropped)
 {
-    return post(source, [password = std::move(password), done = std::move(done)] {
+    auto run = [password = std::move(password), done = std::move(done)] {
         char hash[crypto_pwhash_argon2id_STRBYTES];
         const int status = crypto_pwhash_argon2id_str(hash, password.data(), password.size(),
                                                       crypto_pwhash_argon2id_OPSLIMIT_INTERACTIVE,
                                                       crypto_pwhash_argon2id_MEMLIMIT_INTERACTIVE);
         done(status == 0 ? hash : "");
-    });
+    };
+    return post(source, {std::move(run), std::move(dropped), false});
 }
 
-bool PasswordHasher::verify(const std::string& source, std::string password, std::string hash,
-                            std::function<void(bool)> done)
+bool PasswordHasher::verify(const Source& source, std::string password, std::string hash,
+                            std::function<void(bool)> done, std::function<void()> dropped)
 {
-    return post(source, [password = std::move(password), hash = std::move(hash), done = std::move(done)] {
-        done(crypto_pwhash_argon2id_str_verify(hash.c_str(), password.data(), password.size()) == 0);
-    });
+    auto run = [this, source, password = std::move(password), hash = std::move(hash), done = std::move(done)] {
+        const bool matches = crypto_pwhash_argon2id_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+        if (matches)
+            forgetCosts(source);
+        else
+            noteCost(source);
+        done(matches);
+    };
+    return post(source, {std::move(run), std::move(dropped), true});
 }
 
 void PasswordHasher::stop()
@@ -54,21 +85,56 @@ void PasswordHasher::stop()
     _threads.clear();
 }
 
-bool PasswordHasher::post(const std::string& source, std::function<void()> task)
+bool PasswordHasher::post(const Source& source, Task task)
 {
-    const std::lock_guard lock(_mutex);
-    std::deque<std::function<void()>>& tasks = _tasks[source];
-    if (_isStopping || _waiting >= kMaxPasswordHashesWaiting ||
-        tasks.size() >= kMaxPasswordHashesWaitingFromOneNetwork) {
+    std::vector<Task> dropped;
+    {
+        const std::lock_guard lock(_mutex);
+        const auto network = _networks.find(source.network);
+        const size_t ownWaiting = network == _networks.end() ? 0 : network->second.waiting;
+        if (_isStopping || ownWaiting >= kMaxPasswordHashesWaitingFromOneNetwork)
+            return false;
+        if (_waiting >= kMaxPasswordHashesWaiting && !makeRoomFor(source.network, dropped))
+            return false;
+        Turns& turns = _networks[source.network];
+        if (turns.waiting == 0)
+            _networkOrder.push_back(source.network);
+        std::deque<Task>& tasks = turns.tasks[source.account];
         if (tasks.empty())
-            _tasks.erase(source);
-        return false;
+            turns.order.push_back(source.account);
+        tasks.push_back(std::move(task));
+        ++turns.waiting;
+        ++_waiting;
     }
-    if (tasks.empty())
-        _turns.push_back(source);
-    tasks.push_back(std::move(task));
-    ++_waiting;
     _wakeUp.notify_one();
+    for (const Task& task : dropped)
+        task.dropped();
+    return true;
+}
+
+bool PasswordHasher::makeRoomFor(const std::string& network, std::vector<Task>& dropped)
+{
+    const auto own = _networks.find(network);
+    const size_t ownWaiting = own == _networks.end() ? 0 : own->second.waiting;
+    const auto most = std::ranges::max_element(_networks, {}, [](const auto& entry) { return entry.second.waiting; });
+    if (most == _networks.end() || most->second.waiting <= ownWaiting)
+        return false;
+
+    Turns& turns = most->second;
+    const auto account =
+        std::ranges::max_element(turns.tasks, {}, [](const auto& entry) { return entry.second.size(); });
+    dropped.push_back(std::move(account->second.back()));
+    account->second.pop_back();
+    if (account->second.empty()) {
+        std::erase(turns.order, account->first);
+        turns.tasks.erase(account);
+    }
+    --turns.waiting;
+    --_waiting;
+    if (turns.waiting == 0) {
+        std::erase(_networkOrder, most->first);
+        _networks.erase(most);
+    }
     return true;
 }
 
@@ -76,21 +142,92 @@ void PasswordHasher::work()
 {
     for (;;) {
         std::unique_lock lock(_mutex);
-        _wakeUp.wait(lock, [this] { return _isStopping || !_turns.empty(); });
+        _wakeUp.wait(lock, [this] { return _isStopping || !_networkOrder.empty(); });
         if (_isStopping)
             return;
-        const std::string source = std::move(_turns.front());
-        _turns.pop_front();
-        const auto tasks = _tasks.find(source);
-        const std::function<void()> task = std::move(tasks->second.front());
-        tasks->second.pop_front();
+        // The first in turn of the checks for accounts at which their network has not guessed wrong lately, and of the
+        // new accounts, of the networks that guessed least, and then of those that have least waiting, a check before a
+        // new account; or else the first in turn. A network's new accounts are few an hour, so they cannot keep others
+        // waiting, and right passwords from many networks do not keep a newcomer from its turn.
+        const int64_t now = steadyMs();
+        auto network = _networkOrder.begin();
+        auto account = _networks.at(*network).order.begin();
+        std::tuple<double, size_t, bool> least{std::numeric_limits<double>::infinity(), 0, false};
+        for (auto candidate = _networkOrder.begin(); candidate != _networkOrder.end(); ++candidate) {
+            Turns& turns = _networks.at(*candidate);
+            const auto isCheap = [&](const std::string& name) {
+                return turns.tasks.at(name).front().isCheck && costOf(accountKey(*candidate, name), now) < kCheapBelow;
+            };
+            auto cheap = std::ranges::find_if(turns.order, isCheap);
+            if (cheap == turns.order.end())
+                cheap = std::ranges::find_if(
+                    turns.order, [&](const std::string& name) { return !turns.tasks.at(name).front().isCheck; });
+            if (cheap == turns.order.end())
+                continue;
+            const std::tuple<double, size_t, bool> rank{costOf(*candidate, now), turns.waiting, !isCheap(*cheap)};
+            if (rank < least) {
+                network = candidate;
+                account = cheap;
+                least = rank;
+            }
+        }
+        const std::string name = std::move(*network);
+        _networkOrder.erase(network);
+        Turns& turns = _networks.at(name);
+        Task task = takeNext(turns, account);
         --_waiting;
-        if (tasks->second.empty())
-            _tasks.erase(tasks);
+        if (turns.waiting == 0)
+            _networks.erase(name);
         else
-            _turns.push_back(source);
+            _networkOrder.push_back(name);
         lock.unlock();
-        task();
+        task.run();
+    }
+}
+
+PasswordHasher::Task PasswordHasher::takeNext(Turns& turns, std::deque<std::string>::iterator account)
+{
+    const std::string name = std::move(*account);
+    turns.order.erase(account);
+    const auto tasks = turns.tasks.find(name);
+    Task task = std::move(tasks->second.front());
+    tasks->second.pop_front();
+    if (tasks->second.empty())
+        turns.tasks.erase(tasks);
+    else
+        turns.order.push_back(name);
+    --turns.waiting;
+    return task;
+}
+
+double PasswordHasher::costOf(const std::string& key, int64_t nowMs)
+{
+    const auto entry = _costs.find(key);
+    if (entry == _costs.end())
+        return 0;
+    Costs& costs = entry->second;
+    costs.count *= std::exp2(-static_cast<double>(std::max<int64_t>(nowMs - costs.asOfMs, 0)) / kCostHalfLifeMs);
+    costs.asOfMs = nowMs;
+    return costs.count;
+}
+
+void PasswordHasher::forgetCosts(const Source& source)
+{
+    const std::lock_guard lock(_mutex);
+    _costs.erase(accountKey(source.network, source.account));
+}
+
+void PasswordHasher::noteCost(const Source& source)
+{
+    const std::lock_guard lock(_mutex);
+    const int64_t now = steadyMs();
+    if (_costs.size() > kSweepCostsAbove)
+        std::erase_if(_costs, [&](auto& entry) { return costOf(entry.first, now) < kForgottenBelow; });
+    for (const std::string& key : {source.network, accountKey(source.network, source.account)}) {
+        costOf(key, now);
+        Costs& costs = _costs[key];
+        costs.count += 1;
+        costs.asOfMs = now;
     }
 }
 

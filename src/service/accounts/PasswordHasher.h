@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -12,32 +13,72 @@
 namespace service {
 
 // Hashes and checks passwords with Argon2id. That is slow on purpose, so it has threads of its own, on which the
-// callbacks run. Sources, such as networks, take turns, so that one source's many tries keep nobody else's waiting for
-// long. Both operations answer false, and never call back, when too many are waiting already, in all or from the
-// source.
+// callbacks run. Work is shared between networks, and within a network between the accounts that it is for (or the
+// addresses that make them): each takes its turn. A check for an account at which its network has not guessed wrong
+// lately, and a new account, go ahead of the rest, from the networks that guessed least first and then from those with
+// least waiting, a check before a new account, so that an owner who signs in with the right password goes ahead of
+// guesses at any account and of a run of new accounts, and a newcomer ahead of guesses and of many networks' right
+// passwords. An operation answers false, and never calls back, when its network has too many waiting already. When all
+// places are taken, a newcomer takes the newest place of the network holding the most, which is told by `dropped`,
+// unless its own network holds the most.
 class PasswordHasher {
 public:
+    // Who a piece of work is for.
+    struct Source {
+        std::string network;
+        // The e-mail address to check, or the address that makes an account.
+        std::string account;
+    };
+
     PasswordHasher();
     ~PasswordHasher() { stop(); }
 
     // The hash is empty if there was no memory to compute it.
-    bool hash(const std::string& source, std::string password, std::function<void(std::string hash)> done);
-    bool verify(const std::string& source, std::string password, std::string hash,
-                std::function<void(bool matches)> done);
+    bool hash(const Source& source, std::string password, std::function<void(std::string hash)> done,
+              std::function<void()> dropped);
+    bool verify(const Source& source, std::string password, std::string hash, std::function<void(bool matches)> done,
+                std::function<void()> dropped);
 
     // Drops what is waiting.
     void stop();
 
 private:
-    bool post(const std::string& source, std::function<void()> task);
+    struct Task {
+        std::function<void()> run;
+        std::function<void()> dropped;
+        bool isCheck;
+    };
+    // Sources with work, in the order of their turns, and the work of each.
+    struct Turns {
+        std::deque<std::string> order;
+        std::unordered_map<std::string, std::deque<Task>> tasks;
+        size_t waiting = 0;
+    };
+    // Failed checks from a network, and of an account from a network, fading by half every so often.
+    struct Costs {
+        double count = 0;
+        int64_t asOfMs = 0;
+    };
+
+    bool post(const Source& source, Task task);
+    // Makes room for one more by dropping the newest task of the network holding the most, if that is not `network`.
+    bool makeRoomFor(const std::string& network, std::vector<Task>& dropped);
     void work();
+    // Takes the next task of the account, which has its turn.
+    Task takeNext(Turns& turns, std::deque<std::string>::iterator account);
+    void noteCost(const Source& source);
+    // The right password from there.
+    void forgetCosts(const Source& source);
+    double costOf(const std::string& key, int64_t nowMs);
 
     std::mutex _mutex;
     std::condition_variable _wakeUp;
-    std::unordered_map<std::string, std::deque<std::function<void()>>> _tasks;
-    // The sources with tasks, in the order of their turns.
-    std::deque<std::string> _turns;
+    // Of each network, its accounts' turns.
+    std::unordered_map<std::string, Turns> _networks;
+    std::deque<std::string> _networkOrder;
     size_t _waiting = 0;
+    // By network, and by network and account.
+    std::unordered_map<std::string, Costs> _costs;
     bool _isStopping = false;
     std::vector<std::thread> _threads;
 };

@@ -34,6 +34,9 @@ constexpr std::string_view kReadable[] = {
 
 enum class Move { Freely, UpByOne, ByOneEitherWay, DownByOne };
 
+// Where each player's own record lies: /users/<uid>.
+constexpr std::string_view kRecords = "/users/";
+
 // One value of a node that a player writes outside the record. A field without a name is the node itself.
 struct Field {
     enum class Kind { Whole32, Text };
@@ -287,22 +290,35 @@ bool AccessRules::mayRead(const std::string& uid, const std::string& path) const
            });
 }
 
-std::optional<Refusal> AccessRules::checkWrite(const std::string& uid, const Change& change, Tree& tree) const
+AccessRules::WriteCheck AccessRules::checkWriteAhead(const std::string& uid, const Change& change) const
 {
     if (uid.empty())
-        return denial(change.path);
-    if (isOperator(uid))
-        return std::nullopt;
+        return {denial(change.path)};
+    // The player's own record, which every save writes, is the first rule's; a user id holds no slash.
+    if (uid.find('/') == std::string::npos && change.path.starts_with(kRecords) &&
+        isWithin(std::string_view(change.path).substr(kRecords.size()), uid))
+        return {};
     const auto keys = splitPath(change.path);
     for (const WriteRule& rule : kWritable) {
         const std::optional<size_t> taken = matches(rule.pattern, keys, uid, !rule.fields.empty());
         if (!taken)
             continue;
         if (rule.isInRange && !rule.isInRange(Keys(keys).first(*taken)))
-            return denial(change.path, ": a key in it is out of range or not of the shape that the game writes");
+            return {denial(change.path, ": a key in it is out of range or not of the shape that the game writes")};
         if (!rule.fields.empty())
-            return checkFields(change, lengthOfKeys(change.path, *taken), rule.fields);
-        if (rule.move != Move::Freely && !isAllowedStep(rule.move, tree.read(change.path), change))
+            return {checkFields(change, lengthOfKeys(change.path, *taken), rule.fields)};
+        return {std::nullopt, rule.move != Move::Freely};
+    }
+    return {denial(change.path)};
+}
+
+std::optional<Refusal> AccessRules::checkCounter(const std::string& uid, const Change& change, Tree& tree) const
+{
+    const auto keys = splitPath(change.path);
+    for (const WriteRule& rule : kWritable) {
+        if (rule.move == Move::Freely || !matches(rule.pattern, keys, uid))
+            continue;
+        if (!isAllowedStep(rule.move, tree.read(change.path), change))
             return denial(change.path, ": a shared counter moves by one");
         return std::nullopt;
     }

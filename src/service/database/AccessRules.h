@@ -22,9 +22,18 @@ public:
     bool isOperator(const std::string& uid) const;
 
     bool mayRead(const std::string& uid, const std::string& path) const;
-    // Why the change may not be made, or nothing when it may. Shared counters may only move in small steps, so this
-    // looks at what the tree holds now.
-    std::optional<Refusal> checkWrite(const std::string& uid, const Change& change, Tree& tree) const;
+
+    // What the change alone tells of whether a writer who is no operator may make it, before the tree is looked at.
+    struct WriteCheck {
+        // Why it may not be made.
+        std::optional<Refusal> refusal = {};
+        // A shared counter, which may only move in small steps from what the tree holds then: see checkCounter.
+        bool isCounter = false;
+    };
+    WriteCheck checkWriteAhead(const std::string& uid, const Change& change) const;
+    // Why a change of a shared counter may not be made by a writer who is no operator, as the tree holds it now, or
+    // nothing when it may.
+    std::optional<Refusal> checkCounter(const std::string& uid, const Change& change, Tree& tree) const;
 
 private:
     mutable std::mutex _mutex;

@@ -31,22 +31,62 @@ Answer denial(const std::string& what, const std::string& path)
                            "permission denied: cannot " + what + ' ' + (path.empty() ? "/" : path));
 }
 
+// A write changes the writer's record, receipts and usage, and what it names outside the record.
+std::vector<std::string> claimsOf(const std::string& uid, const std::vector<Change>& changes)
+{
+    const std::string record = "/users/" + uid;
+    std::vector<std::string> claims{record};
+    for (const Change& change : changes) {
+        if (!isWithin(change.path, record))
+            claims.push_back(change.path);
+    }
+    return claims;
+}
+
 std::function<void(const StoreError&)> reportFailure(SessionPtr session, uint64_t id)
 {
     return [session = std::move(session), id](const StoreError& error) {
         // Whether a write got through is unknown then. The client will send it again, and its receipt will tell.
         if (error.isConnectionLost)
             session->hangUp("the database is out of reach");
+        else if (error.isUndone)
+            session->answer(id, Answer::failure(kErrorOperationFailed,
+                                                "the write was made in parts for its size, and the database failed "
+                                                "to store one of them, so none of it was stored"));
         else
             session->answer(id, Answer::failure(kErrorOperationFailed, "the database is damaged, full or locked"));
     };
 }
 
+std::string swapBound()
+{
+    return "a swap compares at most " + std::to_string(kMaxValuesPerPart) + " values";
+}
+
+// The plain values within, counted up to `most`.
+size_t countValues(const Variant& value, size_t most)
+{
+    if (value.is_map()) {
+        size_t count = 0;
+        for (auto entry = value.map().begin(); entry != value.map().end() && count < most; ++entry)
+            count += countValues(entry->second, most - count);
+        return count;
+    }
+    if (value.is_vector()) {
+        size_t count = 0;
+        for (auto element = value.vector().begin(); element != value.vector().end() && count < most; ++element)
+            count += countValues(*element, most - count);
+        return count;
+    }
+    return value.is_null() ? 0 : 1;
+}
+
 } // namespace
 
 DatabaseDesk::DatabaseDesk(StoreWorker& worker, const Environment& environment, std::shared_ptr<AnswerEncoder> encoder)
-    : _worker(worker), _environment(environment), _encoder(std::move(encoder)), _quota(environment.recordQuotaBytes),
-      _outsideQuota(environment.outsideQuotaBytes)
+    : _worker(worker), _environment(environment), _encoder(std::move(encoder)),
+      _quota(environment.recordQuotaBytes, environment.addressesPerNetwork),
+      _outsideQuota(environment.outsideQuotaBytes, environment.addressesPerNetwork)
 {
     // What other processes write is noticed by looking again, as if the root had changed.
     const auto lookAgain = [this](Store&) -> AfterCommit {
@@ -56,40 +96,401 @@ DatabaseDesk::DatabaseDesk(StoreWorker& worker, const Environment& environment, 
     _worker.pollWhile([this] { return _hasListeners.load(); }, {Access::Read, lookAgain});
     // What the quota counted in a transaction that was rolled back did not happen, and the writes may run again.
     _worker.onRollback([this] {
+        ++_rollbacks;
         _quota.forgetAll();
         _knownReceipts.clear();
+        const std::lock_guard lock(_topsMutex);
+        _tops.clear();
     });
 }
 
 void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Read request)
 {
     request.path = checkedPath(request.path);
-    const auto run = [this, session, id, request, uid = session->uid()](Store& store) -> AfterCommit {
-        return [session, id, answer = read(store, uid, request)]() mutable { session->answer(id, std::move(answer)); };
+    request.orderedBy = checkedOrder(request.path, request.orderedBy);
+    readInParts(std::make_shared<PartedRead>(session, id, session->uid(), std::move(request)));
+}
+
+struct DatabaseDesk::SharedTop {
+    explicit SharedTop(Variant value) : answer(Answer::success(std::move(value))) {}
+
+    // By the encoder's thread, for the first link that it is sent to.
+    Session::Body encoded()
+    {
+        std::call_once(_isEncoded,
+                       [this] { _encoded = std::make_shared<const std::string>(Session::encodeWithoutId(answer)); });
+        return _encoded;
+    }
+
+    const Answer answer;
+
+private:
+    std::once_flag _isEncoded;
+    Session::Body _encoded;
+};
+
+// Its place goes back when the read is let go of: answered, or dropped with its link; and so does what it holds.
+struct DatabaseDesk::PartedRead {
+    PartedRead(SessionPtr session, uint64_t id, std::string uid, Read request)
+        : session(std::move(session)), id(id), uid(std::move(uid)), request(std::move(request))
+    {
+        held.sessions.push_back(this->session);
+    }
+
+    SessionPtr session;
+    uint64_t id;
+    std::string uid;
+    Read request;
+    std::unique_ptr<Tree::Scan> scan = {};
+    HeldRead held = {};
+    PlacePtr place = {};
+    std::shared_ptr<SharedTop> top = {};
+};
+
+namespace {
+
+// The later parts of a read that has begun: dropped with its link, and counted for it, but not kept waiting by it.
+class GoingOn final : public JobSource {
+public:
+    explicit GoingOn(SessionPtr session) : _session(std::move(session)) {}
+
+    bool isGone() const override { return _session->isGone(); }
+    bool isFull() override { return false; }
+    void holdAnswers(size_t bytes) override { _session->holdAnswers(bytes); }
+    void releaseAnswers(size_t bytes) override { _session->releaseAnswers(bytes); }
+
+private:
+    SessionPtr _session;
+};
+
+} // namespace
+
+void DatabaseDesk::HeldRead::add(size_t more)
+{
+    for (const SessionPtr& session : sessions)
+        session->holdAnswers(more);
+    bytes += more;
+}
+
+void DatabaseDesk::HeldRead::letGo()
+{
+    for (const SessionPtr& session : sessions)
+        session->letGoOfAnswers(bytes);
+    bytes = 0;
+}
+
+void DatabaseDesk::readInParts(const PartedReadPtr& reading)
+{
+    const auto run = [this, reading](Store& store) -> AfterCommit {
+        // While the account has a read in parts under way or waiting, another waits behind it unread, rather than
+        // reading a first part that it would then drop.
+        if (!reading->place && isReadingInParts(reading->uid))
+            return [this, reading] { askForPlace(reading); };
+        const size_t before = store.tree().bytesRead();
+        if (std::optional<Answer> answer = readPart(store, *reading)) {
+            if (reading->place)
+                reading->place->snapshot.reset();
+            return [this, reading, answer = std::move(*answer)]() mutable { answerRead(*reading, std::move(answer)); };
+        }
+        // The store holds what a turn read until its answer is told; what the parts before the last read is held here.
+        reading->held.add(store.tree().bytesRead() - before);
+        if (reading->place)
+            return [this, reading] { readInParts(reading); };
+        return [this, reading] { askForPlace(reading); };
     };
-    post(session, Access::Read, run, id);
+    // Once it has begun, a read goes on to its end: what it holds of its own keeps its link full, but never from it.
+    if (!reading->place && !reading->scan)
+        return post(reading->session, Access::Read, run, reading->id, {}, {reading->request.path});
+    // Its first part with a place takes the snapshot, as no write in slices stands half made; the others read on in it.
+    const SessionPtr& session = reading->session;
+    const bool takesSnapshot = !reading->place->snapshot;
+    std::vector<std::string> claims;
+    if (takesSnapshot)
+        claims.push_back(reading->request.path);
+    _worker.post({.access = Access::Read,
+                  .run = run,
+                  .onFailure = reportFailure(session, reading->id),
+                  .owner = session->uid(),
+                  .source = std::make_shared<GoingOn>(session),
+                  .claims = std::move(claims),
+                  .address = session->address(),
+                  .network = session->network(),
+                  .takesSnapshot = takesSnapshot});
+}
+
+Tree& DatabaseDesk::treeFor(Store& store, Place* place)
+{
+    if (!place)
+        return store.tree();
+    if (!place->snapshot)
+        place->snapshot = store.takeSnapshot();
+    return place->snapshot->tree();
+}
+
+// Nothing, while there is more to read. A read that is cut to its limit answers the whole node that it read, which
+// answerRead cuts; a top list that the index serves is in `reading.top`, and answered from there.
+std::optional<Answer> DatabaseDesk::readPart(Store& store, PartedRead& reading)
+{
+    const Read& request = reading.request;
+    try {
+        if (!reading.scan) {
+            if (!_rules.mayRead(reading.uid, request.path))
+                return denial("read", request.path);
+            if (request.orderedBy == Tree::kIndexedChild) {
+                if ((reading.top = readTop(store, request.path, request.limit)))
+                    return Answer::success();
+            }
+            reading.scan = std::make_unique<Tree::Scan>(request.path);
+        }
+        treeFor(store, reading.place.get()).readOn(*reading.scan, kMaxValuesPerPart);
+        if (!reading.scan->isDone())
+            return std::nullopt;
+        return Answer::success(std::move(reading.scan->value()));
+    } catch (const Refusal& refusal) {
+        return Answer::failure(refusal.error, refusal.what());
+    }
+}
+
+// A whole node is put in order and cut to the read's limit where large values are encoded, in the reader's turn, not
+// on the store's thread nor where every answer is told; all that it read counts for the link until then.
+void DatabaseDesk::answerRead(PartedRead& reading, Answer answer)
+{
+    if (reading.top)
+        return answerTop(reading);
+    const Read& request = reading.request;
+    const size_t held = std::exchange(reading.held.bytes, 0);
+    if (!reading.scan || request.limit == 0 || answer.error != kErrorNone)
+        return reading.session->answer(reading.id, std::move(answer), held);
+    const auto cut = [orderedBy = request.orderedBy, limit = request.limit](Answer whole) {
+        return View{std::make_shared<const Answer>(std::move(whole)), orderedBy, limit}.answer();
+    };
+    const SessionPtr& session = reading.session;
+    if (!session->encoder())
+        return session->answer(reading.id, cut(std::move(answer)), held);
+    const Session::SlotPtr slot = session->reserveAnswer(held);
+    session->encodeLater(slot, [session, slot, id = reading.id, cut, answer = std::move(answer)]() mutable {
+        session->fillWithAnswer(slot, id,
+                                std::make_shared<const std::string>(Session::encodeWithoutId(cut(std::move(answer)))));
+    });
+}
+
+// Many who ask for the same top list at once, as a popular one is asked for, cost the store one read of it; an
+// attacker's many accounts asking for it over and over cost little more than one.
+std::shared_ptr<DatabaseDesk::SharedTop> DatabaseDesk::readTop(Store& store, const std::string& path, size_t limit)
+{
+    const uint64_t view = _worker.viewOf(store);
+    if (view != 0) {
+        const std::lock_guard lock(_topsMutex);
+        if (view != _topView) {
+            _tops.clear();
+            _topView = view;
+        }
+        if (const auto known = _tops.find({path, limit}); known != _tops.end())
+            return known->second;
+    }
+    std::optional<Variant> top = store.tree().readIndexedLast(path, limit);
+    if (!top)
+        return nullptr;
+    auto read = std::make_shared<SharedTop>(std::move(*top));
+    if (view != 0) {
+        const std::lock_guard lock(_topsMutex);
+        if (_tops.size() >= kMaxTopListsKept)
+            _tops.clear();
+        if (view == _topView)
+            _tops[{path, limit}] = read;
+    }
+    return read;
+}
+
+// A write apart is in a transaction of its own, which the store's thread sees in a later view; a rollback forgets all.
+void DatabaseDesk::forgetTopsOf(const Store& store, std::span<const Change> changes)
+{
+    if (_worker.viewOf(store) == 0)
+        return;
+    const std::lock_guard lock(_topsMutex);
+    std::erase_if(_tops, [&](const auto& top) {
+        const std::string& path = top.first.first;
+        return std::any_of(changes.begin(), changes.end(), [&](const Change& change) {
+            return isWithin(change.path, path) || isWithin(path, change.path);
+        });
+    });
+}
+
+void DatabaseDesk::answerTop(const PartedRead& reading)
+{
+    const SessionPtr& session = reading.session;
+    if (!session->encoder() || !Session::isLarge(reading.top->answer))
+        return session->answer(reading.id, reading.top->answer);
+    const Session::SlotPtr slot = session->reserveAnswer();
+    session->encodeLater(slot, [session, slot, id = reading.id, top = reading.top] {
+        session->fillWithAnswer(slot, id, top->encoded());
+    });
+}
+
+bool DatabaseDesk::isReadingInParts(const std::string& holder)
+{
+    const std::lock_guard lock(_partsMutex);
+    return _readersInParts.contains(holder) || _waitingReads.contains(holder);
+}
+
+// A read drops what it has read before it has a place, so that waiting holds no memory, and begins again with its
+// place: what it read first is from the store as its batch had it, and the rest would be from a snapshot of later.
+void DatabaseDesk::askForPlace(const PartedReadPtr& reading)
+{
+    wantPlace({reading->uid,
+               {reading->session->address(), reading->session->network()},
+               [reading] { return reading->session->isClosed(); },
+               [this, reading](PlacePtr place) {
+                   reading->scan.reset();
+                   reading->held.letGo();
+                   if (!place)
+                       return;
+                   reading->place = std::move(place);
+                   readInParts(reading);
+               }});
+}
+
+// Told nothing while it waits, and then given its place. One that must wait is first told so with no place, for it
+// to drop what it holds. While the store's log of writes is full, every new one waits, in its turn, for the places
+// held to come back and the log to be folded.
+void DatabaseDesk::wantPlace(PlaceWanted wanted)
+{
+    bool isFoldWanted = false;
+    bool isGiven = false;
+    {
+        const std::lock_guard lock(_partsMutex);
+        const bool isLogFull = _worker.isLogFull();
+        if (_readersInParts.size() >= kMaxReadsInParts || _readersInParts.contains(wanted.holder) || isLogFull) {
+            wanted.resume(nullptr);
+            auto& waiting = _waitingReads[wanted.holder];
+            if (waiting.empty())
+                _waitingReaders.push_back(wanted.holder);
+            waiting.push_back(std::move(wanted));
+            isFoldWanted = isLogFull && _readersInParts.empty() && !std::exchange(_isFoldAsked, true);
+        } else {
+            _readersInParts.emplace(wanted.holder, wanted.origin);
+            isGiven = true;
+        }
+    }
+    if (isFoldWanted)
+        askForFold();
+    if (isGiven)
+        wanted.resume(std::make_unique<Place>(*this, wanted.holder));
+}
+
+void DatabaseDesk::givePlaceBack(const std::string& holder)
+{
+    {
+        const std::lock_guard lock(_partsMutex);
+        _readersInParts.erase(holder);
+    }
+    handOutPlaces();
+}
+
+// The store folds its log back at the end of a transaction in which it holds no snapshot; this one makes sure that
+// such a transaction comes, and hands the places out once it has.
+void DatabaseDesk::askForFold()
+{
+    const auto askAgainLater = [this] {
+        const std::lock_guard lock(_partsMutex);
+        _isFoldAsked = false;
+    };
+    _worker.post({.access = Access::Read,
+                  .run = [this, askAgainLater](Store&) -> AfterCommit {
+                      return [this, askAgainLater] {
+                          askAgainLater();
+                          handOutPlaces();
+                      };
+                  },
+                  .onFailure = [askAgainLater](const StoreError&) { askAgainLater(); }});
+}
+
+// A place goes to the network that holds fewest of them, and within it to the address that holds fewest, so that
+// many accounts of one address or network do not take every place in turn; among equals, to the one that has waited
+// longest. One with more to read waits again behind the others. None is given while the log of writes is full: once
+// the last place held has come back, the log is folded, and they are given again.
+void DatabaseDesk::handOutPlaces()
+{
+    for (;;) {
+        std::optional<PlaceWanted> next;
+        bool isFoldWanted = false;
+        {
+            const std::lock_guard lock(_partsMutex);
+            if (_worker.isLogFull()) {
+                isFoldWanted =
+                    _readersInParts.empty() && !_waitingReaders.empty() && !std::exchange(_isFoldAsked, true);
+            } else if (_readersInParts.size() < kMaxReadsInParts) {
+                next = takeWaitingRead();
+            }
+        }
+        if (isFoldWanted)
+            askForFold();
+        if (!next)
+            return;
+        next->resume(std::make_unique<Place>(*this, next->holder));
+    }
+}
+
+// Under the lock of the reads in parts.
+std::optional<DatabaseDesk::PlaceWanted> DatabaseDesk::takeWaitingRead()
+{
+    const auto placesHeld = [this](const Origin& origin) {
+        std::pair<size_t, size_t> held;
+        for (const auto& [reader, holding] : _readersInParts) {
+            held.first += holding.network == origin.network;
+            held.second += holding.address == origin.address;
+        }
+        return held;
+    };
+    std::optional<size_t> chosen;
+    std::pair<size_t, size_t> least;
+    for (size_t place = 0; place < _waitingReaders.size();) {
+        const std::string& reader = _waitingReaders[place];
+        std::deque<PlaceWanted>& waiting = _waitingReads.at(reader);
+        while (!waiting.empty() && waiting.front().isGone())
+            waiting.pop_front();
+        if (waiting.empty()) {
+            _waitingReads.erase(reader);
+            _waitingReaders.erase(_waitingReaders.begin() + static_cast<ptrdiff_t>(place));
+            continue;
+        }
+        if (!_readersInParts.contains(reader)) {
+            const auto held = placesHeld(waiting.front().origin);
+            if (!chosen || held < least) {
+                chosen = place;
+                least = held;
+            }
+        }
+        ++place;
+    }
+    if (!chosen)
+        return std::nullopt;
+    const std::string reader = _waitingReaders[*chosen];
+    _waitingReaders.erase(_waitingReaders.begin() + static_cast<ptrdiff_t>(*chosen));
+    std::deque<PlaceWanted>& waiting = _waitingReads.at(reader);
+    std::optional<PlaceWanted> next = std::move(waiting.front());
+    waiting.pop_front();
+    if (waiting.empty())
+        _waitingReads.erase(reader);
+    else
+        _waitingReaders.push_back(reader);
+    _readersInParts.emplace(reader, next->origin);
+    return next;
 }
 
 // A link's jobs wait while it has more on the way than it may, and are dropped once it has closed. They take turns
 // with those of other accounts.
 void DatabaseDesk::post(const SessionPtr& session, Access access, std::function<AfterCommit(Store&)> run, uint64_t id,
-                        std::function<void(const StoreError&)> onFailure)
+                        std::function<void(const StoreError&)> onFailure, std::vector<std::string> reads)
 {
-    _worker.post({access, std::move(run), onFailure ? std::move(onFailure) : reportFailure(session, id), session->uid(),
-                  session});
-}
-
-Answer DatabaseDesk::read(Store& store, const std::string& uid, const Read& request) const
-{
-    if (!_rules.mayRead(uid, request.path))
-        return denial("read", request.path);
-    try {
-        Tree& tree = store.tree();
-        return Answer::success(request.limit > 0 ? tree.readLast(request.path, request.orderedBy, request.limit)
-                                                 : tree.read(request.path));
-    } catch (const Refusal& refusal) {
-        return Answer::failure(refusal.error, refusal.what());
-    }
+    _worker.post({.access = access,
+                  .run = std::move(run),
+                  .onFailure = onFailure ? std::move(onFailure) : reportFailure(session, id),
+                  .owner = session->uid(),
+                  .source = session,
+                  .claims = std::move(reads),
+                  .address = session->address(),
+                  .network = session->network()});
 }
 
 void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Update update)
@@ -99,6 +500,8 @@ void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Update update)
 
 void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Swap swap)
 {
+    if (countValues(swap.expected, kMaxValuesPerPart + 1) > kMaxValuesPerPart)
+        throw Refusal(kErrorTooLarge, swapBound());
     post(session, id,
          {session->uid(), std::move(swap.stamp), {makeChange(swap.path, swap.value)}, std::move(swap.expected)});
 }
@@ -108,7 +511,30 @@ void DatabaseDesk::post(const SessionPtr& session, uint64_t id, Write write)
     if (write.stamp.client.size() > kMaxClientIdBytes)
         throw Refusal(kErrorTooLarge, "the client id is too long");
     write.address = session->address();
+    write.network = session->network();
+    write.writer = write.uid + ' ' + write.stamp.client;
+    write.record = "/users/" + write.uid;
+    write.rows = rowsTouched(write.changes);
+    for (const Change& change : write.changes) {
+        if (isWithin(change.path, write.record))
+            write.shortestWithin = std::min(write.shortestWithin, change.path.size());
+        else
+            write.valuesOutside += std::max<size_t>(change.leaves.size(), 1);
+    }
+    write.bytesInRecord = RecordQuota::bytesAdded(write.record, write.changes);
+    // Past the values that it may hold outside the record, the write is refused before the rules are asked.
+    for (size_t index = 0;
+         index < write.changes.size() && write.valuesOutside <= kMaxValuesOutsideRecordPerWrite && !write.refusedAhead;
+         ++index) {
+        AccessRules::WriteCheck check = _rules.checkWriteAhead(write.uid, write.changes[index]);
+        write.refusedAhead = std::move(check.refusal);
+        if (check.isCounter)
+            write.counters.push_back(index);
+    }
 
+    std::vector<std::string> claims = claimsOf(write.uid, write.changes);
+    const size_t rows = write.rows;
+    std::string writer = write.writer;
     auto run = [this, session, id, write = std::move(write)](Store& store) -> AfterCommit {
         Answer answer = writeOnce(store, write);
         std::set<std::string> heard =
@@ -118,15 +544,30 @@ void DatabaseDesk::post(const SessionPtr& session, uint64_t id, Write write)
             postListenerReads(heard);
         };
     };
-    post(session, Access::Write, std::move(run), id, reportFailure(session, id));
+    // It touches nothing beside the store that another thread may not, so it may run apart from the others.
+    _worker.post({Access::Write, std::move(run), reportFailure(session, id), session->uid(), session, std::move(claims),
+                  std::move(writer), session->address(), session->network(), true, rows});
+}
+
+// What a swap compares is held to what one part of a read holds, on both sides.
+Answer DatabaseDesk::presentOf(Store& store, const Write& write) const
+{
+    const std::string& path = write.changes.front().path;
+    if (!_rules.mayRead(write.uid, path))
+        return denial("read", path);
+    try {
+        return Answer::success(store.tree().read(path, kMaxValuesPerPart));
+    } catch (const Refusal& refusal) {
+        return Answer::failure(refusal.error, refusal.error == kErrorTooLarge ? swapBound() : refusal.what());
+    }
 }
 
 Answer DatabaseDesk::writeOnce(Store& store, const Write& write)
 {
-    const std::string writer = write.uid + ' ' + write.stamp.client;
+    const std::string& writer = write.writer;
     if (const auto receipt = findReceipt(store, writer); receipt && write.stamp.serial <= receipt->serial) {
         if (receipt->error == kErrorConflict && write.expected) {
-            Answer present = read(store, write.uid, {write.changes.front().path, {}});
+            Answer present = presentOf(store, write);
             if (present.error == kErrorNone)
                 present.error = kErrorConflict;
             return present;
@@ -141,6 +582,9 @@ Answer DatabaseDesk::writeOnce(Store& store, const Write& write)
     } catch (const Refusal& refusal) {
         answer = Answer::failure(refusal.error, refusal.what());
     }
+    // Should a write that it began in slices be ended or dropped, its receipt then tells so.
+    if (answer.error == kErrorNone)
+        store.tree().nameWriterOfBegun(writer);
     keepReceipt(store, writer, {write.stamp.serial, answer.error});
     return answer;
 }
@@ -171,42 +615,153 @@ void DatabaseDesk::keepReceipt(Store& store, const std::string& writer, const Re
 Answer DatabaseDesk::tryWrite(Store& store, const Write& write)
 {
     if (write.expected) {
-        Answer present = read(store, write.uid, {write.changes.front().path, {}});
+        Answer present = presentOf(store, write);
         if (present.error == kErrorNone && present.value != *write.expected)
             present.error = kErrorConflict;
         if (present.error != kErrorNone)
             return present;
     }
+    if (_rules.isOperator(write.uid)) {
+        _quota.forget(store, write.changes);
+        forgetTopsOf(store, write.changes);
+        store.tree().apply(write.changes);
+        return Answer::success();
+    }
     // What a player writes outside the record is looked at value by value, so that a write of many costs every save
     // that waits behind it; the game writes a few at a time there.
-    if (!_rules.isOperator(write.uid)) {
-        const std::string record = "/users/" + write.uid;
-        size_t outside = 0;
-        for (const Change& change : write.changes)
-            outside += isWithin(change.path, record) ? 0 : std::max<size_t>(change.leaves.size(), 1);
-        if (outside > kMaxValuesOutsideRecordPerWrite)
-            return refuse(write,
-                          Refusal(kErrorTooLarge, "a write may hold " +
-                                                      std::to_string(kMaxValuesOutsideRecordPerWrite) +
-                                                      " values outside the writer's own record"),
-                          {});
+    if (write.valuesOutside > kMaxValuesOutsideRecordPerWrite)
+        return refuse(write,
+                      Refusal(kErrorTooLarge, "a write may hold " + std::to_string(kMaxValuesOutsideRecordPerWrite) +
+                                                  " values outside the writer's own record"),
+                      {});
+    // The paths in their messages are the client's own text, which stays out of the log.
+    const auto refuseAsRules = [&](const Refusal& refusal) {
+        return refuse(write, refusal,
+                      refusal.error == kErrorPermissionDenied ? "a path it may not write" : "a value out of shape");
+    };
+    for (const size_t counter : write.counters) {
+        if (const auto refusal = _rules.checkCounter(write.uid, write.changes[counter], store.tree()))
+            return refuseAsRules(*refusal);
     }
-    for (const Change& change : write.changes) {
-        // The paths in their messages are the client's own text, which stays out of the log.
-        if (const auto refusal = _rules.checkWrite(write.uid, change, store.tree()))
-            return refuse(write, *refusal,
-                          refusal->error == kErrorPermissionDenied ? "a path it may not write"
-                                                                   : "a value out of shape");
-    }
-    if (_rules.isOperator(write.uid)) {
-        _quota.forget(write.changes);
-    } else if (const auto excess = _quota.admit(store.tree(), write.uid, write.changes)) {
+    if (write.refusedAhead)
+        return refuseAsRules(*write.refusedAhead);
+    // What a write removes is bounded with what it adds: a removal of a large subtree costs the store as much. What
+    // the checks count, before the write changes anything, may take turns of their own.
+    countInTurns(store, write, true);
+    struct Counted {
+        const DatabaseDesk& desk;
+        Store& store;
+        const Write& write;
+        ~Counted() { desk.countInTurns(store, write, false); }
+    } counted{*this, store, write};
+    // A write that will be made in slices keeps a copy of its changes, made first, while it counts.
+    Tree::Counts* const counts = countsOf(store, write);
+    if (counts && write.rows > kMaxRowsInTurn)
+        store.tree().copyInTurns(write.changes, counts->copy);
+    bool fitsTurn = false;
+    if (touchesTooMany(store, write, fitsTurn))
+        return refuse(write,
+                      Refusal(kErrorTooLarge, "a write may touch " + std::to_string(kMaxRowsPerWrite) +
+                                                  " rows, also those that it removes: remove a large node in parts"),
+                      {});
+    // What the record quota counts is kept only once the outside quota has let the write through too.
+    RecordQuota::Count inRecord;
+    if (const auto excess = write.bytesInRecord ? _quota.admit(store, {write.address, write.network}, write.record,
+                                                               write.changes, *write.bytesInRecord, inRecord)
+                                                : std::nullopt)
         return refuse(write, Refusal(kErrorTooLarge, *excess), {});
-    } else if (const auto beyond = _outsideQuota.admit(store, write.uid, write.changes)) {
+    // A write that puts nothing outside the record leaves that quota as it is.
+    if (const auto beyond = write.valuesOutside == 0
+                                ? std::nullopt
+                                : _outsideQuota.admit(store, {write.uid, write.address, write.network}, write.changes))
         return refuse(write, Refusal(kErrorTooLarge, *beyond), {});
-    }
-    store.tree().apply(write.changes);
+    countInTurns(store, write, false);
+    if (write.bytesInRecord)
+        _quota.keep(store, inRecord);
+    forgetTopsOf(store, write.changes);
+    // A write that its record leaves within one turn is never made in slices, and needs nothing kept to undo them.
+    if (fitsTurn)
+        store.tree().allowSlices(false);
+    store.tree().applyWithRecord(write.changes, write.record, counts ? &counts->copy : nullptr);
+    // What was taken of it is gone: should the write run again, it copies anew.
+    if (counts)
+        counts->copy.clear();
     return Answer::success();
+}
+
+Tree::Counts* DatabaseDesk::countsOf(const Store& store, const Write& write) const
+{
+    if (store.isShared() || !_worker.isOwnStore(store))
+        return nullptr;
+    return &write.counted->counts;
+}
+
+void DatabaseDesk::countInTurns(Store& store, const Write& write, bool isCounting) const
+{
+    if (store.isShared() || !_worker.isOwnStore(store))
+        return;
+    if (!isCounting)
+        return store.tree().countInTurns(nullptr);
+    Write::Counted& counted = *write.counted;
+    // A rollback may have taken back what was counted.
+    if (const uint64_t rollbacks = _rollbacks; counted.rollbacks != rollbacks) {
+        counted.counts = {};
+        counted.rollbacks = rollbacks;
+    }
+    store.tree().countInTurns(&counted.counts, std::chrono::steady_clock::now() + kCountTime);
+}
+
+// Each row below a node of the writer's own record holds the node's path, a slash and a key, so what the record holds
+// bounds how many of them there are; where that bound leaves the write within its rows, the rows are not looked at.
+// Else they are counted, as those below nodes outside the record always are. Where the bound leaves a write of the
+// record alone within one turn's rows, counting those below each of its nodes, it cannot become a write in slices.
+bool DatabaseDesk::touchesTooMany(Store& store, const Write& write, bool& fitsTurn)
+{
+    const size_t touched = write.rows;
+    const std::string& record = write.record;
+    // A write that names nothing outside the record, as a save, has its paths looked at only if need be.
+    std::vector<std::string_view> outside;
+    for (size_t index = 0; write.valuesOutside > 0 && index < write.changes.size(); ++index) {
+        if (!isWithin(write.changes[index].path, record))
+            outside.push_back(write.changes[index].path);
+    }
+    size_t counted = 0;
+    const auto isPast = [&](std::span<const std::string_view> paths, size_t besides) {
+        counted = touched + besides + (paths.empty() ? 0 : store.tree().rowsBelow(paths));
+        return counted > kMaxRowsPerWrite;
+    };
+    if (outside.size() != write.changes.size()) {
+        if (const std::optional<size_t> held = _quota.heldAtMost(store, record)) {
+            const size_t mostWithin = *held / (write.shortestWithin + 2);
+            if (touched + mostWithin <= kMaxRowsPerWrite && !isPast(outside, mostWithin)) {
+                fitsTurn = outside.empty() && touched + write.changes.size() * mostWithin <= kMaxRowsInTurn;
+                return false;
+            }
+        }
+    }
+    // Where the rows of many paths are scanned together, those within the record are counted apart from the rest, so
+    // that the scan goes over the record's rows, not over all that lie between it and the nodes outside; elsewhere
+    // all are counted in one look.
+    const bool isApart = !store.isShared();
+    std::vector<std::string_view> rest;
+    rest.reserve(write.changes.size());
+    for (const Change& change : write.changes) {
+        if (!isApart || isWithin(change.path, record))
+            rest.push_back(change.path);
+    }
+    // Where writes may run apart, the store's thread counts no further than one turn's rows, which is the whole count
+    // for a write within them: a write past them leaves the turn, and is counted whole apart.
+    if (!isApart && _worker.isOwnStore(store) && !rest.empty()) {
+        counted = touched + store.tree().rowsBelow(rest, kMaxRowsInTurn + 1);
+        if (counted <= kMaxRowsInTurn)
+            return false;
+        _worker.leaveTurnIfPast(store, counted);
+    }
+    if ((isApart && isPast(outside, 0)) || isPast(rest, isApart ? counted - touched : 0))
+        return true;
+    // A write that removes more than it names may turn out too costly for the turn that it has.
+    _worker.leaveTurnIfPast(store, counted);
+    return false;
 }
 
 Answer DatabaseDesk::refuse(const Write& write, const Refusal& refusal, std::string_view limit)
@@ -222,6 +777,7 @@ void DatabaseDesk::logRefusal(const Write& write, std::string_view why)
     const std::string& uid = write.uid;
     constexpr size_t kMostLoggers = 10'000;
     const int64_t now = _environment.seconds();
+    const std::lock_guard lock(_refusalsMutex);
     if (_refusalsLogged.size() >= kMostLoggers)
         _refusalsLogged.clear();
     auto& [second, withheld] = _refusalsLogged[uid];
@@ -239,7 +795,8 @@ void DatabaseDesk::logRefusal(const Write& write, std::string_view why)
 void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Listen listen)
 {
     listen.read.path = checkedPath(listen.read.path);
-    const auto run = [this, session, id, request = listen.read](Store& store) -> AfterCommit {
+    listen.read.orderedBy = checkedOrder(listen.read.path, listen.read.orderedBy);
+    const auto run = [this, session, id, request = listen.read](Store&) -> AfterCommit {
         const ListenerKey key{session.get(), id};
         const std::string uid = session->uid();
         std::optional<std::string> overCap;
@@ -253,38 +810,32 @@ void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Listen listen)
             else if (const auto count = _listenersByAccount.find(uid);
                      count != _listenersByAccount.end() && count->second >= kMaxListenersPerAccount)
                 overCap = "an account may have " + std::to_string(kMaxListenersPerAccount) + " on all its links";
+            else if (isSourceFull(*session))
+                overCap = "the accounts of an address may have " + std::to_string(kMaxListenersPerAddress) +
+                          ", and those of its network " + std::to_string(listenersPerNetwork());
         }
-        const auto answer = std::make_shared<const Answer>(
-            overCap ? Answer::failure(kErrorTooLarge, "too many listeners: " + *overCap) : read(store, uid, request));
-        // Entered before the commit, so that it sees the writes that follow in the same batch.
-        const std::lock_guard lock(_listenersMutex);
-        const uint64_t serial = ++_lastListenerSerial;
-        if (answer->error == kErrorNone) {
-            _listeners[key] = {session, uid, request, 0, 0, 0, 0, serial};
-            _listenersByPath[request.path].insert(key);
-            ++_listenersByAccount[uid];
-        }
-        noteListenerCount();
-        return [this, session, id, answer, overCap, key, serial] {
-            if (overCap)
-                _environment.noticeFrom(session->address(), session->address() + " (" + session->uid() +
-                                                                ") was refused a listener: " + *overCap);
-            // The first value is what later ones are compared with, unless one of those has been sent already.
-            const auto send = [this, session, id, answer, key, serial](const Session::SlotPtr& slot) {
-                const std::string encoded = Session::encodeWithoutId(*answer);
-                {
-                    const std::lock_guard lock(_listenersMutex);
-                    if (const auto entry = _listeners.find(key);
-                        entry != _listeners.end() && entry->second.serial == serial && entry->second.lastSentTurn == 0)
-                        entry->second.lastSent = digestOf(encoded);
-                }
-                session->fillWithAnswer(slot, id, encoded);
+        if (overCap || !_rules.mayRead(uid, request.path)) {
+            Answer refusal = overCap ? Answer::failure(kErrorTooLarge, "too many listeners: " + *overCap)
+                                     : denial("read", request.path);
+            return [this, session, id, overCap, refusal = std::move(refusal)]() mutable {
+                if (overCap)
+                    _environment.noticeFrom(session->address(), session->address() + " (" + session->uid() +
+                                                                    ") was refused a listener: " + *overCap);
+                session->answer(id, std::move(refusal));
             };
-            const Session::SlotPtr slot = session->reserveAnswer();
-            if (Session::isLarge(*answer) && session->encoder())
-                session->encoder()->post([send, slot] { send(slot); });
-            else
-                send(slot);
+        }
+        // Entered before the commit, so that it sees the writes that follow in the same batch. Its first value comes
+        // in a round of its path, as later ones do: one read for all the listeners that come at once.
+        const std::lock_guard lock(_listenersMutex);
+        _listeners[key] = {session, uid, request, 0, 0, 0, ++_lastListenerSerial};
+        _listenersByPath[request.path].insert(key);
+        ++_listenersByAccount[uid];
+        for (const std::string* source : sourcesOf(*session))
+            ++_listenersBySource[*source];
+        noteListenerCount();
+        return [this, session, key, path = request.path] {
+            session->forgetOpenRequest();
+            postRoundFor(path, {key});
         };
     };
     post(session, Access::Read, run, id);
@@ -311,6 +862,28 @@ void DatabaseDesk::close(const Session& session)
     noteListenerCount();
 }
 
+bool DatabaseDesk::isSourceFull(const Session& session) const
+{
+    const auto countOf = [this](const std::string& source) {
+        const auto count = _listenersBySource.find(source);
+        return count == _listenersBySource.end() ? 0 : count->second;
+    };
+    return countOf(session.address()) >= kMaxListenersPerAddress || countOf(session.network()) >= listenersPerNetwork();
+}
+
+size_t DatabaseDesk::listenersPerNetwork() const
+{
+    return kMaxListenersPerAddress * static_cast<size_t>(std::max(_environment.addressesPerNetwork, 1));
+}
+
+// An address that is not one of IP is its own network, and is counted once.
+std::vector<const std::string*> DatabaseDesk::sourcesOf(const Session& session)
+{
+    if (session.network() == session.address())
+        return {&session.address()};
+    return {&session.address(), &session.network()};
+}
+
 size_t DatabaseDesk::countListeners(const Session& session) const
 {
     return static_cast<size_t>(
@@ -321,12 +894,18 @@ void DatabaseDesk::forgetListener(Listeners::iterator entry)
 {
     if (const auto group = _listenersByPath.find(entry->second.read.path); group != _listenersByPath.end()) {
         group->second.erase(entry->first);
-        if (group->second.empty())
+        if (group->second.empty()) {
+            _roundsInParts.erase(group->first);
             _listenersByPath.erase(group);
+        }
     }
     if (const auto count = _listenersByAccount.find(entry->second.uid);
         count != _listenersByAccount.end() && --count->second == 0)
         _listenersByAccount.erase(count);
+    for (const std::string* source : sourcesOf(*entry->second.session))
+        if (const auto count = _listenersBySource.find(*source);
+            count != _listenersBySource.end() && --count->second == 0)
+            _listenersBySource.erase(count);
     _listeners.erase(entry);
 }
 
@@ -336,13 +915,37 @@ std::set<std::string> DatabaseDesk::lookForListeners(std::span<const Change> cha
 {
     std::set<std::string> paths;
     const std::lock_guard lock(_listenersMutex);
+    if (_listenersByPath.empty())
+        return paths;
+    // Whether any listener lies below the node that holds all the changes, which saves a look below each of many.
+    std::string_view common = changes.empty() ? std::string_view() : std::string_view(changes.front().path);
     for (const Change& change : changes) {
+        const auto end = std::mismatch(common.begin(), common.end(), change.path.begin(), change.path.end()).first;
+        common = common.substr(0, static_cast<size_t>(end - common.begin()));
+    }
+    const bool isNodeWhole = std::all_of(changes.begin(), changes.end(), [&](const Change& change) {
+        return change.path.size() == common.size() || change.path[common.size()] == '/';
+    });
+    if (!isNodeWhole)
+        common = common.substr(0, common.rfind('/') == std::string_view::npos ? 0 : common.rfind('/'));
+    const auto firstBelow = _listenersByPath.lower_bound(std::string(common) + '/');
+    const bool mayBeBelow =
+        changes.size() <= 1 || (firstBelow != _listenersByPath.end() && firstBelow->first < std::string(common) + '0');
+    for (size_t index = 0; index < changes.size(); ++index) {
+        const Change& change = changes[index];
+        // The nodes above the change before it have been looked at, and with them all above them: changes come in
+        // the order of the tree, so those of a large write share most of theirs.
+        const std::string_view before = index > 0 ? std::string_view(changes[index - 1].path) : std::string_view();
         for (std::string_view above = change.path;; above = above.substr(0, above.rfind('/'))) {
-            if (const auto group = _listenersByPath.find(std::string(above)); group != _listenersByPath.end())
+            if (index > 0 && isWithin(before, above))
+                break;
+            if (const auto group = _listenersByPath.find(above); group != _listenersByPath.end())
                 paths.insert(group->first);
             if (above.empty())
                 break;
         }
+        if (!mayBeBelow)
+            continue;
         // Everything below a node lies between these two, because '0' follows '/'.
         const std::string from = change.path + '/';
         const std::string to = change.path + '0';
@@ -385,6 +988,7 @@ void DatabaseDesk::postListenerReads(const std::set<std::string>& paths)
             const std::lock_guard lock(_listenersMutex);
             const auto [round, isNew] = _rounds.try_emplace(outermost);
             round->second.paths.merge(within);
+            round->second.isChanged = true;
             if (!isNew) {
                 round->second.isChangedMeanwhile = true;
                 continue;
@@ -394,14 +998,40 @@ void DatabaseDesk::postListenerReads(const std::set<std::string>& paths)
     }
 }
 
-void DatabaseDesk::postRound(const std::string& path)
+// A round takes the turns of the address and network of a link that it is for, so that the rounds of many accounts
+// of one network take no more turns than those of one, and what they cost is charged to the network.
+void DatabaseDesk::postRound(const std::string& path, std::shared_ptr<PartRead> part)
 {
     const auto fail = [this, path](const StoreError&) {
         const std::lock_guard lock(_listenersMutex);
         _rounds.erase(path);
     };
-    _worker.post({Access::Read, [this, path](Store& store) { return readForListeners(store, path); }, fail,
-                  ownerOfListeners(path)});
+    const Origin origin = part ? part->origin : originOfRound(path);
+    const bool isInSnapshot = part && part->hold->place && part->hold->place->snapshot;
+    _worker.post(
+        {.access = Access::Read,
+         .run = [this, path, part = std::move(part)](Store& store) { return readForListeners(store, path, part); },
+         .onFailure = fail,
+         .owner = ownerOfListeners(path),
+         .claims = isInSnapshot ? std::vector<std::string>() : std::vector<std::string>{path},
+         .address = origin.address,
+         .network = origin.network,
+         .takesSnapshot = part && part->hold->place && !isInSnapshot});
+}
+
+DatabaseDesk::Origin DatabaseDesk::originOfRound(const std::string& path)
+{
+    const std::lock_guard lock(_listenersMutex);
+    std::vector<std::string_view> listened{path};
+    if (const auto round = _rounds.find(path); round != _rounds.end())
+        listened.insert(listened.end(), round->second.paths.begin(), round->second.paths.end());
+    for (const std::string_view within : listened) {
+        if (const auto group = _listenersByPath.find(within); group != _listenersByPath.end()) {
+            const Session& session = *_listeners.at(*group->second.begin()).session;
+            return {session.address(), session.network()};
+        }
+    }
+    return {};
 }
 
 void DatabaseDesk::finishRound(const std::string& path)
@@ -423,79 +1053,95 @@ void DatabaseDesk::finishRound(const std::string& path)
 
 // A round reads its path once for all the listeners of it and of the paths within it that changed, whatever their
 // orders and limits: the whole node for those that want it, for those within it, or for an order that the index does
-// not serve; and the longest top list that the index serves for the others of the path itself.
-StoreWorker::AfterCommit DatabaseDesk::readForListeners(Store& store, const std::string& path)
+// not serve; and the longest top list that the index serves for the others of the path itself. A node too large to
+// be read whole is refused to its own listeners, and those of the paths within it have each of them read on its own.
+// Each node is read in parts, each part in a turn of its own, so that no save waits for more than one of them, and
+// all of a round that takes more than one turn in one snapshot; what is cut, ordered or copied out of it is done by
+// the encoder.
+StoreWorker::AfterCommit DatabaseDesk::readForListeners(Store& store, const std::string& path,
+                                                        std::shared_ptr<PartRead> part)
 {
-    struct Reader {
-        ListenerKey key;
-        uint64_t serial;
-        std::string uid;
-        std::string path;
-        Read read;
-    };
-    std::vector<Reader> readers;
-    {
-        // What the reads need is copied, so that the teller is not kept waiting for the lock while the store reads.
-        const std::lock_guard lock(_listenersMutex);
-        // What changed before this read is in it.
-        Round& round = _rounds[path];
-        round.isChangedMeanwhile = false;
-        std::set<std::string> within;
-        within.swap(round.paths);
-        within.insert(path);
-        for (const std::string& listened : within) {
-            const auto group = _listenersByPath.find(listened);
-            if (group == _listenersByPath.end())
-                continue;
-            for (const ListenerKey& key : group->second) {
-                const Listener& listener = _listeners.at(key);
-                if (!listener.session->isClosed())
-                    readers.push_back({key, listener.serial, listener.uid, listened, listener.read});
-            }
-        }
-    }
-
+    if (!part)
+        part = startRound(path);
+    // While its holder reads in parts or waits to, or where the last round of its path did, a round waits for a place
+    // before it reads at all.
+    if (!part->hold->place && !part->readers.empty() && (isReadingInParts(part->holder) || isInParts(path)))
+        return [this, path, part = std::move(part)]() mutable { waitForPlace(path, std::move(part)); };
+    const size_t bytesBefore = store.tree().bytesRead();
+    Tree& tree = treeFor(store, part->hold->place.get());
+    const std::vector<Reader>& readers = part->readers;
     const auto isIndexed = [&](const Reader& reader) {
         return reader.path == path && reader.read.orderedBy == Tree::kIndexedChild && reader.read.limit > 0 &&
                reader.read.limit <= Tree::kMaxIndexedLimit;
     };
-    size_t longestTop = 0;
-    bool needsWhole = false;
-    for (const Reader& reader : readers) {
-        if (!_rules.mayRead(reader.uid, reader.path))
-            continue;
-        if (isIndexed(reader))
-            longestTop = std::max<size_t>(longestTop, reader.read.limit);
-        else
-            needsWhole = true;
-    }
-    const auto reading = [](const auto& readIt) -> SharedAnswer {
-        try {
-            return std::make_shared<const Answer>(Answer::success(readIt()));
-        } catch (const Refusal& refusal) {
-            return std::make_shared<const Answer>(Answer::failure(refusal.error, refusal.what()));
+    if (!part->isStarted) {
+        part->isStarted = true;
+        size_t longestTop = 0;
+        for (const Reader& reader : readers) {
+            if (_rules.mayRead(reader.uid, reader.path) && isIndexed(reader))
+                longestTop = std::max<size_t>(longestTop, reader.read.limit);
         }
-    };
-    const auto readWhole = [&](const std::string& node) { return reading([&] { return store.tree().read(node); }); };
-    const SharedAnswer whole = needsWhole ? readWhole(path) : nullptr;
-    const SharedAnswer top =
-        longestTop > 0
-            ? reading([&] { return store.tree().readLast(path, std::string(Tree::kIndexedChild), longestTop); })
-            : nullptr;
-    // A path within is taken from the whole, or read on its own if the whole was too large to read.
-    std::map<std::string, SharedAnswer> wholes{{path, whole}};
-    const auto wholeOf = [&](const std::string& listened) {
-        SharedAnswer& reading = wholes[listened];
-        if (reading)
-            return reading;
-        if (whole->error == kErrorNone)
-            reading = std::make_shared<const Answer>(
-                Answer::success(protocol::descend(whole->value, std::string_view(listened).substr(path.size()))));
-        else
-            reading = readWhole(listened);
-        return reading;
-    };
+        try {
+            if (std::optional<Variant> top = tree.readIndexedLast(path, longestTop))
+                part->top = std::make_shared<const Answer>(Answer::success(std::move(*top)));
+        } catch (const Refusal& refusal) {
+            part->top = std::make_shared<const Answer>(Answer::failure(refusal.error, refusal.what()));
+        }
+        const bool needsWhole = std::ranges::any_of(readers, [&](const Reader& reader) {
+            return _rules.mayRead(reader.uid, reader.path) && !(isIndexed(reader) && part->top);
+        });
+        if (needsWhole)
+            part->toRead.push_back(path);
+    }
+    if (!part->toRead.empty()) {
+        const std::string node = part->toRead.front();
+        SharedAnswer whole;
+        try {
+            if (!part->scan)
+                part->scan = std::make_unique<Tree::Scan>(node);
+            tree.readOn(*part->scan, kMaxValuesPerPart);
+            ++part->turns;
+            if (part->scan->isDone())
+                whole = std::make_shared<const Answer>(Answer::success(std::move(part->scan->value())));
+        } catch (const Refusal& refusal) {
+            whole = std::make_shared<const Answer>(Answer::failure(refusal.error, refusal.what()));
+        }
+        if (whole) {
+            part->scan.reset();
+            part->toRead.pop_front();
+            if (node == path && whole->error != kErrorNone) {
+                for (const Reader& reader : readers) {
+                    if (reader.path != path && _rules.mayRead(reader.uid, reader.path) &&
+                        std::ranges::find(part->toRead, reader.path) == part->toRead.end())
+                        part->toRead.push_back(reader.path);
+                }
+            }
+            part->wholes.emplace(node, std::move(whole));
+        }
+        // A round that takes more than one turn holds a place among the reads in parts, as a read does. One that
+        // finds so without a place drops what it read here, in its own turn, rather than on the thread that tells
+        // everyone's answers.
+        if (!part->toRead.empty() && !part->hold->place) {
+            noteInParts(path, true);
+            part->restart();
+            return [this, path, part = std::move(part)]() mutable { waitForPlace(path, std::move(part)); };
+        }
+        part->hold->read.add(store.tree().bytesRead() - bytesBefore);
+        if (!part->toRead.empty())
+            return [this, path, part = std::move(part)]() mutable { postRound(path, std::move(part)); };
+    } else {
+        part->hold->read.add(store.tree().bytesRead() - bytesBefore);
+    }
+    if (part->hold->place)
+        part->hold->place->snapshot.reset();
+    if (part->turns == 1)
+        noteInParts(path, false);
 
+    const auto wholeOf = [&](const std::string& node) {
+        const auto found = part->wholes.find(node);
+        return found == part->wholes.end() ? SharedAnswer() : found->second;
+    };
+    const SharedAnswer whole = wholeOf(path);
     Sightings sightings;
     for (const Reader& reader : readers) {
         if (!_rules.mayRead(reader.uid, reader.path)) {
@@ -503,58 +1149,172 @@ StoreWorker::AfterCommit DatabaseDesk::readForListeners(Store& store, const std:
                 {reader.key, reader.serial, {std::make_shared<const Answer>(denial("read", reader.path))}});
             continue;
         }
-        View view{isIndexed(reader) ? top : wholeOf(reader.path), reader.read.orderedBy, reader.read.limit};
+        View view{isIndexed(reader) && part->top ? part->top : whole, reader.read.orderedBy, reader.read.limit};
+        if (reader.path != path) {
+            // A path within is taken from the whole, or was read on its own if the whole was too large to read.
+            if (whole->error == kErrorNone)
+                view.within = reader.path.substr(path.size());
+            else
+                view.base = wholeOf(reader.path);
+        }
         const Answer& base = *view.base;
+        const Variant& node = view.within.empty() ? base.value : protocol::descend(base.value, view.within);
         // Views that come to the same value share it, and are encoded once.
-        if (view.limit == 0 || base.error != kErrorNone ||
-            (base.value.is_map() && view.limit >= base.value.map().size()))
-            view = {view.base};
-        else if (!base.value.is_map())
-            view = {view.base, {}, 1};
+        if (view.limit == 0 || base.error != kErrorNone || (node.is_map() && view.limit >= node.map().size()))
+            view = {view.base, {}, 0, std::move(view.within)};
+        else if (!node.is_map())
+            view = {view.base, {}, 1, std::move(view.within)};
         sightings.push_back({reader.key, reader.serial, std::move(view)});
     }
-    return [this, path, sightings = std::move(sightings)] { tellListeners(sightings, path); };
+    return [this, path, sightings = std::move(sightings), hold = part->hold] { tellListeners(sightings, path, hold); };
+}
+
+void DatabaseDesk::waitForPlace(const std::string& path, std::shared_ptr<PartRead> part)
+{
+    const Origin origin = part->origin;
+    const std::string holder = part->holder;
+    wantPlace({holder, origin, [] { return false; },
+               [this, path, part = std::move(part)](PlacePtr place) {
+                   // What it read before it had a place was from the store as a batch had it, and it starts again in
+                   // the place's snapshot; one without a place drops what it read, so that waiting holds no memory.
+                   part->hold->read.letGo();
+                   part->restart();
+                   if (!place)
+                       return;
+                   // Listeners whose links have all closed are told nothing, and the round ends.
+                   if (std::ranges::all_of(part->hold->read.sessions,
+                                           [](const SessionPtr& session) { return session->isClosed(); }))
+                       return finishRound(path);
+                   part->hold->place = std::move(place);
+                   postRound(path, part);
+               }});
+}
+
+void DatabaseDesk::PartRead::restart()
+{
+    isStarted = false;
+    top.reset();
+    toRead.clear();
+    scan.reset();
+    wholes.clear();
+    turns = 0;
+}
+
+bool DatabaseDesk::isInParts(const std::string& path)
+{
+    const std::lock_guard lock(_listenersMutex);
+    return _roundsInParts.contains(path);
+}
+
+void DatabaseDesk::noteInParts(const std::string& path, bool isInParts)
+{
+    const std::lock_guard lock(_listenersMutex);
+    if (!isInParts)
+        _roundsInParts.erase(path);
+    else if (_listenersByPath.contains(path))
+        _roundsInParts.insert(path);
+}
+
+// The listeners that a round tells, as they stand when it begins: what changed before then is in its read.
+std::shared_ptr<DatabaseDesk::PartRead> DatabaseDesk::readersOfRound(const std::string& path)
+{
+    auto part = std::make_shared<PartRead>();
+    // What the reads need is copied, so that the teller is not kept waiting for the lock while the store reads.
+    const std::lock_guard lock(_listenersMutex);
+    Round& round = _rounds[path];
+    round.isChangedMeanwhile = false;
+    const bool isChanged = std::exchange(round.isChanged, false);
+    std::set<ListenerKey> behind;
+    behind.swap(round.behind);
+    std::set<std::string> within;
+    within.swap(round.paths);
+    within.insert(path);
+    for (const std::string& listened : within) {
+        const auto group = _listenersByPath.find(listened);
+        if (group == _listenersByPath.end())
+            continue;
+        for (const ListenerKey& key : group->second) {
+            const Listener& listener = _listeners.at(key);
+            // One that was left out waits for a round of its own, once its link has room. What it may hear is what
+            // the one now signed in on its link may read, who may have signed out or in as someone else since.
+            if (!listener.session->isClosed() && !listener.isBehind && (isChanged || behind.contains(key)))
+                part->readers.push_back(
+                    {key, listener.serial, listener.session, listener.session->uid(), listened, listener.read});
+        }
+    }
+    return part;
+}
+
+// What a round reads counts for each link that it reads for, and a link that holds more than it may is left out of
+// the round until it has room. The round of a player's record takes the places of its owner's reads in parts, and
+// those of the shared records one holder's for all of them.
+std::shared_ptr<DatabaseDesk::PartRead> DatabaseDesk::startRound(const std::string& path)
+{
+    std::shared_ptr<PartRead> part = readersOfRound(path);
+    // Asked without the listeners' lock, for the accounts' and networks' counts take locks of their own.
+    std::map<const Session*, std::pair<SessionPtr, bool>> links;
+    for (const Reader& reader : part->readers)
+        links.try_emplace(reader.key.first, reader.session, false);
+    for (auto& [link, state] : links)
+        state.second = state.first->isFull();
+    std::map<std::pair<const Session*, std::string>, CatchUp> catchUps;
+    {
+        const std::lock_guard lock(_listenersMutex);
+        std::erase_if(part->readers, [&](const Reader& reader) {
+            if (!links.at(reader.key.first).second)
+                return false;
+            const auto entry = _listeners.find(reader.key);
+            if (entry == _listeners.end() || entry->second.serial != reader.serial || entry->second.isBehind)
+                return true;
+            entry->second.isBehind = true;
+            CatchUp& catchUp = catchUps[{reader.key.first, entry->second.read.path}];
+            catchUp.session = reader.session;
+            catchUp.path = entry->second.read.path;
+            catchUp.listeners.emplace_back(reader.key, reader.serial);
+            return true;
+        });
+    }
+    for (auto& [link, catchUp] : catchUps)
+        postCatchUp(std::move(catchUp));
+    for (const auto& [link, state] : links) {
+        if (!state.second)
+            part->hold->read.sessions.push_back(state.first);
+    }
+    const std::string record = RecordQuota::recordOf(path);
+    part->holder = record.empty() ? ownerOfListeners(path) : record.substr(record.rfind('/') + 1);
+    if (!part->hold->read.sessions.empty()) {
+        const Session& first = *part->hold->read.sessions.front();
+        part->origin = {first.address(), first.network()};
+    }
+    return part;
 }
 
 // The same as the store's own read of the last children, from a reading that holds at least as many.
 Answer DatabaseDesk::View::answer() const
 {
-    if (limit == 0)
+    if (within.empty() && limit == 0)
         return *base;
+    const Variant& node = within.empty() ? base->value : protocol::descend(base->value, within);
+    if (limit == 0)
+        return Answer::success(node);
     Variant last;
-    const auto children = protocol::orderChildren(base->value, orderedBy);
-    for (size_t i = children.size() - std::min(limit, children.size()); i < children.size(); ++i)
-        last.mutable_map().insert(*children[i]);
+    for (const auto* child : protocol::lastChildren(node, orderedBy, limit))
+        last.mutable_map().insert(*child);
     return Answer::success(std::move(last));
 }
 
-void DatabaseDesk::tellListeners(const Sightings& sightings, const std::string& path)
+// Each value is made and encoded once, for all the listeners that hear it, by the encoder: the teller only gives each
+// listener its place in the order of its link. The round ends once every value of it is encoded.
+void DatabaseDesk::tellListeners(const Sightings& sightings, const std::string& path, const std::shared_ptr<Hold>& hold)
 {
-    // Each value is encoded once, for all the listeners that hear it. A large one is encoded by the encoder, and goes
-    // to each of them in its place in the order of its link, or is left out there if it is the same as the one before.
     struct Encoding {
-        const View* view = nullptr;
-        std::string bytes;
-        size_t digest = 0;
-        bool isLarge = false;
-        bool isError = false;
+        View view;
         std::vector<Hearer> hearers;
     };
-    using ViewKey = std::tuple<const Answer*, std::string_view, size_t>;
+    using ViewKey = std::tuple<const Answer*, std::string_view, size_t, std::string_view>;
     std::map<ViewKey, Encoding> encodings;
-    const auto keyOf = [](const View& view) { return ViewKey{view.base.get(), view.orderedBy, view.limit}; };
-    for (const Sighting& sighting : sightings) {
-        Encoding& encoding = encodings[keyOf(sighting.view)];
-        if (encoding.view)
-            continue;
-        encoding.view = &sighting.view;
-        encoding.isError = sighting.view.base->error != kErrorNone;
-        encoding.isLarge = Session::isLarge(*sighting.view.base) && _encoder;
-        if (!encoding.isLarge) {
-            encoding.bytes = Session::encodeWithoutId(sighting.view.answer());
-            encoding.digest = digestOf(encoding.bytes);
-        }
-    }
+    // In the order of the places that they fill, so that what is encoded first can go out first.
+    std::vector<Encoding*> inOrder;
     {
         const std::lock_guard lock(_listenersMutex);
         for (const Sighting& sighting : sightings) {
@@ -562,62 +1322,44 @@ void DatabaseDesk::tellListeners(const Sightings& sightings, const std::string& 
             if (entry == _listeners.end() || entry->second.serial != sighting.serial)
                 continue;
             Listener& listener = entry->second;
-            Encoding& encoding = encodings[keyOf(sighting.view)];
-            if (!encoding.isError && !encoding.isLarge && listener.pendingCount == 0 &&
-                listener.lastSent == encoding.digest)
-                continue;
-            const uint64_t turn = ++listener.lastTurn;
-            // Reserved in the order of telling, so that a large value still goes out before the next one.
+            const ViewKey key{sighting.view.base.get(), sighting.view.orderedBy, sighting.view.limit,
+                              sighting.view.within};
+            const auto [place, isNew] = encodings.try_emplace(key, Encoding{sighting.view, {}});
+            Encoding& encoding = place->second;
+            if (isNew)
+                inOrder.push_back(&encoding);
             encoding.hearers.push_back(
-                {listener.session, listener.session->reserve(0), sighting.key, sighting.serial, turn});
-            if (encoding.isLarge) {
-                ++listener.pendingCount;
-                continue;
-            }
-            listener.lastSent = encoding.digest;
-            listener.lastSentTurn = turn;
-            if (encoding.isError)
-                forgetListener(entry);
+                {listener.session, listener.session->reserve(0), sighting.key, sighting.serial, ++listener.lastTurn});
         }
-        noteListenerCount();
+        if (!encodings.empty())
+            _rounds[path].encodingsLeft = encodings.size();
     }
-    // Sent outside the lock: a session within this process may hand in its next request on the spot. The round ends
-    // once the large values are encoded too.
-    std::vector<Encoding*> large;
-    for (auto& [key, encoding] : encodings) {
-        if (encoding.hearers.empty())
-            continue;
-        if (encoding.isLarge) {
-            large.push_back(&encoding);
-            continue;
-        }
-        for (const Hearer& hearer : encoding.hearers)
-            hearer.session->fillWithAnswer(hearer.slot, hearer.key.second, encoding.bytes);
-    }
-    if (large.empty())
+    if (encodings.empty())
         return finishRound(path);
-    {
-        const std::lock_guard lock(_listenersMutex);
-        _rounds[path].encodingsLeft = large.size();
-    }
-    for (Encoding* encoding : large) {
-        // One view of a large value at a time is made and encoded there, so that views of many limits do not each
-        // hold a copy at once; and none for listeners that are gone meanwhile.
-        _encoder->post(
-            [this, path, view = *encoding->view, hearers = std::move(encoding->hearers)] {
-                encodeForListeners(view, hearers);
-                bool isLast = false;
-                {
-                    const std::lock_guard lock(_listenersMutex);
-                    isLast = --_rounds[path].encodingsLeft == 0;
-                }
-                if (isLast)
-                    finishRound(path);
-            },
-            ownerOfListeners(path));
+    for (Encoding* encoding : inOrder) {
+        auto task = [this, path, view = std::move(encoding->view), hearers = std::move(encoding->hearers), hold] {
+            // What the round read counts for its links no longer once it is encoded for them, so that it never keeps
+            // their own value from them; its place it keeps until its last value is encoded.
+            hold->read.letGo();
+            encodeForListeners(view, hearers);
+            bool isLast = false;
+            {
+                const std::lock_guard lock(_listenersMutex);
+                isLast = --_rounds[path].encodingsLeft == 0;
+            }
+            if (isLast)
+                finishRound(path);
+        };
+        if (_encoder)
+            _encoder->post(std::move(task), ownerOfListeners(path));
+        else
+            task();
     }
 }
 
+// A listener hears a value unless it is the same as the one it heard last. Nor does it while its link, its account or
+// its network holds more on the way than it may: the value is left out, and the listener's path is read again for it
+// once there is room, so that it ends with the newest value and what waits for it is never more than its share.
 void DatabaseDesk::encodeForListeners(const View& view, const std::vector<Hearer>& hearers)
 {
     const auto isHeard = [this](const Hearer& hearer) {
@@ -632,33 +1374,114 @@ void DatabaseDesk::encodeForListeners(const View& view, const std::vector<Hearer
             return;
         }
     }
-    const std::string bytes = Session::encodeWithoutId(view.answer());
-    const size_t digest = digestOf(bytes);
-    // Large values are encoded in the order of their turns, after the small ones before them were sent: one that is
-    // the same as the value sent just before it is left out, as a small one would be.
-    std::vector<bool> isSame(hearers.size(), false);
+    Answer answer = view.answer();
+    const bool isError = answer.error != kErrorNone;
+    const Session::Body body = std::make_shared<const std::string>(Session::encodeWithoutId(std::move(answer)));
+    const size_t digest = digestOf(*body);
+    // What each link would hold with the value for each of its listeners that hear it, which stops at its budget.
+    std::map<const Session*, std::optional<size_t>> onTheWay;
+    for (const Hearer& hearer : hearers) {
+        if (const auto [link, isNew] = onTheWay.try_emplace(hearer.session.get()); isNew && !hearer.session->isFull())
+            link->second = hearer.session->bytesInFlight();
+    }
+    const auto hasRoom = [&](const Hearer& hearer) {
+        std::optional<size_t>& bytes = onTheWay.at(hearer.session.get());
+        if (!bytes || *bytes > kMaxLinkBytesInFlight)
+            return false;
+        *bytes += body->size();
+        return true;
+    };
+
+    // One job for each link and path, for all its listeners of the path that were left out.
+    std::map<std::pair<const Session*, std::string>, CatchUp> catchUps;
+    std::vector<bool> isSent(hearers.size(), false);
     {
         const std::lock_guard lock(_listenersMutex);
         for (size_t index = 0; index < hearers.size(); ++index) {
             const Hearer& hearer = hearers[index];
-            if (!isHeard(hearer))
+            const auto entry = _listeners.find(hearer.key);
+            if (entry == _listeners.end() || entry->second.serial != hearer.serial)
                 continue;
-            Listener& listener = _listeners.at(hearer.key);
-            --listener.pendingCount;
-            isSame[index] = listener.lastSentTurn + 1 == hearer.turn && listener.lastSent == digest;
-            if (hearer.turn > listener.lastSentTurn) {
-                listener.lastSent = digest;
-                listener.lastSentTurn = hearer.turn;
+            Listener& listener = entry->second;
+            const bool isNext = hearer.turn > listener.lastSentTurn;
+            if (isError) {
+                isSent[index] = true;
+                forgetListener(entry);
+                continue;
             }
+            // Values are told in the order of their turns, each in its place on the link.
+            const bool isSame = listener.lastSentTurn + 1 == hearer.turn && listener.lastSent == digest;
+            if (!isSame && !hasRoom(hearer)) {
+                if (!listener.isBehind) {
+                    listener.isBehind = true;
+                    CatchUp& catchUp = catchUps[{hearer.session.get(), listener.read.path}];
+                    catchUp.session = hearer.session;
+                    catchUp.path = listener.read.path;
+                    catchUp.listeners.emplace_back(hearer.key, hearer.serial);
+                }
+            } else if (!isSame) {
+                isSent[index] = true;
+                if (isNext)
+                    listener.lastSent = digest;
+            }
+            if (isNext)
+                listener.lastSentTurn = hearer.turn;
         }
+        noteListenerCount();
     }
     for (size_t index = 0; index < hearers.size(); ++index) {
         const Hearer& hearer = hearers[index];
-        if (isSame[index])
-            hearer.session->fill(hearer.slot, {});
+        if (isSent[index])
+            hearer.session->fillWithAnswer(hearer.slot, hearer.key.second, body);
         else
-            hearer.session->fillWithAnswer(hearer.slot, hearer.key.second, bytes);
+            hearer.session->fill(hearer.slot, {});
     }
+    for (auto& [link, catchUp] : catchUps)
+        postCatchUp(std::move(catchUp));
+}
+
+// A round of a path for these listeners alone, unless a change comes meanwhile: for their first value, or for one that
+// they were left out of.
+void DatabaseDesk::postRoundFor(const std::string& path, std::set<ListenerKey> keys)
+{
+    {
+        const std::lock_guard lock(_listenersMutex);
+        const auto [round, isNew] = _rounds.try_emplace(path);
+        round->second.behind.merge(keys);
+        if (!isNew) {
+            round->second.isChangedMeanwhile = true;
+            return;
+        }
+    }
+    postRound(path);
+}
+
+// A job of the listener's link, which waits while the link is full, and then has the path read again.
+void DatabaseDesk::postCatchUp(CatchUp catchUp)
+{
+    const auto readAgain = [this, path = catchUp.path, listeners = std::move(catchUp.listeners)] {
+        std::set<ListenerKey> keys;
+        {
+            const std::lock_guard lock(_listenersMutex);
+            for (const auto& [key, serial] : listeners) {
+                const auto entry = _listeners.find(key);
+                if (entry == _listeners.end() || entry->second.serial != serial)
+                    continue;
+                entry->second.isBehind = false;
+                keys.insert(key);
+            }
+        }
+        if (!keys.empty())
+            postRoundFor(path, std::move(keys));
+    };
+    const SessionPtr& session = catchUp.session;
+    _worker.post({.access = Access::Read,
+                  .run = [readAgain](Store&) -> AfterCommit { return readAgain; },
+                  .onFailure = [readAgain](const StoreError&) { readAgain(); },
+                  .owner = session->uid(),
+                  .source = session,
+                  .address = session->address(),
+                  .network = session->network()});
 }
 
 void DatabaseDesk::noteListenerCount()
@@ -678,7 +1501,7 @@ Variant DatabaseDesk::readUnchecked(const std::string& path)
     };
     const auto fail = [outcome](const StoreError& error) { outcome->set_exception(std::make_exception_ptr(error)); };
     std::future<Variant> value = outcome->get_future();
-    _worker.post({Access::Read, run, fail});
+    _worker.post({Access::Read, run, fail, {}, {}, {checkedPath(path)}});
     return value.get();
 }
 
@@ -686,7 +1509,8 @@ void DatabaseDesk::writeUnchecked(const std::string& path, const Variant& value)
 {
     const auto outcome = std::make_shared<std::promise<void>>();
     const auto run = [this, outcome, change = makeChange(path, value)](Store& store) -> AfterCommit {
-        _quota.forget({&change, 1});
+        _quota.forget(store, {&change, 1});
+        forgetTopsOf(store, {&change, 1});
         store.tree().apply({&change, 1});
         return [this, outcome, paths = lookForListeners({&change, 1})] {
             postListenerReads(paths);
@@ -695,7 +1519,7 @@ void DatabaseDesk::writeUnchecked(const std::string& path, const Variant& value)
     };
     const auto fail = [outcome](const StoreError& error) { outcome->set_exception(std::make_exception_ptr(error)); };
     std::future<void> done = outcome->get_future();
-    _worker.post({Access::Write, run, fail});
+    _worker.post({Access::Write, run, fail, {}, {}, {checkedPath(path)}});
     done.get();
 }
 

@@ -7,6 +7,8 @@
 #include "service/store/StoreWorker.h"
 
 #include <atomic>
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -44,37 +46,63 @@ private:
         std::vector<Change> changes;
         // What the first change's node must hold, for a swap.
         std::optional<firebase::Variant> expected;
-        // The network address of the link that sent it.
+        // The network address of the link that sent it, and its network.
         std::string address = {};
+        std::string network = {};
+
+        // What follows from its own fields alone, found before it waits for the store's thread, which then need not:
+        // the writer whose receipt it keeps, the record of the uid, the rows that it touches, the values that it puts
+        // outside the record and the bytes within it, and what the access rules tell without the tree: the first
+        // change that they refuse, and the shared counters before it, which the tree must tell of.
+        std::string writer = {};
+        std::string record = {};
+        size_t rows = 0;
+        size_t valuesOutside = 0;
+        // The length of the shortest path that it names within the record.
+        size_t shortestWithin = SIZE_MAX;
+        std::optional<size_t> bytesInRecord = {};
+        std::optional<Refusal> refusedAhead = {};
+        std::vector<size_t> counters = {};
+        // What its checks have counted in the tree, from one turn of the store's thread to the next, as of the
+        // rollbacks that there had been when it began.
+        struct Counted {
+            Tree::Counts counts;
+            uint64_t rollbacks = 0;
+        };
+        std::shared_ptr<Counted> counted = std::make_shared<Counted>();
     };
 
     using SharedAnswer = std::shared_ptr<const protocol::Answer>;
 
     struct Listener {
         SessionPtr session;
-        // Who listens, as signed in when the listener was made.
+        // Who listens, as signed in when the listener was made, whose listeners it counts in. What it hears, the one
+        // signed in on its link may read.
         std::string uid;
         protocol::Read read;
         // Of the encoded value that it was last sent, so that it holds no copy of a large one; 0 until the first.
         size_t lastSent = 0;
-        // Each value sent takes a turn. Large ones are encoded elsewhere and may be done after later ones.
+        // Each value told takes a turn, and the encoder takes them in order; the last turn sent or left out.
         uint64_t lastTurn = 0;
         uint64_t lastSentTurn = 0;
-        size_t pendingCount = 0;
         // Tells a listener from one that came before it under the same key.
         uint64_t serial = 0;
+        // A value was left out while its link was full, and its path will be read again once there is room.
+        bool isBehind = false;
     };
 
     using ListenerKey = std::pair<const Session*, uint64_t>;
     using Listeners = std::map<ListenerKey, Listener>;
 
-    // What a listener is sent: a value read once for all listeners of its path, in their order and cut to their
-    // limit only when it is sent.
+    // What a listener is sent: a value read once for all listeners of its path, or of a path that holds it, in their
+    // order and cut to their limit only when it is sent.
     struct View {
         SharedAnswer base;
         std::string orderedBy = {};
         // 0 for the base as it is.
         size_t limit = 0;
+        // The path of the listened node below the base's, if it lies within it.
+        std::string within = {};
 
         protocol::Answer answer() const;
     };
@@ -96,15 +124,90 @@ private:
         uint64_t turn;
     };
 
-    protocol::Answer read(Store& store, const std::string& uid, const protocol::Read& read) const;
+    // A read of a large subtree is carried out in parts, each in a turn of the reader's, with the work of others in
+    // between. Few go on at once, reads and the rounds of listeners alike, each in a snapshot of the store that its
+    // place holds, so that it shows what it reads as one commit left it. One that finds itself large after its first
+    // part starts again once it has a place, and reads all in the snapshot.
+    struct Place {
+        DatabaseDesk& desk;
+        // The account, or for the rounds of the shared records one holder for all of them.
+        std::string holder;
+        // Taken by the first part that reads with the place, and let go of after the last; before the place goes back,
+        // so that the places and the snapshots held are as many.
+        std::unique_ptr<Store::Snapshot> snapshot = {};
+
+        ~Place()
+        {
+            snapshot.reset();
+            desk.givePlaceBack(holder);
+        }
+    };
+    using PlacePtr = std::unique_ptr<Place>;
+    // What a read or round reads from: the store as its batch has it, for a first part without a place, else the
+    // place's snapshot.
+    static Tree& treeFor(Store& store, Place* place);
+    struct Origin {
+        std::string address;
+        std::string network;
+    };
+    // One that waits for a place, and goes on once it has one; a read whose link has closed is let go of instead.
+    struct PlaceWanted {
+        std::string holder;
+        Origin origin;
+        std::function<bool()> isGone;
+        std::function<void(PlacePtr)> resume;
+    };
+    // What a read in parts has read before its last part, counted for the links that it is read for until it is let go
+    // of or handed on with its answer.
+    struct HeldRead {
+        std::vector<SessionPtr> sessions;
+        size_t bytes = 0;
+
+        HeldRead() = default;
+        HeldRead(const HeldRead&) = delete;
+        HeldRead& operator=(const HeldRead&) = delete;
+        ~HeldRead() { letGo(); }
+        void add(size_t more);
+        void letGo();
+    };
+    struct PartedRead;
+    using PartedReadPtr = std::shared_ptr<PartedRead>;
+    void readInParts(const PartedReadPtr& reading);
+    std::optional<protocol::Answer> readPart(Store& store, PartedRead& reading);
+    void answerRead(PartedRead& reading, protocol::Answer answer);
+    // A top list that the index serves, read once for all that ask for it while the store's thread sees the same,
+    // and encoded once for all of them.
+    struct SharedTop;
+    std::shared_ptr<SharedTop> readTop(Store& store, const std::string& path, size_t limit);
+    void answerTop(const PartedRead& reading);
+    // Before the changes are made on the store's thread: they may change what it has read of the top lists.
+    void forgetTopsOf(const Store& store, std::span<const Change> changes);
+    void askForPlace(const PartedReadPtr& reading);
+    void wantPlace(PlaceWanted wanted);
+    bool isReadingInParts(const std::string& holder);
+    void givePlaceBack(const std::string& holder);
+    void askForFold();
+    void handOutPlaces();
+    std::optional<PlaceWanted> takeWaitingRead();
     void post(const SessionPtr& session, uint64_t id, Write write);
-    // Without `onFailure`, a failure of the store is told to the client.
+    // Without `onFailure`, a failure of the store is told to the client. A read names the paths below which it reads.
     void post(const SessionPtr& session, SqlConnection::Access access, std::function<AfterCommit(Store&)> run,
-              uint64_t id, std::function<void(const StoreError&)> onFailure = {});
+              uint64_t id, std::function<void(const StoreError&)> onFailure = {}, std::vector<std::string> reads = {});
     protocol::Answer writeOnce(Store& store, const Write& write);
+    protocol::Answer presentOf(Store& store, const Write& write) const;
     std::optional<Receipt> findReceipt(Store& store, const std::string& writer);
     void keepReceipt(Store& store, const std::string& writer, const Receipt& receipt);
     protocol::Answer tryWrite(Store& store, const Write& write);
+    // Whether it touches more rows than a write may, with those below its nodes that it would remove; and in
+    // `fitsTurn`, whether what its record holds keeps it within the rows of one turn of the store.
+    bool touchesTooMany(Store& store, const Write& write, bool& fitsTurn);
+    // Where this process alone writes, the checks of a write count in turns of the store's thread of their own, kept
+    // from one to the next, so that a removal of a large node does not hold the thread while they count what it
+    // removes (see Tree::countInTurns). Until `isCounting` is false.
+    void countInTurns(Store& store, const Write& write, bool isCounting) const;
+    // What the write's checks count in turns, where they do.
+    Tree::Counts* countsOf(const Store& store, const Write& write) const;
+    std::atomic<uint64_t> _rollbacks = 0;
     // Tells the log, in `limit` or else in the refusal's own words, which must then hold no text of the client's.
     protocol::Answer refuse(const Write& write, const Refusal& refusal, std::string_view limit);
     void logRefusal(const Write& write, std::string_view why);
@@ -115,16 +218,73 @@ public:
 
 private:
     size_t countListeners(const Session& session) const;
+    // Whether the accounts of the link's address, or of its network, hold all the listeners that they may.
+    bool isSourceFull(const Session& session) const;
+    // What all the accounts of one network may have: its share of addresses'.
+    size_t listenersPerNetwork() const;
+    // The keys under which the link's listeners are counted: its address, and its network.
+    static std::vector<const std::string*> sourcesOf(const Session& session);
     void forgetListener(Listeners::iterator entry);
     // The paths of the listeners that the changes reach.
     std::set<std::string> lookForListeners(std::span<const Change> changes);
     // Has the listeners of each path told its value, in a read of its own that takes its turn as the path's owner's.
     void postListenerReads(const std::set<std::string>& paths);
-    void postRound(const std::string& path);
+    // A listener that a round tells, and what it wants.
+    struct Reader {
+        ListenerKey key;
+        uint64_t serial;
+        SessionPtr session;
+        std::string uid;
+        std::string path;
+        protocol::Read read;
+    };
+    // What a round has read so far: the top list that the index serves, and the nodes that it reads whole, in parts.
+    // What it read counts for the links of its listeners, and its place among the reads in parts is its own, until
+    // every value that it read has been encoded.
+    struct Hold {
+        HeldRead read;
+        PlacePtr place = {};
+    };
+    struct PartRead {
+        std::vector<Reader> readers;
+        std::string holder;
+        Origin origin;
+        std::shared_ptr<Hold> hold = std::make_shared<Hold>();
+        bool isStarted = false;
+        SharedAnswer top = {};
+        // Those still to read, the one under way first.
+        std::deque<std::string> toRead = {};
+        std::unique_ptr<Tree::Scan> scan = {};
+        std::map<std::string, SharedAnswer> wholes = {};
+        // How many turns it has read in.
+        size_t turns = 0;
+
+        // Lets go of what it has read, to start again.
+        void restart();
+    };
+
+    void postRound(const std::string& path, std::shared_ptr<PartRead> part = {});
+    // Where a listener of the round's path, or of a path within it, is: one that the round will be for.
+    Origin originOfRound(const std::string& path);
     void finishRound(const std::string& path);
-    AfterCommit readForListeners(Store& store, const std::string& path);
-    void tellListeners(const Sightings& sightings, const std::string& path);
+    std::shared_ptr<PartRead> readersOfRound(const std::string& path);
+    std::shared_ptr<PartRead> startRound(const std::string& path);
+    AfterCommit readForListeners(Store& store, const std::string& path, std::shared_ptr<PartRead> part);
+    // Lets go of what the round has read, and has it start again once it has a place.
+    void waitForPlace(const std::string& path, std::shared_ptr<PartRead> part);
+    // Whether the last round of the path took more than one turn; and noting whether this one does.
+    bool isInParts(const std::string& path);
+    void noteInParts(const std::string& path, bool isInParts);
+    void tellListeners(const Sightings& sightings, const std::string& path, const std::shared_ptr<Hold>& hold);
     void encodeForListeners(const View& view, const std::vector<Hearer>& hearers);
+    void postRoundFor(const std::string& path, std::set<ListenerKey> keys);
+    // Listeners of one link and path that were left out of a value, as they were then.
+    struct CatchUp {
+        SessionPtr session;
+        std::string path;
+        std::vector<std::pair<ListenerKey, uint64_t>> listeners;
+    };
+    void postCatchUp(CatchUp catchUp);
     void noteListenerCount();
 
     StoreWorker& _worker;
@@ -132,16 +292,25 @@ private:
     const std::shared_ptr<AnswerEncoder> _encoder;
     AccessRules _rules;
     RecordQuota _quota;
+    // The top lists that the store's thread read in its view `_topView`, by path and limit. Only that thread reads
+    // them; a rollback may come from the other.
+    std::mutex _topsMutex;
+    uint64_t _topView = 0;
+    std::map<std::pair<std::string, size_t>, std::shared_ptr<SharedTop>> _tops;
     // The last receipt of each writer that this process has kept; used on the store's thread only.
     std::unordered_map<std::string, Receipt> _knownReceipts;
     OutsideQuota _outsideQuota;
-    // By user id: the last second in which a refusal was logged, and how many have not been since.
+    // By user id: the last second in which a refusal was logged, and how many have not been since. Writes that run
+    // apart log theirs too.
+    std::mutex _refusalsMutex;
     std::unordered_map<std::string, std::pair<int64_t, size_t>> _refusalsLogged;
     // The store's thread enters and reads the listeners, and the thread that tells the outcomes sends to them.
     std::mutex _listenersMutex;
     Listeners _listeners;
-    std::map<std::string, std::set<ListenerKey>> _listenersByPath;
+    std::map<std::string, std::set<ListenerKey>, std::less<>> _listenersByPath;
     std::unordered_map<std::string, size_t> _listenersByAccount;
+    // By network address, and by network: many free accounts hold no more than one would.
+    std::unordered_map<std::string, size_t> _listenersBySource;
     // Where the reading and telling of a path's value to its listeners stands. One round at a time: changes while a
     // round is under way make one more round once it is done, not one each, so that the rounds of a path never pile up.
     struct Round {
@@ -149,10 +318,25 @@ private:
         size_t encodingsLeft = 0;
         // The listened paths within it that changed, which the next read is for; the round's own path always is.
         std::set<std::string> paths;
+        // Whether they did, or the next read is only for listeners of the round's path that were left out before.
+        bool isChanged = false;
+        std::set<ListenerKey> behind;
     };
     std::map<std::string, Round> _rounds;
+    // The paths whose last round took more than one turn: the next waits for a place before it reads, rather than read
+    // a first part that it would then drop. Forgotten with the path's last listener.
+    std::set<std::string, std::less<>> _roundsInParts;
     uint64_t _lastListenerSerial = 0;
     std::atomic<bool> _hasListeners = false;
+
+    // Those whose reads go on in parts, with the address and network of each such read, those that wait for a place
+    // in the order in which they came, and what each of them waits to read.
+    std::mutex _partsMutex;
+    std::map<std::string, Origin> _readersInParts;
+    std::deque<std::string> _waitingReaders;
+    std::unordered_map<std::string, std::deque<PlaceWanted>> _waitingReads;
+    // A transaction has been asked for in which the store folds its full log of writes back, for the reads waiting.
+    bool _isFoldAsked = false;
 };
 
 } // namespace service

@@ -1,29 +1,59 @@
 #include "service/database/OutsideQuota.h"
 
+#include "platform/protocol/Limits.h"
 #include "service/store/Store.h"
+
+#include <algorithm>
 
 namespace service {
 
-std::optional<std::string> OutsideQuota::admit(Store& store, const std::string& uid,
+OutsideQuota::OutsideQuota(size_t bytes, int addressesPerNetwork)
+    : _bytes(static_cast<int64_t>(bytes)),
+      _bytesPerAddress(_bytes * static_cast<int64_t>(protocol::kOutsideQuotasPerAddress)),
+      _bytesPerNetwork(_bytesPerAddress * std::max(addressesPerNetwork, 1))
+{
+}
+
+std::optional<std::string> OutsideQuota::admit(Store& store, const Writer& writer,
                                                std::span<const Change> changes) const
 {
-    const std::string record = "/users/" + uid;
+    const std::string record = "/users/" + writer.uid;
     int64_t added = 0;
+    std::vector<std::string_view> outside;
     for (const Change& change : changes) {
         if (isWithin(change.path, record))
             continue;
         for (const Change::Leaf& leaf : change.leaves)
             added += static_cast<int64_t>(storedBytes(leaf));
-        added -= static_cast<int64_t>(store.tree().bytesWithin(change.path));
+        outside.push_back(change.path);
     }
+    if (!outside.empty())
+        added -= static_cast<int64_t>(store.tree().bytesWithin(outside));
     if (added == 0)
         return std::nullopt;
-    const int64_t before = store.bytesOutsideRecord(uid);
-    const int64_t after = std::max<int64_t>(0, before + added);
-    if (added > 0 && after > static_cast<int64_t>(_bytes))
-        return uid + " would hold " + std::to_string(after) + " bytes outside its own record, past its quota of " +
-               std::to_string(_bytes) + " bytes there";
-    store.keepBytesOutsideRecord(uid, after);
+
+    const std::string& address = writer.address;
+    const std::string network = writer.network == address ? std::string() : writer.network;
+    const OutsideUsage before = store.outsideUsage(writer.uid, address, network);
+    // None of the figures goes below nothing, whoever wrote what a write takes away.
+    const auto afterOf = [&](int64_t held) { return std::max<int64_t>(0, held + added); };
+    const OutsideUsage after{afterOf(before.account), address.empty() ? 0 : afterOf(before.address),
+                             network.empty() ? 0 : afterOf(before.network)};
+    if (added > 0) {
+        const auto past = [](int64_t held, int64_t quota) {
+            return " would hold " + std::to_string(held) + " bytes outside their own records, past their quota of " +
+                   std::to_string(quota) + " bytes there";
+        };
+        if (after.account > _bytes)
+            return writer.uid + " would hold " + std::to_string(after.account) +
+                   " bytes outside its own record, past its quota of " + std::to_string(_bytes) + " bytes there";
+        if (after.address > _bytesPerAddress)
+            return "the accounts of this address" + past(after.address, _bytesPerAddress);
+        if (after.network > _bytesPerNetwork)
+            return "the accounts of this network" + past(after.network, _bytesPerNetwork);
+    }
+    store.keepOutsideUsage(writer.uid, after.account, address, after.address - before.address, network,
+                           after.network - before.network);
     return std::nullopt;
 }
 

@@ -13,18 +13,30 @@ class Store;
 
 // Holds what each player adds outside their own record (best-list entries, join logs, logs, and the shared counters
 // that they make) to a number of bytes, counted as the record quota counts them: the bytes of each value's path and
-// text. A write is charged what it adds less what it replaces, so that changing a value costs nothing more. The store
-// keeps each account's figure in the same transaction as the write, so that it holds over restarts and for all the
-// servers of one database.
+// text. A write is charged what it adds less what it replaces, so that changing a value costs nothing more. What all
+// the accounts write from one network address is held to so many accounts' quotas together, and what they write from
+// one network to its share of addresses, so that free accounts give no more room than one address's few. The store
+// keeps each account's figure, and each address's and network's, in the same transaction as the write, so that they
+// hold over restarts and for all the servers of one database.
 class OutsideQuota {
 public:
-    explicit OutsideQuota(size_t bytes) : _bytes(bytes) {}
+    // Who writes: the account, and the address and network of its link; an address that is not one of IP is its own
+    // network, and a write with no address counts for its account alone.
+    struct Writer {
+        const std::string& uid;
+        const std::string& address;
+        const std::string& network;
+    };
 
-    // Why the changes that `uid` wants to make may not be made; if they may, they are counted.
-    std::optional<std::string> admit(Store& store, const std::string& uid, std::span<const Change> changes) const;
+    OutsideQuota(size_t bytes, int addressesPerNetwork);
+
+    // Why the changes that `writer` wants to make may not be made; if they may, they are counted.
+    std::optional<std::string> admit(Store& store, const Writer& writer, std::span<const Change> changes) const;
 
 private:
-    size_t _bytes;
+    int64_t _bytes;
+    int64_t _bytesPerAddress;
+    int64_t _bytesPerNetwork;
 };
 
 } // namespace service

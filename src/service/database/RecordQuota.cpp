@@ -1,6 +1,9 @@
 #include "service/database/RecordQuota.h"
 
-#include "service/store/Tree.h"
+#include "platform/protocol/Limits.h"
+#include "service/store/Store.h"
+
+#include <algorithm>
 
 namespace service {
 
@@ -9,6 +12,17 @@ namespace {
 constexpr std::string_view kRecords = "/users/";
 // Past this many, the tallies start again from the records themselves, so that their memory stays bounded.
 constexpr size_t kMostTallies = 100'000;
+// What the process remembers of the plain values that its writes put in records, so that a save need not look up
+// what it replaces: at most so much memory for one record, more than a full inventory takes, and for all.
+constexpr size_t kMostLeafBytesOfRecord = 1024 * 1024;
+constexpr size_t kMostLeafBytes = 32 * 1024 * 1024;
+// What remembering a plain value's bytes costs besides its path: its entry in the map and the path's own text.
+constexpr size_t kLeafOverheadBytes = 128;
+
+size_t memoryOf(const std::string& path)
+{
+    return path.size() + kLeafOverheadBytes;
+}
 
 } // namespace
 
@@ -20,60 +34,303 @@ std::string RecordQuota::recordOf(std::string_view path)
     return std::string(path.substr(0, end));
 }
 
-std::optional<std::string> RecordQuota::admit(Tree& tree, const std::string& uid, std::span<const Change> changes)
+std::optional<size_t> RecordQuota::bytesAdded(const std::string& record, std::span<const Change> changes)
 {
-    const std::string record = std::string(kRecords) + uid;
-    size_t added = 0;
-    bool isInRecord = false;
+    std::optional<size_t> added;
     for (const Change& change : changes) {
         if (!isWithin(change.path, record))
             continue;
-        isInRecord = true;
+        added = added.value_or(0);
         for (const Change::Leaf& leaf : change.leaves)
-            added += storedBytes(leaf);
+            *added += storedBytes(leaf);
     }
-    if (!isInRecord)
-        return std::nullopt;
+    return added;
+}
+
+RecordQuota::RecordQuota(size_t bytes, int addressesPerNetwork)
+    : _bytes(bytes), _bytesPerAddress(static_cast<int64_t>(bytes * protocol::kRecordQuotasPerAddress)),
+      _bytesPerNetwork(_bytesPerAddress * std::max(addressesPerNetwork, 1))
+{
+}
+
+std::optional<std::string> RecordQuota::admit(Store& store, const Source& source, const std::string& record,
+                                              std::span<const Change> changes, size_t added, Count& count)
+{
+    Tree& tree = store.tree();
+    count._record = record;
+    count._changes = changes;
+    count._address = source.address;
+    count._network = source.network == source.address ? std::string() : source.network;
+
+    if (store.isShared()) {
+        // Other servers write to the record too, and their writes of it wait for this one's. What the write replaces
+        // is known where this server made the record's last write, and put there the plain values that it replaces;
+        // the rest is looked up in the same round trip as the figures. The lock is not held meanwhile: the thread of
+        // the costliest writes counts too, never in a record that the store's thread is writing.
+        std::vector<std::string_view> unknown;
+        size_t replaced = 0;
+        {
+            const std::lock_guard lock(_mutex);
+            replaced = knownReplaced(record, changes, unknown);
+        }
+        const RecordUsages kept = store.recordUsages(record, count._address, count._network, [&] {
+            if (!unknown.empty())
+                replaced += tree.bytesWithin(unknown);
+        });
+        // Another server, or an operator, has written the record since: what this one knew of it may be gone.
+        if (!kept.record || !kept.record->isOwn) {
+            {
+                const std::lock_guard lock(_mutex);
+                forgetLeaves(record);
+            }
+            if (const std::vector<std::string_view> within = pathsWithin(record, changes);
+                within.size() != unknown.size())
+                replaced = tree.bytesWithin(within);
+        }
+        Tally tally;
+        if (kept.record)
+            tally = {static_cast<size_t>(kept.record->bytes), kept.record->isFollowed};
+        else
+            tally.bytes = tree.bytesWithin(record);
+        count._addressBytes = kept.address;
+        count._networkBytes = kept.network;
+        auto excess = countRecord(tree, tally, record, added, replaced, count);
+        if (!excess)
+            excess = countSources(static_cast<int64_t>(added) - static_cast<int64_t>(replaced), count);
+        // What a look at the whole record found is kept all the same.
+        if (excess)
+            store.keepRecordUsage(record, {static_cast<int64_t>(tally.bytes), tally.isFollowed}, false);
+        return excess;
+    }
 
     const std::lock_guard lock(_mutex);
+    std::vector<std::string_view> unknown;
+    const size_t replaced = knownReplaced(record, changes, unknown) + (unknown.empty() ? 0 : tree.bytesWithin(unknown));
+    if (_sources.size() >= kMostTallies)
+        _sources.clear();
+    const auto known = [&](const std::string& source) { return source.empty() || _sources.contains(source); };
+    if (!known(count._address) || !known(count._network)) {
+        const RecordUsages kept = store.recordUsages({}, count._address, count._network);
+        for (const auto& [source, bytes] :
+             {std::pair{&count._address, kept.address}, std::pair{&count._network, kept.network}}) {
+            if (!source->empty())
+                _sources.try_emplace(*source, bytes);
+        }
+    }
+    count._addressBytes = count._address.empty() ? 0 : _sources.at(count._address);
+    count._networkBytes = count._network.empty() ? 0 : _sources.at(count._network);
+    if (auto excess = countRecord(tree, tallyOf(tree, record), record, added, replaced, count))
+        return excess;
+    return countSources(static_cast<int64_t>(added) - static_cast<int64_t>(replaced), count);
+}
+
+// A save nearly always replaces plain values that an earlier save of this process put there, whose bytes it knows:
+// answers theirs, and adds the paths of the others, which must be looked up in the tree, to `unknown`. Under the lock.
+size_t RecordQuota::knownReplaced(const std::string& record, std::span<const Change> changes,
+                                  std::vector<std::string_view>& unknown) const
+{
+    const auto found = _leaves.find(record);
+    const std::map<std::string, size_t>* leaves = found == _leaves.end() ? nullptr : &found->second.bytes;
+    size_t replaced = 0;
+    for (const Change& change : changes) {
+        if (!isWithin(change.path, record))
+            continue;
+        // A plain value has nothing below it, so what a plain value replaces there is that value alone.
+        if (leaves && change.plainValue()) {
+            if (const auto leaf = leaves->find(change.path); leaf != leaves->end()) {
+                replaced += leaf->second;
+                continue;
+            }
+        }
+        unknown.push_back(change.path);
+    }
+    return replaced;
+}
+
+std::vector<std::string_view> RecordQuota::pathsWithin(const std::string& record, std::span<const Change> changes)
+{
+    std::vector<std::string_view> within;
+    for (const Change& change : changes) {
+        if (isWithin(change.path, record))
+            within.push_back(change.path);
+    }
+    return within;
+}
+
+void RecordQuota::forgetLeaves(const std::string& record)
+{
+    if (const auto leaves = _leaves.find(record); leaves != _leaves.end()) {
+        _leafMemory -= leaves->second.memory;
+        _leaves.erase(leaves);
+    }
+}
+
+void RecordQuota::forgetAllLeaves()
+{
+    _leaves.clear();
+    _leafMemory = 0;
+}
+
+// What the changes leave in the record as the tree will hold it: nothing at or below each change's path or at its
+// ancestors, which are maps now, and then its leaves. A record whose values would take more than its share of the
+// memory is not remembered at all, nor one that a large write changes, and past the memory of all records together,
+// every record is forgotten.
+void RecordQuota::followLeaves(const std::string& record, std::span<const Change> changes)
+{
+    if (_leafMemory > kMostLeafBytes)
+        forgetAllLeaves();
+    // Following the values of a write larger than one turn's rows would cost more than its turn, and mostly leave
+    // the record past its share of the memory; its later saves look up what they replace until they are followed.
+    size_t leafCount = 0;
+    for (const Change& change : changes) {
+        if (isWithin(change.path, record))
+            leafCount += change.leaves.size();
+    }
+    if (leafCount > protocol::kMaxRowsInTurn)
+        return forgetLeaves(record);
+    const auto [entry, isNew] = _leaves.try_emplace(record);
+    Leaves& leaves = entry->second;
+    if (isNew) {
+        leaves.memory = memoryOf(record);
+        _leafMemory += leaves.memory;
+    }
+    const auto erase = [&](std::map<std::string, size_t>::iterator leaf) {
+        leaves.memory -= memoryOf(leaf->first);
+        _leafMemory -= memoryOf(leaf->first);
+        return leaves.bytes.erase(leaf);
+    };
+    for (const Change& change : changes) {
+        if (!isWithin(change.path, record))
+            continue;
+        // Where a plain value stood, nothing lies below it and nothing above it is a plain value: it is replaced.
+        if (change.plainValue()) {
+            if (const auto leaf = leaves.bytes.find(change.path); leaf != leaves.bytes.end()) {
+                leaf->second = storedBytes(change.leaves.front());
+                continue;
+            }
+        }
+        if (const auto leaf = leaves.bytes.find(change.path); leaf != leaves.bytes.end())
+            erase(leaf);
+        const std::string below = change.path + '/';
+        for (auto leaf = leaves.bytes.lower_bound(below); leaf != leaves.bytes.end() && leaf->first.starts_with(below);)
+            leaf = erase(leaf);
+        for (std::string_view above = change.path; above.size() > record.size();) {
+            above = above.substr(0, above.rfind('/'));
+            if (const auto leaf = leaves.bytes.find(std::string(above)); leaf != leaves.bytes.end())
+                erase(leaf);
+        }
+        for (const Change::Leaf& leaf : change.leaves) {
+            if (leaves.bytes.insert_or_assign(leaf.path, storedBytes(leaf)).second) {
+                leaves.memory += memoryOf(leaf.path);
+                _leafMemory += memoryOf(leaf.path);
+            }
+        }
+    }
+    if (leaves.memory > kMostLeafBytesOfRecord || leaves.bytes.empty())
+        forgetLeaves(record);
+}
+
+void RecordQuota::keep(Store& store, const Count& count)
+{
+    if (store.isShared())
+        store.keepRecordUsage(count._record, {static_cast<int64_t>(count._bytes), count._isFollowed}, true);
+    const std::lock_guard lock(_mutex);
+    if (!store.isShared()) {
+        _tallies[count._record] = {count._bytes, count._isFollowed};
+        for (const auto& [source, bytes] :
+             {std::pair{&count._address, count._addressBytes}, std::pair{&count._network, count._networkBytes}}) {
+            if (!source->empty())
+                _sources[*source] = bytes;
+        }
+    }
+    followLeaves(count._record, count._changes);
+    if (count._addressAdded != 0 || count._networkAdded != 0)
+        store.keepRecordSourceUsage(count._address, count._addressAdded, count._network, count._networkAdded);
+}
+
+// The tally that the next write of the record would start from, which a write that comes first would read anyway.
+// Where servers share the store, the figure is theirs and is read when the write is counted.
+std::optional<size_t> RecordQuota::heldAtMost(Store& store, const std::string& record)
+{
+    if (store.isShared())
+        return std::nullopt;
+    const std::lock_guard lock(_mutex);
+    return tallyOf(store.tree(), record).bytes;
+}
+
+RecordQuota::Tally& RecordQuota::tallyOf(Tree& tree, const std::string& record)
+{
     if (_tallies.size() >= kMostTallies)
         _tallies.clear();
-    const auto [entry, isNew] = _tallies.try_emplace(record);
-    Tally& tally = entry->second;
-    if (isNew)
-        tally.bytes = tree.bytesWithin(record);
-    if (!tally.isFollowed && tally.bytes + added <= _bytes) {
-        tally.bytes += added;
-        return std::nullopt;
-    }
-    if (!tally.isFollowed) {
+    // A count that goes on in a later turn leaves no tally of nothing behind.
+    if (const auto known = _tallies.find(record); known != _tallies.end())
+        return known->second;
+    const size_t bytes = tree.bytesWithin(record);
+    return _tallies.try_emplace(record, Tally{bytes}).first->second;
+}
+
+// A tally that would pass the quota is first made to follow the record exactly, and keeps that whatever the answer.
+std::optional<std::string> RecordQuota::countRecord(Tree& tree, Tally& tally, const std::string& record, size_t added,
+                                                    size_t replaced, Count& count) const
+{
+    const auto after = [&] { return tally.bytes - std::min(tally.bytes, replaced) + added; };
+    if (!tally.isFollowed && after() > _bytes) {
         tally.bytes = tree.bytesWithin(record);
         tally.isFollowed = true;
     }
-
-    size_t replaced = 0;
-    for (const Change& change : changes) {
-        if (isWithin(change.path, record))
-            replaced += tree.bytesWithin(change.path);
-    }
-    const size_t after = tally.bytes - std::min(tally.bytes, replaced) + added;
-    if (after > _bytes)
-        return record + " would hold " + std::to_string(after) + " bytes, past its quota of " + std::to_string(_bytes) +
-               " bytes";
-    tally.bytes = after;
+    if (after() > _bytes)
+        return record + " would hold " + std::to_string(after()) + " bytes, past its quota of " +
+               std::to_string(_bytes) + " bytes";
+    count._bytes = after();
     // Well below the quota again, the cheap count will do.
-    tally.isFollowed = after > _bytes / 2;
+    count._isFollowed = tally.isFollowed && count._bytes > _bytes / 2;
     return std::nullopt;
 }
 
-void RecordQuota::forget(std::span<const Change> changes)
+std::optional<std::string> RecordQuota::countSources(int64_t added, Count& count) const
+{
+    // None of the figures goes below nothing, whoever wrote what a write takes away.
+    const auto afterOf = [&](const std::string& source, int64_t held) {
+        return source.empty() ? 0 : std::max<int64_t>(0, held + added);
+    };
+    const int64_t address = afterOf(count._address, count._addressBytes);
+    const int64_t network = afterOf(count._network, count._networkBytes);
+    if (added > 0) {
+        const auto past = [](std::string_view whose, int64_t held, int64_t quota) {
+            return "the accounts of this " + std::string(whose) + " would hold " + std::to_string(held) +
+                   " bytes in their own records, past the record quota of this " + std::string(whose) + ", " +
+                   std::to_string(quota) + " bytes";
+        };
+        if (address > _bytesPerAddress)
+            return past("address", address, _bytesPerAddress);
+        if (network > _bytesPerNetwork)
+            return past("network", network, _bytesPerNetwork);
+    }
+    count._addressAdded = address - count._addressBytes;
+    count._networkAdded = network - count._networkBytes;
+    count._addressBytes = address;
+    count._networkBytes = network;
+    return std::nullopt;
+}
+
+void RecordQuota::forget(Store& store, std::span<const Change> changes)
 {
     const std::lock_guard lock(_mutex);
     for (const Change& change : changes) {
-        if (const std::string record = recordOf(change.path); !record.empty())
+        if (const std::string record = recordOf(change.path); !record.empty()) {
             _tallies.erase(record);
-        else if (isWithin(kRecords.substr(0, kRecords.size() - 1), change.path))
+            forgetLeaves(record);
+            if (store.isShared())
+                store.forgetRecordUsage(record);
+        } else if (isWithin(kRecords.substr(0, kRecords.size() - 1), change.path)) {
+            // Every record is made anew, and so is what the accounts of each address hold in them.
             _tallies.clear();
+            _sources.clear();
+            forgetAllLeaves();
+            if (store.isShared())
+                store.forgetRecordUsage({});
+            store.forgetRecordSourceUsage();
+        }
     }
 }
 
@@ -81,6 +338,8 @@ void RecordQuota::forgetAll()
 {
     const std::lock_guard lock(_mutex);
     _tallies.clear();
+    _sources.clear();
+    forgetAllLeaves();
 }
 
 } // namespace service

@@ -3,32 +3,82 @@
 #include "service/store/Change.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace service {
 
+class Store;
 class Tree;
 
 // Holds each player's own record, /users/<uid>, to a number of bytes: those of every value's path and text, as the
-// tree stores them. It keeps for each record a figure that is never below what the record holds, and reads the
-// record whole only when that figure would pass the quota; from then on it follows that record write by write, which
-// costs what the write's own replacement of old values costs, so that a record that stays near its quota is never
-// read whole again. With several servers on one database, each holds the quota for the writes it takes in.
-// It is used on the store's thread, but `forgetAll` may come from any.
+// tree stores them. It keeps for each record a figure that is never below what the record holds, less what each write
+// replaces and plus what it adds, and reads the record whole only when that figure would pass the quota; from then on
+// it follows that record exactly, so that a record that stays near its quota is never read whole again.
+//
+// What all the accounts write into their records from one network address is held to so many accounts' quotas
+// together, and what they write from one network to its share of addresses, so that free accounts give no more room
+// than one address's few. Each write counts at the address that it came from, what it adds less what it replaces or
+// removes, never going below nothing; so rewriting a record costs nothing more, and removing it gives its bytes back.
+// The store keeps the figures of addresses and networks in the same transaction as the write, so that they hold over
+// restarts and for all the servers of one database; where several servers share one database, each record's figure
+// is kept in it too, beside the record, with the server whose write it counted last.
+//
+// What a save replaces, it finds mostly in what this process knows of the plain values that its own writes left in
+// the record, without a look: so where servers share the database, only while the record's figure says that this
+// server wrote it last. A save through another server looks up what it replaces, and makes the record its own. It is
+// used on the store's thread, but `forgetAll` may come from any.
 class RecordQuota {
 public:
-    explicit RecordQuota(size_t bytes) : _bytes(bytes) {}
+    // Where the write comes from: the address and network of its link; an address that is not one of IP is its own
+    // network, and a write with no address counts for its record alone.
+    struct Source {
+        const std::string& address;
+        const std::string& network;
+    };
+
+    // What a write that was let through would make of the figures, kept once nothing else refuses it.
+    class Count {
+    public:
+        Count() = default;
+
+    private:
+        friend class RecordQuota;
+
+        std::string _record;
+        std::span<const Change> _changes;
+        size_t _bytes = 0;
+        bool _isFollowed = false;
+        std::string _address;
+        int64_t _addressBytes = 0;
+        int64_t _addressAdded = 0;
+        std::string _network;
+        int64_t _networkBytes = 0;
+        int64_t _networkAdded = 0;
+    };
+
+    RecordQuota(size_t bytes, int addressesPerNetwork);
 
     size_t bytes() const { return _bytes; }
 
-    // Whether the changes that `uid` wants to make leave the record within the quota; if so, they are counted.
-    std::optional<std::string> admit(Tree& tree, const std::string& uid, std::span<const Change> changes);
+    // What the changes put within the record, /users/<uid>, in bytes; nothing when none lies within it.
+    static std::optional<size_t> bytesAdded(const std::string& record, std::span<const Change> changes);
+    // Why the changes, which put `added` bytes within the record, may not be made from `source`; if they may, `count`
+    // tells what they count, for `keep`.
+    std::optional<std::string> admit(Store& store, const Source& source, const std::string& record,
+                                     std::span<const Change> changes, size_t added, Count& count);
+    void keep(Store& store, const Count& count);
+    // No less than the record holds, where that is known without a look that costs more than the quota's own; else
+    // nothing.
+    std::optional<size_t> heldAtMost(Store& store, const std::string& record);
     // For changes made past the quota, by operators or tools.
-    void forget(std::span<const Change> changes);
+    void forget(Store& store, std::span<const Change> changes);
     // After a rollback, when what was counted did not happen.
     void forgetAll();
 
@@ -44,9 +94,35 @@ private:
         bool isFollowed = false;
     };
 
+    // Of this process's own tallies; under the lock.
+    Tally& tallyOf(Tree& tree, const std::string& record);
+    std::optional<std::string> countRecord(Tree& tree, Tally& tally, const std::string& record, size_t added,
+                                           size_t replaced, Count& count) const;
+    std::optional<std::string> countSources(int64_t added, Count& count) const;
+    size_t knownReplaced(const std::string& record, std::span<const Change> changes,
+                         std::vector<std::string_view>& unknown) const;
+    static std::vector<std::string_view> pathsWithin(const std::string& record, std::span<const Change> changes);
+    void followLeaves(const std::string& record, std::span<const Change> changes);
+    void forgetLeaves(const std::string& record);
+    void forgetAllLeaves();
+
     size_t _bytes;
+    int64_t _bytesPerAddress;
+    int64_t _bytesPerNetwork;
     std::mutex _mutex;
     std::unordered_map<std::string, Tally> _tallies;
+    // Where this process has the store to itself, what it knows of the figures of addresses and networks, which are
+    // as the store keeps them.
+    std::unordered_map<std::string, int64_t> _sources;
+    // The bytes of the plain values that this process's writes put in each record, by their paths, as the tree holds
+    // them while no other process writes the record: a write that replaces one of them need not look it up. With what
+    // remembering them costs, for each record and for all.
+    struct Leaves {
+        std::map<std::string, size_t> bytes;
+        size_t memory = 0;
+    };
+    std::unordered_map<std::string, Leaves> _leaves;
+    size_t _leafMemory = 0;
 };
 
 } // namespace service

@@ -2,10 +2,14 @@
 
 #include "platform/protocol/WebSocketChannel.h"
 #include "service/Session.h"
+#include "service/net/LinkTurns.h"
+#include "service/net/MessageDecoder.h"
 
 #include <boost/asio/redirect_error.hpp>
 #include <sys/resource.h>
 
+#include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -28,64 +32,95 @@ class SendLedger;
 // A link of the network, which counts what it has not sent yet in one sum for all.
 class NetworkPeer : public Peer {};
 
-// All that waits to be sent, on every link. Past the budget the links that have read nothing for longest are closed
-// until the rest fits: they hold the most for the longest, and the others go on.
+// All that waits to be sent on every link, and all that the links' buffers hold of what comes in, a message that has
+// begun to come in as its buffer holds it. Past the budget, the network that holds the most gives up its link that
+// holds the most, until the rest fits within seven eighths of it, so that a flood of links is not looked over again for
+// each of its links: the others go on.
 class SendLedger {
 public:
-    explicit SendLedger(size_t budget) : _budget(budget) {}
+    explicit SendLedger(size_t budget) : _budget(budget), _shedTo(budget - budget / 8) {}
 
     const std::shared_ptr<std::atomic<size_t>> queuedBytes = std::make_shared<std::atomic<size_t>>(0);
 
-    void enter(const std::shared_ptr<NetworkPeer>& peer)
+    void enter(const std::shared_ptr<NetworkPeer>& peer, std::string network)
     {
         const std::lock_guard lock(_mutex);
-        _peers[peer.get()] = peer;
+        _peers[peer.get()] = {peer, std::move(network)};
     }
 
     void leave(NetworkPeer* peer)
     {
         const std::lock_guard lock(_mutex);
         _peers.erase(peer);
-        _shed.erase(peer);
+        if (const auto shed = _shed.find(peer); shed != _shed.end()) {
+            _shedBytes -= shed->second;
+            _shed.erase(shed);
+        }
     }
 
+    // Called each time that what a link holds grows: while what is over the budget is held by links already told to
+    // go, which are closing, it looks no further than that.
     void shedIfOver()
     {
-        if (*queuedBytes <= _budget)
+        if (*queuedBytes <= _budget + _shedBytes)
             return;
         const std::lock_guard lock(_mutex);
-        const Clock::time_point now = Clock::now();
-        std::vector<std::pair<Clock::time_point, std::shared_ptr<NetworkPeer>>> waiting;
+        if (*queuedBytes <= _budget + _shedBytes)
+            return;
+        struct Holder {
+            std::shared_ptr<NetworkPeer> peer;
+            size_t bytes;
+        };
+        struct Network {
+            size_t bytes = 0;
+            std::vector<Holder> holders;
+        };
+        std::unordered_map<std::string, Network> networks;
         size_t freed = 0;
-        for (const auto& [key, weak] : _peers) {
-            const auto peer = weak.lock();
+        for (const auto& [key, entry] : _peers) {
+            const auto peer = entry.peer.lock();
             if (!peer)
                 continue;
+            const size_t bytes = peer->queuedBytes() + peer->partialBytes();
             if (_shed.contains(key))
-                freed += peer->queuedBytes();
-            else if (peer->queuedBytes() > 0) {
-                // A link that has just been sent its first message has not started to wait yet: it is the newest, not
-                // the oldest. It is most often the very link that the send in hand has put over the budget.
-                const Clock::time_point since = peer->waitingSince();
-                waiting.emplace_back(since == Clock::time_point{} ? now : since, peer);
+                freed += bytes;
+            else if (bytes > 0) {
+                Network& network = networks[entry.network];
+                network.bytes += bytes;
+                network.holders.push_back({peer, bytes});
             }
         }
-        std::sort(waiting.begin(), waiting.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& [since, peer] : waiting) {
-            if (*queuedBytes <= _budget + freed)
-                break;
-            freed += peer->queuedBytes();
-            _shed.insert(peer.get());
-            peer->hangUp("it reads the slowest while the server has more than its send budget of " +
-                         std::to_string(_budget >> 20) + " MB to send");
+        while (*queuedBytes > _shedTo + freed && !networks.empty()) {
+            const auto most =
+                std::ranges::max_element(networks, {}, [](const auto& entry) { return entry.second.bytes; });
+            std::vector<Holder>& holders = most->second.holders;
+            const auto largest = std::ranges::max_element(holders, {}, &Holder::bytes);
+            freed += largest->bytes;
+            most->second.bytes -= largest->bytes;
+            _shed.emplace(largest->peer.get(), largest->bytes);
+            _shedBytes += largest->bytes;
+            largest->peer->hangUp("it holds the most of the network that holds the most, while the server has more "
+                                  "than its send budget of " +
+                                  std::to_string(_budget >> 20) + " MB on its links");
+            holders.erase(largest);
+            if (holders.empty())
+                networks.erase(most);
         }
     }
 
 private:
+    struct Entry {
+        std::weak_ptr<NetworkPeer> peer;
+        std::string network;
+    };
+
     const size_t _budget;
+    const size_t _shedTo;
     std::mutex _mutex;
-    std::map<NetworkPeer*, std::weak_ptr<NetworkPeer>> _peers;
-    std::set<NetworkPeer*> _shed;
+    std::map<NetworkPeer*, Entry> _peers;
+    // The links told to go, with what they held then, and that in all.
+    std::map<NetworkPeer*, size_t> _shed;
+    std::atomic<size_t> _shedBytes = 0;
 };
 
 template <bool IsSecure>
@@ -95,7 +130,7 @@ public:
     explicit SocketPeer(SendLedger& ledger, Arguments&&... arguments)
         : channel(std::make_shared<WebSocketChannel<IsSecure>>(std::forward<Arguments>(arguments)...)), _ledger(ledger)
     {
-        channel->shareQueuedBytes(ledger.queuedBytes);
+        channel->shareQueuedBytes(ledger.queuedBytes, [&ledger] { ledger.shedIfOver(); });
     }
 
     void send(std::string bytes) override
@@ -103,27 +138,79 @@ public:
         channel->send(std::move(bytes));
         _ledger.shedIfOver();
     }
-    void hangUp(const std::string& reason) override { channel->abort(reason); }
+    void send(std::string head, std::shared_ptr<const std::string> body) override
+    {
+        channel->send(std::move(head), std::move(body));
+        _ledger.shedIfOver();
+    }
+    void hangUp(const std::string& reason) override
+    {
+        _isHungUp = true;
+        channel->abort(reason);
+        if (_onHangUp)
+            _onHangUp();
+    }
+    // Before anyone else may hang up on it.
+    void whenHungUp(std::function<void()> onHangUp) { _onHangUp = std::move(onHangUp); }
+    bool isHungUp() const { return _isHungUp; }
     size_t queuedBytes() const override { return channel->queuedBytes(); }
-    size_t partialBytes() const override { return channel->partialBytes(); }
+    // A message that has come whole and waits to be decoded apart still counts as coming in.
+    size_t partialBytes() const override { return channel->partialBytes() + _decodingBytes; }
+    void holdDecoding(size_t bytes)
+    {
+        _decodingBytes += bytes;
+        *_ledger.queuedBytes += bytes;
+        _ledger.shedIfOver();
+    }
+    void releaseDecoding(size_t bytes)
+    {
+        _decodingBytes -= bytes;
+        *_ledger.queuedBytes -= bytes;
+    }
     Clock::time_point waitingSince() const override { return channel->waitingSince(); }
 
     const std::shared_ptr<WebSocketChannel<IsSecure>> channel;
 
 private:
     SendLedger& _ledger;
+    std::function<void()> _onHangUp;
+    std::atomic<bool> _isHungUp = false;
+    std::atomic<size_t> _decodingBytes = 0;
 };
 
+// Ends a link's turn when it goes out of scope, also by an exception.
+class TurnEnd {
+public:
+    TurnEnd(LinkTurns& turns, const LinkTurns::Place& place) : _turns(turns), _place(place) {}
+    TurnEnd(const TurnEnd&) = delete;
+    TurnEnd& operator=(const TurnEnd&) = delete;
+    ~TurnEnd() { _turns.end(_place); }
+
+private:
+    LinkTurns& _turns;
+    const LinkTurns::Place& _place;
+};
+
+// A TLS handshake takes the turns of its thread's handshakes: the costly step, which the client's hello begins, comes
+// at the start of its turn, and the turn ends with the handshake or once it has waited a while for the client.
 template <bool IsSecure>
-asio::awaitable<void> shakeHands(WebSocketChannel<IsSecure>& channel)
+asio::awaitable<void> shakeHands(WebSocketChannel<IsSecure>& channel, LinkTurns& turns, const LinkTurns::Place& place)
 {
     channel.tcp().expires_after(protocol::kHandshakeTimeout);
-    if constexpr (IsSecure)
-        co_await channel.stream().next_layer().async_handshake(asio::ssl::stream_base::server, asio::use_awaitable);
+    if constexpr (IsSecure) {
+        co_await turns.take(place, asio::use_awaitable);
+        const TurnEnd turnEnd(turns, place);
+        asio::steady_timer longest(channel.tcp().get_executor(), protocol::kMaxHandshakeTurn);
+        longest.async_wait([&turns, place](boost::system::error_code error) {
+            if (!error)
+                turns.end(place);
+        });
+        co_await channel.lower().async_handshake(asio::ssl::stream_base::server, asio::use_awaitable);
+    }
 
     beast::flat_buffer buffer;
     beast::http::request<beast::http::empty_body> request;
-    co_await beast::http::async_read(channel.stream().next_layer(), buffer, request, asio::use_awaitable);
+    co_await beast::http::async_read(channel.lower(), buffer, request, asio::use_awaitable);
     if (request[beast::http::field::sec_websocket_protocol] != protocol::kSubprotocol)
         throw boost::system::system_error(make_error_code(boost::system::errc::protocol_not_supported));
 
@@ -133,6 +220,7 @@ asio::awaitable<void> shakeHands(WebSocketChannel<IsSecure>& channel)
         response.set(beast::http::field::server, "vexlo-server");
     }));
     co_await channel.stream().async_accept(request, asio::use_awaitable);
+    channel.watchFrames();
 }
 
 // Runs a step of the set-up, and says in its error what it was about.
@@ -146,76 +234,231 @@ void setUp(const std::string& what, Step step)
     }
 }
 
-// Counts the links open from each network address, from the moment they are accepted until they end. Safe on any
+// The links open from each network address and network, from the moment they are accepted until they end, and in
+// all. An address or a network past its share is refused. When all that the server may hold are open, a new link is
+// still let in, and the network that holds the most gives one up: of its address that holds the most, the link that
+// has gone longest without a sign-in, else its oldest. Of the links over TLS it also counts those whose handshakes are
+// under way, of which an address and a network have shares of their own: past them, the newest is refused, so that a
+// network that begins handshakes faster than it ends them is held back and a newcomer of another is not. Safe on any
 // thread.
-class AddressBook {
+class LinkBook {
 public:
     // Holds one link's place in the count.
     class Ticket {
     public:
-        Ticket(AddressBook* book, std::string address, std::string network)
-            : _book(book), _address(std::move(address)), _network(std::move(network))
-        {
-        }
-        Ticket(Ticket&& other) noexcept
-            : _book(std::exchange(other._book, nullptr)), _address(std::move(other._address)),
-              _network(std::move(other._network))
-        {
-        }
+        Ticket(LinkBook* book, uint64_t id) : _book(book), _id(id) {}
+        Ticket(Ticket&& other) noexcept : _book(std::exchange(other._book, nullptr)), _id(other._id) {}
         Ticket& operator=(Ticket&&) = delete;
         ~Ticket()
         {
             if (_book)
-                _book->release(_address, _network);
+                _book->release(_id);
         }
+
+        // Once the link has them: what is hung up on when it gives way, and who is signed in on it.
+        void bind(std::weak_ptr<Peer> peer, std::weak_ptr<Session> session)
+        {
+            _book->bind(_id, std::move(peer), std::move(session));
+        }
+        // Once its handshakes have ended.
+        void shookHands() { _book->shookHands(_id); }
 
     private:
-        AddressBook* _book;
-        std::string _address;
-        std::string _network;
+        LinkBook* _book;
+        uint64_t _id;
     };
 
-    // A network, whose name differs from every address's, may have `allowedForNetwork` open in all.
-    AddressBook(int allowed, int allowedForNetwork) : _allowed(allowed), _allowedForNetwork(allowedForNetwork) {}
-    int allowed() const { return _allowed; }
-
-    // None when the address, or its network, has as many links open as it may.
-    std::optional<Ticket> take(const std::string& address, const std::string& network)
+    // A network, whose name differs from every address's, may have `allowedForNetwork` open in all, and TLS handshakes
+    // `handshakesForNetwork` at once.
+    LinkBook(int allowed, int allowedForNetwork, size_t allowedInAll, int handshakesForNetwork)
+        : _allowed(allowed), _allowedForNetwork(allowedForNetwork), _allowedInAll(allowedInAll),
+          _handshakesForNetwork(handshakesForNetwork)
     {
-        const std::lock_guard lock(_mutex);
-        int& open = _open[address];
-        int& openInNetwork = _open[network];
-        if (open >= _allowed || openInNetwork >= _allowedForNetwork) {
-            forgetIfNone(address);
-            forgetIfNone(network);
-            return std::nullopt;
+    }
+    size_t allowedInAll() const { return _allowedInAll; }
+
+    // None, and why in `refusal`, when the address, or its network, has as many links open as it may, or as many TLS
+    // handshakes under way where `isSecure`, or when the links that have been told to give way have not closed yet and
+    // no descriptor is left for another.
+    std::optional<Ticket> take(const std::string& address, const std::string& network, bool isSecure,
+                               std::string& refusal)
+    {
+        std::shared_ptr<Peer> shed;
+        std::optional<Ticket> ticket;
+        {
+            const std::lock_guard lock(_mutex);
+            if (_open[address] >= _allowed || _open[network] >= _allowedForNetwork)
+                refusal = "more than " + std::to_string(_allowed) + " links from one address, or its network's share";
+            else if (isSecure && (_handshaking[address] >= protocol::kMaxHandshakesPerAddress ||
+                                  _handshaking[network] >= _handshakesForNetwork))
+                refusal = "more than " + std::to_string(protocol::kMaxHandshakesPerAddress) +
+                          " TLS handshakes at once from one address, or its network's share";
+            else if (_links.size() >= _allowedInAll + protocol::kReservedFileDescriptors / 2)
+                refusal = "the server holds all the links that it may, and those told to give way are still closing";
+            if (!refusal.empty()) {
+                forgetIfNone(_open, address);
+                forgetIfNone(_open, network);
+                forgetIfNone(_handshaking, address);
+                forgetIfNone(_handshaking, network);
+                return std::nullopt;
+            }
+            if (_links.size() - _shedCount >= _allowedInAll)
+                shed = pickToShed();
+            const uint64_t id = ++_lastId;
+            _links.emplace(id, Link{address, network, Clock::now(), isSecure});
+            _byNetwork[network].insert(id);
+            countOpen(address, +1);
+            countOpen(network, +1);
+            if (isSecure)
+                countHandshakes(address, network, +1);
+            countLeft(network, +1);
+            ticket.emplace(this, id);
         }
-        ++open;
-        ++openInNetwork;
-        return Ticket(this, address, network);
+        if (shed)
+            shed->hangUp("the server holds all the " + std::to_string(_allowedInAll) +
+                         " links that it may, and this one's network holds the most");
+        return ticket;
     }
 
 private:
-    void release(const std::string& address, const std::string& network)
+    struct Link {
+        std::string address;
+        std::string network;
+        Clock::time_point opened;
+        bool isShakingHands = false;
+        std::weak_ptr<Peer> peer = {};
+        std::weak_ptr<Session> session = {};
+        bool isShed = false;
+    };
+
+    void bind(uint64_t id, std::weak_ptr<Peer> peer, std::weak_ptr<Session> session)
     {
         const std::lock_guard lock(_mutex);
-        for (const std::string& key : {address, network}) {
-            if (const auto entry = _open.find(key); entry != _open.end())
-                --entry->second;
-            forgetIfNone(key);
+        if (const auto link = _links.find(id); link != _links.end()) {
+            link->second.peer = std::move(peer);
+            link->second.session = std::move(session);
         }
     }
 
-    void forgetIfNone(const std::string& key)
+    void shookHands(uint64_t id)
     {
-        if (const auto entry = _open.find(key); entry != _open.end() && entry->second <= 0)
-            _open.erase(entry);
+        const std::lock_guard lock(_mutex);
+        if (const auto link = _links.find(id); link != _links.end() && link->second.isShakingHands) {
+            link->second.isShakingHands = false;
+            countHandshakes(link->second.address, link->second.network, -1);
+        }
+    }
+
+    void release(uint64_t id)
+    {
+        const std::lock_guard lock(_mutex);
+        const auto link = _links.find(id);
+        if (link == _links.end())
+            return;
+        const Link& gone = link->second;
+        countOpen(gone.address, -1);
+        countOpen(gone.network, -1);
+        if (gone.isShakingHands)
+            countHandshakes(gone.address, gone.network, -1);
+        if (!gone.isShed)
+            countLeft(gone.network, -1);
+        if (const auto network = _byNetwork.find(gone.network); network != _byNetwork.end()) {
+            network->second.erase(id);
+            if (network->second.empty())
+                _byNetwork.erase(network);
+        }
+        _shedCount -= gone.isShed ? 1 : 0;
+        _links.erase(link);
+    }
+
+    // Under the lock. Of the links of the network that holds the most and have not been told to go yet.
+    std::shared_ptr<Peer> pickToShed()
+    {
+        if (_bySize.empty())
+            return nullptr;
+        const std::string& network = _bySize.rbegin()->second;
+        std::unordered_map<std::string, int> byAddress;
+        for (const uint64_t id : _byNetwork[network]) {
+            if (const Link& link = _links.at(id); !link.isShed)
+                ++byAddress[link.address];
+        }
+        const auto fullest = std::ranges::max_element(byAddress, {}, [](const auto& entry) { return entry.second; });
+        if (fullest == byAddress.end())
+            return nullptr;
+        // A link without a sign-in by the time since when it has had none, else a signed-in one by its opening.
+        const auto rank = [](const Link& link) {
+            const auto session = link.session.lock();
+            const auto strangerSince = session ? session->strangerSince() : std::optional(link.opened);
+            return std::pair(!strangerSince.has_value(), strangerSince ? *strangerSince : link.opened);
+        };
+        Link* chosen = nullptr;
+        std::pair<bool, Clock::time_point> chosenRank;
+        for (const uint64_t id : _byNetwork[network]) {
+            Link& link = _links.at(id);
+            if (link.isShed || link.address != fullest->first || link.peer.expired())
+                continue;
+            if (const auto linkRank = rank(link); !chosen || linkRank < chosenRank) {
+                chosen = &link;
+                chosenRank = linkRank;
+            }
+        }
+        if (!chosen)
+            return nullptr;
+        chosen->isShed = true;
+        ++_shedCount;
+        countLeft(chosen->network, -1);
+        return chosen->peer.lock();
+    }
+
+    // Counts a link in or out of an address's or a network's links open.
+    void countOpen(const std::string& key, int change)
+    {
+        _open[key] += change;
+        forgetIfNone(_open, key);
+    }
+
+    void countHandshakes(const std::string& address, const std::string& network, int change)
+    {
+        for (const std::string* key : {&address, &network}) {
+            _handshaking[*key] += change;
+            forgetIfNone(_handshaking, *key);
+        }
+    }
+
+    // Counts a link in or out of its network's links that have not been told to go, and keeps the networks in the
+    // order of that number.
+    void countLeft(const std::string& network, int change)
+    {
+        int& left = _leftInNetwork[network];
+        _bySize.erase({left, network});
+        left += change;
+        if (left > 0)
+            _bySize.insert({left, network});
+        else
+            _leftInNetwork.erase(network);
+    }
+
+    static void forgetIfNone(std::unordered_map<std::string, int>& counts, const std::string& key)
+    {
+        if (const auto entry = counts.find(key); entry != counts.end() && entry->second <= 0)
+            counts.erase(entry);
     }
 
     const int _allowed;
     const int _allowedForNetwork;
+    const size_t _allowedInAll;
+    const int _handshakesForNetwork;
     std::mutex _mutex;
     std::unordered_map<std::string, int> _open;
+    // Of each address and network, the TLS handshakes under way.
+    std::unordered_map<std::string, int> _handshaking;
+    std::unordered_map<uint64_t, Link> _links;
+    std::unordered_map<std::string, std::set<uint64_t>> _byNetwork;
+    // Of each network, the links that have not been told to go, and the networks by that number.
+    std::unordered_map<std::string, int> _leftInNetwork;
+    std::set<std::pair<int, std::string>> _bySize;
+    size_t _shedCount = 0;
+    uint64_t _lastId = 0;
 };
 
 // Closes the link once nobody has been signed in on it for the deadline, counted again from each sign-out.
@@ -256,15 +499,17 @@ asio::awaitable<void> enforceMessageDeadline(std::shared_ptr<asio::steady_timer>
     }
 }
 
-// One network thread and the links that it serves.
+// One network thread and the links that it serves. What their messages ask of it, and their TLS handshakes, take
+// turns by network, address and link.
 class Lane {
 public:
     asio::io_context& context() { return _context; }
 
-    void start(Service& service, SendLedger& ledger)
+    void start(Service& service, SendLedger& ledger, MessageDecoder& decoder)
     {
         _service = &service;
         _ledger = &ledger;
+        _decoder = &decoder;
         _thread = std::thread([this] {
             const auto keepRunning = asio::make_work_guard(_context);
             _context.run();
@@ -273,12 +518,24 @@ public:
 
     // From any thread.
     template <bool IsSecure>
-    void admit(std::shared_ptr<SocketPeer<IsSecure>> peer, const std::string& address, AddressBook::Ticket ticket)
+    void admit(std::shared_ptr<SocketPeer<IsSecure>> peer, const std::string& address, LinkBook::Ticket ticket)
     {
-        asio::co_spawn(_context, serve(peer, _service->open(peer, address), std::move(ticket)), asio::detached);
+        const LinkTurns::Place place{_service->environment().networkOf(address), address, _decoder->nameLink()};
+        // A link that waits for a turn when it is hung up on need not wait for it to end.
+        peer->whenHungUp([this, place] {
+            asio::post(_context, [this, place] {
+                _handshakeTurns.excuse(place);
+                _messageTurns.excuse(place);
+            });
+            _decoder->excuse(place);
+        });
+        SessionPtr session = _service->open(peer, address);
+        ticket.bind(peer, session);
+        asio::co_spawn(_context, serve(peer, std::move(session), std::move(ticket), place), asio::detached);
     }
 
-    // Hangs up on everyone, and waits until they are gone.
+    // From any thread: hangs up on everyone, and ends once they are gone. Every lane is told before any is waited for,
+    // so that the links of all of them end together.
     void stop()
     {
         asio::post(_context, [this] {
@@ -287,32 +544,121 @@ public:
                 peer->hangUp("the server is stopping");
             stopIfDone();
         });
-        _thread.join();
     }
 
+    void join() { _thread.join(); }
+
 private:
+    // A link's large message while it is decoded apart. The link's next message waits for it, so that its requests are
+    // handled in the order in which they came.
+    struct Decoding {
+        explicit Decoding(asio::io_context& context) : done(context) {}
+
+        bool isUnderWay = false;
+        asio::steady_timer done;
+    };
+
+    asio::awaitable<void> awaitDecoded(Decoding& decoding)
+    {
+        while (decoding.isUnderWay) {
+            decoding.done.expires_at(asio::steady_timer::time_point::max());
+            boost::system::error_code error;
+            co_await decoding.done.async_wait(asio::redirect_error(asio::use_awaitable, error));
+        }
+    }
+
+    // A large message on its way through the decoder's thread, which gives it back to its link as it is let go,
+    // however the work ended: what it held is taken out of the link's count, and its next message may go on. One that
+    // was neither decoded nor dropped for its link's hang-up closes the link, which would otherwise go on without it.
     template <bool IsSecure>
-    asio::awaitable<void> serve(std::shared_ptr<SocketPeer<IsSecure>> peer, SessionPtr session, AddressBook::Ticket)
+    struct HandedOver {
+        ~HandedOver()
+        {
+            if (!isDone)
+                peer->hangUp("its message could not be handled");
+            peer->releaseDecoding(bytes.size());
+            asio::post(lane, [decoding = std::move(decoding)] {
+                decoding->isUnderWay = false;
+                decoding->done.cancel();
+            });
+        }
+
+        std::shared_ptr<SocketPeer<IsSecure>> peer;
+        SessionPtr session;
+        std::shared_ptr<Decoding> decoding;
+        asio::io_context& lane;
+        std::string bytes;
+        bool isDone = false;
+    };
+
+    // Hands a message too large to be decoded in a turn of this thread to the decoder's, where it takes a turn of the
+    // link's there; until it has been decoded and handed on, it counts in what the link has coming in.
+    template <bool IsSecure>
+    void decodeApart(const std::shared_ptr<SocketPeer<IsSecure>>& peer, const SessionPtr& session,
+                     const LinkTurns::Place& place, const std::shared_ptr<Decoding>& decoding, std::string_view bytes)
+    {
+        peer->holdDecoding(bytes.size());
+        decoding->isUnderWay = true;
+        const auto message = std::shared_ptr<HandedOver<IsSecure>>(
+            new HandedOver<IsSecure>{peer, session, decoding, _context, std::string(bytes)});
+        _decoder->post(
+            place, [peer] { return peer->isHungUp(); },
+            [this, message] {
+                if (!message->peer->isHungUp()) {
+                    try {
+                        _service->receive(message->session, message->bytes);
+                    } catch (const std::exception& error) {
+                        message->session->hangUp(error.what());
+                    } catch (...) {
+                        message->session->hangUp("its message could not be handled");
+                    }
+                }
+                message->isDone = true;
+            });
+    }
+
+    template <bool IsSecure>
+    asio::awaitable<void> serve(std::shared_ptr<SocketPeer<IsSecure>> peer, SessionPtr session, LinkBook::Ticket ticket,
+                                LinkTurns::Place place)
     {
         if (_isStopping)
             co_return;
         _peers.insert(peer.get());
-        _ledger->enter(peer);
+        _ledger->enter(peer, session->network());
+        _messageTurns.enter(place);
+        _handshakeTurns.enter(place);
         WebSocketChannel<IsSecure>& channel = *peer->channel;
         const auto deadline = std::make_shared<asio::steady_timer>(_context);
         asio::co_spawn(_context, enforceSignIn(deadline, session), asio::detached);
         const auto messageDeadline = std::make_shared<asio::steady_timer>(_context);
         asio::co_spawn(_context, enforceMessageDeadline(messageDeadline, peer->channel, session), asio::detached);
+        const auto decoding = std::make_shared<Decoding>(_context);
         std::string reason;
         try {
-            co_await shakeHands(channel);
-            co_await channel.receiveAll([&](std::string_view bytes) { _service->receive(session, bytes); });
+            co_await shakeHands(channel, _handshakeTurns, place);
+            ticket.shookHands();
+            co_await channel.receiveAll(
+                [&](std::string_view bytes) {
+                    if (bytes.size() > protocol::kMaxMessageBytesDecodedInTurn)
+                        decodeApart(peer, session, place, decoding, bytes);
+                    else
+                        _service->receive(session, bytes);
+                    _messageTurns.end(place);
+                },
+                [&]() -> asio::awaitable<void> {
+                    co_await awaitDecoded(*decoding);
+                    co_await _messageTurns.take(place, asio::use_awaitable);
+                });
         } catch (const boost::system::system_error& error) {
             reason = channel.explain(error);
         } catch (const std::exception& error) {
             reason = error.what();
         }
+        // What it sent before it ended is handled, and the session is closed after.
+        co_await awaitDecoded(*decoding);
 
+        _messageTurns.leave(place);
+        _handshakeTurns.leave(place);
         deadline->cancel();
         messageDeadline->cancel();
         channel.tcp().close();
@@ -333,18 +679,46 @@ private:
     }
 
     asio::io_context _context{1};
+    LinkTurns _messageTurns{_context.get_executor()};
+    LinkTurns _handshakeTurns{_context.get_executor()};
     Service* _service = nullptr;
     SendLedger* _ledger = nullptr;
+    MessageDecoder* _decoder = nullptr;
     std::set<Peer*> _peers;
     bool _isStopping = false;
     std::thread _thread;
 };
 
+// The links that the server may hold in all: as many as it is set to, no more than the process may open files, less
+// those kept for the store, the log and accepting, and no more than cost the server what all links may of their own
+// over the transport that it serves. Says in `bound` which of these it is.
+size_t linksAllowedInAll(int setting, bool isSecure, std::string& bound)
+{
+    size_t allowed = static_cast<size_t>(std::max(setting, 1));
+    bound = "--max-links";
+    if (rlimit limit{}; getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        const size_t files = limit.rlim_cur;
+        const size_t reserved = protocol::kReservedFileDescriptors;
+        if (const size_t fit = files > 2 * reserved ? files - reserved : std::max<size_t>(files / 2, 1);
+            fit < allowed) {
+            allowed = fit;
+            bound = "the files that the process may open";
+        }
+    }
+    const size_t cost = isSecure ? protocol::kTlsLinkOwnBytes : protocol::kLinkOwnBytes;
+    if (const size_t fit = protocol::kMaxOwnBytesOfAllLinks / cost; fit < allowed) {
+        allowed = fit;
+        bound = std::string("the ") + std::to_string(protocol::kMaxOwnBytesOfAllLinks >> 20) +
+                " MB that links may cost of their own, at " + std::to_string(cost >> 10) + " KiB for each" +
+                (isSecure ? " over TLS" : "");
+    }
+    return allowed;
+}
+
 // The other cores are left to the store and to password hashes.
 size_t laneCount()
 {
-    constexpr unsigned kMaxLanes = 8;
-    return std::clamp(std::thread::hardware_concurrency() / 2, 1u, kMaxLanes);
+    return std::clamp(std::thread::hardware_concurrency() / 2, 1u, protocol::kMaxNetworkThreads);
 }
 
 } // namespace
@@ -354,15 +728,22 @@ class Server::Front {
 public:
     explicit Front(Options options)
         : _ledger(options.sendBudgetBytes),
-          _addresses(options.service.environment.linksPerAddress,
-                     options.service.environment.linksPerAddress * options.service.environment.addressesPerNetwork),
+          _links(options.service.environment.linksPerAddress,
+                 options.service.environment.linksPerAddress * options.service.environment.addressesPerNetwork,
+                 linksAllowedInAll(options.service.environment.maxLinks, !options.tlsCertificate.empty(), _linksBound),
+                 protocol::kMaxHandshakesPerAddress * options.service.environment.addressesPerNetwork),
           _service(std::move(options.service))
     {
         if (!options.tlsCertificate.empty())
             setUp("use the TLS certificate and key", [&] { loadCertificate(options); });
         setUp("listen on " + options.host + ':' + std::to_string(options.port), [&] { listen(options); });
+        _service.environment().notice("takes " + std::to_string(_links.allowedInAll()) + " links at most, within " +
+                                      _linksBound);
+        if (const int setting = _service.environment().maxLinks;
+            _links.allowedInAll() < static_cast<size_t>(std::max(setting, 1)))
+            _service.environment().notice("--max-links " + std::to_string(setting) + " is more than the server takes");
         for (Lane& lane : _lanes)
-            lane.start(_service, _ledger);
+            lane.start(_service, _ledger, _decoder);
         asio::co_spawn(_acceptor.get_executor(), acceptAll(), asio::detached);
     }
 
@@ -371,6 +752,10 @@ public:
         asio::post(_acceptor.get_executor(), [this] { _acceptor.close(); });
         for (Lane& lane : _lanes)
             lane.stop();
+        // Each link waits for its message that is being decoded before it ends; hung up on, it waits for no turn.
+        for (Lane& lane : _lanes)
+            lane.join();
+        _decoder.stop();
     }
 
     uint16_t port() const { return _port; }
@@ -381,6 +766,8 @@ private:
     {
         _tls.emplace(asio::ssl::context::tls_server);
         SSL_CTX_set_min_proto_version(_tls->native_handle(), TLS1_2_VERSION);
+        // An idle link gives OpenSSL's record buffers back, and takes them again for its next record.
+        SSL_CTX_set_mode(_tls->native_handle(), SSL_MODE_RELEASE_BUFFERS);
         _tls->use_certificate_chain_file(options.tlsCertificate);
         _tls->use_private_key_file(options.tlsKey, asio::ssl::context::pem);
     }
@@ -390,20 +777,34 @@ private:
         tcp::resolver resolver(_acceptor.get_executor());
         const tcp::endpoint endpoint = *resolver.resolve(options.host, std::to_string(options.port));
         _acceptor = tcp::acceptor(_acceptor.get_executor(), endpoint);
+        // Those that wait are taken in without waiting for more.
+        _acceptor.non_blocking(true);
         _port = _acceptor.local_endpoint().port();
     }
 
+    // Each time that the first lane comes to it, it takes in every connection that waits, up to a bound: the lane may
+    // be busy with others' turns, and a newcomer waits for one of them at most, not for one of them for each
+    // connection that came before it.
     asio::awaitable<void> acceptAll()
     {
         constexpr std::chrono::milliseconds kPauseAfterFailure{250};
-        for (size_t turn = 0; _acceptor.is_open(); ++turn) {
+        constexpr int kMaxAcceptedAtOnce = 256;
+        size_t turn = 0;
+        while (_acceptor.is_open()) {
             boost::system::error_code error;
             tcp::socket socket = co_await _acceptor.async_accept(asio::redirect_error(asio::use_awaitable, error));
             if (!_acceptor.is_open())
                 break;
             if (!error) {
-                handOver(std::move(socket), _lanes[turn % _lanes.size()]);
-                continue;
+                handOver(std::move(socket), _lanes[turn++ % _lanes.size()]);
+                for (int more = 1; more < kMaxAcceptedAtOnce; ++more) {
+                    tcp::socket next(_acceptor.get_executor());
+                    if (_acceptor.accept(next, error); error)
+                        break;
+                    handOver(std::move(next), _lanes[turn++ % _lanes.size()]);
+                }
+                if (!error || error == asio::error::would_block || error == asio::error::try_again)
+                    continue;
             }
             // Most likely out of file descriptors, and only time helps.
             _service.environment().error("cannot accept a connection: " + error.message());
@@ -421,9 +822,11 @@ private:
             return;
 
         const std::string address = remote.address().to_string();
-        std::optional<AddressBook::Ticket> ticket = _addresses.take(address, _service.environment().networkOf(address));
+        std::string refusal;
+        std::optional<LinkBook::Ticket> ticket =
+            _links.take(address, _service.environment().networkOf(address), _tls.has_value(), refusal);
         if (!ticket)
-            return refuse(socket, address);
+            return refuse(socket, address, refusal);
         if (_tls)
             lane.admit(std::make_shared<SocketPeer<true>>(_ledger, std::move(socket), *_tls), address,
                        std::move(*ticket));
@@ -433,10 +836,8 @@ private:
 
     // Without waiting for the handshakes, which would hold the very resources that the limit is there to save. A plain
     // client is told why; one over TLS only sees the link close.
-    void refuse(tcp::socket& socket, const std::string& address)
+    void refuse(tcp::socket& socket, const std::string& address, const std::string& why)
     {
-        const std::string why =
-            "more than " + std::to_string(_addresses.allowed()) + " links from one address, or its network's share";
         _service.environment().noticeFrom(address, address + " may not open a link: " + why);
         if (!_tls) {
             const std::string response =
@@ -451,9 +852,12 @@ private:
     }
 
     // The service's threads post to the lanes, so the service is declared last and ends first. The links hold tickets
-    // of the address book until their lanes end.
+    // of the link book until their lanes end.
     SendLedger _ledger;
-    AddressBook _addresses;
+    // Which bound sets the links that the server takes in all.
+    std::string _linksBound;
+    LinkBook _links;
+    MessageDecoder _decoder;
     std::optional<asio::ssl::context> _tls;
     std::vector<Lane> _lanes{laneCount()};
     tcp::acceptor _acceptor{_lanes.front().context()};

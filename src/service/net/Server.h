@@ -9,8 +9,9 @@
 
 namespace service {
 
-// A service behind one WebSocket port. A few threads move the bytes of all links; the slow work (the store, password
-// hashes) is on the service's own threads.
+// A service behind one WebSocket port. A few threads move the bytes of all links, and the messages and TLS handshakes
+// of the links of each thread take its turns by network, address and link; large messages are decoded on a thread of
+// their own, in turns taken so too, and the slow work (the store, password hashes) is on the service's own threads.
 class Server {
 public:
     struct Options {

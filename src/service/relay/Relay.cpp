@@ -16,6 +16,7 @@ namespace {
 constexpr const char* kRegion = "home";
 constexpr size_t kMaxNameBytes = 128;
 constexpr size_t kRoomNameDigits = 16;
+constexpr int64_t kSecondsInAMinute = 60;
 const std::map<uint64_t, Room*> kNoRooms;
 
 [[noreturn]] void refuse(RelayError error, const std::string& message)
@@ -41,6 +42,46 @@ const std::map<uint64_t, Room*> kNoRooms;
     throw Refusal(static_cast<int>(error), explain());
 }
 
+// Whether a room's properties or a search's filter stay within what a room may keep, counting each value, map and list,
+// and the bytes of keys and texts; it stops looking once they are past it.
+bool fitsRoomProperties(const firebase::Variant& value, size_t& values, size_t& bytes)
+{
+    if (++values > kMaxRoomPropertyValues)
+        return false;
+    if (value.is_string()) {
+        bytes += value.text().size();
+    } else if (value.is_blob()) {
+        bytes += value.blob_size();
+    } else if (value.is_vector()) {
+        for (const firebase::Variant& element : value.vector()) {
+            if (!fitsRoomProperties(element, values, bytes))
+                return false;
+        }
+    } else if (value.is_map()) {
+        for (const auto& [key, child] : value.map()) {
+            bytes += key.AsString().text().size();
+            if (bytes > kMaxRoomPropertyBytes || !fitsRoomProperties(child, values, bytes))
+                return false;
+        }
+    }
+    return bytes <= kMaxRoomPropertyBytes;
+}
+
+// The map that holds them is not one of them.
+bool fitsRoomProperties(const firebase::Variant& properties)
+{
+    size_t values = 0;
+    size_t bytes = 0;
+    if (!properties.is_map())
+        return properties.is_null() || fitsRoomProperties(properties, values, bytes);
+    for (const auto& [key, value] : properties.map()) {
+        bytes += key.AsString().text().size();
+        if (bytes > kMaxRoomPropertyBytes || !fitsRoomProperties(value, values, bytes))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void Relay::serve(const SessionPtr& session, uint64_t id, RelayHello)
@@ -61,6 +102,10 @@ void Relay::serve(const SessionPtr& session, uint64_t, JoinRoom request)
             refuse(RelayError::AlreadyInRoom);
         if (request.roomName.size() > kMaxNameBytes || request.playerName.size() > kMaxNameBytes)
             refuse(RelayError::InvalidOperation);
+        if (!fitsRoomProperties(request.settings.properties) || !fitsRoomProperties(request.filter))
+            refuse(RelayError::LimitReached, "a room's properties, and a search's filter, hold " +
+                                                 std::to_string(kMaxRoomPropertyValues) + " values and " +
+                                                 std::to_string(kMaxRoomPropertyBytes) + " bytes at most");
 
         expireDue();
         const std::string uid = session->uid();
@@ -96,7 +141,7 @@ Room& Relay::chooseRoom(const Session& session, JoinRoom& request)
         return createRoom(session, request);
 
     if (mode == JoinMode::Random || mode == JoinMode::RandomOrCreate) {
-        if (Room* room = findRandomRoom(uid, request.filter))
+        if (Room* room = findRandomRoom(session, request.filter))
             return *room;
         if (mode == JoinMode::Random)
             refuse(RelayError::NoMatchFound);
@@ -124,8 +169,10 @@ std::string offerKey(const firebase::Variant& key, const firebase::Variant& valu
 } // namespace
 
 // Looks at the oldest of the rooms that have the rarest of the properties asked for, and at no more than a few dozen
-// of them, so that a search costs the same however many rooms there are.
-Room* Relay::findRandomRoom(const std::string& uid, const firebase::Variant& filter)
+// of them, so that a search costs the same however many rooms there are. Of those that suit, it takes the one of the
+// network whose rooms searches from elsewhere found least lately, and skips the networks whose rooms they found as
+// often as a network's may be in a minute: rooms held open on a few networks catch only a few searches from outside.
+Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& filter)
 {
     const std::map<uint64_t, Room*>* candidates = nullptr;
     const auto consider = [&](const std::string& key) {
@@ -140,14 +187,44 @@ Room* Relay::findRandomRoom(const std::string& uid, const firebase::Variant& fil
         for (const auto& [key, value] : filter.map())
             consider(offerKey(key, value));
 
+    const std::string uid = session.uid();
+    const std::string network = _environment.networkOf(session.address());
+    Room* chosen = nullptr;
+    int chosenFound = 0;
     size_t looked = 0;
     for (const auto& [serial, room] : *candidates) {
         if (++looked > kMaxRoomsLookedAt)
             break;
-        if (room->suitsRandomJoin(uid, filter))
-            return room;
+        const std::string& host = _offeredUnder.at(room).network;
+        int found = 0;
+        if (host != network) {
+            found = foundFromOutside(host);
+            // A room that a search from outside has come into this minute already may be filled from outside.
+            if (_roomsFoundFromOutside.contains(room->serial()))
+                found = 0;
+        }
+        if (found >= _environment.roomsFoundPerNetwork || (chosen && found >= chosenFound) ||
+            !room->suitsRandomJoin(uid, filter))
+            continue;
+        chosen = room;
+        chosenFound = found;
+        if (found == 0)
+            break;
     }
-    return nullptr;
+    if (chosen && _offeredUnder.at(chosen).network != network && _roomsFoundFromOutside.insert(chosen->serial()).second)
+        ++_foundFromOutside[_offeredUnder.at(chosen).network];
+    return chosen;
+}
+
+int Relay::foundFromOutside(const std::string& network)
+{
+    if (const int64_t now = _environment.seconds(); now < _foundSince || now >= _foundSince + kSecondsInAMinute) {
+        _foundSince = now;
+        _foundFromOutside.clear();
+        _roomsFoundFromOutside.clear();
+    }
+    const auto found = _foundFromOutside.find(network);
+    return found == _foundFromOutside.end() ? 0 : found->second;
 }
 
 Room& Relay::createRoom(const Session& session, JoinRoom& request)
@@ -200,28 +277,45 @@ void Relay::look(Room& room)
     room.dropExpiredPlaces(now);
     if (room.isAbandoned()) {
         withdraw(room);
+        _superseded.erase(&room);
         const auto entry = _roomsByName.find(room.name());
         const Rooms::iterator place = entry->second;
         _roomsByName.erase(entry);
         _rooms.erase(place);
         return;
     }
-    const bool isOffered = room.isOffered(now);
-    if (isOffered && !_offeredUnder.contains(&room))
-        offer(room);
-    else if (!isOffered)
+    const bool isOffered = room.isOffered(now) && !_superseded.contains(&room);
+    if (!isOffered)
+        return withdraw(room);
+    // A room whose master has changed counts against the new master's network.
+    const std::string network = _environment.networkOf(room.masterAddress());
+    if (const auto offer = _offeredUnder.find(&room); offer != _offeredUnder.end() && offer->second.network != network)
         withdraw(room);
+    if (!_offeredUnder.contains(&room))
+        offer(room, network);
 }
 
-void Relay::offer(Room& room)
+void Relay::offer(Room& room, const std::string& network)
 {
-    std::vector<std::string>& keys = _offeredUnder[&room];
-    keys.emplace_back();
+    std::map<uint64_t, Room*>& ofNetwork = _offeredByNetwork[network];
+    if (ofNetwork.size() >= static_cast<size_t>(std::max(_environment.roomsOfferedPerNetwork, 1))) {
+        Room& oldest = *ofNetwork.begin()->second;
+        if (oldest.serial() > room.serial()) {
+            _superseded.insert(&room);
+            return;
+        }
+        _superseded.insert(&oldest);
+        withdraw(oldest);
+    }
+    Offer& offer = _offeredUnder[&room];
+    offer.network = network;
+    offer.keys.emplace_back();
     if (room.settings().properties.is_map())
         for (const auto& [key, value] : room.settings().properties.map())
-            keys.push_back(offerKey(key, value));
-    for (const std::string& key : keys)
+            offer.keys.push_back(offerKey(key, value));
+    for (const std::string& key : offer.keys)
         _offered[key][room.serial()] = &room;
+    _offeredByNetwork[network][room.serial()] = &room;
 }
 
 void Relay::withdraw(Room& room)
@@ -229,11 +323,16 @@ void Relay::withdraw(Room& room)
     const auto under = _offeredUnder.find(&room);
     if (under == _offeredUnder.end())
         return;
-    for (const std::string& key : under->second) {
+    for (const std::string& key : under->second.keys) {
         const auto offered = _offered.find(key);
         offered->second.erase(room.serial());
         if (offered->second.empty())
             _offered.erase(offered);
+    }
+    if (const auto ofNetwork = _offeredByNetwork.find(under->second.network); ofNetwork != _offeredByNetwork.end()) {
+        ofNetwork->second.erase(room.serial());
+        if (ofNetwork->second.empty())
+            _offeredByNetwork.erase(ofNetwork);
     }
     _offeredUnder.erase(under);
 }
@@ -283,8 +382,21 @@ void Relay::serve(const SessionPtr& session, uint64_t, RoomEvent event)
     const std::lock_guard lock(_mutex);
     if (!spendEvent(*session))
         return;
-    if (const auto seat = _seats.find(session.get()); seat != _seats.end())
-        seat->second.room->pass(seat->second.actor, std::move(event));
+    // Each player that an event names is looked for among those of the room, under the lock that all rooms share.
+    if (event.targets.size() > Room::kMaxPlayers)
+        return session->hangUp("it names more than " + std::to_string(Room::kMaxPlayers) +
+                               " players, all that a room holds, as the targets of an event");
+    const auto seat = _seats.find(session.get());
+    if (seat == _seats.end())
+        return;
+    // What the event makes the relay send, whose writes to the other players' links take the network threads' time
+    // outside the turns of the sender's network.
+    const size_t recipients = seat->second.room->countRecipients(seat->second.actor, event.targets);
+    const double cost =
+        static_cast<double>(recipients) * static_cast<double>(event.content.size() + kRelayDeliveryBytes);
+    if (recipients > 0 && !spendDeliveries(*session, cost))
+        return;
+    seat->second.room->pass(seat->second.actor, std::move(event));
 }
 
 bool Relay::spendEvent(Session& session)
@@ -301,6 +413,84 @@ bool Relay::spendEvent(Session& session)
         session.hangUp("it sends more than " + std::to_string(kMaxRelayEventsPerSecond) +
                        " events a second to its room");
     return false;
+}
+
+namespace {
+
+// Whether the budget of `key`, which fills at `perSecond` up to as many seconds of it as a link's burst holds, has
+// `cost` left; `spend` then takes it.
+bool take(auto& table, const auto& key, double cost, double perSecond, int64_t now)
+{
+    auto& [budgets, sizeWhenSwept] = table;
+    const double burst = perSecond * static_cast<double>(kMaxRelayByteBurst) / kMaxRelayBytesPerSecond;
+    const auto refilled = [&](const auto& budget) {
+        return std::min(budget.bytes + static_cast<double>(std::max<int64_t>(now - budget.asOf, 0)) * perSecond / 1000,
+                        burst);
+    };
+    if (budgets.size() > std::max<size_t>(2 * sizeWhenSwept, 1024)) {
+        std::erase_if(budgets, [&](const auto& entry) { return refilled(entry.second) >= burst; });
+        sizeWhenSwept = budgets.size();
+    }
+    auto& budget = budgets.try_emplace(key, decltype(budgets.begin()->second){burst, now}).first->second;
+    budget = {refilled(budget), now};
+    return budget.bytes >= cost;
+}
+
+void spend(auto& table, const auto& key, double cost)
+{
+    table.budgets.at(key).bytes -= cost;
+}
+
+} // namespace
+
+bool Relay::spendDeliveries(Session& session, double cost)
+{
+    const int64_t now = _environment.now();
+    const Session* link = &session;
+    const std::string uid = session.uid();
+    const std::string& network = session.network().empty() ? session.address() : session.network();
+    const auto perLink = static_cast<double>(kMaxRelayBytesPerSecond);
+    const auto perAddress = static_cast<double>(_environment.relayBytesPerAddress);
+    const double perNetwork = perAddress * _environment.addressesPerNetwork;
+    const int64_t window = kRelayShareOfAllTime.count();
+    const double inAll = static_cast<double>(_environment.relayBytesInAll) * static_cast<double>(window) / 1000;
+    const std::string bytes = " bytes a second, counting " + std::to_string(kRelayDeliveryBytes) +
+                              " for each player that an event goes to, beside its own";
+    std::string bound;
+    if (!take(_sentForLink, link, cost, perLink, now))
+        bound = "it makes the relay send more than " + std::to_string(kMaxRelayBytesPerSecond) + bytes;
+    else if (!take(_sentForAccount, uid, cost, perLink, now))
+        bound =
+            "the links of its account make the relay send more than " + std::to_string(kMaxRelayBytesPerSecond) + bytes;
+    else if (!take(_sentForAddress, session.address(), cost, perAddress, now))
+        bound = "the links of its address make the relay send more than " +
+                std::to_string(static_cast<size_t>(perAddress)) + bytes;
+    else if (!take(_sentForNetwork, network, cost, perNetwork, now))
+        bound = "the links of its network make the relay send more than " +
+                std::to_string(static_cast<size_t>(perNetwork)) + bytes;
+
+    if (const int64_t turn = now / window; turn != _thisTurn) {
+        _thisTurn = turn;
+        _sentThisTurn = 0;
+        _sentThisTurnByNetwork.clear();
+    }
+    double& ofNetwork = _sentThisTurnByNetwork[network];
+    if (bound.empty() && _sentThisTurn + cost > inAll &&
+        ofNetwork + cost > inAll / static_cast<double>(_sentThisTurnByNetwork.size()))
+        bound = "the links of all networks make the relay send more than " +
+                std::to_string(_environment.relayBytesInAll) + bytes + ", and those of its network an even share of it";
+    if (!bound.empty()) {
+        if (!session.isClosed())
+            session.hangUp(bound);
+        return false;
+    }
+    spend(_sentForLink, link, cost);
+    spend(_sentForAccount, uid, cost);
+    spend(_sentForAddress, session.address(), cost);
+    spend(_sentForNetwork, network, cost);
+    ofNetwork += cost;
+    _sentThisTurn += cost;
+    return true;
 }
 
 void Relay::remove(const Session& session, bool willComeBack)
@@ -339,6 +529,7 @@ void Relay::close(const Session& session)
     const std::lock_guard lock(_mutex);
     removeLocked(session, false);
     _eventBudgets.erase(&session);
+    _sentForLink.budgets.erase(&session);
 }
 
 } // namespace service

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace service {
 
@@ -17,7 +18,9 @@ namespace service {
 // seat at a time. An account may make so many rooms a minute and keep places in so many, and a link may send so many
 // events a second, so that no one player fills the rooms or floods a room. Rooms are found by name, and a random
 // search finds a room only for a while after it was made, among a bounded number of those that have a property that it
-// asks for: no request walks all the rooms. Safe on any thread.
+// asks for: no request walks all the rooms. The rooms whose masters are on one network are found by random searches
+// only so many at a time, the newest, so that many free accounts on a few networks cannot hold most of the rooms that
+// searches find. Safe on any thread.
 class Relay {
 public:
     explicit Relay(const Environment& environment)
@@ -49,17 +52,22 @@ private:
 
     Room& chooseRoom(const Session& session, protocol::JoinRoom& request);
     Room& createRoom(const Session& session, protocol::JoinRoom& request);
-    Room* findRandomRoom(const std::string& uid, const firebase::Variant& filter);
+    Room* findRandomRoom(const Session& session, const firebase::Variant& filter);
+    // Into how many rooms of the network random searches from other networks have brought players this minute.
+    int foundFromOutside(const std::string& network);
     size_t countKeptPlaces(const std::string& uid, int64_t now);
     // False when the link has sent more than its share of the room's stream: its events, switches, entries and leaves.
     bool spendEvent(Session& session);
+    // False when what an event would make the relay send, `cost`, is past the share of the link, its account, address
+    // or network, or of all links while all of it is taken; the link is then closed, naming the bound.
+    bool spendDeliveries(Session& session, double cost);
     Room* findRoom(const std::string& name);
     void removeLocked(const Session& session, bool willComeBack);
     // What a room's state may have changed: whether random searches find it, and whether it is gone.
     void look(Room& room);
     void wakeAt(int64_t time, const Room& room);
     void expireDue();
-    void offer(Room& room);
+    void offer(Room& room, const std::string& network);
     void withdraw(Room& room);
 
     const Environment& _environment;
@@ -70,7 +78,20 @@ private:
     // The rooms that random searches may find, oldest first, under each of their properties as key and value, and
     // under the empty text for a search that asks for none.
     std::unordered_map<std::string, std::map<uint64_t, Room*>> _offered;
-    std::unordered_map<const Room*, std::vector<std::string>> _offeredUnder;
+    struct Offer {
+        std::vector<std::string> keys;
+        // The network of the master when the room was offered, which it counts against.
+        std::string network;
+    };
+    std::unordered_map<const Room*, Offer> _offeredUnder;
+    // The rooms offered for the masters of each network, oldest first, and those that newer ones of their network
+    // have taken the place of: they are not offered again.
+    std::unordered_map<std::string, std::map<uint64_t, Room*>> _offeredByNetwork;
+    std::unordered_set<const Room*> _superseded;
+    std::unordered_map<std::string, int> _foundFromOutside;
+    // The rooms that searches from outside their network came into this minute, which they may fill.
+    std::unordered_set<uint64_t> _roomsFoundFromOutside;
+    int64_t _foundSince = 0;
     // When rooms are to be looked at again: once their time to be found is over, or a kept place may have expired.
     std::multimap<int64_t, std::string> _timers;
     std::unordered_map<const Session*, Seat> _seats;
@@ -87,6 +108,25 @@ private:
         int64_t asOf;
     };
     std::unordered_map<const Session*, EventBudget> _eventBudgets;
+    // What each link, account, address and network may still make the relay send at once, in bytes; one that has its
+    // whole burst again is forgotten once its table has grown.
+    struct ByteBudget {
+        double bytes;
+        int64_t asOf;
+    };
+    template <class Key>
+    struct ByteBudgets {
+        std::unordered_map<Key, ByteBudget> budgets;
+        size_t sizeWhenSwept = 0;
+    };
+    ByteBudgets<const Session*> _sentForLink;
+    ByteBudgets<std::string> _sentForAccount;
+    ByteBudgets<std::string> _sentForAddress;
+    ByteBudgets<std::string> _sentForNetwork;
+    // What the links of each network, and of all together, have made it send in this quarter of a second.
+    std::unordered_map<std::string, double> _sentThisTurnByNetwork;
+    double _sentThisTurn = 0;
+    int64_t _thisTurn = 0;
 };
 
 } // namespace service

@@ -8,7 +8,6 @@ using namespace protocol;
 
 namespace {
 
-constexpr uint8_t kMaxPlayers = 16;
 constexpr int kMaxTtlMs = 60'000;
 constexpr int kNobody = 0;
 
@@ -39,6 +38,12 @@ bool Room::isOffered(int64_t now) const
 {
     return _settings.isVisible && _settings.isOpen && _master != kNobody && _places.size() < _settings.maxPlayers &&
            now < _offeredUntil;
+}
+
+std::string Room::masterAddress() const
+{
+    const auto master = _places.find(_master);
+    return master == _places.end() || !master->second.session ? std::string() : master->second.session->address();
 }
 
 bool Room::suitsRandomJoin(const std::string& uid, const firebase::Variant& filter) const
@@ -106,6 +111,14 @@ void Room::pass(int actor, RoomEvent event)
     tellOthers(actor, {std::move(event)}, targets);
 }
 
+size_t Room::countRecipients(int actor, const std::vector<int>& targets) const
+{
+    size_t count = 0;
+    for (const auto& [number, place] : _places)
+        count += isRecipient(actor, number, place, targets) ? 1 : 0;
+    return count;
+}
+
 void Room::dropExpiredPlaces(int64_t now)
 {
     std::erase_if(_places, [now](const auto& entry) { return !entry.second.session && entry.second.keptUntil <= now; });
@@ -133,10 +146,15 @@ void Room::tellOthers(int actor, const Reply& reply, const std::vector<int>& tar
 {
     const std::string bytes = encode(reply);
     for (const auto& [number, place] : _places) {
-        const bool isTarget = targets.empty() || std::ranges::find(targets, number) != targets.end();
-        if (number != actor && place.session && isTarget)
+        if (isRecipient(actor, number, place, targets))
             place.session->sendEncoded(bytes);
     }
+}
+
+bool Room::isRecipient(int actor, int number, const Place& place, const std::vector<int>& targets)
+{
+    const bool isTarget = targets.empty() || std::ranges::find(targets, number) != targets.end();
+    return number != actor && place.session && isTarget;
 }
 
 } // namespace service

@@ -10,6 +10,9 @@ namespace service {
 // each says to the others. The relay's lock guards it, which is also what gives the whole room one order.
 class Room {
 public:
+    // The players that a room holds at most, and so the most that an event may name as its targets.
+    static constexpr uint8_t kMaxPlayers = 16;
+
     // `serial` orders rooms by age; a random search may find the room until `offeredUntil`, in milliseconds.
     Room(std::string name, protocol::RoomSettings settings, uint64_t serial, int64_t offeredUntil);
 
@@ -18,6 +21,8 @@ public:
     const protocol::RoomSettings& settings() const { return _settings; }
     // Whether a random search may find it now: visible, open, with a master present and a free place, and made lately.
     bool isOffered(int64_t now) const;
+    // The address of the master's link; empty while there is no master.
+    std::string masterAddress() const;
 
     // Why the player cannot come in; None if they can.
     protocol::RelayError refusalFor(const std::string& uid, bool isRejoin) const;
@@ -31,6 +36,8 @@ public:
     void leave(int actor, bool willComeBack, int64_t now);
     void flip(int actor, const protocol::RoomSwitch& roomSwitch);
     void pass(int actor, protocol::RoomEvent event);
+    // The players that an event of `actor`'s to `targets` (everyone else when empty) would be passed to.
+    size_t countRecipients(int actor, const std::vector<int>& targets) const;
 
     void dropExpiredPlaces(int64_t now);
     bool isAbandoned() const { return _places.empty(); }
@@ -45,6 +52,7 @@ private:
 
     int findActor(const std::string& uid) const;
     int firstPresentActor() const;
+    static bool isRecipient(int actor, int number, const Place& place, const std::vector<int>& targets);
     void tellOthers(int actor, const protocol::Reply& reply, const std::vector<int>& targets = {});
 
     std::string _name;

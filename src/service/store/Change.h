@@ -2,6 +2,7 @@
 
 #include "platform/protocol/Variant.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,7 @@ struct Change {
         firebase::Variant value;
     };
 
-    // Canonical, as are those of the leaves.
+    // Canonical, as are those of the leaves, which lie at it or below it.
     std::string path;
     std::vector<Leaf> leaves;
 
@@ -29,9 +30,19 @@ size_t storedBytes(const Change::Leaf& leaf);
 
 // These throw a Refusal that says what is wrong with a path or a value.
 std::string checkedPath(std::string_view path);
+// The order of a read of `path` (canonical), which names a node below each child: its keys joined by slashes, held to
+// the bounds of the paths that it makes.
+std::string checkedOrder(std::string_view path, std::string_view orderedBy);
 Change makeChange(std::string_view path, const firebase::Variant& value);
 // One change for each entry of a map of relative paths, none of which may lie within another.
 std::vector<Change> makeChanges(std::string_view base, const firebase::Variant& values);
+
+// The rows of the tree that changes in the order of makeChanges touch: each value, each node that they replace or
+// remove, and each level above those nodes, counted once.
+size_t rowsTouched(std::span<const Change> changes);
+
+// The order of paths in which all below a node comes right after it: a slash before every other byte.
+bool precedesInTree(std::string_view a, std::string_view b);
 
 // Whether `path` is `ancestor` or lies below it. Both are canonical.
 bool isWithin(std::string_view path, std::string_view ancestor);

@@ -13,6 +13,14 @@ namespace service {
 namespace {
 
 constexpr int kBinaryFormat = 1;
+constexpr unsigned kInt8ArrayType = 1016;
+constexpr int32_t kInt8Type = 20;
+// What may be sent before the answers are read, so that neither side's buffers fill while the other waits.
+constexpr size_t kMostUnanswered = 512;
+constexpr size_t kMostBytesUnanswered = 256 * 1024;
+// Up to so many rows, a statement for each row, all sent at once, costs the database less than one over arrays, whose
+// plan is made for many. The statements for each row are those of both databases.
+constexpr size_t kMostRowsOneByOne = 16;
 
 // Every column that is read is a BIGINT or a BYTEA, in binary format.
 class Row final : public SqlRow {
@@ -39,7 +47,7 @@ private:
 
 // A statement's parameters, laid out as libpq takes them.
 struct Parameters {
-    explicit Parameters(std::initializer_list<SqlConnection::Value> values) : formats(values.size(), kBinaryFormat)
+    explicit Parameters(std::span<const SqlConnection::Value> values) : formats(values.size(), kBinaryFormat)
     {
         numbers.reserve(values.size());
         for (const SqlConnection::Value& value : values) {
@@ -71,6 +79,93 @@ struct Parameters {
     std::vector<int> formats;
 };
 
+// One-dimensional arrays in binary form: a header, then each element's length and bytes, or -1 for a null.
+class ArrayWriter {
+public:
+    ArrayWriter(int32_t elementType, size_t count, bool hasNulls)
+    {
+        put(1);
+        put(hasNulls ? 1 : 0);
+        put(static_cast<uint32_t>(elementType));
+        put(static_cast<uint32_t>(count));
+        put(1);
+    }
+
+    void addNull() { put(static_cast<uint32_t>(-1)); }
+
+    void addNumber(uint64_t bits)
+    {
+        put(sizeof bits);
+        bits = htobe64(bits);
+        _bytes.append(reinterpret_cast<const char*>(&bits), sizeof bits);
+    }
+
+    void addBytes(std::string_view bytes)
+    {
+        put(static_cast<uint32_t>(bytes.size()));
+        _bytes.append(bytes);
+    }
+
+    std::string take() { return std::move(_bytes); }
+
+private:
+    void put(uint32_t word)
+    {
+        word = htobe32(word);
+        _bytes.append(reinterpret_cast<const char*>(&word), sizeof word);
+    }
+
+    std::string _bytes;
+};
+
+std::string int8Array(std::span<const int64_t> numbers)
+{
+    ArrayWriter array(kInt8Type, numbers.size(), false);
+    for (const int64_t number : numbers)
+        array.addNumber(static_cast<uint64_t>(number));
+    return array.take();
+}
+
+struct ColumnType {
+    int32_t element;
+    unsigned array;
+};
+
+ColumnType typeOf(SqlConnection::Column column)
+{
+    constexpr int32_t kByteaType = 17;
+    constexpr int32_t kFloat8Type = 701;
+    switch (column) {
+    case SqlConnection::Column::Bytes: return {kByteaType, 1001};
+    case SqlConnection::Column::Integer: return {kInt8Type, kInt8ArrayType};
+    case SqlConnection::Column::Real: return {kFloat8Type, 1022};
+    }
+    return {};
+}
+
+// The n-th values of the rows, as an array of the column's type.
+std::string columnArray(SqlConnection::Column column, std::span<const SqlConnection::Value> values, size_t index,
+                        size_t width)
+{
+    const size_t count = values.size() / width;
+    bool hasNulls = false;
+    for (size_t row = 0; row < count; ++row)
+        hasNulls = hasNulls || std::holds_alternative<std::monostate>(values[row * width + index]);
+    ArrayWriter array(typeOf(column).element, count, hasNulls);
+    for (size_t row = 0; row < count; ++row) {
+        const SqlConnection::Value& value = values[row * width + index];
+        if (const auto* integer = std::get_if<int64_t>(&value))
+            array.addNumber(static_cast<uint64_t>(*integer));
+        else if (const auto* real = std::get_if<double>(&value))
+            array.addNumber(std::bit_cast<uint64_t>(*real));
+        else if (const auto* text = std::get_if<std::string_view>(&value))
+            array.addBytes(*text);
+        else
+            array.addNull();
+    }
+    return array.take();
+}
+
 // libpq quotes a URL that it cannot parse, password and all.
 void checkUrl(const std::string& url)
 {
@@ -93,72 +188,286 @@ PostgresConnection::PostgresConnection(const std::string& url) : _connection(nul
         fail();
     PQsetNoticeProcessor(
         _connection.get(), [](void*, const char*) {}, nullptr);
+    enterPipeline();
+}
+
+void PostgresConnection::enterPipeline()
+{
+    if (PQpipelineStatus(_connection.get()) == PQ_PIPELINE_OFF && !PQenterPipelineMode(_connection.get()))
+        fail();
 }
 
 int64_t PostgresConnection::run(const char* sql, std::initializer_list<Value> values, const RowHandler& onRow)
 {
-    const Parameters parameters(values);
-    const Result result = check(PQexecPrepared(_connection.get(), prepare(sql).c_str(), static_cast<int>(values.size()),
-                                               parameters.data.data(), parameters.sizes.data(),
-                                               parameters.formats.data(), kBinaryFormat));
-    for (int row = 0; onRow && row < PQntuples(result.get()); ++row)
-        onRow(Row(result.get(), row));
-    return std::atoll(PQcmdTuples(result.get()));
+    int64_t changed = 0;
+    send(sql, {values.begin(), values.size()},
+         {nullptr, [&changed](int64_t count) { changed = count; }, onRow ? &onRow : nullptr});
+    awaitAll();
+    return changed;
 }
 
+void PostgresConnection::runLater(const char* sql, std::initializer_list<Value> values,
+                                  std::function<void(int64_t)> onChanged)
+{
+    send(sql, {values.begin(), values.size()}, {nullptr, std::move(onChanged), nullptr});
+    if (_awaited.size() >= kMostUnanswered || _bytesUnanswered >= kMostBytesUnanswered)
+        awaitAll();
+}
+
+void PostgresConnection::readLater(const char* sql, std::initializer_list<Value> values, const RowHandler& onRow)
+{
+    send(sql, {values.begin(), values.size()}, {nullptr, {}, &onRow});
+    if (_awaited.size() >= kMostUnanswered || _bytesUnanswered >= kMostBytesUnanswered)
+        awaitAll();
+}
+
+void PostgresConnection::flush()
+{
+    awaitAll();
+}
+
+std::vector<bool> PostgresConnection::runForEach(const char* sql, const char* overArrays,
+                                                 std::span<const Column> columns, std::span<const Value> values)
+{
+    const size_t rows = values.size() / columns.size();
+    std::vector<bool> changed(rows);
+    if (rows <= kMostRowsOneByOne) {
+        for (size_t row = 0; row < rows; ++row)
+            send(sql, values.subspan(row * columns.size(), columns.size()),
+                 {nullptr, [&changed, row](int64_t count) { changed[row] = count > 0; }, nullptr});
+        awaitAll();
+        return changed;
+    }
+    sendArrays(overArrays, columns, values, [&](const SqlRow& row) {
+        if (const int64_t place = row.integer(0); place >= 0 && static_cast<size_t>(place) < rows)
+            changed[static_cast<size_t>(place)] = true;
+    });
+    return changed;
+}
+
+void PostgresConnection::readForEach(const char*, const char* overArrays, std::span<const Column> columns,
+                                     std::span<const Value> values, const RowHandler& onRow)
+{
+    sendArrays(overArrays, columns, values, onRow);
+}
+
+void PostgresConnection::sendArrays(const char* sql, std::span<const Column> columns, std::span<const Value> values,
+                                    const RowHandler& onRow)
+{
+    if (values.size() < columns.size())
+        return;
+    std::vector<std::string> arrays;
+    arrays.reserve(columns.size());
+    std::vector<const char*> data;
+    std::vector<int> sizes;
+    for (size_t column = 0; column < columns.size(); ++column) {
+        arrays.push_back(columnArray(columns[column], values, column, columns.size()));
+        data.push_back(arrays.back().data());
+        sizes.push_back(static_cast<int>(arrays.back().size()));
+    }
+    const std::vector<int> formats(columns.size(), kBinaryFormat);
+    const std::string& name = prepare(sql);
+    if (!PQsendQueryPrepared(_connection.get(), name.c_str(), static_cast<int>(columns.size()), data.data(),
+                             sizes.data(), formats.data(), kBinaryFormat))
+        fail();
+    _awaited.push_back({nullptr, {}, &onRow});
+    awaitAll();
+}
+
+void PostgresConnection::send(const char* sql, std::span<const Value> values, Awaited awaited)
+{
+    const std::string& name = prepare(sql);
+    const Parameters parameters(values);
+    if (!PQsendQueryPrepared(_connection.get(), name.c_str(), static_cast<int>(values.size()), parameters.data.data(),
+                             parameters.sizes.data(), parameters.formats.data(), kBinaryFormat))
+        fail();
+    for (const int size : parameters.sizes)
+        _bytesUnanswered += static_cast<size_t>(size);
+    _awaited.push_back(std::move(awaited));
+}
+
+// Prepared once for the connection. The name is taken at once, and given up if the database refuses it.
 const std::string& PostgresConnection::prepare(const char* sql)
 {
     if (const auto known = _statementNames.find(sql); known != _statementNames.end())
         return known->second;
-    const std::string name = "s" + std::to_string(_statementNames.size());
-    check(PQprepare(_connection.get(), name.c_str(), sql, 0, nullptr));
+    const std::string name = "s" + std::to_string(++_statementsMade);
+    if (!PQsendPrepare(_connection.get(), name.c_str(), sql, 0, nullptr))
+        fail();
+    _awaited.push_back({sql});
     return _statementNames[sql] = name;
+}
+
+void PostgresConnection::sendUnprepared(const char* sql)
+{
+    if (!PQsendQueryParams(_connection.get(), sql, 0, nullptr, nullptr, nullptr, nullptr, kBinaryFormat))
+        fail();
+    _awaited.push_back({});
+}
+
+// Reads every answer owed, up to a point of synchronisation. The first failure, of the database or of a handler of
+// rows, is thrown once all have been read, so that the connection is ready for what comes next.
+void PostgresConnection::awaitAll()
+{
+    if (_awaited.empty())
+        return;
+    _bytesUnanswered = 0;
+    if (!PQpipelineSync(_connection.get())) {
+        _awaited.clear();
+        _statementNames.clear();
+        fail();
+    }
+    std::optional<std::string> failure;
+    std::exception_ptr thrown;
+    while (!_awaited.empty()) {
+        Awaited awaited = std::move(_awaited.front());
+        _awaited.pop_front();
+        takeResults(awaited, failure, thrown);
+    }
+    for (;;) {
+        const Result sync(PQgetResult(_connection.get()), PQclear);
+        if (sync && PQresultStatus(sync.get()) == PGRES_PIPELINE_SYNC)
+            break;
+        if (PQstatus(_connection.get()) != CONNECTION_OK) {
+            _statementNames.clear();
+            fail();
+        }
+    }
+    if (thrown)
+        std::rethrow_exception(thrown);
+    if (failure)
+        fail(*failure);
+}
+
+void PostgresConnection::takeResults(Awaited& awaited, std::optional<std::string>& failure, std::exception_ptr& thrown)
+{
+    bool isAnswered = false;
+    while (PGresult* taken = PQgetResult(_connection.get())) {
+        const Result result(taken, PQclear);
+        isAnswered = true;
+        const ExecStatusType status = PQresultStatus(taken);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            if (awaited.preparing)
+                _statementNames.erase(awaited.preparing);
+            if (!failure && status != PGRES_PIPELINE_ABORTED) {
+                const std::string message = PQresultErrorMessage(taken);
+                failure = message.substr(0, message.find('\n'));
+            }
+            continue;
+        }
+        if (failure || thrown)
+            continue;
+        try {
+            for (int row = 0; awaited.onRow && row < PQntuples(taken); ++row)
+                (*awaited.onRow)(Row(taken, row));
+            if (awaited.onChanged)
+                awaited.onChanged(std::atoll(PQcmdTuples(taken)));
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+    }
+    if (!isAnswered && PQstatus(_connection.get()) != CONNECTION_OK) {
+        _awaited.clear();
+        _statementNames.clear();
+        fail();
+    }
 }
 
 void PostgresConnection::define(std::string statements)
 {
+    awaitAll();
     replaceAll(statements, "BYTES", "BYTEA");
     replaceAll(statements, "KEYED", "");
-    check(PQexec(_connection.get(), statements.c_str()));
+    if (!PQexitPipelineMode(_connection.get()))
+        fail();
+    const Result result(PQexec(_connection.get(), statements.c_str()), PQclear);
+    const ExecStatusType status = PQresultStatus(result.get());
+    const std::string message = PQresultErrorMessage(result.get());
+    enterPipeline();
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        fail(message.substr(0, message.find('\n')));
 }
 
+void PostgresConnection::reconnectIfLost()
+{
+    if (PQstatus(_connection.get()) == CONNECTION_OK)
+        return;
+    _statementNames.clear();
+    _awaited.clear();
+    PQreset(_connection.get());
+    if (PQstatus(_connection.get()) != CONNECTION_OK)
+        fail();
+    enterPipeline();
+}
+
+// Writers need no lock of the whole database: what they change they claim, and reads see a consistent snapshot.
 void PostgresConnection::begin(Access access)
 {
-    if (PQstatus(_connection.get()) != CONNECTION_OK) {
-        _statementNames.clear();
-        PQreset(_connection.get());
-        if (PQstatus(_connection.get()) != CONNECTION_OK)
+    reconnectIfLost();
+    sendUnprepared(access == Access::Write ? "BEGIN ISOLATION LEVEL READ COMMITTED"
+                                           : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+}
+
+std::vector<bool> PostgresConnection::claim(std::span<const int64_t> exclusive, std::span<const int64_t> shared)
+{
+    std::vector<bool> got;
+    got.reserve(exclusive.size() + shared.size());
+    // The rows come in the order of the array. A claim that is held elsewhere is not waited for.
+    RowHandler onRow = [&got](const SqlRow& row) { got.push_back(row.integer(0) != 0); };
+    const auto sendClaims = [&](const char* sql, std::span<const int64_t> keys) {
+        if (keys.empty())
+            return;
+        const std::string array = int8Array(keys);
+        const char* data[] = {array.data()};
+        const int sizes[] = {static_cast<int>(array.size())};
+        const int formats[] = {kBinaryFormat};
+        const Oid types[] = {kInt8ArrayType};
+        if (!PQsendQueryParams(_connection.get(), sql, 1, types, data, sizes, formats, kBinaryFormat))
             fail();
-    }
-    // The lock (its number is arbitrary) makes the batches of all processes take turns, as they do on SQLite.
-    define(access == Access::Write ? "BEGIN ISOLATION LEVEL READ COMMITTED; SELECT pg_advisory_xact_lock(7665786)"
-                                   : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        _awaited.push_back({nullptr, {}, &onRow});
+    };
+    sendClaims("SELECT pg_try_advisory_xact_lock(key)::int::int8 FROM unnest($1::int8[]) AS key", exclusive);
+    sendClaims("SELECT pg_try_advisory_xact_lock_shared(key)::int::int8 FROM unnest($1::int8[]) AS key", shared);
+    awaitAll();
+    if (got.size() != exclusive.size() + shared.size())
+        fail("the claims were not all answered");
+    return got;
 }
 
 void PostgresConnection::commit()
 {
-    define("COMMIT");
+    sendUnprepared("COMMIT");
+    awaitAll();
 }
 
 void PostgresConnection::rollback() noexcept
 {
-    PQclear(PQexec(_connection.get(), "ROLLBACK"));
-}
-
-PostgresConnection::Result PostgresConnection::check(pg_result* result) const
-{
-    Result owned(result, PQclear);
-    const ExecStatusType status = PQresultStatus(result);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        fail();
-    return owned;
+    try {
+        if (PQstatus(_connection.get()) != CONNECTION_OK) {
+            _awaited.clear();
+            return;
+        }
+        // What is still owed is read and let go of first; its failures are why we roll back.
+        try {
+            awaitAll();
+        } catch (const StoreError&) {
+        }
+        sendUnprepared("ROLLBACK");
+        awaitAll();
+    } catch (...) {
+        _awaited.clear();
+    }
 }
 
 void PostgresConnection::fail() const
 {
     const std::string message = PQerrorMessage(_connection.get());
-    throw StoreError("PostgreSQL: " + message.substr(0, message.find('\n')),
-                     PQstatus(_connection.get()) != CONNECTION_OK);
+    fail(message.substr(0, message.find('\n')));
+}
+
+void PostgresConnection::fail(const std::string& message) const
+{
+    throw StoreError("PostgreSQL: " + message, PQstatus(_connection.get()) != CONNECTION_OK);
 }
 
 } // namespace service

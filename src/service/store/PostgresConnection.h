@@ -2,6 +2,9 @@
 
 #include "service/store/SqlConnection.h"
 
+#include <deque>
+#include <exception>
+#include <optional>
 #include <unordered_map>
 
 struct pg_conn;
@@ -11,13 +14,25 @@ namespace service {
 
 // A PostgreSQL database, which several server processes may share. A lost connection fails the transaction under
 // way, and is made anew for the next.
+//
+// Statements are sent in a pipeline: those whose outcome is not needed at once go out with the next that is, so that
+// a transaction waits for the database only where it must know an answer before it goes on.
 class PostgresConnection final : public SqlConnection {
 public:
     explicit PostgresConnection(const std::string& url);
 
     int64_t run(const char* sql, std::initializer_list<Value> values, const RowHandler& onRow = {}) override;
+    void runLater(const char* sql, std::initializer_list<Value> values,
+                  std::function<void(int64_t)> onChanged = {}) override;
+    void readLater(const char* sql, std::initializer_list<Value> values, const RowHandler& onRow) override;
+    void flush() override;
+    std::vector<bool> runForEach(const char* sql, const char* overArrays, std::span<const Column> columns,
+                                 std::span<const Value> values) override;
+    void readForEach(const char* sql, const char* overArrays, std::span<const Column> columns,
+                     std::span<const Value> values, const RowHandler& onRow) override;
     void define(std::string statements) override;
     void begin(Access access) override;
+    std::vector<bool> claim(std::span<const int64_t> exclusive, std::span<const int64_t> shared) override;
     void commit() override;
     void rollback() noexcept override;
     bool isShared() const override { return true; }
@@ -25,12 +40,31 @@ public:
 private:
     using Result = std::unique_ptr<pg_result, void (*)(pg_result*)>;
 
+    // An answer that the database owes, in the order of sending.
+    struct Awaited {
+        // A statement being prepared, whose name is forgotten if that fails.
+        const char* preparing = nullptr;
+        std::function<void(int64_t)> onChanged = {};
+        const RowHandler* onRow = nullptr;
+    };
+
     const std::string& prepare(const char* sql);
-    Result check(pg_result* result) const;
+    void send(const char* sql, std::span<const Value> values, Awaited awaited);
+    void sendUnprepared(const char* sql);
+    void sendArrays(const char* sql, std::span<const Column> columns, std::span<const Value> values,
+                    const RowHandler& onRow);
+    void awaitAll();
+    void takeResults(Awaited& awaited, std::optional<std::string>& failure, std::exception_ptr& thrown);
+    void reconnectIfLost();
+    void enterPipeline();
     [[noreturn]] void fail() const;
+    [[noreturn]] void fail(const std::string& message) const;
 
     std::unique_ptr<pg_conn, void (*)(pg_conn*)> _connection;
     std::unordered_map<const char*, std::string> _statementNames;
+    uint64_t _statementsMade = 0;
+    std::deque<Awaited> _awaited;
+    size_t _bytesUnanswered = 0;
 };
 
 } // namespace service

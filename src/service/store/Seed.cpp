@@ -31,11 +31,11 @@ struct Welcome {
 
 constexpr Welcome kWelcomes[] = {
     {"en", "Welcome to Vexlo Defense!",
-     "Draw towers, upgrade them and hold the line.;Clear chapters to unlock more ways to play.;"
+     "Summon towers, upgrade them and hold the line.;Clear chapters to unlock more ways to play.;"
      "A gift is waiting in your mailbox. Good luck!",
      "Welcome gift", "A little something for your first battles."},
     {"ko", "벡슬로 디펜스에 오신 것을 환영합니다!",
-     "타워를 뽑고 강화해서 적을 막아 내세요.;챕터를 클리어하면 새로운 모드가 열립니다.;"
+     "타워를 소환하고 강화해서 적을 막아 내세요.;챕터를 클리어하면 새로운 모드가 열립니다.;"
      "우편함에 선물이 도착해 있어요. 행운을 빕니다!",
      "환영 선물", "첫 전투에 보탬이 될 작은 선물입니다."},
 };

@@ -4,22 +4,29 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace service {
 
 // The store cannot do what it was asked: a damaged file, a full disk, a database server out of reach.
 struct StoreError : std::runtime_error {
-    explicit StoreError(const std::string& message, bool isConnectionLost = false)
-        : std::runtime_error(message), isConnectionLost(isConnectionLost)
+    explicit StoreError(const std::string& message, bool isConnectionLost = false, bool mayPass = false)
+        : std::runtime_error(message), isConnectionLost(isConnectionLost), mayPass(mayPass || isConnectionLost)
     {
     }
 
     // A commit that was under way may or may not have happened.
     bool isConnectionLost;
+    // The same may succeed if tried again a little later: the database was busy or locked, or its disk or memory
+    // failed, which may be over soon. A refusal of what was asked, such as a broken constraint, never passes.
+    bool mayPass;
+    // Of a write made in slices that could not be made whole: none of it stands.
+    bool isUndone = false;
 };
 
 class SqlRow {
@@ -39,26 +46,67 @@ public:
     using RowHandler = std::function<void(const SqlRow&)>;
 
     enum class Access { Read, Write };
+    // The type of a column of parameters, for databases that take them as arrays.
+    enum class Column { Bytes, Integer, Real };
 
     // `location` is a file name or a postgresql:// URL.
     static std::unique_ptr<SqlConnection> open(const std::string& location);
+    // Another connection to a database that this process has opened already, which has checked and set it up.
+    static std::unique_ptr<SqlConnection> openBeside(const std::string& location);
 
     virtual ~SqlConnection() = default;
 
     // Runs a statement with parameters $1, $2, ... and answers how many rows it changed. `sql` must be a literal:
     // it is prepared once and found again by its address.
     virtual int64_t run(const char* sql, std::initializer_list<Value> values, const RowHandler& onRow = {}) = 0;
+    // Runs a statement whose outcome is not needed at once. It may be sent on together with those that follow, and
+    // has run before the next `run`, `flush` or commit returns; its failure fails that. `onChanged` then hears how
+    // many rows it changed.
+    virtual void runLater(const char* sql, std::initializer_list<Value> values,
+                          std::function<void(int64_t)> onChanged = {}) = 0;
+    // Runs a query whose rows are not needed at once. It may be sent on together with those that follow, and `onRow`,
+    // which must outlive it, has heard its rows before the next `run`, read, `flush` or commit returns.
+    virtual void readLater(const char* sql, std::initializer_list<Value> values, const RowHandler& onRow) = 0;
+    // Waits for all that `runLater` and `readLater` sent.
+    virtual void flush() = 0;
+    // Runs `sql` for each row of `values`, which holds the rows one after the other, each of one value for each of
+    // `columns`, and answers for each row whether it changed anything. A database that takes arrays runs `overArrays`
+    // once instead, with the n-th parameter an array of the rows' n-th values; where it answers rows, each holds the
+    // place of a row that changed something, from 0. Both must have the same effect as the rows run in their order.
+    virtual std::vector<bool> runForEach(const char* sql, const char* overArrays, std::span<const Column> columns,
+                                         std::span<const Value> values) = 0;
+    // The same for a query: `onRow` hears the rows of all, as `sql` answers them row by row or `overArrays` at once.
+    virtual void readForEach(const char* sql, const char* overArrays, std::span<const Column> columns,
+                             std::span<const Value> values, const RowHandler& onRow) = 0;
     // Runs schema statements, in which BYTES is the type of a text that sorts in byte order and KEYED ends a table
     // that is always reached through its primary key.
     virtual void define(std::string statements) = 0;
 
-    // Writers take turns, also between processes. A commit returns once the data is on disk.
+    // A commit returns once the data is on disk. Writers of other processes are kept apart by their claims alone.
     virtual void begin(Access access) = 0;
+    // Inside a write transaction: takes claims on what it is about to change, waiting for none of them, and answers
+    // for each whether it was got. A claim is held until the transaction ends, by one transaction at a time if it is
+    // exclusive, else by any number that claim it shared. The answers of the exclusive come first. Writers in one
+    // file take turns anyway, and get them all.
+    virtual std::vector<bool> claim(std::span<const int64_t> exclusive, std::span<const int64_t> shared) = 0;
     virtual void commit() = 0;
+    // Commits, and may return before what the transaction wrote is on disk, where the database lets the next
+    // transaction go on meanwhile: `waitForDisk` then waits for it. Later transactions see it at once.
+    virtual void commitBeforeDisk() { commit(); }
+    // From any thread, also while another transaction is under way: returns once all that was committed before is on
+    // disk, and throws StoreError if the disk failed, from then on.
+    virtual void waitForDisk() {}
     virtual void rollback() noexcept = 0;
 
     // Whether other processes may be writing too.
     virtual bool isShared() const = 0;
+
+    // For a database that keeps a log of writes beside its file, which it can write from its start again only once no
+    // transaction reads from before its end: the bytes that it holds since it last began again.
+    virtual int64_t logBytes() const { return 0; }
+    // Outside a transaction, where no transaction of this process reads: copies all of the log into the file, so that
+    // the next write begins it again, waiting for nobody; answers whether it could.
+    virtual bool foldLog() { return true; }
 
 protected:
     static void replaceAll(std::string& text, std::string_view word, std::string_view replacement);

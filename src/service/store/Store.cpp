@@ -1,9 +1,15 @@
 #include "service/store/Store.h"
 
+#include "platform/protocol/Errors.h"
 #include "platform/protocol/Limits.h"
+#include "platform/protocol/Secrets.h"
 #include "service/store/Seed.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace service {
 
@@ -11,6 +17,12 @@ namespace {
 
 // Far longer than a running game goes on trying to deliver one write.
 constexpr int64_t kReceiptLifeSeconds = 30 * 24 * 60 * 60;
+// Twice the longest window in which events are counted, an hour. A server removes its own counts once they are this
+// old, and a server that starts removes those of all, twice as old, which only servers that have stopped leave behind.
+// Each guess at a password from a new address or at a new e-mail address is a row, so the rows of many networks'
+// guesses are kept no longer than they can be of use.
+constexpr int64_t kEventCountLifeSeconds = 2 * 60 * 60;
+constexpr size_t kServerIdLength = 16;
 
 // In `nodes`, kind is the Variant's type number and value its text. The last three columns are set only for the
 // score of an entry of a best list.
@@ -27,12 +39,122 @@ constexpr const char* kSchema = R"(
 
 } // namespace
 
-Store::Store(const std::string& location, int64_t now) : _sql(SqlConnection::open(location)), _tree(*_sql)
+// A connection that snapshots read on. Whether it is taken is told under the lock of all; the rest only the store's
+// thread touches.
+struct Store::Reader {
+    std::unique_ptr<SqlConnection> sql;
+    std::unique_ptr<Tree> tree;
+    bool isTaken = false;
+    // Its transaction is under way.
+    bool isOpen = false;
+};
+
+struct Store::Readers {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<Reader>> readers;
+};
+
+Store::Snapshot::Snapshot(std::shared_ptr<Readers> readers, Reader& reader)
+    : _readers(std::move(readers)), _reader(reader)
 {
-    transact(SqlConnection::Access::Write, [&] {
-        prepareSchema(now);
-        removeOldReceipts(now);
-    });
+}
+
+Store::Snapshot::~Snapshot()
+{
+    const std::lock_guard lock(_readers->mutex);
+    _reader.isTaken = false;
+}
+
+Tree& Store::Snapshot::tree()
+{
+    return *_reader.tree;
+}
+
+Store::Store(const std::string& location, int64_t now, const std::function<void(const std::string&)>& onTrouble)
+    : _location(location), _onTrouble(onTrouble), _sql(SqlConnection::open(location)), _tree(*_sql),
+      _readers(std::make_shared<Readers>()), _serverId(protocol::randomDigits(kServerIdLength))
+{
+    // Servers that start together on a new database make its tables and seed it one after the other: the first has
+    // the whole tree to itself, and the others then find it made.
+    constexpr auto kRetry = std::chrono::milliseconds(10);
+    const int64_t everything = claimKey("");
+    for (bool isDone = false; !isDone;) {
+        transact(SqlConnection::Access::Write, [&] {
+            if (!_sql->claim({&everything, 1}, {}).front())
+                return;
+            prepareSchema(now);
+            removeOldReceipts(now);
+            removeOldEventCounts(now, true);
+            isDone = true;
+        });
+        if (!isDone)
+            std::this_thread::sleep_for(kRetry);
+    }
+    if (!_sql->isShared())
+        finishWrites(onTrouble);
+}
+
+// Each write that was being made in slices when the store last closed is made whole, in a transaction of its own,
+// before anything else touches the tree. One that keeps failing is undone instead, so that the store opens either
+// way; one that cannot be undone either leaves it closed, as it would be seen in part, and so does one made whole that
+// cannot let go of what was kept for it. One whose changes were not all kept yet made nothing, and is dropped, its
+// writer's receipt telling that it did not happen.
+void Store::finishWrites(const std::function<void(const std::string&)>& onTrouble)
+{
+    const auto tell = [&](const std::string& line) {
+        if (onTrouble)
+            onTrouble(line);
+    };
+    std::vector<int64_t> writes;
+    transact(SqlConnection::Access::Read, [&] { writes = _tree.loadUnfinished(); });
+    for (const int64_t write : writes) {
+        std::optional<std::string> cause;
+        for (int tries = 1;; ++tries) {
+            try {
+                transact(SqlConnection::Access::Write, [&] {
+                    if (cause || _tree.isUnkept(write))
+                        endWrite(write);
+                    while (_tree.isUnfinished(write))
+                        _tree.applySlice(write);
+                });
+                if (cause)
+                    tell("a write begun before the store closed could not be finished, and was undone: " + *cause);
+                break;
+            } catch (const StoreError& error) {
+                tell(std::string("the store failed to finish a write begun before it closed: ") + error.what());
+                // A write made whole is no longer undone, as an undoing is not.
+                const bool isEnding = cause || _tree.isEnding(write) || _tree.isWhole(write);
+                if (tries >= Tree::kSliceTries || (!isEnding && !error.mayPass)) {
+                    if (isEnding)
+                        throw;
+                    cause = error.what();
+                    tries = 0;
+                    continue;
+                }
+                std::this_thread::sleep_for(Tree::sliceRetryAfter(tries));
+            }
+        }
+    }
+}
+
+void Store::endWrite(int64_t write)
+{
+    const std::string writer = _tree.end(write);
+    // Where the writer's client asks again, it is told that the write did not happen.
+    if (!writer.empty())
+        _sql->run("UPDATE receipts SET error = $2 WHERE writer = $1",
+                  {writer, int64_t{firebase::database::kErrorOperationFailed}});
+}
+
+// FNV-1a, which every server computes alike.
+int64_t Store::claimKey(std::string_view path)
+{
+    uint64_t hash = 14695981039346656037u;
+    for (const char byte : path) {
+        hash ^= static_cast<unsigned char>(byte);
+        hash *= 1099511628211u;
+    }
+    return static_cast<int64_t>(hash);
 }
 
 void Store::prepareSchema(int64_t now)
@@ -53,18 +175,233 @@ void Store::prepareSchema(int64_t now)
     // records; older files gain them here.
     _sql->define("CREATE INDEX IF NOT EXISTS tokens_by_uid ON tokens (uid, issued)");
     _sql->define("CREATE TABLE IF NOT EXISTS outside_usage (uid BYTES PRIMARY KEY, bytes BIGINT NOT NULL) KEYED");
+    // Also for what the accounts of an address or a network write outside their records, which each server counts in
+    // rows of its own; older files gain it here, and count from then on.
+    _sql->define("CREATE TABLE IF NOT EXISTS outside_source_usage (source BYTES NOT NULL, server BYTES NOT NULL, "
+                 "bytes BIGINT NOT NULL, PRIMARY KEY (source, server)) KEYED");
+    // With the server that made the last write counted in the figure, which knows what that write left there.
+    _sql->define("CREATE TABLE IF NOT EXISTS record_usage (record BYTES PRIMARY KEY, bytes BIGINT NOT NULL, "
+                 "followed BIGINT NOT NULL, writer BYTES NOT NULL DEFAULT '') KEYED");
+    // Older databases that servers share gain the writer here; a file that one server has to itself keeps no figures.
+    if (_sql->isShared()) {
+        int64_t hasWriter = 0;
+        _sql->run("SELECT count(*) FROM information_schema.columns WHERE table_schema = current_schema() AND "
+                  "table_name = 'record_usage' AND column_name = 'writer'",
+                  {}, [&](const SqlRow& row) { hasWriter = row.integer(0); });
+        if (hasWriter == 0)
+            _sql->define("ALTER TABLE record_usage ADD COLUMN writer BYTES NOT NULL DEFAULT ''");
+    }
+    // And for what the accounts of an address or a network hold in their own records, counted as that outside them.
+    _sql->define("CREATE TABLE IF NOT EXISTS record_source_usage (source BYTES NOT NULL, server BYTES NOT NULL, "
+                 "bytes BIGINT NOT NULL, PRIMARY KEY (source, server)) KEYED");
+    _sql->define("CREATE TABLE IF NOT EXISTS event_counts (event BYTES NOT NULL, since BIGINT NOT NULL, "
+                 "server BYTES NOT NULL, count BIGINT NOT NULL, PRIMARY KEY (event, since, server)) KEYED");
+    // And for the writes made in slices where no other process writes: the changes of each, and how far it has come.
+    _sql->define("CREATE TABLE IF NOT EXISTS unfinished_writes (id BIGINT PRIMARY KEY, changes BYTES NOT NULL, "
+                 "change_done BIGINT NOT NULL, leaf_done BIGINT NOT NULL) KEYED");
+    // What each slice of such a write removed or replaced, as it stood before, for an undoing; and the writer whose
+    // receipt tells how it ended, and whether it is being undone. Older files gain them here.
+    _sql->define("CREATE TABLE IF NOT EXISTS write_undo (id BIGINT NOT NULL, part BIGINT NOT NULL, "
+                 "kept BYTES NOT NULL, PRIMARY KEY (id, part)) KEYED");
+    _sql->define("CREATE TABLE IF NOT EXISTS unfinished_writers (id BIGINT PRIMARY KEY, writer BYTES NOT NULL, "
+                 "ending BIGINT NOT NULL) KEYED");
+    // The changes of each in parts, and how far it has come apart from them, which its slices would else write
+    // again each time.
+    _sql->define("CREATE TABLE IF NOT EXISTS unfinished_changes (id BIGINT NOT NULL, part BIGINT NOT NULL, "
+                 "changes BYTES NOT NULL, PRIMARY KEY (id, part)) KEYED");
+    _sql->define("CREATE TABLE IF NOT EXISTS write_progress (id BIGINT PRIMARY KEY, change_done BIGINT NOT NULL, "
+                 "leaf_done BIGINT NOT NULL) KEYED");
 }
 
-void Store::transact(SqlConnection::Access access, const std::function<void()>& work)
+std::unique_ptr<Store::Snapshot> Store::takeSnapshot()
 {
+    endSnapshotsLetGo();
+    Reader* reader = nullptr;
+    {
+        const std::lock_guard lock(_readers->mutex);
+        for (const auto& kept : _readers->readers) {
+            if (!kept->isTaken) {
+                reader = kept.get();
+                break;
+            }
+        }
+        if (!reader)
+            reader = _readers->readers.emplace_back(std::make_unique<Reader>()).get();
+        reader->isTaken = true;
+    }
+    try {
+        if (!reader->sql) {
+            reader->sql = SqlConnection::openBeside(_location);
+            reader->tree = std::make_unique<Tree>(*reader->sql, _tree);
+        }
+        reader->sql->begin(SqlConnection::Access::Read);
+        reader->isOpen = true;
+    } catch (...) {
+        const std::lock_guard lock(_readers->mutex);
+        reader->isTaken = false;
+        throw;
+    }
+    return std::make_unique<Snapshot>(_readers, *reader);
+}
+
+// A snapshot that is kept open holds back what the database may clean up after the writes since it began.
+void Store::endSnapshotsLetGo()
+{
+    std::vector<Reader*> letGo;
+    {
+        const std::lock_guard lock(_readers->mutex);
+        for (const auto& reader : _readers->readers) {
+            if (reader->isOpen && !reader->isTaken)
+                letGo.push_back(reader.get());
+        }
+    }
+    // Nobody takes them meanwhile: only this thread does.
+    for (Reader* reader : letGo) {
+        reader->sql->rollback();
+        reader->isOpen = false;
+    }
+}
+
+void Store::transact(SqlConnection::Access access, const std::function<void()>& whileCommitting,
+                     const std::function<void()>& work)
+{
+    endSnapshotsLetGo();
+    _receiptsFound.clear();
+    _receiptsLookedUp.clear();
+    _recordSources.clear();
     try {
         _sql->begin(access);
         work();
-        _sql->commit();
+        writeRecordSourceUsage();
+        if (whileCommitting)
+            commitBeside(whileCommitting);
+        else
+            _sql->commitBeforeDisk();
     } catch (...) {
         _sql->rollback();
+        _tree.settle(false);
+        endSnapshotsLetGo();
         throw;
     }
+    _tree.settle(true);
+    // Those that the turn let go of end with it, not only with the next turn, which may be long in coming.
+    endSnapshotsLetGo();
+    foldLogIfFull();
+}
+
+// The log can be folded back whole only where no snapshot reads from before its end. Snapshots that overlap, one
+// beginning before the last has ended, would otherwise keep it growing with every write for as long as they go on.
+void Store::foldLogIfFull()
+{
+    if (!_isLogFull) {
+        const int64_t bytes = _sql->logBytes();
+        // Where it has begun again since, nobody outside holds it any longer.
+        if (bytes < _logAfterFold)
+            _logAfterFold = 0;
+        if (bytes <= _logAfterFold + static_cast<int64_t>(protocol::kMaxUnfoldedLogBytes))
+            return;
+        _isLogFull = true;
+    }
+    {
+        const std::lock_guard lock(_readers->mutex);
+        if (std::ranges::any_of(_readers->readers,
+                                [](const auto& reader) { return reader->isTaken || reader->isOpen; }))
+            return;
+    }
+    // The commits go on, for they write to the log alone, and the bound then counts from what it holds, as it does
+    // past a reader of another process; but the failure is told, for nothing else would tell of it.
+    try {
+        _sql->foldLog();
+    } catch (const StoreError& error) {
+        if (_onTrouble)
+            _onTrouble(std::string("the log of writes could not be folded back: ") + error.what());
+    }
+    _logAfterFold = _sql->logBytes();
+    _isLogFull = false;
+}
+
+// The thread that runs work beside each commit, made once. The work is taken by whichever comes to it first, this
+// thread or the one that commits: on a busy machine, a thread may take longer to start than the commit takes.
+struct Store::Beside {
+    Beside() : thread([this] { run(); }) {}
+
+    ~Beside()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            isStopping = true;
+        }
+        wakeUp.notify_all();
+        thread.join();
+    }
+
+    void run()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wakeUp.wait(lock, [this] { return isStopping || work; });
+            if (!work)
+                return;
+            perform(lock);
+            wakeUp.notify_all();
+        }
+    }
+
+    // Under the lock, which it lets go of while the work runs.
+    void perform(std::unique_lock<std::mutex>& lock)
+    {
+        const std::function<void()>* taken = std::exchange(work, nullptr);
+        isRunning = true;
+        lock.unlock();
+        std::exception_ptr caught;
+        try {
+            (*taken)();
+        } catch (...) {
+            caught = std::current_exception();
+        }
+        lock.lock();
+        failure = caught;
+        isRunning = false;
+    }
+
+    std::mutex mutex;
+    std::condition_variable wakeUp;
+    // Waiting to be taken, and being run.
+    const std::function<void()>* work = nullptr;
+    bool isRunning = false;
+    std::exception_ptr failure;
+    bool isStopping = false;
+    std::thread thread;
+};
+
+Store::~Store() = default;
+
+// A commit may wait for the disk, which the caller's own work need not wait for. The commit begins at once, on the
+// thread of the transaction.
+void Store::commitBeside(const std::function<void()>& work)
+{
+    if (!_beside)
+        _beside = std::make_unique<Beside>();
+    {
+        const std::lock_guard lock(_beside->mutex);
+        _beside->work = &work;
+        _beside->failure = nullptr;
+    }
+    _beside->wakeUp.notify_all();
+    std::exception_ptr failure;
+    try {
+        _sql->commitBeforeDisk();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::unique_lock lock(_beside->mutex);
+    if (_beside->work)
+        _beside->perform(lock);
+    _beside->wakeUp.wait(lock, [this] { return !_beside->isRunning; });
+    if (_beside->failure)
+        std::rethrow_exception(std::exchange(_beside->failure, nullptr));
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 std::optional<Account> Store::findAccount(const std::string& email)
@@ -98,6 +435,13 @@ std::optional<std::string> Store::findTokenOwner(const std::string& digest)
     return uid;
 }
 
+bool Store::hasTokens(const std::string& uid)
+{
+    bool found = false;
+    _sql->run("SELECT 1 FROM tokens WHERE uid = $1 LIMIT 1", {uid}, [&](const SqlRow&) { found = true; });
+    return found;
+}
+
 void Store::removeToken(const std::string& digest)
 {
     _sql->run("DELETE FROM tokens WHERE digest = $1", {digest});
@@ -111,52 +455,241 @@ void Store::keepNewestTokens(const std::string& uid, int count)
               {uid, int64_t{count}});
 }
 
+void Store::findReceipts(std::span<const std::string_view> writers)
+{
+    std::vector<SqlConnection::Value> values;
+    for (const std::string_view writer : writers) {
+        if (_receiptsLookedUp.try_emplace(std::string(writer)).second)
+            values.emplace_back(writer);
+    }
+    constexpr SqlConnection::Column kWriter[] = {SqlConnection::Column::Bytes};
+    _sql->readForEach(
+        "SELECT writer, serial, error FROM receipts WHERE writer = $1",
+        "SELECT r.writer, r.serial, r.error FROM unnest($1::bytea[]) AS w(writer) "
+        "JOIN receipts r ON r.writer = w.writer",
+        kWriter, values, [&](const SqlRow& row) {
+            _receiptsLookedUp[std::string(row.text(0))] = Receipt{row.integer(1), static_cast<int>(row.integer(2))};
+        });
+}
+
 std::optional<Receipt> Store::findReceipt(const std::string& writer)
 {
+    if (const auto looked = _receiptsLookedUp.find(writer); looked != _receiptsLookedUp.end()) {
+        if (looked->second)
+            _receiptsFound.insert(writer);
+        return looked->second;
+    }
     std::optional<Receipt> receipt;
     _sql->run("SELECT serial, error FROM receipts WHERE writer = $1", {writer}, [&](const SqlRow& row) {
         receipt = Receipt{row.integer(0), static_cast<int>(row.integer(1))};
     });
+    if (receipt)
+        _receiptsFound.insert(writer);
     return receipt;
 }
 
 void Store::keepReceipt(const std::string& writer, const Receipt& receipt, int64_t now)
 {
-    // A writer nearly always has a receipt already, and replacing it is one look into the table, not two.
-    if (_sql->run("UPDATE receipts SET serial = $2, error = $3, written = $4 WHERE writer = $1",
-                  {writer, receipt.serial, int64_t{receipt.error}, now}) > 0)
+    if (const auto looked = _receiptsLookedUp.find(writer); looked != _receiptsLookedUp.end())
+        looked->second = receipt;
+    // A writer nearly always has a receipt already, and replacing it is one look into the table, not two. Where it was
+    // just found, nothing waits for the replacement.
+    constexpr const char* kReplace = "UPDATE receipts SET serial = $2, error = $3, written = $4 WHERE writer = $1";
+    if (_receiptsFound.contains(writer)) {
+        _sql->runLater(kReplace, {writer, receipt.serial, int64_t{receipt.error}, now});
         return;
-    _sql->run("INSERT INTO receipts VALUES ($1, $2, $3, $4) "
-              "ON CONFLICT (writer) DO UPDATE SET serial = $2, error = $3, written = $4",
-              {writer, receipt.serial, int64_t{receipt.error}, now});
+    }
+    // Unless it was looked for and not found, where only one process writes.
+    if (!_sql->isShared() && _sql->run(kReplace, {writer, receipt.serial, int64_t{receipt.error}, now}) > 0)
+        return;
+    _receiptsFound.insert(writer);
+    _sql->runLater("INSERT INTO receipts VALUES ($1, $2, $3, $4) "
+                   "ON CONFLICT (writer) DO UPDATE SET serial = $2, error = $3, written = $4",
+                   {writer, receipt.serial, int64_t{receipt.error}, now});
     // A new writer of the account: the oldest beyond the newest few are let go of. The account's writers lie between
     // its id and a space, and its id and '!', which follows the space.
     const std::string uid = writer.substr(0, writer.find(' '));
     const std::string from = uid + ' ';
     const std::string to = uid + '!';
-    _sql->run("DELETE FROM receipts WHERE writer >= $1 AND writer < $2 AND writer <> $3 AND writer NOT IN "
-              "(SELECT writer FROM receipts WHERE writer >= $1 AND writer < $2 AND writer <> $3 "
-              "ORDER BY written DESC, writer DESC LIMIT $4)",
-              {from, to, writer, int64_t{protocol::kMaxReceiptsPerAccount - 1}});
+    _sql->runLater("DELETE FROM receipts WHERE writer >= $1 AND writer < $2 AND writer <> $3 AND writer NOT IN "
+                   "(SELECT writer FROM receipts WHERE writer >= $1 AND writer < $2 AND writer <> $3 "
+                   "ORDER BY written DESC, writer DESC LIMIT $4)",
+                   {from, to, writer, int64_t{protocol::kMaxReceiptsPerAccount - 1}});
+    // What was found of the account's other writers may be gone now, and is looked for again.
+    const auto isOtherWriter = [&](const std::string& other) { return other != writer && other.starts_with(from); };
+    std::erase_if(_receiptsFound, isOtherWriter);
+    std::erase_if(_receiptsLookedUp, [&](const auto& entry) { return isOtherWriter(entry.first); });
 }
 
-int64_t Store::bytesOutsideRecord(const std::string& uid)
+OutsideUsage Store::outsideUsage(const std::string& uid, const std::string& address, const std::string& network)
 {
-    int64_t bytes = 0;
-    _sql->run("SELECT bytes FROM outside_usage WHERE uid = $1", {uid},
-              [&](const SqlRow& row) { bytes = row.integer(0); });
-    return bytes;
+    OutsideUsage usage;
+    _sql->run("SELECT COALESCE((SELECT bytes FROM outside_usage WHERE uid = $1), 0), "
+              "COALESCE((SELECT CAST(SUM(bytes) AS BIGINT) FROM outside_source_usage WHERE source = $2), 0), "
+              "COALESCE((SELECT CAST(SUM(bytes) AS BIGINT) FROM outside_source_usage WHERE source = $3), 0)",
+              {uid, address, network}, [&](const SqlRow& row) {
+                  usage = {row.integer(0), address.empty() ? 0 : row.integer(1), network.empty() ? 0 : row.integer(2)};
+              });
+    return usage;
 }
 
-void Store::keepBytesOutsideRecord(const std::string& uid, int64_t bytes)
+// Each server adds to rows of its own, so that no two servers wait for each other over an address's figure. A store
+// that no other process writes to keeps one row for each, so that each start of the server adds none.
+void Store::keepOutsideUsage(const std::string& uid, int64_t accountBytes, const std::string& address,
+                             int64_t addressAdded, const std::string& network, int64_t networkAdded)
 {
-    if (_sql->run("UPDATE outside_usage SET bytes = $2 WHERE uid = $1", {uid, bytes}) == 0)
-        _sql->run("INSERT INTO outside_usage VALUES ($1, $2)", {uid, bytes});
+    _sql->runLater("INSERT INTO outside_usage VALUES ($1, $2) ON CONFLICT (uid) DO UPDATE SET bytes = $2",
+                   {uid, accountBytes});
+    const std::string_view server = _sql->isShared() ? std::string_view(_serverId) : std::string_view();
+    for (const auto& [source, added] : {std::pair{&address, addressAdded}, std::pair{&network, networkAdded}}) {
+        if (source->empty() || added == 0)
+            continue;
+        _sql->runLater("INSERT INTO outside_source_usage VALUES ($1, $2, $3) "
+                       "ON CONFLICT (source, server) DO UPDATE SET bytes = outside_source_usage.bytes + $3",
+                       {*source, server, added});
+    }
+}
+
+RecordUsages Store::recordUsages(const std::string& record, const std::string& address, const std::string& network,
+                                 const std::function<void()>& alongside)
+{
+    // An address or a network that the transaction has looked at already is not looked at again.
+    const auto sought = [&](const std::string& source) -> const std::string& {
+        static const std::string kNone;
+        const auto found = _recordSources.find(source);
+        return source.empty() || (found != _recordSources.end() && found->second.held) ? kNone : source;
+    };
+    const std::string& addressSought = sought(address);
+    const std::string& networkSought = sought(network);
+    RecordUsages usages;
+    int64_t addressHeld = 0;
+    int64_t networkHeld = 0;
+    const SqlConnection::RowHandler onRecord = [&](const SqlRow& row) {
+        usages.record = RecordUsage{row.integer(0), row.integer(1) != 0, row.integer(4) != 0};
+    };
+    const SqlConnection::RowHandler onAll = [&](const SqlRow& row) {
+        if (!record.empty() && row.integer(0) >= 0)
+            onRecord(row);
+        addressHeld = row.integer(2);
+        networkHeld = row.integer(3);
+    };
+    if ((!addressSought.empty() || !networkSought.empty()) && !record.empty()) {
+        // A record's figure is never below nothing: -1 tells that none is kept.
+        _sql->readLater("SELECT COALESCE(r.bytes, -1), COALESCE(r.followed, 0), "
+                        "COALESCE((SELECT CAST(SUM(bytes) AS BIGINT) FROM record_source_usage WHERE source = $2), 0), "
+                        "COALESCE((SELECT CAST(SUM(bytes) AS BIGINT) FROM record_source_usage WHERE source = $3), 0), "
+                        "CAST(CASE WHEN r.writer = $4 THEN 1 ELSE 0 END AS BIGINT) "
+                        "FROM (SELECT 1) AS one LEFT JOIN record_usage AS r ON r.record = $1",
+                        {record, addressSought, networkSought, _serverId}, onAll);
+    } else if (!addressSought.empty() || !networkSought.empty()) {
+        _sql->readLater("SELECT CAST(-1 AS BIGINT), CAST(0 AS BIGINT), "
+                        "COALESCE((SELECT CAST(SUM(bytes) AS BIGINT) FROM record_source_usage WHERE source = $1), 0), "
+                        "COALESCE((SELECT CAST(SUM(bytes) AS BIGINT) FROM record_source_usage WHERE source = $2), 0)",
+                        {addressSought, networkSought}, onAll);
+    } else if (!record.empty()) {
+        _sql->readLater("SELECT bytes, followed, 0, 0, CAST(CASE WHEN writer = $2 THEN 1 ELSE 0 END AS BIGINT) "
+                        "FROM record_usage WHERE record = $1",
+                        {record, _serverId}, onRecord);
+    }
+    alongside();
+    _sql->flush();
+    for (const auto& [source, sought, held, figure] :
+         {std::tuple{&address, &addressSought, addressHeld, &usages.address},
+          std::tuple{&network, &networkSought, networkHeld, &usages.network}}) {
+        if (source->empty())
+            continue;
+        SourceFigure& known = _recordSources[*source];
+        if (!sought->empty())
+            known.held = held;
+        *figure = *known.held + known.added;
+    }
+    return usages;
+}
+
+void Store::keepRecordUsage(const std::string& record, const RecordUsage& usage, bool isWritten)
+{
+    if (isWritten)
+        _sql->runLater("INSERT INTO record_usage (record, bytes, followed, writer) VALUES ($1, $2, $3, $4) "
+                       "ON CONFLICT (record) DO UPDATE SET bytes = $2, followed = $3, writer = $4",
+                       {record, usage.bytes, int64_t{usage.isFollowed}, _serverId});
+    else
+        _sql->runLater("INSERT INTO record_usage (record, bytes, followed) VALUES ($1, $2, $3) "
+                       "ON CONFLICT (record) DO UPDATE SET bytes = $2, followed = $3",
+                       {record, usage.bytes, int64_t{usage.isFollowed}});
+}
+
+void Store::forgetRecordUsage(const std::string& record)
+{
+    if (record.empty())
+        _sql->runLater("DELETE FROM record_usage", {});
+    else
+        _sql->runLater("DELETE FROM record_usage WHERE record = $1", {record});
+}
+
+void Store::keepRecordSourceUsage(const std::string& address, int64_t addressAdded, const std::string& network,
+                                  int64_t networkAdded)
+{
+    for (const auto& [source, added] : {std::pair{&address, addressAdded}, std::pair{&network, networkAdded}}) {
+        if (!source->empty() && added != 0)
+            _recordSources[*source].added += added;
+    }
+}
+
+// Each server adds to rows of its own, as for what accounts put outside their records, so that none waits for
+// another's.
+void Store::writeRecordSourceUsage()
+{
+    for (const auto& [source, figure] : _recordSources) {
+        if (figure.added == 0)
+            continue;
+        _sql->runLater("INSERT INTO record_source_usage VALUES ($1, $2, $3) "
+                       "ON CONFLICT (source, server) DO UPDATE SET bytes = record_source_usage.bytes + $3",
+                       {source, _serverId, figure.added});
+    }
+    _recordSources.clear();
+}
+
+void Store::forgetRecordSourceUsage()
+{
+    _recordSources.clear();
+    _sql->runLater("DELETE FROM record_source_usage", {});
 }
 
 void Store::removeOldReceipts(int64_t now)
 {
     _sql->run("DELETE FROM receipts WHERE written < $1", {now - kReceiptLifeSeconds});
+}
+
+int64_t Store::countEvent(const std::string& event, int64_t since)
+{
+    if (since > _newestEventWindow) {
+        _newestEventWindow = since;
+        removeOldEventCounts(since, false);
+    }
+    _sql->runLater("INSERT INTO event_counts VALUES ($1, $2, $3, 1) "
+                   "ON CONFLICT (event, since, server) DO UPDATE SET count = event_counts.count + 1",
+                   {event, since, _serverId});
+    int64_t count = 0;
+    _sql->run("SELECT COALESCE(CAST(SUM(count) AS BIGINT), 0) FROM event_counts WHERE event = $1 AND since = $2",
+              {event, since}, [&](const SqlRow& row) { count = row.integer(0); });
+    return count;
+}
+
+void Store::uncountEvent(const std::string& event, int64_t since)
+{
+    _sql->runLater("UPDATE event_counts SET count = count - 1 "
+                   "WHERE event = $1 AND since = $2 AND server = $3 AND count > 0",
+                   {event, since, _serverId});
+}
+
+// Each server removes only its own, so that no two servers wait for each other over the same rows.
+void Store::removeOldEventCounts(int64_t now, bool ofAllServers)
+{
+    if (ofAllServers)
+        _sql->runLater("DELETE FROM event_counts WHERE since < $1", {now - 2 * kEventCountLifeSeconds});
+    else
+        _sql->runLater("DELETE FROM event_counts WHERE since < $1 AND server = $2",
+                       {now - kEventCountLifeSeconds, _serverId});
 }
 
 } // namespace service

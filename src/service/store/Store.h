@@ -3,8 +3,12 @@
 #include "service/store/SqlConnection.h"
 #include "service/store/Tree.h"
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace service {
 
@@ -19,20 +23,99 @@ struct Receipt {
     int error = 0;
 };
 
+// What the record quota keeps of a record where servers share the store: never less than the bytes that the record
+// holds, whether it follows them exactly, and whether this server made the last write that was counted in it.
+struct RecordUsage {
+    int64_t bytes = 0;
+    bool isFollowed = false;
+    bool isOwn = false;
+};
+
+// What the record quota keeps of a record where servers share the store, if anything; and, in any store, the bytes that
+// all the accounts of an address and of a network have put into their own records.
+struct RecordUsages {
+    std::optional<RecordUsage> record;
+    int64_t address = 0;
+    int64_t network = 0;
+};
+
+// The bytes put outside the writers' own records by an account, and by all the accounts of an address and of a
+// network.
+struct OutsideUsage {
+    int64_t account = 0;
+    int64_t address = 0;
+    int64_t network = 0;
+};
+
 // All that the service keeps: the tree, the e-mail accounts, the digests of tokens, and the receipts of writes.
 // Everything is used inside `transact`, by one thread at a time, and throws StoreError when the database fails.
 class Store {
 public:
     static constexpr int64_t kSchemaVersion = 1;
 
-    // Makes and seeds a new database, and refuses one of another schema version. `now` is in seconds.
-    Store(const std::string& location, int64_t now);
+    // Makes and seeds a new database, and refuses one of another schema version. `now` is in seconds. What goes
+    // wrong while it finishes the writes that it was making when it last closed, or later while it folds its log of
+    // writes back, is told to `onTrouble`.
+    Store(const std::string& location, int64_t now, const std::function<void(const std::string&)>& onTrouble = {});
+    ~Store();
 
-    // Commits all of `work`, or none of it if it throws.
-    void transact(SqlConnection::Access access, const std::function<void()>& work);
+    // Commits all of `work`, or none of it if it throws, and returns once that is on disk.
+    void transact(SqlConnection::Access access, const std::function<void()>& work)
+    {
+        transact(access, {}, work);
+        waitForDisk();
+    }
+    // The same, but it may return before what it wrote is on disk, while the next transaction goes on: `waitForDisk`
+    // waits for it. `whileCommitting`, if given, runs on a thread of the store's own while the calling thread commits.
+    // It must not touch the store.
+    void transact(SqlConnection::Access access, const std::function<void()>& whileCommitting,
+                  const std::function<void()>& work);
     bool isShared() const { return _sql->isShared(); }
+    // From any thread: returns once all that was committed is on disk, and throws StoreError if the disk failed.
+    void waitForDisk() { _sql->waitForDisk(); }
+
+    // The claim that a writer takes on a path before it changes anything there or below, exclusively, and on each of
+    // the path's ancestors, shared: so writers of two paths wait for each other only where one lies within the other.
+    static int64_t claimKey(std::string_view path);
+    // Inside a write transaction; see SqlConnection::claim.
+    std::vector<bool> claim(std::span<const int64_t> exclusive, std::span<const int64_t> shared)
+    {
+        return _sql->claim(exclusive, shared);
+    }
 
     Tree& tree() { return _tree; }
+    // Gives up a write in slices (see Tree::end), and tells its writer's receipt that it failed.
+    void endWrite(int64_t write);
+
+    // A read that goes on over many turns sees the store as it stood at its first: it reads in a transaction of its
+    // own, on a connection of its own, which the commits of this process and of others leave as it was. Taken and read
+    // on the thread that uses the store, inside `transact`, and let go of on any thread; its transaction ends as the
+    // `transact` that let go of it ends, or else as the next one begins. A connection is opened for the most snapshots
+    // ever held at once, and kept.
+    class Snapshot;
+    std::unique_ptr<Snapshot> takeSnapshot();
+    // From any thread: whether new snapshots should wait, as the log of writes has grown past its bound while
+    // snapshots were open. A transaction that ends with none of them held folds the log back, and they may go on.
+    bool isLogFull() const { return _isLogFull; }
+
+private:
+    struct Readers;
+    struct Reader;
+
+public:
+    class Snapshot {
+    public:
+        Snapshot(std::shared_ptr<Readers> readers, Reader& reader);
+        Snapshot(const Snapshot&) = delete;
+        Snapshot& operator=(const Snapshot&) = delete;
+        ~Snapshot();
+
+        Tree& tree();
+
+    private:
+        std::shared_ptr<Readers> _readers;
+        Reader& _reader;
+    };
 
     std::optional<Account> findAccount(const std::string& email);
     // False when the address is taken.
@@ -42,24 +125,95 @@ public:
     // them; files of before hold seconds, which are older.
     void addToken(const std::string& digest, const std::string& uid, int64_t issued);
     std::optional<std::string> findTokenOwner(const std::string& digest);
+    // Whether the account has signed in and kept a sign-in, as a device account that exists has.
+    bool hasTokens(const std::string& uid);
     void removeToken(const std::string& digest);
     // Removes all but the `count` newest tokens of the account.
     void keepNewestTokens(const std::string& uid, int count);
 
     // A writer is a user id, a space and a client's id. An account keeps the receipts of its newest writers only.
     std::optional<Receipt> findReceipt(const std::string& writer);
+    // Looks up the receipts of many writers at once, for findReceipt to answer from in this transaction.
+    void findReceipts(std::span<const std::string_view> writers);
     void keepReceipt(const std::string& writer, const Receipt& receipt, int64_t now);
 
-    // What an account has put outside its own record, in bytes.
-    int64_t bytesOutsideRecord(const std::string& uid);
-    void keepBytesOutsideRecord(const std::string& uid, int64_t bytes);
+    // What an account has put outside its own record, in bytes, and what all the accounts have put there from an
+    // address and from a network (none for an empty one), in one look.
+    OutsideUsage outsideUsage(const std::string& uid, const std::string& address, const std::string& network);
+    // Sets the account's figure, and adds to this server's own share of the address's and the network's.
+    void keepOutsideUsage(const std::string& uid, int64_t accountBytes, const std::string& address,
+                          int64_t addressAdded, const std::string& network, int64_t networkAdded);
+
+    // What the record quota keeps for a record, /users/<uid>, where other processes write too (nothing is looked for
+    // an empty one), and for an address and a network (none for an empty one), in one look.
+    RecordUsages recordUsages(const std::string& record, const std::string& address, const std::string& network)
+    {
+        return recordUsages(record, address, network, [] {});
+    }
+    // The same, while `alongside` looks at the store too: where the database is another process, all in one round
+    // trip.
+    RecordUsages recordUsages(const std::string& record, const std::string& address, const std::string& network,
+                              const std::function<void()>& alongside);
+    // `isWritten` tells that this server writes the record in the transaction, and makes the figure its own; else
+    // the figure alone changes, and whoever wrote the record last stays so.
+    void keepRecordUsage(const std::string& record, const RecordUsage& usage, bool isWritten);
+    // That of every record when `record` is empty.
+    void forgetRecordUsage(const std::string& record);
+    // Adds to this server's own share of what the accounts of the address and of the network hold in their records.
+    // What a transaction adds is written once for each address and network, as it ends: the rows of one address are
+    // taken by every write that comes from it.
+    void keepRecordSourceUsage(const std::string& address, int64_t addressAdded, const std::string& network,
+                               int64_t networkAdded);
+    // That of every address and network, once every record is gone.
+    void forgetRecordSourceUsage();
+
+    // Events that the servers of a shared store count together, such as the accounts that an address has made. Each
+    // server counts in rows of its own, so that none waits for another's. Counts one more `event` of this server's in
+    // the window of time that began at `since`, in seconds, and answers how many all servers have counted there.
+    int64_t countEvent(const std::string& event, int64_t since);
+    // Takes back one that this server counted.
+    void uncountEvent(const std::string& event, int64_t since);
 
 private:
-    void prepareSchema(int64_t now);
-    void removeOldReceipts(int64_t now);
+    struct Beside;
 
+    void prepareSchema(int64_t now);
+    void finishWrites(const std::function<void(const std::string&)>& onTrouble);
+    void commitBeside(const std::function<void()>& work);
+    void removeOldReceipts(int64_t now);
+    void writeRecordSourceUsage();
+    void removeOldEventCounts(int64_t now, bool ofAllServers);
+
+    void endSnapshotsLetGo();
+    void foldLogIfFull();
+
+    const std::string _location;
+    const std::function<void(const std::string&)> _onTrouble;
     std::unique_ptr<SqlConnection> _sql;
     Tree _tree;
+    // Shared with the snapshots, which may be let go of after the store.
+    std::shared_ptr<Readers> _readers;
+    // Names this process's counts of events.
+    const std::string _serverId;
+    // The newest window that countEvent has seen.
+    int64_t _newestEventWindow = 0;
+    // The writers whose receipts were found in the transaction under way, whose receipts are then only replaced.
+    std::unordered_set<std::string> _receiptsFound;
+    // What findReceipts found, or did not, for the transaction under way.
+    std::unordered_map<std::string, std::optional<Receipt>> _receiptsLookedUp;
+    // What the accounts of an address or a network hold in their records, for the transaction under way: what the store
+    // held when the transaction first looked, and what its writes have added since, which is written as it ends.
+    struct SourceFigure {
+        std::optional<int64_t> held;
+        int64_t added = 0;
+    };
+    std::unordered_map<std::string, SourceFigure> _recordSources;
+    // Made for the first commit that has work beside it.
+    std::unique_ptr<Beside> _beside;
+    std::atomic<bool> _isLogFull = false;
+    // What the log held after the last fold, which is more than nothing only where someone outside still read from
+    // before its end: the bound counts from there, so that a reader that is not ours keeps none of ours waiting.
+    int64_t _logAfterFold = 0;
 };
 
 } // namespace service

@@ -3,7 +3,12 @@
 #include "platform/protocol/Limits.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
+#include <unordered_set>
+
+#include <time.h>
 
 namespace service {
 
@@ -14,25 +19,51 @@ constexpr std::chrono::milliseconds kPollInterval{200};
 // How often jobs that wait for their link to take in its answers are looked at again.
 constexpr std::chrono::milliseconds kFullSourceInterval{5};
 // A batch takes no job that is likely to make it last longer than this, unless that job is its first.
-constexpr double kBatchSeconds = 0.05;
+constexpr double kBatchSeconds = std::chrono::duration<double>(protocol::kStoreBatchTime).count();
+// One taken while the last commits is likely to last no longer than this, so that a save that comes meanwhile, and so
+// waits for it, waits little more than it would have.
+constexpr double kEarlyBatchSeconds = kBatchSeconds / 4;
 // What an owner has spent halves in this time.
 constexpr double kCostHalfLifeSeconds = 4;
+constexpr double kMaxSecondsInTurn = std::chrono::duration<double>(protocol::kMaxJobTimeInTurn).count();
+
+std::chrono::nanoseconds threadTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Paths are canonical: the root is empty, and every other begins with '/'.
+std::string_view parentOf(std::string_view path)
+{
+    return path.substr(0, path.empty() ? 0 : path.rfind('/'));
+}
 
 } // namespace
 
 StoreWorker::StoreWorker(const std::string& location, const Environment& environment)
-    : _environment(environment), _store(location, environment.seconds()), _thread([this] { work(); }),
-      _teller([this] { tell(); })
+    : _environment(environment),
+      _store(location, environment.seconds(), [this](const std::string& line) { _environment.error(line); }),
+      _apart(_store.isShared() ? std::make_unique<Apart>(location, environment.seconds()) : nullptr),
+      _thread([this] { work(); }), _teller([this] { tell(); })
 {
+    if (_apart)
+        _apartThread = std::thread([this] { workApart(); });
 }
 
 void StoreWorker::post(Job job)
 {
+    nameSources(job);
     {
         const std::lock_guard lock(_mutex);
         if (_isStopping)
             return;
-        _queues[job.owner].jobs.push_back(std::move(job));
+        Queue& queue = _queues[job.owner];
+        holdBackIfApart(job.owner, queue);
+        if (job.access == SqlConnection::Access::Write && queue.notBefore <= Clock::now())
+            ++_writesPosted;
+        queue.jobs.push_back(std::move(job));
         ++_jobCount;
     }
     _wakeUp.notify_one();
@@ -42,6 +73,7 @@ void StoreWorker::pollWhile(std::function<bool()> isWanted, Job poll)
 {
     if (!_store.isShared())
         return;
+    nameSources(poll);
     const std::lock_guard lock(_mutex);
     _isPollWanted = std::move(isWanted);
     _poll = std::move(poll);
@@ -62,6 +94,7 @@ void StoreWorker::stop()
     _wakeUp.notify_one();
     if (_thread.joinable())
         _thread.join();
+    stopApart();
     {
         const std::lock_guard lock(_outcomesMutex);
         _isWorkDone = true;
@@ -77,16 +110,100 @@ uint64_t StoreWorker::commitCount() const
     return _commitCount;
 }
 
+StoreWorker::Turn StoreWorker::takeLongestTurn()
+{
+    const std::lock_guard lock(_mutex);
+    return std::exchange(_longestTurn, {});
+}
+
+void StoreWorker::measureTurn(const Store& store, Clock::time_point start, std::chrono::nanoseconds startTime)
+{
+    if (&store != &_store)
+        return;
+    const std::chrono::nanoseconds time = Clock::now() - start;
+    const std::chrono::nanoseconds processorTime = threadTime() - startTime;
+    const std::lock_guard lock(_mutex);
+    _longestTurn.time = std::max(_longestTurn.time, time);
+    _longestTurn.processorTime = std::max(_longestTurn.processorTime, processorTime);
+}
+
+// Where no other process writes, the next batch is taken while the last one commits, which mostly waits for the disk.
+// Where others do, the reads that a batch puts off run once its writes are told, in the rest of the batch's time.
 void StoreWorker::work()
 {
-    for (std::vector<Job> batch; !(batch = takeBatch()).empty();) {
-        std::vector<AfterCommit> sequels = runBatch(batch);
-        {
-            const std::lock_guard lock(_outcomesMutex);
-            _outcomes.push_back({std::move(batch), std::move(sequels)});
+    std::vector<Job> next;
+    for (std::vector<Job> batch; !(batch = next.empty() ? takeBatch() : std::move(next)).empty();) {
+        next.clear();
+        const Clock::time_point began = Clock::now();
+        std::vector<Job> reads;
+        std::vector<AfterCommit> sequels =
+            _store.isShared() ? runBatch(_store, batch, nullptr, &reads) : runBatch(_store, batch, &next);
+        deliver({std::move(batch), std::move(sequels), &_store});
+        if (!reads.empty()) {
+            sequels = runBatch(_store, reads, nullptr, nullptr, began);
+            deliver({std::move(reads), std::move(sequels), &_store});
         }
-        _outcomeReady.notify_one();
     }
+}
+
+// The outcome of a write apart is told in its place among the batches': before any later job of its owner has run.
+void StoreWorker::workApart()
+{
+    for (;;) {
+        std::vector<Job> jobs;
+        {
+            std::unique_lock lock(_mutex);
+            _apart->jobReady.wait(lock, [this] { return _apart->job || _apart->isStopping; });
+            if (!_apart->job)
+                return;
+            jobs.push_back(std::move(*_apart->job));
+            _apart->job.reset();
+        }
+        std::vector<AfterCommit> sequels = runBatch(_apart->store, jobs);
+        // A write whose claims another process holds has gone back to the front of its owner's queue.
+        const bool hasStepped = jobs.empty();
+        deliver({std::move(jobs), std::move(sequels), &_apart->store});
+        finishApart(hasStepped);
+    }
+}
+
+void StoreWorker::finishApart(bool hasStepped)
+{
+    {
+        const std::lock_guard lock(_mutex);
+        Clock::time_point notBefore{};
+        if (const auto held = _apart->heldBack.find(_apart->owner); held != _apart->heldBack.end()) {
+            notBefore = held->second;
+            _apart->heldBack.erase(held);
+        }
+        if (hasStepped)
+            notBefore = std::max(notBefore, Clock::now() + protocol::kClaimRetry);
+        _queues[_apart->owner].notBefore = notBefore;
+        _apart->isBusy = false;
+    }
+    _wakeUp.notify_one();
+}
+
+void StoreWorker::stopApart()
+{
+    if (!_apart)
+        return;
+    {
+        const std::lock_guard lock(_mutex);
+        _apart->isStopping = true;
+    }
+    _apart->jobReady.notify_one();
+    if (_apartThread.joinable())
+        _apartThread.join();
+}
+
+void StoreWorker::deliver(Outcome outcome)
+{
+    {
+        const std::lock_guard lock(_outcomesMutex);
+        _outcomes.push_back(std::move(outcome));
+    }
+    _outcomeReady.notify_one();
 }
 
 void StoreWorker::tell()
@@ -101,6 +218,18 @@ void StoreWorker::tell()
             outcome = std::move(_outcomes.front());
             _outcomes.pop_front();
         }
+        try {
+            if (outcome.store)
+                outcome.store->waitForDisk();
+        } catch (const StoreError& error) {
+            // Whether the batch is kept is unknown: its jobs fail as they would had the commit failed so.
+            _environment.error(std::string("the store failed: ") + error.what());
+            for (const Job& job : outcome.jobs) {
+                if (job.onFailure)
+                    job.onFailure(error);
+            }
+            continue;
+        }
         for (const AfterCommit& sequel : outcome.sequels) {
             if (sequel)
                 sequel();
@@ -108,23 +237,41 @@ void StoreWorker::tell()
     }
 }
 
+// Takes what may run now, waiting for nothing; jobs of closed links are let go of outside the lock.
+std::vector<StoreWorker::Job> StoreWorker::takeWhileCommitting()
+{
+    std::vector<Job> dropped;
+    const std::lock_guard lock(_mutex);
+    return pickBatch(dropped, true);
+}
+
 // Empty only once the worker is to stop.
 std::vector<StoreWorker::Job> StoreWorker::takeBatch()
 {
     std::vector<Job> dropped;
     std::unique_lock lock(_mutex);
+    const auto isApartBusy = [this] { return _apart && _apart->isBusy; };
     for (;;) {
-        // Once stopping, what waits for a full link is not waited for any more.
-        if (_isStopping && !hasRunnableJob()) {
+        sendApart(Clock::now());
+        // Once stopping, what waits for a full link is not waited for any more; the later jobs of a write apart are.
+        if (_isStopping && !hasRunnableJob() && !isApartBusy()) {
             for (auto& [owner, queue] : _queues)
                 std::move(queue.jobs.begin(), queue.jobs.end(), std::back_inserter(dropped));
             _queues.clear();
+            if (!_counting.empty())
+                _counting.clear();
             _jobCount = 0;
             lock.unlock();
             return {};
         }
-        const auto isCalled = [this] { return _isStopping || hasRunnableJob(); };
         const bool isAnyWaiting = _jobCount > 0;
+        // Also once a turn apart is free for an owner that waits for it, and once jobs come that this wait did not
+        // count: a write apart that stepped aside comes back to wait a moment for its claims, and a wait without an
+        // end would never see that moment pass.
+        const auto isCalled = [&] {
+            return (_isStopping && !isApartBusy()) || hasRunnableJob() ||
+                   (_apart && !_apart->isBusy && !_apart->heldBack.empty()) || (!isAnyWaiting && _jobCount > 0);
+        };
         if (!_isStopping && _isPollWanted && _isPollWanted()) {
             const auto until = isAnyWaiting ? std::min(_nextPoll, Clock::now() + kFullSourceInterval) : _nextPoll;
             _wakeUp.wait_until(lock, until, isCalled);
@@ -138,6 +285,8 @@ std::vector<StoreWorker::Job> StoreWorker::takeBatch()
         } else {
             _wakeUp.wait(lock, isCalled);
         }
+        sendApart(Clock::now());
+        _writesSeen = _writesPosted;
         if (std::vector<Job> batch = pickBatch(dropped); !batch.empty()) {
             lock.unlock();
             // Jobs of closed links are let go of here, outside the lock.
@@ -147,28 +296,56 @@ std::vector<StoreWorker::Job> StoreWorker::takeBatch()
     }
 }
 
+bool StoreWorker::isWriteWaiting() const
+{
+    const std::lock_guard lock(_mutex);
+    return _writesPosted != _writesSeen;
+}
+
 bool StoreWorker::hasRunnableJob()
 {
+    const Clock::time_point now = Clock::now();
     for (const auto& [owner, queue] : _queues) {
+        if (queue.notBefore > now)
+            continue;
         for (const Job& job : queue.jobs) {
-            if (!job.source || job.source->isGone() || !job.source->isFull())
+            if (job.source && !job.source->isGone() && job.source->isFull())
+                continue;
+            if (job.source && job.source->isGone())
                 return true;
+            if (isBehindSlices(job))
+                break;
+            return true;
         }
     }
     return false;
 }
 
-// Takes the jobs that may run now, a job of each owner in turn, the cheapest owner first. Jobs of closed links go to
+// Takes the jobs that may run now: a job of each network in turn, the cheapest network first, its turns going to its
+// addresses in turn and theirs to their owners, the cheapest first at each level. Jobs of closed links go to
 // `dropped`. Jobs that wait for a full link are rare, and are only stepped over.
-std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped)
+std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, bool isEarly)
 {
     const Clock::time_point now = Clock::now();
     struct Runnable {
         double spent;
         double perJob;
+        double perRead;
+        const std::string* name;
         std::deque<Job>* jobs;
         // Before this, all jobs wait for their links.
         size_t next = 0;
+        // Whether the job at `next` was found free to run.
+        bool isChecked = false;
+    };
+    // A network's addresses, or an address's owners, and whose turn is next among them.
+    struct Turns {
+        double spent;
+        double perJob;
+        double perRead;
+        std::vector<size_t> members;
+        size_t next = 0;
+        bool isDone = false;
     };
     std::vector<const JobSource*> full;
     const auto isFull = [&](JobSource* source) {
@@ -185,93 +362,391 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped)
         while (owner.next < jobs.size()) {
             JobSource* source = jobs[owner.next].source.get();
             if (source && source->isGone()) {
+                if (owner.next == 0 && !_counting.empty())
+                    _counting.erase(jobs.front().owner);
                 dropped.push_back(std::move(jobs[owner.next]));
                 jobs.erase(jobs.begin() + static_cast<ptrdiff_t>(owner.next));
                 --_jobCount;
             } else if (source && isFull(source)) {
                 ++owner.next;
+            } else if (isBehindSlices(jobs[owner.next])) {
+                return false;
             } else {
+                owner.isChecked = true;
                 return true;
             }
         }
         return false;
     };
 
+    // An owner is counted with the address and network of its first job that may run.
     std::vector<Runnable> runnable;
+    std::vector<Turns> addresses;
+    std::vector<Turns> networks;
+    std::unordered_map<std::string, size_t> addressPlaces;
+    std::unordered_map<std::string, size_t> networkPlaces;
+    const auto placeOf = [&](std::unordered_map<std::string, size_t>& places, std::vector<Turns>& groups,
+                             const std::string& key) {
+        const auto [place, isNew] = places.try_emplace(key, groups.size());
+        if (isNew) {
+            const Cost cost = costOf(key, now);
+            groups.push_back({cost.spent, cost.perJob, cost.perRead, {}});
+        }
+        return place->second;
+    };
+    // A job is expected to cost what the jobs of its kind of its owner, its address or its network have lately cost,
+    // whichever is most, so that a new account of a costly network is not taken for a cheap one.
+    const auto expectedOf = [](const Job& job, const Runnable& owner, const Turns& address, const Turns& network) {
+        if (job.access == SqlConnection::Access::Read)
+            return std::max({owner.perRead, address.perRead, network.perRead});
+        return std::max({owner.perJob, address.perJob, network.perJob});
+    };
     for (auto& [name, queue] : _queues) {
-        if (queue.jobs.empty())
+        if (queue.jobs.empty() || queue.notBefore > now)
             continue;
-        const auto cost = _costs.find(name);
-        Runnable owner{spentBy(name, now), cost == _costs.end() ? 0 : cost->second.perJob, &queue.jobs};
-        if (advance(owner))
-            runnable.push_back(owner);
+        const Cost cost = costOf(name, now);
+        Runnable owner{cost.spent, cost.perJob, cost.perRead, &name, &queue.jobs};
+        if (!advance(owner))
+            continue;
+        const Job& first = queue.jobs[owner.next];
+        const size_t addressPlace = placeOf(addressPlaces, addresses, addressKey(first));
+        const size_t networkPlace = placeOf(networkPlaces, networks, networkKey(first));
+        if (addresses[addressPlace].members.empty())
+            networks[networkPlace].members.push_back(addressPlace);
+        // Early, only jobs that all fit a short batch are taken, so that one that does not is never passed over for
+        // long: the next batch is then taken after the commit, as usual.
+        if (isEarly && expectedOf(first, owner, addresses[addressPlace], networks[networkPlace]) > kEarlyBatchSeconds)
+            return {};
+        addresses[addressPlace].members.push_back(runnable.size());
+        runnable.push_back(owner);
     }
-    std::sort(runnable.begin(), runnable.end(), [](const Runnable& a, const Runnable& b) { return a.spent < b.spent; });
+    const auto bySpent = [](const auto& groups) {
+        return [groups = &groups](size_t a, size_t b) { return (*groups)[a].spent < (*groups)[b].spent; };
+    };
+    for (Turns& address : addresses)
+        std::sort(address.members.begin(), address.members.end(), bySpent(runnable));
+    for (Turns& network : networks)
+        std::sort(network.members.begin(), network.members.end(), bySpent(addresses));
+    std::sort(networks.begin(), networks.end(), [](const Turns& a, const Turns& b) { return a.spent < b.spent; });
 
     std::vector<Job> batch;
-    double expectedSeconds = 0;
-    for (bool isTaking = true; isTaking && batch.size() < kMaxBatch;) {
-        isTaking = false;
-        for (Runnable& owner : runnable) {
-            if (batch.size() >= kMaxBatch || owner.next >= owner.jobs->size() || !advance(owner))
-                continue;
-            if (!batch.empty() && expectedSeconds + owner.perJob > kBatchSeconds) {
-                owner.next = owner.jobs->size();
-                continue;
-            }
-            expectedSeconds += owner.perJob;
-            batch.push_back(std::move((*owner.jobs)[owner.next]));
-            owner.jobs->erase(owner.jobs->begin() + static_cast<ptrdiff_t>(owner.next));
-            --_jobCount;
-            isTaking = true;
+    batch.reserve(std::min(_jobCount, kMaxBatch));
+    // Reads and writes are expected apart, so that reads never keep a save from the next batch: where others share the
+    // store, the reads of a batch run after its writes have been told, and the writes are expected to take a batch's
+    // time of their own; anywhere, the reads of a batch stop once they have run for kMaxReadTimeInBatch.
+    struct Expected {
+        double seconds = 0;
+        size_t jobs = 0;
+    };
+    Expected expectedOfWrites;
+    Expected expectedOfReads;
+    // Where this process alone writes, a batch holds at most one costly job, and none after a batch that held one
+    // unless nothing else waits: a save then waits for one costly job at most, however many networks make writes in
+    // slices at once, and the costly jobs still have every other batch.
+    bool mayTakeCostly = !_wasCostlyBatch;
+    bool hasCostlyJob = false;
+    bool isCostlyPassedOver = false;
+    const auto take = [&](Runnable& owner, const Turns& address, const Turns& network) {
+        if (owner.next >= owner.jobs->size() || (!owner.isChecked && !advance(owner)))
+            return false;
+        const Job& job = (*owner.jobs)[owner.next];
+        const double perJob = expectedOf(job, owner, address, network);
+        // A costly write behind jobs that this batch takes waits for its turn apart, its owner's later jobs with it.
+        const bool isApart = _apart && !_isStopping && isForApart(job, *owner.name);
+        Expected& expected = job.access == SqlConnection::Access::Read ? expectedOfReads : expectedOfWrites;
+        const bool isCostly = !_apart && isCostlyInTurn(job, perJob);
+        if (isApart || (isCostly && (hasCostlyJob || !mayTakeCostly)) ||
+            (expected.jobs > 0 && expected.seconds + perJob > (isEarly ? kEarlyBatchSeconds : kBatchSeconds))) {
+            isCostlyPassedOver |= isCostly && !mayTakeCostly;
+            owner.next = owner.jobs->size();
+            return false;
         }
+        hasCostlyJob |= isCostly;
+        expected.seconds += perJob;
+        ++expected.jobs;
+        batch.push_back(std::move((*owner.jobs)[owner.next]));
+        owner.jobs->erase(owner.jobs->begin() + static_cast<ptrdiff_t>(owner.next));
+        owner.isChecked = false;
+        --_jobCount;
+        // A slice, or a write that will be made in slices, is the owner's last job in the batch: the next waits for it.
+        if (!_apart && (batch.back().continues != 0 || batch.back().rows > protocol::kMaxRowsInTurn))
+            owner.next = owner.jobs->size();
+        return true;
+    };
+    // Gives the next member that has a job to take its turn, and answers whether one did; once none has, the group
+    // is done for this batch.
+    const auto turn = [](Turns& group, const auto& takeFrom) {
+        for (size_t tried = 0; !group.isDone && tried < group.members.size(); ++tried) {
+            const size_t member = (group.next + tried) % group.members.size();
+            if (takeFrom(group.members[member])) {
+                group.next = member + 1;
+                return true;
+            }
+        }
+        group.isDone = true;
+        return false;
+    };
+    const auto takeTurns = [&] {
+        for (bool isTaking = true; isTaking && batch.size() < kMaxBatch;) {
+            isTaking = false;
+            for (Turns& network : networks) {
+                if (batch.size() >= kMaxBatch)
+                    break;
+                isTaking |= turn(network, [&](size_t addressPlace) {
+                    Turns& address = addresses[addressPlace];
+                    return turn(address, [&](size_t ownerPlace) {
+                        Runnable& owner = runnable[ownerPlace];
+                        return take(owner, address, network);
+                    });
+                });
+            }
+        }
+    };
+    takeTurns();
+    // Nothing was taken, so the turns start again as they were.
+    if (batch.empty() && isCostlyPassedOver) {
+        for (Runnable& owner : runnable) {
+            owner.next = 0;
+            owner.isChecked = false;
+        }
+        for (std::vector<Turns>* groups : {&addresses, &networks}) {
+            for (Turns& group : *groups) {
+                group.next = 0;
+                group.isDone = false;
+            }
+        }
+        mayTakeCostly = true;
+        takeTurns();
     }
+    if (!batch.empty())
+        _wasCostlyBatch = hasCostlyJob;
     // Owners without work are forgotten now and then; most come back soon.
     if (_queues.size() > kMaxBatch)
         std::erase_if(_queues, [](const auto& entry) { return entry.second.jobs.empty(); });
     return batch;
 }
 
-void StoreWorker::giveBack(std::vector<Job> jobs)
+// Under the lock, on the store's thread. Every owner whose next job is a costly write waits for a turn apart, and the
+// one that has lately cost least has it once no write is apart. Meanwhile they are held back from the batches.
+void StoreWorker::sendApart(Clock::time_point now)
 {
+    if (!_apart)
+        return;
+    for (const auto& [job, time] : _apart->spent)
+        charge(job, time);
+    _apart->spent.clear();
+    for (auto held = _apart->heldBack.begin(); held != _apart->heldBack.end();) {
+        if (_apart->isBusy && held->first == _apart->owner) {
+            ++held;
+            continue;
+        }
+        _queues[held->first].notBefore = held->second;
+        held = _apart->heldBack.erase(held);
+    }
+    // While stopping, the store's thread finishes them itself.
+    if (_isStopping)
+        return;
+
+    struct Waiting {
+        // Of its network, its address and itself.
+        std::array<double, 3> spent;
+        const std::string* owner;
+        Queue* queue;
+        size_t index;
+    };
+    std::vector<Waiting> waiting;
+    for (auto& [owner, queue] : _queues) {
+        if (queue.jobs.empty() || queue.notBefore > now)
+            continue;
+        // The job that a batch would take next of this owner. Those of closed links are left for the batch to drop.
+        for (size_t index = 0; index < queue.jobs.size(); ++index) {
+            const Job& job = queue.jobs[index];
+            if (job.source && job.source->isGone())
+                break;
+            if (job.source && job.source->isFull())
+                continue;
+            if (isForApart(job, owner))
+                waiting.push_back({{spentBy(networkKey(job), now), spentBy(addressKey(job), now), spentBy(owner, now)},
+                                   &owner,
+                                   &queue,
+                                   index});
+            break;
+        }
+    }
+    if (waiting.empty())
+        return;
+    if (!_apart->isBusy) {
+        const Waiting& next = *std::min_element(waiting.begin(), waiting.end(),
+                                                [](const Waiting& a, const Waiting& b) { return a.spent < b.spent; });
+        std::deque<Job>& jobs = next.queue->jobs;
+        _apart->job = std::move(jobs[next.index]);
+        jobs.erase(jobs.begin() + static_cast<ptrdiff_t>(next.index));
+        --_jobCount;
+        _apart->owner = *next.owner;
+        _apart->isBusy = true;
+        _apart->jobReady.notify_one();
+    }
+    for (const Waiting& owner : waiting) {
+        // Those whose small writes were for apart by what they lately cost run them among the batches instead.
+        if (*owner.owner != _apart->owner && !isForApart(owner.queue->jobs[owner.index], *owner.owner))
+            continue;
+        _apart->heldBack.emplace(*owner.owner, owner.queue->notBefore);
+        owner.queue->notBefore = Clock::time_point::max();
+    }
+}
+
+// An owner without jobs may have lost its queue, and a new one is held back as the old one was.
+void StoreWorker::holdBackIfApart(const std::string& owner, Queue& queue) const
+{
+    if (_apart && _apart->heldBack.contains(owner))
+        queue.notBefore = Clock::time_point::max();
+}
+
+// A write that touches many rows, or whose owner's, address's or network's jobs have lately taken long, so that a new
+// account of a costly network is not taken for a cheap one. Such a small write goes apart only while no other write
+// is apart: a save that once took long would otherwise wait for all of another's large write, which costs it far
+// more than its turn among the batches costs the others.
+bool StoreWorker::isForApart(const Job& job, const std::string& owner) const
+{
+    if (!job.mayRunApart || job.access != SqlConnection::Access::Write)
+        return false;
+    if (job.rows > protocol::kMaxRowsInTurn)
+        return true;
+    return !_apart->isBusy &&
+           std::max({perJobOf(owner), perJobOf(addressKey(job)), perJobOf(networkKey(job))}) > kMaxSecondsInTurn;
+}
+
+// A slice, a write that will be made in slices, or a job of an owner, address or network whose jobs have lately taken
+// longer than a turn should.
+bool StoreWorker::isCostlyInTurn(const Job& job, double perJob)
+{
+    return job.continues != 0 || job.rows > protocol::kMaxRowsInTurn || perJob > kMaxSecondsInTurn;
+}
+
+// Once stopping, the store's thread runs them itself.
+void StoreWorker::leaveTurnIfPast(const Store& store, size_t rows) const
+{
+    if (!_apart || &store != &_store || rows <= protocol::kMaxRowsInTurn)
+        return;
+    const std::lock_guard lock(_mutex);
+    if (!_isStopping)
+        throw CostlierThanTold{rows};
+}
+
+void StoreWorker::spend(const Store& store, const Job& job, Clock::duration time)
+{
+    if (&store == &_store)
+        return charge(job, time);
+    const std::lock_guard lock(_mutex);
+    _apart->spent.emplace_back(Job{.access = job.access,
+                                   .run = {},
+                                   .owner = job.owner,
+                                   .address = job.address,
+                                   .network = job.network,
+                                   .addressName = job.addressName,
+                                   .networkName = job.networkName},
+                               time);
+}
+
+void StoreWorker::forgetAfterRollback()
+{
+    std::function<void()> forget;
+    {
+        const std::lock_guard lock(_mutex);
+        forget = _forgetOnRollback;
+    }
+    if (!forget)
+        return;
+    const std::lock_guard lock(_forgetting);
+    forget();
+}
+
+void StoreWorker::giveBack(std::vector<Job> jobs, Clock::time_point notBefore)
+{
+    for (Job& job : jobs)
+        nameSources(job);
     const std::lock_guard lock(_mutex);
     for (auto job = jobs.rbegin(); job != jobs.rend(); ++job) {
-        _queues[job->owner].jobs.push_front(std::move(*job));
+        Queue& queue = _queues[job->owner];
+        queue.jobs.push_front(std::move(*job));
+        queue.notBefore = std::max(queue.notBefore, notBefore);
+        holdBackIfApart(job->owner, queue);
         ++_jobCount;
     }
 }
 
-double StoreWorker::spentBy(const std::string& owner, Clock::time_point now) const
+void StoreWorker::nameSources(Job& job)
 {
-    const auto cost = _costs.find(owner);
-    if (cost == _costs.end())
-        return 0;
-    const double age = std::chrono::duration<double>(now - cost->second.charged).count();
-    return cost->second.spent * std::exp2(-age / kCostHalfLifeSeconds);
+    if (!job.addressName.empty())
+        return;
+    job.addressName = job.address.empty() ? "owner " + job.owner : "address " + job.address;
+    job.networkName = job.network.empty() ? job.addressName : "network " + job.network;
 }
 
-void StoreWorker::charge(const std::string& owner, Clock::duration time)
+double StoreWorker::spentBy(const std::string& key, Clock::time_point now) const
 {
-    constexpr size_t kMaxOwnersKept = 10'000;
+    return costOf(key, now).spent;
+}
+
+StoreWorker::Cost StoreWorker::costOf(const std::string& key, Clock::time_point now) const
+{
+    const auto cost = _costs.find(key);
+    if (cost == _costs.end())
+        return {};
+    // What a job of it is expected to cost fades as what it spent does: an owner that once made large writes and has
+    // been quiet since is not taken, for its next small ones, for one that makes them still.
+    const double age = std::chrono::duration<double>(now - cost->second.charged).count();
+    const double kept = std::exp2(-age / kCostHalfLifeSeconds);
+    return {cost->second.spent * kept, cost->second.perJob * kept, cost->second.perRead * kept, cost->second.charged};
+}
+
+double StoreWorker::perJobOf(const std::string& key) const
+{
+    return costOf(key, Clock::now()).perJob;
+}
+
+void StoreWorker::charge(const Job& job, Clock::duration time)
+{
     const Clock::time_point now = Clock::now();
     const double seconds = std::chrono::duration<double>(time).count();
-    // Those that have cost little lately are forgotten first; they lose nothing by it.
-    if (_costs.size() >= kMaxOwnersKept && !_costs.contains(owner))
-        std::erase_if(_costs, [&](const auto& entry) { return spentBy(entry.first, now) < kBatchSeconds; });
-    const double spent = spentBy(owner, now);
-    Cost& cost = _costs[owner];
-    cost.spent = spent + seconds;
-    cost.perJob = (cost.perJob + seconds) / 2;
+    const bool isRead = job.access == SqlConnection::Access::Read;
+    charge(job.owner, seconds, now, isRead);
+    charge(addressKey(job), seconds, now, isRead);
+    if (networkKey(job) != addressKey(job))
+        charge(networkKey(job), seconds, now, isRead);
+}
+
+void StoreWorker::charge(const std::string& key, double seconds, Clock::time_point now, bool isRead)
+{
+    constexpr size_t kMaxKept = 30'000;
+    auto entry = _costs.find(key);
+    if (entry == _costs.end()) {
+        // Those that have cost little lately are forgotten first; they lose nothing by it.
+        if (_costs.size() >= kMaxKept)
+            std::erase_if(_costs, [&](const auto& kept) { return spentBy(kept.first, now) < kBatchSeconds; });
+        entry = _costs.emplace(key, Cost{}).first;
+    }
+    Cost& cost = entry->second;
+    cost = costOf(key, now);
+    cost.spent += seconds;
+    double& perJob = isRead ? cost.perRead : cost.perJob;
+    perJob = (perJob + seconds) / 2;
     cost.charged = now;
 }
 
-std::vector<StoreWorker::AfterCommit> StoreWorker::runBatch(std::vector<Job>& jobs)
+std::vector<StoreWorker::AfterCommit> StoreWorker::runBatch(Store& store, std::vector<Job>& jobs,
+                                                            std::vector<Job>* next, std::vector<Job>* putOff,
+                                                            Clock::time_point began)
 {
+    std::vector<Job> stepAside;
     try {
         std::vector<Job> leftOver;
-        std::vector<AfterCommit> sequels = commitTogether(jobs, &leftOver);
-        jobs.resize(jobs.size() - leftOver.size());
+        std::vector<AfterCommit> sequels = commitTogether(store, jobs, leftOver, stepAside, next, putOff, began);
+        slicesCommitted(jobs);
         giveBack(std::move(leftOver));
+        giveBack(std::move(stepAside), Clock::now() + protocol::kClaimRetry);
+        if (&store == &_store)
+            settleSlices();
         return sequels;
     } catch (const StoreError& error) {
         _environment.error(std::string("the store failed: ") + error.what());
@@ -281,63 +756,383 @@ std::vector<StoreWorker::AfterCommit> StoreWorker::runBatch(std::vector<Job>& jo
     // database server that stays out of reach is not waited for once for every job.
     std::optional<StoreError> outage;
     std::vector<AfterCommit> sequels;
-    for (Job& job : jobs) {
+    std::vector<Job> tried = std::move(jobs);
+    jobs.clear();
+    // A job that waits for a write in slices that a job before it began alone goes back to its queue.
+    std::vector<Job> leftOver;
+    for (Job& job : tried) {
+        std::vector<Job> alone;
+        alone.push_back(std::move(job));
+        const bool isOwnerAside = std::any_of(stepAside.begin(), stepAside.end(),
+                                              [&](const Job& aside) { return aside.owner == alone.front().owner; });
+        // Nor does an owner's job go before its earlier one that went back, such as a write that counts on in turns.
+        const bool isOwnerLeft = std::any_of(leftOver.begin(), leftOver.end(),
+                                             [&](const Job& left) { return left.owner == alone.front().owner; });
+        if (isOwnerLeft) {
+            leftOver.push_back(std::move(alone.front()));
+            continue;
+        }
         try {
             if (outage)
                 throw *outage;
-            sequels.push_back(std::move(commitTogether({&job, 1}, nullptr).front()));
+            if (isOwnerAside) {
+                stepAside.push_back(std::move(alone.front()));
+                continue;
+            }
+            for (AfterCommit& sequel : commitTogether(store, alone, leftOver, stepAside))
+                sequels.push_back(std::move(sequel));
+            slicesCommitted(alone);
         } catch (const StoreError& error) {
             if (error.isConnectionLost)
                 outage = error;
-            if (job.onFailure)
-                sequels.push_back([onFailure = job.onFailure, error] { onFailure(error); });
+            if (alone.front().continues != 0 && &store == &_store)
+                sliceFailed(alone.front().continues, error);
+            if (&store == &_store && !_counting.empty())
+                _counting.erase(alone.front().owner);
+            if (alone.front().onFailure)
+                sequels.push_back([onFailure = alone.front().onFailure, error] { onFailure(error); });
         }
+        std::move(alone.begin(), alone.end(), std::back_inserter(jobs));
     }
+    giveBack(std::move(leftOver));
+    giveBack(std::move(stepAside), Clock::now() + protocol::kClaimRetry);
+    if (&store == &_store)
+        settleSlices();
     return sequels;
 }
 
-// Runs the jobs in one transaction. With `leftOver`, it stops once the batch has read as much as its answers may hold
-// until the commit, and moves the jobs that did not run there.
-std::vector<StoreWorker::AfterCommit> StoreWorker::commitTogether(std::span<Job> jobs, std::vector<Job>* leftOver)
+bool StoreWorker::isBehindSlices(const Job& job, bool isInBatch)
+{
+    // A slice never waits for a count, which may itself wait for the slices.
+    if (job.access == SqlConnection::Access::Write && job.continues == 0) {
+        for (const auto& [owner, held] : _counting) {
+            if (owner != job.owner && std::ranges::any_of(job.claims, [&](const std::string& claim) {
+                    return std::ranges::any_of(
+                        held, [&](const std::string& path) { return isWithin(claim, path) || isWithin(path, claim); });
+                }))
+                return true;
+        }
+    }
+    for (const auto& [write, sliced] : _sliced) {
+        const bool isUnfinished =
+            isInBatch && job.takesSnapshot ? _store.tree().wasUnfinished(write) : _store.tree().isUnfinished(write);
+        if (write == job.continues || !isUnfinished)
+            continue;
+        // A write of a network that is known to be large waits while another of the network is made in slices, as
+        // the network's accounts take the turns of one.
+        if (sliced.owner == job.owner ||
+            (job.continues == 0 && job.rows > protocol::kMaxRowsInTurn && sliced.network == networkKey(job)))
+            return true;
+        for (const std::string& claim : job.claims) {
+            for (const std::string& held : sliced.claims) {
+                if (isWithin(claim, held) || isWithin(held, claim))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+void StoreWorker::settleSlices()
+{
+    std::erase_if(_sliced, [this](const auto& entry) { return !_store.tree().isUnfinished(entry.first); });
+    for (auto& [write, sliced] : _sliced) {
+        if (sliced.isQueued)
+            continue;
+        sliced.isQueued = true;
+        std::vector<Job> slice;
+        slice.push_back({.access = SqlConnection::Access::Write,
+                         .run = [this, write](Store& store) { return applySlice(store, write); },
+                         .owner = sliced.owner,
+                         .claims = sliced.claims,
+                         .address = sliced.address,
+                         .network = sliced.from,
+                         .continues = write});
+        giveBack(std::move(slice), sliced.notBefore);
+    }
+}
+
+// The next slice of the write, or of its undoing, which begins in the turn after the write was ended. Once the write
+// is undone, what the jobs keep beside the store of what it changed no longer holds, as after a rollback.
+StoreWorker::AfterCommit StoreWorker::applySlice(Store& store, int64_t write)
+{
+    const auto found = _sliced.find(write);
+    if (found == _sliced.end())
+        return {};
+    Sliced& sliced = found->second;
+    sliced.isQueued = false;
+    if (sliced.cause && !store.tree().isEnding(write))
+        store.endWrite(write);
+    store.tree().applySlice(write);
+    if (store.tree().isUnfinished(write))
+        return {};
+    if (!sliced.cause)
+        return sliced.sequel;
+    forgetAfterRollback();
+    _environment.error(std::string("a write in slices was undone: ") + sliced.cause->what());
+    if (!sliced.onFailure)
+        return {};
+    StoreError told = *sliced.cause;
+    told.isUndone = true;
+    return [onFailure = sliced.onFailure, told] { onFailure(told); };
+}
+
+void StoreWorker::slicesCommitted(const std::vector<Job>& jobs)
+{
+    for (const Job& job : jobs) {
+        if (const auto found = _sliced.find(job.continues); job.continues != 0 && found != _sliced.end()) {
+            found->second.failures = 0;
+            found->second.notBefore = {};
+        }
+    }
+}
+
+void StoreWorker::sliceFailed(int64_t write, const StoreError& error)
+{
+    const auto found = _sliced.find(write);
+    if (found == _sliced.end())
+        return;
+    Sliced& sliced = found->second;
+    ++sliced.failures;
+    // An undoing is tried until it is done, and so is the letting go of what was kept for a write made whole.
+    const Tree& tree = _store.tree();
+    if (!sliced.cause && !tree.isEnding(write) && !tree.isWhole(write) &&
+        (!error.mayPass || sliced.failures >= Tree::kSliceTries)) {
+        sliced.cause = error;
+        sliced.failures = 0;
+        sliced.notBefore = {};
+        return;
+    }
+    sliced.notBefore = Clock::now() + Tree::sliceRetryAfter(sliced.failures);
+}
+
+// What the writes among `jobs` claim. Only those before `claimable` fit in one batch's claims; the first always does.
+// A path that one job claims exclusively and another shared is claimed both ways, so that a job that cannot have the
+// path to itself steps aside alone, and those that only share it go on.
+StoreWorker::Claims StoreWorker::claimsOf(const std::vector<Job>& jobs, size_t& claimable)
+{
+    Claims claims;
+    // Each claim, whether exclusive, with its place among those of its kind.
+    std::map<std::pair<int64_t, bool>, size_t> places;
+    std::vector<std::vector<std::pair<int64_t, bool>>> wanted;
+    claimable = jobs.size();
+    for (size_t index = 0; index < jobs.size(); ++index) {
+        const Job& job = jobs[index];
+        std::vector<std::pair<int64_t, bool>>& own = wanted.emplace_back();
+        if (job.access == SqlConnection::Access::Write && !job.claims.empty()) {
+            std::vector<std::string_view> paths(job.claims.begin(), job.claims.end());
+            for (;;) {
+                std::sort(paths.begin(), paths.end());
+                paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+                if (paths.size() <= protocol::kMaxClaimsPerWrite)
+                    break;
+                for (std::string_view& path : paths)
+                    path = parentOf(path);
+            }
+            for (const std::string_view path : paths) {
+                own.emplace_back(Store::claimKey(path), true);
+                for (std::string_view above = path; !above.empty();) {
+                    above = parentOf(above);
+                    own.emplace_back(Store::claimKey(above), false);
+                }
+            }
+        }
+        size_t added = 0;
+        for (const auto& claim : own)
+            added += places.contains(claim) ? 0 : 1;
+        if (index > 0 && places.size() + added > protocol::kMaxClaimsPerBatch) {
+            claimable = index;
+            wanted.pop_back();
+            break;
+        }
+        for (const auto& claim : own)
+            places.emplace(claim, 0);
+    }
+    for (auto& [claim, place] : places) {
+        std::vector<int64_t>& kind = claim.second ? claims.exclusive : claims.shared;
+        place = kind.size();
+        kind.push_back(claim.first);
+    }
+    for (const auto& own : wanted) {
+        std::vector<size_t>& indices = claims.ofJob.emplace_back();
+        for (const auto& claim : own)
+            indices.push_back(claim.second ? places.at(claim) : claims.exclusive.size() + places.at(claim));
+    }
+    return claims;
+}
+
+// Runs the jobs in one transaction, and keeps in `jobs` those that ran. It stops once the batch has read as much as
+// its answers may hold until the commit, or has as many claims as it may, and moves the jobs that did not run to
+// `leftOver`; those whose claims are held elsewhere, and the later jobs of their owners, go to `stepAside`.
+std::vector<StoreWorker::AfterCommit> StoreWorker::commitTogether(Store& store, std::vector<Job>& jobs,
+                                                                  std::vector<Job>& leftOver,
+                                                                  std::vector<Job>& stepAside, std::vector<Job>* next,
+                                                                  std::vector<Job>* putOff, Clock::time_point began)
 {
     using Access = SqlConnection::Access;
     const bool writes =
         std::any_of(jobs.begin(), jobs.end(), [](const Job& job) { return job.access == Access::Write; });
+    size_t claimable = jobs.size();
+    const Claims claims = writes && store.isShared() ? claimsOf(jobs, claimable) : Claims{};
+    // A read that no later write of its owner in the batch waits for may be put off until the writes are told.
+    std::vector<bool> mayPutOff(jobs.size());
+    if (putOff && writes) {
+        std::unordered_set<std::string_view> writers;
+        for (size_t index = jobs.size(); index-- > 0;) {
+            if (jobs[index].access == Access::Write)
+                writers.insert(jobs[index].owner);
+            else
+                mayPutOff[index] = !writers.contains(jobs[index].owner);
+        }
+    }
 
     std::vector<AfterCommit> sequels;
     std::vector<size_t> bytesRead;
+    // The reads that a batch has run, for so long; past kMaxReadTimeInBatch, the later reads and what their owners
+    // post after them in the batch wait for the next one.
+    Clock::duration readTime{};
+    std::vector<std::string_view> ownersLeft;
+    std::vector<bool> isAside(jobs.size());
+    std::vector<bool> isLeft(jobs.size());
+    std::vector<bool> isPutOff(jobs.size());
+    size_t end = jobs.size();
     sequels.reserve(jobs.size());
-    size_t done = 0;
+    // Only once every job has run, as one that did not goes back before the later jobs of its owner; and not behind a
+    // write that may go on in later turns, whose owner's next jobs wait for all of it.
+    const std::function<void()> takeNext = [&] {
+        const auto mayGoOn = [](const Job& job) { return job.rows > protocol::kMaxRowsInTurn; };
+        if (sequels.size() == jobs.size() && std::none_of(jobs.begin(), jobs.end(), mayGoOn))
+            *next = takeWhileCommitting();
+    };
     try {
-        _store.transact(writes ? Access::Write : Access::Read, [&] {
+        store.transact(writes ? Access::Write : Access::Read, next && writes ? takeNext : std::function<void()>(), [&] {
+            if (&store == &_store && store.isShared())
+                ++_view;
             sequels.clear();
             bytesRead.clear();
-            const size_t batchStart = _store.tree().bytesRead();
-            for (done = 0; done < jobs.size(); ++done) {
-                const size_t jobStart = _store.tree().bytesRead();
-                if (leftOver && done > 0 && jobStart - batchStart > protocol::kMaxBatchReadBytes)
+            readTime = {};
+            ownersLeft.clear();
+            std::fill(isAside.begin(), isAside.end(), false);
+            std::fill(isLeft.begin(), isLeft.end(), false);
+            std::fill(isPutOff.begin(), isPutOff.end(), false);
+            end = claimable;
+            std::vector<bool> got;
+            if (!claims.exclusive.empty() || !claims.shared.empty())
+                got = store.claim(claims.exclusive, claims.shared);
+            if (claimable > 1 && store.isShared()) {
+                std::vector<std::string_view> writers;
+                for (size_t index = 0; index < claimable; ++index) {
+                    if (!jobs[index].writer.empty())
+                        writers.push_back(jobs[index].writer);
+                }
+                store.findReceipts(writers);
+            }
+            std::vector<std::string_view> ownersAside;
+            const size_t batchStart = store.tree().bytesRead();
+            // What its jobs were expected to cost may be less than they do: the batch stops once it has run its time.
+            const Clock::time_point batchBegan = began == Clock::time_point{} ? Clock::now() : began;
+            // Where others share the store, reads give way to a write that may run as soon as it comes.
+            const bool givesWay = !writes && &store == &_store && store.isShared();
+            for (size_t index = 0; index < end; ++index) {
+                Job& job = jobs[index];
+                const size_t jobStart = store.tree().bytesRead();
+                if (!sequels.empty() &&
+                    (jobStart - batchStart > protocol::kMaxBatchReadBytes ||
+                     Clock::now() - batchBegan > protocol::kStoreBatchTime || (givesWay && isWriteWaiting()))) {
+                    end = index;
                     break;
+                }
+                // Behind a write in slices that an earlier job of the batch began or carried on.
+                if (!store.isShared() && isBehindSlices(job, true)) {
+                    isLeft[index] = true;
+                    continue;
+                }
+                const bool isClaimed =
+                    got.empty() || std::all_of(claims.ofJob[index].begin(), claims.ofJob[index].end(),
+                                               [&](size_t place) { return got[place]; });
+                if (!isClaimed || std::find(ownersAside.begin(), ownersAside.end(), job.owner) != ownersAside.end()) {
+                    isAside[index] = true;
+                    ownersAside.push_back(job.owner);
+                    continue;
+                }
+                if (mayPutOff[index]) {
+                    isPutOff[index] = true;
+                    continue;
+                }
+                if ((job.access == Access::Read && readTime >= protocol::kMaxReadTimeInBatch) ||
+                    std::find(ownersLeft.begin(), ownersLeft.end(), job.owner) != ownersLeft.end()) {
+                    isLeft[index] = true;
+                    ownersLeft.push_back(job.owner);
+                    continue;
+                }
                 const Clock::time_point start = Clock::now();
-                sequels.push_back(jobs[done].run(_store));
-                charge(jobs[done].owner, Clock::now() - start);
-                bytesRead.push_back(_store.tree().bytesRead() - jobStart);
+                const std::chrono::nanoseconds startTime =
+                    &store == &_store ? threadTime() : std::chrono::nanoseconds{};
+                const bool maySlice =
+                    &store == &_store && !store.isShared() && job.access == Access::Write && !job.claims.empty();
+                store.tree().allowSlices(maySlice);
+                try {
+                    sequels.push_back(job.run(store));
+                } catch (const Tree::TurnSpent&) {
+                    // It counts on in a later turn, a costly job now, with its owner's later jobs behind it, and the
+                    // writes of others within or above what it claims wait for it, so that what it counted stays true.
+                    store.tree().allowSlices(false);
+                    spend(store, job, Clock::now() - start);
+                    measureTurn(store, start, startTime);
+                    job.rows = std::max(job.rows, protocol::kMaxRowsInTurn + 1);
+                    _counting.insert_or_assign(job.owner, job.claims);
+                    isLeft[index] = true;
+                    ownersLeft.push_back(job.owner);
+                    continue;
+                } catch (const CostlierThanTold& costly) {
+                    store.tree().allowSlices(false);
+                    spend(store, job, Clock::now() - start);
+                    measureTurn(store, start, startTime);
+                    job.rows = std::max(job.rows, costly.rows);
+                    isAside[index] = true;
+                    ownersAside.push_back(job.owner);
+                    continue;
+                }
+                store.tree().allowSlices(false);
+                spend(store, job, Clock::now() - start);
+                measureTurn(store, start, startTime);
+                if (&store == &_store && !_counting.empty())
+                    _counting.erase(job.owner);
+                if (job.access == Access::Read)
+                    readTime += Clock::now() - start;
+                bytesRead.push_back(store.tree().bytesRead() - jobStart);
+                // A write that the job began in slices is answered once it is whole.
+                for (const int64_t write : maySlice ? store.tree().takeBegun() : std::vector<int64_t>()) {
+                    Sliced sliced(job, networkKey(job), std::move(sequels.back()));
+                    // What waits for it is what it changes, not all that its job claimed: a part of the write made
+                    // whole at once holds nobody up.
+                    sliced.claims = store.tree().touchedOf(write, job.claims);
+                    _sliced.insert_or_assign(write, std::move(sliced));
+                    sequels.back() = {};
+                }
             }
         });
     } catch (...) {
-        std::function<void()> forget;
-        {
-            const std::lock_guard lock(_mutex);
-            forget = _forgetOnRollback;
-        }
-        if (forget)
-            forget();
+        forgetAfterRollback();
         throw;
     }
-    if (leftOver && done < jobs.size()) {
-        std::move(jobs.begin() + static_cast<ptrdiff_t>(done), jobs.end(), std::back_inserter(*leftOver));
+    if (sequels.size() < jobs.size()) {
+        std::vector<Job> ran;
+        ran.reserve(sequels.size());
+        for (size_t index = 0; index < jobs.size(); ++index) {
+            if (index >= end || isLeft[index])
+                leftOver.push_back(std::move(jobs[index]));
+            else if (isPutOff[index])
+                putOff->push_back(std::move(jobs[index]));
+            else if (isAside[index])
+                stepAside.push_back(std::move(jobs[index]));
+            else
+                ran.push_back(std::move(jobs[index]));
+        }
+        jobs = std::move(ran);
     }
     // What a job read is on its link's account until the teller has sent it on.
-    for (size_t index = 0; index < done; ++index) {
+    for (size_t index = 0; index < jobs.size(); ++index) {
         const std::shared_ptr<JobSource>& source = jobs[index].source;
         if (!source || bytesRead[index] == 0)
             continue;

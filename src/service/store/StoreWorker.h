@@ -5,7 +5,9 @@
 
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -30,10 +32,34 @@ public:
 // writers share one wait for the disk, and only after the commit lets them tell anyone. Telling is the work of a
 // second thread, which takes each committed batch in order while the store goes on with the next one.
 //
-// Owners take turns: a batch holds a job of each owner in turn, and the owner who has lately cost the store least goes
-// first. A batch ends early once it has read as much as may be held for one commit, or once its next job is of an
-// owner whose jobs take long, so that a costly owner's jobs share no commit with others' and keep nobody waiting
-// longer than one such job.
+// Owners take turns, and so do the addresses and networks that their jobs come from, so that many accounts of one
+// address or network together take no more turns than one account would: a batch holds a job of each network in
+// turn, the network that has lately cost the store least first; a network's turns go to its addresses in turn, the
+// cheapest first, and an address's to its owners so. A batch ends early once it has read as much as may be held for
+// one commit, once it has run for its time, or once its next job is of an owner, address or network whose jobs take
+// long, so that a costly owner's jobs share no commit with others' and keep nobody waiting longer than one such job.
+//
+// Where other processes write to the store too, a write claims the paths that it may change, and a job whose claims
+// another process holds is not waited for: it steps aside, with the later jobs of its owner, and tries again soon,
+// while the rest of its batch goes on. There a batch's writes are committed and told first, and its reads then run in
+// a transaction of their own, in the rest of the batch's time, giving way before their next job to a write that has
+// come meanwhile; the writes are expected to take a batch's time of their own, so that however many reads wait, a
+// save waits for one part of a read and the writes of one batch.
+//
+// There, too, a write that would hold the store's thread for longer than a save should wait runs apart, on a
+// connection and a thread of its own, as another process's write would, kept from the rest by its claims. Its owner's
+// later jobs wait until it has committed, so that one owner's jobs still run in order, and owners of such writes take
+// turns apart by what they have lately cost.
+//
+// Where this process alone writes, such a write is made in slices instead, each a turn of its owner's with a commit
+// of its own (see Tree::apply). A batch there holds one costly job at most, a slice, a write that will be made in
+// slices or a job of an owner, address or network whose jobs have lately taken long, and the batch after it none
+// while other jobs wait: however many networks write in slices at once, a save waits for one such job. Until its last
+// slice has committed, its owner's later jobs wait behind it, and so does every job of others that claims a path within
+// or above one of its claims, so that nobody sees it in part; then it is answered, once. A slice that fails is tried
+// again a few times, a little later each time, where the failure may pass; past that, or where it cannot pass, the
+// write is ended: it is undone in slices, as it was made, and then answered with the failure, and its owner's jobs go
+// on.
 class StoreWorker {
 public:
     using AfterCommit = std::function<void()>;
@@ -46,13 +72,55 @@ public:
         // An account, say. Jobs of one owner and source run in the order of posting.
         std::string owner = {};
         std::shared_ptr<JobSource> source = {};
+        // The paths below which a write may change the tree or what the store keeps for them: an account's receipts
+        // and usage go with its record. A write without claims changes only rows that stand alone. For a read, the
+        // paths below which it reads.
+        std::vector<std::string> claims = {};
+        // The writer whose receipt the job looks up, which is then found with those of the rest of its batch.
+        std::string writer = {};
+        // Where the job came from: the far end's network address and its network. The server's own work has none, and
+        // its owner then stands alone.
+        std::string address = {};
+        std::string network = {};
+        // A write that touches nothing beside the store but what any thread may touch may run apart; how many rows of
+        // the tree its own fields say that it touches.
+        bool mayRunApart = false;
+        size_t rows = 0;
+        // The write in slices that the job carries on, if any.
+        int64_t continues = 0;
+        // A read that takes a snapshot, and so sees the store as committed rather than as its batch has it: in its
+        // batch, it waits for a write in slices within or above what it claims that has committed in part, and not for
+        // one that its batch has begun. A read that goes on in a snapshot that it has taken claims nothing.
+        bool takesSnapshot = false;
+        // The names under which its address and network are charged, given as it is queued, so that the store's
+        // thread does not make them again for each turn and charge.
+        std::string addressName = {};
+        std::string networkName = {};
     };
+
+    // Thrown by a write on the store's thread before it has changed anything, once it has counted that it touches
+    // more rows than its own fields told, such as those below the nodes that it removes, and more than a turn holds:
+    // it leaves the batch, with its owner's later jobs, and runs apart.
+    struct CostlierThanTold {
+        size_t rows;
+    };
+    // From a job: throws CostlierThanTold where the job runs on the store's thread, the store is shared and `rows`
+    // is more than a turn holds.
+    void leaveTurnIfPast(const Store& store, size_t rows) const;
+
+    // Of the store's thread, so that what it read may serve its later jobs while the view is the same, as long as
+    // nothing that the thread writes changes it: where other processes write too, it changes with each transaction,
+    // else never. 0 for a store that is not the thread's.
+    uint64_t viewOf(const Store& store) const { return &store == &_store ? _view : 0; }
 
     // What a batch left to do once its fate is known: the sequels of its jobs, and the jobs themselves, which the
     // telling thread also lets go of, so that the store's thread spends no time freeing them.
     struct Outcome {
         std::vector<Job> jobs;
         std::vector<AfterCommit> sequels;
+        // Whose commits are waited for on disk before anyone is told: the store's thread goes on with the next batch
+        // meanwhile.
+        Store* store = nullptr;
     };
 
     // Opens the store, and throws StoreError if it cannot.
@@ -71,32 +139,140 @@ public:
 
     // How many transactions have been committed.
     uint64_t commitCount() const;
+    // The longest that one job has held the store's thread since the last call: in time, and in the thread's own
+    // processor time, which a busy machine does not stretch. For measurements.
+    struct Turn {
+        std::chrono::nanoseconds time{};
+        std::chrono::nanoseconds processorTime{};
+    };
+    Turn takeLongestTurn();
+    // Whether other processes write to the store too.
+    bool isShared() const { return _store.isShared(); }
+    bool isOwnStore(const Store& store) const { return &store == &_store; }
+    // From any thread: whether new snapshots of the store should wait for the log of writes to be folded back.
+    bool isLogFull() const { return _store.isLogFull(); }
 
 private:
     using Clock = std::chrono::steady_clock;
 
-    // What an owner has lately cost the store, in seconds of its thread.
+    // What an owner, an address or a network has lately cost the store, in seconds of its thread.
     struct Cost {
-        // Decays by half every few seconds.
+        // Decays by half every few seconds, and so do the others.
         double spent = 0;
+        // Of its reads, and of its other jobs, apart: what a network's reads for its listeners cost tells nothing of
+        // what its saves will.
         double perJob = 0;
+        double perRead = 0;
         Clock::time_point charged{};
     };
 
     struct Queue {
         std::deque<Job> jobs;
+        // Until then, the owner's first job waits for a claim that another process holds, or for a write apart.
+        Clock::time_point notBefore{};
+    };
+
+    // The connection and thread for the writes that run apart, one at a time. Their owners' queues are held back
+    // meanwhile, each with the time that it waited for before.
+    struct Apart {
+        Apart(const std::string& location, int64_t now) : store(location, now) {}
+
+        Store store;
+        std::optional<Job> job = {};
+        std::string owner = {};
+        bool isBusy = false;
+        std::unordered_map<std::string, Clock::time_point> heldBack = {};
+        // What the writes apart have cost their owners, until the store's thread charges it.
+        std::vector<std::pair<Job, Clock::duration>> spent = {};
+        std::condition_variable jobReady = {};
+        bool isStopping = false;
+    };
+
+    // A write being made in slices, and what its first job left to do once it is whole, or once it is undone.
+    struct Sliced {
+        Sliced(const Job& job, std::string network, AfterCommit sequel)
+            : owner(job.owner), address(job.address), from(job.network), claims(job.claims),
+              network(std::move(network)), sequel(std::move(sequel)), onFailure(job.onFailure)
+        {
+        }
+
+        std::string owner;
+        std::string address;
+        std::string from;
+        std::vector<std::string> claims;
+        // The name under which its network is charged.
+        std::string network;
+        AfterCommit sequel;
+        std::function<void(const StoreError&)> onFailure;
+        bool isQueued = false;
+        // The slices that have failed one after the other, and when the next may be tried.
+        int failures = 0;
+        Clock::time_point notBefore{};
+        // Why the write is ended, once it is.
+        std::optional<StoreError> cause = {};
+    };
+
+    // The claims of a batch, each once of each kind, and for each job the places of its own in them.
+    struct Claims {
+        std::vector<int64_t> exclusive;
+        std::vector<int64_t> shared;
+        std::vector<std::vector<size_t>> ofJob;
     };
 
     void work();
+    void workApart();
     void tell();
     std::vector<Job> takeBatch();
+    std::vector<Job> takeWhileCommitting();
+    void sendApart(Clock::time_point now);
+    bool isForApart(const Job& job, const std::string& owner) const;
+    static bool isCostlyInTurn(const Job& job, double perJob);
+    void holdBackIfApart(const std::string& owner, Queue& queue) const;
+    void finishApart(bool hasStepped);
+    void stopApart();
     bool hasRunnableJob();
-    std::vector<Job> pickBatch(std::vector<Job>& dropped);
-    void giveBack(std::vector<Job> jobs);
-    void charge(const std::string& owner, Clock::duration time);
-    double spentBy(const std::string& owner, Clock::time_point now) const;
-    std::vector<AfterCommit> runBatch(std::vector<Job>& jobs);
-    std::vector<AfterCommit> commitTogether(std::span<Job> jobs, std::vector<Job>* leftOver);
+    // Whether a write has come since the batch under way was taken.
+    bool isWriteWaiting() const;
+    // A batch taken early, while the last one commits, holds no more than a short batch's work, and nothing while a
+    // job waits that would not fit in one.
+    std::vector<Job> pickBatch(std::vector<Job>& dropped, bool isEarly = false);
+    void giveBack(std::vector<Job> jobs, Clock::time_point notBefore = {});
+    static Claims claimsOf(const std::vector<Job>& jobs, size_t& claimable);
+    // The names under which a job's address and network are charged, once `nameSources` has given them.
+    static void nameSources(Job& job);
+    static const std::string& addressKey(const Job& job) { return job.addressName; }
+    static const std::string& networkKey(const Job& job) { return job.networkName; }
+    void charge(const Job& job, Clock::duration time);
+    void charge(const std::string& key, double seconds, Clock::time_point now, bool isRead);
+    double spentBy(const std::string& key, Clock::time_point now) const;
+    // What it has spent as of `now`, and per job, in one look.
+    Cost costOf(const std::string& key, Clock::time_point now) const;
+    double perJobOf(const std::string& key) const;
+    // What a job cost is charged at once on the store's thread, and later for a job apart.
+    void spend(const Store& store, const Job& job, Clock::duration time);
+    // What a job's turn on the store's thread took, from `start` and the thread's processor time `startTime` then.
+    void measureTurn(const Store& store, Clock::time_point start, std::chrono::nanoseconds startTime);
+    void forgetAfterRollback();
+    // Takes the next batch into `next`, if given, while this one commits. Where `putOff` is given, the reads of a batch
+    // that writes, other than those that a later write of their owner in it waits for, are not run but moved there, so
+    // that the writes are told without waiting for them. A batch that goes on from another counts its time from
+    // `began`.
+    std::vector<AfterCommit> runBatch(Store& store, std::vector<Job>& jobs, std::vector<Job>* next = nullptr,
+                                      std::vector<Job>* putOff = nullptr, Clock::time_point began = {});
+    // Whether the job waits for a write in slices of its owner, or of others within or above what it claims; in its
+    // batch, or before it is taken into one.
+    bool isBehindSlices(const Job& job, bool isInBatch = false);
+    // After a batch: the writes in slices that it finished are let go of, and the next slice of each of the others
+    // is put before its owner's jobs.
+    void settleSlices();
+    // After a slice failed alone: it is tried again later, or its write is ended.
+    void sliceFailed(int64_t write, const StoreError& error);
+    void slicesCommitted(const std::vector<Job>& jobs);
+    AfterCommit applySlice(Store& store, int64_t write);
+    std::vector<AfterCommit> commitTogether(Store& store, std::vector<Job>& jobs, std::vector<Job>& leftOver,
+                                            std::vector<Job>& stepAside, std::vector<Job>* next = nullptr,
+                                            std::vector<Job>* putOff = nullptr, Clock::time_point began = {});
+    void deliver(Outcome outcome);
 
     const Environment& _environment;
     Store _store;
@@ -105,14 +281,26 @@ private:
     std::condition_variable _wakeUp;
     std::unordered_map<std::string, Queue> _queues;
     size_t _jobCount = 0;
-    // Only the store's thread uses it.
+    // Writes posted that their owners' queues do not hold back, and as many as there were when the last batch was
+    // taken: a read of a shared store gives way to those that came since.
+    uint64_t _writesPosted = 0;
+    uint64_t _writesSeen = 0;
+    // By owner, address and network. Only the store's thread uses it.
     std::unordered_map<std::string, Cost> _costs;
     bool _isStopping = false;
     uint64_t _commitCount = 0;
+    // Under `_mutex`.
+    Turn _longestTurn;
+    // Only the store's thread uses it.
+    uint64_t _view = 1;
+    // Whether the last batch taken held a costly job. Only the store's thread uses it.
+    bool _wasCostlyBatch = false;
 
     std::function<bool()> _isPollWanted;
     Job _poll;
     std::function<void()> _forgetOnRollback;
+    // Both threads may roll back; they forget one at a time.
+    std::mutex _forgetting;
     std::chrono::steady_clock::time_point _nextPoll;
 
     std::mutex _outcomesMutex;
@@ -120,8 +308,18 @@ private:
     std::deque<Outcome> _outcomes;
     bool _isWorkDone = false;
 
+    // By their numbers in the tree. Only the store's thread uses it.
+    std::map<int64_t, Sliced> _sliced;
+    // The owners whose first job counts in turns (see Tree::countInTurns), with what it claims. Only the store's
+    // thread uses it, and only where this process alone writes: elsewhere it stays empty and is not touched.
+    std::map<std::string, std::vector<std::string>> _counting;
+
+    // Only where the store is shared; its members but the store are used under `_mutex`.
+    std::unique_ptr<Apart> _apart;
+
     std::thread _thread;
     std::thread _teller;
+    std::thread _apartThread;
 };
 
 } // namespace service

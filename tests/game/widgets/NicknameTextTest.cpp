@@ -27,3 +27,11 @@ TEST_F(NicknameTextTest, TheRefusalNamesTheKindOrTheNumberOfWhatCannotBeUsed)
     ASSERT_TRUE(ideograph);
     EXPECT_NE(ideograph->find("U+4E2D"), std::string::npos) << *ideograph;
 }
+
+TEST_F(NicknameTextTest, ChineseCharactersAreRefusedByTheirScriptWithTheNumberOfTheFirstOne)
+{
+    EXPECT_EQ(undrawableInNickname("용龙"), uiText("NICKNAME_NO_CHINESE", "U+9F99"));
+    EXPECT_EQ(undrawableInNickname("Ace𠀀"), uiText("NICKNAME_NO_CHINESE", "U+20000"));
+    // A character that the fonts lack outside that script is still named by its number alone.
+    EXPECT_EQ(undrawableInNickname("ሀ"), uiText("NICKNAME_NO_GLYPH", "U+1200"));
+}

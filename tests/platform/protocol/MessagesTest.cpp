@@ -1,5 +1,6 @@
 #include "platform/protocol/Messages.h"
 #include "platform/protocol/Json.h"
+#include "platform/protocol/Limits.h"
 #include "platform/protocol/Wire.h"
 #include "platform/relay/Object.h"
 
@@ -50,6 +51,31 @@ TEST(Messages, EndlessNestingDoesNotExhaustTheStack)
     for (const std::string level = listOfOne.take(); bytes.size() < 900'000;)
         bytes += level;
     EXPECT_THROW(decodeRequest(bytes), WireError);
+}
+
+// Empty maps take two bytes each, so that a request within its bytes could be a million of them to decode: a request
+// is held to a number of values, each map and list among them, by both ends. Answers are not.
+TEST(Messages, ARequestIsBoundedByItsValuesAsWellAsItsBytes)
+{
+    const auto emptyMaps = [](size_t count) {
+        firebase::Variant list = firebase::Variant::EmptyVector();
+        list.mutable_vector().resize(count, firebase::Variant::EmptyMap());
+        // The map of the update and the list add two.
+        return Request{1, Update{{"client", 1}, "/a", firebase::Variant::Map{{"x", list}}}};
+    };
+    const Request largest = emptyMaps(kMaxValuesPerRequest - 2);
+    EXPECT_EQ(encode(decodeRequest(encode(largest))), encode(largest));
+
+    const Request past = emptyMaps(kMaxValuesPerRequest - 1);
+    EXPECT_THROW(encode(past), WireError);
+    WireWriter unchecked;
+    unchecked(past);
+    const std::string bytes = unchecked.take();
+    EXPECT_LT(bytes.size(), kMaxRequestBytes);
+    EXPECT_THROW(decodeRequest(bytes), WireError);
+
+    const Reply answer{Answer{1, 0, {}, std::get<Update>(past.body).values}};
+    EXPECT_EQ(encode(decodeReply(encode(answer))), encode(answer));
 }
 
 } // namespace

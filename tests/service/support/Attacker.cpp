@@ -1,7 +1,7 @@
 #include "service/support/Attacker.h"
 
-#include "platform/cloud/ServerAddress.h"
 #include "platform/protocol/WebSocketChannel.h"
+#include "service/support/WireLink.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
@@ -16,19 +16,16 @@ using namespace protocol;
 struct Attacker::Link {
     explicit Link(asio::io_context& context) : socket(context) {}
 
-    beast::websocket::stream<tcp::socket> socket;
+    WireLink socket;
     beast::flat_buffer buffer;
     // Guarded by the attacker's mutex.
     std::deque<std::string> received;
     bool isOpen = true;
 };
 
-Attacker::Attacker(const std::string& url, std::string localAddress) : _localAddress(std::move(localAddress))
+Attacker::Attacker(const std::string& url, std::string localAddress)
+    : _server(cloud::ServerAddress::parse(url)), _localAddress(std::move(localAddress))
 {
-    const cloud::ServerAddress address = cloud::ServerAddress::parse(url);
-    _host = address.host;
-    _port = address.port;
-    _authority = address.authority();
     _thread = std::thread([this] {
         const auto keepRunning = asio::make_work_guard(_context);
         _context.run();
@@ -61,16 +58,7 @@ std::optional<size_t> Attacker::open()
     onThread([&] {
         auto link = std::make_unique<Link>(_context);
         try {
-            tcp::socket& socket = link->socket.next_layer();
-            const tcp::endpoint server = *tcp::resolver(_context).resolve(_host, _port).begin();
-            socket.open(server.protocol());
-            socket.bind(tcp::endpoint(asio::ip::make_address(_localAddress), 0));
-            socket.connect(server);
-            link->socket.set_option(beast::websocket::stream_base::decorator([](beast::websocket::request_type& r) {
-                r.set(beast::http::field::sec_websocket_protocol, kSubprotocol);
-            }));
-            link->socket.handshake(_authority, "/");
-            link->socket.binary(true);
+            openWireLink(link->socket, _server, _localAddress);
         } catch (const boost::system::system_error&) {
             return;
         }
@@ -99,7 +87,11 @@ void Attacker::read(Link& link)
 
 void Attacker::send(size_t number, const Request& request)
 {
-    const std::string bytes = encode(request);
+    sendBytes(number, encode(request));
+}
+
+void Attacker::sendBytes(size_t number, const std::string& bytes)
+{
     onThread([&] {
         boost::system::error_code error;
         _links.at(number)->socket.write(asio::buffer(bytes), error);
@@ -125,6 +117,15 @@ std::optional<Answer> Attacker::answer(size_t number)
             return *answer;
     }
     return std::nullopt;
+}
+
+size_t Attacker::drop(size_t number)
+{
+    const std::lock_guard lock(_mutex);
+    std::deque<std::string>& received = _links.at(number)->received;
+    const size_t count = received.size();
+    received.clear();
+    return count;
 }
 
 int Attacker::signIn(size_t number, const std::string& secret)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/cloud/ServerAddress.h"
 #include "platform/protocol/Messages.h"
 
 #include <boost/asio/io_context.hpp>
@@ -28,11 +29,15 @@ public:
     // Answers the link's number, or none when the server refused or closed it in the handshake.
     std::optional<size_t> open();
     void send(size_t link, const protocol::Request& request);
+    // Sends the bytes as one message as they stand, also what the client would refuse to encode.
+    void sendBytes(size_t link, const std::string& bytes);
     // The next message that the link was sent, waiting up to `timeout`; none if there was none or the link closed.
     std::optional<protocol::Reply> receive(size_t link,
                                            std::chrono::milliseconds timeout = std::chrono::milliseconds(10'000));
     // The next answer, skipping the rest.
     std::optional<protocol::Answer> answer(size_t link);
+    // Lets go of what the link was sent, unread, and answers how many messages that was.
+    size_t drop(size_t link);
 
     // Signs in with a device secret, and answers the error.
     int signIn(size_t link, const std::string& secret);
@@ -48,9 +53,7 @@ private:
     void read(Link& link);
     void onThread(const std::function<void()>& task);
 
-    std::string _host;
-    std::string _port;
-    std::string _authority;
+    cloud::ServerAddress _server;
     std::string _localAddress;
     boost::asio::io_context _context;
     std::mutex _mutex;

@@ -17,12 +17,7 @@ namespace {
 // times the memory. The bounds are set for the plain build; a sanitized run checks the same attack within this factor.
 constexpr double memoryFactor()
 {
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    return 3;
-#endif
-#endif
-    return 1;
+    return kIsSanitized ? 3 : 1;
 }
 
 } // namespace
@@ -62,9 +57,9 @@ size_t MemorySampler::residentKb(pid_t pid)
     return 0;
 }
 
-HonestPlayer::HonestPlayer(Deployment& deployment, milliseconds interval) : _interval(interval)
+HonestPlayer::HonestPlayer(Deployment& deployment, size_t serverIndex, milliseconds interval) : _interval(interval)
 {
-    _thread = std::thread(&HonestPlayer::play, this, deployment.transport());
+    _thread = std::thread(&HonestPlayer::play, this, deployment.transportTo(serverIndex));
     for (const auto deadline = steady_clock::now() + 60s; !_isReady && steady_clock::now() < deadline;)
         std::this_thread::sleep_for(1ms);
     if (!_isReady) {
@@ -115,7 +110,9 @@ void HonestPlayer::play(std::shared_ptr<protocol::Transport> transport)
             {
                 const std::lock_guard lock(_mutex);
                 _pendingSince = {};
-                _latenciesMs.push_back(ms);
+                // The first save is made before the constructor returns, so before any attack, and on a cold link.
+                if (save > 1)
+                    _latenciesMs.push_back(ms);
             }
             if (future.error() != 0)
                 fail("save " + std::to_string(save) + ": " + future.error_message());
@@ -137,11 +134,12 @@ HonestPlayer::Figures HonestPlayer::figures() const
     figures.firstFailure = _firstFailure;
     std::vector<double> sorted = _latenciesMs;
     std::sort(sorted.begin(), sorted.end());
-    const auto at = [&](double share) {
-        return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, static_cast<size_t>(share * sorted.size()))];
+    // By nearest rank: the least save that `percent` of them are no slower than.
+    const auto at = [&](size_t percent) {
+        return sorted.empty() ? 0.0 : sorted[std::max<size_t>(1, (percent * sorted.size() + 99) / 100) - 1];
     };
-    figures.p50Ms = at(0.50);
-    figures.p99Ms = at(0.99);
+    figures.p50Ms = at(50);
+    figures.p99Ms = at(99);
     figures.maxMs = sorted.empty() ? 0.0 : sorted.back();
     if (_pendingSince != steady_clock::time_point{})
         figures.maxMs =
@@ -150,7 +148,7 @@ HonestPlayer::Figures HonestPlayer::figures() const
 }
 
 Bystanders::Bystanders(Deployment& deployment, size_t serverIndex, milliseconds interval)
-    : _server(deployment.server(serverIndex)), _memory(_server.pid()), _player(deployment, interval)
+    : _server(deployment.server(serverIndex)), _memory(_server.pid()), _player(deployment, serverIndex, interval)
 {
 }
 
@@ -179,8 +177,29 @@ void Bystanders::expectUnhurt(milliseconds p99, milliseconds max, double peakRss
     std::printf("%s\n", line.c_str());
     EXPECT_EQ(figures.failures, 0u) << line;
     EXPECT_GT(figures.saves, 0u) << line;
-    EXPECT_LE(figures.p99Ms, static_cast<double>(p99.count())) << line;
-    EXPECT_LE(figures.maxMs, static_cast<double>(max.count())) << line;
+    EXPECT_LE(figures.p99Ms, static_cast<double>(p99.count() * kSanitizedTimeFactor)) << line;
+    EXPECT_LE(figures.maxMs, static_cast<double>(max.count() * kSanitizedTimeFactor)) << line;
     EXPECT_LE(_memory.peakMb(), peakRssMb * memoryFactor()) << line;
     EXPECT_GT(MemorySampler::residentKb(_server.pid()), 0u) << "the server is gone; " << line;
+}
+
+SigningIn::SigningIn(Deployment& deployment)
+    : _thread([this, &deployment] {
+          while (!_isDone) {
+              const auto start = steady_clock::now();
+              TestClient client(deployment.transport());
+              client.signIn();
+              _slowest = std::max(_slowest, duration_cast<milliseconds>(steady_clock::now() - start));
+              std::this_thread::sleep_for(1s);
+          }
+      })
+{
+}
+
+milliseconds SigningIn::stop()
+{
+    _isDone = true;
+    if (_thread.joinable())
+        _thread.join();
+    return _slowest;
 }

@@ -12,6 +12,32 @@
 #include <thread>
 #include <vector>
 
+// Whether this build is sanitized, and so takes several times as long for each request as the plain one.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VEXLO_TESTS_SANITIZED
+#endif
+#endif
+#ifdef VEXLO_TESTS_SANITIZED
+constexpr bool kIsSanitized = true;
+#else
+constexpr bool kIsSanitized = false;
+#endif
+
+// A sanitized run is there to find races, not to time the server: the waits that the plain build holds to the bounds
+// are checked within this factor. Under ThreadSanitizer the honest player's slowest saves beside the same attacks come
+// to two to seven times the plain build's.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VEXLO_TESTS_THREAD_SANITIZED
+#endif
+#endif
+#ifdef VEXLO_TESTS_THREAD_SANITIZED
+constexpr int kSanitizedTimeFactor = 4;
+#else
+constexpr int kSanitizedTimeFactor = kIsSanitized ? 2 : 1;
+#endif
+
 // Watches a server's resident memory from beside it, and keeps the highest figure seen.
 class MemorySampler {
 public:
@@ -36,21 +62,25 @@ private:
 };
 
 // A player who has nothing to do with an attack: signed in on a link of its own, it saves one small value to its own
-// record every `interval` or as soon as the last save is answered, if that is later, and times every save.
+// record every `interval` or as soon as the last save is answered, if that is later, and times every save. The
+// interval is short enough that an attack of a few seconds meets some hundreds of saves: below a hundred, a p99 is
+// the slowest save.
 class HonestPlayer {
 public:
     struct Figures {
         size_t saves = 0;
         size_t failures = 0;
-        // Of the saves answered; a save still unanswered when the player stopped counts in `maxMs` for its wait.
+        // Of the saves answered after the first, by nearest rank; a save still unanswered when the player stopped
+        // counts in `maxMs` for its wait.
         double p50Ms = 0;
         double p99Ms = 0;
         double maxMs = 0;
         std::string firstFailure;
     };
 
-    // Returns once the player has signed in and made its first save.
-    explicit HonestPlayer(Deployment& deployment, std::chrono::milliseconds interval = std::chrono::milliseconds(75));
+    // Returns once the player has signed in, on the server of that index, and made its first save.
+    HonestPlayer(Deployment& deployment, size_t serverIndex,
+                 std::chrono::milliseconds interval = std::chrono::milliseconds(20));
     HonestPlayer(const HonestPlayer&) = delete;
     HonestPlayer& operator=(const HonestPlayer&) = delete;
     ~HonestPlayer();
@@ -74,7 +104,7 @@ private:
     std::thread _thread;
 };
 
-// An honest player and a sampler of one server's memory, held beside an attack:
+// An honest player of one server and a sampler of that server's memory, held beside an attack:
 //
 //     Bystanders bystanders(deployment);
 //     ... attack ...
@@ -84,7 +114,7 @@ private:
 class Bystanders {
 public:
     explicit Bystanders(Deployment& deployment, size_t serverIndex = 0,
-                        std::chrono::milliseconds interval = std::chrono::milliseconds(75));
+                        std::chrono::milliseconds interval = std::chrono::milliseconds(20));
 
     void stop();
     void expectUnhurt(std::chrono::milliseconds p99, std::chrono::milliseconds max, double peakRssMb);
@@ -100,4 +130,21 @@ private:
     ChildProcess& _server;
     MemorySampler _memory;
     HonestPlayer _player;
+};
+
+// A new player signs in every second while it lasts, on a server of the deployment, and each sign-in is timed.
+class SigningIn {
+public:
+    explicit SigningIn(Deployment& deployment);
+    SigningIn(const SigningIn&) = delete;
+    SigningIn& operator=(const SigningIn&) = delete;
+    ~SigningIn() { stop(); }
+
+    // Answers the slowest sign-in.
+    std::chrono::milliseconds stop();
+
+private:
+    std::atomic<bool> _isDone = false;
+    std::chrono::milliseconds _slowest{0};
+    std::thread _thread;
 };

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/protocol/Transport.h"
-#include "service/support/ChildProcess.h"
+#include "support/processes/ChildProcess.h"
+#include "support/processes/PostgresCluster.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +22,9 @@ public:
     // The device secret of the one operator.
     static inline const std::string kOperatorSecret = std::string(64, 'a');
 
-    explicit Deployment(Topology topology, std::vector<std::string> serverArguments = {});
+    // `launcher` comes before the server's command, as a program that sets its limits and runs the rest.
+    explicit Deployment(Topology topology, std::vector<std::string> serverArguments = {},
+                        std::vector<std::string> launcher = {});
     ~Deployment();
 
     // A scratch folder that goes away with the deployment.
@@ -29,6 +33,8 @@ public:
 
     // Where there are two servers, transports lead to them in turn. They follow a server over its restarts.
     std::shared_ptr<protocol::Transport> transport();
+    // One that leads to the server of that index, or to the one service there is.
+    std::shared_ptr<protocol::Transport> transportTo(size_t index);
 
     ChildProcess& server(size_t index = 0) { return *_servers.at(index)->process; }
     const std::string& url(size_t index = 0) const { return _servers.at(index)->url; }
@@ -43,16 +49,14 @@ private:
     };
     class FollowingTransport;
 
-    void makeCluster();
-
     std::string _folder;
     std::vector<std::string> _serverCommand;
     std::vector<std::string> _serverEnvironment;
-    std::string _postgresPort;
     std::unique_ptr<service::Service> _embedded;
-    std::unique_ptr<ChildProcess> _postgres;
+    std::unique_ptr<PostgresCluster> _postgres;
     std::vector<std::unique_ptr<Server>> _servers;
-    size_t _transportCount = 0;
+    // Players beside an attack may take their transports on threads of their own.
+    std::atomic<size_t> _transportCount = 0;
 };
 
 std::string nameOf(Topology topology);

@@ -38,7 +38,10 @@ public:
         const auto deadline = steady_clock::now() + 60s;
         for (app.Update(); !isDone(); std::this_thread::sleep_for(200us)) {
             if (steady_clock::now() > deadline)
-                throw std::runtime_error("timed out; last link error: " + app.connection().lastLinkError());
+                throw std::runtime_error("timed out with " + std::to_string(app.connection().unansweredCount()) +
+                                         " requests unanswered, " +
+                                         (app.connection().isConnected() ? "on a link" : "without a link") +
+                                         "; last link error: " + app.connection().lastLinkError());
             app.connection().settle(5ms);
         }
     }

@@ -39,6 +39,15 @@ double Arguments::number()
     return value;
 }
 
+std::pair<std::string, std::string> Arguments::keyAndValue()
+{
+    const std::string entry = word();
+    const size_t sign = entry.find('=');
+    if (sign == std::string::npos)
+        throw Failure("'" + entry + "' is not KEY=VALUE");
+    return {entry.substr(0, sign), entry.substr(sign + 1)};
+}
+
 bool Arguments::accept(std::string_view expected)
 {
     if (empty() || Arguments(*this).word() != expected)

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace drive {
 
@@ -22,6 +23,8 @@ public:
     std::string word();
     double number();
     double numberOr(double fallback) { return empty() ? fallback : number(); }
+    // A word of the form KEY=VALUE, taken apart.
+    std::pair<std::string, std::string> keyAndValue();
     // Takes the next word if it is this one.
     bool accept(std::string_view expected);
     // All that is left; may be empty.

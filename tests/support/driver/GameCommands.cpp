@@ -34,11 +34,8 @@ void open(Driver& driver, Arguments& in)
     const std::string screen = in.word();
     ScreenData data;
     while (!in.empty()) {
-        const std::string entry = in.word();
-        const size_t sign = entry.find('=');
-        if (sign == std::string::npos)
-            throw Failure("'" + entry + "' is not KEY=VALUE");
-        data[entry.substr(0, sign)] = parseValue(entry.substr(sign + 1));
+        const auto [key, value] = in.keyAndValue();
+        data[key] = parseValue(value);
     }
     if (!LayerManager::Show(screen, data.empty() ? nullptr : &data))
         throw Failure("no screen is registered as " + screen);

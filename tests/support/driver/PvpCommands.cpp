@@ -61,11 +61,8 @@ void sendRaw(Driver& driver, Arguments& in)
     const auto code = static_cast<int>(in.number());
     ExitGames::Common::Hashtable content;
     while (!in.empty()) {
-        const std::string entry = in.word();
-        const size_t sign = entry.find('=');
-        if (sign == std::string::npos)
-            throw Failure("'" + entry + "' is not KEY=VALUE");
-        content.put(static_cast<uint8_t>(std::stoi(entry.substr(0, sign))), valueOf(entry.substr(sign + 1)));
+        const auto [key, value] = in.keyAndValue();
+        content.put(static_cast<uint8_t>(std::stoi(key)), valueOf(value));
     }
     UserInfoManager::getPhotonManager()->getNetworkLogic().sendEvent(static_cast<unsigned char>(code), &content);
     driver.step();

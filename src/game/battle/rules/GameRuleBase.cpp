@@ -153,7 +153,8 @@ void GameRuleBase::loadChapter(std::shared_ptr<DataDungeon> stage)
     const GameMode mode = isChapterMode(inGameInfo->gameMode) ? GameMode::Normal : inGameInfo->gameMode;
     rankingType =
         RankingManager::getScoreRankingType(mode, inGameInfo->eventRule, inGameInfo->chapter, inGameInfo->leagueType);
-    engine::verify(rankingType != RankingType::None);
+    if (rankingType == RankingType::None)
+        RankingManager::reportUnranked(mode, inGameInfo->eventRule);
 }
 
 void GameRuleBase::resetProgress()

@@ -78,6 +78,11 @@ public:
     // Empty outside the fusion event.
     virtual std::shared_ptr<TooltipFusionRankInfoInterface> getFusionRankInfoTooltip() const { return nullptr; }
 
+    // Asked as the pause panel resumes the game, so that one count is shown, not two. True when the screen's own count
+    // to a wave ("3, 2, 1") goes on with a number still to come, which then stands for the panel's count; otherwise the
+    // screen hides what is left of its count while the panel counts.
+    virtual bool takeOverResumeCount() { return false; }
+
     // --- What a tutorial step asks of the screen
     virtual void pauseGame() {}
     virtual void resumeGame() {}

@@ -12,6 +12,7 @@
 #include "game/record/InGameInfo.h"
 #include "game/screens/battle/TooltipMissionComplete.h"
 #include "game/screens/battle/TooltipWaveInfo.h"
+#include "game/screens/battle/UiCommonInGameMessage.h"
 #include "platform/engine/app/Engine.h"
 
 #include <algorithm>
@@ -28,6 +29,9 @@ constexpr float kInfiniteWaveWarningTime = 5;
 constexpr int kStartGoldDrops = 5;
 constexpr int kTutorialSpReserve = 240; // the first battle's guide names it (TUTO_HELP_DESC)
 constexpr double kTutorialSummonShare = 0.8;
+// A count to a wave names these seconds as it crosses them.
+constexpr int kLastAnnouncedSecond = 1;
+constexpr int kAnnouncedSeconds[] = {3, 2, kLastAnnouncedSecond};
 
 bool crosses(float mark, float before, float now)
 {
@@ -233,13 +237,23 @@ void LayerInGameVexloDefense::updateInfiniteWaveCountdown(float step)
 
 bool LayerInGameVexloDefense::announceSecond(const char* keyPrefix, float before, float now)
 {
-    for (const int second : {3, 2, 1}) {
+    for (const int second : kAnnouncedSeconds) {
         if (crosses(static_cast<float>(second), before, now)) {
             showCommonMessage(uiText(formatText("%s_%d", keyPrefix, second)));
             playSound("count_down_321.mp3");
             return true;
         }
     }
+    return false;
+}
+
+bool LayerInGameVexloDefense::takeOverResumeCount()
+{
+    const float count = std::max(waveCountdown, infiniteWaveCountdown);
+    if (count > kLastAnnouncedSecond)
+        return true;
+    if (count > 0 && commonMessage)
+        commonMessage->hide();
     return false;
 }
 

@@ -217,6 +217,7 @@ void LayerInGameVexloDefense::loadStage(int index)
             tower->setPosition(tower->getParent()->toLocal(tilemapNode->toWorld(castle)));
             tower->setScale(kPvpZoom);
             bindPlayerMiniViews();
+            keepBannersOverOwnBoard(tower->getWorldPosition().x);
         }
     } else if (index == 1) {
         updateKillCount();

@@ -162,12 +162,7 @@ void LayerInGameVexloDefense::loseGame()
         playSound("player_death_1.mp3");
         player->die(false, nullptr);
     }
-    playSound("game_over.mp3");
-    gameStatus().runState = RunState::Ended;
-    gameRule->setDungeonState(DungeonState::DEFEAT);
-    recordPvpPlace();
-    disableExitButtons();
-    showGameDefeatEffect(kResultDelay);
+    showDefeat();
     UserInfoManager::getPhotonManager()->gameEnd();
 
     if (isTutorialRunning()) {
@@ -177,6 +172,16 @@ void LayerInGameVexloDefense::loseGame()
         };
         CallFuncAfterDelay(leave, kResultDelay, true);
     }
+}
+
+void LayerInGameVexloDefense::showDefeat()
+{
+    playSound("game_over.mp3");
+    gameStatus().runState = RunState::Ended;
+    gameRule->setDungeonState(DungeonState::DEFEAT);
+    recordPvpPlace();
+    disableExitButtons();
+    showGameDefeatEffect(kResultDelay);
 }
 
 void LayerInGameVexloDefense::procGameClear()

@@ -41,6 +41,8 @@ constexpr float kSentEliteHpShare = 0.8f;
 constexpr float kDebuffPerLevel = 0.01f;
 // Keeps a sum of debuffs from being shown one too low.
 constexpr float kRounding = 0.0000001f;
+// What a banner keeps clear of the opponents' boards.
+constexpr float kBannerGap = 12;
 
 void showAsEmptySeat(const Node& view)
 {
@@ -132,6 +134,23 @@ void LayerInGameVexloDefense::bindPlayerMiniViews()
         view->init(node, this);
         view->setPlayer(opponents[seat]);
     }
+}
+
+// The banners stand over the player's own board, which is narrower than the screen, and as wide as it at most, so that
+// none of them covers the opponents' boards in the column beside it.
+void LayerInGameVexloDefense::keepBannersOverOwnBoard(float boardCentreX)
+{
+    const Node* column = requireChild(requireChild(uiRootNode, "csb_player_0"), "bg_player_info");
+    const float width = 2 * (column->getWorldBox().minX() - kBannerGap - boardCentreX);
+    for (const char* name : {"node_common_msg_effect", "node_common_alarm"}) {
+        Node* banners = requireChild(uiRootNode, name);
+        const engine::Vec2 centre = banners->getWorldPosition();
+        banners->setPositionX(banners->getParent()->toLocal({boardCentreX, centre.y}).x);
+    }
+    Node* message = requireChild(requireChild(uiRootNode, "csb_common_msg_effect"), "line");
+    requireChild<Text>(message, "text")->setMaxWidth(width);
+    Node* glow = requireChild(message, "glow");
+    glow->setSize({std::min(glow->getSize().width, width), glow->getSize().height});
 }
 
 void LayerInGameVexloDefense::updateWaitingPanels(float dt)
@@ -334,12 +353,7 @@ void LayerInGameVexloDefense::defeatByBan()
     pauseGame();
     if (isOutcomeSettled())
         return;
-    playSound("game_over.mp3");
-    gameStatus().runState = RunState::Ended;
-    gameRule->setDungeonState(DungeonState::DEFEAT);
-    recordPvpPlace();
-    disableExitButtons();
-    showGameDefeatEffect(kResultDelay);
+    showDefeat();
     photonManager->gameEnd();
 }
 

@@ -107,16 +107,22 @@ void LayerInGameVexloDefense::reportSummon(int poolKey, const InGameObjectInfo& 
                                  speedWeight);
 }
 
-void LayerInGameVexloDefense::summonEnemy()
+LayerInGameVexloDefense::PathEnemyPtr LayerInGameVexloDefense::takeEnemyToSummon(int key)
 {
-    const int key = gameRule->getNextEnemyKeyToSummon();
     if (key < 0)
-        return;
+        return nullptr;
     if (key > kLastPathEnemyKey) {
         summonBoss();
-        return;
+        return nullptr;
     }
-    const PathEnemyPtr enemy = takeIdleEnemy(enObjectType::PathEnemy, key);
+    return takeIdleEnemy(enObjectType::PathEnemy, key);
+}
+
+void LayerInGameVexloDefense::summonEnemy()
+{
+    const PathEnemyPtr enemy = takeEnemyToSummon(gameRule->getNextEnemyKeyToSummon());
+    if (!enemy)
+        return;
     EnemyDetail& detail = detailOf(*enemy);
     detail.hpType = hpTypeUnderEventRule(detail.enemyData->hpKind);
     detail.hp = detail.maxHp =
@@ -129,14 +135,9 @@ void LayerInGameVexloDefense::summonEnemy()
 
 void LayerInGameVexloDefense::summonEnemyForInfiniteWave()
 {
-    const int key = gameRule->getNextEnemyKeyToSummonForInfiniteWave();
-    if (key < 0)
+    const PathEnemyPtr enemy = takeEnemyToSummon(gameRule->getNextEnemyKeyToSummonForInfiniteWave());
+    if (!enemy)
         return;
-    if (key > kLastPathEnemyKey) {
-        summonBoss();
-        return;
-    }
-    const PathEnemyPtr enemy = takeIdleEnemy(enObjectType::PathEnemy, key);
     EnemyDetail& detail = detailOf(*enemy);
     const DataEnemy& data = *detail.enemyData;
     const int score = static_cast<int>(gameRule->infiniteScoreRatio * static_cast<float>(gameRule->killScore));

@@ -99,6 +99,7 @@ public:
     void updateTilemap();
 
     // --- Outcome
+    bool takeOverResumeCount() override;
     void pauseGame() override { setGamePaused(true); }
     void resumeGame() override { setGamePaused(false); }
     void pauseUnitActions() { setUnitsPaused(true); }
@@ -326,6 +327,8 @@ private:
     void offerRevival();
     void revive(float strength);
     void loseGame();
+    // What every loss shows, and how the rule and the PvP places count it.
+    void showDefeat();
     void winGame();
     void disableExitButtons();
     void showResultAfter(float delay);
@@ -334,6 +337,9 @@ private:
 
     // --- Summons
     PathEnemyPtr takeIdleEnemy(enObjectType kind, int key);
+    // The path enemy that the rule's next key summons. Empty when none is due, or when the key is a boss's, whom it
+    // summons instead.
+    PathEnemyPtr takeEnemyToSummon(int key);
     EnemyHpType hpTypeUnderEventRule(EnemyHpType ownType) const;
     float hpFactor(EnemyHpType type) const;
     float armorFactor() const;
@@ -385,6 +391,7 @@ private:
     void bindMana();
     void bindPvpSkillButton(const CommandButtonUi& ui, int slot);
     void bindPlayerMiniViews();
+    void keepBannersOverOwnBoard(float boardCentreX);
     void updateWaitingPanels(float dt);
     void updateMana(float step);
     void updatePvp(float step);

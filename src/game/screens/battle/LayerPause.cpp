@@ -1,5 +1,6 @@
 #include "game/screens/battle/LayerPause.h"
 
+#include "game/battle/rules/LayerInGameInterface.h"
 #include "game/core/CEnv.h"
 #include "game/core/CGameStatus.h"
 #include "game/data/DataItem.h"
@@ -182,6 +183,10 @@ void LayerPause::onButtonResume()
 {
     playButtonSound();
     saveSettings();
+    if (LayerInGameInterface* battle = LayerInGameInterface::current(); battle && battle->takeOverResumeCount()) {
+        playBlocking("close_to_count", [this] { HidePopup(this, true); });
+        return;
+    }
     playBlocking("close", [this] {
         if (userStore().setting.check_state[SettingCheckState::SkipCountdown])
             go("close_skip_count");

@@ -42,6 +42,11 @@ void UiCommonInGameMessage::resume()
     m_paused = false;
 }
 
+void UiCommonInGameMessage::hide()
+{
+    m_node->setVisible(false);
+}
+
 void UiCommonInGameMessage::callbackAniEnd()
 {
     m_node->setVisible(false);

@@ -18,6 +18,8 @@ public:
     // A line that is shown meanwhile waits on its first frame.
     void pause();
     void resume();
+    // Takes the line away at once; it stays away when a paused line resumes.
+    void hide();
 
 private:
     void callbackAniEnd();

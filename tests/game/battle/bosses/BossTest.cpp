@@ -226,14 +226,11 @@ TEST_F(BossTest, TheSecondLifeBeginsWhereTheFirstEndedAndCountsForNothing)
     EXPECT_EQ(rule()->maxEnemyCount, limit - 1);
 }
 
-using BossPhaseTest = BoardFixture;
-
-TEST_F(BossPhaseTest, ABoltBossIsAnnouncedMarksATowerAndTakesTheMarkToItsGrave)
-{
-    // Chapter 11's boss throws bolts at towers.
-    run("sign-in\nstart-game normal 11");
-    const auto rule = LayerInGameVexloDefense::current()->getGameRule();
-    const auto clearRoadUntil = [&](const std::function<bool()>& condition) {
+class BossPhaseTest : public BoardFixture {
+protected:
+    // Keeps the road clear of path enemies until the condition holds.
+    bool clearRoadUntil(const std::function<bool()>& condition)
+    {
         const auto clearRoad = [&] {
             for (const EnemyPtr& enemy : liveEnemies()) {
                 if (enemy->type == enObjectType::PathEnemy)
@@ -242,7 +239,14 @@ TEST_F(BossPhaseTest, ABoltBossIsAnnouncedMarksATowerAndTakesTheMarkToItsGrave)
             return condition();
         };
         return driver.waitUntil(clearRoad, 300);
-    };
+    }
+};
+
+TEST_F(BossPhaseTest, ABoltBossIsAnnouncedMarksATowerAndTakesTheMarkToItsGrave)
+{
+    // Chapter 11's boss throws bolts at towers.
+    run("sign-in\nstart-game normal 11");
+    const auto rule = LayerInGameVexloDefense::current()->getGameRule();
     const TowerPtr tower = buildTower();
     ASSERT_TRUE(clearRoadUntil([&] { return rule->bossObject != nullptr; }));
     run("await img_boss_warning 2");
@@ -264,16 +268,6 @@ TEST_F(BossPhaseTest, ALapThatTheLastOfTheLimitCannotPayLosesTheGameAsReachingTh
     // Towers that never kill the boss: once the road is clear, its laps are all that can end the game.
     run("sign-in\nstart-game normal 1");
     const auto rule = LayerInGameVexloDefense::current()->getGameRule();
-    const auto clearRoadUntil = [&](const std::function<bool()>& condition) {
-        const auto clearRoad = [&] {
-            for (const EnemyPtr& enemy : liveEnemies()) {
-                if (enemy->type == enObjectType::PathEnemy)
-                    enemy->unit->die(true, nullptr);
-            }
-            return condition();
-        };
-        return driver.waitUntil(clearRoad, 300);
-    };
     const auto runState = [] { return gameStatus().runState; };
     ASSERT_TRUE(clearRoadUntil([&] { return rule->bossObject && rule->bossObject->enemyDetail->alive; }));
     rule->maxEnemyCount = 2;

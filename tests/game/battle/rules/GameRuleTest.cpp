@@ -85,6 +85,43 @@ TEST_F(GameRuleTest, EveryRuleClassPlaysItsGameToTheEnd)
     }
 }
 
+// A game that no ranking takes is still played, but the log says why, and then that its score goes nowhere, as the
+// ranking does when the game ends.
+TEST_F(GameRuleTest, AGameThatNoRankingTakesLogsWhyAndThatItGoesUnrecorded)
+{
+    const struct {
+        GameMode mode;
+        GameRule event;
+        int chapter;
+        LeagueType league;
+        const char* why;
+    } games[] = {
+        {GameMode::Normal, GameRule::None, 14, LeagueType::None, "no chapter ranking for this chapter"},
+        {GameMode::Tutorial, GameRule::None, 0, LeagueType::None, "no chapter ranking for this chapter"},
+        {GameMode::Extreme, GameRule::Normal, 1, LeagueType::None, "no ranking for this event rule"},
+        {GameMode::LeagueRank, GameRule::None, 1, LeagueType{3}, "no rank-league ranking for this league"},
+        {GameMode::LeagueInfinite, GameRule::None, 1, LeagueType::None, "no infinite-league ranking for this league"},
+    };
+    for (const auto& unranked : games) {
+        SCOPED_TRACE(unranked.why);
+        load(isLeagueMode(unranked.mode) ? unranked.mode : GameMode::Normal);
+        game().gameMode = unranked.mode;
+        game().eventRule = unranked.event;
+        game().chapter = unranked.chapter;
+        game().leagueType = unranked.league;
+
+        std::vector<std::string> lines;
+        const engine::ProblemObserver former =
+            engine::observeProblems([&lines](const engine::Problem& problem) { lines.push_back(problem.text); });
+        rule->loadChapter(game().stageData);
+        engine::observeProblems(former);
+
+        EXPECT_EQ(rule->rankingType, RankingType::None);
+        EXPECT_THAT(lines, ElementsAre(HasSubstr(unranked.why), HasSubstr("the game is recorded in no ranking")));
+        EXPECT_THAT(lines, Each(StartsWith("[assert]")));
+    }
+}
+
 TEST_F(GameRuleTest, APhaseRunsOnItsTimerWhichAStunFreezesAndAnEmptyFieldHurries)
 {
     load();

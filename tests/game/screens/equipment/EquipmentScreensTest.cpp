@@ -6,6 +6,8 @@
 #include "game/screens/equipment/ItemGrid.h"
 #include "game/screens/equipment/OptionTexts.h"
 #include "game/shell/LayerBase.h"
+#include "platform/engine/app/Engine.h"
+#include "platform/engine/scenefile/SceneFile.h"
 #include "platform/engine/ui/ListView.h"
 #include "support/game/DrivenGame.h"
 
@@ -119,5 +121,63 @@ TEST_F(EquipmentScreensTest, AnEnchantStepOutOfTurnChangesNothing)
     EXPECT_EQ(userStore().stack_item[ItemId::MasterMaterial].amount, scrolls);
     EXPECT_EQ(item.enchant_count, 1);
 }
+
+// An inventory screen in a window of some shape, with more pieces than its list shows at once.
+struct InventoryWindow {
+    const char* window;
+    const char* opening;
+    const char* sceneFile;
+    const char* list;
+    // What lies under the list's lower end.
+    const char* below;
+};
+
+class InventoryWindowTest : public DrivenGame, public testing::WithParamInterface<InventoryWindow> {
+protected:
+    static const engine::ui::Widget& lastShownItem(const engine::ui::ListView& list)
+    {
+        int index = list.getItemCount() - 1;
+        while (index > 0 && !list.getItem(index)->isVisible())
+            --index;
+        return *list.getItem(index);
+    }
+};
+
+// A taller window lengthens the list at both ends, so that it keeps the distances from the window's edges that the
+// scene file gives it; scrolled to its end, the last line lies in the list and above what is below the list.
+TEST_P(InventoryWindowTest, TheListFillsTheWindowAndEndsInSight)
+{
+    const InventoryWindow& fit = GetParam();
+    run(std::string("window ") + fit.window + "\nsign-in\ngive-equipment 1000 0 60\n" + fit.opening + "\nwait 1");
+    const engine::Ref<engine::Node> design = engine::SceneFile::load(fit.sceneFile);
+    const engine::Rect designed = design->findChild("listview")->getWorldBox();
+    const float designHeight = CEnv::getInstance()->getDesignSize().height;
+    const float windowHeight = engine::Engine::get().getSceneSize().height;
+
+    auto& list = shown<engine::ui::ListView>(fit.list);
+    const engine::Rect box = list.getWorldBox();
+    EXPECT_FLOAT_EQ(windowHeight - box.maxY(), designHeight - designed.maxY()) << "the top";
+    EXPECT_FLOAT_EQ(box.minY(), designed.minY()) << "the foot";
+
+    run(std::string("drag ") + fit.list + " 0 30000\nwait 1");
+    const float floor = shown(fit.below).getWorldBox().maxY();
+    for (const auto& part : lastShownItem(list).getChildren()) {
+        if (!part->isVisible())
+            continue;
+        EXPECT_GE(part->getWorldBox().minY(), std::max(floor, box.minY())) << part->getName();
+        EXPECT_LE(part->getWorldBox().maxY(), box.maxY()) << part->getName();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, InventoryWindowTest,
+    testing::Values(InventoryWindow{"720x1600", "tap LayerHome/node_equipment/img_btn", "out_game/equipment.csb",
+                                    "LayerEquipment/listview", "LayerHome/menu"},
+                    InventoryWindow{"1080x2340", "tap LayerHome/node_equipment/img_btn", "out_game/equipment.csb",
+                                    "LayerEquipment/listview", "LayerHome/menu"},
+                    InventoryWindow{"720x1600", "open LayerMasterEquipment", "out_game/master_equipment.csb",
+                                    "LayerMasterEquipment/listview", "LayerMasterEquipment/btn_back"},
+                    InventoryWindow{"720x1600", "open LayerEquipmentFuse", "out_game/equipment_fuse.csb",
+                                    "LayerEquipmentFuse/listview", "LayerEquipmentFuse/btn_back"}));
 
 } // namespace

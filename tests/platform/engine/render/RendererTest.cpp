@@ -14,9 +14,7 @@
 #include "platform/engine/services/Files.h"
 #include "platform/engine/text/Label.h"
 #include "support/engine/SceneFixture.h"
-
-#include <regex>
-#include <sstream>
+#include "support/engine/ShippedPictures.h"
 
 using namespace engine;
 using namespace engine::colors;
@@ -346,20 +344,6 @@ TEST_F(RendererTest, ATransitionShowsTheOldSceneLeaving)
 namespace {
 
 using ShippedPicturesTest = SceneFixture;
-
-// The battle's pictures lie on a sheet of their own, or on several: battle.png, battle_2.png and so on.
-const std::regex kBattleSheet("\tatlas/battle(_[0-9]+)?\\.png\t");
-
-std::vector<std::string> battlePictures()
-{
-    std::vector<std::string> pictures;
-    std::istringstream index(Files::read("atlas/index.txt").value_or(""));
-    for (std::string line; std::getline(index, line);) {
-        if (std::regex_search(line, kBattleSheet))
-            pictures.push_back(line.substr(0, line.find('\t')));
-    }
-    return pictures;
-}
 
 // What a crowded battle shows: the battle's pictures, moving, with names and numbers in both fonts among them.
 TEST_F(ShippedPicturesTest, AThousandMovingSpritesAndAHundredLabelsTakeAtMostFiveDrawCalls)

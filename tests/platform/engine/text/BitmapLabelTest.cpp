@@ -5,9 +5,7 @@
 #include "platform/engine/scene/Sprite.h"
 #include "platform/engine/services/Files.h"
 #include "support/engine/SceneFixture.h"
-
-#include <regex>
-#include <sstream>
+#include "support/engine/ShippedPictures.h"
 
 using namespace engine;
 
@@ -26,20 +24,6 @@ BitmapFont fourColours()
         for (int x = 0; x < 20; ++x)
             sheet.at(x, y) = colours[y / 10 * 2 + x / 10];
     return BitmapFont(SpriteFrame::fromPixels(sheet), kCell, "0123");
-}
-
-// The battle's pictures lie on a sheet of their own, or on several: battle.png, battle_2.png and so on.
-const std::regex kBattleSheet("\tatlas/battle(_[0-9]+)?\\.png\t");
-
-std::vector<std::string> battlePictures()
-{
-    std::vector<std::string> pictures;
-    std::istringstream index(Files::read("atlas/index.txt").value_or(""));
-    for (std::string line; std::getline(index, line);) {
-        if (std::regex_search(line, kBattleSheet))
-            pictures.push_back(line.substr(0, line.find('\t')));
-    }
-    return pictures;
 }
 
 std::string writeDescription(const std::string& name, std::string_view text)

@@ -26,10 +26,14 @@ public:
 
     pid_t pid() const { return _pid; }
     std::string log() const;
-    // Waits until the output has a line with `words`, and answers the rest of that line. Throws if none comes.
-    std::string awaitLine(const std::string& words) const;
+    // Waits until the output has a line with `words`, and answers the rest of that line. Throws if none comes, or if
+    // the program ends without one.
+    std::string awaitLine(const std::string& words);
 
 private:
+    bool hasEnded();
+
     std::string _logFile;
     pid_t _pid;
+    int _status = -1;
 };

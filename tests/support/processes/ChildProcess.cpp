@@ -1,4 +1,4 @@
-#include "service/support/ChildProcess.h"
+#include "support/processes/ChildProcess.h"
 
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -54,12 +54,29 @@ void ChildProcess::giveAway(const std::string& folder)
         throw std::runtime_error("cannot give away " + folder);
 }
 
+namespace {
+int exitStatus(int status)
+{
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+} // namespace
+
 int ChildProcess::wait()
 {
     int status = 0;
-    if (_pid <= 0 || waitpid(std::exchange(_pid, 0), &status, 0) < 0)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (_pid > 0)
+        _status = waitpid(std::exchange(_pid, 0), &status, 0) < 0 ? -1 : exitStatus(status);
+    return _status;
+}
+
+bool ChildProcess::hasEnded()
+{
+    int status = 0;
+    if (_pid > 0 && waitpid(_pid, &status, WNOHANG) == _pid) {
+        _pid = 0;
+        _status = exitStatus(status);
+    }
+    return _pid <= 0;
 }
 
 int ChildProcess::stop(int signal)
@@ -76,14 +93,18 @@ std::string ChildProcess::log() const
     return text.str();
 }
 
-std::string ChildProcess::awaitLine(const std::string& words) const
+std::string ChildProcess::awaitLine(const std::string& words)
 {
     using namespace std::chrono;
     for (const auto deadline = steady_clock::now() + 60s; steady_clock::now() < deadline;) {
+        // Asked before the output is read, so that a line written just before the end is still found.
+        const bool ended = hasEnded();
         const std::string text = log();
         const size_t start = text.find(words);
         if (const size_t end = text.find('\n', start); end != std::string::npos)
             return text.substr(start + words.size(), end - start - words.size());
+        if (ended)
+            break;
         std::this_thread::sleep_for(2ms);
     }
     throw std::runtime_error("no \"" + words + "\" in:\n" + log());

@@ -1,0 +1,177 @@
+#pragma once
+
+// Heavy: only the two ends of the socket include this, through WebSocketChannel.h.
+
+#include <boost/asio/compose.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/core/buffers_range.hpp>
+#include <boost/beast/core/role.hpp>
+#include <boost/beast/websocket/teardown.hpp>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <utility>
+
+namespace protocol {
+
+// The stream under a WebSocket, which follows the frames that come in as their bytes arrive: since when the message
+// that is coming in has been coming, counted from the first byte of its first frame's header. The WebSocket itself
+// tells only of payload, and so only once a header is whole; a header sent a byte at a time would not count.
+//
+// A control frame between messages is a message of its own for this count; one inside a message counts in that
+// message. It notes nothing until `watch`, so that the HTTP of the handshake is not taken for frames.
+template <class Next>
+class FrameWatch {
+public:
+    using Clock = std::chrono::steady_clock;
+    using executor_type = typename Next::executor_type;
+    using next_layer_type = Next;
+
+    template <class... Arguments>
+    explicit FrameWatch(Arguments&&... arguments) : _next(std::forward<Arguments>(arguments)...)
+    {
+    }
+
+    executor_type get_executor() noexcept { return _next.get_executor(); }
+    Next& next_layer() { return _next; }
+    const Next& next_layer() const { return _next; }
+
+    // From now on, what comes in is frames.
+    void watch() { _isWatching = true; }
+    // The epoch while no message is coming in.
+    Clock::time_point messageSince() const { return Clock::time_point(Clock::duration(_messageSince.load())); }
+
+    template <class MutableBuffers, class Token>
+    auto async_read_some(const MutableBuffers& buffers, Token&& token)
+    {
+        return boost::asio::async_compose<Token, void(boost::system::error_code, std::size_t)>(
+            [this, buffers, isStarted = false](auto& self, boost::system::error_code error = {},
+                                               std::size_t bytes = 0) mutable {
+                if (!isStarted) {
+                    isStarted = true;
+                    return _next.async_read_some(buffers, std::move(self));
+                }
+                if (_isWatching)
+                    follow(buffers, bytes);
+                self.complete(error, bytes);
+            },
+            token, _next);
+    }
+
+    template <class ConstBuffers, class Token>
+    auto async_write_some(const ConstBuffers& buffers, Token&& token)
+    {
+        return _next.async_write_some(buffers, std::forward<Token>(token));
+    }
+
+    template <class MutableBuffers>
+    std::size_t read_some(const MutableBuffers& buffers, boost::system::error_code& error)
+    {
+        const std::size_t bytes = _next.read_some(buffers, error);
+        if (_isWatching)
+            follow(buffers, bytes);
+        return bytes;
+    }
+
+    template <class ConstBuffers>
+    std::size_t write_some(const ConstBuffers& buffers, boost::system::error_code& error)
+    {
+        return _next.write_some(buffers, error);
+    }
+
+private:
+    // A header has two bytes, then 2 or 8 of length, then 4 of mask if masked.
+    static constexpr std::size_t kMaxHeaderBytes = 14;
+
+    template <class MutableBuffers>
+    void follow(const MutableBuffers& buffers, std::size_t bytes)
+    {
+        for (const auto buffer : boost::beast::buffers_range_ref(buffers)) {
+            const auto* data = static_cast<const unsigned char*>(buffer.data());
+            const std::size_t here = std::min(bytes, buffer.size());
+            for (std::size_t at = 0; at < here;)
+                at += take(data + at, here - at);
+            bytes -= here;
+            if (bytes == 0)
+                break;
+        }
+    }
+
+    // Takes what belongs to the frame in hand, and answers how much that was.
+    std::size_t take(const unsigned char* data, std::size_t size)
+    {
+        if (_payloadLeft > 0) {
+            const std::size_t taken = static_cast<std::size_t>(std::min<uint64_t>(_payloadLeft, size));
+            if ((_payloadLeft -= taken) == 0)
+                endFrame();
+            return taken;
+        }
+        if (_headerBytes == 0 && _messageSince == 0)
+            _messageSince = Clock::now().time_since_epoch().count();
+        _header[_headerBytes++] = *data;
+        if (_headerBytes < 2 || _headerBytes < headerSize())
+            return 1;
+        _payloadLeft = payloadSize();
+        _isControl = (_header[0] & 0x08) != 0;
+        _isFinal = (_header[0] & 0x80) != 0;
+        _headerBytes = 0;
+        if (_payloadLeft == 0)
+            endFrame();
+        return 1;
+    }
+
+    std::size_t headerSize() const
+    {
+        const unsigned length = _header[1] & 0x7f;
+        return 2 + (length == 126 ? 2 : length == 127 ? 8 : 0) + ((_header[1] & 0x80) != 0 ? 4 : 0);
+    }
+
+    uint64_t payloadSize() const
+    {
+        const unsigned length = _header[1] & 0x7f;
+        if (length < 126)
+            return length;
+        uint64_t size = 0;
+        for (std::size_t i = 0; i < (length == 126 ? 2u : 8u); ++i)
+            size = size << 8 | _header[2 + i];
+        return size;
+    }
+
+    void endFrame()
+    {
+        if (_isControl ? !_isInMessage : _isFinal) {
+            _isInMessage = false;
+            _messageSince = 0;
+        } else if (!_isControl) {
+            _isInMessage = true;
+        }
+    }
+
+    Next _next;
+    bool _isWatching = false;
+    std::array<unsigned char, kMaxHeaderBytes> _header{};
+    std::size_t _headerBytes = 0;
+    uint64_t _payloadLeft = 0;
+    bool _isControl = false;
+    bool _isFinal = false;
+    bool _isInMessage = false;
+    std::atomic<Clock::rep> _messageSince = 0;
+};
+
+template <class Next>
+void teardown(boost::beast::role_type role, FrameWatch<Next>& stream, boost::system::error_code& error)
+{
+    using boost::beast::websocket::teardown;
+    teardown(role, stream.next_layer(), error);
+}
+
+template <class Next, class Handler>
+void async_teardown(boost::beast::role_type role, FrameWatch<Next>& stream, Handler&& handler)
+{
+    using boost::beast::websocket::async_teardown;
+    async_teardown(role, stream.next_layer(), std::forward<Handler>(handler));
+}
+
+} // namespace protocol

@@ -1,0 +1,62 @@
+#include "service/AccountLinks.h"
+
+#include "service/Session.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace service {
+
+void AccountLinks::signIn(const std::shared_ptr<Session>& session, const std::string& uid, int allowed)
+{
+    std::vector<std::shared_ptr<Session>> past;
+    {
+        const std::lock_guard lock(_mutex);
+        sweepIfLarge();
+        Links& links = _links[uid];
+        prune(links, uid, session.get());
+        links.push_back(session);
+        while (links.size() > static_cast<size_t>(std::max(allowed, 1))) {
+            if (auto link = links.front().lock())
+                past.push_back(std::move(link));
+            links.pop_front();
+        }
+    }
+    for (const std::shared_ptr<Session>& link : past)
+        link->hangUp("its account signed in on more than " + std::to_string(allowed) +
+                     " links at once, and this one signed in longest ago");
+}
+
+size_t AccountLinks::count(const std::string& uid)
+{
+    const std::lock_guard lock(_mutex);
+    const auto links = _links.find(uid);
+    if (links == _links.end())
+        return 0;
+    prune(links->second, uid);
+    return links->second.size();
+}
+
+void AccountLinks::prune(Links& links, const std::string& uid, const Session* also)
+{
+    std::erase_if(links, [&](const std::weak_ptr<Session>& weak) {
+        const auto link = weak.lock();
+        return !link || link.get() == also || link->isClosed() || link->uid() != uid;
+    });
+}
+
+void AccountLinks::sweepIfLarge()
+{
+    // Accounts whose links have all gone are forgotten now and then, so that the map holds about the accounts that
+    // are signed in.
+    constexpr size_t kSweepAbove = 10'000;
+    if (_links.size() <= _sweepAbove)
+        return;
+    for (auto entry = _links.begin(); entry != _links.end();) {
+        prune(entry->second, entry->first);
+        entry = entry->second.empty() ? _links.erase(entry) : std::next(entry);
+    }
+    _sweepAbove = std::max(kSweepAbove, 2 * _links.size());
+}
+
+} // namespace service

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace service {
+
+class Store;
+
+// What the servers of one shared store must count together, because an attacker who spread over them would otherwise
+// get each server's share: the accounts that an address makes, the guesses at an account's password. Each server
+// first holds its own links to the bound with a Throttle, without touching the store; an attempt that passes is then
+// counted here too, in the store, in the transaction of the job that serves it, and refused once all the servers
+// together have let through the bound in the window. Where one server has the store to itself, its own count is the
+// whole count and this does nothing.
+class SharedThrottle {
+public:
+    // So many events of one kind in each window from an address, and from a network as many as so many addresses.
+    SharedThrottle(std::string event, int allowedPerAddress, int addressesPerNetwork, int64_t windowSeconds = 60);
+
+    // Counts an event about `subject` (an e-mail address, or nothing) from the address and its network at `now`, in
+    // seconds, and answers whether both had room for it; if not, nothing stays counted.
+    bool admit(Store& store, const std::string& subject, const std::string& address, const std::string& network,
+               int64_t now) const;
+    // Takes back an event that was admitted at `countedAt`.
+    void forgive(Store& store, const std::string& subject, const std::string& address, const std::string& network,
+                 int64_t countedAt) const;
+
+private:
+    std::string keyOf(const std::string& subject, const std::string& source) const;
+    int64_t windowOf(int64_t seconds) const { return seconds - seconds % _windowSeconds; }
+
+    const std::string _event;
+    const int _allowedPerAddress;
+    const int _allowedPerNetwork;
+    const int64_t _windowSeconds;
+};
+
+} // namespace service

@@ -1,0 +1,114 @@
+#include "service/net/LinkTurns.h"
+
+#include <boost/asio/post.hpp>
+
+#include <algorithm>
+
+namespace service {
+
+namespace {
+
+template <class T>
+void eraseFrom(std::deque<T*>& items, T* item)
+{
+    if (const auto found = std::ranges::find(items, item); found != items.end())
+        items.erase(found);
+}
+
+} // namespace
+
+void LinkTurns::enter(const Place& place)
+{
+    Network& network = _networks[place.network];
+    ++network.links;
+    ++network.addresses[place.address].links;
+}
+
+void LinkTurns::leave(const Place& place)
+{
+    end(place);
+    takeOut(place);
+    const auto network = _networks.find(place.network);
+    if (network == _networks.end())
+        return;
+    if (const auto address = network->second.addresses.find(place.address);
+        address != network->second.addresses.end() && --address->second.links <= 0)
+        network->second.addresses.erase(address);
+    if (--network->second.links <= 0)
+        _networks.erase(network);
+}
+
+void LinkTurns::excuse(const Place& place)
+{
+    if (std::optional<Handler> handler = takeOut(place))
+        boost::asio::post(_executor, std::move(*handler));
+}
+
+std::optional<LinkTurns::Handler> LinkTurns::takeOut(const Place& place)
+{
+    const auto network = _networks.find(place.network);
+    if (network == _networks.end())
+        return std::nullopt;
+    const auto address = network->second.addresses.find(place.address);
+    if (address == network->second.addresses.end())
+        return std::nullopt;
+    std::list<Waiter>& waiting = address->second.waiting;
+    const auto waiter = std::ranges::find(waiting, place.link, &Waiter::link);
+    if (waiter == waiting.end())
+        return std::nullopt;
+    Handler handler = std::move(waiter->handler);
+    waiting.erase(waiter);
+    if (waiting.empty())
+        eraseFrom(network->second.waiting, &address->second);
+    if (network->second.waiting.empty()) {
+        eraseFrom(_newlyWaiting, &network->second);
+        eraseFrom(_waiting, &network->second);
+    }
+    return handler;
+}
+
+void LinkTurns::wait(const Place& place, Handler handler)
+{
+    Network& network = _networks[place.network];
+    Address& address = network.addresses[place.address];
+    if (address.waiting.empty()) {
+        if (network.waiting.empty())
+            _newlyWaiting.push_back(&network);
+        network.waiting.push_back(&address);
+    }
+    address.waiting.push_back({place.link, std::move(handler)});
+    giveNext();
+}
+
+void LinkTurns::end(const Place& place)
+{
+    if (_turn != place.link)
+        return;
+    _turn.reset();
+    giveNext();
+}
+
+void LinkTurns::giveNext()
+{
+    if (_turn || (_newlyWaiting.empty() && _waiting.empty()))
+        return;
+    // Those newly waiting and the rotation take turns about, so that networks whose waiting empties and fills again
+    // and again cannot hold the rotation back for as long as they keep it up.
+    const bool isNewlyFirst = !_newlyWaiting.empty() && (_waiting.empty() || !_wasNewlyLast);
+    _wasNewlyLast = isNewlyFirst;
+    std::deque<Network*>& first = isNewlyFirst ? _newlyWaiting : _waiting;
+    Network* network = first.front();
+    first.pop_front();
+    Address* address = network->waiting.front();
+    network->waiting.pop_front();
+    Waiter waiter = std::move(address->waiting.front());
+    address->waiting.pop_front();
+    if (!address->waiting.empty())
+        network->waiting.push_back(address);
+    if (!network->waiting.empty())
+        _waiting.push_back(network);
+    _turn = waiter.link;
+    boost::asio::post(_executor, std::move(waiter.handler));
+}
+
+} // namespace service

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <boost/asio/any_completion_handler.hpp>
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/async_result.hpp>
+
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+namespace service {
+
+// The turns that the links of one network thread take at a kind of its work: handling a message that has come in, say,
+// or the costly step of a TLS handshake. One turn is under way at a time. The networks whose links wait take a turn
+// each in rotation, and a network that had none waiting goes ahead of that rotation for its first turn, though only
+// every other turn, so that networks that stop asking and start again and again cannot hold the rotation back; a
+// network's turns go to its addresses in rotation, and an address's to its links in the order in which they asked. So
+// the many links of one network together take the turns of one network, one that always has a link waiting gives way
+// to those that ask now and then, and an honest player's request from a network of its own waits for the turn under
+// way and little more, also when another of its links waits too. Turns are not given by what each has lately cost: a
+// thread that the machine lets wait makes a turn look costly, and its owner would then wait for very many of everyone
+// else's. Used on the thread only.
+class LinkTurns {
+public:
+    // Where a link comes from. It keeps its place from `enter` to `leave`.
+    struct Place {
+        std::string network;
+        std::string address;
+        uint64_t link = 0;
+    };
+
+    explicit LinkTurns(boost::asio::any_io_executor executor) : _executor(std::move(executor)) {}
+
+    void enter(const Place& place);
+    // Ends its turn, if it has it, or gives up the turn that it waits for.
+    void leave(const Place& place);
+
+    // Completes once the link has its turn, which lasts until `end`. A link waits for one turn at a time.
+    template <class Token>
+    auto take(const Place& place, Token&& token)
+    {
+        return boost::asio::async_initiate<Token, void()>(
+            [this, &place](auto handler) { wait(place, Handler(std::move(handler))); }, token);
+    }
+    // Ends the link's turn, if it has it.
+    void end(const Place& place);
+    // Lets a link that waits go on at once without a turn: one that has been hung up on, which only has to find out.
+    void excuse(const Place& place);
+
+private:
+    using Handler = boost::asio::any_completion_handler<void()>;
+
+    struct Waiter {
+        uint64_t link;
+        Handler handler;
+    };
+
+    struct Address {
+        int links = 0;
+        // A list, so that taking a link out of the middle moves no other: a handler of this Boost is not safe to
+        // move-assign.
+        std::list<Waiter> waiting;
+    };
+
+    struct Network {
+        int links = 0;
+        std::unordered_map<std::string, Address> addresses;
+        // Those of its addresses whose links wait, in the order of their turns.
+        std::deque<Address*> waiting;
+    };
+
+    void wait(const Place& place, Handler handler);
+    // What the link waits with, taken out of the turns; none if it does not wait.
+    std::optional<Handler> takeOut(const Place& place);
+    // Gives the next turn, if none is under way and a link waits.
+    void giveNext();
+
+    boost::asio::any_io_executor _executor;
+    std::unordered_map<std::string, Network> _networks;
+    // Those whose links wait, in the order of their turns: those that had none waiting before, and the rest.
+    std::deque<Network*> _newlyWaiting;
+    std::deque<Network*> _waiting;
+    // Whether the last turn went to a network newly waiting.
+    bool _wasNewlyLast = false;
+    // The link whose turn is under way.
+    std::optional<uint64_t> _turn;
+};
+
+} // namespace service

@@ -1,0 +1,238 @@
+#include "platform/protocol/Limits.h"
+#include "platform/protocol/Secrets.h"
+#include "service/support/Attacker.h"
+#include "service/support/Bystander.h"
+#include "service/support/TestClient.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace std::chrono_literals;
+using firebase::Variant;
+
+namespace {
+
+// A sanitized server takes several times as long for each row, so its costly writes are smaller.
+constexpr int kRowShare = kIsSanitized ? 4 : 1;
+
+constexpr auto kHonestP99 = 250ms;
+constexpr auto kHonestMax = 2s;
+constexpr auto kSignInTime = 2s;
+constexpr double kServerPeakMb = 512;
+constexpr auto kAttackTime = 4s;
+// Small reads before each costly write, which make what an account's jobs cost look small.
+constexpr int kCheapReads = 4;
+
+// A crowd of free accounts: so many of each of a few addresses of one network, each signed in on a link of its own.
+struct Crowd {
+    const char* name;
+    std::vector<std::string> addresses;
+    int accountsPerAddress;
+};
+
+std::vector<std::string> addressesOf(const std::string& network, int count)
+{
+    std::vector<std::string> addresses;
+    for (int host = 1; host <= count; ++host)
+        addresses.push_back(network + "." + std::to_string(host));
+    return addresses;
+}
+
+// As many changes as a write may hold rows for, each opening a chain as deep as a path may go.
+protocol::Update costlyWrite(const std::string& home)
+{
+    std::string chain;
+    for (int level = 0; level < 28; ++level)
+        chain += "/k";
+    Variant values;
+    for (int change = 0; change < 1'600 / kRowShare; ++change)
+        values.mutable_map()[std::to_string(change) + chain] = int64_t{1};
+    return protocol::Update{{protocol::randomDigits(8), 1}, home + "/deep", values};
+}
+
+// The links of a crowd, which send their requests all at once, round after round, and wait for all the answers.
+class CrowdAttack {
+public:
+    CrowdAttack(const std::string& url, const Crowd& crowd)
+    {
+        for (const std::string& address : crowd.addresses) {
+            Attacker& attacker = *_attackers.emplace_back(std::make_unique<Attacker>(url, address));
+            for (int account = 0; account < crowd.accountsPerAddress; ++account) {
+                const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+                const size_t link = attacker.open().value();
+                if (attacker.signIn(link, secret) != 0)
+                    throw std::runtime_error("an account of the crowd could not sign in from " + address);
+                _links.push_back({&attacker, link, "/users/" + protocol::deviceUserId(secret)});
+            }
+        }
+    }
+
+    // Sends what `round` makes for each link's account, on all the links, and waits for all the answers, round after
+    // round. Answers how many of the last requests of the rounds succeeded.
+    int run(std::chrono::milliseconds time,
+            const std::function<std::vector<protocol::Request::Body>(const std::string& home)>& round)
+    {
+        int succeeded = 0;
+        for (const auto until = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < until;) {
+            size_t sent = 0;
+            for (const Link& link : _links) {
+                std::vector<protocol::Request::Body> requests = round(link.home);
+                sent = requests.size();
+                for (protocol::Request::Body& request : requests)
+                    link.attacker->send(link.number, {++_lastId, std::move(request)});
+            }
+            for (const Link& link : _links) {
+                for (size_t answer = 1; answer <= sent; ++answer) {
+                    const std::optional<protocol::Answer> told = link.attacker->answer(link.number);
+                    succeeded += answer == sent && told && told->error == 0;
+                }
+            }
+        }
+        return succeeded;
+    }
+
+private:
+    struct Link {
+        Attacker* attacker;
+        size_t number;
+        std::string home;
+    };
+
+    std::vector<std::unique_ptr<Attacker>> _attackers;
+    std::vector<Link> _links;
+    uint64_t _lastId = 100;
+};
+
+std::chrono::milliseconds since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+// Times `task` again and again on a thread of its own, a pause between, until stopped, and keeps the slowest. Nothing
+// else may use what the task uses meanwhile.
+class Timing {
+public:
+    Timing(std::chrono::milliseconds pause, std::function<void()> task)
+        : _thread([this, pause, task = std::move(task)] {
+              while (!_isDone) {
+                  const auto start = std::chrono::steady_clock::now();
+                  try {
+                      task();
+                  } catch (const std::exception& error) {
+                      ADD_FAILURE() << error.what();
+                      return;
+                  }
+                  _slowest = std::max(_slowest.load(), since(start));
+                  std::this_thread::sleep_for(pause);
+              }
+          })
+    {
+    }
+
+    std::chrono::milliseconds stop()
+    {
+        _isDone = true;
+        if (_thread.joinable())
+            _thread.join();
+        return _slowest;
+    }
+
+    ~Timing() { stop(); }
+
+private:
+    std::atomic<bool> _isDone = false;
+    std::atomic<std::chrono::milliseconds> _slowest{};
+    std::thread _thread;
+};
+
+// New players sign in beside the attack, one every half second.
+Timing signingIn(Deployment& deployment)
+{
+    return Timing(500ms, [&deployment] { TestClient(deployment.transport()).signIn(); });
+}
+
+// The honest side signs new players in often, all from one address of its own.
+const std::vector<std::string> kBesideNewPlayers = {"--device-sign-ins-per-address", "600", "--sign-ups-per-address",
+                                                    "600"};
+
+const Crowd kOneAddress{"24 accounts of one address", {"127.0.6.1"}, 24};
+const Crowd kOneNetwork{"48 accounts of 8 addresses of one network", addressesOf("127.0.7", 8), 6};
+
+class HostileCrowds : public testing::TestWithParam<Topology> {};
+
+// Many free accounts of one address, or of several addresses of one network, each writing what costs the store most
+// after reads that cost it nothing. Together they take the turns of one account, and no batch runs past its time for
+// them, so a player of another network still saves and signs in quickly.
+TEST_P(HostileCrowds, TakeTheTurnsOfOneAccount)
+{
+    for (const Crowd& crowd : {kOneAddress, kOneNetwork}) {
+        SCOPED_TRACE(crowd.name);
+        Deployment deployment(GetParam(), kBesideNewPlayers);
+        CrowdAttack attack(deployment.url(0), crowd);
+        Bystanders bystanders(deployment);
+        Timing signIns = signingIn(deployment);
+        const int stored = attack.run(kAttackTime, [](const std::string& home) {
+            std::vector<protocol::Request::Body> round(kCheapReads, protocol::Read{.path = home + "/none"});
+            round.push_back(costlyWrite(home));
+            return round;
+        });
+        const auto slowestSignIn = signIns.stop();
+        std::printf("%s: %d costly writes stored, sign-in at most %lld ms\n", crowd.name, stored,
+                    static_cast<long long>(slowestSignIn.count()));
+        EXPECT_GT(stored, 0);
+        EXPECT_LE(slowestSignIn, kSignInTime);
+        bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
+    }
+}
+
+// The accounts of one network each reading a large list in parts, one read after another: a place for a read in
+// parts that comes free goes to the network that holds fewest, so a reader of another network waits for one place
+// only, and not behind every account of the crowd.
+TEST_P(HostileCrowds, ShareThePlacesOfReadsInParts)
+{
+    constexpr int kEntries = 20'000;
+    constexpr int kPerWrite = 6'000;
+    const std::string list = "/ranking/ri7/best";
+    Deployment deployment(GetParam(), kBesideNewPlayers);
+    {
+        TestClient boss(deployment.transport());
+        boss.signIn(Deployment::kOperatorSecret);
+        for (int first = 0; first < kEntries; first += kPerWrite) {
+            Variant values;
+            for (int entry = first; entry < std::min(kEntries, first + kPerWrite); ++entry)
+                values.mutable_map()["u" + std::to_string(entry)] =
+                    Variant::Map{{"score", int64_t{entry}}, {"nick", "player"}, {"data", "1 2"}};
+            ASSERT_EQ(boss.await(boss.at(list).UpdateChildren(values)), 0);
+        }
+    }
+    // Ordered by a child that is not indexed, so that the store looks at the whole list in parts.
+    const auto largeRead = [list] { return protocol::Read{.path = list, .orderedBy = "nick", .limit = 5}; };
+    CrowdAttack attack(deployment.url(0), kOneNetwork);
+    Bystanders bystanders(deployment);
+    TestClient reader(deployment.transport());
+    reader.signIn();
+    Timing signIns = signingIn(deployment);
+    Timing reads(100ms, [&] {
+        const auto top = reader.at(list).OrderByChild("nick").LimitToLast(5).GetValue();
+        EXPECT_EQ(reader.await(top), 0) << top.error_message();
+    });
+    const int read =
+        attack.run(kAttackTime, [&](const std::string&) { return std::vector<protocol::Request::Body>{largeRead()}; });
+    const auto slowestRead = reads.stop();
+    const auto slowestSignIn = signIns.stop();
+    std::printf("%d reads of the crowd; the honest read at most %lld ms, sign-in at most %lld ms\n", read,
+                static_cast<long long>(slowestRead.count()), static_cast<long long>(slowestSignIn.count()));
+    EXPECT_GT(read, 0);
+    // A sanitized server is there to find races, and its reads take several times as long.
+    EXPECT_LE(slowestRead, kHonestMax * kSanitizedTimeFactor);
+    EXPECT_LE(slowestSignIn, kSignInTime);
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileCrowds,
+                         testing::Values(Topology::SocketOnSqlite, Topology::TwoServersOnPostgres),
+                         [](const auto& info) { return nameOf(info.param); });
+
+} // namespace

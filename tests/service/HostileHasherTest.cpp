@@ -1,0 +1,133 @@
+// Many networks keep the password hasher full of checks that look like an owner's: the right password of accounts of
+// their own, or guesses at the owner's address. Beside them a newcomer makes an account and an owner signs in, each
+// within two seconds, and neither is refused, while an honest player saves.
+#include "platform/protocol/Errors.h"
+#include "platform/protocol/Limits.h"
+#include "platform/protocol/Secrets.h"
+#include "service/support/Attacker.h"
+#include "service/support/Bystander.h"
+#include "service/support/TestClient.h"
+
+#include <gmock/gmock.h>
+
+#include <atomic>
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+using namespace protocol;
+using namespace firebase::auth;
+
+namespace {
+
+constexpr const char* kPassword = "correct9horse";
+
+std::string newEmail()
+{
+    return "h" + randomDigits(12) + "@example.com";
+}
+
+TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFull)
+{
+    constexpr int kNetworks = 40;
+    constexpr int kAddressesPerNetwork = 3;
+    constexpr int kLinksPerAddress = 3;
+    constexpr int kHonestTries = 8;
+    struct Shape {
+        const char* name;
+        // Each network signs in with the right password of its own account, or guesses at the owner's.
+        bool guessesAtTheOwner;
+    };
+    const Shape shapes[] = {{"right passwords of their own accounts", false}, {"guesses at the owner", true}};
+
+    Deployment deployment(Topology::SocketOnSqlite);
+    const std::string owner = newEmail();
+    {
+        TestClient client(deployment.transport());
+        client.app.auth().CreateUserWithEmailAndPassword(owner, kPassword);
+        ASSERT_EQ(client.await(client.app.auth().CreateUserWithEmailAndPasswordLastResult()), 0);
+    }
+    // Each network makes its account from its first address.
+    std::vector<std::vector<std::shared_ptr<Attacker>>> networks(kNetworks);
+    std::vector<std::string> accounts;
+    for (int network = 0; network < kNetworks; ++network) {
+        for (int address = 1; address <= kAddressesPerNetwork; ++address)
+            networks[network].push_back(std::make_shared<Attacker>(
+                deployment.url(), "127.2." + std::to_string(network) + '.' + std::to_string(address)));
+        Attacker& first = *networks[network].front();
+        const size_t link = first.open().value();
+        accounts.push_back(newEmail());
+        first.send(link, {1, SignUp{accounts.back(), kPassword}});
+        ASSERT_EQ(first.answer(link).value().error, 0);
+    }
+    Bystanders bystanders(deployment);
+
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        std::atomic<bool> isAttacking = true;
+        std::atomic<int> signedIn = 0;
+        std::atomic<int> wrong = 0;
+        std::atomic<int> hasherFull = 0;
+        std::thread attacking([&] {
+            std::vector<std::pair<std::shared_ptr<Attacker>, size_t>> links;
+            std::vector<std::string> emails;
+            for (int network = 0; network < kNetworks; ++network)
+                for (const std::shared_ptr<Attacker>& attacker : networks[network])
+                    for (int link = 0; link < kLinksPerAddress; ++link) {
+                        links.emplace_back(attacker, attacker->open().value_or(0));
+                        emails.push_back(shape.guessesAtTheOwner ? owner : accounts[network]);
+                    }
+            const std::string password = shape.guessesAtTheOwner ? "guess1234" : kPassword;
+            while (isAttacking) {
+                for (size_t i = 0; i < links.size(); ++i) {
+                    auto& [attacker, link] = links[i];
+                    if (!attacker->isOpen(link))
+                        link = attacker->open().value_or(link);
+                    attacker->send(link, {1, SignInWithPassword{emails[i], password}});
+                }
+                for (auto& [attacker, link] : links) {
+                    const std::optional<Answer> answer = attacker->answer(link);
+                    signedIn += answer && answer->error == 0;
+                    wrong += answer && answer->error == kAuthErrorWrongPassword;
+                    hasherFull += answer && answer->message.find("being checked") != std::string::npos;
+                }
+            }
+        });
+        std::this_thread::sleep_for(1s);
+
+        std::vector<double> signUps;
+        std::vector<double> signIns;
+        int refused = 0;
+        std::string firstRefusal;
+        for (int i = 0; i < kHonestTries; ++i) {
+            for (const bool isNewcomer : {true, false}) {
+                TestClient client(deployment.transport());
+                const auto start = steady_clock::now();
+                const auto future = isNewcomer ? client.app.auth().CreateUserWithEmailAndPassword(newEmail(), kPassword)
+                                               : client.app.auth().SignInWithEmailAndPassword(owner, kPassword);
+                if (client.await(future) != 0) {
+                    ++refused;
+                    if (firstRefusal.empty())
+                        firstRefusal = future.error_message();
+                }
+                (isNewcomer ? signUps : signIns)
+                    .push_back(duration<double, std::milli>(steady_clock::now() - start).count());
+            }
+            std::this_thread::sleep_for(200ms);
+        }
+        isAttacking = false;
+        attacking.join();
+        const double slowestSignUp = *std::ranges::max_element(signUps);
+        const double slowestSignIn = *std::ranges::max_element(signIns);
+        std::printf("%s: honest refused %d of %d (%s), slowest sign-up %.0f ms, sign-in %.0f ms; the attack signed in "
+                    "%d times, was told %d wrong passwords and %d hasher full\n",
+                    shape.name, refused, 2 * kHonestTries, firstRefusal.c_str(), slowestSignUp, slowestSignIn,
+                    signedIn.load(), wrong.load(), hasherFull.load());
+        EXPECT_EQ(refused, 0) << firstRefusal;
+        EXPECT_LE(slowestSignUp, 2000);
+        EXPECT_LE(slowestSignIn, 2000);
+        EXPECT_GT(shape.guessesAtTheOwner ? wrong.load() : signedIn.load(), 0);
+    }
+    bystanders.expectUnhurt(250ms, 2s, 512);
+}
+
+} // namespace

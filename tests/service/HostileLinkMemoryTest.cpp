@@ -1,0 +1,487 @@
+// Links of many networks hold what they can of the server's memory, while an honest player saves beside them: each
+// begins a message and goes quiet before its end, or asks for large values and reads nothing. What the server holds
+// for them all stays within its send budget, as its buffers hold it, and the server as a whole within its bound.
+#include "platform/cloud/ServerAddress.h"
+#include "platform/cloud/SocketTransport.h"
+#include "platform/protocol/Limits.h"
+#include "platform/protocol/Messages.h"
+#include "platform/protocol/Secrets.h"
+#include "platform/protocol/WebSocketChannel.h"
+#include "service/net/Server.h"
+#include "service/support/Bystander.h"
+#include "service/support/TestClient.h"
+#include "service/support/WireLink.h"
+#include "support/processes/LocalCertificate.h"
+
+#include <gmock/gmock.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+using namespace protocol;
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+
+// A sanitized server takes longer for each link, and several times the memory for each: it is asked for a share of
+// the links, and given the same share of the send budget, so that its links are shed as the plain server's are.
+constexpr int kLinkShare = kIsSanitized ? 4 : 1;
+// The bound of the whole server, and the send budget within it.
+constexpr double kServerMb = 512;
+constexpr size_t kBudgetMb = (kMaxQueuedBytesOfAllLinks >> 20) / kLinkShare;
+constexpr auto kHonestP99 = 250ms;
+constexpr auto kHonestMax = 2s;
+constexpr auto kSignInMax = 2s;
+constexpr int kNetworks = 40;
+constexpr int kAddressesPerNetwork = 8;
+
+// The head of a masked binary frame of `length` bytes, as a client sends it.
+std::string frameHead(size_t length)
+{
+    std::string head = "\x82";
+    if (length < 126) {
+        head += static_cast<char>(0x80 | length);
+    } else if (length <= 0xffff) {
+        head += static_cast<char>(0x80 | 126);
+        for (int shift = 8; shift >= 0; shift -= 8)
+            head += static_cast<char>((length >> shift) & 0xff);
+    } else {
+        head += static_cast<char>(0x80 | 127);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            head += static_cast<char>((length >> shift) & 0xff);
+    }
+    return head + std::string(4, '\0');
+}
+
+struct Shape {
+    const char* name;
+    int links;
+    // Of a message that is never finished; none for links that ask for large values and read nothing.
+    size_t partialBytes;
+};
+
+class HostileLinkMemory : public testing::TestWithParam<Shape> {};
+
+// Each shape asks the server to hold more than twice its budget, or, of small messages, holds all the links that it
+// takes by default: their buffers count, and so does what they cost each.
+TEST_P(HostileLinkMemory, ManyLinksHoldNoMoreThanTheServerMay)
+{
+    constexpr uint64_t kReadsPerLink = 16;
+    const Shape& shape = GetParam();
+    const int links = shape.links / kLinkShare;
+    service::Server::raiseFileLimit();
+    Deployment deployment(Topology::SocketOnSqlite, {"--send-budget", std::to_string(kBudgetMb)});
+    if (shape.partialBytes == 0) {
+        TestClient boss(deployment.transport());
+        boss.signIn(Deployment::kOperatorSecret);
+        const std::string text = '"' + std::string(kMaxTextBytes - 16, 'x') + '"';
+        ASSERT_EQ(boss.set("/server/common/large", "{\"a\":" + text + ",\"b\":" + text + ",\"c\":" + text + '}'), 0);
+    }
+    Bystanders bystanders(deployment);
+    SigningIn newcomers(deployment);
+    const double idleMb = static_cast<double>(MemorySampler::residentKb(deployment.server().pid())) / 1024;
+    const cloud::ServerAddress server = cloud::ServerAddress::parse(deployment.url());
+    // A message that says it is as long as a message may be, so that the server's buffer grows as for one.
+    const std::string head = frameHead(kMaxRequestBytes);
+    const std::string payload(shape.partialBytes, 'x');
+    asio::io_context context;
+    std::vector<std::unique_ptr<WireLink>> opened;
+    size_t asked = 0;
+    const auto start = steady_clock::now();
+    for (int i = 0; i < links; ++i) {
+        auto& link = *opened.emplace_back(std::make_unique<WireLink>(context));
+        const int network = i % kNetworks;
+        const int address = i / kNetworks % kAddressesPerNetwork + 1;
+        try {
+            openWireLink(link, server, "127.70." + std::to_string(network) + '.' + std::to_string(address));
+        } catch (const boost::system::system_error&) {
+            continue;
+        }
+        boost::system::error_code error;
+        if (shape.partialBytes > 0) {
+            asio::write(link.next_layer(), asio::buffer(head), error);
+            asio::write(link.next_layer(), asio::buffer(payload), error);
+            asked += error ? 0 : shape.partialBytes;
+            continue;
+        }
+        link.write(asio::buffer(encode({1, SignInWithDevice{randomDigits(kSecretLength)}})), error);
+        beast::flat_buffer answer;
+        link.read(answer, error);
+        for (uint64_t id = 2; id < 2 + kReadsPerLink && !error; ++id) {
+            link.write(asio::buffer(encode({id, Read{.path = "/server/common/large", .orderedBy = {}}})), error);
+            asked += error ? 0 : 3 * kMaxTextBytes;
+        }
+    }
+    const double openSeconds = duration<double>(steady_clock::now() - start).count();
+    std::this_thread::sleep_for(2s);
+    const milliseconds signIn = newcomers.stop();
+    std::printf("%s: %d links opened in %.1f s, %zu MB asked of the server to hold; server at %.0f MB before, %.0f MB "
+                "after, at most %.0f MB; newcomers signed in within %lld ms\n",
+                shape.name, links, openSeconds, asked >> 20, idleMb, bystanders.memory().lastMb(),
+                bystanders.memory().peakMb(), static_cast<long long>(signIn.count()));
+    if (shape.partialBytes * static_cast<size_t>(links) > 2 * (kBudgetMb << 20))
+        EXPECT_GT(asked, 2 * (kBudgetMb << 20));
+    EXPECT_LE(signIn, kSignInMax * kSanitizedTimeFactor);
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+}
+
+INSTANTIATE_TEST_SUITE_P(, HostileLinkMemory,
+                         testing::Values(Shape{"idle links, each with 2 KB of a message", 10'000, 2 * 1024},
+                                         Shape{"links with 60 KB of a message", 10'000, 60 * 1024},
+                                         Shape{"links with 600 KB of a message", 1'000, 600 * 1024},
+                                         Shape{"links that ask for much and read nothing", 400, 0}),
+                         [](const auto& info) {
+                             const Shape& shape = info.param;
+                             return shape.partialBytes == 0 ? std::string("ReadNothing")
+                                                            : std::to_string(shape.partialBytes >> 10) + "KbPartial";
+                         });
+
+// A link over TLS as an attacker holds it, on a socket of its own with OpenSSL straight on it and its buffers given
+// back while idle: the test holds thousands of them for little, so that what is measured is the server's. Each is
+// taken as far as its stage, and then left alone.
+class HeldLink {
+public:
+    enum class Stage { Tls, WebSocket, SignedIn };
+
+    HeldLink() = default;
+    HeldLink(const HeldLink&) = delete;
+    HeldLink& operator=(const HeldLink&) = delete;
+    ~HeldLink()
+    {
+        if (_ssl)
+            SSL_free(_ssl);
+        if (_socket >= 0)
+            close(_socket);
+    }
+
+    // Whether it got as far as its stage: a TLS handshake, a WebSocket one after, and a device sign-in with `secret`
+    // after that, which the server answered without an error.
+    bool open(uint16_t port, const std::string& from, Stage stage, const std::string& secret)
+    {
+        _socket = socket(AF_INET, SOCK_STREAM, 0);
+        if (_socket < 0)
+            return false;
+        const timeval timeout{5, 0};
+        setsockopt(_socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        setsockopt(_socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(port);
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(_socket, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+            connect(_socket, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0)
+            return false;
+        _ssl = SSL_new(clientContext());
+        SSL_set_fd(_ssl, _socket);
+        if (SSL_connect(_ssl) != 1)
+            return false;
+        if (stage == Stage::Tls)
+            return true;
+        const std::string upgrade =
+            "GET / HTTP/1.1\r\nHost: localhost:" + std::to_string(port) +
+            "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: "
+            "dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\nSec-WebSocket-Protocol: " +
+            std::string(kSubprotocol) + "\r\n\r\n";
+        if (!write(upgrade))
+            return false;
+        std::string response;
+        while (response.find("\r\n\r\n") == std::string::npos) {
+            if (!read(response, response.size() + 1))
+                return false;
+        }
+        if (!response.starts_with("HTTP/1.1 101"))
+            return false;
+        if (stage == Stage::WebSocket)
+            return true;
+        const std::string signIn = encode({1, SignInWithDevice{secret}});
+        if (!write(frameHead(signIn.size()) + signIn))
+            return false;
+        // A short answer of the server: its frame's head of two bytes, and what it says.
+        std::string frame;
+        if (!read(frame, 2) || (frame[1] & 0x7f) >= 126 || !read(frame, 2 + (frame[1] & 0x7f)))
+            return false;
+        const Reply reply = decodeReply(std::string_view(frame).substr(2));
+        const auto* answer = std::get_if<Answer>(&reply.body);
+        return answer && answer->error == 0;
+    }
+
+private:
+    static SSL_CTX* clientContext()
+    {
+        static SSL_CTX* const context = [] {
+            SSL_CTX* made = SSL_CTX_new(TLS_client_method());
+            SSL_CTX_set_mode(made, SSL_MODE_RELEASE_BUFFERS);
+            SSL_CTX_set_verify(made, SSL_VERIFY_NONE, nullptr);
+            return made;
+        }();
+        return context;
+    }
+
+    bool write(const std::string& bytes)
+    {
+        return SSL_write(_ssl, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
+    }
+
+    // Reads until `bytes` holds `size`.
+    bool read(std::string& bytes, size_t size)
+    {
+        char chunk[512];
+        while (bytes.size() < size) {
+            const size_t wanted = std::min(sizeof chunk, size - bytes.size());
+            const int got = SSL_read(_ssl, chunk, static_cast<int>(wanted));
+            if (got <= 0)
+                return false;
+            bytes.append(chunk, static_cast<size_t>(got));
+        }
+        return true;
+    }
+
+    int _socket = -1;
+    SSL* _ssl = nullptr;
+};
+
+// A player over TLS who saves beside the attack, as the honest players of the other tests do, and newcomers who sign
+// in over TLS once a second, each timed.
+class HonestOverTls {
+public:
+    HonestOverTls(const std::string& url, const std::string& certificate)
+        : _server(cloud::ServerAddress::parse(url)), _certificate(certificate)
+    {
+        _player = std::thread([this] { play(); });
+        _newcomers = std::thread([this] { signInNewcomers(); });
+        for (const auto deadline = steady_clock::now() + 60s; !_isReady && steady_clock::now() < deadline;)
+            std::this_thread::sleep_for(1ms);
+    }
+    ~HonestOverTls() { stop(); }
+
+    void stop()
+    {
+        _isStopping = true;
+        if (_player.joinable())
+            _player.join();
+        if (_newcomers.joinable())
+            _newcomers.join();
+    }
+
+    // After `stop`.
+    void expectUnhurt() const
+    {
+        std::vector<double> sorted = _savesMs;
+        std::ranges::sort(sorted);
+        const double p99 = sorted.empty() ? 0 : sorted[std::max<size_t>(1, (99 * sorted.size() + 99) / 100) - 1];
+        const double max = sorted.empty() ? 0 : sorted.back();
+        std::printf("%zu honest saves over TLS, %zu failed (%s), p99 %.0f ms, max %.0f ms; newcomers signed in within "
+                    "%.0f ms\n",
+                    sorted.size(), _failures.load(), _firstFailure.c_str(), p99, max, _slowestSignInMs.load());
+        EXPECT_EQ(_failures, 0u) << _firstFailure;
+        EXPECT_GT(sorted.size(), 0u);
+        EXPECT_LE(p99, static_cast<double>(milliseconds(kHonestP99).count() * kSanitizedTimeFactor));
+        EXPECT_LE(max, static_cast<double>(milliseconds(kHonestMax).count() * kSanitizedTimeFactor));
+        EXPECT_LE(_slowestSignInMs.load(),
+                  static_cast<double>(milliseconds(kSignInMax).count() * kSanitizedTimeFactor));
+    }
+
+private:
+    std::shared_ptr<cloud::SocketTransport> transport() const
+    {
+        return std::make_shared<cloud::SocketTransport>(cloud::ServerAddress::parse("wss://localhost:" + _server.port),
+                                                        _certificate);
+    }
+
+    void fail(const std::string& why)
+    {
+        if (_failures++ == 0)
+            _firstFailure = why;
+    }
+
+    void play()
+    {
+        try {
+            TestClient client(transport());
+            client.signIn();
+            const std::string path = client.home() + "/honest";
+            for (int64_t save = 1; !_isStopping; ++save) {
+                const auto start = steady_clock::now();
+                const auto future = client.at(path).SetValue(firebase::Variant(save));
+                client.app.Update();
+                while (future.status() != firebase::kFutureStatusComplete &&
+                       (!_isStopping || steady_clock::now() < start + kHonestMax * kSanitizedTimeFactor)) {
+                    std::this_thread::sleep_for(200us);
+                    client.app.connection().settle(5ms);
+                }
+                const double ms = duration<double, std::milli>(steady_clock::now() - start).count();
+                if (future.status() != firebase::kFutureStatusComplete || future.error() != 0) {
+                    fail("save " + std::to_string(save) + " after " + std::to_string(ms) + " ms");
+                    break;
+                }
+                if (save > 1)
+                    _savesMs.push_back(ms);
+                _isReady = true;
+                while (!_isStopping && steady_clock::now() < start + 20ms)
+                    client.app.connection().settle(5ms);
+            }
+        } catch (const std::exception& error) {
+            fail(error.what());
+        }
+        _isReady = true;
+    }
+
+    // As one device each time, which signs in again rather than make an account.
+    void signInNewcomers()
+    {
+        const std::string secret = randomDigits(kSecretLength);
+        while (!_isStopping) {
+            const auto start = steady_clock::now();
+            try {
+                TestClient newcomer(transport());
+                newcomer.signIn(secret);
+            } catch (const std::exception& error) {
+                fail(std::string("a newcomer: ") + error.what());
+            }
+            _slowestSignInMs =
+                std::max(_slowestSignInMs.load(), duration<double, std::milli>(steady_clock::now() - start).count());
+            for (int i = 0; i < 10 && !_isStopping; ++i)
+                std::this_thread::sleep_for(100ms);
+        }
+    }
+
+    const cloud::ServerAddress _server;
+    const std::string _certificate;
+    std::atomic<bool> _isReady = false;
+    std::atomic<bool> _isStopping = false;
+    std::vector<double> _savesMs;
+    std::atomic<size_t> _failures = 0;
+    std::string _firstFailure;
+    std::atomic<double> _slowestSignInMs = 0;
+    std::thread _player;
+    std::thread _newcomers;
+};
+
+size_t filesOpenBy(pid_t pid)
+{
+    std::error_code error;
+    size_t open = 0;
+    for (auto entry = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error))
+        ++open;
+    return open;
+}
+
+struct HeldShape {
+    const char* name;
+    HeldLink::Stage stage;
+    int links;
+    // Whether every link signs in as the same device, and so the same account.
+    bool isOneAccount = false;
+};
+
+class HostileTlsLinks : public testing::TestWithParam<HeldShape> {};
+
+// Links from 40 networks that each take the server's handshakes as far as a stage and then hold their place, many
+// more than the server takes over TLS, while an honest player saves over TLS beside them. What the links cost the
+// server of its own, outside the send budget, stays within what all of them may cost, and so do its descriptors.
+TEST_P(HostileTlsLinks, CostTheServerNoMoreThanAllLinksMay)
+{
+    const HeldShape& shape = GetParam();
+    const int links = shape.links / kLinkShare;
+    // OpenSSL writes on the socket itself, which the server may have closed.
+    std::signal(SIGPIPE, SIG_IGN);
+    service::Server::raiseFileLimit();
+    const Deployment scratch(Topology::Embedded);
+    const auto [certificate, key] = makeLocalCertificate(scratch.folder());
+    Deployment deployment(Topology::SocketOnSqlite, {"--tls-cert", certificate, "--tls-key", key});
+    const pid_t pid = deployment.server().pid();
+    const uint16_t port = static_cast<uint16_t>(std::stoi(cloud::ServerAddress::parse(deployment.url()).port));
+    HonestOverTls honest(deployment.url(), certificate);
+    MemorySampler memory(pid);
+    std::this_thread::sleep_for(200ms);
+    const double idleMb = static_cast<double>(MemorySampler::residentKb(pid)) / 1024;
+    const size_t idleFiles = filesOpenBy(pid);
+
+    // Opened from threads that each take some of the networks, so that all are open long before the server's
+    // deadlines for links that say nothing and answer no ping.
+    constexpr int kOpeners = 8;
+    const std::string oneSecret = randomDigits(kSecretLength);
+    std::vector<std::unique_ptr<HeldLink>> held(static_cast<size_t>(links));
+    std::atomic<int> reached = 0;
+    std::atomic<size_t> peakFiles = 0;
+    const auto start = steady_clock::now();
+    {
+        std::vector<std::jthread> openers;
+        for (int opener = 0; opener < kOpeners; ++opener) {
+            openers.emplace_back([&, opener] {
+                for (int i = 0; i < links; ++i) {
+                    const int network = i % kNetworks;
+                    if (network % kOpeners != opener)
+                        continue;
+                    const int address = i / kNetworks % kAddressesPerNetwork + 1;
+                    held[static_cast<size_t>(i)] = std::make_unique<HeldLink>();
+                    reached += held[static_cast<size_t>(i)]->open(
+                        port, "127.71." + std::to_string(network) + '.' + std::to_string(address), shape.stage,
+                        shape.isOneAccount ? oneSecret : randomDigits(kSecretLength));
+                    if (opener == 0 && i % 256 == 0)
+                        peakFiles = std::max(peakFiles.load(), filesOpenBy(pid));
+                }
+            });
+        }
+    }
+    const double openSeconds = duration<double>(steady_clock::now() - start).count();
+    std::this_thread::sleep_for(1s);
+    peakFiles = std::max(peakFiles.load(), filesOpenBy(pid));
+    const double heldMb = static_cast<double>(MemorySampler::residentKb(pid)) / 1024;
+    const size_t heldFiles = filesOpenBy(pid) - idleFiles;
+    memory.stop();
+    std::printf(
+        "%s: %d links in %.1f s, %d reached their stage; the server holds %zu of them, at %.0f MB idle, %.0f MB "
+        "after (%.1f KiB for each held), at most %.0f MB; its files at most %zu\n",
+        shape.name, links, openSeconds, reached.load(), heldFiles, idleMb, heldMb,
+        heldFiles == 0 ? 0.0 : (heldMb - idleMb) * 1024 / static_cast<double>(heldFiles), memory.peakMb(),
+        peakFiles.load());
+    honest.stop();
+    honest.expectUnhurt();
+    // What the links cost of their own, with a tenth more for the rest that the server holds meanwhile; a sanitized
+    // server holds several times as much for each.
+    const double sanitizedFactor = kIsSanitized ? 3 : 1;
+    EXPECT_LE(memory.peakMb() - idleMb, 1.1 * (kMaxOwnBytesOfAllLinks >> 20) * sanitizedFactor);
+    EXPECT_LE(memory.peakMb(), kServerMb * sanitizedFactor);
+    EXPECT_GT(MemorySampler::residentKb(pid), 0u) << "the server is gone";
+    // Past all that it takes, those told to give way may still be closing.
+    const size_t allowed = kMaxOwnBytesOfAllLinks / kTlsLinkOwnBytes;
+    EXPECT_LE(peakFiles, idleFiles + allowed + kReservedFileDescriptors / 2);
+    const std::string log = deployment.server().log();
+    if (heldFiles >= allowed)
+        EXPECT_NE(log.find("this one's network holds the most"), std::string::npos);
+    EXPECT_NE(log.find("takes " + std::to_string(allowed) + " links at most, within the " +
+                       std::to_string(kMaxOwnBytesOfAllLinks >> 20) + " MB that links may cost"),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , HostileTlsLinks,
+    testing::Values(HeldShape{"links that stop after TLS", HeldLink::Stage::Tls, 3'000},
+                    HeldShape{"links that shook hands and never sign in", HeldLink::Stage::WebSocket, 3'000},
+                    HeldShape{"links signed in, each as a device of its own", HeldLink::Stage::SignedIn, 3'000},
+                    HeldShape{"links of one account", HeldLink::Stage::SignedIn, 1'000, true}),
+    [](const auto& info) {
+        const HeldShape& shape = info.param;
+        if (shape.isOneAccount)
+            return std::string("SignedInAsOneAccount");
+        return std::string(shape.stage == HeldLink::Stage::Tls         ? "StopAfterTls"
+                           : shape.stage == HeldLink::Stage::WebSocket ? "NeverSignIn"
+                                                                       : "SignedIn");
+    });
+
+} // namespace

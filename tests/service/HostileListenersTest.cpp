@@ -1,0 +1,339 @@
+// Many free accounts of a few addresses, or of one network, each ask for all the listeners that an account may have on
+// a best list, and one of them writes its own entry there over and over, so that each write is told to all of them.
+// Together they hold what one address, or one network, may, and an honest player saves beside them. And free accounts
+// of many networks each listen to a large record of their own while they write to it.
+#include "platform/protocol/Json.h"
+#include "platform/protocol/Limits.h"
+#include "platform/protocol/Secrets.h"
+#include "service/support/Attacker.h"
+#include "service/support/Bystander.h"
+#include "service/support/TestClient.h"
+
+#include <gmock/gmock.h>
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+using namespace protocol;
+
+namespace {
+
+// A sanitized server takes many times as long to sign in and to refuse each listener, so each address brings fewer
+// accounts: still many more listeners than it may hold.
+constexpr int kAccountShare = kIsSanitized ? 4 : 1;
+
+TEST(HostileListeners, ManyAccountsOfFewAddressesHoldNoMoreListenersThanTheirShare)
+{
+    constexpr auto kAttack = 5s;
+    struct Shape {
+        const char* name;
+        int networks;
+        int addressesPerNetwork;
+        int accountsPerAddress;
+        size_t held;
+    };
+    const Shape shapes[] = {
+        {"few addresses of several networks", 8, 4, 20, 8 * 4 * kMaxListenersPerAddress},
+        {"many addresses of one network", 1, 12, 16, kDefaultAddressesPerNetwork * kMaxListenersPerAddress},
+    };
+    Deployment deployment(Topology::SocketOnSqlite);
+    int firstNetwork = 0;
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Bystanders bystanders(deployment);
+        std::vector<std::unique_ptr<Attacker>> attackers;
+        std::vector<std::pair<Attacker*, size_t>> links;
+        const std::string writerSecret = randomDigits(kSecretLength);
+        for (int network = firstNetwork; network < firstNetwork + shape.networks; ++network)
+            for (int address = 1; address <= shape.addressesPerNetwork; ++address) {
+                auto& attacker = attackers.emplace_back(std::make_unique<Attacker>(
+                    deployment.url(), "127.3." + std::to_string(network) + '.' + std::to_string(address)));
+                for (int account = 0; account < shape.accountsPerAddress / kAccountShare; ++account) {
+                    const size_t link = attacker->open().value();
+                    ASSERT_EQ(attacker->signIn(link, links.empty() ? writerSecret : randomDigits(kSecretLength)), 0);
+                    links.emplace_back(attacker.get(), link);
+                }
+            }
+        firstNetwork += shape.networks;
+        // Each of an account's listeners asks for a list of another length, so that no two share a view.
+        for (const auto& [attacker, link] : links)
+            for (uint32_t i = 1; i <= kMaxListenersPerAccount; ++i)
+                attacker->send(link,
+                               {100 + i, Listen{{.path = "/ranking/ri0/best", .orderedBy = "score", .limit = i}}});
+        size_t held = 0;
+        std::string refusal;
+        for (const auto& [attacker, link] : links)
+            for (uint32_t i = 1; i <= kMaxListenersPerAccount; ++i)
+                if (const std::optional<Answer> answer = attacker->answer(link); answer && answer->error == 0)
+                    ++held;
+                else if (answer)
+                    refusal = answer->message;
+        EXPECT_EQ(held, shape.held);
+        EXPECT_THAT(refusal,
+                    testing::HasSubstr("the accounts of an address may have " +
+                                       std::to_string(kMaxListenersPerAddress) + ", and those of its network " +
+                                       std::to_string(kDefaultAddressesPerNetwork * kMaxListenersPerAddress)));
+
+        auto& [writer, writerLink] = links.front();
+        const std::string entry = "/ranking/ri0/best/" + deviceUserId(writerSecret);
+        int written = 0;
+        for (const auto until = steady_clock::now() + kAttack; steady_clock::now() < until;
+             std::this_thread::sleep_for(50ms))
+            writer->send(writerLink, {static_cast<uint64_t>(1000 + ++written),
+                                      Update{{"attack", written}, entry, firebase::Variant::Map{{"score", written}}}});
+        int failed = 0;
+        for (int i = 0; i < written; ++i)
+            if (const std::optional<Answer> answer = writer->answer(writerLink); !answer || answer->error != 0)
+                ++failed;
+        std::printf("%s: %zu accounts asked for %zu listeners and held %zu; %d writes, %d failed; %s\n", shape.name,
+                    links.size(), links.size() * kMaxListenersPerAccount, held, written, failed,
+                    bystanders.summary().c_str());
+        EXPECT_EQ(failed, 0);
+        bystanders.expectUnhurt(250ms, 2s, 512);
+    }
+}
+
+// Free accounts of many networks, each listening to its own record, filled nearly to the record's quota in values
+// enough that each read of it goes in parts, and each writing a tiny value there every 100 ms, so that every write has
+// the record read again for its listener. Those reads take the places of reads in parts, and what they hold counts
+// against their accounts until they have been told, so the server holds a few of them at a time however many accounts
+// there are; and the accounts are still served afterwards, so nothing of it stays counted.
+class HostileRecordListeners : public testing::TestWithParam<Topology> {};
+
+TEST_P(HostileRecordListeners, ListenersOfManyLargeRecordsHoldAFewAtATime)
+{
+    // A sanitized build writes the records many times slower, so it fills fewer of them within the test's time.
+    constexpr int kNetworks = kIsSanitized ? 8 : 40;
+    constexpr int kAddressesPerNetwork = 2;
+    constexpr int kAccountsPerAddress = kIsSanitized ? 1 : 4;
+    // About 3 MB of a record's quota of 4 MiB.
+    constexpr int kValues = 9'000;
+    // Each write touches no more rows than a turn of the store holds, the levels above its values among them, so that
+    // it is made at once, in a commit shared with others, rather than in slices of its own.
+    constexpr int kValuesPerWrite = 450;
+    static_assert(kValuesPerWrite + 3 <= kMaxRowsInTurn && kValues % kValuesPerWrite == 0);
+    // Filled a few accounts at a time, so that what comes in at once stays well within what the links may hold, and
+    // each answer comes soon.
+    constexpr size_t kFilledAtOnce = kIsSanitized ? 4 : 16;
+    constexpr auto kAttack = 6s;
+    // Each write has the record read again, and far more often than its round comes; the writes of so many accounts
+    // cost the store little beside that.
+    constexpr auto kWriteEvery = 1s;
+    const std::string padding(300, 'p');
+
+    Deployment deployment(GetParam());
+    struct Account {
+        Attacker* attacker;
+        size_t link;
+        std::string home;
+    };
+    std::vector<std::unique_ptr<Attacker>> attackers;
+    std::vector<Account> accounts;
+    for (int network = 0; network < kNetworks; ++network)
+        for (int address = 1; address <= kAddressesPerNetwork; ++address) {
+            Attacker& attacker = *attackers.emplace_back(std::make_unique<Attacker>(
+                deployment.url(), "127.6." + std::to_string(network) + '.' + std::to_string(address)));
+            for (int account = 0; account < kAccountsPerAddress; ++account) {
+                const std::string secret = randomDigits(kSecretLength);
+                const size_t link = attacker.open().value();
+                ASSERT_EQ(attacker.signIn(link, secret), 0);
+                accounts.push_back({&attacker, link, "/users/" + deviceUserId(secret)});
+            }
+        }
+    uint64_t id = 100;
+    for (size_t first = 0; first < accounts.size(); first += kFilledAtOnce) {
+        const size_t end = std::min(accounts.size(), first + kFilledAtOnce);
+        for (size_t index = first; index < end; ++index)
+            for (int value = 0; value < kValues; value += kValuesPerWrite) {
+                firebase::Variant values;
+                for (int pad = value; pad < value + kValuesPerWrite; ++pad)
+                    values.mutable_map()["v" + std::to_string(pad)] = padding;
+                accounts[index].attacker->send(accounts[index].link,
+                                               {++id, Update{{"fill", value + 1}, accounts[index].home, values}});
+            }
+        for (size_t index = first; index < end; ++index)
+            for (int value = 0; value < kValues; value += kValuesPerWrite) {
+                const std::optional<Answer> answer = accounts[index].attacker->answer(accounts[index].link);
+                ASSERT_TRUE(answer && answer->error == 0) << (answer ? answer->message : "no answer");
+            }
+    }
+
+    Bystanders bystanders(deployment);
+    std::optional<Bystanders> across;
+    if (GetParam() == Topology::TwoServersOnPostgres)
+        across.emplace(deployment, 1);
+    SigningIn signingIn(deployment);
+    for (const Account& account : accounts)
+        account.attacker->send(account.link, {++id, Listen{{.path = account.home, .orderedBy = {}}}});
+    size_t heard = 0;
+    int written = 0;
+    for (const auto until = steady_clock::now() + kAttack; steady_clock::now() < until;) {
+        const auto due = steady_clock::now() + kWriteEvery;
+        ++written;
+        for (const Account& account : accounts) {
+            account.attacker->send(
+                account.link, {++id, Update{{"tiny", written}, account.home, firebase::Variant::Map{{"t", written}}}});
+            heard += account.attacker->drop(account.link);
+        }
+        std::this_thread::sleep_until(due);
+    }
+    const milliseconds slowestSignIn = signingIn.stop();
+    std::printf("%zu accounts on %d networks, %d writes each, %zu messages heard, sign-in at most %lld ms; %s\n",
+                accounts.size(), kNetworks, written, heard, static_cast<long long>(slowestSignIn.count()),
+                bystanders.summary().c_str());
+    EXPECT_LE(slowestSignIn, 2s);
+    bystanders.expectUnhurt(250ms, 2s, 512);
+    if (across)
+        across->expectUnhurt(250ms, 2s, 512);
+
+    // Once its writes and the rounds under way are done, an attacker's link is served as any other: nothing that they
+    // read stays counted for it. The other attackers go first, so that it waits for no rounds but those of its own.
+    const Account& last = accounts.back();
+    for (std::unique_ptr<Attacker>& attacker : attackers) {
+        if (attacker.get() != last.attacker)
+            attacker.reset();
+    }
+    last.attacker->drop(last.link);
+    last.attacker->send(last.link, {++id, Read{.path = last.home + "/t", .orderedBy = {}}});
+    std::optional<Answer> answer;
+    for (const auto deadline = steady_clock::now() + 90s; !answer && steady_clock::now() < deadline;) {
+        if (const std::optional<Reply> reply = last.attacker->receive(last.link, 1s))
+            if (const auto* told = std::get_if<Answer>(&reply->body); told && told->id == id)
+                answer = *told;
+    }
+    ASSERT_TRUE(answer) << "the attacker's link is no longer served";
+    EXPECT_EQ(answer->value, firebase::Variant(int64_t{written}));
+}
+
+// A link sends a large write of its own record, which is made in slices while its later requests wait, and behind it a
+// listener of every path that it may have and as many reads as keep the game's requests on the way: the link is
+// served. One more request on the way than that, and it is closed, and the log names the bound.
+TEST(HostileListeners, ALinkMayHaveTheGamesRequestsOnTheWayAndAFirstValueForEachListener)
+{
+    Deployment deployment(Topology::SocketOnSqlite);
+    Attacker attacker(deployment.url(), "127.7.0.1");
+    for (const size_t open : {kMaxOpenRequests, kMaxOpenRequests + 1}) {
+        SCOPED_TRACE(open);
+        const std::string secret = randomDigits(kSecretLength);
+        const std::string home = "/users/" + deviceUserId(secret);
+        const size_t link = attacker.open().value();
+        ASSERT_EQ(attacker.signIn(link, secret), 0);
+        firebase::Variant values;
+        for (size_t value = 0; value < kMaxValuesPerWrite; ++value)
+            values.mutable_map()["v" + std::to_string(value)] = int64_t{1};
+        uint64_t id = 10;
+        attacker.send(link, {++id, Update{{"large", 1}, home + "/large", values}});
+        for (size_t listener = 0; listener < kMaxListeners; ++listener)
+            attacker.send(link, {++id, Listen{{.path = home + "/l" + std::to_string(listener), .orderedBy = {}}}});
+        while (id < 10 + open)
+            attacker.send(link, {++id, Read{.path = home + "/gold", .orderedBy = {}}});
+        if (open > kMaxOpenRequests) {
+            EXPECT_TRUE(attacker.awaitClosed(link, 10s));
+            EXPECT_NO_THROW(
+                deployment.server().awaitLine("more than " + std::to_string(kMaxOpenRequests) + " requests"));
+            continue;
+        }
+        size_t answered = 0;
+        for (; answered < open; ++answered)
+            if (const std::optional<Answer> answer = attacker.answer(link); !answer || answer->error != 0)
+                break;
+        EXPECT_EQ(answered, open);
+        EXPECT_TRUE(attacker.isOpen(link));
+    }
+}
+
+// What a listener hears, and why it was refused.
+struct Recording : firebase::database::ValueListener {
+    void OnValueChanged(const firebase::database::DataSnapshot& snapshot) override
+    {
+        heard.push_back(toJson(snapshot.value()));
+    }
+    void OnCancelled(const firebase::database::Error&, const char* message) override { refusal = message; }
+
+    std::vector<std::string> heard;
+    std::string refusal;
+};
+
+class ListenersOfOneLink : public testing::TestWithParam<Topology> {};
+
+// One link asks for one listener more than a link may have, each of a path of its own. It holds as many as it may
+// wherever it comes from, also where its address is not one of IP and so is its own network, and the one past them
+// is refused, naming the bound.
+TEST_P(ListenersOfOneLink, HoldAsManyAsALinkMayWhereverItComesFrom)
+{
+    Deployment deployment(GetParam());
+    TestClient player(deployment.transport());
+    player.signIn();
+    std::vector<Recording> listeners(kMaxListeners + 1);
+    for (size_t i = 0; i < listeners.size(); ++i)
+        player.at(player.home() + "/l" + std::to_string(i)).AddValueListener(&listeners[i]);
+    const auto isDone = [&] {
+        return std::ranges::all_of(listeners,
+                                   [](const Recording& l) { return !l.heard.empty() || !l.refusal.empty(); });
+    };
+    player.runUntil(isDone);
+    const auto refused = std::ranges::count_if(listeners, [](const Recording& l) { return !l.refusal.empty(); });
+    EXPECT_EQ(refused, 1);
+    for (const Recording& listener : listeners)
+        if (!listener.refusal.empty())
+            EXPECT_THAT(listener.refusal, testing::HasSubstr("a link may have " + std::to_string(kMaxListeners)));
+}
+
+// A record that holds more than one answer may, and listeners of it and of a node within it: the one of the whole is
+// refused, naming the bound, and the one within hears its value, and the next one, from a read of its own.
+TEST_P(ListenersOfOneLink, OfANodeTooLargeToReadWholeHearWhatLiesWithinIt)
+{
+    Deployment deployment(GetParam());
+    TestClient player(deployment.transport());
+    player.signIn();
+    // Past the player's own quota, so an operator writes it.
+    TestClient boss(deployment.transport());
+    boss.signIn(Deployment::kOperatorSecret);
+    const std::string home = player.home();
+    const size_t texts = kMaxReplyBytes / kMaxTextBytes + 1;
+    for (size_t text = 0; text < texts; ++text)
+        ASSERT_EQ(boss.set(home + "/pad/t" + std::to_string(text), '"' + std::string(kMaxTextBytes, 'p') + '"'), 0);
+    ASSERT_EQ(boss.set(home + "/gold", "1"), 0);
+
+    Recording whole;
+    Recording gold;
+    player.at(home).AddValueListener(&whole);
+    player.at(home + "/gold").AddValueListener(&gold);
+    player.runUntil([&] { return !whole.refusal.empty() && !gold.heard.empty(); });
+    EXPECT_THAT(whole.refusal, testing::HasSubstr(std::to_string(kMaxReplyBytes) + " bytes"));
+    EXPECT_TRUE(whole.heard.empty());
+    EXPECT_EQ(boss.set(home + "/gold", "2"), 0);
+    player.runUntil([&] { return gold.heard.size() >= 2; });
+    EXPECT_THAT(gold.heard, testing::ElementsAre("1", "2"));
+}
+
+// A player listens to its own record, and signs out on the same link: what is written there afterwards is no longer
+// sent to the link, and the listener is refused, as it would be to anybody else who is not signed in as the player.
+TEST_P(ListenersOfOneLink, HearOnlyWhatTheLinksUserMayReadAfterSigningOut)
+{
+    Deployment deployment(GetParam());
+    TestClient player(deployment.transport());
+    player.signIn();
+    TestClient boss(deployment.transport());
+    boss.signIn(Deployment::kOperatorSecret);
+    const std::string gold = player.home() + "/gold";
+    ASSERT_EQ(boss.set(gold, "1"), 0);
+    Recording listener;
+    player.at(gold).AddValueListener(&listener);
+    player.runUntil([&] { return !listener.heard.empty(); });
+
+    player.app.auth().SignOut();
+    player.settle();
+    ASSERT_EQ(boss.set(gold, "2"), 0);
+    player.runUntil([&] { return !listener.refusal.empty() || listener.heard.size() > 1; });
+    EXPECT_THAT(listener.heard, testing::ElementsAre("1"));
+    EXPECT_THAT(listener.refusal, testing::HasSubstr("permission denied"));
+}
+
+INSTANTIATE_TEST_SUITE_P(, ListenersOfOneLink, testing::Values(Topology::Embedded, Topology::SocketOnSqlite),
+                         [](const auto& info) { return nameOf(info.param); });
+
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileRecordListeners,
+                         testing::Values(Topology::SocketOnSqlite, Topology::TwoServersOnPostgres),
+                         [](const auto& info) { return nameOf(info.param); });
+
+} // namespace

@@ -1,0 +1,308 @@
+// Accounts of many addresses and networks make rooms and look for them with properties as large as a relay request
+// holds, while an honest player saves beside them. A room lives for a minute after its last player has left, so what
+// it keeps is held in memory by the rooms that the bounds let be made in a minute; and a search compares what it asks
+// for with the rooms that it looks at under the lock that all rooms share.
+#include "platform/protocol/Limits.h"
+#include "platform/protocol/Secrets.h"
+#include "service/support/Attacker.h"
+#include "service/support/Bystander.h"
+
+#include <gmock/gmock.h>
+
+#include <map>
+#include <mutex>
+#include <thread>
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+using namespace protocol;
+using firebase::Variant;
+using testing::HasSubstr;
+
+namespace {
+
+constexpr auto kHonestP99 = 250ms;
+constexpr auto kHonestMax = 2s;
+// The server's memory as the bench holds it: without the bound, the rooms of four networks take it past 500 MB.
+constexpr double kServerMb = kIsSanitized ? 512 : 256;
+constexpr int kNetworks = 4;
+// Each makes as many rooms as it may keep places in, so that together they make their address's minute of rooms.
+constexpr int kAccountsPerAddress = kDefaultRoomsMadePerAddress / kMaxKeptPlaces;
+
+Variant nulls(size_t count)
+{
+    Variant list = Variant::EmptyVector();
+    list.mutable_vector().resize(count);
+    return list;
+}
+
+Variant keys(size_t count, size_t valueBytes = 0)
+{
+    Variant map = Variant::EmptyMap();
+    for (size_t key = 0; key < count; ++key)
+        map.mutable_map()[std::to_string(key)] = valueBytes ? Variant(std::string(valueBytes, 'v')) : Variant();
+    return map;
+}
+
+struct Shape {
+    const char* name;
+    Variant properties;
+    // Whether its rooms are made, or each is refused naming the bound.
+    bool isMade;
+};
+
+} // namespace
+
+// Every account of 8 addresses in each of 4 networks makes as many rooms as its address may make in a minute, each
+// keeping the properties of the shape; it keeps a place in 3 of them, and sits in the fourth. Past the bound a room is
+// refused, naming it; at the bound the rooms are made, and hold little.
+TEST(HostileRelay, RoomsOfManyNetworksKeepFewProperties)
+{
+    // 16 values and 1,024 bytes: what the bound lets a room keep.
+    const Variant atTheBound = keys(kMaxRoomPropertyValues, kMaxRoomPropertyBytes / kMaxRoomPropertyValues - 2);
+    const Shape shapes[] = {
+        {"a list of 16,000 values", Variant::Map{{"p", nulls(kMaxRelayRequestBytes - 400)}}, false},
+        {"a map of 2,500 keys", keys(2'500), false},
+        {"17 values", keys(kMaxRoomPropertyValues + 1), false},
+        {"a text of 2,000 bytes", Variant::Map{{"p", std::string(2'000, 't')}}, false},
+        {"16 values of 1,024 bytes", atTheBound, true},
+    };
+    Deployment deployment(Topology::SocketOnSqlite,
+                          {"--device-sign-ins-per-address", "600", "--sign-ups-per-address", "1000"});
+    Bystanders bystanders(deployment);
+    SigningIn signingIn(deployment);
+    for (size_t number = 0; number < std::size(shapes); ++number) {
+        const Shape& shape = shapes[number];
+        SCOPED_TRACE(shape.name);
+        const RoomSettings settings{.playerTtlMs = 60'000, .emptyRoomTtlMs = 60'000, .properties = shape.properties};
+        std::vector<std::unique_ptr<Attacker>> attackers;
+        for (int network = 0; network < kNetworks; ++network)
+            for (int address = 1; address <= kDefaultAddressesPerNetwork; ++address)
+                attackers.push_back(std::make_unique<Attacker>(deployment.url(),
+                                                               "127.6." + std::to_string(number * kNetworks + network) +
+                                                                   '.' + std::to_string(address)));
+        std::atomic<int> made = 0;
+        std::mutex mutex;
+        std::string refusal;
+        std::vector<std::thread> threads;
+        for (const auto& attacker : attackers)
+            threads.emplace_back([&, &attacker = *attacker] {
+                for (int account = 0; account < kAccountsPerAddress; ++account) {
+                    const size_t link = attacker.open().value();
+                    ASSERT_EQ(attacker.signIn(link, randomDigits(kSecretLength)), 0);
+                    for (int room = 0; room < kMaxKeptPlaces; ++room) {
+                        attacker.send(link, {0, JoinRoom{.mode = JoinMode::Create, .settings = settings}});
+                        const std::optional<Reply> reply = attacker.receive(link);
+                        ASSERT_TRUE(reply);
+                        if (const auto* refused = std::get_if<JoinRefused>(&reply->body)) {
+                            const std::lock_guard lock(mutex);
+                            refusal = refused->message;
+                            break;
+                        }
+                        ++made;
+                        if (room + 1 < kMaxKeptPlaces) {
+                            attacker.send(link, {0, LeaveRoom{.willComeBack = true}});
+                            attacker.receive(link);
+                        }
+                    }
+                    attacker.drop(link);
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        std::printf("%s: %d rooms made; the server at %.0f MB\n", shape.name, made.load(),
+                    bystanders.memory().lastMb());
+        if (shape.isMade) {
+            // Each address makes its minute's share.
+            EXPECT_EQ(made, kNetworks * kDefaultAddressesPerNetwork * kDefaultRoomsMadePerAddress);
+        } else {
+            EXPECT_EQ(made, 0);
+            EXPECT_THAT(refusal, HasSubstr(std::to_string(kMaxRoomPropertyValues) + " values and " +
+                                           std::to_string(kMaxRoomPropertyBytes) + " bytes at most"));
+        }
+    }
+    EXPECT_LE(signingIn.stop(), 2s);
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+}
+
+// Each of 40 networks has a room offered with all but one of the properties that its searches ask for, the last one
+// another value, or only that last one, so that the rooms that a search looks at are those that hold all but one of
+// them, which it compares property by property; and a link of each sends such searches as fast as a link may. Past the
+// bound a search is refused before it looks; within it, it looks as the game's do.
+TEST(HostileRelay, SearchesOfManyNetworksCompareFewProperties)
+{
+    struct Search {
+        const char* name;
+        size_t keys;
+        JoinMode mode;
+        RelayError error;
+    };
+    const Search searches[] = {
+        {"a filter of 2,500 keys", 2'500, JoinMode::Random, RelayError::LimitReached},
+        {"a filter of 16 keys", kMaxRoomPropertyValues, JoinMode::Random, RelayError::NoMatchFound},
+    };
+    constexpr int kSearchNetworks = 40;
+    constexpr int kSearchesInTurn = kMaxRelayEventsPerSecond / 10 - 1;
+    Deployment deployment(Topology::SocketOnSqlite,
+                          {"--device-sign-ins-per-address", "600", "--sign-ups-per-address", "1000"});
+    for (size_t number = 0; number < std::size(searches); ++number) {
+        const Search& search = searches[number];
+        SCOPED_TRACE(search.name);
+        const Variant filter = keys(search.keys);
+        Variant allButOne = filter;
+        allButOne.mutable_map().rbegin()->second = int64_t{1};
+        const Variant lastOne = Variant::Map{{filter.map().rbegin()->first, Variant()}};
+        std::vector<std::unique_ptr<Attacker>> attackers;
+        std::vector<size_t> searchers;
+        for (int network = 0; network < kSearchNetworks; ++network) {
+            Attacker& attacker = *attackers.emplace_back(std::make_unique<Attacker>(
+                deployment.url(), "127.7." + std::to_string(number * kSearchNetworks + network) + ".1"));
+            const size_t host = attacker.open().value();
+            ASSERT_EQ(attacker.signIn(host, randomDigits(kSecretLength)), 0);
+            const RoomSettings settings{.properties = network % 2 ? lastOne : allButOne};
+            attacker.send(host, {0, JoinRoom{.mode = JoinMode::Create, .settings = settings}});
+            ASSERT_TRUE(attacker.receive(host));
+            searchers.push_back(attacker.open().value());
+            ASSERT_EQ(attacker.signIn(searchers.back(), randomDigits(kSecretLength)), 0);
+        }
+
+        Bystanders bystanders(deployment);
+        SigningIn signingIn(deployment);
+        std::mutex mutex;
+        std::map<RelayError, int> told;
+        std::string refusal;
+        std::vector<std::thread> threads;
+        const auto start = steady_clock::now();
+        for (int network = 0; network < kSearchNetworks; ++network)
+            threads.emplace_back([&, network] {
+                Attacker& attacker = *attackers[network];
+                const size_t link = searchers[network];
+                for (auto turn = start; turn < start + 4s; turn += 100ms) {
+                    for (int i = 0; i < kSearchesInTurn; ++i)
+                        attacker.send(link, {0, JoinRoom{.mode = search.mode, .filter = filter}});
+                    std::this_thread::sleep_until(turn + 100ms);
+                    while (const std::optional<Reply> reply = attacker.receive(link, 0ms)) {
+                        const auto* refused = std::get_if<JoinRefused>(&reply->body);
+                        const std::lock_guard lock(mutex);
+                        ++told[refused ? refused->error : RelayError::None];
+                        if (refused)
+                            refusal = refused->message;
+                    }
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        std::printf("%s: told %d times as expected, %zu kinds of answer\n", search.name, told[search.error],
+                    told.size());
+        EXPECT_EQ(told.size(), 1u);
+        EXPECT_GT(told[search.error], 0);
+        if (search.error == RelayError::LimitReached)
+            EXPECT_THAT(refusal, HasSubstr(std::to_string(kMaxRoomPropertyValues) + " values and " +
+                                           std::to_string(kMaxRoomPropertyBytes) + " bytes at most"));
+        EXPECT_LE(signingIn.stop(), 2s);
+        bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+    }
+}
+
+// Accounts sit beside a host in its room, one on each link, and leave and come back as fast as a link may, while an
+// honest player saves and newcomers sign in from a network of their own. Each network's links ask again as soon as
+// they are answered, and so keep coming to their network thread's turns as newcomers: the honest player's network,
+// whose save and a newcomer's sign-in may wait on one thread together, still has its turns among theirs.
+TEST(HostileRelay, EntriesAndLeavesOfManyNetworksLeaveOthersTheirTurns)
+{
+    struct Shape {
+        const char* name;
+        int networks;
+        int addressesPerNetwork;
+        int linksPerAddress;
+    };
+    const Shape shapes[] = {
+        {"one address", 1, 1, kIsSanitized ? 4 : 8},
+        {"20 networks", kIsSanitized ? 5 : 20, kIsSanitized ? 4 : 8, 1},
+        {"40 networks", kIsSanitized ? 10 : 40, kIsSanitized ? 2 : 4, 1},
+    };
+    constexpr auto kChurnTime = kIsSanitized ? 5s : 10s;
+    // More than the server has network threads.
+    constexpr int kNeighbourLinks = 16;
+    // Within the link's share of events, entries and leaves in each tenth of a second.
+    constexpr int kCyclesInTurn = kMaxRelayEventsPerSecond / 10 / 2 - 1;
+    Deployment deployment(Topology::SocketOnSqlite,
+                          {"--device-sign-ins-per-address", "600", "--sign-ups-per-address", "1000"});
+    const RoomSettings settings{.playerTtlMs = 60'000, .emptyRoomTtlMs = 60'000};
+    for (size_t number = 0; number < std::size(shapes); ++number) {
+        const Shape& shape = shapes[number];
+        SCOPED_TRACE(shape.name);
+        struct Churner {
+            Attacker* attacker;
+            size_t link;
+            std::string room;
+        };
+        std::vector<std::unique_ptr<Attacker>> attackers;
+        std::vector<Churner> churners;
+        for (int network = 0; network < shape.networks; ++network) {
+            std::string room;
+            for (int address = 1; address <= shape.addressesPerNetwork; ++address) {
+                Attacker& attacker = *attackers.emplace_back(
+                    std::make_unique<Attacker>(deployment.url(), "127.9." + std::to_string(number * 50 + network) +
+                                                                     '.' + std::to_string(address)));
+                for (int link = 0; link < shape.linksPerAddress; ++link) {
+                    const size_t opened = attacker.open().value();
+                    ASSERT_EQ(attacker.signIn(opened, randomDigits(kSecretLength)), 0);
+                    // The first of each network makes the room and stays in it.
+                    if (room.empty()) {
+                        attacker.send(opened, {0, JoinRoom{.mode = JoinMode::Create, .settings = settings}});
+                        const std::optional<Reply> reply = attacker.receive(opened);
+                        ASSERT_TRUE(reply && std::holds_alternative<RoomEntered>(reply->body));
+                        room = std::get<RoomEntered>(reply->body).roomName;
+                    } else {
+                        churners.push_back({&attacker, opened, room});
+                    }
+                }
+            }
+        }
+
+        // Another player of the honest player's network, busy on a link on each network thread, so that the
+        // network always has a link waiting there: it waits in the rotation, which the churning networks go ahead of.
+        Attacker neighbour(deployment.url(), "127.0.0.2");
+        std::vector<size_t> neighbourLinks;
+        for (int link = 0; link < kNeighbourLinks; ++link) {
+            neighbourLinks.push_back(neighbour.open().value());
+            ASSERT_EQ(neighbour.signIn(neighbourLinks.back(), randomDigits(kSecretLength)), 0);
+        }
+
+        Bystanders bystanders(deployment);
+        SigningIn signingIn(deployment);
+        std::atomic<int> entered = 0;
+        std::vector<std::thread> threads;
+        const auto start = steady_clock::now();
+        threads.emplace_back([&] {
+            for (auto turn = start; turn < start + kChurnTime; turn += 100ms) {
+                for (const size_t link : neighbourLinks)
+                    for (int i = 0; i < kCyclesInTurn; ++i)
+                        neighbour.send(link, {0, LeaveRoom{}});
+                std::this_thread::sleep_until(turn + 100ms);
+                for (const size_t link : neighbourLinks)
+                    neighbour.drop(link);
+            }
+        });
+        for (const Churner& churner : churners)
+            threads.emplace_back([&, churner] {
+                for (auto turn = start; turn < start + kChurnTime; turn += 100ms) {
+                    for (int i = 0; i < kCyclesInTurn; ++i) {
+                        churner.attacker->send(churner.link,
+                                               {0, JoinRoom{.mode = JoinMode::Join, .roomName = churner.room}});
+                        churner.attacker->send(churner.link, {0, LeaveRoom{}});
+                    }
+                    std::this_thread::sleep_until(turn + 100ms);
+                    while (const std::optional<Reply> reply = churner.attacker->receive(churner.link, 0ms))
+                        entered += std::holds_alternative<RoomEntered>(reply->body) ? 1 : 0;
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        std::printf("%s: %d entries; %s\n", shape.name, entered.load(), bystanders.summary().c_str());
+        EXPECT_GT(entered, 0);
+        EXPECT_LE(signingIn.stop(), 2s);
+        bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+    }
+}

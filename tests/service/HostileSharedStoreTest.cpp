@@ -1,0 +1,341 @@
+#include "platform/protocol/Errors.h"
+#include "platform/protocol/Limits.h"
+#include "platform/protocol/Secrets.h"
+#include "service/support/Attacker.h"
+#include "service/support/Bystander.h"
+#include "service/support/LocalSocketTransport.h"
+#include "service/support/TestClient.h"
+
+#include <gtest/gtest.h>
+
+#include <list>
+#include <thread>
+
+using namespace std::chrono_literals;
+using firebase::Variant;
+
+namespace {
+
+constexpr auto kHonestP99 = 250ms;
+constexpr auto kHonestMax = 2s;
+constexpr double kServerPeakMb = 512;
+constexpr auto kAttackTime = 6s;
+
+// A link that keeps a few writes on the way, sending the next as each is answered.
+struct Link {
+    explicit Link(std::shared_ptr<protocol::Transport> transport) : client(std::move(transport)) {}
+
+    TestClient client;
+    std::list<firebase::Future<void>> inFlight;
+    int answered = 0;
+    int refused = 0;
+};
+
+Variant valuesOf(const std::vector<std::string>& keys, int64_t value)
+{
+    Variant values;
+    for (const std::string& key : keys)
+        values.mutable_map()[key] = value;
+    return values;
+}
+
+// Writes that name paths across the whole tree, refused as they may be, claim the tree whole on a server that shares
+// its database, while large writes of the other server hold their own parts of it. The claim must hold up the write
+// that asks for it, not the players whose writes happen to share its turn.
+TEST(HostileSharedStore, AWriteThatClaimsTheWholeTreeHoldsUpOnlyItself)
+{
+    struct Shape {
+        const char* name;
+        // The keys of one update, below `base`, or of a set of it.
+        std::string base;
+        int keys;
+        bool isSet = false;
+    };
+    const Shape shapes[] = {
+        {"a set of the root", "/", 1, true},
+        {"an update of many places outside the record", "/", 20},
+        {"an update of many others' records", "/users", 20},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Deployment deployment(Topology::TwoServersOnPostgres);
+        Bystanders first(deployment, 0);
+        Bystanders second(deployment, 1);
+        std::list<Link> attackers;
+        std::list<Link> busy;
+        // The attackers on the first server, from the first honest player's address; large writes of players of
+        // another network on the second.
+        for (int account = 0; account < 16; ++account) {
+            attackers.emplace_back(deployment.transportTo(0)).client.signIn();
+            if (account < 4)
+                busy.emplace_back(std::make_shared<LocalSocketTransport>(deployment.url(1),
+                                                                         "127.0.13." + std::to_string(1 + account)))
+                    .client.signIn();
+        }
+        std::vector<std::string> keys;
+        for (int key = 0; key < shape.keys; ++key)
+            keys.push_back("k" + std::to_string(key));
+        std::vector<std::string> pile;
+        for (int key = 0; key < 2000; ++key)
+            pile.push_back("v" + std::to_string(key));
+
+        const auto deadline = std::chrono::steady_clock::now() + kAttackTime;
+        int64_t round = 0;
+        while (std::chrono::steady_clock::now() < deadline) {
+            ++round;
+            const auto keepGoing = [&](Link& link, const std::function<firebase::Future<void>()>& send, size_t most) {
+                link.client.runUntil([] { return true; });
+                for (auto write = link.inFlight.begin(); write != link.inFlight.end();) {
+                    if (write->status() != firebase::kFutureStatusComplete) {
+                        ++write;
+                        continue;
+                    }
+                    ++link.answered;
+                    link.refused += write->error() != 0;
+                    write = link.inFlight.erase(write);
+                }
+                while (link.inFlight.size() < most)
+                    link.inFlight.push_back(send());
+            };
+            for (Link& link : attackers)
+                keepGoing(
+                    link,
+                    [&] {
+                        const Variant values = valuesOf(keys, round);
+                        return shape.isSet ? link.client.at(shape.base).SetValue(values)
+                                           : link.client.at(shape.base).UpdateChildren(values);
+                    },
+                    4);
+            for (Link& link : busy)
+                keepGoing(
+                    link,
+                    [&] { return link.client.at(link.client.home() + "/pile").UpdateChildren(valuesOf(pile, round)); },
+                    2);
+            std::this_thread::sleep_for(1ms);
+        }
+
+        first.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
+        second.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
+        for (const Link& link : busy)
+            EXPECT_GT(link.answered, 0);
+        // The attack got answers too: the writes were refused, not left waiting.
+        int attacks = 0;
+        for (const Link& link : attackers) {
+            attacks += link.answered;
+            EXPECT_EQ(link.refused, link.answered);
+        }
+        EXPECT_GT(attacks, 0);
+        std::cout << shape.name << ": " << attacks << " attacking writes answered; first server: " << first.summary()
+                  << "; second: " << second.summary() << std::endl;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// One account writing through both servers at once fills its record no further than through one.
+TEST(HostileSharedStore, TheRecordQuotaHoldsForWritesThroughBothServers)
+{
+    constexpr size_t kQuota = 64 * 1024;
+    constexpr size_t kValueBytes = 2000;
+    Deployment deployment(Topology::TwoServersOnPostgres, {"--record-quota", std::to_string(kQuota)});
+    const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+    // The deployment's transports lead to the servers in turn.
+    std::vector<std::unique_ptr<TestClient>> links;
+    for (int link = 0; link < 2; ++link) {
+        links.push_back(std::make_unique<TestClient>(deployment.transport()));
+        links.back()->signIn(secret);
+    }
+    ASSERT_EQ(links[0]->uid(), links[1]->uid());
+
+    int refusedInARow = 0;
+    for (int write = 0; write < 200 && refusedInARow < 4; ++write) {
+        TestClient& link = *links[write % 2];
+        const int error =
+            link.set(link.home() + "/k" + std::to_string(write), '"' + std::string(kValueBytes, 'x') + '"');
+        ASSERT_TRUE(error == 0 || error == firebase::database::kErrorTooLarge) << error;
+        refusedInARow = error == 0 ? 0 : refusedInARow + 1;
+    }
+    EXPECT_EQ(refusedInARow, 4);
+
+    TestClient& reader = *links[0];
+    const auto record = reader.at(reader.home()).GetValue();
+    ASSERT_EQ(reader.await(record), 0);
+    size_t held = 0;
+    for (const auto& [key, value] : record.result()->value().map())
+        held += (reader.home() + '/' + key.text()).size() + value.text().size();
+    EXPECT_LE(held, kQuota);
+    EXPECT_GT(held, kQuota - 2 * kValueBytes);
+}
+
+} // namespace
+
+namespace {
+
+class LargeDeletes : public testing::TestWithParam<Topology> {};
+
+// An account that fills its record with small values to the quota, in a few writes within the bounds, and then
+// removes them again as many at a time, over and over, each removal naming one node. Each write that replaces many
+// values looks up what stood there all at once, and that costs the rows that it finds, not those of the table times the
+// write's values.
+TEST_P(LargeDeletes, KeepOthersSavesQuick)
+{
+    Deployment deployment(GetParam());
+    // Each account on an address of its own, as the honest player is, so that only the account's own writes tell
+    // what it costs the store.
+    struct Account {
+        Account(Deployment& deployment, int number)
+            : attacker(deployment.url(0), "127.0.8." + std::to_string(number)), link(attacker.open().value()),
+              secret(protocol::randomDigits(protocol::kSecretLength)), home("/users/" + protocol::deviceUserId(secret))
+        {
+            if (attacker.signIn(link, secret) != 0)
+                throw std::runtime_error("the account could not sign in");
+        }
+
+        int update(const std::string& base, Variant values)
+        {
+            ++serial;
+            attacker.send(
+                link, {static_cast<uint64_t>(serial), protocol::Update{{"remover", serial}, base, std::move(values)}});
+            return attacker.answer(link).value_or(protocol::Answer::failure(-1, "no answer")).error;
+        }
+
+        Attacker attacker;
+        size_t link;
+        std::string secret;
+        std::string home;
+        int64_t serial = 0;
+    };
+    // The values of the record are written in five parts, which pass the quota of 4 MB: the last is refused.
+    const auto fill = [](Account& account) {
+        for (int part = 0; part < 5; ++part) {
+            Variant values;
+            for (int key = 0; key < 19'000; ++key)
+                values.mutable_map()["p" + std::to_string(part) + "k" + std::to_string(key)] = int64_t{1};
+            const int error = account.update(account.home + "/a" + std::to_string(part / 2), std::move(values));
+            EXPECT_TRUE(error == 0 || error == firebase::database::kErrorTooLarge) << error;
+        }
+    };
+    // Everyone here is on the first server.
+    Bystanders bystanders(deployment, 0);
+    std::list<Account> accounts;
+    for (int account = 0; account < 2; ++account)
+        accounts.emplace_back(deployment, 1 + account);
+    const auto deadline = std::chrono::steady_clock::now() + 12s;
+    for (int cycle = 0; cycle < 3 && std::chrono::steady_clock::now() < deadline; ++cycle) {
+        for (Account& account : accounts)
+            fill(account);
+        // Two parts at a time, within what a write may remove. A few tiny saves come before each, so that the
+        // account has lately cost the store no more than any player's: only the rows that a removal finds tell
+        // what it costs.
+        for (Account& account : accounts) {
+            for (int half = 0; half < 3; ++half) {
+                for (int save = 0; save < 8; ++save)
+                    EXPECT_EQ(account.update(account.home, Variant::Map{{"tiny", int64_t{save}}}), 0);
+                EXPECT_EQ(account.update(account.home, Variant::Map{{"a" + std::to_string(half), Variant()}}), 0);
+            }
+        }
+    }
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
+}
+
+// The largest writes on one server of its own are tried elsewhere; this is about what PostgreSQL makes of them.
+INSTANTIATE_TEST_SUITE_P(HostileSharedStore, LargeDeletes, testing::Values(Topology::TwoServersOnPostgres),
+                         [](const auto&) { return "TwoServersOnPostgres"; });
+
+} // namespace
+
+namespace {
+
+// The longest top list that the index of the scores serves, asked for over and over by the accounts of a few
+// addresses on both servers, several at once on each link, while honest players save on both. However many ask for
+// the same list, their reads take the turns of their own accounts, addresses and networks.
+TEST(HostileSharedStore, TopListsReadOverAndOverKeepSavesQuick)
+{
+    constexpr int kEntries = 3'000;
+    constexpr uint32_t kShown = 1'000;
+    constexpr int kAddresses = 4;
+    constexpr int kAccountsPerAddress = 3;
+    constexpr int kLinksPerAccount = 2;
+    constexpr int kReadsOnTheWay = 4;
+    struct Shape {
+        const char* name;
+        size_t dataBytes;
+    };
+    const Shape shapes[] = {
+        {"entries as the game writes them", 8},
+        {"entries of the largest data", protocol::kMaxBestDataBytes},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Deployment deployment(Topology::TwoServersOnPostgres);
+        const std::string list = "/ranking/ri4/best";
+        {
+            TestClient boss(deployment.transport());
+            boss.signIn(Deployment::kOperatorSecret);
+            for (int first = 0; first < kEntries; first += 500) {
+                Variant values;
+                for (int entry = first; entry < first + 500; ++entry)
+                    values.mutable_map()["u" + std::to_string(entry)] = Variant::Map{
+                        {"score", int64_t{entry}}, {"nick", "player"}, {"data", std::string(shape.dataBytes, 'd')}};
+                ASSERT_EQ(boss.await(boss.at(list).UpdateChildren(values)), 0);
+            }
+        }
+        Bystanders first(deployment, 0);
+        Bystanders second(deployment, 1);
+
+        std::vector<std::unique_ptr<Attacker>> attackers;
+        std::vector<std::pair<Attacker*, size_t>> links;
+        for (int address = 0; address < kAddresses; ++address) {
+            for (size_t server = 0; server < 2; ++server) {
+                Attacker& attacker = *attackers.emplace_back(
+                    std::make_unique<Attacker>(deployment.url(server), "127.0.9." + std::to_string(1 + address)));
+                for (int account = 0; account < kAccountsPerAddress; ++account) {
+                    const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+                    for (int link = 0; link < kLinksPerAccount; ++link) {
+                        const size_t opened = attacker.open().value();
+                        ASSERT_EQ(attacker.signIn(opened, secret), 0);
+                        links.emplace_back(&attacker, opened);
+                    }
+                }
+            }
+        }
+        std::atomic<int> answered = 0;
+        std::atomic<int> wrong = 0;
+        std::vector<std::thread> threads;
+        const auto until = std::chrono::steady_clock::now() + kAttackTime;
+        for (const auto& [attacker, link] : links) {
+            threads.emplace_back([&, attacker = attacker, link = link] {
+                uint64_t id = 1'000;
+                const auto read = [&] {
+                    attacker->send(link, {++id, protocol::Read{.path = list, .orderedBy = "score", .limit = kShown}});
+                };
+                for (int sent = 0; sent < kReadsOnTheWay; ++sent)
+                    read();
+                for (int owed = kReadsOnTheWay; owed > 0; --owed) {
+                    const std::optional<protocol::Answer> answer = attacker->answer(link);
+                    if (!answer)
+                        return;
+                    ++answered;
+                    wrong += answer->error != 0 || answer->value.map().size() != kShown;
+                    if (std::chrono::steady_clock::now() < until) {
+                        read();
+                        ++owed;
+                    }
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+
+        std::cout << shape.name << ": " << answered << " top lists read, " << wrong
+                  << " wrong; first server: " << first.summary() << "; second: " << second.summary() << std::endl;
+        EXPECT_GT(answered, 0);
+        EXPECT_EQ(wrong, 0);
+        first.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
+        second.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
+    }
+}
+
+} // namespace

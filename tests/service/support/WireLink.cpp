@@ -1,0 +1,30 @@
+#include "service/support/WireLink.h"
+
+#include "platform/cloud/ServerAddress.h"
+#include "platform/protocol/WebSocketChannel.h"
+
+#include <boost/asio/connect.hpp>
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+using asio::ip::tcp;
+
+void openWireLink(WireLink& link, const cloud::ServerAddress& server, const std::string& localAddress)
+{
+    tcp::socket& socket = link.next_layer();
+    const tcp::resolver::results_type endpoints = tcp::resolver(link.get_executor()).resolve(server.host, server.port);
+    if (localAddress.empty()) {
+        asio::connect(socket, endpoints);
+    } else {
+        // Bound to one address, the socket has that address's family: it tries the server's first address alone.
+        const tcp::endpoint to = *endpoints.begin();
+        socket.open(to.protocol());
+        socket.bind({asio::ip::make_address(localAddress), 0});
+        socket.connect(to);
+    }
+    link.set_option(beast::websocket::stream_base::decorator([](beast::websocket::request_type& request) {
+        request.set(beast::http::field::sec_websocket_protocol, protocol::kSubprotocol);
+    }));
+    link.handshake(server.authority(), "/");
+    link.binary(true);
+}
