@@ -104,8 +104,8 @@ int main(int argc, char** argv)
     addLimit(app, "--links-per-account", environment.linksPerAccount,
              "Links on which one account may be signed in at once; past them its oldest closes");
     addLimit(app, "--max-links", environment.maxLinks,
-             "Links open at once in all, within the files that the process may open; past them the network with the "
-             "most gives one up");
+             "Links open at once in all, within the files that the process may open and --link-own-memory; past them "
+             "the network with the most gives one up");
     addLimit(app, "--device-sign-ins-per-address", environment.deviceSignInsPerAddress,
              "Device sign-ins that one network address may make in a minute");
     addLimit(app, "--sign-ups-per-address", environment.signUpsPerAddress,
@@ -136,15 +136,24 @@ int main(int argc, char** argv)
              "BYTES");
     CLI::Option* certificate = addPemFile(app, "--tls-cert", options.tlsCertificate, "The certificate chain, as PEM");
     CLI::Option* key = addPemFile(app, "--tls-key", options.tlsKey, "Its private key, as PEM");
+    // Megabytes, up to a number of bytes that a size holds.
+    const CLI::Range kMegabytes(size_t{1}, size_t{1} << 20);
     size_t sendBudgetMb = protocol::kMaxQueuedBytesOfAllLinks >> 20;
     addLimit(app, "--send-budget", sendBudgetMb,
              "MB that all links may hold, to be sent or of messages coming in; past it the network that holds the most "
              "gives up its largest",
-             CLI::PositiveNumber, "MB");
+             kMegabytes, "MB");
+    size_t linkOwnMemoryMb = protocol::kMaxOwnBytesOfAllLinks >> 20;
+    addLimit(app, "--link-own-memory", linkOwnMemoryMb,
+             "MB that all links may cost the server of their own, outside the send budget: " +
+                 std::to_string(protocol::kLinkOwnBytes >> 10) + " KiB for each plain, " +
+                 std::to_string(protocol::kTlsLinkOwnBytes >> 10) + " KiB over TLS; it takes no more links than fit",
+             kMegabytes, "MB");
     certificate->needs(key);
     key->needs(certificate);
     CLI11_PARSE(app, argc, argv);
     options.sendBudgetBytes = sendBudgetMb << 20;
+    options.linkOwnBytesInAll = linkOwnMemoryMb << 20;
 
     try {
         serveUntilStopped(std::move(options), endpoint);
