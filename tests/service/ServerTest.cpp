@@ -287,6 +287,10 @@ TEST(Server, RefusesToStartWithAClearMessage)
         {{"--database", file, "--listen", cloud::ServerAddress::parse(running.url()).authority()}, "cannot listen"},
         {{"--database", running.folder() + "/no/such/folder"}, "unable to open"},
         {{"--database", "postgresql://me:hunter2@[broken"}, "URL is malformed"},
+        // A network's share of a bound of an address would not fit in the number that counts it.
+        {{"--database", file, "--links-per-address", "1000000000"},
+         "--links-per-address 1000000000 times --addresses-per-network 8 is more than the server counts"},
+        {{"--database", file, "--addresses-per-network", "100000000"}, "times --addresses-per-network 100000000"},
     };
     for (auto [command, words] : cases) {
         command.insert(command.begin(), VEXLO_SERVER_PROGRAM);

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -80,6 +81,32 @@ CLI::Option* addPemFile(CLI::App& app, const std::string& name, std::string& fil
     return app.add_option(name, file, description)
         ->check(CLI::Validator(CLI::ExistingFile).description(""))
         ->type_name("FILE");
+}
+
+// A network may do as much as its share of addresses in each bound of an address, and the server counts that share in
+// the same kind of number as the bound: a bound so large that its share would not fit is refused, naming both.
+void checkNetworkShares(const Environment& environment)
+{
+    const auto setting = [](const char* name, int value) {
+        return std::pair(name + (' ' + std::to_string(value)), value);
+    };
+    const auto fixed = [](int value, const char* what) {
+        return std::pair("the " + std::to_string(value) + what, value);
+    };
+    const std::pair<std::string, int> perAddress[] = {
+        setting("--links-per-address", environment.linksPerAddress),
+        setting("--device-sign-ins-per-address", environment.deviceSignInsPerAddress),
+        setting("--sign-ups-per-address", environment.signUpsPerAddress),
+        setting("--rooms-made-per-address", environment.roomsMadePerAddress),
+        fixed(protocol::kMaxPasswordAttemptsPerAddress, " password tries of an address a minute"),
+        fixed(protocol::kMaxHandshakesPerAddress, " TLS handshakes of an address at once"),
+    };
+    const int64_t addresses = environment.addressesPerNetwork;
+    for (const auto& [bound, value] : perAddress) {
+        if (value * addresses > std::numeric_limits<int>::max())
+            throw std::runtime_error(bound + " times --addresses-per-network " + std::to_string(addresses) +
+                                     " is more than the server counts");
+    }
 }
 
 } // namespace
@@ -156,6 +183,7 @@ int main(int argc, char** argv)
     options.linkOwnBytesInAll = linkOwnMemoryMb << 20;
 
     try {
+        checkNetworkShares(options.service.environment);
         serveUntilStopped(std::move(options), endpoint);
         writeLogLine(Environment::Severity::Notice, "stopped");
         return EXIT_SUCCESS;
