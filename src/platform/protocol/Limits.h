@@ -152,11 +152,13 @@ constexpr int kDefaultMaxLinks = 10'000;
 constexpr int kReservedFileDescriptors = 256;
 // What a link costs the server of its own, besides what it holds of the send budget, as measured idle and signed in,
 // also while links come and go: its socket, stream and session, and over TLS besides the stream's two record buffers,
-// its BIO pair and OpenSSL's state, whose own record buffers it gives back while idle. The server takes no more links
-// than cost the last figure in all, whatever the transport: all of `kDefaultMaxLinks` plain, 1,706 over TLS. That is
-// the default of --link-own-memory, which a server with the memory for more TLS links raises.
+// its BIO pair and OpenSSL's state, whose own record buffers it gives back while idle, and takes again, about 14 KiB,
+// while a record is coming in: 1,719 signed-in TLS links each stopped partway into a record cost 93 KiB each, 80 KiB
+// idle, and links that come and go about 10 KiB more. The server takes no more links than cost the last figure in all,
+// whatever the transport: all of `kDefaultMaxLinks` plain, 1,575 over TLS. That is the default of --link-own-memory,
+// which a server with the memory for more TLS links raises.
 constexpr size_t kLinkOwnBytes = 16 * 1024;
-constexpr size_t kTlsLinkOwnBytes = 96 * 1024;
+constexpr size_t kTlsLinkOwnBytes = 104 * 1024;
 constexpr size_t kMaxOwnBytesOfAllLinks = 160 * 1024 * 1024;
 // The default of the rooms that the accounts on one network address may make in a minute together.
 constexpr int kDefaultRoomsMadePerAddress = 60;
