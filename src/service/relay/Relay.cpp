@@ -483,7 +483,7 @@ bool Relay::spendDeliveries(Session& session, double cost)
 // holds the most of it: the network that has made it send the most in the quarter, and within it the address that has,
 // and within that the link. An event of any other goes on, as does one of a network within an even share of the
 // quarter's, among the networks that made it send anything in it, so that a newcomer or a network that sends little is
-// never the one refused. Past a few times the whole, the refusal falls on every network past an even share.
+// never the one refused. Past twice the whole, the refusal falls on every network past an even share.
 std::string Relay::chargeDeliveries(const Session& link, const std::string& uid, double cost, bool isForced)
 {
     const int64_t now = _environment.now();
