@@ -4,9 +4,9 @@
 #include "platform/engine/scene/Geometry.h"
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace engine::ui {
@@ -24,10 +24,10 @@ class ItemGrid {
 public:
     static constexpr int kColumns = 5;
     static constexpr int kPreparedRows = 2;
-    using TapHandler = std::function<void(int position)>;
 
-    // Also lengthens the list to suit a tall window.
-    ItemGrid(LayerBase& screen, engine::ui::ListView* list, int firstRow, TapHandler onTap);
+    // Also lengthens the list to suit a tall window. A tap on a slot reaches the screen's OnBtnClick as the click
+    // `clickName` with the slot's position as its value; while it is held, the slot's "rank_bg" shrinks.
+    ItemGrid(LayerBase& screen, engine::ui::ListView* list, int firstRow, std::string clickName);
     ItemGrid(const ItemGrid&) = delete;
     ItemGrid& operator=(const ItemGrid&) = delete;
 
@@ -43,7 +43,7 @@ private:
     LayerBase& m_screen;
     engine::ui::ListView* m_list;
     int m_firstRow;
-    TapHandler m_onTap;
+    std::string m_clickName;
     engine::Size m_rowSize;
     std::vector<engine::ui::Widget*> inventoryLines;
     std::vector<ItemSlotUi> inventorySlots;
