@@ -3,12 +3,12 @@
 #include <CLI/CLI.hpp>
 #include <boost/asio/ip/address.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
-#include <algorithm>
-#include <cstdint>
 #include <limits>
 #include <tuple>
 
@@ -119,7 +119,8 @@ void checkNetworkShares(const Environment& environment)
         const auto most = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
         if (bytes > most / perAddress / static_cast<uint64_t>(std::max<int64_t>(addresses, 1)))
             throw std::runtime_error(std::string(name) + ' ' + std::to_string(bytes) + " times the " +
-                                     std::to_string(perAddress) + " quotas of an address times --addresses-per-network " +
+                                     std::to_string(perAddress) +
+                                     " quotas of an address times --addresses-per-network " +
                                      std::to_string(addresses) + " is more bytes than the server counts");
     }
 }

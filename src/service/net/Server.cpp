@@ -10,7 +10,9 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <array>
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -194,8 +196,9 @@ private:
 };
 
 // Waits until the client's first TLS record, its hello, has come whole to the socket, unread, or the socket has ended
-// or holds as much as a record may: the kernel is told to wake the thread only once there is that much. Throws once
-// the handshake's deadline has passed.
+// or holds as much as a record may: the kernel is told to wake the thread only once there is that much. What has come
+// is looked at before each wait, for a wait is woken only by what comes after it. Throws once the handshake's deadline
+// has passed.
 asio::awaitable<void> awaitWholeHello(tcp::socket& socket, Clock::time_point deadline)
 {
     // A record's header of 5 bytes, and a body of up to 16 KiB and what its protection adds.
@@ -209,9 +212,21 @@ asio::awaitable<void> awaitWholeHello(tcp::socket& socket, Clock::time_point dea
             socket.cancel(error);
         }
     });
-    std::array<unsigned char, kHeaderBytes> header{};
-    size_t wanted = kHeaderBytes;
     for (;;) {
+        std::array<unsigned char, kHeaderBytes> header{};
+        const ssize_t peeked = recv(socket.native_handle(), header.data(), header.size(), MSG_PEEK | MSG_DONTWAIT);
+        if (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            break;
+        int queued = 0;
+        ioctl(socket.native_handle(), FIONREAD, &queued);
+        // Ended, or as whole as it will be: the handshake itself says what is wrong with it.
+        if (peeked == 0 || static_cast<size_t>(queued) >= kMaxRecordBytes)
+            break;
+        const size_t wanted = peeked < static_cast<ssize_t>(kHeaderBytes)
+                                  ? kHeaderBytes
+                                  : std::min(kHeaderBytes + (size_t{header[3]} << 8 | header[4]), kMaxRecordBytes);
+        if (queued > 0 && static_cast<size_t>(queued) >= wanted)
+            break;
         const int lowest = static_cast<int>(wanted);
         setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVLOWAT, &lowest, sizeof lowest);
         boost::system::error_code error;
@@ -220,19 +235,6 @@ asio::awaitable<void> awaitWholeHello(tcp::socket& socket, Clock::time_point dea
             throw boost::system::system_error(make_error_code(asio::error::timed_out));
         if (error)
             throw boost::system::system_error(error);
-        const ssize_t peeked = recv(socket.native_handle(), header.data(), header.size(), MSG_PEEK | MSG_DONTWAIT);
-        int queued = 0;
-        ioctl(socket.native_handle(), FIONREAD, &queued);
-        // Ended, or as whole as it will be: the handshake itself says what is wrong with it.
-        if (peeked <= 0 || static_cast<size_t>(queued) >= kMaxRecordBytes)
-            break;
-        if (static_cast<size_t>(peeked) < kHeaderBytes) {
-            wanted = kHeaderBytes;
-            continue;
-        }
-        wanted = std::min(kHeaderBytes + (size_t{header[3]} << 8 | header[4]), kMaxRecordBytes);
-        if (static_cast<size_t>(queued) >= wanted)
-            break;
     }
     const int one = 1;
     setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVLOWAT, &one, sizeof one);
