@@ -720,23 +720,32 @@ void StoreWorker::charge(const Job& job, Clock::duration time, Clock::time_point
 {
     const double seconds = std::chrono::duration<double>(time).count();
     const bool isRead = job.access == SqlConnection::Access::Read;
-    charge(job.owner, seconds, now, isRead);
-    charge(addressKey(job), seconds, now, isRead);
+    charge(job.owner, seconds, now, isRead, _lastCharged[0]);
+    charge(addressKey(job), seconds, now, isRead, _lastCharged[1]);
     if (networkKey(job) != addressKey(job))
-        charge(networkKey(job), seconds, now, isRead);
+        charge(networkKey(job), seconds, now, isRead, _lastCharged[2]);
 }
 
-void StoreWorker::charge(const std::string& key, double seconds, Clock::time_point now, bool isRead)
+// Many jobs in a row are of one address or network, and their costs are found again without a look into all of them.
+void StoreWorker::charge(const std::string& key, double seconds, Clock::time_point now, bool isRead, Charged& last)
 {
     constexpr size_t kMaxKept = 30'000;
-    auto entry = _costs.find(key);
-    if (entry == _costs.end()) {
-        // Those that have cost little lately are forgotten first; they lose nothing by it.
-        if (_costs.size() >= kMaxKept)
-            std::erase_if(_costs, [&](const auto& kept) { return spentBy(kept.first, now) < kBatchSeconds; });
-        entry = _costs.emplace(key, Cost{}).first;
+    if (!last.cost || last.key != key) {
+        auto entry = _costs.find(key);
+        if (entry == _costs.end()) {
+            // Those that have cost little lately are forgotten first; they lose nothing by it.
+            if (_costs.size() >= kMaxKept) {
+                std::erase_if(_costs,
+                              [&](const auto& kept) { return decayed(kept.second, now).spent < kBatchSeconds; });
+                for (Charged& charged : _lastCharged)
+                    charged.cost = nullptr;
+            }
+            entry = _costs.emplace(key, Cost{}).first;
+        }
+        last.key = key;
+        last.cost = &entry->second;
     }
-    Cost& cost = entry->second;
+    Cost& cost = *last.cost;
     cost = decayed(cost, now);
     cost.spent += seconds;
     double& perJob = isRead ? cost.perRead : cost.perJob;

@@ -3,6 +3,7 @@
 #include "service/Environment.h"
 #include "service/store/Store.h"
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -244,7 +245,12 @@ private:
     static const std::string& addressKey(const Job& job) { return job.addressName; }
     static const std::string& networkKey(const Job& job) { return job.networkName; }
     void charge(const Job& job, Clock::duration time, Clock::time_point now);
-    void charge(const std::string& key, double seconds, Clock::time_point now, bool isRead);
+    // The cost last charged at one level, owner, address or network, until the costs are thinned out.
+    struct Charged {
+        std::string key;
+        Cost* cost = nullptr;
+    };
+    void charge(const std::string& key, double seconds, Clock::time_point now, bool isRead, Charged& last);
     double spentBy(const std::string& key, Clock::time_point now) const;
     // What it has spent as of `now`, and per job, in one look.
     Cost costOf(const std::string& key, Clock::time_point now) const;
@@ -290,6 +296,7 @@ private:
     uint64_t _writesSeen = 0;
     // By owner, address and network. Only the store's thread uses it.
     std::unordered_map<std::string, Cost> _costs;
+    std::array<Charged, 3> _lastCharged;
     bool _isStopping = false;
     uint64_t _commitCount = 0;
     // The longest turn's time and processor time, in nanoseconds: only the store's thread raises them.
