@@ -392,13 +392,23 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
     std::vector<Turns> networks;
     std::unordered_map<std::string, size_t> addressPlaces;
     std::unordered_map<std::string, size_t> networkPlaces;
+    // Owners one after the other are mostly of one address and network, found again without a look into all.
+    struct Placed {
+        const std::string* key = nullptr;
+        size_t place = 0;
+    };
+    Placed lastAddress;
+    Placed lastNetwork;
     const auto placeOf = [&](std::unordered_map<std::string, size_t>& places, std::vector<Turns>& groups,
-                             const std::string& key) {
+                             const std::string& key, Placed& last) {
+        if (last.key && *last.key == key)
+            return last.place;
         const auto [place, isNew] = places.try_emplace(key, groups.size());
         if (isNew) {
             const Cost cost = costOf(key, now);
             groups.push_back({cost.spent, cost.perJob, cost.perRead, {}});
         }
+        last = {&place->first, place->second};
         return place->second;
     };
     // A job is expected to cost what the jobs of its kind of its owner, its address or its network have lately cost,
@@ -416,8 +426,8 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         if (!advance(owner))
             continue;
         const Job& first = queue.jobs[owner.next];
-        const size_t addressPlace = placeOf(addressPlaces, addresses, addressKey(first));
-        const size_t networkPlace = placeOf(networkPlaces, networks, networkKey(first));
+        const size_t addressPlace = placeOf(addressPlaces, addresses, addressKey(first), lastAddress);
+        const size_t networkPlace = placeOf(networkPlaces, networks, networkKey(first), lastNetwork);
         if (addresses[addressPlace].members.empty())
             networks[networkPlace].members.push_back(addressPlace);
         // Early, only jobs that all fit a short batch are taken, so that one that does not is never passed over for
