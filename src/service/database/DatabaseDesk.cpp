@@ -729,8 +729,11 @@ bool DatabaseDesk::touchesTooMany(Store& store, const Write& write, bool& fitsTu
             outside.push_back(write.changes[index].path);
     }
     size_t counted = 0;
+    // Counted no further than one row past what the write may touch.
     const auto isPast = [&](std::span<const std::string_view> paths, size_t besides) {
-        counted = touched + besides + (paths.empty() ? 0 : store.tree().rowsBelow(paths));
+        counted = touched + besides;
+        if (!paths.empty() && counted <= kMaxRowsPerWrite)
+            counted += store.tree().rowsBelow(paths, kMaxRowsPerWrite + 1 - counted);
         return counted > kMaxRowsPerWrite;
     };
     if (outside.size() != write.changes.size()) {
@@ -755,7 +758,7 @@ bool DatabaseDesk::touchesTooMany(Store& store, const Write& write, bool& fitsTu
     // Where writes may run apart, the store's thread counts no further than one turn's rows, which is the whole count
     // for a write within them: a write past them leaves the turn, and is counted whole apart.
     if (!isApart && _worker.isOwnStore(store) && !rest.empty()) {
-        counted = touched + store.tree().rowsBelow(rest, kMaxRowsInTurn + 1);
+        counted = touched + (touched > kMaxRowsInTurn ? 0 : store.tree().rowsBelow(rest, kMaxRowsInTurn + 1 - touched));
         if (counted <= kMaxRowsInTurn)
             return false;
         _worker.leaveTurnIfPast(store, counted);

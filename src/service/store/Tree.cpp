@@ -514,20 +514,26 @@ size_t Tree::bytesWithin(std::span<const std::string_view> paths)
 size_t Tree::rowsBelow(std::span<const std::string_view> paths, size_t most)
 {
     if (const std::vector<Within>* within = scanWithin(paths)) {
-        std::vector<size_t> below(paths.size());
-        for (const Within& row : *within) {
-            if (row.isBelow)
-                ++below[row.path];
-        }
-        size_t rows = 0;
-        for (const size_t count : below)
-            rows += std::min(count, most);
+        const size_t rows = static_cast<size_t>(
+            std::count_if(within->begin(), within->end(), [](const Within& row) { return row.isBelow; }));
+        return std::min(rows, most);
+    }
+    size_t rows = 0;
+    if (_counts) {
+        for (size_t index = 0; index < paths.size() && rows < most; ++index)
+            rows += std::min(countWithin(paths[index], most - rows).rows, most - rows);
         return rows;
     }
-    if (_counts) {
-        size_t rows = 0;
-        for (const std::string_view path : paths)
-            rows += std::min(countWithin(path, most).rows, most);
+    // Each path's rows up to what the bound leaves of it, and on a shared database all in one statement, which goes
+    // from path to path until it has counted the bound in all.
+    constexpr const char* kOneRange =
+        "SELECT count(*) FROM (SELECT 1 FROM nodes WHERE path > $1 AND path < $2 LIMIT $3)";
+    const auto add = [&](const SqlRow& row) { rows += static_cast<size_t>(row.integer(0)); };
+    if (!_sql.isShared()) {
+        for (size_t index = 0; index < paths.size() && rows < most; ++index) {
+            const RangeBelow below{std::string(paths[index])};
+            _sql.run(kOneRange, {below.from, below.to, static_cast<int64_t>(most - rows)}, add);
+        }
         return rows;
     }
     using Column = SqlConnection::Column;
@@ -536,17 +542,16 @@ size_t Tree::rowsBelow(std::span<const std::string_view> paths, size_t most)
     ranges.reserve(paths.size());
     for (const std::string_view path : paths) {
         const RangeBelow& range = ranges.emplace_back(std::string(path));
-        below.insert(below.end(), {range.from, range.to, static_cast<int64_t>(most)});
+        below.insert(below.end(), {range.from, range.to});
     }
-    int64_t rows = 0;
-    const auto add = [&](const SqlRow& row) { rows += row.integer(0); };
-    constexpr Column kRange[] = {Column::Bytes, Column::Bytes, Column::Integer};
-    _sql.readForEach("SELECT count(*) FROM (SELECT 1 FROM nodes WHERE path > $1 AND path < $2 LIMIT $3)",
-                     "SELECT count(*) FROM unnest($1::bytea[], $2::bytea[], $3::int8[]) AS r(low, high, most) "
+    constexpr Column kRange[] = {Column::Bytes, Column::Bytes};
+    const SqlConnection::Value bound[] = {static_cast<int64_t>(most)};
+    _sql.readForEach(kOneRange,
+                     "SELECT count(*) FROM (SELECT 1 FROM unnest($1::bytea[], $2::bytea[]) AS r(low, high) "
                      "CROSS JOIN LATERAL (SELECT 1 FROM nodes n WHERE n.path > r.low AND n.path < r.high "
-                     "LIMIT r.most) AS b",
-                     kRange, below, add);
-    return static_cast<size_t>(rows);
+                     "LIMIT $3) AS b LIMIT $3) AS counted",
+                     kRange, below, add, bound);
+    return std::min(rows, most);
 }
 
 void Tree::apply(std::span<const Change> changes, std::vector<Change>* copy)

@@ -150,8 +150,8 @@ public:
     // The sum of that for each path, found all together.
     size_t bytesWithin(std::span<const std::string_view> paths);
 
-    // The rows that lie below each of the paths, counted up to `most` for each (by default kMaxRowsPerWrite + 1), so
-    // that what it costs to learn what a write would remove is bounded as the write is.
+    // The rows that lie below the paths, counted up to `most` in all (by default kMaxRowsPerWrite + 1), so that what it
+    // costs to learn what a write would remove is bounded as the write is, however many paths it names.
     size_t rowsBelow(std::span<const std::string_view> paths, size_t most = protocol::kMaxRowsPerWrite + 1);
 
 private:
