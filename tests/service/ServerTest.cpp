@@ -4,6 +4,7 @@
 #include "platform/protocol/Secrets.h"
 #include "platform/protocol/WebSocketChannel.h"
 #include "service/Service.h"
+#include "service/support/Attacker.h"
 #include "service/support/Deployment.h"
 #include "service/support/TestClient.h"
 #include "service/support/WireLink.h"
@@ -286,12 +287,58 @@ TEST(Server, RefusesToStartWithAClearMessage)
         {{"--database", file, "--listen", cloud::ServerAddress::parse(running.url()).authority()}, "cannot listen"},
         {{"--database", running.folder() + "/no/such/folder"}, "unable to open"},
         {{"--database", "postgresql://me:hunter2@[broken"}, "URL is malformed"},
+        // A network's share of a bound of an address would not fit in the number that counts it.
+        {{"--database", file, "--links-per-address", "1000000000"},
+         "--links-per-address 1000000000 times --addresses-per-network 8 is more than the server counts"},
+        {{"--database", file, "--addresses-per-network", "100000000"}, "times --addresses-per-network 100000000"},
     };
     for (auto [command, words] : cases) {
         command.insert(command.begin(), VEXLO_SERVER_PROGRAM);
         ChildProcess server(command, running.folder() + "/refused.log");
         EXPECT_EQ(server.wait(), 1);
         EXPECT_THAT(server.log(), testing::AllOf(HasSubstr(words), testing::Not(HasSubstr("hunter2"))));
+    }
+}
+
+// What links may cost of their own caps them as the other bounds of links do: the server says that this bound sets the
+// cap, and past it the network that holds the most gives a link up. A value that is no number of megabytes is refused
+// before the server starts, naming the setting.
+TEST(Server, TakesNoMoreLinksThanTheirOwnMemoryAllows)
+{
+    Deployment deployment(Topology::SocketOnSqlite, {"--link-own-memory", "1"});
+    constexpr size_t kAllowed = (1 << 20) / protocol::kLinkOwnBytes;
+    EXPECT_THAT(deployment.server().log(),
+                HasSubstr("takes " + std::to_string(kAllowed) +
+                          " links at most, within the 1 MB that links may cost of their own (--link-own-memory)"));
+    constexpr int kNetworks = 10;
+    constexpr int kLinksPerNetwork = 8;
+    std::vector<std::unique_ptr<Attacker>> networks;
+    for (int network = 0; network < kNetworks; ++network)
+        networks.push_back(
+            std::make_unique<Attacker>(deployment.url(), "127.0." + std::to_string(40 + network) + ".1"));
+    for (int link = 0; link < kLinksPerNetwork; ++link) {
+        for (const auto& network : networks)
+            network->open();
+    }
+    const auto openInAll = [&] {
+        size_t open = 0;
+        for (const auto& network : networks)
+            open += network->openCount();
+        return open;
+    };
+    for (int tries = 0; tries < 500 && openInAll() > kAllowed; ++tries)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(openInAll(), kAllowed);
+    for (const auto& network : networks)
+        EXPECT_GE(network->openCount(), kAllowed / kNetworks - 1) << "one network gave up more than its turn";
+    EXPECT_THAT(deployment.server().log(), HasSubstr("this one's network holds the most"));
+
+    const std::string file = deployment.folder() + "/other.sqlite";
+    for (const char* value : {"0", "-1", "lots", "1048577"}) {
+        ChildProcess server({VEXLO_SERVER_PROGRAM, "--database", file, "--link-own-memory", value},
+                            deployment.folder() + "/refused.log");
+        EXPECT_NE(server.wait(), 0) << value;
+        EXPECT_THAT(server.log(), HasSubstr("--link-own-memory")) << value;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -82,6 +83,32 @@ CLI::Option* addPemFile(CLI::App& app, const std::string& name, std::string& fil
         ->type_name("FILE");
 }
 
+// A network may do as much as its share of addresses in each bound of an address, and the server counts that share in
+// the same kind of number as the bound: a bound so large that its share would not fit is refused, naming both.
+void checkNetworkShares(const Environment& environment)
+{
+    const auto setting = [](const char* name, int value) {
+        return std::pair(name + (' ' + std::to_string(value)), value);
+    };
+    const auto fixed = [](int value, const char* what) {
+        return std::pair("the " + std::to_string(value) + what, value);
+    };
+    const std::pair<std::string, int> perAddress[] = {
+        setting("--links-per-address", environment.linksPerAddress),
+        setting("--device-sign-ins-per-address", environment.deviceSignInsPerAddress),
+        setting("--sign-ups-per-address", environment.signUpsPerAddress),
+        setting("--rooms-made-per-address", environment.roomsMadePerAddress),
+        fixed(protocol::kMaxPasswordAttemptsPerAddress, " password tries of an address a minute"),
+        fixed(protocol::kMaxHandshakesPerAddress, " TLS handshakes of an address at once"),
+    };
+    const int64_t addresses = environment.addressesPerNetwork;
+    for (const auto& [bound, value] : perAddress) {
+        if (value * addresses > std::numeric_limits<int>::max())
+            throw std::runtime_error(bound + " times --addresses-per-network " + std::to_string(addresses) +
+                                     " is more than the server counts");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -104,8 +131,8 @@ int main(int argc, char** argv)
     addLimit(app, "--links-per-account", environment.linksPerAccount,
              "Links on which one account may be signed in at once; past them its oldest closes");
     addLimit(app, "--max-links", environment.maxLinks,
-             "Links open at once in all, within the files that the process may open; past them the network with the "
-             "most gives one up");
+             "Links open at once in all, within the files that the process may open and --link-own-memory; past them "
+             "the network with the most gives one up");
     addLimit(app, "--device-sign-ins-per-address", environment.deviceSignInsPerAddress,
              "Device sign-ins that one network address may make in a minute");
     addLimit(app, "--sign-ups-per-address", environment.signUpsPerAddress,
@@ -136,17 +163,27 @@ int main(int argc, char** argv)
              "BYTES");
     CLI::Option* certificate = addPemFile(app, "--tls-cert", options.tlsCertificate, "The certificate chain, as PEM");
     CLI::Option* key = addPemFile(app, "--tls-key", options.tlsKey, "Its private key, as PEM");
+    // Megabytes, up to a number of bytes that a size holds.
+    const CLI::Range kMegabytes(size_t{1}, size_t{1} << 20);
     size_t sendBudgetMb = protocol::kMaxQueuedBytesOfAllLinks >> 20;
     addLimit(app, "--send-budget", sendBudgetMb,
              "MB that all links may hold, to be sent or of messages coming in; past it the network that holds the most "
              "gives up its largest",
-             CLI::PositiveNumber, "MB");
+             kMegabytes, "MB");
+    size_t linkOwnMemoryMb = protocol::kMaxOwnBytesOfAllLinks >> 20;
+    addLimit(app, "--link-own-memory", linkOwnMemoryMb,
+             "MB that all links may cost the server of their own, outside the send budget: " +
+                 std::to_string(protocol::kLinkOwnBytes >> 10) + " KiB for each plain, " +
+                 std::to_string(protocol::kTlsLinkOwnBytes >> 10) + " KiB over TLS; it takes no more links than fit",
+             kMegabytes, "MB");
     certificate->needs(key);
     key->needs(certificate);
     CLI11_PARSE(app, argc, argv);
     options.sendBudgetBytes = sendBudgetMb << 20;
+    options.linkOwnBytesInAll = linkOwnMemoryMb << 20;
 
     try {
+        checkNetworkShares(options.service.environment);
         serveUntilStopped(std::move(options), endpoint);
         writeLogLine(Environment::Severity::Notice, "stopped");
         return EXIT_SUCCESS;

@@ -10,32 +10,18 @@ AppSeam& appSeam()
 
 std::vector<std::string_view> AppSeam::emptyEntries() const
 {
-    const TableEntry entries[] = {
-        {"changeScene", bool(changeScene)},
-        {"sceneType", bool(sceneType)},
-        {"inBattle", bool(inBattle)},
-        {"languageTag", bool(languageTag)},
-        {"appVersion", bool(appVersion)},
-        {"networkAlarm", bool(networkAlarm)},
-        {"showScreen", bool(showScreen)},
-        {"hideTopPopup", bool(hideTopPopup)},
-        {"showCommonPopup", bool(showCommonPopup)},
-        {"battleScreen", bool(battleScreen)},
-        {"console", bool(console)},
-        {"consoleIsOpen", bool(consoleIsOpen)},
-        {"battleActionTakesArgument", bool(battleActionTakesArgument)},
-        {"runBattleAction", bool(runBattleAction)},
-        {"hasDebugLog", bool(hasDebugLog)},
-        {"debugLine", debugLine != nullptr},
-        {"dumpRecord", bool(dumpRecord)},
-        {"dumpDatabaseWrite", bool(dumpDatabaseWrite)},
-        {"dumpRanking", bool(dumpRanking)},
-        {"makeUserManager", bool(makeUserManager)},
-        {"makeTilemapInfo", bool(makeTilemapInfo)},
-        {"startSoundManager", bool(startSoundManager)},
-        {"makeFileServerBridge", bool(makeFileServerBridge)},
-        {"preparedBigInteger", bool(preparedBigInteger)},
-        {"makeSingletons", bool(makeSingletons)},
-    };
-    return ::emptyEntries<AppSeam>(entries);
+    // In the order of the fields.
+    static constexpr std::string_view names[] = {
+        // The application
+        "changeScene", "sceneType", "inBattle", "languageTag", "appVersion", "networkAlarm",
+        // Screens
+        "showScreen", "hideTopPopup", "showCommonPopup", "battleScreen", "console", "consoleIsOpen",
+        // The tutorial's actions on the battle screen
+        "battleActionTakesArgument", "runBattleAction",
+        // The developer overlay's log
+        "hasDebugLog", "debugLine", "dumpRecord", "dumpDatabaseWrite", "dumpRanking",
+        // The services that CEnv keeps
+        "makeUserManager", "makeTilemapInfo", "startSoundManager", "makeFileServerBridge", "preparedBigInteger",
+        "makeSingletons"};
+    return ::emptyEntries(*this, names);
 }

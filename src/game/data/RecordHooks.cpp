@@ -10,10 +10,7 @@ RecordHooks& recordHooks()
 
 std::vector<std::string_view> RecordHooks::emptyEntries() const
 {
-    const TableEntry entries[] = {
-        {"stageSlot", bool(stageSlot)},
-        {"characterLevel", bool(characterLevel)},
-        {"seasonDungeonKey", bool(seasonDungeonKey)},
-    };
-    return ::emptyEntries<RecordHooks>(entries);
+    // In the order of the fields.
+    static constexpr std::string_view names[] = {"stageSlot", "characterLevel", "seasonDungeonKey"};
+    return ::emptyEntries(*this, names);
 }

@@ -10,20 +10,24 @@ ManagerHooks& managerHooks()
 
 std::vector<std::string_view> ManagerHooks::emptyEntries() const
 {
-    const TableEntry entries[] = {
-        {"cloud", bool(cloud)},
-        {"ticketCap", ticketCap > 0},
-        {"makeTodayDailyQuests", bool(makeTodayDailyQuests)},
-        {"badgePoints", bool(badgePoints)},
-        {"grantEquipment", bool(grantEquipment)},
-        {"tutorialStatesRead", bool(tutorialStatesRead)},
-        {"soundSettingsRead", bool(soundSettingsRead)},
-        {"leagueShares", bool(leagueShares)},
-        {"leagueScoreTrees", bool(leagueScoreTrees)},
-        {"rankingInfo", bool(rankingInfo)},
-        {"bestRankingRead", bool(bestRankingRead)},
-        {"bucketRankingRead", bool(bucketRankingRead)},
-        {"inGameInfo", bool(inGameInfo)},
+    // In the order of the fields.
+    static constexpr std::string_view names[] = {
+        // The user store
+        "cloud",
+        "ticketCap",
+        "makeTodayDailyQuests",
+        "badgePoints",
+        "grantEquipment",
+        "tutorialStatesRead",
+        "soundSettingsRead",
+        // Leagues and rankings
+        "leagueShares",
+        "leagueScoreTrees",
+        "rankingInfo",
+        "bestRankingRead",
+        "bucketRankingRead",
+        // The PvP manager
+        "inGameInfo",
     };
-    return ::emptyEntries<ManagerHooks>(entries);
+    return ::emptyEntries(*this, names);
 }

@@ -135,6 +135,9 @@ constexpr int kMaxTokensPerAccount = 16;
 // address, and for one address in all.
 constexpr int kMaxPasswordAttemptsPerAccount = 5;
 constexpr int kMaxPasswordAttemptsPerAddress = 60;
+// An e-mail address's bytes; and the sign-ins that may fail on one link, past which it is closed.
+constexpr size_t kMaxEmailBytes = 254;
+constexpr int kMaxFailedSignInsPerLink = 30;
 // The defaults of the server's settings for each network address, which many players behind one router share: links
 // open at once, and device sign-ins a minute.
 constexpr int kDefaultLinksPerAddress = 64;
@@ -150,7 +153,8 @@ constexpr int kReservedFileDescriptors = 256;
 // What a link costs the server of its own, besides what it holds of the send budget, as measured idle and signed in,
 // also while links come and go: its socket, stream and session, and over TLS besides the stream's two record buffers,
 // its BIO pair and OpenSSL's state, whose own record buffers it gives back while idle. The server takes no more links
-// than cost the last figure in all, whatever the transport: all of `kDefaultMaxLinks` plain, 1,706 over TLS.
+// than cost the last figure in all, whatever the transport: all of `kDefaultMaxLinks` plain, 1,706 over TLS. That is
+// the default of --link-own-memory, which a server with the memory for more TLS links raises.
 constexpr size_t kLinkOwnBytes = 16 * 1024;
 constexpr size_t kTlsLinkOwnBytes = 96 * 1024;
 constexpr size_t kMaxOwnBytesOfAllLinks = 160 * 1024 * 1024;
@@ -189,6 +193,11 @@ constexpr std::chrono::seconds kMessageDeadline{20};
 // What a player's own record, /users/<uid>, may hold: the bytes of every value's path and text. A full inventory
 // of the game takes about 190 KB in 3,300 values; this is the server's default, which --record-quota changes.
 constexpr size_t kDefaultRecordQuotaBytes = 4 * 1024 * 1024;
+// What the server remembers of the sizes of the plain values that its writes put in records, so that a save need not
+// look up what it replaces: so much memory for one record, more than a full inventory takes, and for all. Past the
+// first, that record's sizes are not kept; past the second, all are forgotten and looked up again.
+constexpr size_t kMaxValueSizesOfRecordBytes = 1024 * 1024;
+constexpr size_t kMaxValueSizesBytes = 32 * 1024 * 1024;
 // All the accounts that write from one network address hold as much in their own records together as so many
 // accounts may; those of one network as much as its share of addresses (--addresses-per-network) may.
 constexpr size_t kRecordQuotasPerAddress = 8;

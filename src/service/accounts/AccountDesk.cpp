@@ -16,8 +16,6 @@ using AfterCommit = StoreWorker::AfterCommit;
 
 namespace {
 
-constexpr int kFailuresPerLink = 30;
-constexpr size_t kMaxEmailBytes = 254;
 constexpr int64_t kSecondsInAnHour = 60 * 60;
 constexpr const char* kHasherBusy = "too many sign-ins are being checked; try again in a minute";
 
@@ -64,7 +62,9 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignUp request)
     if (!begin(attempt) || !admitPassword(attempt, request.password))
         return;
     if (request.password.size() < kMinPasswordBytes || request.password.size() > kMaxPasswordBytes)
-        return refuse(attempt, kAuthErrorWeakPassword, "a password has 8 to 256 characters");
+        return refuse(attempt, kAuthErrorWeakPassword,
+                      "a password has " + std::to_string(kMinPasswordBytes) + " to " +
+                          std::to_string(kMaxPasswordBytes) + " characters");
     if (!admitFrom(_signUps, _signUpsByNetwork, attempt))
         return refuse(attempt, kAuthErrorTooManyRequests, newAccountsRefusal());
     const PasswordHasher::Source source{_environment.networkOf(session->address()), session->address()};
@@ -399,8 +399,8 @@ void AccountDesk::refuse(const Attempt& attempt, int error, const std::string& m
     _environment.noticeFrom(attempt.session->address(), attempt.session->address() + " failed to sign in: " + message);
     const int failures = attempt.session->endSignIn(true);
     attempt.session->answer(attempt.id, Answer::failure(error, message));
-    if (failures >= kFailuresPerLink)
-        attempt.session->hangUp("too many failed sign-ins");
+    if (failures >= kMaxFailedSignInsPerLink)
+        attempt.session->hangUp(std::to_string(kMaxFailedSignInsPerLink) + " sign-ins failed on it");
 }
 
 } // namespace service

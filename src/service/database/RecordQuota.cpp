@@ -13,9 +13,9 @@ constexpr std::string_view kRecords = "/users/";
 // Past this many, the tallies start again from the records themselves, so that their memory stays bounded.
 constexpr size_t kMostTallies = 100'000;
 // What the process remembers of the plain values that its writes put in records, so that a save need not look up
-// what it replaces: at most so much memory for one record, more than a full inventory takes, and for all.
-constexpr size_t kMostLeafBytesOfRecord = 1024 * 1024;
-constexpr size_t kMostLeafBytes = 32 * 1024 * 1024;
+// what it replaces: at most so much memory for one record, and for all.
+constexpr size_t kMostLeafBytesOfRecord = protocol::kMaxValueSizesOfRecordBytes;
+constexpr size_t kMostLeafBytes = protocol::kMaxValueSizesBytes;
 // What remembering a plain value's bytes costs besides its path: its entry in the map and the path's own text.
 constexpr size_t kLeafOverheadBytes = 128;
 

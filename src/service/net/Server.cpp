@@ -690,9 +690,9 @@ private:
 };
 
 // The links that the server may hold in all: as many as it is set to, no more than the process may open files, less
-// those kept for the store, the log and accepting, and no more than cost the server what all links may of their own
-// over the transport that it serves. Says in `bound` which of these it is.
-size_t linksAllowedInAll(int setting, bool isSecure, std::string& bound)
+// those kept for the store, the log and accepting, and no more than cost the server `ownBytesInAll` of their own over
+// the transport that it serves. Says in `bound` which of these it is.
+size_t linksAllowedInAll(int setting, size_t ownBytesInAll, bool isSecure, std::string& bound)
 {
     size_t allowed = static_cast<size_t>(std::max(setting, 1));
     bound = "--max-links";
@@ -706,11 +706,11 @@ size_t linksAllowedInAll(int setting, bool isSecure, std::string& bound)
         }
     }
     const size_t cost = isSecure ? protocol::kTlsLinkOwnBytes : protocol::kLinkOwnBytes;
-    if (const size_t fit = protocol::kMaxOwnBytesOfAllLinks / cost; fit < allowed) {
+    if (const size_t fit = std::max<size_t>(ownBytesInAll / cost, 1); fit < allowed) {
         allowed = fit;
-        bound = std::string("the ") + std::to_string(protocol::kMaxOwnBytesOfAllLinks >> 20) +
-                " MB that links may cost of their own, at " + std::to_string(cost >> 10) + " KiB for each" +
-                (isSecure ? " over TLS" : "");
+        bound = "the " + std::to_string(ownBytesInAll >> 20) +
+                " MB that links may cost of their own (--link-own-memory), at " + std::to_string(cost >> 10) +
+                " KiB for each" + (isSecure ? " over TLS" : "");
     }
     return allowed;
 }
@@ -730,7 +730,8 @@ public:
         : _ledger(options.sendBudgetBytes),
           _links(options.service.environment.linksPerAddress,
                  options.service.environment.linksPerAddress * options.service.environment.addressesPerNetwork,
-                 linksAllowedInAll(options.service.environment.maxLinks, !options.tlsCertificate.empty(), _linksBound),
+                 linksAllowedInAll(options.service.environment.maxLinks, options.linkOwnBytesInAll,
+                                   !options.tlsCertificate.empty(), _linksBound),
                  protocol::kMaxHandshakesPerAddress * options.service.environment.addressesPerNetwork),
           _service(std::move(options.service))
     {

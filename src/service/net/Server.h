@@ -24,6 +24,9 @@ public:
         std::string tlsKey = {};
         // What may wait to be sent on all links together.
         size_t sendBudgetBytes = protocol::kMaxQueuedBytesOfAllLinks;
+        // What all links may cost the server of their own, outside the send budget: it caps the links, at what each
+        // costs over the transport that the port speaks.
+        size_t linkOwnBytesInAll = protocol::kMaxOwnBytesOfAllLinks;
     };
 
     // Starts serving. Throws std::runtime_error when the database, the port or the certificate cannot be used.

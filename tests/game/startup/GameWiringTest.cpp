@@ -12,6 +12,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 using testing::HasSubstr;
 using testing::Not;
@@ -83,7 +84,19 @@ TEST(GameWiring, AnEntryLeftEmptyIsNamedAlone)
     tables.managers.ticketCap = 0;
     EXPECT_EQ(complaint(tables), "the start-up left entries empty: ManagerHooks (ticketCap), AppSeam (debugLine)");
 
-    tables = wiredWithout(Step::None);
-    tables.record.characterLevel = nullptr;
-    EXPECT_EQ(complaint(tables), "the start-up left entries empty: RecordHooks (characterLevel)");
+    // The names stand in the order of the fields: one out of place names its neighbour.
+    const std::pair<void (*)(Tables&), const char*> cases[] = {
+        {[](Tables& t) { t.record.characterLevel = nullptr; }, "RecordHooks (characterLevel)"},
+        {[](Tables& t) { t.record.seasonDungeonKey = nullptr; }, "RecordHooks (seasonDungeonKey)"},
+        {[](Tables& t) { t.managers.leagueScoreTrees = nullptr; }, "ManagerHooks (leagueScoreTrees)"},
+        {[](Tables& t) { t.managers.inGameInfo = nullptr; }, "ManagerHooks (inGameInfo)"},
+        {[](Tables& t) { t.seam.battleActionTakesArgument = nullptr; }, "AppSeam (battleActionTakesArgument)"},
+        {[](Tables& t) { t.seam.dumpRecord = nullptr; }, "AppSeam (dumpRecord)"},
+        {[](Tables& t) { t.seam.makeSingletons = nullptr; }, "AppSeam (makeSingletons)"},
+    };
+    for (const auto& [leaveEmpty, named] : cases) {
+        tables = wiredWithout(Step::None);
+        leaveEmpty(tables);
+        EXPECT_EQ(complaint(tables), std::string("the start-up left entries empty: ") + named);
+    }
 }

@@ -15,16 +15,20 @@ namespace {
 // The equipped section comes first in the list.
 constexpr int kFirstGridRow = 1;
 
+constexpr const char* kSortClick = "sort";
+constexpr const char* kEquippedSlotClick = "equipped_slot";
+constexpr const char* kEquipmentSlotClick = "equipment_slot";
+constexpr const char* kScrollSlotClick = "scroll_slot";
+
 } // namespace
 
 InventoryView::InventoryView(LayerBase& screen, const InventoryTraits& traits)
     : m_screen(screen), m_traits(traits), m_list(screen.find<engine::ui::ListView>("listview")),
-      m_grid(screen, m_list, kFirstGridRow, [this](int position) { onButtonEquipmentSlot(position); }),
-      m_equippedSection(requireChild(m_list, "equipped"))
+      m_grid(screen, m_list, kFirstGridRow, kEquipmentSlotClick), m_equippedSection(requireChild(m_list, "equipped"))
 {
     m_list->setPositionY(m_list->getPositionY() + CEnv::getInstance()->getLayerOriginOffsetForOutGame().y);
     engine::Node* align = requireChild(m_equippedSection, "btn_align");
-    screen.onClick(align, [this] { onButtonSort(); });
+    screen.SetButtonClickCallback(align, kSortClick);
     sortText = requireChild<engine::ui::Text>(align, "text");
     equippedBg = requireChild(m_equippedSection, "bg");
     equippedBg->setSize({equippedBg->getSize().width, m_list->getSize().height});
@@ -41,7 +45,7 @@ void InventoryView::bindEquippedSlots()
         engine::Node* slot = requireChild(m_equippedSection, formatText("item_slot_%d", position));
         m_equippedSlots.emplace_back(slot);
         setChildImage(slot, "empty_slot", m_traits.emptySlotPicture(position));
-        m_screen.onClick(slot, [this, position] { onButtonEquippedSlot(position); });
+        m_screen.SetButtonClickCallback(slot, kEquippedSlotClick, position);
     }
 }
 
@@ -55,7 +59,7 @@ void InventoryView::bindScrollLine()
     for (int index = 0; index <= m_traits.lastScroll - m_traits.firstScroll; ++index) {
         engine::Node* slot = requireChild(scrollLine, formatText("item_%d", index));
         scrollSlots.push_back({.slotNode = slot, .designPositionY = slot->getPositionY()});
-        m_screen.onClick(slot, [this, index] { onButtonScrollSlot(index); });
+        m_screen.SetButtonClickCallback(slot, kScrollSlotClick, index);
     }
     scrollSlotHeight = scrollSlots.front().slotNode->getSize().height;
 }
@@ -116,6 +120,8 @@ void InventoryView::showScrolls(bool relayout)
         setChildImage(scrollSlotUi.slotNode, "item_icon", record->itemIcon);
         setChildText(scrollSlotUi.slotNode, "text_count", formatText("x%d", ownedAmount(index)));
     }
+    for (int index = count; index < std::ssize(scrollSlots); ++index)
+        scrollSlots[index].itemIndex = ItemId::None;
     for (int index = 0; const ScrollSlotUi& slot : scrollSlots)
         slot.slotNode->setVisible(index++ < count);
     if (layOutScrollLine(count) || relayout)
@@ -152,6 +158,21 @@ void InventoryView::clearNewMarks()
         slot.clearNewMark();
 }
 
+bool InventoryView::onButtonClick(const std::string& name, const engine::Value& value)
+{
+    if (name == kSortClick)
+        onButtonSort();
+    else if (name == kEquippedSlotClick)
+        onButtonEquippedSlot(value.asInt());
+    else if (name == kEquipmentSlotClick)
+        onButtonEquipmentSlot(value.asInt());
+    else if (name == kScrollSlotClick)
+        onButtonScrollSlot(value.asInt());
+    else
+        return false;
+    return true;
+}
+
 void InventoryView::onButtonSort()
 {
     playButtonSound();
@@ -162,13 +183,15 @@ void InventoryView::onButtonSort()
 
 void InventoryView::onButtonEquippedSlot(int position)
 {
-    openInfo(m_equippedSlots[position].itemDb);
+    if (position >= 0 && position < std::ssize(m_equippedSlots))
+        openInfo(m_equippedSlots[position].itemDb);
 }
 
 void InventoryView::onButtonScrollSlot(int index)
 {
     playButtonSound();
-    LayerManager::Show("LayerMaterialInfo", {{"item_index", scrollSlots[index].itemIndex}});
+    if (index >= 0 && index < std::ssize(scrollSlots) && scrollSlots[index].itemIndex != ItemId::None)
+        LayerManager::Show("LayerMaterialInfo", {{"item_index", scrollSlots[index].itemIndex}});
 }
 
 void InventoryView::onButtonEquipmentSlot(int position)

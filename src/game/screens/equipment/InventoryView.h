@@ -4,6 +4,9 @@
 #include "game/screens/equipment/ItemGrid.h"
 
 class CGameStatus;
+namespace engine {
+class Value;
+}
 
 // What sets the equipment page's inventory apart from the master tower's.
 struct InventoryTraits {
@@ -18,7 +21,9 @@ struct InventoryTraits {
 };
 
 // The list "listview" of an inventory screen: the equipped items, then the spare ones in one of two orders, then the
-// scrolls that the player owns. A tap on any of them opens its description.
+// scrolls that the player owns. A tap on any of them opens its description. Its taps reach the screen's OnBtnClick as
+// the clicks "sort", "equipped_slot" (the position), "equipment_slot" (the place in the order) and "scroll_slot" (the
+// place in the scroll line), which the screen hands back to onButtonClick.
 class InventoryView {
 public:
     InventoryView(LayerBase& screen, const InventoryTraits& traits);
@@ -33,6 +38,8 @@ public:
     void jumpToTop();
     void clearNewMarks();
 
+    // Whether the click is one of the list's; if so it has been answered.
+    bool onButtonClick(const std::string& name, const engine::Value& value);
     void onButtonEquipmentSlot(int position);
 
     const std::vector<ItemSlotUi>& equippedSlots() const { return m_equippedSlots; }

@@ -5,8 +5,18 @@
 #include "platform/engine/ui/ListView.h"
 
 ItemGrid::ItemGrid(LayerBase& screen, engine::ui::ListView* list, int firstRow, TapHandler onTap)
+    : ItemGrid(screen, list, firstRow, std::move(onTap), {})
+{
+}
+
+ItemGrid::ItemGrid(LayerBase& screen, engine::ui::ListView* list, int firstRow, std::string clickName)
+    : ItemGrid(screen, list, firstRow, {}, std::move(clickName))
+{
+}
+
+ItemGrid::ItemGrid(LayerBase& screen, engine::ui::ListView* list, int firstRow, TapHandler onTap, std::string clickName)
     : m_screen(screen), m_list(list), m_firstRow(firstRow), m_onTap(std::move(onTap)),
-      m_rowSize(list->getItem(firstRow)->getSize())
+      m_clickName(std::move(clickName)), m_rowSize(list->getItem(firstRow)->getSize())
 {
     stretchToWindowHeight(list);
     list->setScrollBarWidth(0);
@@ -24,7 +34,10 @@ void ItemGrid::initEquipmentLine(int lineIndex)
     for (int column = 0; column < kColumns; ++column) {
         const int position = static_cast<int>(inventorySlots.size());
         const ItemSlotUi& slot = inventorySlots.emplace_back(requireChild(line, formatText("item_%d", column)));
-        m_screen.onClick(slot.slotNode, [this, position] { m_onTap(position); });
+        if (m_onTap)
+            m_screen.onClick(slot.slotNode, [this, position] { m_onTap(position); });
+        else
+            m_screen.SetButtonClickCallback(slot.slotNode, m_clickName, position);
     }
 }
 

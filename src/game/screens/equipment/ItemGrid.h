@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace engine::ui {
@@ -26,8 +27,10 @@ public:
     static constexpr int kPreparedRows = 2;
     using TapHandler = std::function<void(int position)>;
 
-    // Also lengthens the list to suit a tall window.
+    // Also lengthens the list to suit a tall window. A tap on a slot calls `onTap`, or, in the second form, reaches the
+    // screen's OnBtnClick as the click `clickName` with the slot's position as its value.
     ItemGrid(LayerBase& screen, engine::ui::ListView* list, int firstRow, TapHandler onTap);
+    ItemGrid(LayerBase& screen, engine::ui::ListView* list, int firstRow, std::string clickName);
     ItemGrid(const ItemGrid&) = delete;
     ItemGrid& operator=(const ItemGrid&) = delete;
 
@@ -36,6 +39,8 @@ public:
     std::span<ItemSlotUi> slots() { return {inventorySlots.data(), m_itemCount}; }
 
 private:
+    ItemGrid(LayerBase& screen, engine::ui::ListView* list, int firstRow, TapHandler onTap, std::string clickName);
+
     // Gives the five slots of one row their taps; a slot's position counts over every row built before it.
     void initEquipmentLine(int lineIndex);
     void showRows(int count);
@@ -44,6 +49,7 @@ private:
     engine::ui::ListView* m_list;
     int m_firstRow;
     TapHandler m_onTap;
+    std::string m_clickName;
     engine::Size m_rowSize;
     std::vector<engine::ui::Widget*> inventoryLines;
     std::vector<ItemSlotUi> inventorySlots;

@@ -74,10 +74,28 @@ void LayerEquipment::SetupKanvoScene()
     fuseNewMark = requireChild(requireChild(m_equippedSection, "btn_fuse"), "icon_new");
     fuseNewMark->setVisible(false);
 
-    onClick("btn_detail_spec", [this] { onButtonSpec(); });
-    onClick("btn_fuse", [this] { onButtonFuse(); });
-    onClick("btn_create", [this] { onButtonRunestone(); });
-    onClick("btn_master_tower", [this] { onButtonMasterTower(); });
+    bindClick("btn_detail_spec", "spec");
+    bindClick("btn_fuse", "fuse");
+    bindClick("btn_create", "runestone");
+    bindClick("btn_master_tower", "master_tower");
+}
+
+bool LayerEquipment::OnBtnClick(engine::Node* sender, const std::string& name, const engine::Value& value)
+{
+    if (LayerHomePageBase::OnBtnClick(sender, name, value))
+        return true;
+
+    if (name == "spec")
+        onButtonSpec();
+    else if (name == "fuse")
+        onButtonFuse();
+    else if (name == "runestone")
+        onButtonRunestone();
+    else if (name == "master_tower")
+        onButtonMasterTower();
+    else
+        m_inventory->onButtonClick(name, value);
+    return false;
 }
 
 void LayerEquipment::OnEnter()
@@ -164,6 +182,10 @@ void LayerEquipment::updateUpgradableMark()
             item && UserInfoManager::getItemManager()->isEquipmentUpgradable(item));
     }
 }
+
+// The page has no panel of the character's figures to bring up to date: its button stays hidden, and the figures are
+// recomputed by the character manager when the equipment changes.
+void LayerEquipment::updateSpec() {}
 
 void LayerEquipment::onButtonSpec()
 {

@@ -17,12 +17,16 @@ public:
     void OnPageHide() override;
     void OnAniEnded(const std::string& name) override;
     bool HandleMessage(const MessagePtr& message) override;
+    // The page's own buttons, "spec", "fuse", "runestone" and "master_tower", and the clicks of its list (see
+    // InventoryView).
+    bool OnBtnClick(engine::Node* sender, const std::string& name, const engine::Value& value) override;
 
 private:
     void refresh();
     void updateLocks();
     void updateFusionNewMark();
     void updateUpgradableMark();
+    void updateSpec();
 
     void onButtonSpec();
     void onButtonFuse();

@@ -41,6 +41,14 @@ void LayerMasterEquipment::SetupKanvoScene()
     });
 }
 
+bool LayerMasterEquipment::OnBtnClick(engine::Node* sender, const std::string& name, const engine::Value& value)
+{
+    if (EquipmentPopup::OnBtnClick(sender, name, value))
+        return true;
+    m_inventory->onButtonClick(name, value);
+    return false;
+}
+
 void LayerMasterEquipment::initUi()
 {
     showStageBackground();

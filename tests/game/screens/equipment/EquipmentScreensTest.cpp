@@ -92,6 +92,54 @@ TEST_F(EquipmentScreensTest, AFullInventoryListsEveryPieceAndCollapsesAgain)
     EXPECT_LT(list.getInnerSize().height, fullHeight);
 }
 
+// The page's clicks by their names, as its slots send them: each opens what its slot holds, and a value that names no
+// slot holding anything, as a place past the shown items or a scroll kind that has run out, opens nothing.
+TEST_F(EquipmentScreensTest, TheSlotClicksOpenWhatTheirSlotsHold)
+{
+    run("sign-in\ngive-equipment 1001 1\ngive-equipment 1400 3\ngive 500 3\ngive 505 1\n"
+        "tap LayerHome/node_equipment/img_btn\nwait 1");
+    auto& page = shown<LayerBase>("LayerEquipment");
+    const auto click = [&page](const char* name, int value) {
+        EXPECT_FALSE(page.OnBtnClick(nullptr, name, value)) << name << " " << value;
+    };
+
+    struct Opening {
+        const char* click;
+        int value;
+        const char* check;
+    };
+    const Opening openings[] = {
+        {"equipment_slot", 1, "expect-text LayerEquipmentInfo/text_item_name Ring"},
+        {"equipment_slot", 2, "expect-text LayerRunestoneInfo/text_item_name Fireballs"},
+        {"equipped_slot", 0, "expect-text LayerEquipmentInfo/buttons_2/btn_equip Unequip"},
+        {"scroll_slot", 1, "expect-text LayerMaterialInfo/text_item_name Runestone Scroll"},
+    };
+    for (const Opening& opening : openings) {
+        click(opening.click, opening.value);
+        run(std::string(opening.check) + "\nkey back\nwait 1");
+    }
+
+    // The runestone scrolls run out; the page sees it when the popup above it closes.
+    run("give 505 -1");
+    click("scroll_slot", 0);
+    run("expect-text LayerMaterialInfo/text_quantity : 3$\nkey back\nwait 1\n"
+        "await-gone LayerEquipment/listview/#3/item_1");
+
+    const std::pair<const char*, int> nothing[] = {
+        {"equipped_slot", 4},   {"equipped_slot", 10}, {"equipped_slot", -1}, {"equipment_slot", 3},
+        {"equipment_slot", -1}, {"scroll_slot", 1},    {"scroll_slot", 6},
+    };
+    for (const auto& [name, value] : nothing) {
+        click(name, value);
+        run("wait 1");
+        for (const char* screen : {"LayerEquipmentInfo", "LayerRunestoneInfo", "LayerMaterialInfo"}) {
+            EXPECT_EQ(drive::findShown(screen), nullptr) << name << " " << value << " opened " << screen;
+            if (drive::findShown(screen))
+                run("key back\nwait 1");
+        }
+    }
+}
+
 // The scene file hides the button of the other step; the popup must not rely on that.
 TEST_F(EquipmentScreensTest, AnEnchantStepOutOfTurnChangesNothing)
 {
