@@ -148,3 +148,186 @@ TEST(HostileRelayFanOut, EventsToFullRoomsCostTheirSenders)
     EXPECT_NE(log.find("the relay send more than"), std::string::npos);
     EXPECT_NE(log.find("an even share of"), std::string::npos);
 }
+
+namespace {
+
+// A link of the attacker's, signed in as an account of its own, in the room of that name.
+size_t seat(Attacker& attacker, const std::string& room, const RoomSettings& settings = {})
+{
+    const size_t link = attacker.open().value();
+    EXPECT_EQ(attacker.signIn(link, randomDigits(kSecretLength)), 0);
+    attacker.send(link, {0, JoinRoom{.mode = JoinMode::JoinOrCreate, .roomName = room, .settings = settings}});
+    EXPECT_TRUE(attacker.receive(link));
+    return link;
+}
+
+} // namespace
+
+// Links that go into full rooms and out again, each within its share of events, make the relay tell every player
+// present of each entry and leave. What that makes it send is counted as an event's would be: past the share of the
+// link, or of its address, the link is closed. The line that names the bound is seldom in the log, for the entries and
+// leaves of the address have taken its share of the log's lines.
+TEST(HostileRelayFanOut, EntriesAndLeavesCostTheirSenders)
+{
+    struct Shape {
+        const char* name;
+        int rooms;
+        // Players who sit in each room and are told.
+        int sitters;
+    };
+    const Shape shapes[] = {
+        {"a link into a room of 15, past its own share", 1, kPlayersPerRoom - 1},
+        {"8 links of one address, each into a room of 3 and within its own share, past the address's", 8, 3},
+    };
+    constexpr auto kChurnTime = 4s;
+    // Within the link's share of events, entries and leaves in each tenth of a second.
+    constexpr int kCyclesInTurn = kMaxRelayEventsPerSecond / 10 / 2 - 1;
+    Deployment deployment(Topology::SocketOnSqlite,
+                          {"--device-sign-ins-per-address", "1000", "--sign-ups-per-address", "1000"});
+    for (size_t number = 0; number < std::size(shapes); ++number) {
+        const Shape& shape = shapes[number];
+        SCOPED_TRACE(shape.name);
+        Attacker sitters(deployment.url(), "127.13." + std::to_string(100 + number) + ".1");
+        Attacker churners(deployment.url(), "127.13." + std::to_string(110 + number) + ".1");
+        std::vector<std::string> rooms;
+        std::vector<size_t> links;
+        for (int room = 0; room < shape.rooms; ++room) {
+            rooms.push_back("churn " + std::to_string(number) + '/' + std::to_string(room));
+            for (int sitter = 0; sitter < shape.sitters; ++sitter)
+                seat(sitters, rooms.back());
+            const size_t link = churners.open().value();
+            ASSERT_EQ(churners.signIn(link, randomDigits(kSecretLength)), 0);
+            links.push_back(link);
+        }
+
+        Bystanders bystanders(deployment);
+        SigningIn signingIn(deployment);
+        const auto start = steady_clock::now();
+        for (auto turn = start; turn < start + kChurnTime; turn += 100ms) {
+            for (int room = 0; room < shape.rooms; ++room) {
+                for (int i = 0; i < kCyclesInTurn; ++i) {
+                    churners.send(links[room], {0, JoinRoom{.mode = JoinMode::Join, .roomName = rooms[room]}});
+                    churners.send(links[room], {0, LeaveRoom{}});
+                }
+                churners.drop(links[room]);
+            }
+            for (int link = 0; link < shape.rooms * shape.sitters; ++link)
+                sitters.drop(static_cast<size_t>(link));
+            std::this_thread::sleep_until(turn + 100ms);
+        }
+        const size_t open = churners.openCount();
+        std::printf("%s: %zu of %d links open; %s\n", shape.name, open, shape.rooms, bystanders.summary().c_str());
+        EXPECT_LT(open, static_cast<size_t>(shape.rooms));
+        EXPECT_LE(signingIn.stop(), kSlowestSignIn * kSanitizedTimeFactor);
+        bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+    }
+}
+
+// 40 networks take all that the relay may send in each quarter of a second: four make it send most of it as each
+// quarter begins, and the others a little all the time, each within an even share of it. An honest pair plays beside
+// them at a game's pace, which comes to a little more than an even share of a quarter of the whole that the test sets:
+// its network holds less than those that took the most, so its events all go on and its links stay open.
+TEST(HostileRelayFanOut, AnHonestPairGoesOnWhileOthersTakeAll)
+{
+    constexpr size_t kInAll = 512 * 1024;
+    constexpr int kHeavyNetworks = 4;
+    constexpr int kTrickleNetworks = 36;
+    // Each heavy network sends a burst of events to a room of four as a quarter begins.
+    constexpr int kBurst = 6;
+    constexpr size_t kBurstBytes = 1'000;
+    // The trickles and the honest pair send an event a link every so often.
+    constexpr auto kBetween = 50ms;
+    constexpr size_t kHonestBytes = 64;
+    constexpr auto kPlay = 4s;
+    Deployment deployment(Topology::SocketOnSqlite,
+                          {"--relay-bytes-in-all", std::to_string(kInAll), "--device-sign-ins-per-address", "1000",
+                           "--sign-ups-per-address", "1000"});
+    std::vector<std::unique_ptr<Attacker>> heavies;
+    std::vector<size_t> heavySenders;
+    for (int network = 0; network < kHeavyNetworks; ++network) {
+        Attacker& attacker = *heavies.emplace_back(
+            std::make_unique<Attacker>(deployment.url(), "127.13." + std::to_string(network) + ".1"));
+        const std::string room = "heavy " + std::to_string(network);
+        heavySenders.push_back(seat(attacker, room));
+        for (int listener = 1; listener < 4; ++listener)
+            seat(attacker, room);
+    }
+    std::vector<std::unique_ptr<Attacker>> trickles;
+    std::vector<size_t> trickleSenders;
+    for (int network = 0; network < kTrickleNetworks; ++network) {
+        Attacker& attacker = *trickles.emplace_back(
+            std::make_unique<Attacker>(deployment.url(), "127.13." + std::to_string(kHeavyNetworks + network) + ".1"));
+        const std::string room = "trickle " + std::to_string(network);
+        trickleSenders.push_back(seat(attacker, room));
+        seat(attacker, room);
+    }
+    Attacker honest(deployment.url(), "127.0.0.3");
+    const size_t honestLinks[] = {seat(honest, "honest pair"), seat(honest, "honest pair")};
+    honest.drop(honestLinks[0]);
+
+    const double quarter = static_cast<double>(kInAll) * duration<double>(kRelayShareOfAllTime).count();
+    const double evenShare = quarter / (kHeavyNetworks + kTrickleNetworks + 1);
+    const double honestInAQuarter = 2 * static_cast<double>(kRelayShareOfAllTime / kBetween) *
+                                    static_cast<double>(kHonestBytes + kRelayDeliveryBytes);
+    const double takenInAQuarter =
+        kHeavyNetworks * kBurst * 3.0 * static_cast<double>(kBurstBytes + kRelayDeliveryBytes) +
+        kTrickleNetworks * static_cast<double>(kRelayShareOfAllTime / kBetween) * (1.0 + kRelayDeliveryBytes);
+    std::printf("the whole %.0f bytes a quarter, taken %.0f; an even share %.0f, the honest pair's %.0f\n", quarter,
+                takenInAQuarter, evenShare, honestInAQuarter);
+    ASSERT_GT(takenInAQuarter, quarter);
+    ASSERT_GT(honestInAQuarter, evenShare);
+
+    Bystanders bystanders(deployment);
+    SigningIn signingIn(deployment);
+    const auto start = steady_clock::now();
+    std::vector<std::thread> threads;
+    // As each quarter of the server's clock begins.
+    threads.emplace_back([&] {
+        const RoomEvent burst{.code = 12, .content = std::string(kBurstBytes, 'x')};
+        auto turn = time_point_cast<milliseconds>(system_clock::now());
+        turn -= turn.time_since_epoch() % kRelayShareOfAllTime;
+        while (steady_clock::now() < start + kPlay) {
+            turn += kRelayShareOfAllTime;
+            std::this_thread::sleep_until(turn + 10ms);
+            for (int network = 0; network < kHeavyNetworks; ++network) {
+                for (int event = 0; event < kBurst; ++event)
+                    heavies[network]->send(heavySenders[network], {0, burst});
+                for (size_t link = 0; link < 4; ++link)
+                    heavies[network]->drop(link);
+            }
+        }
+    });
+    threads.emplace_back([&] {
+        const RoomEvent trickle{.code = 12, .content = "x"};
+        for (int tick = 1; steady_clock::now() < start + kPlay; ++tick) {
+            for (int network = 0; network < kTrickleNetworks; ++network) {
+                trickles[network]->send(trickleSenders[network], {0, trickle});
+                trickles[network]->drop(0);
+                trickles[network]->drop(1);
+            }
+            std::this_thread::sleep_until(start + kBetween * tick);
+        }
+    });
+    int sent = 0;
+    const RoomEvent play{.code = 12, .content = std::string(kHonestBytes, 'p')};
+    for (int tick = 1; steady_clock::now() < start + kPlay; ++tick) {
+        for (const size_t link : honestLinks)
+            honest.send(link, {0, play});
+        ++sent;
+        std::this_thread::sleep_until(start + kBetween * tick);
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    for (const size_t link : honestLinks) {
+        int received = 0;
+        while (const std::optional<Reply> reply = honest.receive(link, 1s))
+            received += std::holds_alternative<RoomEvent>(reply->body) ? 1 : 0;
+        std::printf("honest link %zu: %d of %d events received; %s\n", link, received, sent,
+                    honest.isOpen(link) ? "open" : "closed");
+        EXPECT_EQ(received, sent);
+        EXPECT_TRUE(honest.isOpen(link));
+    }
+    EXPECT_LE(signingIn.stop(), kSlowestSignIn * kSanitizedTimeFactor);
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+}

@@ -51,6 +51,20 @@ struct Shape {
     bool isMade;
 };
 
+// A room's properties or a search's filter past the bound are refused, naming it.
+void expectNamesThePropertyBound(const std::string& refusal)
+{
+    EXPECT_THAT(refusal, HasSubstr(std::to_string(kMaxRoomPropertyValues) + " values and " +
+                                   std::to_string(kMaxRoomPropertyBytes) + " bytes at most"));
+}
+
+// The new players signed in in time, and the honest player saved as fast as ever, within the server's memory.
+void expectOthersUnhurt(SigningIn& signingIn, Bystanders& bystanders)
+{
+    EXPECT_LE(signingIn.stop(), 2s);
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+}
+
 } // namespace
 
 // Every account of 8 addresses in each of 4 networks makes as many rooms as its address may make in a minute, each
@@ -117,12 +131,10 @@ TEST(HostileRelay, RoomsOfManyNetworksKeepFewProperties)
             EXPECT_EQ(made, kNetworks * kDefaultAddressesPerNetwork * kDefaultRoomsMadePerAddress);
         } else {
             EXPECT_EQ(made, 0);
-            EXPECT_THAT(refusal, HasSubstr(std::to_string(kMaxRoomPropertyValues) + " values and " +
-                                           std::to_string(kMaxRoomPropertyBytes) + " bytes at most"));
+            expectNamesThePropertyBound(refusal);
         }
     }
-    EXPECT_LE(signingIn.stop(), 2s);
-    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+    expectOthersUnhurt(signingIn, bystanders);
 }
 
 // Each of 40 networks has a room offered with all but one of the properties that its searches ask for, the last one
@@ -197,10 +209,8 @@ TEST(HostileRelay, SearchesOfManyNetworksCompareFewProperties)
         EXPECT_EQ(told.size(), 1u);
         EXPECT_GT(told[search.error], 0);
         if (search.error == RelayError::LimitReached)
-            EXPECT_THAT(refusal, HasSubstr(std::to_string(kMaxRoomPropertyValues) + " values and " +
-                                           std::to_string(kMaxRoomPropertyBytes) + " bytes at most"));
-        EXPECT_LE(signingIn.stop(), 2s);
-        bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+            expectNamesThePropertyBound(refusal);
+        expectOthersUnhurt(signingIn, bystanders);
     }
 }
 
@@ -302,7 +312,78 @@ TEST(HostileRelay, EntriesAndLeavesOfManyNetworksLeaveOthersTheirTurns)
             thread.join();
         std::printf("%s: %d entries; %s\n", shape.name, entered.load(), bystanders.summary().c_str());
         EXPECT_GT(entered, 0);
-        EXPECT_LE(signingIn.stop(), 2s);
-        bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+        expectOthersUnhurt(signingIn, bystanders);
     }
+}
+
+// Accounts of 40 networks sit in rooms that keep a leaver's place for a minute, one host and one churner in each, and
+// the churners leave and come back as fast as a link may, each well within what its link may make the relay send. A
+// room waits for one time at most, however often its players come and go, and forgets it when it is gone: the server's
+// memory hardly grows while they churn.
+TEST(HostileRelay, EntriesAndLeavesOfManyNetworksHoldLittleMemory)
+{
+    constexpr int kChurnNetworks = 40;
+    constexpr int kAddressesPerChurnNetwork = 2;
+    constexpr int kRoomsPerAddress = kIsSanitized ? 1 : 2;
+    constexpr auto kChurnTime = 6s;
+    // Each leave held two timers of the room, with its name, for a minute: the server grew by 60 MB.
+    constexpr double kGrowthMb = kIsSanitized ? 64 : 16;
+    constexpr int kCyclesInTurn = kMaxRelayEventsPerSecond / 10 / 2 - 1;
+    const RoomSettings settings{.playerTtlMs = 60'000, .emptyRoomTtlMs = 60'000};
+    Deployment deployment(Topology::SocketOnSqlite,
+                          {"--device-sign-ins-per-address", "600", "--sign-ups-per-address", "1000"});
+    std::vector<std::unique_ptr<Attacker>> attackers;
+    // Of each attacker, its churners' links and the names of their rooms, as long as a name may be.
+    std::vector<std::vector<std::pair<size_t, std::string>>> churners;
+    for (int network = 0; network < kChurnNetworks; ++network)
+        for (int address = 1; address <= kAddressesPerChurnNetwork; ++address) {
+            Attacker& attacker = *attackers.emplace_back(std::make_unique<Attacker>(
+                deployment.url(), "127.14." + std::to_string(network) + '.' + std::to_string(address)));
+            auto& ofAttacker = churners.emplace_back();
+            for (int room = 0; room < kRoomsPerAddress; ++room) {
+                std::string name = std::to_string(attackers.size()) + '/' + std::to_string(room) + ' ';
+                name.resize(128, 'r');
+                const size_t host = attacker.open().value();
+                ASSERT_EQ(attacker.signIn(host, randomDigits(kSecretLength)), 0);
+                attacker.send(host, {0, JoinRoom{.mode = JoinMode::Create, .roomName = name, .settings = settings}});
+                const std::optional<Reply> reply = attacker.receive(host);
+                ASSERT_TRUE(reply && std::holds_alternative<RoomEntered>(reply->body));
+                const size_t churner = attacker.open().value();
+                ASSERT_EQ(attacker.signIn(churner, randomDigits(kSecretLength)), 0);
+                ofAttacker.emplace_back(churner, name);
+            }
+        }
+
+    Bystanders bystanders(deployment);
+    SigningIn signingIn(deployment);
+    const double beforeMb = static_cast<double>(MemorySampler::residentKb(deployment.server().pid())) / 1024;
+    std::atomic<int> entered = 0;
+    std::vector<std::thread> threads;
+    const auto start = steady_clock::now();
+    for (size_t number = 0; number < attackers.size(); ++number)
+        threads.emplace_back([&, number] {
+            Attacker& attacker = *attackers[number];
+            for (auto turn = start; turn < start + kChurnTime; turn += 100ms) {
+                for (const auto& [link, room] : churners[number])
+                    for (int i = 0; i < kCyclesInTurn; ++i) {
+                        attacker.send(link, {0, JoinRoom{.mode = JoinMode::Join, .roomName = room}});
+                        attacker.send(link, {0, LeaveRoom{}});
+                    }
+                std::this_thread::sleep_until(turn + 100ms);
+                for (const auto& [link, room] : churners[number]) {
+                    while (const std::optional<Reply> reply = attacker.receive(link, 0ms))
+                        entered += std::holds_alternative<RoomEntered>(reply->body) ? 1 : 0;
+                    // Its host, who is told of each entry and leave.
+                    attacker.drop(link - 1);
+                }
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    const double grownMb = bystanders.memory().peakMb() - beforeMb;
+    std::printf("%d entries; the server grew by %.0f MB from %.0f MB; %s\n", entered.load(), grownMb, beforeMb,
+                bystanders.summary().c_str());
+    EXPECT_GT(entered, kChurnNetworks * kAddressesPerChurnNetwork * kRoomsPerAddress * 10);
+    EXPECT_LT(grownMb, kGrowthMb);
+    expectOthersUnhurt(signingIn, bystanders);
 }

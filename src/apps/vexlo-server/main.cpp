@@ -144,11 +144,12 @@ int main(int argc, char** argv)
     addLimit(app, "--rooms-made-per-address", environment.roomsMadePerAddress,
              "Rooms that the accounts of one network address may make in a minute together");
     addLimit(app, "--relay-bytes-per-address", environment.relayBytesPerAddress,
-             "Bytes a second that the relay events of one network address may make it send, counting 512 for each "
-             "player that an event goes to",
+             "Bytes a second that the relay events, entries and leaves of one network address may make it send, "
+             "counting 512 for each player that one is told to",
              CLI::PositiveNumber, "BYTES");
     addLimit(app, "--relay-bytes-in-all", environment.relayBytesInAll,
-             "The same for all links together; past it, the networks that send more than an even share are refused",
+             "The same for all links together; past it in a quarter of a second, the network that has made it send the "
+             "most is refused, and past twice it, every network past an even share",
              CLI::PositiveNumber, "BYTES");
     addLimit(app, "--network-bits-4", environment.networkBits4,
              "The bits of an IPv4 address that name its network, whose addresses are also counted together",

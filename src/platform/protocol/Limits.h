@@ -83,21 +83,26 @@ constexpr size_t kMaxRelayRequestBytes = 16 * 1024;
 constexpr int kMaxRelayEventsPerSecond = 200;
 constexpr int kMaxRelayEventBurst = 400;
 // What one link's events may make the relay send a second, on average and at once: each event's bytes and this fixed
-// cost, for a socket's write, for each player that it goes to. Its account may send as much on all its links, which
-// hold one seat together; the accounts of an address, by default, twice as much (--relay-bytes-per-address), and a
-// network as much as its share of addresses. Past a share, the event is not passed on and its link is closed. In the
-// four-player game that its test runs four times faster than it is played, a player made it send at most 100 KB in a
-// second, 92 KB of them in a quarter.
+// cost, for a socket's write, for each player that it goes to; a switch, an entry (with the bytes of the newcomer's
+// names) and a leave cost the same, for they are told to each player of the room. Its account may send as much on all
+// its links, which hold one seat together; the accounts of an address, by default, twice as much
+// (--relay-bytes-per-address), and a network as much as its share of addresses. Past a share, the event is not passed
+// on and its link is closed. In the four-player game that its test runs four times faster than it is played, a player
+// made it send at most 100 KB in a second, 92 KB of them in a quarter.
 constexpr size_t kRelayDeliveryBytes = 512;
 constexpr size_t kMaxRelayBytesPerSecond = 512 * 1024;
 constexpr size_t kMaxRelayByteBurst = 2 * kMaxRelayBytesPerSecond;
 constexpr size_t kDefaultRelayBytesPerAddress = 2 * kMaxRelayBytesPerSecond;
-// The default of what the events of all links together may make it send a second (--relay-bytes-in-all), counted in
-// quarters of a second so that it comes evenly. Past it, an event is passed on only from a network that has made it
-// send less than an even share of this quarter's, among the networks that made it send anything in it: 200 KiB for
-// each of 41 networks.
+// The default of what the events, entries and leaves of all links together may make it send a second
+// (--relay-bytes-in-all), counted in quarters of a second so that it comes evenly. Past it in a quarter, the refusal
+// falls on the network that has made it send the most in it, and within that network on its address, and within the
+// address on its link, that have made it send the most; an event of a network within an even share of the quarter's,
+// among the networks that made it send anything in it (200 KiB for each of 41 networks), or of any network that holds
+// less than the most, is passed on. Past this many times the whole, the refusal falls on every network past an even
+// share, so that what the networks below the most add stays bounded.
 constexpr size_t kDefaultRelayBytesInAll = 32 * 1024 * 1024;
 constexpr std::chrono::milliseconds kRelayShareOfAllTime{250};
+constexpr int kRelayOverrunOfAll = 2;
 // Rooms that one account may make in a minute; the game makes one for each search that finds nobody.
 constexpr int kMaxRoomsMadePerMinute = 30;
 // Rooms in which one account may keep a place to come back to. The game never keeps one.

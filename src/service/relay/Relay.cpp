@@ -121,6 +121,12 @@ void Relay::serve(const SessionPtr& session, uint64_t, JoinRoom request)
                 link->send({RoomLeft{}});
         }
         Room& room = chooseRoom(*session, request);
+        // The entry is told to each player present, as an event of the newcomer's names would be.
+        const size_t recipients = room.countPresent();
+        const double cost = static_cast<double>(recipients) *
+                            static_cast<double>(uid.size() + request.playerName.size() + kRelayDeliveryBytes);
+        if (recipients > 0 && !spendDeliveries(*session, cost))
+            return;
         const int actor = room.enter(session, uid, std::move(request.playerName));
         _seats[session.get()] = {&room, actor, uid, session};
         _seatOfAccount[uid] = session.get();
@@ -246,7 +252,6 @@ Room& Relay::createRoom(const Session& session, JoinRoom& request)
     const int64_t offeredUntil = _environment.now() + std::chrono::milliseconds(kRoomOfferTime).count();
     Room& room = _rooms.emplace_back(request.roomName, std::move(request.settings), ++_lastRoomSerial, offeredUntil);
     _roomsByName[room.name()] = std::prev(_rooms.end());
-    wakeAt(offeredUntil, room);
     return room;
 }
 
@@ -278,12 +283,17 @@ void Relay::look(Room& room)
     if (room.isAbandoned()) {
         withdraw(room);
         _superseded.erase(&room);
+        if (const auto timer = _timerOf.find(&room); timer != _timerOf.end()) {
+            _timers.erase({timer->second, room.serial()});
+            _timerOf.erase(timer);
+        }
         const auto entry = _roomsByName.find(room.name());
         const Rooms::iterator place = entry->second;
         _roomsByName.erase(entry);
         _rooms.erase(place);
         return;
     }
+    schedule(room, now);
     const bool isOffered = room.isOffered(now) && !_superseded.contains(&room);
     if (!isOffered)
         return withdraw(room);
@@ -337,21 +347,33 @@ void Relay::withdraw(Room& room)
     _offeredUnder.erase(under);
 }
 
-void Relay::wakeAt(int64_t time, const Room& room)
+// However often players come and go, a room waits for one time only, the first at which it changes by itself.
+void Relay::schedule(Room& room, int64_t now)
 {
-    _timers.emplace(time, room.name());
+    const std::optional<int64_t> next = room.nextChange(now);
+    const auto timer = _timerOf.find(&room);
+    if (timer != _timerOf.end()) {
+        if (next == timer->second)
+            return;
+        _timers.erase({timer->second, room.serial()});
+        _timerOf.erase(timer);
+    }
+    if (!next)
+        return;
+    _timers.emplace(std::pair{*next, room.serial()}, &room);
+    _timerOf.emplace(&room, *next);
 }
 
 // Rooms are looked at again when their timers are due, in the course of the requests that come: a room that nobody
-// asks for costs nothing meanwhile.
+// asks for costs nothing meanwhile. Looking at a room sets its next timer, which is later than now.
 void Relay::expireDue()
 {
     const int64_t now = _environment.now();
-    while (!_timers.empty() && _timers.begin()->first <= now) {
-        const std::string name = std::move(_timers.begin()->second);
+    while (!_timers.empty() && _timers.begin()->first.first <= now) {
+        Room& room = *_timers.begin()->second;
         _timers.erase(_timers.begin());
-        if (Room* room = findRoom(name))
-            look(*room);
+        _timerOf.erase(&room);
+        look(room);
     }
 }
 
@@ -371,10 +393,14 @@ void Relay::serve(const SessionPtr& session, uint64_t, RoomSwitch request)
     const std::lock_guard lock(_mutex);
     if (!spendEvent(*session))
         return;
-    if (const auto seat = _seats.find(session.get()); seat != _seats.end()) {
-        seat->second.room->flip(seat->second.actor, request);
-        look(*seat->second.room);
-    }
+    const auto seat = _seats.find(session.get());
+    if (seat == _seats.end())
+        return;
+    const size_t recipients = seat->second.room->countRecipients(seat->second.actor, {});
+    if (recipients > 0 && !spendDeliveries(*session, static_cast<double>(recipients * kRelayDeliveryBytes)))
+        return;
+    seat->second.room->flip(seat->second.actor, request);
+    look(*seat->second.room);
 }
 
 void Relay::serve(const SessionPtr& session, uint64_t, RoomEvent event)
@@ -445,10 +471,24 @@ void spend(auto& table, const auto& key, double cost)
 
 bool Relay::spendDeliveries(Session& session, double cost)
 {
+    const std::string bound = chargeDeliveries(session, session.uid(), cost, false);
+    if (bound.empty())
+        return true;
+    if (!session.isClosed())
+        session.hangUp(bound);
+    return false;
+}
+
+// While all links together have made the relay send all that they may in a quarter, the refusal falls on the one that
+// holds the most of it: the network that has made it send the most in the quarter, and within it the address that has,
+// and within that the link. An event of any other goes on, as does one of a network within an even share of the
+// quarter's, among the networks that made it send anything in it, so that a newcomer or a network that sends little is
+// never the one refused. Past twice the whole, the refusal falls on every network past an even share.
+std::string Relay::chargeDeliveries(const Session& link, const std::string& uid, double cost, bool isForced)
+{
     const int64_t now = _environment.now();
-    const Session* link = &session;
-    const std::string uid = session.uid();
-    const std::string& network = session.network().empty() ? session.address() : session.network();
+    const std::string& address = link.address();
+    const std::string& network = link.network().empty() ? address : link.network();
     const auto perLink = static_cast<double>(kMaxRelayBytesPerSecond);
     const auto perAddress = static_cast<double>(_environment.relayBytesPerAddress);
     const double perNetwork = perAddress * _environment.addressesPerNetwork;
@@ -456,41 +496,61 @@ bool Relay::spendDeliveries(Session& session, double cost)
     const double inAll = static_cast<double>(_environment.relayBytesInAll) * static_cast<double>(window) / 1000;
     const std::string bytes = " bytes a second, counting " + std::to_string(kRelayDeliveryBytes) +
                               " for each player that an event goes to, beside its own";
+    // Each budget is brought up to date, so that a forced charge finds all four.
+    const bool isLinkWithin = take(_sentForLink, &link, cost, perLink, now);
+    const bool isAccountWithin = take(_sentForAccount, uid, cost, perLink, now);
+    const bool isAddressWithin = take(_sentForAddress, address, cost, perAddress, now);
+    const bool isNetworkWithin = take(_sentForNetwork, network, cost, perNetwork, now);
     std::string bound;
-    if (!take(_sentForLink, link, cost, perLink, now))
+    if (!isLinkWithin)
         bound = "it makes the relay send more than " + std::to_string(kMaxRelayBytesPerSecond) + bytes;
-    else if (!take(_sentForAccount, uid, cost, perLink, now))
+    else if (!isAccountWithin)
         bound =
             "the links of its account make the relay send more than " + std::to_string(kMaxRelayBytesPerSecond) + bytes;
-    else if (!take(_sentForAddress, session.address(), cost, perAddress, now))
+    else if (!isAddressWithin)
         bound = "the links of its address make the relay send more than " +
                 std::to_string(static_cast<size_t>(perAddress)) + bytes;
-    else if (!take(_sentForNetwork, network, cost, perNetwork, now))
+    else if (!isNetworkWithin)
         bound = "the links of its network make the relay send more than " +
                 std::to_string(static_cast<size_t>(perNetwork)) + bytes;
 
     if (const int64_t turn = now / window; turn != _thisTurn) {
         _thisTurn = turn;
         _sentThisTurn = 0;
+        _mostOfANetworkThisTurn = 0;
         _sentThisTurnByNetwork.clear();
+        _sentThisTurnByAddress.clear();
+        _sentThisTurnByLink.clear();
     }
-    double& ofNetwork = _sentThisTurnByNetwork[network];
-    if (bound.empty() && _sentThisTurn + cost > inAll &&
-        ofNetwork + cost > inAll / static_cast<double>(_sentThisTurnByNetwork.size()))
-        bound = "the links of all networks make the relay send more than " +
-                std::to_string(_environment.relayBytesInAll) + bytes + ", and those of its network an even share of it";
-    if (!bound.empty()) {
-        if (!session.isClosed())
-            session.hangUp(bound);
-        return false;
+    SentThisTurn& ofNetwork = _sentThisTurnByNetwork[network];
+    SentThisTurn& ofAddress = _sentThisTurnByAddress[address];
+    double& ofLink = _sentThisTurnByLink[&link];
+    if (bound.empty() && _sentThisTurn + cost > inAll) {
+        const double evenShare = inAll / static_cast<double>(_sentThisTurnByNetwork.size());
+        const bool holdsTheMost = ofNetwork.bytes + cost > _mostOfANetworkThisTurn &&
+                                  ofAddress.bytes + cost > ofNetwork.mostOfOne && ofLink + cost > ofAddress.mostOfOne;
+        const std::string ofAll = "the links of all networks make the relay send more than " +
+                                  std::to_string(_environment.relayBytesInAll) + bytes +
+                                  ", and those of its network more than an even share of it";
+        if (ofNetwork.bytes + cost > evenShare && holdsTheMost)
+            bound = ofAll + ", the most of any network";
+        else if (ofNetwork.bytes + cost > evenShare && _sentThisTurn + cost > kRelayOverrunOfAll * inAll)
+            bound = ofAll + " while they all make it send " + std::to_string(kRelayOverrunOfAll) + " times as much";
     }
-    spend(_sentForLink, link, cost);
+    if (!bound.empty() && !isForced)
+        return bound;
+    spend(_sentForLink, &link, cost);
     spend(_sentForAccount, uid, cost);
-    spend(_sentForAddress, session.address(), cost);
+    spend(_sentForAddress, address, cost);
     spend(_sentForNetwork, network, cost);
-    ofNetwork += cost;
+    ofLink += cost;
+    ofAddress.bytes += cost;
+    ofAddress.mostOfOne = std::max(ofAddress.mostOfOne, ofLink);
+    ofNetwork.bytes += cost;
+    ofNetwork.mostOfOne = std::max(ofNetwork.mostOfOne, ofAddress.bytes);
+    _mostOfANetworkThisTurn = std::max(_mostOfANetworkThisTurn, ofNetwork.bytes);
     _sentThisTurn += cost;
-    return true;
+    return bound;
 }
 
 void Relay::remove(const Session& session, bool willComeBack)
@@ -513,12 +573,17 @@ void Relay::removeLocked(const Session& session, bool willComeBack)
         _environment.noticeFrom(session.address(), uid + " keeps places in " + std::to_string(kMaxKeptPlaces) +
                                                        " rooms already, and gives up this one");
     }
+    // The leave is told to each player left, and costs its link what an event to them would. It is not refused, for a
+    // player may always go, but a link past its share is closed.
+    if (const size_t recipients = room->countRecipients(actor, {}); recipients > 0) {
+        const std::string bound =
+            chargeDeliveries(session, uid, static_cast<double>(recipients * kRelayDeliveryBytes), true);
+        if (const auto open = link.lock(); open && !bound.empty() && !open->isClosed())
+            open->hangUp(bound);
+    }
     room->leave(actor, willComeBack, now);
     if (willComeBack)
         _keptBy[uid].insert(room->name());
-    // A kept place ends, at the latest, when its time or the empty room's is up.
-    wakeAt(now + room->settings().playerTtlMs, *room);
-    wakeAt(now + room->settings().emptyRoomTtlMs, *room);
     _environment.noticeFrom(session.address(), uid + " left a room as actor " + std::to_string(actor) +
                                                    (willComeBack ? ", and may come back" : ""));
     look(*room);
@@ -530,6 +595,7 @@ void Relay::close(const Session& session)
     removeLocked(session, false);
     _eventBudgets.erase(&session);
     _sentForLink.budgets.erase(&session);
+    _sentThisTurnByLink.erase(&session);
 }
 
 } // namespace service

@@ -58,14 +58,19 @@ private:
     size_t countKeptPlaces(const std::string& uid, int64_t now);
     // False when the link has sent more than its share of the room's stream: its events, switches, entries and leaves.
     bool spendEvent(Session& session);
-    // False when what an event would make the relay send, `cost`, is past the share of the link, its account, address
-    // or network, or of all links while all of it is taken; the link is then closed, naming the bound.
+    // False when what an event, a switch or an entry would make the relay send, `cost`, is past the share of the link,
+    // its account, address or network, or of all links while all of it is taken; the link is then closed, naming the
+    // bound.
     bool spendDeliveries(Session& session, double cost);
+    // Names the bound that `cost` is past, or none, and counts it unless it is past one or `isForced`: a leave, which
+    // cannot be refused, is counted all the same.
+    std::string chargeDeliveries(const Session& link, const std::string& uid, double cost, bool isForced);
     Room* findRoom(const std::string& name);
     void removeLocked(const Session& session, bool willComeBack);
     // What a room's state may have changed: whether random searches find it, and whether it is gone.
     void look(Room& room);
-    void wakeAt(int64_t time, const Room& room);
+    // Keeps the one timer of the room at the next time that it changes by itself, if any.
+    void schedule(Room& room, int64_t now);
     void expireDue();
     void offer(Room& room, const std::string& network);
     void withdraw(Room& room);
@@ -92,8 +97,10 @@ private:
     // The rooms that searches from outside their network came into this minute, which they may fill.
     std::unordered_set<uint64_t> _roomsFoundFromOutside;
     int64_t _foundSince = 0;
-    // When rooms are to be looked at again: once their time to be found is over, or a kept place may have expired.
-    std::multimap<int64_t, std::string> _timers;
+    // When rooms are to be looked at again: once their time to be found is over, or a kept place has expired. Each room
+    // has one timer at most, by the time and its serial, and a room that is gone has none.
+    std::map<std::pair<int64_t, uint64_t>, Room*> _timers;
+    std::unordered_map<const Room*, int64_t> _timerOf;
     std::unordered_map<const Session*, Seat> _seats;
     std::unordered_map<std::string, const Session*> _seatOfAccount;
     // The rooms in which each account may keep a place; some may have let it go since.
@@ -123,9 +130,18 @@ private:
     ByteBudgets<std::string> _sentForAccount;
     ByteBudgets<std::string> _sentForAddress;
     ByteBudgets<std::string> _sentForNetwork;
-    // What the links of each network, and of all together, have made it send in this quarter of a second.
-    std::unordered_map<std::string, double> _sentThisTurnByNetwork;
+    // What the links of each network, address and link, and of all together, have made it send in this quarter of a
+    // second; of a network, also the most that one of its addresses has, and of an address, the most of one of its
+    // links.
+    struct SentThisTurn {
+        double bytes = 0;
+        double mostOfOne = 0;
+    };
+    std::unordered_map<std::string, SentThisTurn> _sentThisTurnByNetwork;
+    std::unordered_map<std::string, SentThisTurn> _sentThisTurnByAddress;
+    std::unordered_map<const Session*, double> _sentThisTurnByLink;
     double _sentThisTurn = 0;
+    double _mostOfANetworkThisTurn = 0;
     int64_t _thisTurn = 0;
 };
 

@@ -119,9 +119,30 @@ size_t Room::countRecipients(int actor, const std::vector<int>& targets) const
     return count;
 }
 
+size_t Room::countPresent() const
+{
+    return static_cast<size_t>(
+        std::ranges::count_if(_places, [](const auto& entry) { return !!entry.second.session; }));
+}
+
 void Room::dropExpiredPlaces(int64_t now)
 {
     std::erase_if(_places, [now](const auto& entry) { return !entry.second.session && entry.second.keptUntil <= now; });
+}
+
+std::optional<int64_t> Room::nextChange(int64_t now) const
+{
+    std::optional<int64_t> next;
+    const auto consider = [&](int64_t time) {
+        if (time > now && (!next || time < *next))
+            next = time;
+    };
+    consider(_offeredUntil);
+    for (const auto& [_, place] : _places) {
+        if (!place.session)
+            consider(place.keptUntil);
+    }
+    return next;
 }
 
 int Room::findActor(const std::string& uid) const

@@ -3,6 +3,7 @@
 #include "service/Session.h"
 
 #include <map>
+#include <optional>
 
 namespace service {
 
@@ -38,8 +39,13 @@ public:
     void pass(int actor, protocol::RoomEvent event);
     // The players that an event of `actor`'s to `targets` (everyone else when empty) would be passed to.
     size_t countRecipients(int actor, const std::vector<int>& targets) const;
+    // The players present, whom an entry is told to.
+    size_t countPresent() const;
 
     void dropExpiredPlaces(int64_t now);
+    // The first time after `now`, in milliseconds, at which the room changes by itself: random searches stop finding
+    // it, or a kept place is given up. None when nothing is waited for.
+    std::optional<int64_t> nextChange(int64_t now) const;
     bool isAbandoned() const { return _places.empty(); }
 
 private:

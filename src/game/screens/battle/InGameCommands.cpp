@@ -13,6 +13,7 @@
 #include "platform/engine/ui/Text.h"
 
 #include <cfloat>
+#include <cmath>
 
 using Command = InGameCommandType;
 
@@ -65,9 +66,15 @@ void setReady(const InGameHudRecords::CommandButtonUi& ui, bool ready)
     ui.cooltimeNode->setVisible(!ready);
 }
 
+// The whole seconds still to wait, counted up, so that a card shows "0" only once it is ready.
+int secondsLeft(float cooldownLeft)
+{
+    return static_cast<int>(std::ceil(cooldownLeft));
+}
+
 void showCooldown(const InGameHudRecords::CommandButtonUi& ui)
 {
-    ui.timeText->setText(formatText(ui.cooldownFormat, static_cast<int>(ui.cooldownLeft)));
+    ui.timeText->setText(formatText(ui.cooldownFormat, secondsLeft(ui.cooldownLeft)));
 }
 
 } // namespace
@@ -243,11 +250,11 @@ void LayerInGameVexloDefense::updateCommandCooldowns(float step)
 {
     for (int slot = 0; slot < kCommandFamilySize; ++slot) {
         CommandButtonUi& ui = commandButtonUis.at(Command::SendElite0 + slot);
-        const int secondsBefore = static_cast<int>(ui.cooldownLeft);
+        const int secondsBefore = secondsLeft(ui.cooldownLeft);
         if (runsOut(ui.cooldownLeft, step)) {
             setReady(ui, true);
             setEliteEnemyState(slot, SkillState::Ready);
-        } else if (const int seconds = static_cast<int>(ui.cooldownLeft); seconds != secondsBefore) {
+        } else if (const int seconds = secondsLeft(ui.cooldownLeft); seconds != secondsBefore) {
             showCooldown(ui);
             updateEliteEnemyCooltime(slot, seconds);
         }

@@ -5,9 +5,11 @@
 #include "game/data/ResourceManager.h"
 #include "game/data/UiUtil.h"
 #include "game/record/CUserManager.h"
+#include "game/screens/lobby/RewardViews.h"
 #include "game/widgets/ScreenHelpers.h"
 #include "platform/engine/base/Diagnostics.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/engine/ui/Widget.h"
 
 #include <algorithm>
 
@@ -17,6 +19,13 @@ std::shared_ptr<DataItem> requireItemRecord(ItemIndex index)
     if (!record)
         engine::stopApplication(formatText("there is no item %d", index));
     return record;
+}
+
+void shrinkSlotWhilePressed(engine::Node* slot, engine::Node* face)
+{
+    if (auto* widget = dynamic_cast<engine::ui::Widget*>(slot))
+        widget->setPressMotion(false);
+    shrinkWhilePressed(slot, face);
 }
 
 ItemDb* readItemSlot(const ScreenData* data, std::span<ItemDb> slots)

@@ -25,6 +25,10 @@ std::shared_ptr<DataItem> requireItemRecord(ItemIndex index);
 ItemDb* readItemSlot(const ScreenData* data, std::span<ItemDb> slots);
 int ownedAmount(ItemIndex index);
 
+// A slot's press feedback: `face`, a node inside it, shrinks to 0.9 while the slot is held. The slot's own press motion
+// gives way to it, so that the slot does not shrink twice.
+void shrinkSlotWhilePressed(engine::Node* slot, engine::Node* face);
+
 // The first of the positions that holds the item, or -1.
 int findEquippedPosition(std::span<const int> positions, const ItemDb& item);
 

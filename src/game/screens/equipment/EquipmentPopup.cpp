@@ -8,18 +8,31 @@
 
 using engine::ui::Widget;
 
+namespace {
+
+constexpr const char* kCloseClick = "close";
+
+} // namespace
+
 void EquipmentPopup::SetupKanvoScene()
 {
     for (const char* name : {"auto_back", "btn_close", "btn_back"}) {
-        if (engine::Node* button = findChild(name)) {
-            onClick(button, [this] {
-                playButtonSound();
-                onButtonClose();
-            });
-        }
+        if (engine::Node* button = findChild(name))
+            SetButtonClickCallback(button, kCloseClick);
     }
     if (auto* button = findChild<Widget>("btn_back"))
         bindBackButtonFaces(button);
+}
+
+bool EquipmentPopup::OnBtnClick(engine::Node* sender, const std::string& name, const engine::Value& value)
+{
+    if (LayerBase::OnBtnClick(sender, name, value))
+        return true;
+    if (name == kCloseClick) {
+        playButtonSound();
+        onButtonClose();
+    }
+    return false;
 }
 
 void EquipmentPopup::OnEnter()

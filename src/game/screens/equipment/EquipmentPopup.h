@@ -3,8 +3,8 @@
 #include "game/shell/LayerBase.h"
 
 // What the equipment popups share: each fills itself in initUi, opens with "show", and closes with "close" at a tap
-// on its cross, its dimmer or its back button. The back key hides it at once, so what must always happen at the end
-// belongs in OnHide.
+// on its cross, its dimmer or its back button, which all send the click "close". The back key hides it at once, so
+// what must always happen at the end belongs in OnHide.
 class EquipmentPopup : public LayerBase {
 public:
     explicit EquipmentPopup(std::string sceneFile) : LayerBase(std::move(sceneFile)) {}
@@ -12,6 +12,8 @@ public:
     void SetupKanvoScene() override;
     void OnEnter() override;
     void OnHide() override;
+    // Answers "close"; a popup with clicks of its own answers them after this.
+    bool OnBtnClick(engine::Node* sender, const std::string& name, const engine::Value& value) override;
     // Each has a way out of its own.
     bool GetVisibleBackBtn() const override { return false; }
 

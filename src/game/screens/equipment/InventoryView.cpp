@@ -46,6 +46,7 @@ void InventoryView::bindEquippedSlots()
         m_equippedSlots.emplace_back(slot);
         setChildImage(slot, "empty_slot", m_traits.emptySlotPicture(position));
         m_screen.SetButtonClickCallback(slot, kEquippedSlotClick, position);
+        shrinkSlotWhilePressed(slot, requireChild(slot, "node"));
     }
 }
 
@@ -60,6 +61,7 @@ void InventoryView::bindScrollLine()
         engine::Node* slot = requireChild(scrollLine, formatText("item_%d", index));
         scrollSlots.push_back({.slotNode = slot, .designPositionY = slot->getPositionY()});
         m_screen.SetButtonClickCallback(slot, kScrollSlotClick, index);
+        shrinkSlotWhilePressed(slot, requireChild(slot, "rank_bg"));
     }
     scrollSlotHeight = scrollSlots.front().slotNode->getSize().height;
 }

@@ -23,7 +23,7 @@ struct InventoryTraits {
 // The list "listview" of an inventory screen: the equipped items, then the spare ones in one of two orders, then the
 // scrolls that the player owns. A tap on any of them opens its description. Its taps reach the screen's OnBtnClick as
 // the clicks "sort", "equipped_slot" (the position), "equipment_slot" (the place in the order) and "scroll_slot" (the
-// place in the scroll line), which the screen hands back to onButtonClick.
+// place in the scroll line), which the screen hands back to onButtonClick. A slot's face shrinks while it is held.
 class InventoryView {
 public:
     InventoryView(LayerBase& screen, const InventoryTraits& traits);

@@ -1,22 +1,14 @@
 #include "game/screens/equipment/ItemGrid.h"
 
+#include "game/screens/equipment/EquipmentHelpers.h"
 #include "game/shell/LayerBase.h"
 #include "game/widgets/WindowFit.h"
+#include "platform/engine/ui/ImageView.h"
 #include "platform/engine/ui/ListView.h"
 
-ItemGrid::ItemGrid(LayerBase& screen, engine::ui::ListView* list, int firstRow, TapHandler onTap)
-    : ItemGrid(screen, list, firstRow, std::move(onTap), {})
-{
-}
-
 ItemGrid::ItemGrid(LayerBase& screen, engine::ui::ListView* list, int firstRow, std::string clickName)
-    : ItemGrid(screen, list, firstRow, {}, std::move(clickName))
-{
-}
-
-ItemGrid::ItemGrid(LayerBase& screen, engine::ui::ListView* list, int firstRow, TapHandler onTap, std::string clickName)
-    : m_screen(screen), m_list(list), m_firstRow(firstRow), m_onTap(std::move(onTap)),
-      m_clickName(std::move(clickName)), m_rowSize(list->getItem(firstRow)->getSize())
+    : m_screen(screen), m_list(list), m_firstRow(firstRow), m_clickName(std::move(clickName)),
+      m_rowSize(list->getItem(firstRow)->getSize())
 {
     stretchToWindowHeight(list);
     list->setScrollBarWidth(0);
@@ -34,10 +26,8 @@ void ItemGrid::initEquipmentLine(int lineIndex)
     for (int column = 0; column < kColumns; ++column) {
         const int position = static_cast<int>(inventorySlots.size());
         const ItemSlotUi& slot = inventorySlots.emplace_back(requireChild(line, formatText("item_%d", column)));
-        if (m_onTap)
-            m_screen.onClick(slot.slotNode, [this, position] { m_onTap(position); });
-        else
-            m_screen.SetButtonClickCallback(slot.slotNode, m_clickName, position);
+        m_screen.SetButtonClickCallback(slot.slotNode, m_clickName, position);
+        shrinkSlotWhilePressed(slot.slotNode, slot.rankBg);
     }
 }
 

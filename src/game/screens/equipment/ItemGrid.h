@@ -4,7 +4,6 @@
 #include "platform/engine/scene/Geometry.h"
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -25,11 +24,9 @@ class ItemGrid {
 public:
     static constexpr int kColumns = 5;
     static constexpr int kPreparedRows = 2;
-    using TapHandler = std::function<void(int position)>;
 
-    // Also lengthens the list to suit a tall window. A tap on a slot calls `onTap`, or, in the second form, reaches the
-    // screen's OnBtnClick as the click `clickName` with the slot's position as its value.
-    ItemGrid(LayerBase& screen, engine::ui::ListView* list, int firstRow, TapHandler onTap);
+    // Also lengthens the list to suit a tall window. A tap on a slot reaches the screen's OnBtnClick as the click
+    // `clickName` with the slot's position as its value; while it is held, the slot's "rank_bg" shrinks.
     ItemGrid(LayerBase& screen, engine::ui::ListView* list, int firstRow, std::string clickName);
     ItemGrid(const ItemGrid&) = delete;
     ItemGrid& operator=(const ItemGrid&) = delete;
@@ -39,8 +36,6 @@ public:
     std::span<ItemSlotUi> slots() { return {inventorySlots.data(), m_itemCount}; }
 
 private:
-    ItemGrid(LayerBase& screen, engine::ui::ListView* list, int firstRow, TapHandler onTap, std::string clickName);
-
     // Gives the five slots of one row their taps; a slot's position counts over every row built before it.
     void initEquipmentLine(int lineIndex);
     void showRows(int count);
@@ -48,7 +43,6 @@ private:
     LayerBase& m_screen;
     engine::ui::ListView* m_list;
     int m_firstRow;
-    TapHandler m_onTap;
     std::string m_clickName;
     engine::Size m_rowSize;
     std::vector<engine::ui::Widget*> inventoryLines;

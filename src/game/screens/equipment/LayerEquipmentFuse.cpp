@@ -20,6 +20,9 @@ REGISTER_SCREEN(LayerEquipmentFuse);
 namespace {
 
 constexpr int kBaseSlot = 0;
+constexpr const char* kFuseClick = "fuse";
+constexpr const char* kMaterialSlotClick = "material_slot";
+constexpr const char* kEquipmentSlotClick = "equipment_slot";
 constexpr float kTitleLineGap = 10;
 // Without a refund below it, the result moves down to the middle of its space.
 constexpr engine::Vec2 kShiftWithoutRefund{0, -100};
@@ -57,18 +60,19 @@ LayerEquipmentFuse::MaterialSlotUi::MaterialSlotUi(engine::Node* slot)
 void LayerEquipmentFuse::SetupKanvoScene()
 {
     EquipmentPopup::SetupKanvoScene();
-    onClick("btn_fuse", [this] { onButtonFuse(); });
+    bindClick("btn_fuse", kFuseClick);
     for (int slot = 0; slot < kFusionItemCount; ++slot) {
         engine::Node* node = find(formatText("item_slot_%d", slot));
         materialSlots.emplace_back(node);
-        onClick(node, [this, slot] { onButtonMaterialSlot(slot); });
+        SetButtonClickCallback(node, kMaterialSlotClick, slot);
+        shrinkSlotWhilePressed(node, requireChild(node, "node"));
     }
     m_successFx = GetActionTimelineByName("csb_fx_success");
     m_successFx->setOnAnimationEnd("play", [this] { m_successFx->play("loop", true); });
 
     auto* list = find<engine::ui::ListView>("listview");
     engine::verify(list->getItemCount() == ItemGrid::kPreparedRows);
-    m_grid.emplace(*this, list, 0, [this](int position) { onButtonEquipmentSlot(position); });
+    m_grid.emplace(*this, list, 0, kEquipmentSlotClick);
 
     m_resultView = find("node_after_fusion");
     resultPosition = requireChild(m_resultView, "node_result_pos")->getPosition();
@@ -78,6 +82,19 @@ void LayerEquipmentFuse::SetupKanvoSceneAfterAutoLabel()
 {
     frameTitle(find("node_before_fusion"), "EQUIPMENT_FUSION");
     frameTitle(m_resultView, "FUSION_SUCCESS");
+}
+
+bool LayerEquipmentFuse::OnBtnClick(engine::Node* sender, const std::string& name, const engine::Value& value)
+{
+    if (EquipmentPopup::OnBtnClick(sender, name, value))
+        return true;
+    if (name == kFuseClick)
+        onButtonFuse();
+    else if (name == kMaterialSlotClick)
+        onButtonMaterialSlot(value.asInt());
+    else if (name == kEquipmentSlotClick)
+        onButtonEquipmentSlot(value.asInt());
+    return false;
 }
 
 void LayerEquipmentFuse::SetData(const ScreenData* /*data*/)
@@ -149,6 +166,8 @@ void LayerEquipmentFuse::updateMaterialSlot(int slot)
 
 void LayerEquipmentFuse::onButtonEquipmentSlot(int position)
 {
+    if (position < 0 || position >= std::ssize(m_grid->slots()))
+        return;
     ItemDb* item = m_grid->slots()[position].itemDb;
     if (const auto chosen = std::ranges::find(m_chosen, item); chosen != m_chosen.end()) {
         onButtonMaterialSlot(static_cast<int>(chosen - m_chosen.begin()));
@@ -161,7 +180,8 @@ void LayerEquipmentFuse::onButtonEquipmentSlot(int position)
 
 void LayerEquipmentFuse::onButtonMaterialSlot(int materialSlot)
 {
-    if (fuseState != FuseState::Choosing)
+    if (fuseState != FuseState::Choosing || materialSlot < 0 || materialSlot >= kFusionItemCount ||
+        !m_chosen[materialSlot])
         return;
 
     playButtonSound();

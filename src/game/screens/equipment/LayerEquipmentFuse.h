@@ -16,6 +16,8 @@ public:
     void SetData(const ScreenData* data) override;
     void OnHide() override;
     bool IsAddLayerCommon() const override { return true; }
+    // "fuse", "material_slot" (0 the base, 1 and 2 the materials) and "equipment_slot" (the place in the list).
+    bool OnBtnClick(engine::Node* sender, const std::string& name, const engine::Value& value) override;
 
 private:
     enum class FuseState { Choosing, Fusing, ShowingResult };

@@ -17,6 +17,9 @@ REGISTER_SCREEN(LayerRunestoneCreate);
 namespace {
 
 constexpr int kMiddleSlot = 1;
+constexpr const char* kViewMaterialClick = "view_material";
+constexpr const char* kCreateClick = "create";
+constexpr const char* kRunestoneSlotClick = "runestone_slot";
 // Without a refund below it, the result moves down into the middle of its panel.
 constexpr engine::Vec2 kResultShiftWithoutRefund{0, -100};
 
@@ -25,26 +28,38 @@ constexpr engine::Vec2 kResultShiftWithoutRefund{0, -100};
 void LayerRunestoneCreate::SetupKanvoScene()
 {
     EquipmentPopup::SetupKanvoScene();
-    onClick("btn_view_material", [this] {
-        playButtonSound();
-        onButtonViewMaterial();
-    });
-    onClick("btn_create", [this] {
-        playButtonSound();
-        onButtonCreate();
-    });
+    bindClick("btn_view_material", kViewMaterialClick);
+    bindClick("btn_create", kCreateClick);
 
     m_runestones = RunestoneCrafting::previews();
     m_runestoneGrid.emplace(*this, requireChild<engine::ui::ListView>(find("node_rune_list"), "listview"), 0,
-                            [this](int index) {
-                                playButtonSound();
-                                onButtonRunestoneSlot(index);
-                            });
+                            kRunestoneSlotClick);
     bindMaterials();
 
     m_resultPosition = find("node_result_pos")->getPosition();
     m_successEffect = GetActionTimelineByNode(find("csb_fx_success"));
     m_successEffect->setOnAnimationEnd("play", [this] { m_successEffect->play("loop", true); });
+}
+
+bool LayerRunestoneCreate::OnBtnClick(engine::Node* sender, const std::string& name, const engine::Value& value)
+{
+    if (EquipmentPopup::OnBtnClick(sender, name, value))
+        return true;
+    if (name == kViewMaterialClick) {
+        playButtonSound();
+        onButtonViewMaterial();
+    } else if (name == kCreateClick) {
+        playButtonSound();
+        onButtonCreate();
+    } else if (name == kRunestoneSlotClick) {
+        if (value.asInt() >= 0 && value.asInt() < std::ssize(m_runestoneGrid->slots())) {
+            playButtonSound();
+            onButtonRunestoneSlot(value.asInt());
+        }
+    } else {
+        onMaterialClick(name, value);
+    }
+    return false;
 }
 
 void LayerRunestoneCreate::SetupKanvoSceneAfterAutoLabel()

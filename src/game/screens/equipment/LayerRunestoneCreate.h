@@ -19,6 +19,9 @@ public:
     void OnResume() override {}
     bool HandleMessage(const MessagePtr& /*message*/) override { return false; }
     bool IsAddLayerCommon() const override { return true; }
+    // "view_material", "create", "runestone_slot" (the place in the list of runestones), "equipment_slot" (the place
+    // in the list of materials) and "material_slot" (0 to 2).
+    bool OnBtnClick(engine::Node* sender, const std::string& name, const engine::Value& value) override;
 
     // Covers the materials of any other item or rank, which then cannot be chosen; and lifts all covers.
     void showDarkCoversOfEquipmentSlots(ItemIndex item, ItemRank rank);
@@ -42,6 +45,8 @@ private:
 
     // LayerRunestoneCreateMaterials.cpp
     void bindMaterials();
+    // "equipment_slot" and "material_slot"; others are not the material view's.
+    void onMaterialClick(const std::string& name, const engine::Value& value);
     void onButtonViewMaterial();
     void reloadInventory();
     void onButtonEquipmentSlot(int index);

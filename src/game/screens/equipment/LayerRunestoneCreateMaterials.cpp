@@ -7,14 +7,31 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr const char* kEquipmentSlotClick = "equipment_slot";
+constexpr const char* kMaterialSlotClick = "material_slot";
+
+} // namespace
+
 void LayerRunestoneCreate::bindMaterials()
 {
     for (int slot = 0; slot < RunestoneCrafting::kMaterialCount; ++slot) {
-        m_materials.emplace_back(find(formatText("item_slot_%d", slot)));
-        onClick(m_materials.back().slotNode, [this, slot] { onButtonMaterialSlot(slot); });
+        engine::Node* node = find(formatText("item_slot_%d", slot));
+        m_materials.emplace_back(node);
+        SetButtonClickCallback(node, kMaterialSlotClick, slot);
+        shrinkSlotWhilePressed(node, requireChild(node, "node"));
     }
     m_inventory.emplace(*this, requireChild<engine::ui::ListView>(find("node_before_fusion"), "listview"), 0,
-                        [this](int index) { onButtonEquipmentSlot(index); });
+                        kEquipmentSlotClick);
+}
+
+void LayerRunestoneCreate::onMaterialClick(const std::string& name, const engine::Value& value)
+{
+    if (name == kEquipmentSlotClick)
+        onButtonEquipmentSlot(value.asInt());
+    else if (name == kMaterialSlotClick)
+        onButtonMaterialSlot(value.asInt());
 }
 
 void LayerRunestoneCreate::onButtonViewMaterial()
@@ -50,7 +67,7 @@ void LayerRunestoneCreate::reloadInventory()
 
 void LayerRunestoneCreate::onButtonEquipmentSlot(int index)
 {
-    if (m_state != State::Materials)
+    if (m_state != State::Materials || index < 0 || index >= std::ssize(m_inventory->slots()))
         return;
 
     const ItemSlotUi& tapped = m_inventory->slots()[index];
@@ -71,7 +88,7 @@ void LayerRunestoneCreate::onButtonEquipmentSlot(int index)
 
 void LayerRunestoneCreate::onButtonMaterialSlot(int slot)
 {
-    if (m_state != State::Materials)
+    if (m_state != State::Materials || slot < 0 || slot >= std::ssize(m_materials) || !m_materials[slot].itemDb)
         return;
     playButtonSound();
     m_materials[slot].hold(nullptr);

@@ -1,6 +1,7 @@
 #include "game/core/CEnv.h"
 #include "game/core/CGameStatus.h"
 #include "game/data/DataItem.h"
+#include "game/data/ItemDb.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/equipment/EquipmentHelpers.h"
 #include "game/screens/equipment/ItemGrid.h"
@@ -9,7 +10,10 @@
 #include "platform/engine/app/Engine.h"
 #include "platform/engine/scenefile/SceneFile.h"
 #include "platform/engine/ui/ListView.h"
+#include "platform/engine/ui/Text.h"
 #include "support/game/DrivenGame.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -138,6 +142,126 @@ TEST_F(EquipmentScreensTest, TheSlotClicksOpenWhatTheirSlotsHold)
                 run("key back\nwait 1");
         }
     }
+}
+
+// A held slot draws its face at 0.9 and is back at 1 once let go, on the page and on the screens it opens.
+TEST_F(EquipmentScreensTest, AHeldSlotShrinksItsFaceUntilLetGo)
+{
+    run("sign-in\ngive-equipment 1001 1 3\ngive 500 3\ntap LayerHome/node_equipment/img_btn\nwait 1");
+    struct Held {
+        const char* opening; // what brings the slot into sight
+        const char* slot;
+        const char* face;
+        const char* closing; // what puts away what the tap opened
+    };
+    const Held held[] = {
+        {"", "LayerEquipment/item_slot_0", "node", "key back"},
+        {"", "LayerEquipment/listview/#1/item_0", "rank_bg", "key back"},
+        {"", "LayerEquipment/listview/#3/item_0", "rank_bg", "key back"},
+        {"tap LayerEquipment/btn_fuse", "LayerEquipmentFuse/listview/item_0", "rank_bg", ""},
+        {"", "LayerEquipmentFuse/item_slot_0", "node", "key back"},
+        {"open LayerRunestoneCreate", "LayerRunestoneCreate/node_rune_list/item_0", "rank_bg", ""},
+        {"tap LayerRunestoneCreate/btn_view_material", "LayerRunestoneCreate/node_before_fusion/item_0", "rank_bg", ""},
+        {"", "LayerRunestoneCreate/item_slot_0", "node", "key back"},
+    };
+    for (const Held& each : held) {
+        run(std::string(each.opening) + "\nwait 1\npress " + each.slot);
+        const std::string face = std::string(each.slot) + "/" + each.face;
+        EXPECT_FLOAT_EQ(shown(face).getScale(), 0.9f) << face;
+        run("release\nwait 0.1");
+        EXPECT_FLOAT_EQ(shown(face).getScale(), 1) << face;
+        run(std::string(each.closing) + "\nwait 1");
+    }
+}
+
+// The fusion screen's clicks by their names do what the taps on its slots and buttons do; a value that names no slot
+// holding anything changes nothing.
+TEST_F(EquipmentScreensTest, TheFusionClicksChooseAndFuse)
+{
+    run("sign-in\ngive-equipment 1001 1 3\ntap LayerHome/node_equipment/img_btn\ntap LayerEquipment/btn_fuse\nwait 1");
+    auto& fuse = shown<LayerBase>("LayerEquipmentFuse");
+    const auto click = [&](const char* name, int value = 0) {
+        EXPECT_FALSE(fuse.OnBtnClick(nullptr, name, value)) << name << " " << value;
+        run("wait 0.1");
+    };
+
+    for (int position : {0, 1, 2})
+        click("equipment_slot", position);
+    run("await LayerEquipmentFuse/btn_fuse 1\nawait LayerEquipmentFuse/listview/item_2/check_icon 1");
+    click("material_slot", 2);
+    run("await-gone LayerEquipmentFuse/btn_fuse 1\nawait-gone LayerEquipmentFuse/listview/item_2/check_icon 1");
+
+    const std::pair<const char*, int> nothing[] = {
+        {"equipment_slot", 3}, {"equipment_slot", -1}, {"material_slot", 2},
+        {"material_slot", 3},  {"material_slot", -1},  {"fuse", 0},
+    };
+    for (const auto& [name, value] : nothing) {
+        click(name, value);
+        run("await LayerEquipmentFuse/listview/item_0/check_icon 0\n"
+            "await LayerEquipmentFuse/listview/item_1/check_icon 0\n"
+            "await-gone LayerEquipmentFuse/listview/item_2/check_icon 0\n"
+            "await-gone LayerEquipmentFuse/btn_fuse 0");
+    }
+
+    click("material_slot", 0);
+    run("await-gone LayerEquipmentFuse/listview/item_0/check_icon 1\n"
+        "await-gone LayerEquipmentFuse/listview/item_1/check_icon 1");
+    for (int position : {2, 1, 0})
+        click("equipment_slot", position);
+    click("fuse");
+    run("await LayerEquipmentFuse/node_after_fusion 5\nexpect-text LayerEquipmentFuse/text_item_rank Magic\nwait 4");
+    click("close");
+    run("await-gone LayerEquipmentFuse 5");
+}
+
+// So do runestone creation's, on both of its lists at once: the runestones and the materials for the one chosen.
+TEST_F(EquipmentScreensTest, TheRunestoneClicksPickAndCreate)
+{
+    run("sign-in\ngive-equipment 1001 1 3\ngive 100 100000\nopen LayerRunestoneCreate\nwait 1");
+    auto& create = shown<LayerBase>("LayerRunestoneCreate");
+    const auto click = [&](const char* name, int value = 0) {
+        EXPECT_FALSE(create.OnBtnClick(nullptr, name, value)) << name << " " << value;
+        run("wait 0.1");
+    };
+    const auto selectedName = [&] {
+        return shown<engine::ui::Text>("LayerRunestoneCreate/node_selected_runstone/text_item_name").getText();
+    };
+
+    click("runestone_slot", 1);
+    EXPECT_NE(selectedName(), "War Cry");
+    click("runestone_slot", 99);
+    click("runestone_slot", -1);
+    EXPECT_NE(selectedName(), "War Cry");
+    click("runestone_slot", 0);
+    EXPECT_EQ(selectedName(), "War Cry");
+
+    click("view_material");
+    run("await LayerRunestoneCreate/btn_create 2\nwait 1");
+    for (int position : {0, 1})
+        click("equipment_slot", position);
+    click("material_slot", 0);
+    click("material_slot", 2);
+    click("equipment_slot", 99);
+    run("await-gone LayerRunestoneCreate/node_before_fusion/item_0/check_icon 1\n"
+        "await LayerRunestoneCreate/node_before_fusion/item_1/check_icon 1");
+    click("create");
+    run("expect-text LayerCommonPopup three\ntap LayerCommonPopup/okBtn0\nwait 1");
+
+    // Three are spent and one is made.
+    const auto owned = [] { return std::ranges::count_if(userStore().item, &ItemDb::valid); };
+    const auto before = owned();
+    for (int position : {0, 2})
+        click("equipment_slot", position);
+    click("create");
+    run("await-gone LayerRunestoneCreate/btn_create 1\nwait 4\n"
+        "expect-text LayerRunestoneCreate/node_selected_items/text_item_name War Cry");
+    EXPECT_EQ(owned(), before - 2);
+
+    // With runestones still to make, the first close goes back to their list.
+    click("close");
+    run("await LayerRunestoneCreate/btn_view_material 2\nwait 1");
+    click("close");
+    run("await-gone LayerRunestoneCreate 5");
 }
 
 // The scene file hides the button of the other step; the popup must not rely on that.
