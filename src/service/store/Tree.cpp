@@ -829,13 +829,16 @@ void Tree::begin(std::span<const Change> changes, std::vector<Change>* copy)
 // once the last is in, the write's first row says so, and its next slice begins to make it.
 void Tree::keepChanges(int64_t write, Unfinished& unfinished)
 {
-    const Clock::time_point until = Clock::now() + kSliceWorkTime;
     const std::vector<Change>& changes = unfinished.changes;
     Progress& at = unfinished.next;
-    // Looked at in the write's first slice, which has the time for it, rather than in the turn that began it.
-    if (at.keptParts == 0)
+    // Looked at once, in the write's first slice rather than in the turn that began it.
+    if (!unfinished.isApartKnown) {
         unfinished.isApart = areApart(changes);
-    while (at.keptChange < changes.size() && Clock::now() < until) {
+        unfinished.isApartKnown = true;
+    }
+    // Each slice keeps at least one part, so that the write comes to its end however slow the machine.
+    const Clock::time_point until = Clock::now() + kSliceWorkTime;
+    for (bool isFirst = true; at.keptChange < changes.size() && (isFirst || Clock::now() < until); isFirst = false) {
         std::string part;
         while (at.keptChange < changes.size() && part.size() < kMaxKeptInSlice) {
             const Change& change = changes[at.keptChange];
@@ -1323,6 +1326,7 @@ std::vector<int64_t> Tree::loadUnfinished()
                 unfinished.changes.push_back(std::move(change));
         }
         unfinished.isApart = areApart(unfinished.changes);
+        unfinished.isApartKnown = true;
     }
     return found;
 }

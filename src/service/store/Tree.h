@@ -248,6 +248,7 @@ private:
         // Where changes lie within one another, a slice may remove what an earlier change of the write made, which is
         // not kept: the paths of the leaves of the changes before `ownUntil`. Known from the first slice on.
         bool isApart = true;
+        bool isApartKnown = false;
         std::unordered_set<std::string_view> own;
         size_t ownUntil = 0;
         // What its slices have lately made or removed in a millisecond, which the first guesses at.
