@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 
 // The bounds that both ends know. A client that keeps within them is never cut off.
 namespace protocol {
@@ -61,6 +62,11 @@ constexpr size_t kMaxBatchReadBytes = 4 * 1024 * 1024;
 // A link past its budget that takes in nothing for this long is closed, and so is one that has this much queued.
 constexpr std::chrono::seconds kMaxSendStall{10};
 constexpr size_t kMaxLinkQueuedBytes = 2 * kMaxReplyBytes;
+// A link's buffer for what comes in keeps so much between messages; a read of a message takes at first so much, and
+// then as much again as has come of it, up to the last: so a few bytes that announce a large message hold little.
+constexpr size_t kMaxKeptBufferBytes = 4 * 1024;
+constexpr size_t kFirstReadBytes = 4 * 1024;
+constexpr size_t kMaxReadBytes = 64 * 1024;
 // A link's handshakes, TLS and WebSocket, end within this time of its opening; a link on which nothing at all comes
 // for the other time is closed.
 constexpr std::chrono::seconds kHandshakeTimeout{10};
@@ -70,6 +76,9 @@ constexpr std::chrono::seconds kSilenceTimeout{20};
 // costly step is done, and the rest waits for the client.
 constexpr int kMaxHandshakesPerAddress = 8;
 constexpr std::chrono::milliseconds kMaxHandshakeTurn{10};
+// Links that the server takes in at once, each time that it comes to accept them, so that a newcomer waits for at
+// most one other network turn, not one for each link that came before it, and accepting holds its thread so long.
+constexpr int kMaxAcceptedAtOnce = 256;
 
 // The server's threads that move the bytes of all links: half the cores, and at most this many.
 constexpr unsigned kMaxNetworkThreads = 8;
@@ -109,6 +118,12 @@ constexpr int kMaxRoomsMadePerMinute = 30;
 constexpr int kMaxKeptPlaces = 4;
 // Rooms that the relay holds at once, for all accounts together.
 constexpr size_t kMaxRooms = 50'000;
+// The players that a room holds at most, and so the most that an event may name as its targets; the bytes of a room's
+// name and of a player's, which the room keeps; and the longest that a room keeps a player's
+// place, or itself once empty: a minute.
+constexpr uint8_t kMaxPlayersPerRoom = 16;
+constexpr size_t kMaxRoomNameBytes = 128;
+constexpr int kMaxRoomTtlMs = 60'000;
 // The properties that a room keeps, and those that a random search asks for: so many values, maps and lists among
 // them, and so many bytes of keys and texts. A room lives in memory for a minute after its last player has left, and a
 // search compares its filter with each room that it looks at under the lock that all rooms share; the game sets two.
@@ -189,11 +204,19 @@ constexpr std::chrono::milliseconds kStoreBatchTime{50};
 // Once the reads of a batch have taken so long together, its later reads wait for the next batch while its writes go
 // on, so that a save shares its commit with little more than one part of a read, however many wait.
 constexpr std::chrono::milliseconds kMaxReadTimeInBatch{5};
+// Jobs in one batch, however little each costs, so that one commit answers no more; past as many owners, those with
+// no work waiting are forgotten.
+constexpr size_t kMaxJobsInBatch = 1024;
+// Accounts, addresses and networks whose recent costs the store remembers, to give them turns; past them, those that
+// have cost less than a batch's time lately are forgotten, losing nothing by it.
+constexpr size_t kMaxStoreCostsKept = 30'000;
 // An answer of more than so many values is encoded on a thread of its own, not on the one that sends every answer.
 constexpr size_t kMinValuesEncodedApart = 2'000;
 // Network addresses whose log budgets the server remembers; past them, those that have their whole budget again are
 // forgotten.
 constexpr size_t kMaxLogSources = 100'000;
+// Accounts whose refused writes the server remembers having logged this second; past them, all are forgotten.
+constexpr size_t kMaxRefusalLoggers = 10'000;
 // A message that has begun to arrive must have arrived whole within this time, before sign-in and after.
 constexpr std::chrono::seconds kMessageDeadline{20};
 
@@ -208,6 +231,9 @@ constexpr size_t kMaxValueSizesBytes = 32 * 1024 * 1024;
 // All the accounts that write from one network address hold as much in their own records together as so many
 // accounts may; those of one network as much as its share of addresses (--addresses-per-network) may.
 constexpr size_t kRecordQuotasPerAddress = 8;
+// Records, and addresses and networks, whose quota tallies the server keeps in memory; past them, they are forgotten
+// and counted again from the records and the database, so that their memory stays bounded.
+constexpr size_t kMaxQuotaTallies = 100'000;
 
 // What a player may add outside the record, in all: best-list entries, join logs, logs and the league counters that
 // they make. The server's default, which --outside-quota changes.
@@ -219,6 +245,11 @@ constexpr size_t kOutsideQuotasPerAddress = 8;
 constexpr size_t kMaxValuesOutsideRecordPerWrite = 1'000;
 // Writers (each run of a client) whose last write an account's receipts tell; the oldest beyond them are forgotten.
 constexpr int kMaxReceiptsPerAccount = 16;
+// A writer's id, which its receipt is kept under: far more than the random id a client makes.
+constexpr size_t kMaxClientIdBytes = 64;
+// Writers' last receipts that a server which writes its store alone remembers, to answer without reading them back;
+// past them, all are forgotten and read from the store again until they are known anew.
+constexpr size_t kMaxKnownReceipts = 100'000;
 
 // Where servers share a database, a write claims the paths that it changes. One that would claim more claims their
 // parents instead; one transaction holds at most so many, which the database keeps in a table of fixed size; and a
@@ -226,6 +257,10 @@ constexpr int kMaxReceiptsPerAccount = 16;
 constexpr size_t kMaxClaimsPerWrite = 16;
 constexpr size_t kMaxClaimsPerBatch = 1024;
 constexpr std::chrono::milliseconds kClaimRetry{5};
+// Statements sent to PostgreSQL, and their bytes, before their answers are read, so that neither side's buffers fill
+// while the other waits: a batch of more costs a round trip more for each so many.
+constexpr size_t kMaxPipelineStatements = 512;
+constexpr size_t kMaxPipelineBytes = 256 * 1024;
 // There, a write that touches more rows than this, or whose writer's jobs have lately taken longer, runs on a
 // connection of its own beside the store's thread, so that no save waits for it.
 constexpr size_t kMaxRowsInTurn = 500;
@@ -235,6 +270,24 @@ constexpr std::chrono::milliseconds kMaxJobTimeInTurn{5};
 constexpr std::chrono::milliseconds kCountTime{2};
 // Each part of such a count takes at most so many rows, so that a turn ends soon after its time.
 constexpr size_t kMaxRowsInCountPart = 500;
+// A write of more paths than this has the rows within them found in one scan, not a look-up for each path, which
+// would cost more; and the copy of a write's changes that its slices keep is made in parts of so many changes, each
+// within a turn's time.
+constexpr size_t kMaxPathsLookedUpOneByOne = 64;
+// The paths that such a scan names in one part, each part within a turn's time.
+constexpr size_t kMaxPathsNamedInPart = 1'000;
+constexpr size_t kMaxChangesCopiedInPart = 256;
+// A slice that fails in a way that may pass is tried so many times in all, the first again after so long and each
+// after twice as long as the one before: about 1.5 seconds in all, past a moment's lock. An undoing is tried again for
+// as long as it fails, at least as often as the last: nothing may touch what its write changed until it is done.
+constexpr int kSliceTries = 6;
+constexpr std::chrono::milliseconds kFirstSliceRetry{50};
+constexpr std::chrono::milliseconds kLongestSliceRetry{2000};
+// What a slice keeps of what it removes or replaces, and what goes of that in one slice once the write is whole, so
+// that a slice's own writes stay within its turn.
+constexpr size_t kMaxKeptBytesInSlice = 256 * 1024;
+// The longest top list that the index of the scores serves; a longer one reads the whole node, in parts.
+constexpr size_t kMaxIndexedLimit = 1000;
 // Top lists that the index served which the store's thread keeps for those who ask for them again before a write
 // changes them; past them, it forgets all. Each holds at most a thousand entries.
 constexpr size_t kMaxTopListsKept = 8;

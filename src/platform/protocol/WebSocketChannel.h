@@ -88,16 +88,13 @@ public:
     boost::asio::awaitable<void> receiveAll(std::function<void(std::string_view)> onMessage,
                                             std::function<boost::asio::awaitable<void>()> awaitTurn = {})
     {
-        constexpr size_t kKeptBufferBytes = 4 * 1024;
-        constexpr size_t kFirstReadBytes = 4 * 1024;
-        constexpr size_t kReadBytes = 64 * 1024;
         boost::beast::flat_buffer buffer;
         for (;;) {
             // A read asks for room for what it may read, up to its bound, and where there is less would grow the
             // buffer to at least twice what it holds once it has been counted; it is grown here instead, as much, so
             // that it is counted as it holds. The bound grows with what has come, so that a few bytes that announce a
             // large message hold little.
-            const size_t bound = std::clamp(buffer.size(), kFirstReadBytes, kReadBytes);
+            const size_t bound = std::clamp(buffer.size(), kFirstReadBytes, kMaxReadBytes);
             if (const size_t room = std::min(_stream.read_size_hint(buffer), bound);
                 buffer.capacity() - buffer.size() < room)
                 buffer.reserve(buffer.size() + std::max(room, buffer.size() / 2));
@@ -111,7 +108,7 @@ public:
             }
             onMessage({static_cast<const char*>(buffer.data().data()), buffer.size()});
             buffer.clear();
-            if (buffer.capacity() > kKeptBufferBytes)
+            if (buffer.capacity() > kMaxKeptBufferBytes)
                 buffer.shrink_to_fit();
         }
     }

@@ -17,8 +17,6 @@ using Access = SqlConnection::Access;
 
 namespace {
 
-constexpr size_t kMaxClientIdBytes = 64;
-
 // Never 0, which stands for nothing sent.
 size_t digestOf(const std::string& encoded)
 {
@@ -602,12 +600,10 @@ std::optional<Receipt> DatabaseDesk::findReceipt(Store& store, const std::string
 
 void DatabaseDesk::keepReceipt(Store& store, const std::string& writer, const Receipt& receipt)
 {
-    // Past this many, the receipts are read from the store again until they are known anew.
-    constexpr size_t kMostKnownReceipts = 100'000;
     store.keepReceipt(writer, receipt, _environment.seconds());
     if (store.isShared())
         return;
-    if (_knownReceipts.size() >= kMostKnownReceipts)
+    if (_knownReceipts.size() >= kMaxKnownReceipts)
         _knownReceipts.clear();
     _knownReceipts[writer] = receipt;
 }
@@ -781,10 +777,9 @@ void DatabaseDesk::logRefusal(const Write& write, std::string_view why)
     // A client that keeps asking for what it may not have gets a line a second, not a line for each request; and its
     // address no more than any other line that it causes, however many accounts it writes as.
     const std::string& uid = write.uid;
-    constexpr size_t kMostLoggers = 10'000;
     const int64_t now = _environment.seconds();
     const std::lock_guard lock(_refusalsMutex);
-    if (_refusalsLogged.size() >= kMostLoggers)
+    if (_refusalsLogged.size() >= kMaxRefusalLoggers)
         _refusalsLogged.clear();
     auto& [second, withheld] = _refusalsLogged[uid];
     if (second == now) {
@@ -1122,7 +1117,7 @@ StoreWorker::AfterCommit DatabaseDesk::readForListeners(Store& store, const std:
     const std::vector<Reader>& readers = part->readers;
     const auto isIndexed = [&](const Reader& reader) {
         return reader.path == path && reader.read.orderedBy == Tree::kIndexedChild && reader.read.limit > 0 &&
-               reader.read.limit <= Tree::kMaxIndexedLimit;
+               reader.read.limit <= kMaxIndexedLimit;
     };
     if (!part->isStarted) {
         part->isStarted = true;

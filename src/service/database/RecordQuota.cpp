@@ -10,8 +10,6 @@ namespace service {
 namespace {
 
 constexpr std::string_view kRecords = "/users/";
-// Past this many, the tallies start again from the records themselves, so that their memory stays bounded.
-constexpr size_t kMostTallies = 100'000;
 // What the process remembers of the plain values that its writes put in records, so that a save need not look up
 // what it replaces: at most so much memory for one record, and for all.
 constexpr size_t kMostLeafBytesOfRecord = protocol::kMaxValueSizesOfRecordBytes;
@@ -106,7 +104,7 @@ std::optional<std::string> RecordQuota::admit(Store& store, const Source& source
     const std::lock_guard lock(_mutex);
     std::vector<std::string_view> unknown;
     const size_t replaced = knownReplaced(record, changes, unknown) + (unknown.empty() ? 0 : tree.bytesWithin(unknown));
-    if (_sources.size() >= kMostTallies)
+    if (_sources.size() >= protocol::kMaxQuotaTallies)
         _sources.clear();
     const auto known = [&](const std::string& source) { return source.empty() || _sources.contains(source); };
     if (!known(count._address) || !known(count._network)) {
@@ -268,7 +266,7 @@ std::optional<size_t> RecordQuota::heldAtMost(Store& store, const std::string& r
 
 RecordQuota::Tally& RecordQuota::tallyOf(Tree& tree, const std::string& record)
 {
-    if (_tallies.size() >= kMostTallies)
+    if (_tallies.size() >= protocol::kMaxQuotaTallies)
         forgetTallies();
     // A count that goes on in a later turn leaves no tally of nothing behind.
     if (Tally* known = knownTally(record))

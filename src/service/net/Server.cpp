@@ -849,7 +849,6 @@ private:
     asio::awaitable<void> acceptAll()
     {
         constexpr std::chrono::milliseconds kPauseAfterFailure{250};
-        constexpr int kMaxAcceptedAtOnce = 256;
         size_t turn = 0;
         while (_acceptor.is_open()) {
             boost::system::error_code error;
@@ -858,7 +857,7 @@ private:
                 break;
             if (!error) {
                 handOver(std::move(socket), _lanes[turn++ % _lanes.size()]);
-                for (int more = 1; more < kMaxAcceptedAtOnce; ++more) {
+                for (int more = 1; more < protocol::kMaxAcceptedAtOnce; ++more) {
                     tcp::socket next(_acceptor.get_executor());
                     if (_acceptor.accept(next, error); error)
                         break;

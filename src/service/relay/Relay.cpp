@@ -14,7 +14,6 @@ namespace {
 
 // One process is one region.
 constexpr const char* kRegion = "home";
-constexpr size_t kMaxNameBytes = 128;
 constexpr size_t kRoomNameDigits = 16;
 constexpr int64_t kSecondsInAMinute = 60;
 const std::map<uint64_t, Room*> kNoRooms;
@@ -100,7 +99,7 @@ void Relay::serve(const SessionPtr& session, uint64_t, JoinRoom request)
     try {
         if (_seats.contains(session.get()))
             refuse(RelayError::AlreadyInRoom);
-        if (request.roomName.size() > kMaxNameBytes || request.playerName.size() > kMaxNameBytes)
+        if (request.roomName.size() > kMaxRoomNameBytes || request.playerName.size() > kMaxRoomNameBytes)
             refuse(RelayError::InvalidOperation);
         if (!fitsRoomProperties(request.settings.properties) || !fitsRoomProperties(request.filter))
             refuse(RelayError::LimitReached, "a room's properties, and a search's filter, hold " +
@@ -409,8 +408,8 @@ void Relay::serve(const SessionPtr& session, uint64_t, RoomEvent event)
     if (!spendEvent(*session))
         return;
     // Each player that an event names is looked for among those of the room, under the lock that all rooms share.
-    if (event.targets.size() > Room::kMaxPlayers)
-        return session->hangUp("it names more than " + std::to_string(Room::kMaxPlayers) +
+    if (event.targets.size() > kMaxPlayersPerRoom)
+        return session->hangUp("it names more than " + std::to_string(kMaxPlayersPerRoom) +
                                " players, all that a room holds, as the targets of an event");
     const auto seat = _seats.find(session.get());
     if (seat == _seats.end())

@@ -8,7 +8,6 @@ using namespace protocol;
 
 namespace {
 
-constexpr int kMaxTtlMs = 60'000;
 constexpr int kNobody = 0;
 
 } // namespace
@@ -16,10 +15,10 @@ constexpr int kNobody = 0;
 Room::Room(std::string name, RoomSettings settings, uint64_t serial, int64_t offeredUntil)
     : _name(std::move(name)), _settings(std::move(settings)), _serial(serial), _offeredUntil(offeredUntil)
 {
-    if (_settings.maxPlayers == 0 || _settings.maxPlayers > kMaxPlayers)
-        _settings.maxPlayers = kMaxPlayers;
-    _settings.playerTtlMs = std::clamp(_settings.playerTtlMs, 0, kMaxTtlMs);
-    _settings.emptyRoomTtlMs = std::clamp(_settings.emptyRoomTtlMs, 0, kMaxTtlMs);
+    if (_settings.maxPlayers == 0 || _settings.maxPlayers > kMaxPlayersPerRoom)
+        _settings.maxPlayers = kMaxPlayersPerRoom;
+    _settings.playerTtlMs = std::clamp(_settings.playerTtlMs, 0, kMaxRoomTtlMs);
+    _settings.emptyRoomTtlMs = std::clamp(_settings.emptyRoomTtlMs, 0, kMaxRoomTtlMs);
 }
 
 RelayError Room::refusalFor(const std::string& uid, bool isRejoin) const

@@ -11,9 +11,6 @@ namespace service {
 // each says to the others. The relay's lock guards it, which is also what gives the whole room one order.
 class Room {
 public:
-    // The players that a room holds at most, and so the most that an event may name as its targets.
-    static constexpr uint8_t kMaxPlayers = 16;
-
     // `serial` orders rooms by age; a random search may find the room until `offeredUntil`, in milliseconds.
     Room(std::string name, protocol::RoomSettings settings, uint64_t serial, int64_t offeredUntil);
 

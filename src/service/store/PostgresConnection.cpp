@@ -1,5 +1,7 @@
 #include "service/store/PostgresConnection.h"
 
+#include "platform/protocol/Limits.h"
+
 #include <endian.h>
 #include <libpq-fe.h>
 
@@ -15,9 +17,6 @@ namespace {
 constexpr int kBinaryFormat = 1;
 constexpr unsigned kInt8ArrayType = 1016;
 constexpr int32_t kInt8Type = 20;
-// What may be sent before the answers are read, so that neither side's buffers fill while the other waits.
-constexpr size_t kMostUnanswered = 512;
-constexpr size_t kMostBytesUnanswered = 256 * 1024;
 // Up to so many rows, a statement for each row, all sent at once, costs the database less than one over arrays, whose
 // plan is made for many. The statements for each row are those of both databases.
 constexpr size_t kMostRowsOneByOne = 16;
@@ -210,14 +209,14 @@ void PostgresConnection::runLater(const char* sql, std::initializer_list<Value> 
                                   std::function<void(int64_t)> onChanged)
 {
     send(sql, {values.begin(), values.size()}, {nullptr, std::move(onChanged), nullptr});
-    if (_awaited.size() >= kMostUnanswered || _bytesUnanswered >= kMostBytesUnanswered)
+    if (_awaited.size() >= protocol::kMaxPipelineStatements || _bytesUnanswered >= protocol::kMaxPipelineBytes)
         awaitAll();
 }
 
 void PostgresConnection::readLater(const char* sql, std::initializer_list<Value> values, const RowHandler& onRow)
 {
     send(sql, {values.begin(), values.size()}, {nullptr, {}, &onRow});
-    if (_awaited.size() >= kMostUnanswered || _bytesUnanswered >= kMostBytesUnanswered)
+    if (_awaited.size() >= protocol::kMaxPipelineStatements || _bytesUnanswered >= protocol::kMaxPipelineBytes)
         awaitAll();
 }
 

@@ -124,7 +124,7 @@ void Store::finishWrites(const std::function<void(const std::string&)>& onTroubl
                 tell(std::string("the store failed to finish a write begun before it closed: ") + error.what());
                 // A write made whole is no longer undone, as an undoing is not.
                 const bool isEnding = cause || _tree.isEnding(write) || _tree.isWhole(write);
-                if (tries >= Tree::kSliceTries || (!isEnding && !error.mayPass)) {
+                if (tries >= protocol::kSliceTries || (!isEnding && !error.mayPass)) {
                     if (isEnding)
                         throw;
                     cause = error.what();

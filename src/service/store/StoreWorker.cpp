@@ -14,7 +14,6 @@ namespace service {
 
 namespace {
 
-constexpr size_t kMaxBatch = 1024;
 constexpr std::chrono::milliseconds kPollInterval{200};
 // How often jobs that wait for their link to take in its answers are looked at again.
 constexpr std::chrono::milliseconds kFullSourceInterval{5};
@@ -447,7 +446,7 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
     std::sort(networks.begin(), networks.end(), [](const Turns& a, const Turns& b) { return a.spent < b.spent; });
 
     std::vector<Job> batch;
-    batch.reserve(std::min(_jobCount, kMaxBatch));
+    batch.reserve(std::min(_jobCount, protocol::kMaxJobsInBatch));
     // Reads and writes are expected apart, so that reads never keep a save from the next batch: where others share the
     // store, the reads of a batch run after its writes have been told, and the writes are expected to take a batch's
     // time of their own; anywhere, the reads of a batch stop once they have run for kMaxReadTimeInBatch.
@@ -504,10 +503,10 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         return false;
     };
     const auto takeTurns = [&] {
-        for (bool isTaking = true; isTaking && batch.size() < kMaxBatch;) {
+        for (bool isTaking = true; isTaking && batch.size() < protocol::kMaxJobsInBatch;) {
             isTaking = false;
             for (Turns& network : networks) {
-                if (batch.size() >= kMaxBatch)
+                if (batch.size() >= protocol::kMaxJobsInBatch)
                     break;
                 isTaking |= turn(network, [&](size_t addressPlace) {
                     Turns& address = addresses[addressPlace];
@@ -538,7 +537,7 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
     if (!batch.empty())
         _wasCostlyBatch = hasCostlyJob;
     // Owners without work are forgotten now and then; most come back soon.
-    if (_queues.size() > kMaxBatch)
+    if (_queues.size() > protocol::kMaxJobsInBatch)
         std::erase_if(_queues, [](const auto& entry) { return entry.second.jobs.empty(); });
     return batch;
 }
@@ -739,12 +738,11 @@ void StoreWorker::charge(const Job& job, Clock::duration time, Clock::time_point
 // Many jobs in a row are of one address or network, and their costs are found again without a look into all of them.
 void StoreWorker::charge(const std::string& key, double seconds, Clock::time_point now, bool isRead, Charged& last)
 {
-    constexpr size_t kMaxKept = 30'000;
     if (!last.cost || last.key != key) {
         auto entry = _costs.find(key);
         if (entry == _costs.end()) {
             // Those that have cost little lately are forgotten first; they lose nothing by it.
-            if (_costs.size() >= kMaxKept) {
+            if (_costs.size() >= protocol::kMaxStoreCostsKept) {
                 std::erase_if(_costs,
                               [&](const auto& kept) { return decayed(kept.second, now).spent < kBatchSeconds; });
                 for (Charged& charged : _lastCharged)
@@ -926,7 +924,7 @@ void StoreWorker::sliceFailed(int64_t write, const StoreError& error)
     // An undoing is tried until it is done, and so is the letting go of what was kept for a write made whole.
     const Tree& tree = _store.tree();
     if (!sliced.cause && !tree.isEnding(write) && !tree.isWhole(write) &&
-        (!error.mayPass || sliced.failures >= Tree::kSliceTries)) {
+        (!error.mayPass || sliced.failures >= protocol::kSliceTries)) {
         sliced.cause = error;
         sliced.failures = 0;
         sliced.notBefore = {};

@@ -254,7 +254,7 @@ void Tree::add(Scan& scan, const SqlRow& row)
 
 std::optional<Variant> Tree::readIndexedLast(const std::string& path, size_t limit)
 {
-    if (limit == 0 || limit > kMaxIndexedLimit)
+    if (limit == 0 || limit > protocol::kMaxIndexedLimit)
         return std::nullopt;
     std::vector<std::string> keys;
     _sql.run("SELECT entry FROM nodes WHERE list = $1 AND score IS NOT NULL ORDER BY score DESC, entry DESC LIMIT $2",
@@ -351,8 +351,7 @@ size_t Tree::bytesWithin(const std::string& path)
 // with the count, going on where it stopped in each turn.
 const std::vector<Tree::Within>* Tree::scanWithin(std::span<const std::string_view> paths)
 {
-    constexpr size_t kFewPaths = 64;
-    if (_sql.isShared() || paths.size() <= kFewPaths)
+    if (_sql.isShared() || paths.size() <= protocol::kMaxPathsLookedUpOneByOne)
         return nullptr;
     const auto keyOf = [&] {
         std::string key;
@@ -405,7 +404,6 @@ void Tree::startScan(Counts::Scan& scan, size_t pathCount, std::string key)
 // thousand; with the first path and the last end of range among them.
 void Tree::nameOn(Counts::Scan& scan)
 {
-    constexpr size_t kPathsInPart = 1'000;
     // Compares each path's end of range, the path followed by the end's byte, without making them.
     const auto endsBefore = [](std::string_view a, std::string_view b) {
         const auto at = [](std::string_view path, size_t index) { return index < path.size() ? path[index] : '0'; };
@@ -419,7 +417,7 @@ void Tree::nameOn(Counts::Scan& scan)
     while (!reader.isDone()) {
         if (_counts && _hasCountedInTurn && Clock::now() >= _countUntil)
             throw TurnSpent{};
-        for (size_t part = 0; part < kPathsInPart && !reader.isDone(); ++part) {
+        for (size_t part = 0; part < protocol::kMaxPathsNamedInPart && !reader.isDone(); ++part) {
             const std::string_view path = reader.text();
             scan.named.emplace(path, scan.namedCount);
             if (scan.namedCount == 0 || path < scan.lowest)
@@ -840,14 +838,14 @@ void Tree::keepChanges(int64_t write, Unfinished& unfinished)
     const Clock::time_point until = Clock::now() + kSliceWorkTime;
     for (bool isFirst = true; at.keptChange < changes.size() && (isFirst || Clock::now() < until); isFirst = false) {
         std::string part;
-        while (at.keptChange < changes.size() && part.size() < kMaxKeptInSlice) {
+        while (at.keptChange < changes.size() && part.size() < protocol::kMaxKeptBytesInSlice) {
             const Change& change = changes[at.keptChange];
             if (at.keptLeaf == 0) {
                 appendText(part, change.path);
                 appendCount(part, change.leaves.size());
             }
             // A change whose count of leaves is in this part has at least one of them here too.
-            for (bool isFirst = true; at.keptLeaf < change.leaves.size() && (isFirst || part.size() < kMaxKeptInSlice);
+            for (bool isFirst = true; at.keptLeaf < change.leaves.size() && (isFirst || part.size() < protocol::kMaxKeptBytesInSlice);
                  isFirst = false)
                 appendLeaf(part, change.leaves[at.keptLeaf++]);
             if (at.keptLeaf == change.leaves.size()) {
@@ -867,7 +865,7 @@ void Tree::keepChanges(int64_t write, Unfinished& unfinished)
 std::chrono::milliseconds Tree::sliceRetryAfter(int tries)
 {
     const int doublings = std::clamp(tries - 1, 0, 16);
-    return std::min(kFirstSliceRetry * (int64_t{1} << doublings), kLongestSliceRetry);
+    return std::min(protocol::kFirstSliceRetry * (int64_t{1} << doublings), protocol::kLongestSliceRetry);
 }
 
 void Tree::nameWriter(int64_t write, std::string_view writer)
@@ -887,12 +885,11 @@ void Tree::nameWriterOfBegun(std::string_view writer)
 
 void Tree::copyInTurns(std::span<const Change> changes, std::vector<Change>& copy)
 {
-    constexpr size_t kChangesInPart = 256;
     copy.reserve(changes.size());
     while (copy.size() < changes.size()) {
         if (_counts && _hasCountedInTurn && Clock::now() >= _countUntil)
             throw TurnSpent{};
-        const size_t end = std::min(changes.size(), copy.size() + kChangesInPart);
+        const size_t end = std::min(changes.size(), copy.size() + protocol::kMaxChangesCopiedInPart);
         copy.insert(copy.end(), changes.begin() + static_cast<ptrdiff_t>(copy.size()),
                     changes.begin() + static_cast<ptrdiff_t>(end));
         _hasCountedInTurn = _counts != nullptr;
@@ -1006,7 +1003,7 @@ void Tree::applySlice(int64_t write)
     std::set<std::string_view> cleared;
     std::string kept;
     size_t rows = 0;
-    while (at.change < unfinished.changes.size() && rows < protocol::kMaxRowsInTurn && kept.size() < kMaxKeptInSlice &&
+    while (at.change < unfinished.changes.size() && rows < protocol::kMaxRowsInTurn && kept.size() < protocol::kMaxKeptBytesInSlice &&
            Clock::now() < until) {
         const Change& change = unfinished.changes[at.change];
         if (at.leaf == 0 && !clearFor(unfinished, rowsThatFit(rows), rows, cleared, kept))
@@ -1065,7 +1062,7 @@ void Tree::letGo(std::map<int64_t, Unfinished>::iterator found)
     // A part kept before the store last opened is taken to be as large as a slice keeps.
     const auto keptBytesOf = [&](int64_t part) {
         const auto at = static_cast<size_t>(part);
-        return at < unfinished.keptBytes.size() ? unfinished.keptBytes[at] : kMaxKeptInSlice;
+        return at < unfinished.keptBytes.size() ? unfinished.keptBytes[at] : protocol::kMaxKeptBytesInSlice;
     };
     const auto firstOf = [&](const char* sql) {
         std::optional<int64_t> first;
@@ -1076,7 +1073,7 @@ void Tree::letGo(std::map<int64_t, Unfinished>::iterator found)
     if (const auto first = firstOf("SELECT part FROM write_undo WHERE id = $1 ORDER BY part LIMIT 1")) {
         int64_t last = *first;
         bytes = keptBytesOf(last);
-        while (last + 1 < unfinished.next.parts && bytes + keptBytesOf(last + 1) <= kMaxKeptInSlice)
+        while (last + 1 < unfinished.next.parts && bytes + keptBytesOf(last + 1) <= protocol::kMaxKeptBytesInSlice)
             bytes += keptBytesOf(++last);
         _sql.run("DELETE FROM write_undo WHERE id = $1 AND part <= $2", {write, last});
         if (last + 1 < unfinished.next.parts)
@@ -1138,7 +1135,7 @@ bool Tree::clearFor(Unfinished& unfinished, size_t most, size_t& rows, std::set<
     bool isCut = false;
     _sql.run("SELECT path, kind, value FROM nodes WHERE path > $1 AND path < $2 ORDER BY path LIMIT $3",
              {below.from, below.to, static_cast<int64_t>(most)}, [&](const SqlRow& row) {
-                 if (isCut || (removed > 0 && kept.size() >= kMaxKeptInSlice)) {
+                 if (isCut || (removed > 0 && kept.size() >= protocol::kMaxKeptBytesInSlice)) {
                      isCut = true;
                      return;
                  }
@@ -1244,7 +1241,7 @@ void Tree::undoSlice(int64_t write, Unfinished& unfinished)
     if (at.change > 0 || at.leaf > 0)
         return;
     size_t restored = 0;
-    while (rows == 0 || (rows < protocol::kMaxRowsInTurn && restored < kMaxKeptInSlice && Clock::now() < until)) {
+    while (rows == 0 || (rows < protocol::kMaxRowsInTurn && restored < protocol::kMaxKeptBytesInSlice && Clock::now() < until)) {
         std::optional<int64_t> part;
         std::string bytes;
         _sql.run("SELECT part, kept FROM write_undo WHERE id = $1 ORDER BY part LIMIT 1", {write},

@@ -25,9 +25,8 @@ class SqlRow;
 // range of rows, and a parent without children is simply not there. Paths are canonical.
 class Tree {
 public:
-    // The child by which best lists are indexed, and the longest top list that the index serves.
+    // The child by which best lists are indexed; `protocol::kMaxIndexedLimit` is the longest top list that it serves.
     static constexpr std::string_view kIndexedChild = "score";
-    static constexpr size_t kMaxIndexedLimit = 1000;
 
     explicit Tree(SqlConnection& sql) : _sql(sql), _bytesRead(_ownBytesRead) {}
     // For reads on another connection to the same database, which count in the bytes that `countedIn` has read.
@@ -70,7 +69,7 @@ public:
     void readOn(Scan& scan, size_t rows);
     // The last `limit` children by kIndexedChild, in the order of protocol::orderChildren, from the index of the best
     // lists: it costs the same however long the list is. None where the index holds fewer of the node's children than
-    // that, or `limit` is past kMaxIndexedLimit; the node must then be read whole, in parts, and ordered.
+    // that, or `limit` is past protocol::kMaxIndexedLimit; the node must then be read whole, in parts, and ordered.
     std::optional<firebase::Variant> readIndexedLast(const std::string& path, size_t limit);
 
     // Makes the changes, whole in the transaction under way; or, where slices are allowed and they touch more rows
@@ -93,18 +92,13 @@ public:
     // whose slices keep failing can be ended: its undoing, in slices too, removes what the others made and puts back
     // what they took, and then the write is as if it had never begun.
     void allowSlices(bool isAllowed) { _areSlicesAllowed = isAllowed; }
-    // A slice that fails in a way that may pass is tried so many times in all, each time after twice as long as the
-    // time before; one that fails otherwise, or so many times, ends its write.
-    static constexpr int kSliceTries = 6;
-    static constexpr std::chrono::milliseconds kFirstSliceRetry{50};
-    // An undoing is tried again for as long as it fails, at least this often: nothing may touch what its write changed
-    // until it is done.
-    static constexpr std::chrono::milliseconds kLongestSliceRetry{2000};
+    // A slice that fails in a way that may pass is tried `protocol::kSliceTries` times in all, each time after twice
+    // as long as the time before; one that fails otherwise, or so many times, ends its write.
     // A slice makes and removes rows for this long, and then writes what it keeps for an undoing and how far its
-    // write has come, within kMaxJobTimeInTurn; it keeps at most so many bytes of what it removes or replaces.
+    // write has come, within kMaxJobTimeInTurn; it keeps at most `protocol::kMaxKeptBytesInSlice` of what it removes or
+    // replaces.
     static constexpr std::chrono::microseconds kSliceWorkTime =
         protocol::kMaxJobTimeInTurn - std::chrono::milliseconds(1);
-    static constexpr size_t kMaxKeptInSlice = 256 * 1024;
     // How long to wait before the next try after `tries` that failed.
     static std::chrono::milliseconds sliceRetryAfter(int tries);
     // The writes in slices begun since the last call, by their numbers, that are not finished yet.
