@@ -177,6 +177,15 @@ TEST_F(EquipmentScreensTest, AHeldSlotShrinksItsFaceUntilLetGo)
     }
 }
 
+// The master inventory's button sends "disassemble", which opens bulk disassembly as its tap does.
+TEST_F(EquipmentScreensTest, TheMasterInventoryDisassemblesByItsClick)
+{
+    run("sign-in\nopen LayerMasterEquipment\nwait 1");
+    EXPECT_FALSE(shown<LayerBase>("LayerMasterEquipment").OnBtnClick(nullptr, "disassemble", {}));
+    run("await LayerMasterEquipmentDisassembly 2\nkey back\nwait 1\nawait-gone LayerMasterEquipmentDisassembly 2\n"
+        "tap LayerMasterEquipment/btn_disassemble\nawait LayerMasterEquipmentDisassembly 2");
+}
+
 // The fusion screen's clicks by their names do what the taps on its slots and buttons do; a value that names no slot
 // holding anything changes nothing.
 TEST_F(EquipmentScreensTest, TheFusionClicksChooseAndFuse)
