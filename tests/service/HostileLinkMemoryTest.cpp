@@ -18,6 +18,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -151,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(, HostileLinkMemory,
 // taken as far as its stage, and then left alone.
 class HeldLink {
 public:
-    enum class Stage { Tls, WebSocket, SignedIn };
+    // Signed in, and then partway into a record, which holds the server's buffer for it.
+    enum class Stage { Tls, WebSocket, SignedIn, PartwayIntoARecord };
 
     HeldLink() = default;
     HeldLink(const HeldLink&) = delete;
@@ -215,7 +217,44 @@ public:
             return false;
         const Reply reply = decodeReply(std::string_view(frame).substr(2));
         const auto* answer = std::get_if<Answer>(&reply.body);
-        return answer && answer->error == 0;
+        if (!answer || answer->error != 0)
+            return false;
+        if (stage == Stage::SignedIn)
+            return true;
+        // The head of a record of 16 KiB, and a little of it.
+        const std::string partway = std::string("\x17\x03\x03\x40\x00", 5) + std::string(200, '\x5a');
+        return ::send(_socket, partway.data(), partway.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(partway.size());
+    }
+
+    // Once signed in: sends the head of a frame of 1,000 bytes, each of its bytes in a record of its own, and each
+    // record a byte at a time over `perRecord`. Answers the seconds from its first byte until the server closed the
+    // link, or none if it had not within `most`.
+    std::optional<double> trickleRecords(duration<double> perRecord, duration<double> most)
+    {
+        // The records are made here and sent as this chooses.
+        BIO* made = BIO_new(BIO_s_mem());
+        SSL_set0_wbio(_ssl, made);
+        const std::string head = frameHead(1000);
+        const auto start = steady_clock::now();
+        for (const char byte : head) {
+            if (SSL_write(_ssl, &byte, 1) != 1)
+                return std::nullopt;
+            std::string record(BIO_ctrl_pending(made), '\0');
+            BIO_read(made, record.data(), static_cast<int>(record.size()));
+            for (const char raw : record) {
+                const auto sent = steady_clock::now();
+                while (steady_clock::now() < sent + perRecord / record.size()) {
+                    pollfd watched{_socket, POLLRDHUP, 0};
+                    if (poll(&watched, 1, 10) > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0)
+                        return duration<double>(steady_clock::now() - start).count();
+                    if (steady_clock::now() > start + most)
+                        return std::nullopt;
+                }
+                if (::send(_socket, &raw, 1, MSG_NOSIGNAL) != 1)
+                    return duration<double>(steady_clock::now() - start).count();
+            }
+        }
+        return std::nullopt;
     }
 
 private:
@@ -474,14 +513,57 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(HeldShape{"links that stop after TLS", HeldLink::Stage::Tls, 3'000},
                     HeldShape{"links that shook hands and never sign in", HeldLink::Stage::WebSocket, 3'000},
                     HeldShape{"links signed in, each as a device of its own", HeldLink::Stage::SignedIn, 3'000},
-                    HeldShape{"links of one account", HeldLink::Stage::SignedIn, 1'000, true}),
+                    HeldShape{"links of one account", HeldLink::Stage::SignedIn, 1'000, true},
+                    HeldShape{"links signed in that stop partway into a record", HeldLink::Stage::PartwayIntoARecord,
+                              3'000}),
     [](const auto& info) {
         const HeldShape& shape = info.param;
         if (shape.isOneAccount)
             return std::string("SignedInAsOneAccount");
         return std::string(shape.stage == HeldLink::Stage::Tls         ? "StopAfterTls"
                            : shape.stage == HeldLink::Stage::WebSocket ? "NeverSignIn"
-                                                                       : "SignedIn");
+                           : shape.stage == HeldLink::Stage::SignedIn  ? "SignedIn"
+                                                                       : "PartwayIntoARecord");
     });
+
+// Signed-in links over TLS that send the head of a frame a byte in each record, and each record a byte at a time, as
+// slowly as keeps the link from going silent. TLS hands on nothing of a record until it is whole, and yet the link is
+// closed within the message deadline of its first byte, while an honest player saves over TLS beside it.
+TEST(HostileTlsRecords, TrickledAreClosedWithinTheMessageDeadline)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    const Deployment scratch(Topology::Embedded);
+    const auto [certificate, key] = makeLocalCertificate(scratch.folder());
+    Deployment deployment(Topology::SocketOnSqlite, {"--tls-cert", certificate, "--tls-key", key});
+    const uint16_t port = static_cast<uint16_t>(std::stoi(cloud::ServerAddress::parse(deployment.url()).port));
+    HonestOverTls honest(deployment.url(), certificate);
+    constexpr int kLinks = 4;
+    constexpr auto kPerRecord = 12s;
+    std::vector<std::optional<double>> closedAfter(kLinks);
+    {
+        std::vector<std::jthread> links;
+        for (int i = 0; i < kLinks; ++i) {
+            links.emplace_back([&, i] {
+                HeldLink link;
+                if (!link.open(port, "127.72." + std::to_string(i) + ".1", HeldLink::Stage::SignedIn,
+                               randomDigits(kSecretLength)))
+                    return;
+                closedAfter[static_cast<size_t>(i)] = link.trickleRecords(kPerRecord, kMessageDeadline + 20s);
+            });
+        }
+    }
+    honest.stop();
+    for (int i = 0; i < kLinks; ++i) {
+        std::printf("a link that trickled its records, a byte of a frame's head in each, closed after %s\n",
+                    closedAfter[static_cast<size_t>(i)]
+                        ? (std::to_string(*closedAfter[static_cast<size_t>(i)]) + " s").c_str()
+                        : "no close");
+        ASSERT_TRUE(closedAfter[static_cast<size_t>(i)].has_value());
+        EXPECT_GE(*closedAfter[static_cast<size_t>(i)], static_cast<double>(kMessageDeadline.count()) - 1);
+        EXPECT_LE(*closedAfter[static_cast<size_t>(i)], static_cast<double>(kMessageDeadline.count()) + 2);
+    }
+    EXPECT_THAT(deployment.server().log(), testing::HasSubstr("a message did not arrive whole within"));
+    honest.expectUnhurt();
+}
 
 } // namespace

@@ -1509,18 +1509,21 @@ std::string clientHello()
 // Connections from many loopback addresses that each send the same TLS hello, wait for the server's answer, which
 // holds the signature that costs it, hang up and begin again, so many at once from each address, for as long as they
 // are let; one that the server refuses waits a moment before it begins again. They connect first and send their hellos
-// together, in waves, so that the server meets them all at once. Each costs the client next to nothing.
+// together, in waves, so that the server meets them all at once; or each sends its hello `lateBy` after it connected,
+// past the time that the server would wait for it in a turn. Each costs the client next to nothing.
 class HandshakeFlood {
 public:
-    HandshakeFlood(const cloud::ServerAddress& server, const std::vector<std::string>& addresses, int atOnce)
+    HandshakeFlood(const cloud::ServerAddress& server, const std::vector<std::string>& addresses, int atOnce,
+                   std::optional<milliseconds> lateBy = std::nullopt)
         : _server(boost::asio::ip::make_address(server.host), static_cast<uint16_t>(std::stoi(server.port))),
-          _hello(clientHello())
+          _hello(clientHello()), _lateBy(lateBy)
     {
         for (const std::string& address : addresses) {
             for (int i = 0; i < atOnce; ++i)
                 begin(boost::asio::ip::make_address(address));
         }
-        nextWave();
+        if (!_lateBy)
+            nextWave();
         _threads.start();
     }
     ~HandshakeFlood() { _threads.stop(); }
@@ -1548,9 +1551,33 @@ private:
         connection->socket.async_connect(_server, [this, connection, from](boost::system::error_code error) {
             if (error)
                 return again(from);
+            if (_lateBy) {
+                auto late = std::make_shared<boost::asio::steady_timer>(_threads.context(), *_lateBy);
+                return late->async_wait(
+                    [this, late, connection, from](boost::system::error_code) { sendHello(connection, from); });
+            }
             const std::lock_guard lock(_mutex);
             _connected.emplace_back(connection, from);
         });
+    }
+
+    void sendHello(const std::shared_ptr<Connection>& connection, const boost::asio::ip::address& from)
+    {
+        boost::asio::async_write(connection->socket, boost::asio::buffer(_hello),
+                                 [this, connection, from](boost::system::error_code error, size_t) {
+                                     if (error)
+                                         return again(from);
+                                     connection->socket.async_read_some(
+                                         boost::asio::buffer(connection->answer),
+                                         [this, connection, from](boost::system::error_code error, size_t) {
+                                             boost::system::error_code ignored;
+                                             connection->socket.close(ignored);
+                                             if (error)
+                                                 return again(from);
+                                             ++_answered;
+                                             begin(from);
+                                         });
+                                 });
     }
 
     void nextWave()
@@ -1562,23 +1589,8 @@ private:
             const std::lock_guard lock(_mutex);
             wave.swap(_connected);
         }
-        for (auto& [connection, from] : wave) {
-            boost::asio::async_write(connection->socket, boost::asio::buffer(_hello),
-                                     [this, connection, from](boost::system::error_code error, size_t) {
-                                         if (error)
-                                             return again(from);
-                                         connection->socket.async_read_some(
-                                             boost::asio::buffer(connection->answer),
-                                             [this, connection, from](boost::system::error_code error, size_t) {
-                                                 boost::system::error_code ignored;
-                                                 connection->socket.close(ignored);
-                                                 if (error)
-                                                     return again(from);
-                                                 ++_answered;
-                                                 begin(from);
-                                             });
-                                     });
-        }
+        for (auto& [connection, from] : wave)
+            sendHello(connection, from);
         _waves.expires_after(250ms);
         _waves.async_wait([this](boost::system::error_code error) {
             if (!error)
@@ -1596,6 +1608,7 @@ private:
     FloodThreads _threads;
     const boost::asio::ip::tcp::endpoint _server;
     const std::string _hello;
+    const std::optional<milliseconds> _lateBy;
     boost::asio::steady_timer _waves{_threads.context()};
     std::mutex _mutex;
     std::vector<std::pair<std::shared_ptr<Connection>, boost::asio::ip::address>> _connected;
@@ -1614,10 +1627,13 @@ TEST(HostileLink, FloodsOfTlsHandshakesTakeTheirNetworksShare)
         int networks;
         int addressesPerNetwork;
         int atOnce;
+        std::optional<milliseconds> lateBy = std::nullopt;
     };
     const Shape shapes[] = {
         {"handshakes from 40 networks", 40, 4, 16},
         {"handshakes from one network", 1, 8, 64},
+        // Each waits past the time that a turn would wait for its hello, and then has its costly step taken.
+        {"hellos sent 15 ms late from 40 networks", 40, 4, 8, 15ms},
     };
     raiseOwnFileLimit();
     const Deployment scratch(Topology::Embedded);
@@ -1644,7 +1660,7 @@ TEST(HostileLink, FloodsOfTlsHandshakesTakeTheirNetworksShare)
         uint64_t failed = 0;
         {
             const HandshakeFlood flood(server, addressesOf(70 + shapeIndex, shape.networks, shape.addressesPerNetwork),
-                                       shape.atOnce);
+                                       shape.atOnce, shape.lateBy);
             std::this_thread::sleep_for(1s);
             for (int i = 0; i < 8; ++i) {
                 signIns.push_back(signInTime());

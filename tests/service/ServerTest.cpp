@@ -16,6 +16,7 @@
 #include <atomic>
 #include <csignal>
 #include <random>
+#include <regex>
 
 using namespace std::chrono_literals;
 using firebase::kFutureStatusComplete;
@@ -291,6 +292,12 @@ TEST(Server, RefusesToStartWithAClearMessage)
         {{"--database", file, "--links-per-address", "1000000000"},
          "--links-per-address 1000000000 times --addresses-per-network 8 is more than the server counts"},
         {{"--database", file, "--addresses-per-network", "100000000"}, "times --addresses-per-network 100000000"},
+        // A network's share of a quota in bytes would not fit in the number that counts it.
+        {{"--database", file, "--record-quota", "1152921504606846976"},
+         "--record-quota 1152921504606846976 times the 8 quotas of an address times --addresses-per-network 8 is more "
+         "bytes than the server counts"},
+        {{"--database", file, "--outside-quota", "1000000000000", "--addresses-per-network", "2000000"},
+         "--outside-quota 1000000000000 times the 8 quotas of an address times --addresses-per-network 2000000"},
     };
     for (auto [command, words] : cases) {
         command.insert(command.begin(), VEXLO_SERVER_PROGRAM);
@@ -340,6 +347,26 @@ TEST(Server, TakesNoMoreLinksThanTheirOwnMemoryAllows)
         EXPECT_NE(server.wait(), 0) << value;
         EXPECT_THAT(server.log(), HasSubstr("--link-own-memory")) << value;
     }
+}
+
+// Where the process may open few files, the links that the server holds and those still closing after they were told
+// to go leave it the rest of them for the store, the log and accepting.
+TEST(Server, LeavesItselfFilesUnderALowFileLimit)
+{
+    constexpr size_t kFiles = 256;
+    Deployment deployment(Topology::SocketOnSqlite, {},
+                          {"prlimit", "--nofile=" + std::to_string(kFiles) + ':' + std::to_string(kFiles), "--"});
+    const std::string log = deployment.server().log();
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(log, found,
+                                  std::regex("takes (\\d+) links at most, within the files that the process may open, "
+                                             "and (\\d+) more while those told to go are closing")))
+        << log;
+    const size_t links = std::stoul(found[1]) + std::stoul(found[2]);
+    std::printf("at %zu files: %s links at most and %s closing\n", kFiles, found[1].str().c_str(),
+                found[2].str().c_str());
+    EXPECT_LE(links, kFiles / 2);
+    EXPECT_GT(std::stoul(found[2]), 0u);
 }
 
 } // namespace

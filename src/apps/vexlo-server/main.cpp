@@ -3,11 +3,14 @@
 #include <CLI/CLI.hpp>
 #include <boost/asio/ip/address.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -106,6 +109,19 @@ void checkNetworkShares(const Environment& environment)
         if (value * addresses > std::numeric_limits<int>::max())
             throw std::runtime_error(bound + " times --addresses-per-network " + std::to_string(addresses) +
                                      " is more than the server counts");
+    }
+    // The quotas of an address and of a network are counted in bytes, in a signed 64-bit number.
+    const std::tuple<const char*, size_t, size_t> quotas[] = {
+        {"--record-quota", environment.recordQuotaBytes, protocol::kRecordQuotasPerAddress},
+        {"--outside-quota", environment.outsideQuotaBytes, protocol::kOutsideQuotasPerAddress},
+    };
+    for (const auto& [name, bytes, perAddress] : quotas) {
+        const auto most = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+        if (bytes > most / perAddress / static_cast<uint64_t>(std::max<int64_t>(addresses, 1)))
+            throw std::runtime_error(std::string(name) + ' ' + std::to_string(bytes) + " times the " +
+                                     std::to_string(perAddress) +
+                                     " quotas of an address times --addresses-per-network " +
+                                     std::to_string(addresses) + " is more bytes than the server counts");
     }
 }
 

@@ -38,8 +38,15 @@ public:
     Next& next_layer() { return _next; }
     const Next& next_layer() const { return _next; }
 
-    // From now on, what comes in is frames.
-    void watch() { _isWatching = true; }
+    // From now on, what comes in is frames. Given `comingSince`, a message that begins counts from there when that is
+    // earlier: since when the bytes that this read hands on have been coming below, which the read takes back.
+    void watch(std::atomic<Clock::rep>* comingSince = nullptr)
+    {
+        _comingSince = comingSince;
+        if (_comingSince)
+            _comingSince->store(0);
+        _isWatching = true;
+    }
     // The epoch while no message is coming in.
     Clock::time_point messageSince() const { return Clock::time_point(Clock::duration(_messageSince.load())); }
 
@@ -55,6 +62,8 @@ public:
                 }
                 if (_isWatching)
                     follow(buffers, bytes);
+                if (_comingSince)
+                    _comingSince->store(0);
                 self.complete(error, bytes);
             },
             token, _next);
@@ -108,8 +117,11 @@ private:
                 endFrame();
             return taken;
         }
-        if (_headerBytes == 0 && _messageSince == 0)
-            _messageSince = Clock::now().time_since_epoch().count();
+        if (_headerBytes == 0 && _messageSince == 0) {
+            const Clock::rep now = Clock::now().time_since_epoch().count();
+            const Clock::rep below = _comingSince ? _comingSince->load() : 0;
+            _messageSince = below != 0 && below < now ? below : now;
+        }
         _header[_headerBytes++] = *data;
         if (_headerBytes < 2 || _headerBytes < headerSize())
             return 1;
@@ -158,6 +170,125 @@ private:
     bool _isFinal = false;
     bool _isInMessage = false;
     std::atomic<Clock::rep> _messageSince = 0;
+    std::atomic<Clock::rep>* _comingSince = nullptr;
+};
+
+// The stream under TLS, which follows its records as their bytes arrive: since when the record that is coming in has
+// been coming, from the first byte of its header, and since when those that have come whole and have not been read
+// above yet were. TLS hands on nothing of a record until it is whole, and a frame watch above it would not see one that
+// is sent a byte at a time. It follows the records from the first byte on the socket.
+template <class Next>
+class RecordWatch {
+public:
+    using Clock = std::chrono::steady_clock;
+    using executor_type = typename Next::executor_type;
+    using next_layer_type = Next;
+    // What TLS asks of the stream below it, which for a TCP stream is its socket.
+    using lowest_layer_type = typename Next::socket_type;
+
+    template <class... Arguments>
+    explicit RecordWatch(Arguments&&... arguments) : _next(std::forward<Arguments>(arguments)...)
+    {
+    }
+
+    executor_type get_executor() noexcept { return _next.get_executor(); }
+    Next& next_layer() { return _next; }
+    const Next& next_layer() const { return _next; }
+    lowest_layer_type& lowest_layer() { return _next.socket(); }
+    const lowest_layer_type& lowest_layer() const { return _next.socket(); }
+
+    // The epoch while no record is coming in.
+    Clock::time_point recordSince() const { return Clock::time_point(Clock::duration(_recordSince.load())); }
+    // For the frame watch above, which takes it back with each read.
+    std::atomic<Clock::rep>* wholeSince() { return &_wholeSince; }
+
+    template <class MutableBuffers, class Token>
+    auto async_read_some(const MutableBuffers& buffers, Token&& token)
+    {
+        return boost::asio::async_compose<Token, void(boost::system::error_code, std::size_t)>(
+            [this, buffers, isStarted = false](auto& self, boost::system::error_code error = {},
+                                               std::size_t bytes = 0) mutable {
+                if (!isStarted) {
+                    isStarted = true;
+                    return _next.async_read_some(buffers, std::move(self));
+                }
+                follow(buffers, bytes);
+                self.complete(error, bytes);
+            },
+            token, _next);
+    }
+
+    template <class ConstBuffers, class Token>
+    auto async_write_some(const ConstBuffers& buffers, Token&& token)
+    {
+        return _next.async_write_some(buffers, std::forward<Token>(token));
+    }
+
+    template <class MutableBuffers>
+    std::size_t read_some(const MutableBuffers& buffers, boost::system::error_code& error)
+    {
+        const std::size_t bytes = _next.read_some(buffers, error);
+        follow(buffers, bytes);
+        return bytes;
+    }
+
+    template <class ConstBuffers>
+    std::size_t write_some(const ConstBuffers& buffers, boost::system::error_code& error)
+    {
+        return _next.write_some(buffers, error);
+    }
+
+private:
+    // A record's header: its type, its version in two bytes, and its length in two.
+    static constexpr std::size_t kHeaderBytes = 5;
+
+    template <class MutableBuffers>
+    void follow(const MutableBuffers& buffers, std::size_t bytes)
+    {
+        for (const auto buffer : boost::beast::buffers_range_ref(buffers)) {
+            const auto* data = static_cast<const unsigned char*>(buffer.data());
+            const std::size_t here = std::min(bytes, buffer.size());
+            for (std::size_t at = 0; at < here;)
+                at += take(data + at, here - at);
+            bytes -= here;
+            if (bytes == 0)
+                break;
+        }
+    }
+
+    std::size_t take(const unsigned char* data, std::size_t size)
+    {
+        if (_bodyLeft > 0) {
+            const std::size_t taken = std::min(_bodyLeft, size);
+            if ((_bodyLeft -= taken) == 0)
+                endRecord();
+            return taken;
+        }
+        if (_headerBytes == 0)
+            _recordSince = Clock::now().time_since_epoch().count();
+        _header[_headerBytes++] = *data;
+        if (_headerBytes < kHeaderBytes)
+            return 1;
+        _headerBytes = 0;
+        _bodyLeft = static_cast<std::size_t>(_header[3]) << 8 | _header[4];
+        if (_bodyLeft == 0)
+            endRecord();
+        return 1;
+    }
+
+    void endRecord()
+    {
+        const Clock::rep since = _recordSince.exchange(0);
+        if (const Clock::rep whole = _wholeSince.load(); whole == 0 || since < whole)
+            _wholeSince = since;
+    }
+
+    Next _next;
+    std::array<unsigned char, kHeaderBytes> _header{};
+    std::size_t _headerBytes = 0;
+    std::size_t _bodyLeft = 0;
+    std::atomic<Clock::rep> _recordSince = 0;
+    std::atomic<Clock::rep> _wholeSince = 0;
 };
 
 template <class Next>
@@ -169,6 +300,20 @@ void teardown(boost::beast::role_type role, FrameWatch<Next>& stream, boost::sys
 
 template <class Next, class Handler>
 void async_teardown(boost::beast::role_type role, FrameWatch<Next>& stream, Handler&& handler)
+{
+    using boost::beast::websocket::async_teardown;
+    async_teardown(role, stream.next_layer(), std::forward<Handler>(handler));
+}
+
+template <class Next>
+void teardown(boost::beast::role_type role, RecordWatch<Next>& stream, boost::system::error_code& error)
+{
+    using boost::beast::websocket::teardown;
+    teardown(role, stream.next_layer(), error);
+}
+
+template <class Next, class Handler>
+void async_teardown(boost::beast::role_type role, RecordWatch<Next>& stream, Handler&& handler)
 {
     using boost::beast::websocket::async_teardown;
     async_teardown(role, stream.next_layer(), std::forward<Handler>(handler));

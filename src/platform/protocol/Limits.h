@@ -157,11 +157,13 @@ constexpr int kDefaultMaxLinks = 10'000;
 constexpr int kReservedFileDescriptors = 256;
 // What a link costs the server of its own, besides what it holds of the send budget, as measured idle and signed in,
 // also while links come and go: its socket, stream and session, and over TLS besides the stream's two record buffers,
-// its BIO pair and OpenSSL's state, whose own record buffers it gives back while idle. The server takes no more links
-// than cost the last figure in all, whatever the transport: all of `kDefaultMaxLinks` plain, 1,706 over TLS. That is
-// the default of --link-own-memory, which a server with the memory for more TLS links raises.
+// its BIO pair and OpenSSL's state, whose own record buffers it gives back while idle, and takes again, about 14 KiB,
+// while a record is coming in: 1,719 signed-in TLS links each stopped partway into a record cost 93 KiB each, 80 KiB
+// idle, and links that come and go about 10 KiB more. The server takes no more links than cost the last figure in all,
+// whatever the transport: all of `kDefaultMaxLinks` plain, 1,575 over TLS. That is the default of --link-own-memory,
+// which a server with the memory for more TLS links raises.
 constexpr size_t kLinkOwnBytes = 16 * 1024;
-constexpr size_t kTlsLinkOwnBytes = 96 * 1024;
+constexpr size_t kTlsLinkOwnBytes = 104 * 1024;
 constexpr size_t kMaxOwnBytesOfAllLinks = 160 * 1024 * 1024;
 // The default of the rooms that the accounts on one network address may make in a minute together.
 constexpr int kDefaultRoomsMadePerAddress = 60;
@@ -231,6 +233,8 @@ constexpr std::chrono::milliseconds kMaxJobTimeInTurn{5};
 // On a store that this server alone writes, what a write's checks count below its nodes is counted in turns of
 // about so long each, so that a removal of a large node does not hold the store's thread while they count.
 constexpr std::chrono::milliseconds kCountTime{2};
+// Each part of such a count takes at most so many rows, so that a turn ends soon after its time.
+constexpr size_t kMaxRowsInCountPart = 500;
 // Top lists that the index served which the store's thread keeps for those who ask for them again before a write
 // changes them; past them, it forgets all. Each holds at most a thousand entries.
 constexpr size_t kMaxTopListsKept = 8;

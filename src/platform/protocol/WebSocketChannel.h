@@ -36,7 +36,7 @@ class WebSocketChannel : public std::enable_shared_from_this<WebSocketChannel<Is
 public:
     using Tcp = boost::beast::tcp_stream;
     // TLS, or the plain TCP stream.
-    using Lower = std::conditional_t<IsSecure, boost::asio::ssl::stream<Tcp>, Tcp>;
+    using Lower = std::conditional_t<IsSecure, boost::asio::ssl::stream<RecordWatch<Tcp>>, Tcp>;
     using Stream = boost::beast::websocket::stream<FrameWatch<Lower>, false>;
 
     using Clock = std::chrono::steady_clock;
@@ -119,8 +119,24 @@ public:
     // After the WebSocket's handshake: from then on, since when the message that is coming in has been coming, from
     // the first byte of its first frame, header included; the epoch while none is. And what the buffer for what comes
     // in holds: of a message that is coming in, and at most a few KB between messages.
-    void watchFrames() { _stream.next_layer().watch(); }
-    Clock::time_point messageSince() const { return _stream.next_layer().messageSince(); }
+    void watchFrames()
+    {
+        if constexpr (IsSecure)
+            _stream.next_layer().watch(lower().next_layer().wholeSince());
+        else
+            _stream.next_layer().watch();
+    }
+    // Over TLS, also from the first byte of a record that has not yet given a whole frame.
+    Clock::time_point messageSince() const
+    {
+        const Clock::time_point frame = _stream.next_layer().messageSince();
+        if constexpr (IsSecure) {
+            const Clock::time_point record = _stream.next_layer().next_layer().next_layer().recordSince();
+            if (record != Clock::time_point{} && (frame == Clock::time_point{} || record < frame))
+                return record;
+        }
+        return frame;
+    }
     size_t partialBytes() const { return _partialBytes; }
 
     void send(std::string bytes) { send(std::move(bytes), nullptr); }

@@ -6,9 +6,13 @@
 #include "service/net/MessageDecoder.h"
 
 #include <boost/asio/redirect_error.hpp>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 
+#include <array>
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -191,13 +195,61 @@ private:
     const LinkTurns::Place& _place;
 };
 
-// A TLS handshake takes the turns of its thread's handshakes: the costly step, which the client's hello begins, comes
-// at the start of its turn, and the turn ends with the handshake or once it has waited a while for the client.
+// Waits until the client's first TLS record, its hello, has come whole to the socket, unread, or the socket has ended
+// or holds as much as a record may: the kernel is told to wake the thread only once there is that much. What has come
+// is looked at before each wait, for a wait is woken only by what comes after it. Throws once the handshake's deadline
+// has passed.
+asio::awaitable<void> awaitWholeHello(tcp::socket& socket, Clock::time_point deadline)
+{
+    // A record's header of 5 bytes, and a body of up to 16 KiB and what its protection adds.
+    constexpr size_t kHeaderBytes = 5;
+    constexpr size_t kMaxRecordBytes = kHeaderBytes + 16 * 1024 + 2048;
+    asio::steady_timer timer(socket.get_executor(), deadline);
+    bool isLate = false;
+    timer.async_wait([&socket, &isLate](boost::system::error_code error) {
+        if (!error) {
+            isLate = true;
+            socket.cancel(error);
+        }
+    });
+    for (;;) {
+        std::array<unsigned char, kHeaderBytes> header{};
+        const ssize_t peeked = recv(socket.native_handle(), header.data(), header.size(), MSG_PEEK | MSG_DONTWAIT);
+        if (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            break;
+        int queued = 0;
+        ioctl(socket.native_handle(), FIONREAD, &queued);
+        // Ended, or as whole as it will be: the handshake itself says what is wrong with it.
+        if (peeked == 0 || static_cast<size_t>(queued) >= kMaxRecordBytes)
+            break;
+        const size_t wanted = peeked < static_cast<ssize_t>(kHeaderBytes)
+                                  ? kHeaderBytes
+                                  : std::min(kHeaderBytes + (size_t{header[3]} << 8 | header[4]), kMaxRecordBytes);
+        if (queued > 0 && static_cast<size_t>(queued) >= wanted)
+            break;
+        const int lowest = static_cast<int>(wanted);
+        setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVLOWAT, &lowest, sizeof lowest);
+        boost::system::error_code error;
+        co_await socket.async_wait(tcp::socket::wait_read, asio::redirect_error(asio::use_awaitable, error));
+        if (isLate)
+            throw boost::system::system_error(make_error_code(asio::error::timed_out));
+        if (error)
+            throw boost::system::system_error(error);
+    }
+    const int one = 1;
+    setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVLOWAT, &one, sizeof one);
+    timer.cancel();
+}
+
+// A TLS handshake takes the turns of its thread's handshakes once the client's hello has come whole: the costly step,
+// which the hello begins, comes at the start of its turn, and the turn ends with the handshake or once it has waited a
+// while for the client. A hello that never comes whole is closed at the handshake's deadline, having had no turn.
 template <bool IsSecure>
 asio::awaitable<void> shakeHands(WebSocketChannel<IsSecure>& channel, LinkTurns& turns, const LinkTurns::Place& place)
 {
     channel.tcp().expires_after(protocol::kHandshakeTimeout);
     if constexpr (IsSecure) {
+        co_await awaitWholeHello(channel.tcp().socket(), Clock::now() + protocol::kHandshakeTimeout);
         co_await turns.take(place, asio::use_awaitable);
         const TurnEnd turnEnd(turns, place);
         asio::steady_timer longest(channel.tcp().get_executor(), protocol::kMaxHandshakeTurn);
@@ -269,13 +321,14 @@ public:
     };
 
     // A network, whose name differs from every address's, may have `allowedForNetwork` open in all, and TLS handshakes
-    // `handshakesForNetwork` at once.
-    LinkBook(int allowed, int allowedForNetwork, size_t allowedInAll, int handshakesForNetwork)
-        : _allowed(allowed), _allowedForNetwork(allowedForNetwork), _allowedInAll(allowedInAll),
-          _handshakesForNetwork(handshakesForNetwork)
+    // `handshakesForNetwork` at once. Past `allowedInAll`, `closingRoom` more may be open while those told to go close.
+    LinkBook(int allowed, int allowedForNetwork, std::pair<size_t, size_t> allowedInAll, int handshakesForNetwork)
+        : _allowed(allowed), _allowedForNetwork(allowedForNetwork), _allowedInAll(allowedInAll.first),
+          _closingRoom(allowedInAll.second), _handshakesForNetwork(handshakesForNetwork)
     {
     }
     size_t allowedInAll() const { return _allowedInAll; }
+    size_t closingRoom() const { return _closingRoom; }
 
     // None, and why in `refusal`, when the address, or its network, has as many links open as it may, or as many TLS
     // handshakes under way where `isSecure`, or when the links that have been told to give way have not closed yet and
@@ -293,7 +346,7 @@ public:
                                   _handshaking[network] >= _handshakesForNetwork))
                 refusal = "more than " + std::to_string(protocol::kMaxHandshakesPerAddress) +
                           " TLS handshakes at once from one address, or its network's share";
-            else if (_links.size() >= _allowedInAll + protocol::kReservedFileDescriptors / 2)
+            else if (_links.size() >= _allowedInAll + _closingRoom)
                 refusal = "the server holds all the links that it may, and those told to give way are still closing";
             if (!refusal.empty()) {
                 forgetIfNone(_open, address);
@@ -447,6 +500,7 @@ private:
     const int _allowed;
     const int _allowedForNetwork;
     const size_t _allowedInAll;
+    const size_t _closingRoom;
     const int _handshakesForNetwork;
     std::mutex _mutex;
     std::unordered_map<std::string, int> _open;
@@ -689,17 +743,22 @@ private:
     std::thread _thread;
 };
 
-// The links that the server may hold in all: as many as it is set to, no more than the process may open files, less
-// those kept for the store, the log and accepting, and no more than cost the server `ownBytesInAll` of their own over
-// the transport that it serves. Says in `bound` which of these it is.
-size_t linksAllowedInAll(int setting, size_t ownBytesInAll, bool isSecure, std::string& bound)
+// The links that the server may hold in all, and how many more may be open while those told to go are closing: as many
+// as it is set to, no more than the process may open files, less those kept for the store, the log and accepting, and
+// no more than cost the server `ownBytesInAll` of their own over the transport that it serves. Of the files kept, half
+// are for the links that close; where the process may open 512 or fewer, the links take half of them, those that close
+// among them, a quarter of those. Says in `bound` which of these it is.
+std::pair<size_t, size_t> linksAllowedInAll(int setting, size_t ownBytesInAll, bool isSecure, std::string& bound)
 {
     size_t allowed = static_cast<size_t>(std::max(setting, 1));
+    size_t closingRoom = protocol::kReservedFileDescriptors / 2;
     bound = "--max-links";
     if (rlimit limit{}; getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
         const size_t files = limit.rlim_cur;
         const size_t reserved = protocol::kReservedFileDescriptors;
-        if (const size_t fit = files > 2 * reserved ? files - reserved : std::max<size_t>(files / 2, 1);
+        if (files <= 2 * reserved)
+            closingRoom = files / 2 / 4;
+        if (const size_t fit = files > 2 * reserved ? files - reserved : std::max<size_t>(files / 2 - closingRoom, 1);
             fit < allowed) {
             allowed = fit;
             bound = "the files that the process may open";
@@ -712,7 +771,7 @@ size_t linksAllowedInAll(int setting, size_t ownBytesInAll, bool isSecure, std::
                 " MB that links may cost of their own (--link-own-memory), at " + std::to_string(cost >> 10) +
                 " KiB for each" + (isSecure ? " over TLS" : "");
     }
-    return allowed;
+    return {allowed, closingRoom};
 }
 
 // The other cores are left to the store and to password hashes.
@@ -739,7 +798,8 @@ public:
             setUp("use the TLS certificate and key", [&] { loadCertificate(options); });
         setUp("listen on " + options.host + ':' + std::to_string(options.port), [&] { listen(options); });
         _service.environment().notice("takes " + std::to_string(_links.allowedInAll()) + " links at most, within " +
-                                      _linksBound);
+                                      _linksBound + ", and " + std::to_string(_links.closingRoom()) +
+                                      " more while those told to go are closing");
         if (const int setting = _service.environment().maxLinks;
             _links.allowedInAll() < static_cast<size_t>(std::max(setting, 1)))
             _service.environment().notice("--max-links " + std::to_string(setting) + " is more than the server takes");
