@@ -139,8 +139,8 @@ TEST(HostileRelay, RoomsOfManyNetworksKeepFewProperties)
 
 // Each of 40 networks has a room offered with all but one of the properties that its searches ask for, the last one
 // another value, or only that last one, so that the rooms that a search looks at are those that hold all but one of
-// them, which it compares property by property; and a link of each sends such searches as fast as a link may. Past the
-// bound a search is refused before it looks; within it, it looks as the game's do.
+// them, which it compares property by property; and a link of each sends such searches as fast as its address may. Past
+// the bound a search is refused before it looks; within it, it looks as the game's do.
 TEST(HostileRelay, SearchesOfManyNetworksCompareFewProperties)
 {
     struct Search {
@@ -154,7 +154,7 @@ TEST(HostileRelay, SearchesOfManyNetworksCompareFewProperties)
         {"a filter of 16 keys", kMaxRoomPropertyValues, JoinMode::Random, RelayError::NoMatchFound},
     };
     constexpr int kSearchNetworks = 40;
-    constexpr int kSearchesInTurn = kMaxRelayEventsPerSecond / 10 - 1;
+    constexpr int kSearchesInTurn = kMaxRandomSearchesPerAddress / 10;
     Deployment deployment(Topology::SocketOnSqlite,
                           {"--device-sign-ins-per-address", "600", "--sign-ups-per-address", "1000"});
     for (size_t number = 0; number < std::size(searches); ++number) {
@@ -386,4 +386,105 @@ TEST(HostileRelay, EntriesAndLeavesOfManyNetworksHoldLittleMemory)
     EXPECT_GT(entered, kChurnNetworks * kAddressesPerChurnNetwork * kRoomsPerAddress * 10);
     EXPECT_LT(grownMb, kGrowthMb);
     expectOthersUnhurt(signingIn, bystanders);
+}
+
+// Many free accounts of one address, or of one network, each search for a room that nobody has made as fast as a link
+// may, while an honest pair on networks of their own look for each other and an honest player saves. Each search
+// compares its filter with rooms under the lock that all rooms share: the searches of an address, and of a network, are
+// served only as often as their share, and the rest refused naming it. Without the bound one address had 12,000
+// searches served in the three seconds.
+TEST(HostileRelay, SearchesOfManyAccountsOfFewAddressesAreServedTheirShare)
+{
+    struct Shape {
+        const char* name;
+        int addresses;
+        int accountsPerAddress;
+        int perSecond;
+        const char* bound;
+    };
+    const int perNetwork = kMaxRandomSearchesPerAddress * kDefaultAddressesPerNetwork;
+    const Shape shapes[] = {
+        {"64 accounts of one address", 1, 64, kMaxRandomSearchesPerAddress, "the accounts of an address search"},
+        {"4 accounts of each of 16 addresses of a network", 2 * kDefaultAddressesPerNetwork, 4, perNetwork,
+         "the accounts of a network search"},
+    };
+    constexpr auto kSearchTime = 3s;
+    constexpr int kSearchesInTurn = kMaxRelayEventsPerSecond / 10 - 1;
+    const Variant nobodys = Variant::Map{{"r", int64_t{-1}}};
+    Deployment deployment(Topology::SocketOnSqlite,
+                          {"--device-sign-ins-per-address", "600", "--sign-ups-per-address", "1000"});
+    for (size_t number = 0; number < std::size(shapes); ++number) {
+        const Shape& shape = shapes[number];
+        SCOPED_TRACE(shape.name);
+        std::vector<std::unique_ptr<Attacker>> attackers;
+        std::vector<std::vector<size_t>> links;
+        for (int address = 1; address <= shape.addresses; ++address) {
+            Attacker& attacker = *attackers.emplace_back(std::make_unique<Attacker>(
+                deployment.url(), "127.8." + std::to_string(number) + '.' + std::to_string(address)));
+            auto& ofAttacker = links.emplace_back();
+            for (int account = 0; account < shape.accountsPerAddress; ++account) {
+                ofAttacker.push_back(attacker.open().value());
+                ASSERT_EQ(attacker.signIn(ofAttacker.back(), randomDigits(kSecretLength)), 0);
+            }
+        }
+        Attacker first(deployment.url(), "127.10." + std::to_string(2 * number) + ".1");
+        Attacker second(deployment.url(), "127.10." + std::to_string(2 * number + 1) + ".1");
+        const size_t firstLink = first.open().value();
+        const size_t secondLink = second.open().value();
+        ASSERT_EQ(first.signIn(firstLink, randomDigits(kSecretLength)), 0);
+        ASSERT_EQ(second.signIn(secondLink, randomDigits(kSecretLength)), 0);
+
+        Bystanders bystanders(deployment);
+        SigningIn signingIn(deployment);
+        std::mutex mutex;
+        int served = 0;
+        int refused = 0;
+        std::string refusal;
+        std::vector<std::thread> threads;
+        const auto start = steady_clock::now();
+        for (size_t address = 0; address < attackers.size(); ++address)
+            threads.emplace_back([&, address] {
+                Attacker& attacker = *attackers[address];
+                for (auto turn = start; turn < start + kSearchTime; turn += 100ms) {
+                    for (const size_t link : links[address])
+                        for (int i = 0; i < kSearchesInTurn; ++i)
+                            attacker.send(link, {0, JoinRoom{.mode = JoinMode::Random, .filter = nobodys}});
+                    std::this_thread::sleep_until(turn + 100ms);
+                    for (const size_t link : links[address])
+                        while (const std::optional<Reply> reply = attacker.receive(link, 0ms)) {
+                            const auto* refusedJoin = std::get_if<JoinRefused>(&reply->body);
+                            const std::lock_guard lock(mutex);
+                            if (refusedJoin && refusedJoin->error == RelayError::NoMatchFound) {
+                                ++served;
+                            } else if (refusedJoin && refusedJoin->error == RelayError::LimitReached) {
+                                ++refused;
+                                refusal = refusedJoin->message;
+                            }
+                        }
+                }
+            });
+        // Halfway through, the honest pair search as the game does: the first makes a room, the second finds it.
+        std::this_thread::sleep_until(start + kSearchTime / 2);
+        const auto search = [](Attacker& player, size_t link) {
+            player.send(link, {0, JoinRoom{.mode = JoinMode::RandomOrCreate}});
+            const std::optional<Reply> reply = player.receive(link);
+            const auto* entered = reply ? std::get_if<RoomEntered>(&reply->body) : nullptr;
+            return entered ? entered->roomName : std::string("no room");
+        };
+        const std::string made = search(first, firstLink);
+        const std::string found = search(second, secondLink);
+        for (std::thread& thread : threads)
+            thread.join();
+        std::printf("%s: %d searches served, %d refused; the pair %s; %s\n", shape.name, served, refused,
+                    made == found ? "met" : "did not meet", bystanders.summary().c_str());
+        EXPECT_NE(made, "no room");
+        EXPECT_EQ(found, made);
+        // What the share lets through in the time, with its burst of two seconds and a second more for the turns.
+        const auto seconds = duration_cast<milliseconds>(kSearchTime).count() / 1000 + 1;
+        EXPECT_LE(served, shape.perSecond * (seconds + 2));
+        EXPECT_GT(refused, 0);
+        EXPECT_THAT(refusal, HasSubstr(std::string(shape.bound) + " for random rooms " +
+                                       std::to_string(shape.perSecond) + " times a second at most"));
+        expectOthersUnhurt(signingIn, bystanders);
+    }
 }

@@ -147,6 +147,7 @@ Room& Relay::chooseRoom(const Session& session, JoinRoom& request)
         return createRoom(session, request);
 
     if (mode == JoinMode::Random || mode == JoinMode::RandomOrCreate) {
+        spendSearch(session);
         if (Room* room = findRandomRoom(session, request.filter))
             return *room;
         if (mode == JoinMode::Random)
@@ -468,6 +469,25 @@ void spend(auto& table, const auto& key, double cost)
 }
 
 } // namespace
+
+void Relay::spendSearch(const Session& session)
+{
+    const int64_t now = _environment.now();
+    const std::string& address = session.address();
+    const std::string& network = session.network().empty() ? address : session.network();
+    const double perAddress = kMaxRandomSearchesPerAddress;
+    const double perNetwork = perAddress * _environment.addressesPerNetwork;
+    const bool isAddressWithin = take(_searchesOfAddress, address, 1, perAddress, now);
+    if (!isAddressWithin || !take(_searchesOfNetwork, network, 1, perNetwork, now))
+        refuse(RelayError::LimitReached,
+               std::string(isAddressWithin ? "the accounts of a network" : "the accounts of an address") +
+                   " search for random rooms " +
+                   std::to_string(isAddressWithin ? kMaxRandomSearchesPerAddress * _environment.addressesPerNetwork
+                                                  : kMaxRandomSearchesPerAddress) +
+                   " times a second at most");
+    spend(_searchesOfAddress, address, 1);
+    spend(_searchesOfNetwork, network, 1);
+}
 
 bool Relay::spendDeliveries(Session& session, double cost)
 {

@@ -53,6 +53,8 @@ private:
     Room& chooseRoom(const Session& session, protocol::JoinRoom& request);
     Room& createRoom(const Session& session, protocol::JoinRoom& request);
     Room* findRandomRoom(const Session& session, const firebase::Variant& filter);
+    // Takes a random search from the share of the link's address and network, or refuses it naming the bound.
+    void spendSearch(const Session& session);
     // Into how many rooms of the network random searches from other networks have brought players this minute.
     int foundFromOutside(const std::string& network);
     size_t countKeptPlaces(const std::string& uid, int64_t now);
@@ -130,6 +132,9 @@ private:
     ByteBudgets<std::string> _sentForAccount;
     ByteBudgets<std::string> _sentForAddress;
     ByteBudgets<std::string> _sentForNetwork;
+    // The random searches that the accounts of each address and network may still make at once.
+    ByteBudgets<std::string> _searchesOfAddress;
+    ByteBudgets<std::string> _searchesOfNetwork;
     // What the links of each network, address and link, and of all together, have made it send in this quarter of a
     // second; of a network, also the most that one of its addresses has, and of an address, the most of one of its
     // links.
