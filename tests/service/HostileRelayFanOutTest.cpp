@@ -46,8 +46,9 @@ struct Shape {
     // Networks of one address each, among which each room's players are dealt out; 0 puts them all on one address.
     int networks;
     Pace pace;
-    // Whether links are closed for it.
+    // Whether links are closed for it, and if so, what the log says of the bound that closed them.
     bool isRefused;
+    const char* bound = nullptr;
 };
 
 double eventsPerSecond(const Shape& shape)
@@ -66,6 +67,10 @@ double eventsPerSecond(const Shape& shape)
 
 } // namespace
 
+// Links of many networks that each send as fast as a link may take all that the relay sends together within a few
+// events of their own shares: the whole closes them.
+constexpr const char* kPastAll = "left: the links of all networks make the relay send more than";
+
 // Links that send as fast as a link may, or many links of one address that each keep to their own share, are closed
 // once past a share, naming the bound; links of 40 networks that each keep to their network's even share of what the
 // relay sends for all are let be. Either way the honest player does not notice.
@@ -73,10 +78,10 @@ TEST(HostileRelayFanOut, EventsToFullRoomsCostTheirSenders)
 {
     const Shape shapes[] = {
         {"16 KiB events in 20 rooms from 40 networks", kMaxRelayRequestBytes - 256, 20 / kRoomsFactor, 40,
-         Pace::EventRate, true},
-        {"1 KB events in 20 rooms from 40 networks", 1'000, 20 / kRoomsFactor, 40, Pace::EventRate, true},
+         Pace::EventRate, true, kPastAll},
+        {"1 KB events in 20 rooms from 40 networks", 1'000, 20 / kRoomsFactor, 40, Pace::EventRate, true, kPastAll},
         {"16 KiB events in 4 rooms from one address, each link within its share", kMaxRelayRequestBytes - 256, 4, 0,
-         Pace::LinkShare, true},
+         Pace::LinkShare, true, "left: the links of its address make the relay send more than"},
         {"1 KB events in 5 rooms from 40 networks, each within its even share of all", 1'000, 5, 40, Pace::EvenShare,
          false},
     };
@@ -110,6 +115,10 @@ TEST(HostileRelayFanOut, EventsToFullRoomsCostTheirSenders)
 
         const RoomEvent event{.code = 12, .content = std::string(shape.eventBytes, 'x')};
         const auto between = duration_cast<microseconds>(duration<double>(1 / eventsPerSecond(shape)));
+        // The lines of one address's entries have taken its share of the log: it comes back before the bound is met.
+        if (shape.networks == 0)
+            std::this_thread::sleep_for(seconds(kMaxLogLineBurst / kMaxLogLinesPerSecond));
+        const size_t logBefore = deployment.server().log().size();
         Bystanders bystanders(deployment);
         SigningIn signingIn(deployment);
         std::atomic<int> sent = 0;
@@ -137,6 +146,8 @@ TEST(HostileRelayFanOut, EventsToFullRoomsCostTheirSenders)
         const milliseconds slowestSignIn = signingIn.stop();
         std::printf("%s: %d events sent, %zu of %d links open; slowest sign-in %lld ms\n", shape.name, sent.load(),
                     open, shape.rooms * kPlayersPerRoom, static_cast<long long>(slowestSignIn.count()));
+        if (shape.bound)
+            EXPECT_NE(deployment.server().log().substr(logBefore).find(shape.bound), std::string::npos);
         if (shape.isRefused)
             EXPECT_LT(open, static_cast<size_t>(shape.rooms * kPlayersPerRoom));
         else
