@@ -488,3 +488,64 @@ TEST(HostileRelay, SearchesOfManyAccountsOfFewAddressesAreServedTheirShare)
         expectOthersUnhurt(signingIn, bystanders);
     }
 }
+
+// Two addresses of one network make all the rooms that the relay holds, 28 and 12, each account keeping places in as
+// many as it may. Past the whole, the network that made the most and its address that made the most are refused a new
+// room, naming the bound; its other address, another network and a newcomer still get theirs, and the honest player
+// saves beside them. Were the relay to refuse whoever comes once it is full, the newcomer would be refused.
+TEST(HostileRelay, RoomsPastTheWholeAreRefusedToTheNetworkThatMadeTheMost)
+{
+    constexpr int kWhole = 40;
+    constexpr int kOfTheMost = 28;
+    Deployment deployment(Topology::SocketOnSqlite, {"--max-rooms", std::to_string(kWhole),
+                                                     "--device-sign-ins-per-address", "600", "--sign-ups-per-address",
+                                                     "1000"});
+    const RoomSettings settings{.playerTtlMs = 60'000, .emptyRoomTtlMs = 60'000};
+    // Makes so many rooms from the address, answering how many were made and the last refusal.
+    const auto makeRooms = [&](Attacker& attacker, int rooms) {
+        int made = 0;
+        std::string refusal;
+        while (made < rooms && refusal.empty()) {
+            const size_t link = attacker.open().value();
+            EXPECT_EQ(attacker.signIn(link, randomDigits(kSecretLength)), 0);
+            for (int room = 0; room < kMaxKeptPlaces && made < rooms; ++room) {
+                attacker.send(link, {0, JoinRoom{.mode = JoinMode::Create, .settings = settings}});
+                const std::optional<Reply> reply = attacker.receive(link);
+                if (const auto* refused = reply ? std::get_if<JoinRefused>(&reply->body) : nullptr) {
+                    refusal = refused->message;
+                    break;
+                }
+                ++made;
+                if (room + 1 < kMaxKeptPlaces && made < rooms) {
+                    attacker.send(link, {0, LeaveRoom{.willComeBack = true}});
+                    attacker.receive(link);
+                }
+            }
+        }
+        return std::pair{made, refusal};
+    };
+    Attacker most(deployment.url(), "127.17.0.1");
+    Attacker fewer(deployment.url(), "127.17.0.2");
+    Attacker other(deployment.url(), "127.17.1.1");
+    Attacker newcomer(deployment.url(), "127.17.2.1");
+    ASSERT_EQ(makeRooms(most, kOfTheMost).first, kOfTheMost);
+    ASSERT_EQ(makeRooms(fewer, kWhole - kOfTheMost).first, kWhole - kOfTheMost);
+
+    Bystanders bystanders(deployment);
+    SigningIn signingIn(deployment);
+    const auto [mostMade, mostRefusal] = makeRooms(most, 1);
+    const auto [fewerMade, fewerRefusal] = makeRooms(fewer, 1);
+    const auto [otherMade, otherRefusal] = makeRooms(other, kMaxKeptPlaces);
+    const auto [newcomerMade, newcomerRefusal] = makeRooms(newcomer, 1);
+    std::printf("past the whole: the most made %d (%s), its other address %d, another network %d, a newcomer %d (%s)\n",
+                mostMade, mostRefusal.c_str(), fewerMade, otherMade, newcomerMade, newcomerRefusal.c_str());
+    EXPECT_EQ(mostMade, 0);
+    EXPECT_THAT(mostRefusal, HasSubstr("the relay holds " + std::to_string(kWhole) +
+                                       " rooms, and the network of this address, and this address within it, have "
+                                       "made the most of them"));
+    EXPECT_EQ(fewerMade, 1);
+    EXPECT_EQ(otherMade, kMaxKeptPlaces);
+    EXPECT_EQ(newcomerMade, 1);
+    EXPECT_EQ(newcomerRefusal, "");
+    expectOthersUnhurt(signingIn, bystanders);
+}

@@ -107,8 +107,12 @@ constexpr int kRelayOverrunOfAll = 2;
 constexpr int kMaxRoomsMadePerMinute = 30;
 // Rooms in which one account may keep a place to come back to. The game never keeps one.
 constexpr int kMaxKeptPlaces = 4;
-// Rooms that the relay holds at once, for all accounts together.
-constexpr size_t kMaxRooms = 50'000;
+// The default of the rooms that the relay holds at once, for all accounts together (--max-rooms). Past it, a new room
+// is refused to the network that holds the most rooms, counted by who made them, and to the address that holds the
+// most, while one that holds fewer still gets its room; past this many times as many, to every network past an even
+// share of them among the networks that hold any.
+constexpr size_t kDefaultMaxRooms = 50'000;
+constexpr int kMaxRoomsOverrun = 2;
 // The properties that a room keeps, and those that a random search asks for: so many values, maps and lists among
 // them, and so many bytes of keys and texts. A room lives in memory for a minute after its last player has left, and a
 // search compares its filter with each room that it looks at under the lock that all rooms share; the game sets two.
