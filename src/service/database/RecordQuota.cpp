@@ -127,10 +127,10 @@ std::optional<std::string> RecordQuota::admit(Store& store, const Source& source
 // A save nearly always replaces plain values that an earlier save of this process put there, whose bytes it knows:
 // answers theirs, and adds the paths of the others, which must be looked up in the tree, to `unknown`. Under the lock.
 size_t RecordQuota::knownReplaced(const std::string& record, std::span<const Change> changes,
-                                  std::vector<std::string_view>& unknown) const
+                                  std::vector<std::string_view>& unknown)
 {
-    const auto found = _leaves.find(record);
-    const std::map<std::string, size_t>* leaves = found == _leaves.end() ? nullptr : &found->second.bytes;
+    const Leaves* known = knownLeaves(record);
+    const std::map<std::string, size_t>* leaves = known ? &known->bytes : nullptr;
     size_t replaced = 0;
     for (const Change& change : changes) {
         if (!isWithin(change.path, record))
@@ -162,12 +162,14 @@ void RecordQuota::forgetLeaves(const std::string& record)
     if (const auto leaves = _leaves.find(record); leaves != _leaves.end()) {
         _leafMemory -= leaves->second.memory;
         _leaves.erase(leaves);
+        _lastLeaves = nullptr;
     }
 }
 
 void RecordQuota::forgetAllLeaves()
 {
     _leaves.clear();
+    _lastLeaves = nullptr;
     _leafMemory = 0;
 }
 
@@ -188,12 +190,15 @@ void RecordQuota::followLeaves(const std::string& record, std::span<const Change
     }
     if (leafCount > protocol::kMaxRowsInTurn)
         return forgetLeaves(record);
-    const auto [entry, isNew] = _leaves.try_emplace(record);
-    Leaves& leaves = entry->second;
-    if (isNew) {
-        leaves.memory = memoryOf(record);
-        _leafMemory += leaves.memory;
+    Leaves* known = knownLeaves(record);
+    if (!known) {
+        known = &_leaves.try_emplace(record).first->second;
+        known->memory = memoryOf(record);
+        _leafMemory += known->memory;
+        _lastLeaved = record;
+        _lastLeaves = known;
     }
+    Leaves& leaves = *known;
     const auto erase = [&](std::map<std::string, size_t>::iterator leaf) {
         leaves.memory -= memoryOf(leaf->first);
         _leafMemory -= memoryOf(leaf->first);
@@ -236,7 +241,10 @@ void RecordQuota::keep(Store& store, const Count& count)
         store.keepRecordUsage(count._record, {static_cast<int64_t>(count._bytes), count._isFollowed}, true);
     const std::lock_guard lock(_mutex);
     if (!store.isShared()) {
-        _tallies[count._record] = {count._bytes, count._isFollowed};
+        if (Tally* known = knownTally(count._record))
+            *known = {count._bytes, count._isFollowed};
+        else
+            _tallies[count._record] = {count._bytes, count._isFollowed};
         for (const auto& [source, bytes] :
              {std::pair{&count._address, count._addressBytes}, std::pair{&count._network, count._networkBytes}}) {
             if (!source->empty())
@@ -261,12 +269,47 @@ std::optional<size_t> RecordQuota::heldAtMost(Store& store, const std::string& r
 RecordQuota::Tally& RecordQuota::tallyOf(Tree& tree, const std::string& record)
 {
     if (_tallies.size() >= kMostTallies)
-        _tallies.clear();
+        forgetTallies();
     // A count that goes on in a later turn leaves no tally of nothing behind.
-    if (const auto known = _tallies.find(record); known != _tallies.end())
-        return known->second;
+    if (Tally* known = knownTally(record))
+        return *known;
     const size_t bytes = tree.bytesWithin(record);
-    return _tallies.try_emplace(record, Tally{bytes}).first->second;
+    Tally& made = _tallies.try_emplace(record, Tally{bytes}).first->second;
+    _lastTallied = record;
+    _lastTally = &made;
+    return made;
+}
+
+// A save looks at its record's tally and values a few times over: the last record looked at is found again without a
+// look into all of them.
+RecordQuota::Tally* RecordQuota::knownTally(const std::string& record)
+{
+    if (_lastTally && _lastTallied == record)
+        return _lastTally;
+    const auto known = _tallies.find(record);
+    if (known == _tallies.end())
+        return nullptr;
+    _lastTallied = record;
+    _lastTally = &known->second;
+    return _lastTally;
+}
+
+RecordQuota::Leaves* RecordQuota::knownLeaves(const std::string& record)
+{
+    if (_lastLeaves && _lastLeaved == record)
+        return _lastLeaves;
+    const auto known = _leaves.find(record);
+    if (known == _leaves.end())
+        return nullptr;
+    _lastLeaved = record;
+    _lastLeaves = &known->second;
+    return _lastLeaves;
+}
+
+void RecordQuota::forgetTallies()
+{
+    _tallies.clear();
+    _lastTally = nullptr;
 }
 
 // A tally that would pass the quota is first made to follow the record exactly, and keeps that whatever the answer.
@@ -319,12 +362,13 @@ void RecordQuota::forget(Store& store, std::span<const Change> changes)
     for (const Change& change : changes) {
         if (const std::string record = recordOf(change.path); !record.empty()) {
             _tallies.erase(record);
+            _lastTally = nullptr;
             forgetLeaves(record);
             if (store.isShared())
                 store.forgetRecordUsage(record);
         } else if (isWithin(kRecords.substr(0, kRecords.size() - 1), change.path)) {
             // Every record is made anew, and so is what the accounts of each address hold in them.
-            _tallies.clear();
+            forgetTallies();
             _sources.clear();
             forgetAllLeaves();
             if (store.isShared())
@@ -337,7 +381,7 @@ void RecordQuota::forget(Store& store, std::span<const Change> changes)
 void RecordQuota::forgetAll()
 {
     const std::lock_guard lock(_mutex);
-    _tallies.clear();
+    forgetTallies();
     _sources.clear();
     forgetAllLeaves();
 }

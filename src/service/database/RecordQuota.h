@@ -96,11 +96,13 @@ private:
 
     // Of this process's own tallies; under the lock.
     Tally& tallyOf(Tree& tree, const std::string& record);
+    Tally* knownTally(const std::string& record);
+    void forgetTallies();
     std::optional<std::string> countRecord(Tree& tree, Tally& tally, const std::string& record, size_t added,
                                            size_t replaced, Count& count) const;
     std::optional<std::string> countSources(int64_t added, Count& count) const;
     size_t knownReplaced(const std::string& record, std::span<const Change> changes,
-                         std::vector<std::string_view>& unknown) const;
+                         std::vector<std::string_view>& unknown);
     static std::vector<std::string_view> pathsWithin(const std::string& record, std::span<const Change> changes);
     void followLeaves(const std::string& record, std::span<const Change> changes);
     void forgetLeaves(const std::string& record);
@@ -123,6 +125,12 @@ private:
     };
     std::unordered_map<std::string, Leaves> _leaves;
     size_t _leafMemory = 0;
+    Leaves* knownLeaves(const std::string& record);
+    // The record whose tally, and whose values, were looked at last, until they are let go of.
+    std::string _lastTallied;
+    Tally* _lastTally = nullptr;
+    std::string _lastLeaved;
+    Leaves* _lastLeaves = nullptr;
 };
 
 } // namespace service

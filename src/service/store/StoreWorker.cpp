@@ -112,19 +112,26 @@ uint64_t StoreWorker::commitCount() const
 
 StoreWorker::Turn StoreWorker::takeLongestTurn()
 {
-    const std::lock_guard lock(_mutex);
-    return std::exchange(_longestTurn, {});
+    return {std::chrono::nanoseconds(_longestTime.exchange(0)),
+            std::chrono::nanoseconds(_longestProcessorTime.exchange(0))};
 }
 
-void StoreWorker::measureTurn(const Store& store, Clock::time_point start, std::chrono::nanoseconds startTime)
+// A thread spends no more of its processor's time than passes meanwhile, so a turn no longer than the longest
+// processor time yet cannot be longer in processor time either, and the thread's clock, which costs a call into the
+// system, is not read again for it.
+void StoreWorker::measureTurn(const Store& store, Clock::time_point start, Clock::time_point end,
+                              std::chrono::nanoseconds startTime)
 {
     if (&store != &_store)
         return;
-    const std::chrono::nanoseconds time = Clock::now() - start;
-    const std::chrono::nanoseconds processorTime = threadTime() - startTime;
-    const std::lock_guard lock(_mutex);
-    _longestTurn.time = std::max(_longestTurn.time, time);
-    _longestTurn.processorTime = std::max(_longestTurn.processorTime, processorTime);
+    const auto raise = [](std::atomic<int64_t>& longest, int64_t value) {
+        for (int64_t seen = longest.load(); value > seen && !longest.compare_exchange_weak(seen, value);) {
+        }
+    };
+    const int64_t time = std::chrono::nanoseconds(end - start).count();
+    raise(_longestTime, time);
+    if (time > _longestProcessorTime.load())
+        raise(_longestProcessorTime, (threadTime() - startTime).count());
 }
 
 // Where no other process writes, the next batch is taken while the last one commits, which mostly waits for the disk.
@@ -385,13 +392,23 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
     std::vector<Turns> networks;
     std::unordered_map<std::string, size_t> addressPlaces;
     std::unordered_map<std::string, size_t> networkPlaces;
+    // Owners one after the other are mostly of one address and network, found again without a look into all.
+    struct Placed {
+        const std::string* key = nullptr;
+        size_t place = 0;
+    };
+    Placed lastAddress;
+    Placed lastNetwork;
     const auto placeOf = [&](std::unordered_map<std::string, size_t>& places, std::vector<Turns>& groups,
-                             const std::string& key) {
+                             const std::string& key, Placed& last) {
+        if (last.key && *last.key == key)
+            return last.place;
         const auto [place, isNew] = places.try_emplace(key, groups.size());
         if (isNew) {
             const Cost cost = costOf(key, now);
             groups.push_back({cost.spent, cost.perJob, cost.perRead, {}});
         }
+        last = {&place->first, place->second};
         return place->second;
     };
     // A job is expected to cost what the jobs of its kind of its owner, its address or its network have lately cost,
@@ -409,8 +426,8 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         if (!advance(owner))
             continue;
         const Job& first = queue.jobs[owner.next];
-        const size_t addressPlace = placeOf(addressPlaces, addresses, addressKey(first));
-        const size_t networkPlace = placeOf(networkPlaces, networks, networkKey(first));
+        const size_t addressPlace = placeOf(addressPlaces, addresses, addressKey(first), lastAddress);
+        const size_t networkPlace = placeOf(networkPlaces, networks, networkKey(first), lastNetwork);
         if (addresses[addressPlace].members.empty())
             networks[networkPlace].members.push_back(addressPlace);
         // Early, only jobs that all fit a short batch are taken, so that one that does not is never passed over for
@@ -533,7 +550,7 @@ void StoreWorker::sendApart(Clock::time_point now)
     if (!_apart)
         return;
     for (const auto& [job, time] : _apart->spent)
-        charge(job, time);
+        charge(job, time, now);
     _apart->spent.clear();
     for (auto held = _apart->heldBack.begin(); held != _apart->heldBack.end();) {
         if (_apart->isBusy && held->first == _apart->owner) {
@@ -633,10 +650,11 @@ void StoreWorker::leaveTurnIfPast(const Store& store, size_t rows) const
         throw CostlierThanTold{rows};
 }
 
-void StoreWorker::spend(const Store& store, const Job& job, Clock::duration time)
+void StoreWorker::spend(const Store& store, const Job& job, Clock::time_point start, Clock::time_point end)
 {
+    const Clock::duration time = end - start;
     if (&store == &_store)
-        return charge(job, time);
+        return charge(job, time, end);
     const std::lock_guard lock(_mutex);
     _apart->spent.emplace_back(Job{.access = job.access,
                                    .run = {},
@@ -691,13 +709,16 @@ double StoreWorker::spentBy(const std::string& key, Clock::time_point now) const
 StoreWorker::Cost StoreWorker::costOf(const std::string& key, Clock::time_point now) const
 {
     const auto cost = _costs.find(key);
-    if (cost == _costs.end())
-        return {};
-    // What a job of it is expected to cost fades as what it spent does: an owner that once made large writes and has
-    // been quiet since is not taken, for its next small ones, for one that makes them still.
-    const double age = std::chrono::duration<double>(now - cost->second.charged).count();
+    return cost == _costs.end() ? Cost{} : decayed(cost->second, now);
+}
+
+// What a job of it is expected to cost fades as what it spent does: an owner that once made large writes and has been
+// quiet since is not taken, for its next small ones, for one that makes them still.
+StoreWorker::Cost StoreWorker::decayed(const Cost& cost, Clock::time_point now)
+{
+    const double age = std::chrono::duration<double>(now - cost.charged).count();
     const double kept = std::exp2(-age / kCostHalfLifeSeconds);
-    return {cost->second.spent * kept, cost->second.perJob * kept, cost->second.perRead * kept, cost->second.charged};
+    return {cost.spent * kept, cost.perJob * kept, cost.perRead * kept, cost.charged};
 }
 
 double StoreWorker::perJobOf(const std::string& key) const
@@ -705,29 +726,37 @@ double StoreWorker::perJobOf(const std::string& key) const
     return costOf(key, Clock::now()).perJob;
 }
 
-void StoreWorker::charge(const Job& job, Clock::duration time)
+void StoreWorker::charge(const Job& job, Clock::duration time, Clock::time_point now)
 {
-    const Clock::time_point now = Clock::now();
     const double seconds = std::chrono::duration<double>(time).count();
     const bool isRead = job.access == SqlConnection::Access::Read;
-    charge(job.owner, seconds, now, isRead);
-    charge(addressKey(job), seconds, now, isRead);
+    charge(job.owner, seconds, now, isRead, _lastCharged[0]);
+    charge(addressKey(job), seconds, now, isRead, _lastCharged[1]);
     if (networkKey(job) != addressKey(job))
-        charge(networkKey(job), seconds, now, isRead);
+        charge(networkKey(job), seconds, now, isRead, _lastCharged[2]);
 }
 
-void StoreWorker::charge(const std::string& key, double seconds, Clock::time_point now, bool isRead)
+// Many jobs in a row are of one address or network, and their costs are found again without a look into all of them.
+void StoreWorker::charge(const std::string& key, double seconds, Clock::time_point now, bool isRead, Charged& last)
 {
     constexpr size_t kMaxKept = 30'000;
-    auto entry = _costs.find(key);
-    if (entry == _costs.end()) {
-        // Those that have cost little lately are forgotten first; they lose nothing by it.
-        if (_costs.size() >= kMaxKept)
-            std::erase_if(_costs, [&](const auto& kept) { return spentBy(kept.first, now) < kBatchSeconds; });
-        entry = _costs.emplace(key, Cost{}).first;
+    if (!last.cost || last.key != key) {
+        auto entry = _costs.find(key);
+        if (entry == _costs.end()) {
+            // Those that have cost little lately are forgotten first; they lose nothing by it.
+            if (_costs.size() >= kMaxKept) {
+                std::erase_if(_costs,
+                              [&](const auto& kept) { return decayed(kept.second, now).spent < kBatchSeconds; });
+                for (Charged& charged : _lastCharged)
+                    charged.cost = nullptr;
+            }
+            entry = _costs.emplace(key, Cost{}).first;
+        }
+        last.key = key;
+        last.cost = &entry->second;
     }
-    Cost& cost = entry->second;
-    cost = costOf(key, now);
+    Cost& cost = *last.cost;
+    cost = decayed(cost, now);
     cost.spent += seconds;
     double& perJob = isRead ? cost.perRead : cost.perJob;
     perJob = (perJob + seconds) / 2;
@@ -1077,8 +1106,9 @@ std::vector<StoreWorker::AfterCommit> StoreWorker::commitTogether(Store& store, 
                     // It counts on in a later turn, a costly job now, with its owner's later jobs behind it, and the
                     // writes of others within or above what it claims wait for it, so that what it counted stays true.
                     store.tree().allowSlices(false);
-                    spend(store, job, Clock::now() - start);
-                    measureTurn(store, start, startTime);
+                    const Clock::time_point end = Clock::now();
+                    spend(store, job, start, end);
+                    measureTurn(store, start, end, startTime);
                     job.rows = std::max(job.rows, protocol::kMaxRowsInTurn + 1);
                     _counting.insert_or_assign(job.owner, job.claims);
                     isLeft[index] = true;
@@ -1086,20 +1116,22 @@ std::vector<StoreWorker::AfterCommit> StoreWorker::commitTogether(Store& store, 
                     continue;
                 } catch (const CostlierThanTold& costly) {
                     store.tree().allowSlices(false);
-                    spend(store, job, Clock::now() - start);
-                    measureTurn(store, start, startTime);
+                    const Clock::time_point end = Clock::now();
+                    spend(store, job, start, end);
+                    measureTurn(store, start, end, startTime);
                     job.rows = std::max(job.rows, costly.rows);
                     isAside[index] = true;
                     ownersAside.push_back(job.owner);
                     continue;
                 }
                 store.tree().allowSlices(false);
-                spend(store, job, Clock::now() - start);
-                measureTurn(store, start, startTime);
+                const Clock::time_point end = Clock::now();
+                spend(store, job, start, end);
+                measureTurn(store, start, end, startTime);
                 if (&store == &_store && !_counting.empty())
                     _counting.erase(job.owner);
                 if (job.access == Access::Read)
-                    readTime += Clock::now() - start;
+                    readTime += end - start;
                 bytesRead.push_back(store.tree().bytesRead() - jobStart);
                 // A write that the job began in slices is answered once it is whole.
                 for (const int64_t write : maySlice ? store.tree().takeBegun() : std::vector<int64_t>()) {

@@ -3,6 +3,8 @@
 #include "service/Environment.h"
 #include "service/store/Store.h"
 
+#include <array>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -242,16 +244,23 @@ private:
     static void nameSources(Job& job);
     static const std::string& addressKey(const Job& job) { return job.addressName; }
     static const std::string& networkKey(const Job& job) { return job.networkName; }
-    void charge(const Job& job, Clock::duration time);
-    void charge(const std::string& key, double seconds, Clock::time_point now, bool isRead);
+    void charge(const Job& job, Clock::duration time, Clock::time_point now);
+    // The cost last charged at one level, owner, address or network, until the costs are thinned out.
+    struct Charged {
+        std::string key;
+        Cost* cost = nullptr;
+    };
+    void charge(const std::string& key, double seconds, Clock::time_point now, bool isRead, Charged& last);
     double spentBy(const std::string& key, Clock::time_point now) const;
     // What it has spent as of `now`, and per job, in one look.
     Cost costOf(const std::string& key, Clock::time_point now) const;
     double perJobOf(const std::string& key) const;
+    static Cost decayed(const Cost& cost, Clock::time_point now);
     // What a job cost is charged at once on the store's thread, and later for a job apart.
-    void spend(const Store& store, const Job& job, Clock::duration time);
+    void spend(const Store& store, const Job& job, Clock::time_point start, Clock::time_point end);
     // What a job's turn on the store's thread took, from `start` and the thread's processor time `startTime` then.
-    void measureTurn(const Store& store, Clock::time_point start, std::chrono::nanoseconds startTime);
+    void measureTurn(const Store& store, Clock::time_point start, Clock::time_point end,
+                     std::chrono::nanoseconds startTime);
     void forgetAfterRollback();
     // Takes the next batch into `next`, if given, while this one commits. Where `putOff` is given, the reads of a batch
     // that writes, other than those that a later write of their owner in it waits for, are not run but moved there, so
@@ -287,10 +296,12 @@ private:
     uint64_t _writesSeen = 0;
     // By owner, address and network. Only the store's thread uses it.
     std::unordered_map<std::string, Cost> _costs;
+    std::array<Charged, 3> _lastCharged;
     bool _isStopping = false;
     uint64_t _commitCount = 0;
-    // Under `_mutex`.
-    Turn _longestTurn;
+    // The longest turn's time and processor time, in nanoseconds: only the store's thread raises them.
+    std::atomic<int64_t> _longestTime = 0;
+    std::atomic<int64_t> _longestProcessorTime = 0;
     // Only the store's thread uses it.
     uint64_t _view = 1;
     // Whether the last batch taken held a costly job. Only the store's thread uses it.

@@ -261,6 +261,19 @@ void LayerInGameVexloDefense::updateCommandCooldowns(float step)
     }
 }
 
+// The tutorial hands a card over ready, as it hands over SP, so that the card it points at answers when the guide
+// asks for it. Its next cool-down, after the press, is the usual one.
+void LayerInGameVexloDefense::readyCommand(Command command)
+{
+    const auto found = commandButtonUis.find(command);
+    if (found == commandButtonUis.end() || found->second.cooldownLeft <= 0)
+        return;
+    found->second.cooldownLeft = 0;
+    setReady(found->second, true);
+    if (const int slot = indexInFamily(command, Command::SendElite0); slot >= 0)
+        setEliteEnemyState(slot, SkillState::Ready);
+}
+
 void LayerInGameVexloDefense::updateRemainedSp(int delta)
 {
     resourceText->setText(std::to_string(player->getRemainedSp()));

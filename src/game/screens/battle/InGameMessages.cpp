@@ -116,6 +116,8 @@ bool LayerInGameVexloDefense::handleTutorialMessage(const MessagePtr& message, s
         lockStartGameForLazyStart();
     else if (name == "LAZY_START_INGAME")
         lazyStartGame();
+    else if (name == "READY_COMMAND_BUTTON")
+        readyCommand(static_cast<InGameCommandType>(numberArgument(message)));
     else if (name == "SHOW_OBJECTS" || name == "HIDE_OBJECTS")
         setMapObjectsVisible(numberArgument(message), name == "SHOW_OBJECTS");
     else if (name == "GET_NEAREST_OBJECT_RECT")

@@ -369,6 +369,7 @@ private:
     void showNextStep(InGameCommandType command, const CommandButtonUi& ui);
     void showAffordable();
     void updateCommandCooldowns(float step);
+    void readyCommand(InGameCommandType command);
 
     // --- Master tower
     void bindMasterTowerPanel();

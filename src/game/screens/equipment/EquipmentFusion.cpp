@@ -75,12 +75,17 @@ SortedEquipments findFusableEquipments()
     return sorted;
 }
 
+ItemRank fusedRank(const ItemDb& base)
+{
+    return static_cast<ItemRank>(toInt(base.rank) + 1);
+}
+
 FusionRefund fuseEquipments(const FusionItems& items)
 {
     CUserManager& store = userStore();
     ItemDb& base = *items.front();
     base.is_new = findEquippedPosition(store.character.equipped, base) < 0;
-    base.rank = static_cast<ItemRank>(toInt(base.rank) + 1);
+    base.rank = fusedRank(base);
     store.stackDataToFlush("item", base.slot_index, "rank");
     DataItemList::setItemOption(&base);
 

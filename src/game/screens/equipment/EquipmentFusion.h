@@ -20,6 +20,9 @@ struct FusionRefund {
     bool isDue = false;
 };
 
+// The rank that a fusion gives the base.
+ItemRank fusedRank(const ItemDb& base);
+
 // Every piece that has two partners, the highest rank first.
 SortedEquipments findFusableEquipments();
 

@@ -1,6 +1,7 @@
 #include "game/screens/equipment/LayerEquipmentFuse.h"
 
 #include "game/data/DataItemList.h"
+#include "game/data/UiUtil.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
@@ -148,6 +149,25 @@ void LayerEquipmentFuse::showSelection()
         setChildVisible(slot.rankBg, "dark_mark", chosen || !matchesBase(*slot.itemDb));
     }
     setShown("btn_fuse", isSelectionComplete());
+    showRankChange();
+}
+
+// The large square shows the base as it is now; the line below it says what the fusion makes of it, so that the
+// square is not taken for the result.
+void LayerEquipmentFuse::showRankChange()
+{
+    const ItemDb* base = m_chosen[kBaseSlot];
+    setShown("text_fusion_hint", !base);
+    setShown("node_rank_change", base != nullptr);
+    if (!base)
+        return;
+    const auto show = [this](const char* name, ItemRank rank) {
+        auto* text = find<engine::ui::Text>(name);
+        text->setText(UiUtil::getStringByItemRank(rank));
+        text->setTextColor(UiUtil::getColor4bByItemRank(rank));
+    };
+    show("text_rank_now", base->rank);
+    show("text_rank_next", fusedRank(*base));
 }
 
 // A slot that waits for a material shows the base's picture under a cover.
@@ -215,7 +235,7 @@ void LayerEquipmentFuse::onButtonFuse()
 void LayerEquipmentFuse::showPreview(const ItemDb& base)
 {
     const ItemDb before = freshCopy(base, base.rank);
-    const ItemDb after = freshCopy(base, static_cast<ItemRank>(toInt(base.rank) + 1));
+    const ItemDb after = freshCopy(base, fusedRank(base));
     const ItemOption* oldOption = requireOptionOfRank(before, ItemRank::Normal);
     const ItemOption* raisedOption = requireOptionOfRank(after, ItemRank::Normal);
     const ItemOption* newOption = requireOptionOfRank(after, after.rank);

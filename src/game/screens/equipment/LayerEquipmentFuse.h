@@ -33,6 +33,7 @@ private:
     void initUi() override;
     void showSelection();
     void updateMaterialSlot(int slot);
+    void showRankChange();
     bool matchesBase(const ItemDb& item) const;
     bool isSelectionComplete() const;
 

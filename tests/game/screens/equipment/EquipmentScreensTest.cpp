@@ -2,6 +2,8 @@
 #include "game/core/CGameStatus.h"
 #include "game/data/DataItem.h"
 #include "game/data/ItemDb.h"
+#include "game/data/ItemType.h"
+#include "game/data/UiUtil.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/equipment/EquipmentHelpers.h"
 #include "game/screens/equipment/ItemGrid.h"
@@ -9,6 +11,7 @@
 #include "game/shell/LayerBase.h"
 #include "platform/engine/app/Engine.h"
 #include "platform/engine/scenefile/SceneFile.h"
+#include "platform/engine/ui/ImageView.h"
 #include "platform/engine/ui/ListView.h"
 #include "platform/engine/ui/Text.h"
 #include "support/game/DrivenGame.h"
@@ -212,6 +215,39 @@ TEST_F(EquipmentScreensTest, TheFusionClicksChooseAndFuse)
     run("await LayerEquipmentFuse/node_after_fusion 5\nexpect-text LayerEquipmentFuse/text_item_rank Magic\nwait 4");
     click("close");
     run("await-gone LayerEquipmentFuse 5");
+}
+
+// The large square is the base as it is, at its own rank and in its frame; the line below it names that rank and the
+// one the fusion gives, each in its colour. After the fusion the square and the title show the rank it has become.
+TEST_F(EquipmentScreensTest, TheFusionShowsTheBaseAsItIsAndWhatItBecomes)
+{
+    run("sign-in\ngive-equipment 1001 1 3\ntap LayerHome/node_equipment/img_btn\ntap LayerEquipment/btn_fuse\n"
+        "await LayerEquipmentFuse/listview/#0/item_2\nawait LayerEquipmentFuse/text_fusion_hint 0\n"
+        "await-gone LayerEquipmentFuse/node_rank_change 0");
+    const auto frame = [&] {
+        return shown<engine::ui::ImageView>("LayerEquipmentFuse/item_slot_0/rank_bg").getPicture();
+    };
+    const auto expectRank = [&](const char* label, ItemRank rank) {
+        const auto& text = shown<engine::ui::Text>(std::string("LayerEquipmentFuse/") + label);
+        EXPECT_EQ(text.getText(), UiUtil::getStringByItemRank(rank)) << label;
+        EXPECT_EQ(text.getTextColor(), UiUtil::getColor4bByItemRank(rank)) << label;
+    };
+
+    for (const char* pick : {"item_0", "item_1", "item_2"}) {
+        run(std::string("tap LayerEquipmentFuse/listview/") + pick + "\nwait 0.2");
+        EXPECT_EQ(frame(), UiUtil::getItemRankBgPath(ItemRank::Good)) << pick;
+        expectRank("text_rank_now", ItemRank::Good);
+        expectRank("text_rank_next", ItemRank::Magic);
+        run("await-gone LayerEquipmentFuse/text_fusion_hint 0");
+    }
+
+    run("tap LayerEquipmentFuse/item_slot_0\nawait-gone LayerEquipmentFuse/node_rank_change 1\n"
+        "await LayerEquipmentFuse/text_fusion_hint 0");
+    for (const char* pick : {"item_0", "item_1", "item_2"})
+        run(std::string("tap LayerEquipmentFuse/listview/") + pick);
+    run("tap LayerEquipmentFuse/btn_fuse\nawait LayerEquipmentFuse/node_after_fusion 5\nwait 4");
+    EXPECT_EQ(frame(), UiUtil::getItemRankBgPath(ItemRank::Magic));
+    expectRank("text_item_rank", ItemRank::Magic);
 }
 
 // So do runestone creation's, on both of its lists at once: the runestones and the materials for the one chosen.
