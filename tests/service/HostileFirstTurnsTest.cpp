@@ -129,9 +129,10 @@ private:
 };
 
 // The longest that one request may hold the store's thread, in that thread's processor time, which a busy machine
-// does not stretch. A write that was checked whole in its first turn held it for 50 to 100 ms; a sanitized build takes
-// several times as long for the same work.
-constexpr auto kLongestTurn = 20ms * kSanitizedTimeFactor * (kIsSanitized ? 4 : 1);
+// stretches little: a slice of a write, of at most kMaxJobTimeInTurn, and a little more. A write that was checked
+// whole in its first turn held it for 50 to 100 ms, and one whose last turn of checks went on to look up all that it
+// writes for 7 to 14; a sanitized build takes several times as long for the same work.
+constexpr auto kLongestTurn = (protocol::kMaxJobTimeInTurn + 1ms) * kSanitizedTimeFactor * (kIsSanitized ? 4 : 1);
 constexpr double kHonestP99Ms = 250.0 * kSanitizedTimeFactor;
 constexpr double kHonestMaxMs = 2000.0 * kSanitizedTimeFactor;
 

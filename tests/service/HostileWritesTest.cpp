@@ -260,26 +260,43 @@ TEST_F(HostileWrites, AnAccountKeepsTheReceiptsOfItsNewestWritersOnly)
     EXPECT_EQ(receipts, protocol::kMaxReceiptsPerAccount);
 }
 
+// Many free accounts of a few addresses of one network writing texts of a kilobyte, on a server of its own or spread
+// over the two servers of one database, whose quota for each account is 20,000 bytes, and whose networks have the
+// share of two addresses.
+class ManyAccounts : public testing::TestWithParam<Topology> {
+protected:
+    static constexpr int64_t kQuota = 20'000;
+    static constexpr size_t kText = 1'000;
+
+    // With `quota`, the option of the quota, set to kQuota, and the options `besides`.
+    Deployment deploy(const char* quota, std::vector<std::string> besides = {}) const
+    {
+        std::vector<std::string> options{quota, std::to_string(kQuota), "--addresses-per-network", "2"};
+        options.insert(options.end(), besides.begin(), besides.end());
+        return Deployment(GetParam(), std::move(options));
+    }
+    size_t servers() const { return GetParam() == Topology::TwoServersOnPostgres ? 2 : 1; }
+};
+
+const auto kServersOfManyAccounts = testing::Values(Topology::SocketOnSqlite, Topology::TwoServersOnPostgres);
+const auto nameOfServers = [](const testing::TestParamInfo<Topology>& info) { return nameOf(info.param); };
+
 // Many free accounts of one address, then of another address of the same network, then of a third, each write five
 // new log entries, spread over every server of one database. The accounts of an address stop together at so many
 // accounts' quotas, those of a network at its share of addresses, though each account stays within its own; an
 // account of another network writes as ever.
-class OutsideBytesOfManyAccounts : public testing::TestWithParam<Topology> {};
+class OutsideBytesOfManyAccounts : public ManyAccounts {};
 
-INSTANTIATE_TEST_SUITE_P(, OutsideBytesOfManyAccounts,
-                         testing::Values(Topology::SocketOnSqlite, Topology::TwoServersOnPostgres),
-                         [](const auto& info) { return nameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(, OutsideBytesOfManyAccounts, kServersOfManyAccounts, nameOfServers);
 
 TEST_P(OutsideBytesOfManyAccounts, StopAtTheShareOfTheirAddressAndOfTheirNetwork)
 {
-    constexpr int64_t kQuota = 20'000;
     constexpr int kAccounts = 14;
     constexpr int kWritesEach = 3;
     constexpr int kEntries = 5;
-    constexpr size_t kText = 1'000;
     constexpr int64_t kAddressShare = kQuota * static_cast<int64_t>(protocol::kOutsideQuotasPerAddress);
-    Deployment deployment(GetParam(), {"--outside-quota", std::to_string(kQuota), "--addresses-per-network", "2"});
-    const size_t servers = GetParam() == Topology::TwoServersOnPostgres ? 2 : 1;
+    Deployment deployment = deploy("--outside-quota");
+    const size_t servers = this->servers();
 
     // Makes the accounts of an address, and answers the bytes that their writes were let add and the last refusal.
     const auto fill = [&](const std::string& address, int accounts) {
@@ -421,25 +438,20 @@ private:
 // many accounts' record quotas, and those of a network at its share of addresses, though each account stays within
 // its own: an account that rewrites what it holds costs its address nothing more, and one that removes it gives it
 // back, over restarts too. An account of another network fills its record as ever.
-class RecordBytesOfManyAccounts : public testing::TestWithParam<Topology> {};
+class RecordBytesOfManyAccounts : public ManyAccounts {};
 
-INSTANTIATE_TEST_SUITE_P(, RecordBytesOfManyAccounts,
-                         testing::Values(Topology::SocketOnSqlite, Topology::TwoServersOnPostgres),
-                         [](const auto& info) { return nameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(, RecordBytesOfManyAccounts, kServersOfManyAccounts, nameOfServers);
 
 TEST_P(RecordBytesOfManyAccounts, StopAtTheShareOfTheirAddressAndOfTheirNetwork)
 {
-    constexpr int64_t kQuota = 20'000;
     constexpr int kAccounts = 12;
     constexpr int kMostWrites = 6;
     constexpr int kEntries = 4;
-    constexpr size_t kText = 1'000;
     constexpr int64_t kAddressShare = kQuota * static_cast<int64_t>(protocol::kRecordQuotasPerAddress);
     // Room outside the record for no log entry at all.
     constexpr int64_t kOutsideQuota = 500;
-    Deployment deployment(GetParam(), {"--record-quota", std::to_string(kQuota), "--outside-quota",
-                                       std::to_string(kOutsideQuota), "--addresses-per-network", "2"});
-    const size_t servers = GetParam() == Topology::TwoServersOnPostgres ? 2 : 1;
+    Deployment deployment = deploy("--record-quota", {"--outside-quota", std::to_string(kOutsideQuota)});
+    const size_t servers = this->servers();
     Bystanders bystanders(deployment);
 
     // A write of the account's, and the bytes that it puts into the record.

@@ -1148,7 +1148,8 @@ TEST_F(Store, CountsOfEventsAreRemovedOnceNoWindowNeedsThem)
 }
 
 // What lies within many paths at once is found as it is for each on its own: values at the paths, subtrees below
-// them, paths that hold nothing, and rows beside them that lie within none.
+// them, paths that hold nothing, and rows beside them that lie within none. The rows below them are counted up to a
+// bound for all of them together.
 TEST_F(Store, WhatLiesWithinManyPathsIsTheSumOfWhatLiesWithinEach)
 {
     using Access = service::SqlConnection::Access;
@@ -1174,22 +1175,31 @@ TEST_F(Store, WhatLiesWithinManyPathsIsTheSumOfWhatLiesWithinEach)
         for (const std::string& path : named) {
             bytes += store.tree().bytesWithin(path);
             const std::string_view one[] = {path};
-            rows += store.tree().rowsBelow(one, 3);
+            rows += store.tree().rowsBelow(one);
         }
-        EXPECT_GT(rows, 0u);
+        ASSERT_GT(rows, 3u);
         EXPECT_EQ(store.tree().bytesWithin(paths), bytes);
-        EXPECT_EQ(store.tree().rowsBelow(paths, 3), rows);
+        for (const size_t bound : {size_t{3}, rows - 1, rows, rows + 1})
+            EXPECT_EQ(store.tree().rowsBelow(paths, bound), std::min(rows, bound)) << bound;
+        // So are those of a few paths, each looked up on its own.
+        const std::span<const std::string_view> few = std::span(paths).first(20);
+        size_t rowsOfFew = 0;
+        for (const std::string_view path : few)
+            rowsOfFew += store.tree().rowsBelow({&path, 1});
+        ASSERT_GT(rowsOfFew, 3u);
+        for (const size_t bound : {size_t{3}, rowsOfFew, rowsOfFew + 1})
+            EXPECT_EQ(store.tree().rowsBelow(few, bound), std::min(rowsOfFew, bound)) << bound;
 
         // Asked again once one of them has gone, each count goes without it.
         const std::string gone = "/users/many/c4";
         const std::string_view goneOnly[] = {gone};
         const size_t goneBytes = store.tree().bytesWithin(gone);
-        const size_t goneRows = store.tree().rowsBelow(goneOnly, 3);
+        const size_t goneRows = store.tree().rowsBelow(goneOnly);
         ASSERT_GT(goneRows, 0u);
         const service::Change removal = service::makeChange(gone, firebase::Variant());
         store.tree().apply({&removal, 1});
         EXPECT_EQ(store.tree().bytesWithin(paths), bytes - goneBytes);
-        EXPECT_EQ(store.tree().rowsBelow(paths, 3), rows - goneRows);
+        EXPECT_EQ(store.tree().rowsBelow(paths), rows - goneRows);
     });
 }
 
@@ -1350,6 +1360,51 @@ TEST_F(SharedStore, AnOlderDatabaseGainsTheWriterOfEachRecordFigure)
     sql->commit();
     EXPECT_GT(bytes, 1000);
     EXPECT_EQ(named, 1);
+}
+
+// On a shared database, the rows below many paths are counted up to the bound in all, in one statement that stops
+// there: a write that names many paths makes the database read no more rows than one, not the bound for each.
+TEST_F(SharedStore, TheRowsBelowManyPathsAreCountedUpToTheBoundInAll)
+{
+    using Access = service::SqlConnection::Access;
+    constexpr size_t kPaths = 40;
+    constexpr size_t kRowsEach = 600;
+    constexpr size_t kBound = protocol::kMaxRowsInTurn + 1;
+    {
+        service::Store store(database.url(), 0);
+        std::vector<service::Change> piles;
+        for (size_t pile = 0; pile < kPaths; ++pile)
+            piles.push_back(service::makeChange("/users/many/p" + std::to_string(pile), children(kRowsEach, "c")));
+        store.transact(Access::Write, [&] { store.tree().apply(piles); });
+    }
+    std::vector<std::string> named;
+    for (size_t pile = 0; pile < kPaths; ++pile)
+        named.push_back("/users/many/p" + std::to_string(pile));
+    const std::vector<std::string_view> paths(named.begin(), named.end());
+
+    const auto sql = service::SqlConnection::open(database.url());
+    service::Tree tree(*sql);
+    // The rows that the database has read of the table and of its indexes in the transaction so far.
+    const auto rowsRead = [&] {
+        int64_t rows = 0;
+        sql->run("SELECT (pg_stat_get_xact_tuples_returned('nodes'::regclass) + "
+                 "(SELECT coalesce(sum(pg_stat_get_xact_tuples_returned(indexrelid)), 0) FROM pg_index "
+                 "WHERE indrelid = 'nodes'::regclass))::int8",
+                 {}, [&](const service::SqlRow& row) { rows = row.integer(0); });
+        return static_cast<size_t>(rows);
+    };
+    sql->begin(Access::Read);
+    const size_t before = rowsRead();
+    EXPECT_EQ(tree.rowsBelow(paths, kBound), kBound);
+    const size_t read = rowsRead() - before;
+    EXPECT_EQ(tree.rowsBelow(paths, kPaths * kRowsEach), kPaths * kRowsEach);
+    EXPECT_EQ(tree.rowsBelow(paths, kPaths * kRowsEach + 1), kPaths * kRowsEach);
+    sql->commit();
+    // However the database reads the rows below the path where the count reaches the bound, one by one or all at
+    // once, it reads none below the paths after it.
+    std::printf("counting %zu of the rows below %zu paths read %zu rows\n", kBound, kPaths, read);
+    EXPECT_GE(read, kBound);
+    EXPECT_LE(read, kBound + kRowsEach);
 }
 
 // On a store that servers share, a costly write runs apart from the store's thread also when its owner has a cheap

@@ -241,6 +241,8 @@ constexpr std::chrono::milliseconds kMaxJobTimeInTurn{5};
 // On a store that this server alone writes, what a write's checks count below its nodes is counted in turns of
 // about so long each, so that a removal of a large node does not hold the store's thread while they count.
 constexpr std::chrono::milliseconds kCountTime{2};
+// Each part of such a count takes at most so many rows, so that a turn ends soon after its time.
+constexpr size_t kMaxRowsInCountPart = 500;
 // Top lists that the index served which the store's thread keeps for those who ask for them again before a write
 // changes them; past them, it forgets all. Each holds at most a thousand entries.
 constexpr size_t kMaxTopListsKept = 8;

@@ -670,6 +670,9 @@ Answer DatabaseDesk::tryWrite(Store& store, const Write& write)
                                                                write.changes, *write.bytesInRecord, inRecord)
                                                 : std::nullopt)
         return refuse(write, Refusal(kErrorTooLarge, *excess), {});
+    // What it makes then takes a turn of its own, where its checks have taken much of this one; before the outside
+    // quota, which keeps what the write adds there once it lets it through.
+    store.tree().leaveSpentTurn();
     // A write that puts nothing outside the record leaves that quota as it is.
     if (const auto beyond = write.valuesOutside == 0
                                 ? std::nullopt
@@ -726,8 +729,11 @@ bool DatabaseDesk::touchesTooMany(Store& store, const Write& write, bool& fitsTu
             outside.push_back(write.changes[index].path);
     }
     size_t counted = 0;
+    // Counted no further than one row past what the write may touch.
     const auto isPast = [&](std::span<const std::string_view> paths, size_t besides) {
-        counted = touched + besides + (paths.empty() ? 0 : store.tree().rowsBelow(paths));
+        counted = touched + besides;
+        if (!paths.empty() && counted <= kMaxRowsPerWrite)
+            counted += store.tree().rowsBelow(paths, kMaxRowsPerWrite + 1 - counted);
         return counted > kMaxRowsPerWrite;
     };
     if (outside.size() != write.changes.size()) {
@@ -752,7 +758,7 @@ bool DatabaseDesk::touchesTooMany(Store& store, const Write& write, bool& fitsTu
     // Where writes may run apart, the store's thread counts no further than one turn's rows, which is the whole count
     // for a write within them: a write past them leaves the turn, and is counted whole apart.
     if (!isApart && _worker.isOwnStore(store) && !rest.empty()) {
-        counted = touched + store.tree().rowsBelow(rest, kMaxRowsInTurn + 1);
+        counted = touched + (touched > kMaxRowsInTurn ? 0 : store.tree().rowsBelow(rest, kMaxRowsInTurn + 1 - touched));
         if (counted <= kMaxRowsInTurn)
             return false;
         _worker.leaveTurnIfPast(store, counted);
@@ -915,10 +921,10 @@ std::set<std::string> DatabaseDesk::lookForListeners(std::span<const Change> cha
 {
     std::set<std::string> paths;
     const std::lock_guard lock(_listenersMutex);
-    if (_listenersByPath.empty())
+    if (_listenersByPath.empty() || changes.empty())
         return paths;
-    // Whether any listener lies below the node that holds all the changes, which saves a look below each of many.
-    std::string_view common = changes.empty() ? std::string_view() : std::string_view(changes.front().path);
+    // The node that holds all the changes: the listeners at it and above it are looked for once.
+    std::string_view common = changes.front().path;
     for (const Change& change : changes) {
         const auto end = std::mismatch(common.begin(), common.end(), change.path.begin(), change.path.end()).first;
         common = common.substr(0, static_cast<size_t>(end - common.begin()));
@@ -928,30 +934,74 @@ std::set<std::string> DatabaseDesk::lookForListeners(std::span<const Change> cha
     });
     if (!isNodeWhole)
         common = common.substr(0, common.rfind('/') == std::string_view::npos ? 0 : common.rfind('/'));
-    const auto firstBelow = _listenersByPath.lower_bound(std::string(common) + '/');
-    const bool mayBeBelow =
-        changes.size() <= 1 || (firstBelow != _listenersByPath.end() && firstBelow->first < std::string(common) + '0');
+    for (std::string_view above = common;; above = above.substr(0, above.rfind('/'))) {
+        if (const auto group = _listenersByPath.find(above); group != _listenersByPath.end())
+            paths.insert(group->first);
+        if (above.empty())
+            break;
+    }
+
+    // Those below it are mostly few, whatever the server holds: each change is looked for among them alone, unless
+    // they are many more than the changes, when it is looked for among all.
+    using Group = decltype(_listenersByPath)::const_iterator;
+    const std::string from = std::string(common) + '/';
+    const std::string to = std::string(common) + '0';
+    const size_t mostGathered = 4 * changes.size();
+    std::vector<Group> below;
+    bool isGathered = true;
+    for (auto group = _listenersByPath.lower_bound(from); group != _listenersByPath.end() && group->first < to;
+         ++group) {
+        if (below.size() == mostGathered) {
+            isGathered = false;
+            break;
+        }
+        below.push_back(group);
+    }
+    if (below.empty())
+        return paths;
+    const auto listenedAt = [&](std::string_view path) -> std::optional<Group> {
+        if (!isGathered) {
+            const auto group = _listenersByPath.find(path);
+            return group == _listenersByPath.end() ? std::nullopt : std::optional(group);
+        }
+        const auto at = std::lower_bound(below.begin(), below.end(), path,
+                                         [](Group group, std::string_view key) { return group->first < key; });
+        return at == below.end() || (*at)->first != path ? std::nullopt : std::optional(*at);
+    };
+    // Whether a listener's path sorts before `path` followed by a slash, where those below `path` begin.
+    const auto precedesBelow = [](Group group, std::string_view path) {
+        const std::string_view listener = group->first;
+        const std::string_view start = listener.substr(0, path.size());
+        if (start != path)
+            return start < path;
+        return listener.size() == path.size() || listener[path.size()] < '/';
+    };
+    std::string belowPath;
+    const auto addBelow = [&](std::string_view path) {
+        if (isGathered) {
+            for (auto at = std::lower_bound(below.begin(), below.end(), path, precedesBelow);
+                 at != below.end() && isWithin((*at)->first, path); ++at)
+                paths.insert((*at)->first);
+            return;
+        }
+        belowPath.assign(path);
+        belowPath += '/';
+        for (auto group = _listenersByPath.lower_bound(belowPath);
+             group != _listenersByPath.end() && group->first.starts_with(belowPath); ++group)
+            paths.insert(group->first);
+    };
     for (size_t index = 0; index < changes.size(); ++index) {
-        const Change& change = changes[index];
+        const std::string_view path = changes[index].path;
         // The nodes above the change before it have been looked at, and with them all above them: changes come in
         // the order of the tree, so those of a large write share most of theirs.
         const std::string_view before = index > 0 ? std::string_view(changes[index - 1].path) : std::string_view();
-        for (std::string_view above = change.path;; above = above.substr(0, above.rfind('/'))) {
+        for (std::string_view above = path; above.size() > common.size(); above = above.substr(0, above.rfind('/'))) {
             if (index > 0 && isWithin(before, above))
                 break;
-            if (const auto group = _listenersByPath.find(above); group != _listenersByPath.end())
-                paths.insert(group->first);
-            if (above.empty())
-                break;
+            if (const auto group = listenedAt(above))
+                paths.insert((*group)->first);
         }
-        if (!mayBeBelow)
-            continue;
-        // Everything below a node lies between these two, because '0' follows '/'.
-        const std::string from = change.path + '/';
-        const std::string to = change.path + '0';
-        for (auto group = _listenersByPath.lower_bound(from); group != _listenersByPath.end() && group->first < to;
-             ++group)
-            paths.insert(group->first);
+        addBelow(path);
     }
     return paths;
 }

@@ -161,10 +161,10 @@ std::vector<Change> makeChanges(std::string_view base, const Variant& values)
 
 // In the order of the tree, the levels above a node that lie above any node before it lie above the one just before
 // it too, so each change adds the levels that it does not share with the one before.
-size_t rowsTouched(std::span<const Change> changes)
+size_t rowsTouched(std::span<const Change> changes, size_t most)
 {
     size_t rows = 0;
-    for (size_t index = 0; index < changes.size(); ++index) {
+    for (size_t index = 0; index < changes.size() && rows <= most; ++index) {
         const std::string_view path = changes[index].path;
         // The root, and each node that ends where both go on with a slash.
         size_t shared = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/protocol/Variant.h"
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,8 +39,8 @@ Change makeChange(std::string_view path, const firebase::Variant& value);
 std::vector<Change> makeChanges(std::string_view base, const firebase::Variant& values);
 
 // The rows of the tree that changes in the order of makeChanges touch: each value, each node that they replace or
-// remove, and each level above those nodes, counted once.
-size_t rowsTouched(std::span<const Change> changes);
+// remove, and each level above those nodes, counted once; or, once they come past `most`, some number past it.
+size_t rowsTouched(std::span<const Change> changes, size_t most = SIZE_MAX);
 
 // The order of paths in which all below a node comes right after it: a slash before every other byte.
 bool precedesInTree(std::string_view a, std::string_view b);

@@ -246,13 +246,14 @@ std::vector<bool> PostgresConnection::runForEach(const char* sql, const char* ov
 }
 
 void PostgresConnection::readForEach(const char*, const char* overArrays, std::span<const Column> columns,
-                                     std::span<const Value> values, const RowHandler& onRow)
+                                     std::span<const Value> values, const RowHandler& onRow,
+                                     std::span<const Value> shared)
 {
-    sendArrays(overArrays, columns, values, onRow);
+    sendArrays(overArrays, columns, values, onRow, shared);
 }
 
 void PostgresConnection::sendArrays(const char* sql, std::span<const Column> columns, std::span<const Value> values,
-                                    const RowHandler& onRow)
+                                    const RowHandler& onRow, std::span<const Value> shared)
 {
     if (values.size() < columns.size())
         return;
@@ -265,10 +266,14 @@ void PostgresConnection::sendArrays(const char* sql, std::span<const Column> col
         data.push_back(arrays.back().data());
         sizes.push_back(static_cast<int>(arrays.back().size()));
     }
-    const std::vector<int> formats(columns.size(), kBinaryFormat);
+    // The parameters shared by all rows follow the arrays.
+    const Parameters after(shared);
+    data.insert(data.end(), after.data.begin(), after.data.end());
+    sizes.insert(sizes.end(), after.sizes.begin(), after.sizes.end());
+    const std::vector<int> formats(data.size(), kBinaryFormat);
     const std::string& name = prepare(sql);
-    if (!PQsendQueryPrepared(_connection.get(), name.c_str(), static_cast<int>(columns.size()), data.data(),
-                             sizes.data(), formats.data(), kBinaryFormat))
+    if (!PQsendQueryPrepared(_connection.get(), name.c_str(), static_cast<int>(data.size()), data.data(), sizes.data(),
+                             formats.data(), kBinaryFormat))
         fail();
     _awaited.push_back({nullptr, {}, &onRow});
     awaitAll();

@@ -29,7 +29,8 @@ public:
     std::vector<bool> runForEach(const char* sql, const char* overArrays, std::span<const Column> columns,
                                  std::span<const Value> values) override;
     void readForEach(const char* sql, const char* overArrays, std::span<const Column> columns,
-                     std::span<const Value> values, const RowHandler& onRow) override;
+                     std::span<const Value> values, const RowHandler& onRow,
+                     std::span<const Value> shared = {}) override;
     void define(std::string statements) override;
     void begin(Access access) override;
     std::vector<bool> claim(std::span<const int64_t> exclusive, std::span<const int64_t> shared) override;
@@ -52,7 +53,7 @@ private:
     void send(const char* sql, std::span<const Value> values, Awaited awaited);
     void sendUnprepared(const char* sql);
     void sendArrays(const char* sql, std::span<const Column> columns, std::span<const Value> values,
-                    const RowHandler& onRow);
+                    const RowHandler& onRow, std::span<const Value> shared = {});
     void awaitAll();
     void takeResults(Awaited& awaited, std::optional<std::string>& failure, std::exception_ptr& thrown);
     void reconnectIfLost();

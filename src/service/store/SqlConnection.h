@@ -76,8 +76,11 @@ public:
     virtual std::vector<bool> runForEach(const char* sql, const char* overArrays, std::span<const Column> columns,
                                          std::span<const Value> values) = 0;
     // The same for a query: `onRow` hears the rows of all, as `sql` answers them row by row or `overArrays` at once.
+    // `shared` are parameters that are the same for all rows, after each row's own or after the arrays; with them,
+    // `overArrays` may bound what all the rows answer together, as with a LIMIT, where `sql` bounds each row's so.
     virtual void readForEach(const char* sql, const char* overArrays, std::span<const Column> columns,
-                             std::span<const Value> values, const RowHandler& onRow) = 0;
+                             std::span<const Value> values, const RowHandler& onRow,
+                             std::span<const Value> shared = {}) = 0;
     // Runs schema statements, in which BYTES is the type of a text that sorts in byte order and KEYED ends a table
     // that is always reached through its primary key.
     virtual void define(std::string statements) = 0;

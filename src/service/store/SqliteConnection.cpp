@@ -225,13 +225,18 @@ std::vector<bool> SqliteConnection::runForEach(const char* sql, const char*, std
 }
 
 void SqliteConnection::readForEach(const char* sql, const char*, std::span<const Column> columns,
-                                   std::span<const Value> values, const RowHandler& onRow)
+                                   std::span<const Value> values, const RowHandler& onRow,
+                                   std::span<const Value> shared)
 {
     sqlite3_stmt* statement = prepare(sql);
     for (size_t row = 0; row + columns.size() <= values.size(); row += columns.size()) {
         const Statement resetOnReturn(statement, sqlite3_reset);
         for (size_t column = 0; column < columns.size(); ++column) {
             if (bind(statement, static_cast<int>(column) + 1, values[row + column]) != SQLITE_OK)
+                fail();
+        }
+        for (size_t place = 0; place < shared.size(); ++place) {
+            if (bind(statement, static_cast<int>(columns.size() + place) + 1, shared[place]) != SQLITE_OK)
                 fail();
         }
         int status = SQLITE_OK;

@@ -129,6 +129,7 @@ public:
     explicit ChangeReader(std::string_view bytes) : _bytes(bytes) {}
 
     bool isDone() const { return _bytes.empty(); }
+    size_t bytesLeft() const { return _bytes.size(); }
 
     size_t count()
     {
@@ -286,8 +287,15 @@ std::optional<Variant> Tree::readIndexedLast(const std::string& path, size_t lim
 void Tree::countInTurns(Counts* counts, Clock::time_point until)
 {
     _counts = counts;
+    _countFrom = Clock::now();
     _countUntil = until;
     _hasCountedInTurn = false;
+}
+
+void Tree::leaveSpentTurn() const
+{
+    if (_counts && _hasCountedInTurn && Clock::now() - _countFrom >= (_countUntil - _countFrom) / 2)
+        throw TurnSpent{};
 }
 
 // A turn counts at least one part, so that a count always comes to its end.
@@ -306,7 +314,7 @@ Tree::Counts::Path& Tree::countWithin(std::string_view path, size_t rows)
     while (!counted.isWhole && counted.rows < rows) {
         if (_hasCountedInTurn && Clock::now() >= _countUntil)
             throw TurnSpent{};
-        const size_t most = std::min(protocol::kMaxValuesPerPart, rows - counted.rows);
+        const size_t most = std::min(protocol::kMaxRowsInCountPart, rows - counted.rows);
         const std::string from = counted.after.empty() ? below.from : counted.after;
         size_t part = 0;
         _sql.run("SELECT count(*), max(path), coalesce(sum(length(CAST(path AS BLOB)) + length(CAST(value AS BLOB))), "
@@ -346,46 +354,59 @@ const std::vector<Tree::Within>* Tree::scanWithin(std::span<const std::string_vi
     constexpr size_t kFewPaths = 64;
     if (_sql.isShared() || paths.size() <= kFewPaths)
         return nullptr;
-    std::string key;
-    std::vector<size_t> ends;
-    ends.reserve(paths.size());
-    for (const std::string_view path : paths) {
-        appendText(key, path);
-        ends.push_back(key.size());
-    }
+    const auto keyOf = [&] {
+        std::string key;
+        for (const std::string_view path : paths)
+            appendText(key, path);
+        return key;
+    };
     if (_counts) {
-        // The checks scan a few sets of paths, each going on in its own turns.
-        auto scan = std::find_if(_counts->scans.begin(), _counts->scans.end(),
-                                 [&](const std::unique_ptr<Counts::Scan>& begun) { return begun->paths == key; });
+        if (_hasCountedInTurn && Clock::now() >= _countUntil)
+            throw TurnSpent{};
+        // The checks scan a few sets of paths, each going on in its own turns, and ask for each in every turn.
+        const auto isOf = [&](const std::unique_ptr<Counts::Scan>& begun) {
+            if (begun->pathCount != paths.size())
+                return false;
+            ChangeReader reader(begun->paths);
+            for (const std::string_view path : paths) {
+                if (reader.isDone() || reader.text() != path)
+                    return false;
+            }
+            return reader.isDone();
+        };
+        auto scan = std::find_if(_counts->scans.begin(), _counts->scans.end(), isOf);
         if (scan == _counts->scans.end()) {
             scan = _counts->scans.insert(scan, std::make_unique<Counts::Scan>());
-            startScan(**scan, paths, std::move(key), ends);
+            startScan(**scan, paths.size(), keyOf());
         }
         return scanOn(**scan) ? &(*scan)->found : nullptr;
     }
+    std::string key = keyOf();
     if (!_lastScan || _lastScan->paths != key) {
         Counts::Scan scan;
-        startScan(scan, paths, std::move(key), ends);
+        startScan(scan, paths.size(), std::move(key));
         const bool isWhole = scanOn(scan);
         _lastScan = LastScan{std::move(scan.paths), isWhole ? std::optional(std::move(scan.found)) : std::nullopt};
     }
     return _lastScan->found ? &*_lastScan->found : nullptr;
 }
 
-// The scan stays where it is made: its views are of its own text.
-void Tree::startScan(Counts::Scan& scan, std::span<const std::string_view> paths, std::string key,
-                     std::span<const size_t> ends)
+void Tree::startScan(Counts::Scan& scan, size_t pathCount, std::string key)
 {
     constexpr size_t kRowsScannedForEachPath = 8;
     scan.paths = std::move(key);
-    scan.most = kRowsScannedForEachPath * paths.size();
-    // Each path by the place where it first comes, as a view of its own text at its end in `paths`.
-    const std::string_view all = scan.paths;
-    scan.named.reserve(paths.size());
-    for (size_t index = 0; index < paths.size(); ++index)
-        scan.named.emplace(all.substr(ends[index] - paths[index].size(), paths[index].size()), index);
-    scan.first = *std::min_element(paths.begin(), paths.end());
-    // The last end of range of them, compared as each path followed by the end's byte, without making them.
+    scan.pathCount = pathCount;
+    scan.most = kRowsScannedForEachPath * pathCount;
+    scan.named.reserve(pathCount);
+}
+
+// Each path by the place where it first comes, as a view of its own text in the scan's: the scan stays where it is
+// made. A thousand at a time, and in a count in turns a turn that has counted for its time stops before the next
+// thousand; with the first path and the last end of range among them.
+void Tree::nameOn(Counts::Scan& scan)
+{
+    constexpr size_t kPathsInPart = 1'000;
+    // Compares each path's end of range, the path followed by the end's byte, without making them.
     const auto endsBefore = [](std::string_view a, std::string_view b) {
         const auto at = [](std::string_view path, size_t index) { return index < path.size() ? path[index] : '0'; };
         for (size_t index = 0; index <= std::min(a.size(), b.size()); ++index) {
@@ -394,13 +415,33 @@ void Tree::startScan(Counts::Scan& scan, std::span<const std::string_view> paths
         }
         return a.size() < b.size();
     };
-    scan.end = RangeBelow(std::string(*std::max_element(paths.begin(), paths.end(), endsBefore))).to;
+    ChangeReader reader(std::string_view(scan.paths).substr(scan.namedBytes));
+    while (!reader.isDone()) {
+        if (_counts && _hasCountedInTurn && Clock::now() >= _countUntil)
+            throw TurnSpent{};
+        for (size_t part = 0; part < kPathsInPart && !reader.isDone(); ++part) {
+            const std::string_view path = reader.text();
+            scan.named.emplace(path, scan.namedCount);
+            if (scan.namedCount == 0 || path < scan.lowest)
+                scan.lowest = path;
+            if (scan.namedCount == 0 || endsBefore(scan.highest, path))
+                scan.highest = path;
+            ++scan.namedCount;
+        }
+        scan.namedBytes = scan.paths.size() - reader.bytesLeft();
+        _hasCountedInTurn = _counts != nullptr;
+    }
+    scan.first = scan.lowest;
+    scan.end = RangeBelow(std::string(scan.highest)).to;
+    scan.isNamed = true;
 }
 
 // In parts of a few rows; in a count in turns, a turn that has scanned for its time stops before the next part.
 bool Tree::scanOn(Counts::Scan& scan)
 {
-    constexpr size_t kRowsInPart = 1'000;
+    constexpr size_t kRowsInPart = protocol::kMaxRowsInCountPart;
+    if (!scan.isNamed)
+        nameOn(scan);
     while (!scan.isDone && scan.scanned <= scan.most) {
         if (_counts && _hasCountedInTurn && Clock::now() >= _countUntil)
             throw TurnSpent{};
@@ -473,20 +514,26 @@ size_t Tree::bytesWithin(std::span<const std::string_view> paths)
 size_t Tree::rowsBelow(std::span<const std::string_view> paths, size_t most)
 {
     if (const std::vector<Within>* within = scanWithin(paths)) {
-        std::vector<size_t> below(paths.size());
-        for (const Within& row : *within) {
-            if (row.isBelow)
-                ++below[row.path];
-        }
-        size_t rows = 0;
-        for (const size_t count : below)
-            rows += std::min(count, most);
+        const size_t rows = static_cast<size_t>(
+            std::count_if(within->begin(), within->end(), [](const Within& row) { return row.isBelow; }));
+        return std::min(rows, most);
+    }
+    size_t rows = 0;
+    if (_counts) {
+        for (size_t index = 0; index < paths.size() && rows < most; ++index)
+            rows += std::min(countWithin(paths[index], most - rows).rows, most - rows);
         return rows;
     }
-    if (_counts) {
-        size_t rows = 0;
-        for (const std::string_view path : paths)
-            rows += std::min(countWithin(path, most).rows, most);
+    // Each path's rows up to what the bound leaves of it, and on a shared database all in one statement, which goes
+    // from path to path until it has counted the bound in all.
+    constexpr const char* kOneRange =
+        "SELECT count(*) FROM (SELECT 1 FROM nodes WHERE path > $1 AND path < $2 LIMIT $3)";
+    const auto add = [&](const SqlRow& row) { rows += static_cast<size_t>(row.integer(0)); };
+    if (!_sql.isShared()) {
+        for (size_t index = 0; index < paths.size() && rows < most; ++index) {
+            const RangeBelow below{std::string(paths[index])};
+            _sql.run(kOneRange, {below.from, below.to, static_cast<int64_t>(most - rows)}, add);
+        }
         return rows;
     }
     using Column = SqlConnection::Column;
@@ -495,17 +542,16 @@ size_t Tree::rowsBelow(std::span<const std::string_view> paths, size_t most)
     ranges.reserve(paths.size());
     for (const std::string_view path : paths) {
         const RangeBelow& range = ranges.emplace_back(std::string(path));
-        below.insert(below.end(), {range.from, range.to, static_cast<int64_t>(most)});
+        below.insert(below.end(), {range.from, range.to});
     }
-    int64_t rows = 0;
-    const auto add = [&](const SqlRow& row) { rows += row.integer(0); };
-    constexpr Column kRange[] = {Column::Bytes, Column::Bytes, Column::Integer};
-    _sql.readForEach("SELECT count(*) FROM (SELECT 1 FROM nodes WHERE path > $1 AND path < $2 LIMIT $3)",
-                     "SELECT count(*) FROM unnest($1::bytea[], $2::bytea[], $3::int8[]) AS r(low, high, most) "
+    constexpr Column kRange[] = {Column::Bytes, Column::Bytes};
+    const SqlConnection::Value bound[] = {static_cast<int64_t>(most)};
+    _sql.readForEach(kOneRange,
+                     "SELECT count(*) FROM (SELECT 1 FROM unnest($1::bytea[], $2::bytea[]) AS r(low, high) "
                      "CROSS JOIN LATERAL (SELECT 1 FROM nodes n WHERE n.path > r.low AND n.path < r.high "
-                     "LIMIT r.most) AS b",
-                     kRange, below, add);
-    return static_cast<size_t>(rows);
+                     "LIMIT $3) AS b LIMIT $3) AS counted",
+                     kRange, below, add, bound);
+    return std::min(rows, most);
 }
 
 void Tree::apply(std::span<const Change> changes, std::vector<Change>* copy)
@@ -514,7 +560,8 @@ void Tree::apply(std::span<const Change> changes, std::vector<Change>* copy)
     _lastScan.reset();
     const AtEnd forgetScan{[this] { _lastScan.reset(); }};
     const bool maySlice = _areSlicesAllowed && !_sql.isShared();
-    const size_t touched = maySlice ? rowsTouched(changes) : 0;
+    // Past one turn's rows, how many more it touches makes no difference here.
+    const size_t touched = maySlice ? rowsTouched(changes, protocol::kMaxRowsInTurn) : 0;
     if (touched > protocol::kMaxRowsInTurn)
         return begin(changes, copy);
     if (!areApart(changes)) {
@@ -770,7 +817,6 @@ void Tree::begin(std::span<const Change> changes, std::vector<Change>* copy)
         unfinished.changes = std::move(*copy);
     else
         unfinished.changes.assign(changes.begin(), changes.end());
-    unfinished.isApart = areApart(unfinished.changes);
     unfinished.isBegun = true;
     unfinished.next.isKept = false;
     // Its first row says -1 for the change done until all its changes are kept.
@@ -783,10 +829,16 @@ void Tree::begin(std::span<const Change> changes, std::vector<Change>* copy)
 // once the last is in, the write's first row says so, and its next slice begins to make it.
 void Tree::keepChanges(int64_t write, Unfinished& unfinished)
 {
-    const Clock::time_point until = Clock::now() + kSliceWorkTime;
     const std::vector<Change>& changes = unfinished.changes;
     Progress& at = unfinished.next;
-    while (at.keptChange < changes.size() && Clock::now() < until) {
+    // Looked at once, in the write's first slice rather than in the turn that began it.
+    if (!unfinished.isApartKnown) {
+        unfinished.isApart = areApart(changes);
+        unfinished.isApartKnown = true;
+    }
+    // Each slice keeps at least one part, so that the write comes to its end however slow the machine.
+    const Clock::time_point until = Clock::now() + kSliceWorkTime;
+    for (bool isFirst = true; at.keptChange < changes.size() && (isFirst || Clock::now() < until); isFirst = false) {
         std::string part;
         while (at.keptChange < changes.size() && part.size() < kMaxKeptInSlice) {
             const Change& change = changes[at.keptChange];
@@ -1274,6 +1326,7 @@ std::vector<int64_t> Tree::loadUnfinished()
                 unfinished.changes.push_back(std::move(change));
         }
         unfinished.isApart = areApart(unfinished.changes);
+        unfinished.isApartKnown = true;
     }
     return found;
 }

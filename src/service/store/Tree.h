@@ -150,8 +150,8 @@ public:
     // The sum of that for each path, found all together.
     size_t bytesWithin(std::span<const std::string_view> paths);
 
-    // The rows that lie below each of the paths, counted up to `most` for each (by default kMaxRowsPerWrite + 1), so
-    // that what it costs to learn what a write would remove is bounded as the write is.
+    // The rows that lie below the paths, counted up to `most` in all (by default kMaxRowsPerWrite + 1), so that what it
+    // costs to learn what a write would remove is bounded as the write is, however many paths it names.
     size_t rowsBelow(std::span<const std::string_view> paths, size_t most = protocol::kMaxRowsPerWrite + 1);
 
 private:
@@ -171,9 +171,17 @@ public:
         // Each scan of all the rows from the first of many paths to the end of the last (see scanWithin), as far as
         // it has come: it goes on after the last row that it scanned. It is not moved once begun.
         struct Scan {
-            // The paths, each after its length; each path by its place among them, as views of `paths`.
+            // The paths, each after its length; each path by its place among them, as views of `paths`, named so far
+            // up to `namedBytes` of them.
             std::string paths;
+            size_t pathCount = 0;
             std::unordered_map<std::string_view, size_t> named;
+            size_t namedBytes = 0;
+            size_t namedCount = 0;
+            // Of those named, the first path and the one whose range ends last.
+            std::string_view lowest;
+            std::string_view highest;
+            bool isNamed = false;
             std::string first;
             std::string end;
             std::string after;
@@ -199,9 +207,12 @@ public:
     // Thrown by a count in turns once it has counted for its turn, before anything has been changed.
     struct TurnSpent {};
     // Until it is called again with none, a look of rowsBelow or bytesWithin at a path one at a time takes what
-    // `counts` has counted there, and counts on in parts of at most kMaxValuesPerPart rows until `until`, then
+    // `counts` has counted there, and counts on in parts of at most kMaxRowsInCountPart rows until `until`, then
     // throws TurnSpent; what it counted is kept for the next turn, which asks the same again.
     void countInTurns(Counts* counts, std::chrono::steady_clock::time_point until = {});
+    // In a count in turns that has counted in this turn for half its time or more, throws TurnSpent, so that what a
+    // write goes on to do, once the costliest of its checks have counted all, begins in a turn of its own.
+    void leaveSpentTurn() const;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -235,8 +246,9 @@ private:
         bool isBegun = false;
         std::string writer;
         // Where changes lie within one another, a slice may remove what an earlier change of the write made, which is
-        // not kept: the paths of the leaves of the changes before `ownUntil`.
+        // not kept: the paths of the leaves of the changes before `ownUntil`. Known from the first slice on.
         bool isApart = true;
+        bool isApartKnown = false;
         std::unordered_set<std::string_view> own;
         size_t ownUntil = 0;
         // What its slices have lately made or removed in a millisecond, which the first guesses at.
@@ -248,9 +260,9 @@ private:
 
     // None where a scan would not do, or found more rows than it may scan for so many paths.
     const std::vector<Within>* scanWithin(std::span<const std::string_view> paths);
-    // A scan of the rows of many paths, each after its length in `key`, where each ends at its place in `ends`.
-    static void startScan(Counts::Scan& scan, std::span<const std::string_view> paths, std::string key,
-                          std::span<const size_t> ends);
+    // A scan of the rows of so many paths, each after its length in `key`.
+    static void startScan(Counts::Scan& scan, size_t pathCount, std::string key);
+    void nameOn(Counts::Scan& scan);
     // False where it comes upon more rows than it may scan for so many paths.
     bool scanOn(Counts::Scan& scan);
     bool isTooLargeForOneTurn(std::span<const std::string_view> toClear, size_t rows);
@@ -290,6 +302,7 @@ private:
     };
     std::optional<LastScan> _lastScan;
     Counts* _counts = nullptr;
+    Clock::time_point _countFrom;
     Clock::time_point _countUntil;
     bool _hasCountedInTurn = false;
 };
