@@ -41,6 +41,8 @@ struct Environment {
     int roomsOfferedPerNetwork = protocol::kDefaultRoomsOfferedPerNetwork;
     // Rooms of one network into which random searches from other networks may bring players in a minute.
     int roomsFoundPerNetwork = protocol::kDefaultRoomsFoundPerNetwork;
+    // Rooms that the relay holds at once, for all accounts together.
+    size_t maxRooms = protocol::kDefaultMaxRooms;
     // Links on which one account may be signed in at once, and links open at once in all.
     int linksPerAccount = protocol::kDefaultLinksPerAccount;
     int maxLinks = protocol::kDefaultMaxLinks;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 using namespace std::chrono;
@@ -35,8 +36,6 @@ enum class Pace {
     EventRate,
     // A little less than its own share of what the relay sends.
     LinkShare,
-    // A little less than an even share, among the networks, of what the relay sends for all links together.
-    EvenShare,
 };
 
 struct Shape {
@@ -46,39 +45,35 @@ struct Shape {
     // Networks of one address each, among which each room's players are dealt out; 0 puts them all on one address.
     int networks;
     Pace pace;
-    // Whether links are closed for it.
-    bool isRefused;
+    // What the log says of the bound that closes its links.
+    const char* bound;
 };
 
 double eventsPerSecond(const Shape& shape)
 {
     const double perEvent = static_cast<double>((kPlayersPerRoom - 1) * (shape.eventBytes + kRelayDeliveryBytes));
-    const double linksPerNetwork = static_cast<double>(shape.rooms * kPlayersPerRoom) / std::max(shape.networks, 1);
     const double atTheRate = kMaxRelayEventsPerSecond - 10;
     if (shape.pace == Pace::EventRate)
         return atTheRate;
-    if (shape.pace == Pace::LinkShare)
-        return std::min(atTheRate, 0.9 * static_cast<double>(kMaxRelayBytesPerSecond) / perEvent);
-    const double perNetwork = static_cast<double>(kDefaultRelayBytesInAll) / shape.networks;
-    // The links of a network send together, so that a quarter of a second may hold one more of their turns.
-    return std::min(atTheRate, 0.7 * perNetwork / linksPerNetwork / perEvent);
+    return std::min(atTheRate, 0.9 * static_cast<double>(kMaxRelayBytesPerSecond) / perEvent);
 }
 
 } // namespace
 
+// Links of many networks that each send as fast as a link may take all that the relay sends together within a few
+// events of their own shares: the whole closes them.
+constexpr const char* kPastAll = "left: the links of all networks make the relay send more than";
+
 // Links that send as fast as a link may, or many links of one address that each keep to their own share, are closed
-// once past a share, naming the bound; links of 40 networks that each keep to their network's even share of what the
-// relay sends for all are let be. Either way the honest player does not notice.
+// once past a share, naming the bound, and the honest player does not notice.
 TEST(HostileRelayFanOut, EventsToFullRoomsCostTheirSenders)
 {
     const Shape shapes[] = {
         {"16 KiB events in 20 rooms from 40 networks", kMaxRelayRequestBytes - 256, 20 / kRoomsFactor, 40,
-         Pace::EventRate, true},
-        {"1 KB events in 20 rooms from 40 networks", 1'000, 20 / kRoomsFactor, 40, Pace::EventRate, true},
+         Pace::EventRate, kPastAll},
+        {"1 KB events in 20 rooms from 40 networks", 1'000, 20 / kRoomsFactor, 40, Pace::EventRate, kPastAll},
         {"16 KiB events in 4 rooms from one address, each link within its share", kMaxRelayRequestBytes - 256, 4, 0,
-         Pace::LinkShare, true},
-        {"1 KB events in 5 rooms from 40 networks, each within its even share of all", 1'000, 5, 40, Pace::EvenShare,
-         false},
+         Pace::LinkShare, "left: the links of its address make the relay send more than"},
     };
     Deployment deployment(Topology::SocketOnSqlite,
                           {"--device-sign-ins-per-address", "1000", "--sign-ups-per-address", "1000"});
@@ -110,6 +105,10 @@ TEST(HostileRelayFanOut, EventsToFullRoomsCostTheirSenders)
 
         const RoomEvent event{.code = 12, .content = std::string(shape.eventBytes, 'x')};
         const auto between = duration_cast<microseconds>(duration<double>(1 / eventsPerSecond(shape)));
+        // The lines of one address's entries have taken its share of the log: it comes back before the bound is met.
+        if (shape.networks == 0)
+            std::this_thread::sleep_for(seconds(kMaxLogLineBurst / kMaxLogLinesPerSecond));
+        const size_t logBefore = deployment.server().log().size();
         Bystanders bystanders(deployment);
         SigningIn signingIn(deployment);
         std::atomic<int> sent = 0;
@@ -137,10 +136,8 @@ TEST(HostileRelayFanOut, EventsToFullRoomsCostTheirSenders)
         const milliseconds slowestSignIn = signingIn.stop();
         std::printf("%s: %d events sent, %zu of %d links open; slowest sign-in %lld ms\n", shape.name, sent.load(),
                     open, shape.rooms * kPlayersPerRoom, static_cast<long long>(slowestSignIn.count()));
-        if (shape.isRefused)
-            EXPECT_LT(open, static_cast<size_t>(shape.rooms * kPlayersPerRoom));
-        else
-            EXPECT_EQ(open, static_cast<size_t>(shape.rooms * kPlayersPerRoom));
+        EXPECT_NE(deployment.server().log().substr(logBefore).find(shape.bound), std::string::npos);
+        EXPECT_LT(open, static_cast<size_t>(shape.rooms * kPlayersPerRoom));
         EXPECT_LE(slowestSignIn, kSlowestSignIn * kSanitizedTimeFactor);
         bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
     }
@@ -328,6 +325,112 @@ TEST(HostileRelayFanOut, AnHonestPairGoesOnWhileOthersTakeAll)
         EXPECT_EQ(received, sent);
         EXPECT_TRUE(honest.isOpen(link));
     }
+    EXPECT_LE(signingIn.stop(), kSlowestSignIn * kSanitizedTimeFactor);
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+}
+
+// A few networks make the relay send past twice the whole in each quarter of a second: they climb together, none of
+// them holding the most for long, so that only the bound past twice the whole stops them. Networks that each send a
+// little, within an even share of the quarter among all that sent in it, go on beside them: every one of their events
+// is passed on and their links stay open. Were every network refused past twice the whole, theirs would close too.
+TEST(HostileRelayFanOut, NetworksWithinAnEvenShareGoOnPastTwiceTheWhole)
+{
+    constexpr size_t kInAll = 384 * 1024;
+    constexpr int kHeavyNetworks = 6;
+    constexpr int kHeavyLinks = kPlayersPerRoom;
+    constexpr int kHeavyEvents = 3;
+    constexpr size_t kHeavyBytes = 1'000;
+    constexpr int kTrickleNetworks = 30;
+    constexpr auto kBetween = 100ms;
+    constexpr auto kAttack = 2s;
+    Deployment deployment(Topology::SocketOnSqlite,
+                          {"--relay-bytes-in-all", std::to_string(kInAll), "--device-sign-ins-per-address", "1000",
+                           "--sign-ups-per-address", "1000"});
+    std::vector<std::unique_ptr<Attacker>> heavies;
+    std::vector<std::vector<size_t>> heavyLinks(kHeavyNetworks);
+    for (int network = 0; network < kHeavyNetworks; ++network) {
+        Attacker& attacker = *heavies.emplace_back(
+            std::make_unique<Attacker>(deployment.url(), "127.15." + std::to_string(network) + ".1"));
+        for (int link = 0; link < kHeavyLinks; ++link)
+            heavyLinks[network].push_back(seat(attacker, "heavy " + std::to_string(network)));
+        // The entries into a full room cost most of a quarter's whole: each network comes in a quarter of its own.
+        std::this_thread::sleep_for(2 * kRelayShareOfAllTime);
+    }
+    std::vector<std::unique_ptr<Attacker>> trickles;
+    for (int network = 0; network < kTrickleNetworks; ++network) {
+        Attacker& attacker = *trickles.emplace_back(std::make_unique<Attacker>(
+            deployment.url(), "127.15." + std::to_string(kHeavyNetworks + network) + ".1"));
+        seat(attacker, "trickle " + std::to_string(network));
+        seat(attacker, "trickle " + std::to_string(network));
+        attacker.drop(0);
+    }
+
+    const double quarter = static_cast<double>(kInAll) * duration<double>(kRelayShareOfAllTime).count();
+    const double evenShare = quarter / (kHeavyNetworks + kTrickleNetworks);
+    const double trickleInAQuarter = std::ceil(kRelayShareOfAllTime / kBetween + 1.0) * (1.0 + kRelayDeliveryBytes);
+    const double heavyInAQuarter =
+        kHeavyNetworks * kHeavyEvents * (kHeavyLinks - 1.0) * static_cast<double>(kHeavyBytes + kRelayDeliveryBytes);
+    std::printf("the whole %.0f bytes a quarter, the heavy networks' %.0f; an even share %.0f, a trickle's %.0f\n",
+                quarter, heavyInAQuarter, evenShare, trickleInAQuarter);
+    ASSERT_GT(heavyInAQuarter, kRelayOverrunOfAll * quarter);
+    ASSERT_LT(trickleInAQuarter, evenShare);
+
+    Bystanders bystanders(deployment);
+    SigningIn signingIn(deployment);
+    const auto start = steady_clock::now();
+    std::thread heavy([&] {
+        const RoomEvent burst{.code = 12, .content = std::string(kHeavyBytes, 'x')};
+        auto turn = time_point_cast<milliseconds>(system_clock::now());
+        turn -= turn.time_since_epoch() % kRelayShareOfAllTime;
+        std::vector<size_t> next(kHeavyNetworks);
+        while (steady_clock::now() < start + kAttack) {
+            turn += kRelayShareOfAllTime;
+            std::this_thread::sleep_until(turn + 10ms);
+            // The networks take turns event by event, so that they climb together.
+            for (int event = 0; event < kHeavyEvents; ++event)
+                for (int network = 0; network < kHeavyNetworks; ++network) {
+                    Attacker& attacker = *heavies[network];
+                    const std::vector<size_t>& links = heavyLinks[network];
+                    for (size_t tried = 0; tried < links.size(); ++tried) {
+                        const size_t link = links[next[network]++ % links.size()];
+                        if (attacker.isOpen(link)) {
+                            attacker.send(link, {0, burst});
+                            break;
+                        }
+                    }
+                }
+            for (int network = 0; network < kHeavyNetworks; ++network)
+                for (const size_t link : heavyLinks[network])
+                    heavies[network]->drop(link);
+        }
+    });
+    int sent = 0;
+    const RoomEvent trickle{.code = 12, .content = "x"};
+    for (int tick = 1; steady_clock::now() < start + kAttack; ++tick) {
+        for (const auto& attacker : trickles)
+            attacker->send(0, {0, trickle});
+        ++sent;
+        std::this_thread::sleep_until(start + kBetween * tick);
+    }
+    heavy.join();
+
+    int received = 0;
+    size_t open = 0;
+    for (const auto& attacker : trickles) {
+        while (const std::optional<Reply> reply = attacker->receive(1, 500ms))
+            received += std::holds_alternative<RoomEvent>(reply->body) ? 1 : 0;
+        open += attacker->openCount();
+    }
+    size_t heavyOpen = 0;
+    for (const auto& attacker : heavies)
+        heavyOpen += attacker->openCount();
+    std::printf("trickles: %d of %d events received, %zu of %d links open; heavy links open: %zu of %d; %s\n",
+                received, sent * kTrickleNetworks, open, 2 * kTrickleNetworks, heavyOpen,
+                kHeavyNetworks * kHeavyLinks, bystanders.summary().c_str());
+    EXPECT_EQ(received, sent * kTrickleNetworks);
+    EXPECT_EQ(open, static_cast<size_t>(2 * kTrickleNetworks));
+    EXPECT_LT(heavyOpen, static_cast<size_t>(kHeavyNetworks * kHeavyLinks));
+    EXPECT_NE(deployment.server().log().find(std::to_string(kRelayOverrunOfAll) + " times as much"), std::string::npos);
     EXPECT_LE(signingIn.stop(), kSlowestSignIn * kSanitizedTimeFactor);
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
 }

@@ -139,8 +139,8 @@ TEST(HostileRelay, RoomsOfManyNetworksKeepFewProperties)
 
 // Each of 40 networks has a room offered with all but one of the properties that its searches ask for, the last one
 // another value, or only that last one, so that the rooms that a search looks at are those that hold all but one of
-// them, which it compares property by property; and a link of each sends such searches as fast as a link may. Past the
-// bound a search is refused before it looks; within it, it looks as the game's do.
+// them, which it compares property by property; and a link of each sends such searches as fast as its address may. Past
+// the bound a search is refused before it looks; within it, it looks as the game's do.
 TEST(HostileRelay, SearchesOfManyNetworksCompareFewProperties)
 {
     struct Search {
@@ -154,7 +154,7 @@ TEST(HostileRelay, SearchesOfManyNetworksCompareFewProperties)
         {"a filter of 16 keys", kMaxRoomPropertyValues, JoinMode::Random, RelayError::NoMatchFound},
     };
     constexpr int kSearchNetworks = 40;
-    constexpr int kSearchesInTurn = kMaxRelayEventsPerSecond / 10 - 1;
+    constexpr int kSearchesInTurn = kMaxRandomSearchesPerAddress / 10;
     Deployment deployment(Topology::SocketOnSqlite,
                           {"--device-sign-ins-per-address", "600", "--sign-ups-per-address", "1000"});
     for (size_t number = 0; number < std::size(searches); ++number) {
@@ -385,5 +385,167 @@ TEST(HostileRelay, EntriesAndLeavesOfManyNetworksHoldLittleMemory)
                 bystanders.summary().c_str());
     EXPECT_GT(entered, kChurnNetworks * kAddressesPerChurnNetwork * kRoomsPerAddress * 10);
     EXPECT_LT(grownMb, kGrowthMb);
+    expectOthersUnhurt(signingIn, bystanders);
+}
+
+// Many free accounts of one address, or of one network, each search for a room that nobody has made as fast as a link
+// may, while an honest pair on networks of their own look for each other and an honest player saves. Each search
+// compares its filter with rooms under the lock that all rooms share: the searches of an address, and of a network, are
+// served only as often as their share, and the rest refused naming it. Without the bound one address had 12,000
+// searches served in the three seconds.
+TEST(HostileRelay, SearchesOfManyAccountsOfFewAddressesAreServedTheirShare)
+{
+    struct Shape {
+        const char* name;
+        int addresses;
+        int accountsPerAddress;
+        int perSecond;
+        const char* bound;
+    };
+    const int perNetwork = kMaxRandomSearchesPerAddress * kDefaultAddressesPerNetwork;
+    const Shape shapes[] = {
+        {"64 accounts of one address", 1, 64, kMaxRandomSearchesPerAddress, "the accounts of an address search"},
+        {"4 accounts of each of 16 addresses of a network", 2 * kDefaultAddressesPerNetwork, 4, perNetwork,
+         "the accounts of a network search"},
+    };
+    constexpr auto kSearchTime = 3s;
+    constexpr int kSearchesInTurn = kMaxRelayEventsPerSecond / 10 - 1;
+    const Variant nobodys = Variant::Map{{"r", int64_t{-1}}};
+    Deployment deployment(Topology::SocketOnSqlite,
+                          {"--device-sign-ins-per-address", "600", "--sign-ups-per-address", "1000"});
+    for (size_t number = 0; number < std::size(shapes); ++number) {
+        const Shape& shape = shapes[number];
+        SCOPED_TRACE(shape.name);
+        std::vector<std::unique_ptr<Attacker>> attackers;
+        std::vector<std::vector<size_t>> links;
+        for (int address = 1; address <= shape.addresses; ++address) {
+            Attacker& attacker = *attackers.emplace_back(std::make_unique<Attacker>(
+                deployment.url(), "127.8." + std::to_string(number) + '.' + std::to_string(address)));
+            auto& ofAttacker = links.emplace_back();
+            for (int account = 0; account < shape.accountsPerAddress; ++account) {
+                ofAttacker.push_back(attacker.open().value());
+                ASSERT_EQ(attacker.signIn(ofAttacker.back(), randomDigits(kSecretLength)), 0);
+            }
+        }
+        Attacker first(deployment.url(), "127.10." + std::to_string(2 * number) + ".1");
+        Attacker second(deployment.url(), "127.10." + std::to_string(2 * number + 1) + ".1");
+        const size_t firstLink = first.open().value();
+        const size_t secondLink = second.open().value();
+        ASSERT_EQ(first.signIn(firstLink, randomDigits(kSecretLength)), 0);
+        ASSERT_EQ(second.signIn(secondLink, randomDigits(kSecretLength)), 0);
+
+        Bystanders bystanders(deployment);
+        SigningIn signingIn(deployment);
+        std::mutex mutex;
+        int served = 0;
+        int refused = 0;
+        std::string refusal;
+        std::vector<std::thread> threads;
+        const auto start = steady_clock::now();
+        for (size_t address = 0; address < attackers.size(); ++address)
+            threads.emplace_back([&, address] {
+                Attacker& attacker = *attackers[address];
+                for (auto turn = start; turn < start + kSearchTime; turn += 100ms) {
+                    for (const size_t link : links[address])
+                        for (int i = 0; i < kSearchesInTurn; ++i)
+                            attacker.send(link, {0, JoinRoom{.mode = JoinMode::Random, .filter = nobodys}});
+                    std::this_thread::sleep_until(turn + 100ms);
+                    for (const size_t link : links[address])
+                        while (const std::optional<Reply> reply = attacker.receive(link, 0ms)) {
+                            const auto* refusedJoin = std::get_if<JoinRefused>(&reply->body);
+                            const std::lock_guard lock(mutex);
+                            if (refusedJoin && refusedJoin->error == RelayError::NoMatchFound) {
+                                ++served;
+                            } else if (refusedJoin && refusedJoin->error == RelayError::LimitReached) {
+                                ++refused;
+                                refusal = refusedJoin->message;
+                            }
+                        }
+                }
+            });
+        // Halfway through, the honest pair search as the game does: the first makes a room, the second finds it.
+        std::this_thread::sleep_until(start + kSearchTime / 2);
+        const auto search = [](Attacker& player, size_t link) {
+            player.send(link, {0, JoinRoom{.mode = JoinMode::RandomOrCreate}});
+            const std::optional<Reply> reply = player.receive(link);
+            const auto* entered = reply ? std::get_if<RoomEntered>(&reply->body) : nullptr;
+            return entered ? entered->roomName : std::string("no room");
+        };
+        const std::string made = search(first, firstLink);
+        const std::string found = search(second, secondLink);
+        for (std::thread& thread : threads)
+            thread.join();
+        std::printf("%s: %d searches served, %d refused; the pair %s; %s\n", shape.name, served, refused,
+                    made == found ? "met" : "did not meet", bystanders.summary().c_str());
+        EXPECT_NE(made, "no room");
+        EXPECT_EQ(found, made);
+        // What the share lets through in the time, with its burst of two seconds and a second more for the turns.
+        const auto seconds = duration_cast<milliseconds>(kSearchTime).count() / 1000 + 1;
+        EXPECT_LE(served, shape.perSecond * (seconds + 2));
+        EXPECT_GT(refused, 0);
+        EXPECT_THAT(refusal, HasSubstr(std::string(shape.bound) + " for random rooms " +
+                                       std::to_string(shape.perSecond) + " times a second at most"));
+        expectOthersUnhurt(signingIn, bystanders);
+    }
+}
+
+// Two addresses of one network make all the rooms that the relay holds, 28 and 12, each account keeping places in as
+// many as it may. Past the whole, the network that made the most and its address that made the most are refused a new
+// room, naming the bound; its other address, another network and a newcomer still get theirs, and the honest player
+// saves beside them. Were the relay to refuse whoever comes once it is full, the newcomer would be refused.
+TEST(HostileRelay, RoomsPastTheWholeAreRefusedToTheNetworkThatMadeTheMost)
+{
+    constexpr int kWhole = 40;
+    constexpr int kOfTheMost = 28;
+    Deployment deployment(Topology::SocketOnSqlite, {"--max-rooms", std::to_string(kWhole),
+                                                     "--device-sign-ins-per-address", "600", "--sign-ups-per-address",
+                                                     "1000"});
+    const RoomSettings settings{.playerTtlMs = 60'000, .emptyRoomTtlMs = 60'000};
+    // Makes so many rooms from the address, answering how many were made and the last refusal.
+    const auto makeRooms = [&](Attacker& attacker, int rooms) {
+        int made = 0;
+        std::string refusal;
+        while (made < rooms && refusal.empty()) {
+            const size_t link = attacker.open().value();
+            EXPECT_EQ(attacker.signIn(link, randomDigits(kSecretLength)), 0);
+            for (int room = 0; room < kMaxKeptPlaces && made < rooms; ++room) {
+                attacker.send(link, {0, JoinRoom{.mode = JoinMode::Create, .settings = settings}});
+                const std::optional<Reply> reply = attacker.receive(link);
+                if (const auto* refused = reply ? std::get_if<JoinRefused>(&reply->body) : nullptr) {
+                    refusal = refused->message;
+                    break;
+                }
+                ++made;
+                if (room + 1 < kMaxKeptPlaces && made < rooms) {
+                    attacker.send(link, {0, LeaveRoom{.willComeBack = true}});
+                    attacker.receive(link);
+                }
+            }
+        }
+        return std::pair{made, refusal};
+    };
+    Attacker most(deployment.url(), "127.17.0.1");
+    Attacker fewer(deployment.url(), "127.17.0.2");
+    Attacker other(deployment.url(), "127.17.1.1");
+    Attacker newcomer(deployment.url(), "127.17.2.1");
+    ASSERT_EQ(makeRooms(most, kOfTheMost).first, kOfTheMost);
+    ASSERT_EQ(makeRooms(fewer, kWhole - kOfTheMost).first, kWhole - kOfTheMost);
+
+    Bystanders bystanders(deployment);
+    SigningIn signingIn(deployment);
+    const auto [mostMade, mostRefusal] = makeRooms(most, 1);
+    const auto [fewerMade, fewerRefusal] = makeRooms(fewer, 1);
+    const auto [otherMade, otherRefusal] = makeRooms(other, kMaxKeptPlaces);
+    const auto [newcomerMade, newcomerRefusal] = makeRooms(newcomer, 1);
+    std::printf("past the whole: the most made %d (%s), its other address %d, another network %d, a newcomer %d (%s)\n",
+                mostMade, mostRefusal.c_str(), fewerMade, otherMade, newcomerMade, newcomerRefusal.c_str());
+    EXPECT_EQ(mostMade, 0);
+    EXPECT_THAT(mostRefusal, HasSubstr("the relay holds " + std::to_string(kWhole) +
+                                       " rooms, and the network of this address, and this address within it, have "
+                                       "made the most of them"));
+    EXPECT_EQ(fewerMade, 1);
+    EXPECT_EQ(otherMade, kMaxKeptPlaces);
+    EXPECT_EQ(newcomerMade, 1);
+    EXPECT_EQ(newcomerRefusal, "");
     expectOthersUnhurt(signingIn, bystanders);
 }

@@ -116,11 +116,15 @@ constexpr int kRelayOverrunOfAll = 2;
 constexpr int kMaxRoomsMadePerMinute = 30;
 // Rooms in which one account may keep a place to come back to. The game never keeps one.
 constexpr int kMaxKeptPlaces = 4;
-// Rooms that the relay holds at once, for all accounts together.
-constexpr size_t kMaxRooms = 50'000;
+// The default of the rooms that the relay holds at once, for all accounts together (--max-rooms). Past it, a new room
+// is refused to the network that holds the most rooms, counted by who made them, and to the address that holds the
+// most, while one that holds fewer still gets its room; past this many times as many, to every network past an even
+// share of them among the networks that hold any.
+constexpr size_t kDefaultMaxRooms = 50'000;
+constexpr int kMaxRoomsOverrun = 2;
 // The players that a room holds at most, and so the most that an event may name as its targets; the bytes of a room's
-// name and of a player's, which the room keeps; and the longest that a room keeps a player's
-// place, or itself once empty: a minute.
+// name and of a player's, which the room keeps; and the longest that a room keeps a player's place, or itself once
+// empty: a minute.
 constexpr uint8_t kMaxPlayersPerRoom = 16;
 constexpr size_t kMaxRoomNameBytes = 128;
 constexpr int kMaxRoomTtlMs = 60'000;
@@ -134,6 +138,12 @@ constexpr size_t kMaxRoomPropertyBytes = 1024;
 // searches again, and of them the oldest so many that have a property that it asks for.
 constexpr std::chrono::seconds kRoomOfferTime{60};
 constexpr size_t kMaxRoomsLookedAt = 64;
+// Random searches that the accounts of one address may make a second, on average, and twice as many at once; those of a
+// network as many as its share of addresses. Each compares its filter with up to the rooms above under the lock that
+// all rooms share, so that free accounts do not multiply the searches of one link: past its share, a search is refused
+// before it looks, naming the bound. The game searches once in 15 seconds at most, each of its players behind one
+// router as well.
+constexpr int kMaxRandomSearchesPerAddress = 10;
 // The default of the rooms whose masters are on one network, and so on one address, that random searches find at a
 // time: the newest. A network's own players find its room as soon as they search, so honest ones seldom wait in more.
 constexpr int kDefaultRoomsOfferedPerNetwork = 1;

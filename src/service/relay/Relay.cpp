@@ -146,6 +146,7 @@ Room& Relay::chooseRoom(const Session& session, JoinRoom& request)
         return createRoom(session, request);
 
     if (mode == JoinMode::Random || mode == JoinMode::RandomOrCreate) {
+        spendSearch(session);
         if (Room* room = findRandomRoom(session, request.filter))
             return *room;
         if (mode == JoinMode::Random)
@@ -234,8 +235,7 @@ int Relay::foundFromOutside(const std::string& network)
 
 Room& Relay::createRoom(const Session& session, JoinRoom& request)
 {
-    if (_rooms.size() >= kMaxRooms)
-        refuse(RelayError::LimitReached, "the relay holds " + std::to_string(kMaxRooms) + " rooms at most");
+    checkRoomsOfAll(session);
     if (request.roomName.empty())
         request.roomName = randomDigits(kRoomNameDigits);
     else if (findRoom(request.roomName))
@@ -251,7 +251,73 @@ Room& Relay::createRoom(const Session& session, JoinRoom& request)
     const int64_t offeredUntil = _environment.now() + std::chrono::milliseconds(kRoomOfferTime).count();
     Room& room = _rooms.emplace_back(request.roomName, std::move(request.settings), ++_lastRoomSerial, offeredUntil);
     _roomsByName[room.name()] = std::prev(_rooms.end());
+    const std::string& address = session.address();
+    const Maker& maker = _makers[&room] = {address, session.network().empty() ? address : session.network()};
+    countRoom(maker, 1);
     return room;
+}
+
+namespace {
+
+// Moves one holder from the count `before` to `after` among those that hold each count.
+void moveHolder(std::map<size_t, size_t>& holding, size_t before, size_t after)
+{
+    if (before > 0)
+        if (const auto at = holding.find(before); at != holding.end() && --at->second == 0)
+            holding.erase(at);
+    if (after > 0)
+        ++holding[after];
+}
+
+size_t mostOf(const std::map<size_t, size_t>& holding)
+{
+    return holding.empty() ? 0 : holding.rbegin()->first;
+}
+
+} // namespace
+
+void Relay::countRoom(const Maker& maker, int step)
+{
+    const auto recount = [step](auto& table, std::map<size_t, size_t>& holding, const std::string& key) {
+        size_t& count = table[key];
+        const size_t before = count;
+        count = step > 0 ? count + 1 : count - std::min<size_t>(count, 1);
+        moveHolder(holding, before, count);
+        if (count == 0)
+            table.erase(key);
+    };
+    recount(_roomsOfNetwork, _networksHolding, maker.network);
+    std::map<size_t, size_t>& inNetwork = _addressesHoldingIn[maker.network];
+    recount(_roomsOfAddress, inNetwork, maker.address);
+    if (inNetwork.empty())
+        _addressesHoldingIn.erase(maker.network);
+}
+
+// Past the whole, a network that holds fewer rooms than the one that holds the most still gets its room, and so does an
+// address of that network that holds fewer than another of it, so that a newcomer is never the one refused; past the
+// overrun, only a network within an even share does.
+void Relay::checkRoomsOfAll(const Session& session)
+{
+    const size_t whole = _environment.maxRooms;
+    if (_rooms.size() < whole)
+        return;
+    const std::string& address = session.address();
+    const std::string& network = session.network().empty() ? address : session.network();
+    const auto held = [](const auto& table, const std::string& key) {
+        const auto count = table.find(key);
+        return count == table.end() ? size_t{0} : count->second;
+    };
+    const size_t ofNetwork = held(_roomsOfNetwork, network);
+    const size_t ofAddress = held(_roomsOfAddress, address);
+    const std::string past = "the relay holds " + std::to_string(whole) + " rooms";
+    if (const auto inNetwork = _addressesHoldingIn.find(network); ofNetwork > 0 &&
+        ofNetwork >= mostOf(_networksHolding) && ofAddress >= mostOf(inNetwork->second))
+        refuse(RelayError::LimitReached,
+               past + ", and the network of this address, and this address within it, have made the most of them");
+    const size_t evenShare = kMaxRoomsOverrun * whole / std::max<size_t>(_roomsOfNetwork.size(), 1);
+    if (_rooms.size() >= kMaxRoomsOverrun * whole && ofNetwork >= evenShare)
+        refuse(RelayError::LimitReached, past + " " + std::to_string(kMaxRoomsOverrun) +
+                                             " times over, and the network of this address more than an even share");
 }
 
 Room* Relay::findRoom(const std::string& name)
@@ -285,6 +351,10 @@ void Relay::look(Room& room)
         if (const auto timer = _timerOf.find(&room); timer != _timerOf.end()) {
             _timers.erase({timer->second, room.serial()});
             _timerOf.erase(timer);
+        }
+        if (const auto maker = _makers.find(&room); maker != _makers.end()) {
+            countRoom(maker->second, -1);
+            _makers.erase(maker);
         }
         const auto entry = _roomsByName.find(room.name());
         const Rooms::iterator place = entry->second;
@@ -467,6 +537,25 @@ void spend(auto& table, const auto& key, double cost)
 }
 
 } // namespace
+
+void Relay::spendSearch(const Session& session)
+{
+    const int64_t now = _environment.now();
+    const std::string& address = session.address();
+    const std::string& network = session.network().empty() ? address : session.network();
+    const double perAddress = kMaxRandomSearchesPerAddress;
+    const double perNetwork = perAddress * _environment.addressesPerNetwork;
+    const bool isAddressWithin = take(_searchesOfAddress, address, 1, perAddress, now);
+    if (!isAddressWithin || !take(_searchesOfNetwork, network, 1, perNetwork, now))
+        refuse(RelayError::LimitReached,
+               std::string(isAddressWithin ? "the accounts of a network" : "the accounts of an address") +
+                   " search for random rooms " +
+                   std::to_string(isAddressWithin ? kMaxRandomSearchesPerAddress * _environment.addressesPerNetwork
+                                                  : kMaxRandomSearchesPerAddress) +
+                   " times a second at most");
+    spend(_searchesOfAddress, address, 1);
+    spend(_searchesOfNetwork, network, 1);
+}
 
 bool Relay::spendDeliveries(Session& session, double cost)
 {

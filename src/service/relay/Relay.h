@@ -43,6 +43,12 @@ public:
 private:
     using Rooms = std::list<Room>;
 
+    // Who made a room: the network and address that it counts against while it lasts.
+    struct Maker {
+        std::string address;
+        std::string network;
+    };
+
     struct Seat {
         Room* room;
         int actor;
@@ -53,6 +59,8 @@ private:
     Room& chooseRoom(const Session& session, protocol::JoinRoom& request);
     Room& createRoom(const Session& session, protocol::JoinRoom& request);
     Room* findRandomRoom(const Session& session, const firebase::Variant& filter);
+    // Takes a random search from the share of the link's address and network, or refuses it naming the bound.
+    void spendSearch(const Session& session);
     // Into how many rooms of the network random searches from other networks have brought players this minute.
     int foundFromOutside(const std::string& network);
     size_t countKeptPlaces(const std::string& uid, int64_t now);
@@ -74,6 +82,10 @@ private:
     void expireDue();
     void offer(Room& room, const std::string& network);
     void withdraw(Room& room);
+    // Refuses a new room past the whole to the network that holds the most, and within it to the address that does.
+    void checkRoomsOfAll(const Session& session);
+    // Counts a room for its maker's network and address, `step` 1 when it is made and -1 when it is gone.
+    void countRoom(const Maker& maker, int step);
 
     const Environment& _environment;
     std::mutex _mutex;
@@ -101,6 +113,13 @@ private:
     // has one timer at most, by the time and its serial, and a room that is gone has none.
     std::map<std::pair<int64_t, uint64_t>, Room*> _timers;
     std::unordered_map<const Room*, int64_t> _timerOf;
+    // Who made each room; how many each network and address holds; and how many networks, and addresses of each
+    // network, hold each count, so that the most is known at once.
+    std::unordered_map<const Room*, Maker> _makers;
+    std::unordered_map<std::string, size_t> _roomsOfNetwork;
+    std::unordered_map<std::string, size_t> _roomsOfAddress;
+    std::map<size_t, size_t> _networksHolding;
+    std::unordered_map<std::string, std::map<size_t, size_t>> _addressesHoldingIn;
     std::unordered_map<const Session*, Seat> _seats;
     std::unordered_map<std::string, const Session*> _seatOfAccount;
     // The rooms in which each account may keep a place; some may have let it go since.
@@ -130,6 +149,9 @@ private:
     ByteBudgets<std::string> _sentForAccount;
     ByteBudgets<std::string> _sentForAddress;
     ByteBudgets<std::string> _sentForNetwork;
+    // The random searches that the accounts of each address and network may still make at once.
+    ByteBudgets<std::string> _searchesOfAddress;
+    ByteBudgets<std::string> _searchesOfNetwork;
     // What the links of each network, address and link, and of all together, have made it send in this quarter of a
     // second; of a network, also the most that one of its addresses has, and of an address, the most of one of its
     // links.

@@ -11,6 +11,8 @@ REGISTER_SCREEN(LayerMasterEquipment);
 
 namespace {
 
+constexpr const char* kDisassembleClick = "disassemble";
+
 InventoryTraits masterInventory()
 {
     return {
@@ -35,18 +37,24 @@ void LayerMasterEquipment::SetupKanvoScene()
 {
     EquipmentPopup::SetupKanvoScene();
     m_inventory = std::make_unique<InventoryView>(*this, masterInventory());
-    onClick("btn_disassemble", [] {
-        playButtonSound();
-        LayerManager::Show("LayerMasterEquipmentDisassembly");
-    });
+    bindClick("btn_disassemble", kDisassembleClick);
 }
 
 bool LayerMasterEquipment::OnBtnClick(engine::Node* sender, const std::string& name, const engine::Value& value)
 {
     if (EquipmentPopup::OnBtnClick(sender, name, value))
         return true;
-    m_inventory->onButtonClick(name, value);
+    if (name == kDisassembleClick)
+        onButtonDisassemble();
+    else
+        m_inventory->onButtonClick(name, value);
     return false;
+}
+
+void LayerMasterEquipment::onButtonDisassemble()
+{
+    playButtonSound();
+    LayerManager::Show("LayerMasterEquipmentDisassembly");
 }
 
 void LayerMasterEquipment::initUi()

@@ -14,12 +14,13 @@ public:
     void SetupKanvoScene() override;
     void OnResume() override;
     bool HandleMessage(const MessagePtr& message) override;
-    // The clicks of its list (see InventoryView).
+    // "disassemble" and the clicks of its list (see InventoryView).
     bool OnBtnClick(engine::Node* sender, const std::string& name, const engine::Value& value) override;
     bool IsAddLayerCommon() const override { return true; }
 
 private:
     void initUi() override;
+    void onButtonDisassemble();
 
     std::unique_ptr<InventoryView> m_inventory;
 };

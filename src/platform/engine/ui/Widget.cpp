@@ -181,8 +181,10 @@ void Widget::onExit()
 {
     if (std::exchange(held_, false)) {
         highlighted_ = false;
-        // A list must not wait for the end of a touch whose row has gone.
+        // A list must not wait for the end of a touch whose row has gone, nor a pressed look for the end of a touch
+        // that it will never hear.
         offerToScrollViews(TouchPhase::Cancelled);
+        report(TouchPhase::Cancelled);
     }
     pressDepth_ = 0;
     Node::onExit();

@@ -9,7 +9,8 @@ namespace engine::ui {
 
 class ScrollView;
 
-// Ended is a release inside the widget. A release outside it, or after the touch began to scroll a list, is Cancelled.
+// Ended is a release inside the widget. A release outside it, or after the touch began to scroll a list, is Cancelled;
+// so is a touch still held when the widget leaves the scene.
 enum class TouchPhase : int { Began = 0, Moved = 1, Ended = 2, Cancelled = 3 };
 
 // A node that can be touched, anchored at its centre. It takes touches while it is touchable, and enabled and visible

@@ -38,6 +38,32 @@ TEST_F(WidgetTest, AReleaseInsideClicksAndOneOutsideCancels)
     EXPECT_EQ(heard, "02ok;03");
 }
 
+// A widget that leaves the scene under a finger hears the touch cancelled then, and not again when the finger lifts;
+// put back, it starts afresh.
+TEST_F(WidgetTest, ATouchHeldAsTheWidgetLeavesIsCancelled)
+{
+    show(R"(<node name="panel"><btn name="ok"/></node>)");
+    Ref<Node> panel = find("panel");
+    Widget* ok = watch("ok");
+    ok->setOnTouch([this](Widget*, TouchPhase phase) {
+        if (phase != TouchPhase::Moved)
+            heard += std::to_string(int(phase));
+    });
+    input().touchBegan(ok->getWorldBox().center());
+    step();
+    panel->removeFromParent();
+    EXPECT_EQ(heard, "03");
+    input().touchEnded(ok->getWorldBox().center());
+    step();
+    EXPECT_EQ(heard, "03");
+
+    root->addChild(panel.get());
+    step();
+    tap(ok);
+    step();
+    EXPECT_EQ(heard, "0302ok;");
+}
+
 TEST_F(WidgetTest, OnlyTheTopmostReachableWidgetIsTouched)
 {
     const std::pair<const char*, const char*> cases[] = {
