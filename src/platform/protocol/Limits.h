@@ -281,11 +281,10 @@ constexpr std::chrono::milliseconds kCountTime{2};
 // Each part of such a count takes at most so many rows, so that a turn ends soon after its time.
 constexpr size_t kMaxRowsInCountPart = 500;
 // A write of more paths than this has the rows within them found in one scan, not a look-up for each path, which
-// would cost more; and the copy of a write's changes that its slices keep is made in parts of so many changes, each
-// within a turn's time.
+// would cost more; the scan names its paths in parts of the other number, each within a turn's time.
 constexpr size_t kMaxPathsLookedUpOneByOne = 64;
-// The paths that such a scan names in one part, each part within a turn's time.
 constexpr size_t kMaxPathsNamedInPart = 1'000;
+// The copy of a write's changes that its slices keep is made in parts of so many changes, each within a turn's time.
 constexpr size_t kMaxChangesCopiedInPart = 256;
 // A slice that fails in a way that may pass is tried so many times in all, the first again after so long and each
 // after twice as long as the one before: about 1.5 seconds in all, past a moment's lock. An undoing is tried again for

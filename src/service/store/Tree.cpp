@@ -845,7 +845,8 @@ void Tree::keepChanges(int64_t write, Unfinished& unfinished)
                 appendCount(part, change.leaves.size());
             }
             // A change whose count of leaves is in this part has at least one of them here too.
-            for (bool isFirst = true; at.keptLeaf < change.leaves.size() && (isFirst || part.size() < protocol::kMaxKeptBytesInSlice);
+            for (bool isFirst = true;
+                 at.keptLeaf < change.leaves.size() && (isFirst || part.size() < protocol::kMaxKeptBytesInSlice);
                  isFirst = false)
                 appendLeaf(part, change.leaves[at.keptLeaf++]);
             if (at.keptLeaf == change.leaves.size()) {
@@ -1003,8 +1004,8 @@ void Tree::applySlice(int64_t write)
     std::set<std::string_view> cleared;
     std::string kept;
     size_t rows = 0;
-    while (at.change < unfinished.changes.size() && rows < protocol::kMaxRowsInTurn && kept.size() < protocol::kMaxKeptBytesInSlice &&
-           Clock::now() < until) {
+    while (at.change < unfinished.changes.size() && rows < protocol::kMaxRowsInTurn &&
+           kept.size() < protocol::kMaxKeptBytesInSlice && Clock::now() < until) {
         const Change& change = unfinished.changes[at.change];
         if (at.leaf == 0 && !clearFor(unfinished, rowsThatFit(rows), rows, cleared, kept))
             continue;
@@ -1241,7 +1242,8 @@ void Tree::undoSlice(int64_t write, Unfinished& unfinished)
     if (at.change > 0 || at.leaf > 0)
         return;
     size_t restored = 0;
-    while (rows == 0 || (rows < protocol::kMaxRowsInTurn && restored < protocol::kMaxKeptBytesInSlice && Clock::now() < until)) {
+    while (rows == 0 ||
+           (rows < protocol::kMaxRowsInTurn && restored < protocol::kMaxKeptBytesInSlice && Clock::now() < until)) {
         std::optional<int64_t> part;
         std::string bytes;
         _sql.run("SELECT part, kept FROM write_undo WHERE id = $1 ORDER BY part LIMIT 1", {write},
