@@ -358,8 +358,8 @@ TEST(HostileRelayFanOut, NetworksWithinAnEvenShareGoOnPastTwiceTheWhole)
     }
     std::vector<std::unique_ptr<Attacker>> trickles;
     for (int network = 0; network < kTrickleNetworks; ++network) {
-        Attacker& attacker = *trickles.emplace_back(std::make_unique<Attacker>(
-            deployment.url(), "127.15." + std::to_string(kHeavyNetworks + network) + ".1"));
+        Attacker& attacker = *trickles.emplace_back(
+            std::make_unique<Attacker>(deployment.url(), "127.15." + std::to_string(kHeavyNetworks + network) + ".1"));
         seat(attacker, "trickle " + std::to_string(network));
         seat(attacker, "trickle " + std::to_string(network));
         attacker.drop(0);
@@ -424,9 +424,9 @@ TEST(HostileRelayFanOut, NetworksWithinAnEvenShareGoOnPastTwiceTheWhole)
     size_t heavyOpen = 0;
     for (const auto& attacker : heavies)
         heavyOpen += attacker->openCount();
-    std::printf("trickles: %d of %d events received, %zu of %d links open; heavy links open: %zu of %d; %s\n",
-                received, sent * kTrickleNetworks, open, 2 * kTrickleNetworks, heavyOpen,
-                kHeavyNetworks * kHeavyLinks, bystanders.summary().c_str());
+    std::printf("trickles: %d of %d events received, %zu of %d links open; heavy links open: %zu of %d; %s\n", received,
+                sent * kTrickleNetworks, open, 2 * kTrickleNetworks, heavyOpen, kHeavyNetworks * kHeavyLinks,
+                bystanders.summary().c_str());
     EXPECT_EQ(received, sent * kTrickleNetworks);
     EXPECT_EQ(open, static_cast<size_t>(2 * kTrickleNetworks));
     EXPECT_LT(heavyOpen, static_cast<size_t>(kHeavyNetworks * kHeavyLinks));

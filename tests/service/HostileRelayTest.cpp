@@ -497,9 +497,9 @@ TEST(HostileRelay, RoomsPastTheWholeAreRefusedToTheNetworkThatMadeTheMost)
 {
     constexpr int kWhole = 40;
     constexpr int kOfTheMost = 28;
-    Deployment deployment(Topology::SocketOnSqlite, {"--max-rooms", std::to_string(kWhole),
-                                                     "--device-sign-ins-per-address", "600", "--sign-ups-per-address",
-                                                     "1000"});
+    Deployment deployment(Topology::SocketOnSqlite,
+                          {"--max-rooms", std::to_string(kWhole), "--device-sign-ins-per-address", "600",
+                           "--sign-ups-per-address", "1000"});
     const RoomSettings settings{.playerTtlMs = 60'000, .emptyRoomTtlMs = 60'000};
     // Makes so many rooms from the address, answering how many were made and the last refusal.
     const auto makeRooms = [&](Attacker& attacker, int rooms) {

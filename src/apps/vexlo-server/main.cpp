@@ -157,10 +157,11 @@ int main(int argc, char** argv)
              "Rooms whose masters are on one network that random searches find at a time, the newest");
     addLimit(app, "--rooms-found-per-network", environment.roomsFoundPerNetwork,
              "Rooms of one network into which random searches from other networks bring players in a minute");
-    addLimit(app, "--max-rooms", environment.maxRooms,
-             "Rooms that the relay holds at once; past them, the network and the address that made the most are refused "
-             "a new one",
-             CLI::PositiveNumber);
+    addLimit(
+        app, "--max-rooms", environment.maxRooms,
+        "Rooms that the relay holds at once; past them, the network and the address that made the most are refused "
+        "a new one",
+        CLI::PositiveNumber);
     addLimit(app, "--rooms-made-per-address", environment.roomsMadePerAddress,
              "Rooms that the accounts of one network address may make in a minute together");
     addLimit(app, "--relay-bytes-per-address", environment.relayBytesPerAddress,

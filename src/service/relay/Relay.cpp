@@ -310,8 +310,8 @@ void Relay::checkRoomsOfAll(const Session& session)
     const size_t ofNetwork = held(_roomsOfNetwork, network);
     const size_t ofAddress = held(_roomsOfAddress, address);
     const std::string past = "the relay holds " + std::to_string(whole) + " rooms";
-    if (const auto inNetwork = _addressesHoldingIn.find(network); ofNetwork > 0 &&
-        ofNetwork >= mostOf(_networksHolding) && ofAddress >= mostOf(inNetwork->second))
+    if (const auto inNetwork = _addressesHoldingIn.find(network);
+        ofNetwork > 0 && ofNetwork >= mostOf(_networksHolding) && ofAddress >= mostOf(inNetwork->second))
         refuse(RelayError::LimitReached,
                past + ", and the network of this address, and this address within it, have made the most of them");
     const size_t evenShare = kMaxRoomsOverrun * whole / std::max<size_t>(_roomsOfNetwork.size(), 1);
