@@ -384,7 +384,10 @@ TEST(HostileRelay, EntriesAndLeavesOfManyNetworksHoldLittleMemory)
     std::printf("%d entries; the server grew by %.0f MB from %.0f MB; %s\n", entered.load(), grownMb, beforeMb,
                 bystanders.summary().c_str());
     EXPECT_GT(entered, kChurnNetworks * kAddressesPerChurnNetwork * kRoomsPerAddress * 10);
-    EXPECT_LT(grownMb, kGrowthMb);
+    // AddressSanitizer keeps freed blocks aside, up to 256 MB, before it hands them out again: there the server's
+    // size tells nothing of what it holds.
+    if (!kIsAddressSanitized)
+        EXPECT_LT(grownMb, kGrowthMb);
     expectOthersUnhurt(signingIn, bystanders);
 }
 

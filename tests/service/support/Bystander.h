@@ -23,6 +23,16 @@ constexpr bool kIsSanitized = true;
 #else
 constexpr bool kIsSanitized = false;
 #endif
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEXLO_TESTS_ADDRESS_SANITIZED
+#endif
+#endif
+#ifdef VEXLO_TESTS_ADDRESS_SANITIZED
+constexpr bool kIsAddressSanitized = true;
+#else
+constexpr bool kIsAddressSanitized = false;
+#endif
 
 // A sanitized run is there to find races, not to time the server: the waits that the plain build holds to the bounds
 // are checked within this factor. Under ThreadSanitizer the honest player's slowest saves beside the same attacks come
