@@ -16,6 +16,22 @@
 
 namespace protocol {
 
+// Hands the first `bytes` of what a read put in `buffers` to `take`, part by part, until it has taken them all;
+// `take` answers how much of a part it took.
+template <class MutableBuffers, class Take>
+void takeEachPart(const MutableBuffers& buffers, std::size_t bytes, Take&& take)
+{
+    for (const auto buffer : boost::beast::buffers_range_ref(buffers)) {
+        const auto* data = static_cast<const unsigned char*>(buffer.data());
+        const std::size_t here = std::min(bytes, buffer.size());
+        for (std::size_t at = 0; at < here;)
+            at += take(data + at, here - at);
+        bytes -= here;
+        if (bytes == 0)
+            break;
+    }
+}
+
 // The stream under a WebSocket, which follows the frames that come in as their bytes arrive: since when the message
 // that is coming in has been coming, counted from the first byte of its first frame's header. The WebSocket itself
 // tells only of payload, and so only once a header is whole; a header sent a byte at a time would not count.
@@ -97,15 +113,7 @@ private:
     template <class MutableBuffers>
     void follow(const MutableBuffers& buffers, std::size_t bytes)
     {
-        for (const auto buffer : boost::beast::buffers_range_ref(buffers)) {
-            const auto* data = static_cast<const unsigned char*>(buffer.data());
-            const std::size_t here = std::min(bytes, buffer.size());
-            for (std::size_t at = 0; at < here;)
-                at += take(data + at, here - at);
-            bytes -= here;
-            if (bytes == 0)
-                break;
-        }
+        takeEachPart(buffers, bytes, [this](const unsigned char* data, std::size_t size) { return take(data, size); });
     }
 
     // Takes what belongs to the frame in hand, and answers how much that was.
@@ -245,15 +253,7 @@ private:
     template <class MutableBuffers>
     void follow(const MutableBuffers& buffers, std::size_t bytes)
     {
-        for (const auto buffer : boost::beast::buffers_range_ref(buffers)) {
-            const auto* data = static_cast<const unsigned char*>(buffer.data());
-            const std::size_t here = std::min(bytes, buffer.size());
-            for (std::size_t at = 0; at < here;)
-                at += take(data + at, here - at);
-            bytes -= here;
-            if (bytes == 0)
-                break;
-        }
+        takeEachPart(buffers, bytes, [this](const unsigned char* data, std::size_t size) { return take(data, size); });
     }
 
     std::size_t take(const unsigned char* data, std::size_t size)
