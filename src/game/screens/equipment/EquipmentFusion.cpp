@@ -12,10 +12,9 @@ namespace {
 
 constexpr ItemRank kHighestFusableRank = ItemRank::Legend;
 
-// Runestones too, though the page's fusion mark leaves them out: the screen lists any three of one design and rank.
 bool canBeFused(const ItemDb& item)
 {
-    return item.valid && item.rank <= kHighestFusableRank && isEquipmentOrRunestone(item.item_data->itemKind);
+    return item.valid && item.rank <= kHighestFusableRank && isEquipment(item.item_data->itemKind);
 }
 
 // Not through UserManagerHelper, which would count the gold as earned.

@@ -23,7 +23,7 @@ struct FusionRefund {
 // The rank that a fusion gives the base.
 ItemRank fusedRank(const ItemDb& base);
 
-// Every piece that has two partners, runestones included, the highest rank first.
+// Every piece that has two partners, the highest rank first.
 SortedEquipments findFusableEquipments();
 
 // Frees the slot of a material that is not equipped, and pays its upgrades back. The caller flushes.

@@ -5,7 +5,6 @@
 #include "game/data/ItemType.h"
 #include "game/data/UiUtil.h"
 #include "game/record/CUserManager.h"
-#include "game/screens/equipment/EquipmentFusion.h"
 #include "game/screens/equipment/EquipmentHelpers.h"
 #include "game/screens/equipment/ItemGrid.h"
 #include "game/screens/equipment/OptionTexts.h"
@@ -225,22 +224,6 @@ TEST_F(EquipmentScreensTest, TheFusionClicksChooseAndFuse)
     run("await LayerEquipmentFuse/node_after_fusion 5\nexpect-text LayerEquipmentFuse/text_item_rank Magic\nwait 4");
     click("close");
     run("await-gone LayerEquipmentFuse 5");
-}
-
-// The fusion lists every piece that has two partners of its design and rank, runestones as well as equipment, and
-// nothing that lacks one.
-TEST_F(EquipmentScreensTest, TheFusionListsRunestonesThatHaveTwoPartners)
-{
-    run("sign-in\ngive-equipment 2000 2 3\ngive-equipment 2001 3 2\ngive-equipment 1001 1 2\n"
-        "give-equipment 1002 1 3");
-    std::vector<std::pair<int, ItemRank>> listed;
-    for (const auto& [key, item] : findFusableEquipments())
-        listed.emplace_back(item->data_index, item->rank);
-    const std::vector<std::pair<int, ItemRank>> expected = {
-        {2000, ItemRank::Magic}, {2000, ItemRank::Magic}, {2000, ItemRank::Magic},
-        {1002, ItemRank::Good},  {1002, ItemRank::Good},  {1002, ItemRank::Good},
-    };
-    EXPECT_EQ(listed, expected);
 }
 
 // The large square is the base as it is, at its own rank and in its frame; the line below it names that rank and the
