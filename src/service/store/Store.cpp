@@ -11,6 +11,8 @@
 #include <thread>
 #include <utility>
 
+#include <pthread.h>
+
 namespace service {
 
 namespace {
@@ -337,6 +339,7 @@ struct Store::Beside {
 
     void run()
     {
+        pthread_setname_np(pthread_self(), "store beside");
         std::unique_lock lock(mutex);
         for (;;) {
             wakeUp.wait(lock, [this] { return isStopping || work; });

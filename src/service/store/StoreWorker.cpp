@@ -8,6 +8,7 @@
 #include <map>
 #include <unordered_set>
 
+#include <pthread.h>
 #include <time.h>
 
 namespace service {
@@ -31,6 +32,12 @@ std::chrono::nanoseconds threadTime()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// So that a profile or a debugger tells the store's threads from the rest.
+void nameThread(const char* name)
+{
+    pthread_setname_np(pthread_self(), name);
 }
 
 // Paths are canonical: the root is empty, and every other begins with '/'.
@@ -137,6 +144,7 @@ void StoreWorker::measureTurn(const Store& store, Clock::time_point start, Clock
 // Where others do, the reads that a batch puts off run once its writes are told, in the rest of the batch's time.
 void StoreWorker::work()
 {
+    nameThread("store");
     std::vector<Job> next;
     for (std::vector<Job> batch; !(batch = next.empty() ? takeBatch() : std::move(next)).empty();) {
         next.clear();
@@ -155,6 +163,7 @@ void StoreWorker::work()
 // The outcome of a write apart is told in its place among the batches': before any later job of its owner has run.
 void StoreWorker::workApart()
 {
+    nameThread("store apart");
     for (;;) {
         std::vector<Job> jobs;
         {
@@ -214,6 +223,7 @@ void StoreWorker::deliver(Outcome outcome)
 
 void StoreWorker::tell()
 {
+    nameThread("store telling");
     for (;;) {
         Outcome outcome;
         {
