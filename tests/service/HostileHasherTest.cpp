@@ -1,6 +1,7 @@
 // Many networks keep the password hasher full of checks that look like an owner's: the right password of accounts of
-// their own, or guesses at the owner's address, or guesses as long as a message at many accounts. Beside them a newcomer makes an account and an owner signs in, each
-// within two seconds, and neither is refused, while an honest player saves.
+// their own, or guesses at the owner's address, or guesses as long as a message at many accounts. Beside them a
+// newcomer makes an account and an owner signs in, each within two seconds, and neither is refused, while an honest
+// player saves.
 #include "platform/protocol/Errors.h"
 #include "platform/protocol/Limits.h"
 #include "platform/protocol/Secrets.h"
@@ -34,14 +35,17 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFu
     constexpr int kHonestTries = 8;
     struct Shape {
         const char* name;
-        // Each network signs in with the right password of its own account, or guesses at the owner's, or at the owner's
-        // and others' by turns.
+        // Each network signs in with the right password of its own account, or guesses at the owner's, or at the
+        // owner's and others' by turns.
         enum class Asks { OwnAccounts, TheOwner, Victims } asks;
         // Of each guess; 0 for a plain one.
         size_t passwordBytes = 0;
+        // Whether the owner mistyped their password once just before.
+        bool mistyped = false;
     };
     const Shape shapes[] = {
         {"right passwords of their own accounts", Shape::Asks::OwnAccounts},
+        {"right passwords of their own accounts after the owner's typo", Shape::Asks::OwnAccounts, 0, true},
         {"guesses at the owner", Shape::Asks::TheOwner},
         // A guess as long as a message may be, which no account's password is.
         {"guesses of a mebibyte at many accounts", Shape::Asks::Victims, kMaxRequestBytes - 1024},
@@ -73,6 +77,11 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFu
             first.send(link, {1, SignUp{accounts.back(), kPassword}});
             ASSERT_EQ(first.answer(link).value().error, 0);
         }
+        if (shape.mistyped) {
+            TestClient client(deployment.transport());
+            client.app.auth().SignInWithEmailAndPassword(owner, "mistyped1");
+            ASSERT_EQ(client.await(client.app.auth().SignInWithEmailAndPasswordLastResult()), kAuthErrorWrongPassword);
+        }
         Bystanders bystanders(deployment);
 
         std::atomic<bool> isAttacking = true;
@@ -92,8 +101,8 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFu
                                              : victims[links.size() % victims.size()]);
                     }
             const std::string password = shape.asks == Shape::Asks::OwnAccounts ? kPassword
-                                         : shape.passwordBytes > 0          ? std::string(shape.passwordBytes, 'g')
-                                                                            : "guess1234";
+                                         : shape.passwordBytes > 0              ? std::string(shape.passwordBytes, 'g')
+                                                                                : "guess1234";
             while (isAttacking) {
                 for (size_t i = 0; i < links.size(); ++i) {
                     auto& [attacker, link] = links[i];

@@ -205,6 +205,10 @@ constexpr int kDefaultSignUpsPerAddressPerHour = 30;
 constexpr int kMaxPasswordChecksWaiting = 2;
 constexpr size_t kMaxPasswordHashesWaitingFromOneNetwork = 32;
 constexpr size_t kMaxPasswordHashesWaiting = 128;
+// Wrong passwords from one network, and for one account from it, fading by half every 30 seconds, below which the
+// hasher takes them for a player's typos and not for guesses, which wait behind every check of an account at which
+// nobody guessed: a typo must not put its owner, or their network, behind everyone else's right passwords.
+constexpr double kWrongPasswordsForgiven = kMaxPasswordAttemptsPerAccount;
 // The threads that hash and check passwords, each of which takes 64 MB while it works; and a password's length.
 constexpr int kPasswordHasherThreads = 2;
 constexpr size_t kMinPasswordBytes = 8;
