@@ -32,26 +32,43 @@ size_t countValues(const firebase::Variant& value, size_t limit)
 AnswerEncoder::AnswerEncoder()
     : _thread([this] {
           for (;;) {
-              std::function<void()> task;
+              Task task;
               {
                   std::unique_lock lock(_mutex);
                   _wakeUp.wait(lock, [this] { return _isStopping || !_turns.empty(); });
                   if (_turns.empty())
                       return;
-                  const std::string owner = std::move(_turns.front());
-                  _turns.pop_front();
-                  const auto queue = _tasks.find(owner);
-                  task = std::move(queue->second.front());
-                  queue->second.pop_front();
-                  if (queue->second.empty())
-                      _tasks.erase(queue);
-                  else
-                      _turns.push_back(owner);
+                  task = takeNext();
               }
               task();
           }
       })
 {
+}
+
+AnswerEncoder::Task AnswerEncoder::takeNext()
+{
+    // Each level takes the first in its turns, and puts it back at the end while it still has tasks.
+    const auto next = [](auto& entries, std::deque<std::string>& turns, auto&& take) {
+        const std::string key = std::move(turns.front());
+        turns.pop_front();
+        const auto entry = entries.find(key);
+        Task task = take(entry->second);
+        if (entry->second.empty())
+            entries.erase(entry);
+        else
+            turns.push_back(key);
+        return task;
+    };
+    return next(_networks, _turns, [&](Network& network) {
+        return next(network.addresses, network.turns, [&](Address& address) {
+            return next(address.owners, address.turns, [](std::deque<Task>& tasks) {
+                Task task = std::move(tasks.front());
+                tasks.pop_front();
+                return task;
+            });
+        });
+    });
 }
 
 void AnswerEncoder::stop()
@@ -65,15 +82,23 @@ void AnswerEncoder::stop()
         _thread.join();
 }
 
-void AnswerEncoder::post(std::function<void()> task, const std::string& owner)
+void AnswerEncoder::post(Task task, const std::string& owner, const Source& from)
 {
     {
         const std::lock_guard lock(_mutex);
         if (!_isStopping) {
-            std::deque<std::function<void()>>& queue = _tasks[owner];
-            if (queue.empty())
-                _turns.push_back(owner);
-            queue.push_back(std::move(task));
+            const std::string& networkName = from.network.empty() ? owner : from.network;
+            const std::string& addressName = from.address.empty() ? owner : from.address;
+            Network& network = _networks[networkName];
+            if (network.turns.empty())
+                _turns.push_back(networkName);
+            Address& address = network.addresses[addressName];
+            if (address.turns.empty())
+                network.turns.push_back(addressName);
+            std::deque<Task>& tasks = address.owners[owner];
+            if (tasks.empty())
+                address.turns.push_back(owner);
+            tasks.push_back(std::move(task));
             task = nullptr;
         }
     }
@@ -120,8 +145,12 @@ void HeldAnswers::leave(const Session& session)
 void HeldAnswers::changeAccount(const Session& session, const std::string& before, const std::string& after)
 {
     const std::lock_guard lock(_mutex);
-    if (!before.empty())
+    // An account that keeps no link here is forgotten whole, its last count with it, however its links left it.
+    if (!before.empty()) {
         eraseFrom(_byAccount, before, session);
+        if (!_byAccount.contains(before))
+            _accountVerdicts.erase(before);
+    }
     if (after.empty()) {
         _accountOf.erase(&session);
         return;
@@ -194,13 +223,19 @@ bool HeldAnswers::isOver(const Session& session, size_t ownBytes)
 size_t HeldAnswers::heldByAccount(const std::string& uid)
 {
     const std::lock_guard lock(_mutex);
-    return countAccount(uid, Clock::time_point{}).held;
+    return _byAccount.contains(uid) ? countAccount(uid, Clock::time_point{}).held : 0;
 }
 
 size_t HeldAnswers::heldByNetwork(const std::string& network)
 {
     const std::lock_guard lock(_mutex);
-    return countNetwork(network, Clock::time_point{}).held;
+    return _byNetwork.contains(network) ? countNetwork(network, Clock::time_point{}).held : 0;
+}
+
+size_t HeldAnswers::countsKept()
+{
+    const std::lock_guard lock(_mutex);
+    return _accountVerdicts.size() + _networkVerdicts.size();
 }
 
 Session::Session(std::weak_ptr<Peer> peer, std::string address, std::shared_ptr<AnswerEncoder> encoder,
@@ -280,7 +315,7 @@ void Session::encodeLater(const SlotPtr& slot, std::function<void()> fill)
         const std::lock_guard lock(_sendMutex);
         _encodingSlot = slot;
     }
-    _encoder->post(std::move(fill), uid());
+    _encoder->post(std::move(fill), uid(), {_address, _network});
 }
 
 // The store's answers are told one at a time, each followed by this for the bytes that it read: those of an answer

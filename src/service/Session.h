@@ -43,23 +43,47 @@ public:
 };
 
 // A thread that encodes large answers and lets go of them, so that the thread that tells the store's outcomes is not
-// kept from the small ones meanwhile. Owners take turns, a task each, so that one account's many large values do not
-// keep another's waiting.
+// kept from the small ones meanwhile. The networks that tasks come from take turns, a task each, and within a network
+// its addresses, and within an address the owners: so neither one account's many large values nor the many free
+// accounts of one address or network keep another's waiting for more than a task of each network.
 class AnswerEncoder {
 public:
+    // Where a task comes from: the far end's network address and its network. An owner that names neither stands
+    // alone, as a network of its own.
+    struct Source {
+        std::string address;
+        std::string network;
+    };
+
     AnswerEncoder();
     ~AnswerEncoder() { stop(); }
 
     // Once stopped, a task runs where it is posted. Tasks of one owner run in the order of posting.
-    void post(std::function<void()> task, const std::string& owner = {});
+    void post(std::function<void()> task, const std::string& owner = {}, const Source& from = {});
     // Runs the tasks that wait, and ends the thread.
     void stop();
 
 private:
+    using Task = std::function<void()>;
+    // Each holds only those below it that have tasks, and names them in the order of their turns.
+    struct Address {
+        std::unordered_map<std::string, std::deque<Task>> owners;
+        std::deque<std::string> turns;
+        bool empty() const { return turns.empty(); }
+    };
+    struct Network {
+        std::unordered_map<std::string, Address> addresses;
+        std::deque<std::string> turns;
+        bool empty() const { return turns.empty(); }
+    };
+
+    // Under the lock, with a task waiting.
+    Task takeNext();
+
     std::mutex _mutex;
     std::condition_variable _wakeUp;
-    std::unordered_map<std::string, std::deque<std::function<void()>>> _tasks;
-    // The owners with tasks, in the order of their turns.
+    std::unordered_map<std::string, Network> _networks;
+    // The networks with tasks, in the order of their turns.
     std::deque<std::string> _turns;
     bool _isStopping = false;
     std::thread _thread;
@@ -85,6 +109,8 @@ public:
     // In bytes, as last counted.
     size_t heldByAccount(const std::string& uid);
     size_t heldByNetwork(const std::string& network);
+    // The accounts and networks whose counts it keeps, which are only those that have links: for tests.
+    size_t countsKept();
 
 private:
     using Clock = std::chrono::steady_clock;
