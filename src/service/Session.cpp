@@ -367,6 +367,8 @@ void Session::fill(const SlotPtr& slot, std::string bytes)
 void Session::markFilled(Slot& slot)
 {
     const size_t bytes = slot.bytes.size() + (slot.body ? slot.body->size() : 0);
+    slot.filledBytes = bytes;
+    _bytesWaiting += bytes;
     slot.heldBytes += bytes;
     _heldAnswerBytes += bytes;
     slot.isFilled = true;
@@ -395,6 +397,7 @@ void Session::sendReady(std::unique_lock<std::mutex>& lock)
         std::vector<SlotPtr> ready;
         while (!_slots.empty() && _slots.front()->isFilled) {
             _slots.front()->isTaken = true;
+            _bytesWaiting -= _slots.front()->filledBytes;
             ready.push_back(std::move(_slots.front()));
             _slots.pop_front();
         }
@@ -481,6 +484,13 @@ void Session::sendEncoded(std::string bytes)
 {
     std::unique_lock lock(_sendMutex);
     if (!_slots.empty() || _isSending) {
+        // Relay events and others' values keep coming while an answer before them is being encoded.
+        const auto peer = _peer.lock();
+        if (_bytesWaiting + bytes.size() + (peer ? peer->queuedBytes() : 0) > kMaxLinkQueuedBytes) {
+            lock.unlock();
+            return hangUp("it does not take in what it is sent: more than " + std::to_string(kMaxLinkQueuedBytes) +
+                          " bytes wait for it");
+        }
         const SlotPtr& slot = _slots.emplace_back(std::make_shared<Slot>(Slot{.bytes = std::move(bytes)}));
         markFilled(*slot);
         return sendReady(lock);

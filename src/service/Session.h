@@ -165,6 +165,8 @@ public:
         bool isFilled = false;
         bool isTaken = false;
         size_t heldBytes = 0;
+        // What it holds to be sent, once filled.
+        size_t filledBytes = 0;
     };
     using SlotPtr = std::shared_ptr<Slot>;
 
@@ -245,6 +247,9 @@ private:
     const std::shared_ptr<AnswerEncoder> _encoder;
     std::mutex _sendMutex;
     std::deque<SlotPtr> _slots;
+    // What the filled slots among them hold: what waits behind one that is being encoded is held to what a link may
+    // have queued, as what waits in the link is.
+    size_t _bytesWaiting = 0;
     bool _isSending = false;
     // The slot of the answer that was last handed to the encoder, until the bytes read for it are handed over.
     SlotPtr _encodingSlot;

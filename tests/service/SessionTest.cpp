@@ -1,5 +1,6 @@
 #include "service/Session.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <future>
@@ -87,4 +88,35 @@ TEST(HeldAnswers, ForgetsTheAccountsThatLinksHaveLeft)
     first->setUser({}, {});
     second->setUser({}, {});
     EXPECT_LE(held->countsKept(), 1u);
+}
+
+namespace {
+
+class RecordingPeer final : public service::Peer {
+public:
+    void send(std::string bytes) override { sent += bytes.size(); }
+    void hangUp(const std::string& reason) override { hungUpBecause = reason; }
+
+    size_t sent = 0;
+    std::string hungUpBecause;
+};
+
+} // namespace
+
+// A link whose answer waits for the encoder meanwhile is sent events, which wait behind it: what waits so is held to
+// what the link may have queued, and the link is hung up on past it, as it is when its socket's queue is full.
+TEST(Session, WhatWaitsBehindAnAnswerBeingEncodedIsBounded)
+{
+    constexpr size_t kEventBytes = 1024 * 1024;
+    constexpr size_t kEvents = 2 * protocol::kMaxLinkQueuedBytes / kEventBytes;
+    const auto peer = std::make_shared<RecordingPeer>();
+    const auto session = std::make_shared<Session>(peer, "10.0.0.1");
+    const Session::SlotPtr beingEncoded = session->reserve(0);
+    for (size_t event = 0; event < kEvents && !session->isClosed(); ++event)
+        session->sendEncoded(std::string(kEventBytes, 'e'));
+
+    EXPECT_TRUE(session->isClosed());
+    EXPECT_THAT(peer->hungUpBecause, testing::HasSubstr("does not take in what it is sent"));
+    EXPECT_LE(session->bytesInFlight(), protocol::kMaxLinkQueuedBytes);
+    EXPECT_EQ(peer->sent, 0u);
 }
