@@ -232,6 +232,40 @@ size_t HeldAnswers::heldByNetwork(const std::string& network)
     return _byNetwork.contains(network) ? countNetwork(network, Clock::time_point{}).held : 0;
 }
 
+std::optional<std::string> HeldAnswers::refusesRequest(const Session& session)
+{
+    const auto bound = [](const char* whose, size_t bytes) {
+        return "more than " + std::to_string(bytes) + " bytes of requests unanswered for " + whose;
+    };
+    const std::lock_guard lock(_mutex);
+    if (const auto account = _accountOf.find(&session);
+        account != _accountOf.end() && account->second.links->size() > 1) {
+        size_t held = 0;
+        for (const Session* link : *account->second.links)
+            held += link->openRequestBytes();
+        if (held > kMaxOpenRequestBytesPerAccount)
+            return bound("one account", kMaxOpenRequestBytesPerAccount);
+    }
+    const auto group = _byNetwork.find(session.network());
+    if (group == _byNetwork.end())
+        return std::nullopt;
+    size_t ofAddress = 0;
+    size_t ofNetwork = 0;
+    for (const Session* link : group->second) {
+        const size_t bytes = link->openRequestBytes();
+        ofNetwork += bytes;
+        ofAddress += link->address() == session.address() ? bytes : 0;
+    }
+    if (ofAddress > kMaxOpenRequestBytesPerAccount)
+        return bound("one address", kMaxOpenRequestBytesPerAccount);
+    if (ofNetwork > kMaxOpenRequestBytesPerAccount * _addressesPerNetwork)
+        return bound("one network", kMaxOpenRequestBytesPerAccount * _addressesPerNetwork);
+    if (_openRequestBytes > kMaxOpenRequestBytesOfAllLinks &&
+        ofNetwork > kMaxOpenRequestBytesOfAllLinks / _byNetwork.size())
+        return bound("all links, of which its network holds more than an even share", kMaxOpenRequestBytesOfAllLinks);
+    return std::nullopt;
+}
+
 size_t HeldAnswers::countsKept()
 {
     const std::lock_guard lock(_mutex);
@@ -249,8 +283,10 @@ Session::Session(std::weak_ptr<Peer> peer, std::string address, std::shared_ptr<
 
 Session::~Session()
 {
-    if (_held)
+    if (_held) {
+        _held->uncountOpenRequests(_openBytes);
         _held->leave(*this);
+    }
 }
 
 std::string Session::uid() const
@@ -293,6 +329,8 @@ bool Session::admit(size_t bytes)
     const std::lock_guard lock(_mutex);
     _openRequestBytes.push_back(bytes);
     _openBytes += bytes;
+    if (_held)
+        _held->countOpenRequests(bytes);
     return _openRequestBytes.size() <= kMaxOpenRequests && _openBytes <= kMaxOpenRequestBytes;
 }
 
@@ -426,6 +464,8 @@ void Session::forgetOpenRequest()
     if (_openRequestBytes.empty())
         return;
     _openBytes -= _openRequestBytes.front();
+    if (_held)
+        _held->uncountOpenRequests(_openRequestBytes.front());
     _openRequestBytes.erase(_openRequestBytes.begin());
 }
 

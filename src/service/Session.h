@@ -4,6 +4,7 @@
 #include "platform/protocol/Messages.h"
 #include "service/store/StoreWorker.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -97,7 +98,10 @@ class Session;
 // Safe on any thread.
 class HeldAnswers {
 public:
-    HeldAnswers(size_t perAccount, size_t perNetwork) : _perAccount(perAccount), _perNetwork(perNetwork) {}
+    HeldAnswers(size_t perAccount, size_t perNetwork, int addressesPerNetwork = 1)
+        : _perAccount(perAccount), _perNetwork(perNetwork), _addressesPerNetwork(std::max(addressesPerNetwork, 1))
+    {
+    }
 
     void enter(const Session& session);
     void leave(const Session& session);
@@ -109,6 +113,12 @@ public:
     // In bytes, as last counted.
     size_t heldByAccount(const std::string& uid);
     size_t heldByNetwork(const std::string& network);
+    // Why a request that the session has just admitted may not wait for the store beside those of its account, its
+    // address, its network and all links (see kMaxOpenRequestBytesPerAccount); none if it may.
+    std::optional<std::string> refusesRequest(const Session& session);
+    // Counts the bytes of requests that are open on any link, or no longer counts them.
+    void countOpenRequests(size_t bytes) { _openRequestBytes += bytes; }
+    void uncountOpenRequests(size_t bytes) { _openRequestBytes -= bytes; }
     // The accounts and networks whose counts it keeps, which are only those that have links: for tests.
     size_t countsKept();
 
@@ -127,6 +137,8 @@ private:
 
     const size_t _perAccount;
     const size_t _perNetwork;
+    const int _addressesPerNetwork;
+    std::atomic<size_t> _openRequestBytes = 0;
     std::mutex _mutex;
     std::unordered_map<std::string, std::vector<const Session*>> _byAccount;
     std::unordered_map<std::string, std::vector<const Session*>> _byNetwork;
@@ -213,6 +225,8 @@ public:
 
     // Requests waiting, answers not yet told, and answers not yet taken in, in bytes.
     size_t bytesInFlight() const;
+    // Of them, the requests.
+    size_t openRequestBytes() const { return _openBytes; }
     bool isGone() const override { return _isClosed; }
     // Past its budget. Then a link that has taken in nothing for a while is closed.
     bool isFull() override;
