@@ -154,7 +154,7 @@ TEST(HostileRelay, SearchesOfManyNetworksCompareFewProperties)
         {"a filter of 16 keys", kMaxRoomPropertyValues, JoinMode::Random, RelayError::NoMatchFound},
     };
     constexpr int kSearchNetworks = 40;
-    constexpr int kSearchesInTurn = kMaxRandomSearchesPerAddress / 10;
+    constexpr int kSearchesInTurn = kDefaultRandomSearchesPerAddress / 10;
     Deployment deployment(Topology::SocketOnSqlite,
                           {"--device-sign-ins-per-address", "600", "--sign-ups-per-address", "1000"});
     for (size_t number = 0; number < std::size(searches); ++number) {
@@ -405,9 +405,9 @@ TEST(HostileRelay, SearchesOfManyAccountsOfFewAddressesAreServedTheirShare)
         int perSecond;
         const char* bound;
     };
-    const int perNetwork = kMaxRandomSearchesPerAddress * kDefaultAddressesPerNetwork;
+    const int perNetwork = kDefaultRandomSearchesPerAddress * kDefaultAddressesPerNetwork;
     const Shape shapes[] = {
-        {"64 accounts of one address", 1, 64, kMaxRandomSearchesPerAddress, "the accounts of an address search"},
+        {"64 accounts of one address", 1, 64, kDefaultRandomSearchesPerAddress, "the accounts of an address search"},
         {"4 accounts of each of 16 addresses of a network", 2 * kDefaultAddressesPerNetwork, 4, perNetwork,
          "the accounts of a network search"},
     };

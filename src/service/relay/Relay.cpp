@@ -543,15 +543,13 @@ void Relay::spendSearch(const Session& session)
     const int64_t now = _environment.now();
     const std::string& address = session.address();
     const std::string& network = session.network().empty() ? address : session.network();
-    const double perAddress = kMaxRandomSearchesPerAddress;
-    const double perNetwork = perAddress * _environment.addressesPerNetwork;
-    const bool isAddressWithin = take(_searchesOfAddress, address, 1, perAddress, now);
-    if (!isAddressWithin || !take(_searchesOfNetwork, network, 1, perNetwork, now))
+    const int ofAddress = _environment.randomSearchesPerAddress;
+    const int ofNetwork = ofAddress * _environment.addressesPerNetwork;
+    const bool isAddressWithin = take(_searchesOfAddress, address, 1, ofAddress, now);
+    if (!isAddressWithin || !take(_searchesOfNetwork, network, 1, ofNetwork, now))
         refuse(RelayError::LimitReached,
                std::string(isAddressWithin ? "the accounts of a network" : "the accounts of an address") +
-                   " search for random rooms " +
-                   std::to_string(isAddressWithin ? kMaxRandomSearchesPerAddress * _environment.addressesPerNetwork
-                                                  : kMaxRandomSearchesPerAddress) +
+                   " search for random rooms " + std::to_string(isAddressWithin ? ofNetwork : ofAddress) +
                    " times a second at most");
     spend(_searchesOfAddress, address, 1);
     spend(_searchesOfNetwork, network, 1);
