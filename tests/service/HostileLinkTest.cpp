@@ -710,16 +710,20 @@ TEST(HostileLink, ALinkThatFloodsItsRoomIsCutOff)
     EXPECT_THAT(deployment.server().log(), HasSubstr("events a second to its room"));
 }
 
-// Rooms full of accounts, of a network each, that send as many events a second as a link may, each naming as many
+// Rooms full of accounts, of a network each, that send as many events a second as their links may, each naming as many
 // targets as fit in it, none of them in the room. A room looks for each target among its players under the lock that
 // all rooms share, so an event that names more players than a room holds closes its link instead; one that names as
-// many is passed on as ever.
+// many is served as ever. An event that goes to nobody costs what one to a single player does, so the links of each
+// room's address send as many as their address's share of that lets them.
 TEST(HostileLink, EventsNamingMorePlayersThanARoomHoldsAreRefused)
 {
     constexpr int kRooms = 16;
     constexpr int kPlayers = 16;
     constexpr auto kAttack = 5s;
-    constexpr auto kBetweenEvents = microseconds(1'000'000 / (kMaxRelayEventsPerSecond - 10));
+    constexpr size_t kEventCost = 1 + kRelayDeliveryBytes;
+    constexpr size_t kEventsPerSecond =
+        std::min<size_t>(kMaxRelayEventsPerSecond, kDefaultRelayBytesPerAddress / kEventCost / kPlayers) * 9 / 10;
+    constexpr auto kBetweenEvents = microseconds(1'000'000 / kEventsPerSecond);
     struct Shape {
         const char* name;
         int targets;

@@ -151,6 +151,11 @@ constexpr int kDefaultRoomsOfferedPerNetwork = 1;
 // may fill it; past it they find only other networks' rooms, or make their own, which the network's players find in
 // turn. Searches from the network itself are not counted, so its players always find each other.
 constexpr int kDefaultRoomsFoundPerNetwork = 1;
+// Rooms of other networks into which the random searches of the accounts of one address may bring players in a minute,
+// and those of a network as many as its share of addresses; past them a search finds only its own network's rooms, or
+// makes one, so that bots that search from a few addresses cannot sit or keep places in the rooms of every honest
+// network in turn. The game searches once in 15 seconds at most, so this is what one player behind a router may need.
+constexpr int kMaxRoomsEnteredOutsidePerAddress = 4;
 
 // Lines that what comes from one network address may add to the server's log a second, on average and at once; what
 // is left out is counted in the next line.
