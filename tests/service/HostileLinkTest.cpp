@@ -749,6 +749,16 @@ TEST(HostileLink, EventsNamingMorePlayersThanARoomHoldsAreRefused)
                 ASSERT_TRUE(attacker.receive(link));
             }
         }
+        // The control: what the machine gives an honest player now, without the attack, for as long as it lasts. The
+        // attack may add as much to it as it may to the figures of an idle machine, and no more, so that other work of
+        // the machine's does not pass for the attack's.
+        HonestPlayer::Figures alone;
+        {
+            Bystanders control(deployment);
+            std::this_thread::sleep_for(kAttack);
+            control.stop();
+            alone = control.figures();
+        }
         Bystanders bystanders(deployment);
         std::atomic<int> sent = 0;
         std::vector<std::thread> threads;
@@ -774,7 +784,9 @@ TEST(HostileLink, EventsNamingMorePlayersThanARoomHoldsAreRefused)
             open += attacker->openCount();
         std::printf("%s: %d events sent, %zu of %d links open\n", shape.name, sent.load(), open, kRooms * kPlayers);
         EXPECT_EQ(open, shape.isRefused ? 0u : size_t{kRooms * kPlayers});
-        bystanders.expectUnhurt(250ms, 2s, kServerMb);
+        std::printf("alone beforehand: p99 %.1f ms, max %.1f ms\n", alone.p99Ms, alone.maxMs);
+        const auto added = [](double ms) { return milliseconds(std::lround(ms)); };
+        bystanders.expectUnhurt(250ms + added(alone.p99Ms), 2s + added(alone.maxMs), kServerMb);
     }
     EXPECT_THAT(deployment.server().log(), HasSubstr("as the targets of an event"));
 }
