@@ -710,7 +710,8 @@ void Relay::removeLocked(const Session& session, bool willComeBack)
             open->hangUp(bound);
     }
     room->leave(actor, willComeBack, now);
-    if (willComeBack)
+    // A room that keeps no places for those who leave remembers none.
+    if (willComeBack && room->keepsPlaceFor(uid, now))
         _keptBy[uid].insert(room->name());
     _environment.noticeFrom(session.address(), uid + " left a room as actor " + std::to_string(actor) +
                                                    (willComeBack ? ", and may come back" : ""));
