@@ -1510,13 +1510,15 @@ std::string clientHello()
 // holds the signature that costs it, hang up and begin again, so many at once from each address, for as long as they
 // are let; one that the server refuses waits a moment before it begins again. They connect first and send their hellos
 // together, in waves, so that the server meets them all at once; or each sends its hello `lateBy` after it connected,
-// past the time that the server would wait for it in a turn. Each costs the client next to nothing.
+// past the time that the server would wait for it in a turn; or each sends all of its hello but the last byte as it
+// connects, and the last bytes of all that have connected go together every `heldBy`, long after their turns would
+// have come and gone for a hello that had begun to come. Each costs the client next to nothing.
 class HandshakeFlood {
 public:
     HandshakeFlood(const cloud::ServerAddress& server, const std::vector<std::string>& addresses, int atOnce,
-                   std::optional<milliseconds> lateBy = std::nullopt)
+                   std::optional<milliseconds> lateBy = std::nullopt, std::optional<milliseconds> heldBy = std::nullopt)
         : _server(boost::asio::ip::make_address(server.host), static_cast<uint16_t>(std::stoi(server.port))),
-          _hello(clientHello()), _lateBy(lateBy)
+          _hello(clientHello()), _lateBy(lateBy), _heldBy(heldBy)
     {
         for (const std::string& address : addresses) {
             for (int i = 0; i < atOnce; ++i)
@@ -1556,14 +1558,26 @@ private:
                 return late->async_wait(
                     [this, late, connection, from](boost::system::error_code) { sendHello(connection, from); });
             }
-            const std::lock_guard lock(_mutex);
-            _connected.emplace_back(connection, from);
+            if (!_heldBy) {
+                const std::lock_guard lock(_mutex);
+                _connected.emplace_back(connection, from);
+                return;
+            }
+            boost::asio::async_write(connection->socket, boost::asio::buffer(_hello.data(), _hello.size() - 1),
+                                     [this, connection, from](boost::system::error_code error, size_t) {
+                                         if (error)
+                                             return again(from);
+                                         const std::lock_guard lock(_mutex);
+                                         _connected.emplace_back(connection, from);
+                                     });
         });
     }
 
     void sendHello(const std::shared_ptr<Connection>& connection, const boost::asio::ip::address& from)
     {
-        boost::asio::async_write(connection->socket, boost::asio::buffer(_hello),
+        const std::string_view rest =
+            _heldBy ? std::string_view(_hello).substr(_hello.size() - 1) : std::string_view(_hello);
+        boost::asio::async_write(connection->socket, boost::asio::buffer(rest),
                                  [this, connection, from](boost::system::error_code error, size_t) {
                                      if (error)
                                          return again(from);
@@ -1591,7 +1605,7 @@ private:
         }
         for (auto& [connection, from] : wave)
             sendHello(connection, from);
-        _waves.expires_after(250ms);
+        _waves.expires_after(_heldBy.value_or(250ms));
         _waves.async_wait([this](boost::system::error_code error) {
             if (!error)
                 nextWave();
@@ -1609,6 +1623,7 @@ private:
     const boost::asio::ip::tcp::endpoint _server;
     const std::string _hello;
     const std::optional<milliseconds> _lateBy;
+    const std::optional<milliseconds> _heldBy;
     boost::asio::steady_timer _waves{_threads.context()};
     std::mutex _mutex;
     std::vector<std::pair<std::shared_ptr<Connection>, boost::asio::ip::address>> _connected;
@@ -1681,6 +1696,51 @@ TEST(HostileLink, FloodsOfTlsHandshakesTakeTheirNetworksShare)
         EXPECT_LE(signIns[signIns.size() / 2], 250 * kSanitizedTimeFactor);
         EXPECT_LT(memory.peakMb(), kServerMbOfTheWork);
     }
+}
+
+// Hellos of TLS clients from 40 networks held back by their last byte, and finished together every 2 s, long after
+// the turns that they would have had if a handshake took its turn as soon as its hello began to come: each wave's
+// signatures would then all be made at once outside the turns, a few milliseconds each with this key. A handshake
+// waits for its turn until its hello has come whole, so that they take their networks' turns, and an honest player of
+// the same port saves and newcomers sign in beside them.
+TEST(HostileLink, TlsHellosHeldBackByTheirLastByteTakeTurnsOnceWhole)
+{
+    raiseOwnFileLimit();
+    const Deployment scratch(Topology::Embedded);
+    const auto [certificate, key] = makeLocalCertificate(scratch.folder(), "rsa:4096");
+    Deployment deployment(Topology::SocketOnSqlite, {"--tls-cert", certificate, "--tls-key", key});
+    deployment.trust(certificate);
+    const cloud::ServerAddress server = cloud::ServerAddress::parse(deployment.url());
+    const std::string secret = newSecret();
+    const auto signInTime = [&] {
+        const auto started = steady_clock::now();
+        TestClient newcomer(std::make_shared<cloud::SocketTransport>(
+            cloud::ServerAddress::parse("wss://localhost:" + server.port), certificate));
+        EXPECT_NO_THROW(newcomer.signIn(secret));
+        return duration<double, std::milli>(steady_clock::now() - started).count();
+    };
+    Bystanders bystanders(deployment);
+    std::vector<double> signIns;
+    uint64_t answered = 0;
+    uint64_t failed = 0;
+    {
+        const HandshakeFlood flood(server, addressesOf(80, 40, 4), 8, std::nullopt, 2s);
+        std::this_thread::sleep_for(1s);
+        for (int i = 0; i < 8; ++i) {
+            signIns.push_back(signInTime());
+            std::this_thread::sleep_for(500ms);
+        }
+        answered = flood.answered();
+        failed = flood.failed();
+    }
+    std::ranges::sort(signIns);
+    std::printf("hellos held back by a byte from 40 networks: %llu answered, %llu refused or closed; %s; newcomers "
+                "signed in within %.0f ms (median %.0f ms)\n",
+                static_cast<unsigned long long>(answered), static_cast<unsigned long long>(failed),
+                bystanders.summary().c_str(), signIns.back(), signIns[signIns.size() / 2]);
+    EXPECT_GT(answered, 0u);
+    EXPECT_LE(signIns.back(), 2000);
+    bystanders.expectUnhurt(250ms, kHonestMax, kServerMbOfTheWork);
 }
 
 } // namespace
