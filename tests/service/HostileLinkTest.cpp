@@ -1493,9 +1493,13 @@ TEST(HostileLink, TheServerStopsPromptlyWhileLargeMessagesWaitToBeDecoded)
 }
 
 // The first bytes that a TLS client sends, its hello, made once by a client that goes no further.
-std::string clientHello()
+std::string clientHello(bool offersOnlyRsaKeyExchange = false)
 {
     SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    if (offersOnlyRsaKeyExchange) {
+        SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION);
+        SSL_CTX_set_cipher_list(context, "AES128-GCM-SHA256:AES256-GCM-SHA384");
+    }
     SSL* ssl = SSL_new(context);
     BIO* in = BIO_new(BIO_s_mem());
     BIO* out = BIO_new(BIO_s_mem());
@@ -1516,15 +1520,22 @@ std::string clientHello()
 // past the time that the server would wait for it in a turn; or each sends all of its hello but the last byte as it
 // connects, and the last bytes of all that have connected go together every `heldBy`, long after their turns would
 // have come and gone for a hello that had begun to come; the hello may come in two records, of which the second is
-// held back whole. Each costs the client next to nothing.
+// held back whole; or the hello, offering only the key exchange of TLS 1.2 that the server's key decrypts, goes whole
+// and its answer is read, and what is held back is the client's key exchange, which costs the server as much as a
+// signature. Each costs the client next to nothing.
 class HandshakeFlood {
 public:
+    enum class Held { LastByte, SecondRecord, KeyExchange };
+
     HandshakeFlood(const cloud::ServerAddress& server, const std::vector<std::string>& addresses, int atOnce,
                    std::optional<milliseconds> lateBy = std::nullopt, std::optional<milliseconds> heldBy = std::nullopt,
-                   bool inTwoRecords = false)
+                   Held held = Held::LastByte)
         : _server(boost::asio::ip::make_address(server.host), static_cast<uint16_t>(std::stoi(server.port))),
-          _hello(inTwoRecords ? inTwoRecordsOf(clientHello()) : clientHello()), _lateBy(lateBy), _heldBy(heldBy),
-          _heldBack(inTwoRecords ? _hello.size() - recordBytes(_hello) : 1)
+          _hello(held == Held::SecondRecord ? inTwoRecordsOf(clientHello()) : clientHello(held == Held::KeyExchange)),
+          _lateBy(lateBy), _heldBy(heldBy), _heldBack(held == Held::SecondRecord  ? _hello.size() - recordBytes(_hello)
+                                                      : held == Held::KeyExchange ? 0
+                                                                                  : 1),
+          _keyExchange(held == Held::KeyExchange ? keyExchange() : std::string())
     {
         for (const std::string& address : addresses) {
             for (int i = 0; i < atOnce; ++i)
@@ -1569,6 +1580,23 @@ private:
         return record(body.substr(0, kFirstBody)) + record(body.substr(kFirstBody));
     }
 
+    // A key exchange of TLS 1.2 for a key of 4,096 bits, whose secret the server must decrypt, whatever it turns out
+    // to be; the change to the new keys, and a finish of nonsense, at which the server gives up.
+    static std::string keyExchange()
+    {
+        constexpr size_t kKeyBytes = 512;
+        std::string secret(kKeyBytes, '\x5a');
+        secret[0] = '\0';
+        const std::string message = std::string("\x10\x00", 2) + static_cast<char>((kKeyBytes + 2) >> 8) +
+                                    static_cast<char>((kKeyBytes + 2) & 0xff) + static_cast<char>(kKeyBytes >> 8) +
+                                    static_cast<char>(kKeyBytes & 0xff) + secret;
+        const auto record = [](char type, const std::string& body) {
+            return std::string(1, type) + "\x03\x03" + static_cast<char>(body.size() >> 8) +
+                   static_cast<char>(body.size() & 0xff) + body;
+        };
+        return record('\x16', message) + record('\x14', "\x01") + record('\x16', std::string(40, '\x33'));
+    }
+
     void begin(const boost::asio::ip::address& from)
     {
         if (_threads.isStopping())
@@ -1594,16 +1622,30 @@ private:
                                      [this, connection, from](boost::system::error_code error, size_t) {
                                          if (error)
                                              return again(from);
-                                         const std::lock_guard lock(_mutex);
-                                         _connected.emplace_back(connection, from);
+                                         if (_keyExchange.empty())
+                                             return hold(connection, from);
+                                         connection->socket.async_read_some(
+                                             boost::asio::buffer(connection->answer),
+                                             [this, connection, from](boost::system::error_code error, size_t) {
+                                                 if (error)
+                                                     return again(from);
+                                                 hold(connection, from);
+                                             });
                                      });
         });
     }
 
+    void hold(const std::shared_ptr<Connection>& connection, const boost::asio::ip::address& from)
+    {
+        const std::lock_guard lock(_mutex);
+        _connected.emplace_back(connection, from);
+    }
+
     void sendHello(const std::shared_ptr<Connection>& connection, const boost::asio::ip::address& from)
     {
-        const std::string_view rest =
-            _heldBy ? std::string_view(_hello).substr(_hello.size() - _heldBack) : std::string_view(_hello);
+        const std::string_view rest = !_keyExchange.empty() ? std::string_view(_keyExchange)
+                                      : _heldBy             ? std::string_view(_hello).substr(_hello.size() - _heldBack)
+                                                            : std::string_view(_hello);
         boost::asio::async_write(connection->socket, boost::asio::buffer(rest),
                                  [this, connection, from](boost::system::error_code error, size_t) {
                                      if (error)
@@ -1651,8 +1693,9 @@ private:
     const std::string _hello;
     const std::optional<milliseconds> _lateBy;
     const std::optional<milliseconds> _heldBy;
-    // Of the hello, what is held back.
+    // Of the hello, what is held back; or what is held back after it.
     const size_t _heldBack;
+    const std::string _keyExchange;
     boost::asio::steady_timer _waves{_threads.context()};
     std::mutex _mutex;
     std::vector<std::pair<std::shared_ptr<Connection>, boost::asio::ip::address>> _connected;
@@ -1737,11 +1780,12 @@ TEST(HostileLink, TlsHellosHeldBackTakeTurnsOnceWhole)
 {
     struct Shape {
         const char* name;
-        bool inTwoRecords;
+        HandshakeFlood::Held held;
     };
     const Shape shapes[] = {
-        {"hellos held back by their last byte", false},
-        {"hellos in two records, the second held back", true},
+        {"hellos held back by their last byte", HandshakeFlood::Held::LastByte},
+        {"hellos in two records, the second held back", HandshakeFlood::Held::SecondRecord},
+        {"key exchanges of TLS 1.2 held back", HandshakeFlood::Held::KeyExchange},
     };
     raiseOwnFileLimit();
     const Deployment scratch(Topology::Embedded);
@@ -1766,8 +1810,7 @@ TEST(HostileLink, TlsHellosHeldBackTakeTurnsOnceWhole)
         uint64_t answered = 0;
         uint64_t failed = 0;
         {
-            const HandshakeFlood flood(server, addressesOf(80 + shapeIndex, 40, 4), 8, std::nullopt, 2s,
-                                       shape.inTwoRecords);
+            const HandshakeFlood flood(server, addressesOf(80 + shapeIndex, 40, 4), 8, std::nullopt, 2s, shape.held);
             std::this_thread::sleep_for(1s);
             for (int i = 0; i < 8; ++i) {
                 signIns.push_back(signInTime());
