@@ -1771,9 +1771,10 @@ TEST(HostileLink, FloodsOfTlsHandshakesTakeTheirNetworksShare)
 }
 
 // Hellos of TLS clients from 40 networks held back by their last byte, or sent in two records of which the second is
-// held back, and finished together every 2 s, long after the turns that they would have had if a handshake took its
-// turn as soon as its hello began to come, or only for its first record: each wave's signatures would then all be
-// made at once outside the turns, several milliseconds each with this key. A handshake takes a turn for each record
+// held back, or key exchanges of TLS 1.2 held back after a whole hello, all finished together every 2 s, long after
+// the turns that they would have had if a handshake took its turn as soon as its hello began to come, or only for its
+// first record: each wave's signatures or decryptions would then all be made at once outside the turns, several
+// milliseconds each with this key. A handshake takes a turn for each record
 // once it has come whole, so that they take their networks' turns, and an honest player of the same port saves and
 // newcomers sign in beside them.
 TEST(HostileLink, TlsHellosHeldBackTakeTurnsOnceWhole)
