@@ -498,3 +498,67 @@ TEST(HostileSharedStore, ShapesAcrossBothServersKeepTheirPlayersPace)
 }
 
 } // namespace
+
+namespace {
+
+// Many accounts of one address write into their records at once, half through each server, until they are refused.
+// Together they stop at their address's share of the record quota, past it by no more than the writes that were on
+// their way meanwhile, one for each account at most: each server counts its own in the database, and adds up the
+// others' as they have committed.
+TEST(HostileSharedStore, TheAddressQuotaHoldsForAccountsWritingThroughBothServersAtOnce)
+{
+    constexpr int64_t kQuota = 20'000;
+    constexpr int kAccounts = 16;
+    constexpr size_t kText = 1'000;
+    constexpr int64_t kShare = kQuota * static_cast<int64_t>(protocol::kRecordQuotasPerAddress);
+    Deployment deployment(Topology::TwoServersOnPostgres, {"--record-quota", std::to_string(kQuota)});
+    struct Writer {
+        std::unique_ptr<Attacker> attacker;
+        size_t link = 0;
+        std::string home;
+        int64_t added = 0;
+        int refusedOtherwise = 0;
+    };
+    std::list<Writer> writers;
+    for (int number = 0; number < kAccounts; ++number) {
+        Writer& writer = writers.emplace_back();
+        const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+        writer.attacker = std::make_unique<Attacker>(deployment.url(number % 2), "127.0.16.1");
+        writer.link = writer.attacker->open().value();
+        ASSERT_EQ(writer.attacker->signIn(writer.link, secret), 0);
+        writer.home = "/users/" + protocol::deviceUserId(secret);
+    }
+    std::vector<std::thread> threads;
+    for (Writer& writer : writers) {
+        threads.emplace_back([&writer] {
+            for (uint64_t write = 1; write <= 40; ++write) {
+                const std::string key = "k" + std::to_string(write);
+                writer.attacker->send(writer.link,
+                                      {write, protocol::Update{{"filler", static_cast<int64_t>(write)},
+                                                               writer.home,
+                                                               Variant::Map{{key, std::string(kText, 'q')}}}});
+                const std::optional<protocol::Answer> answer = writer.attacker->answer(writer.link);
+                if (!answer || answer->error != 0) {
+                    writer.refusedOtherwise += !answer || answer->error != firebase::database::kErrorTooLarge;
+                    return;
+                }
+                writer.added += static_cast<int64_t>(writer.home.size() + 1 + key.size() + kText);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    int64_t added = 0;
+    for (const Writer& writer : writers) {
+        added += writer.added;
+        EXPECT_EQ(writer.refusedOtherwise, 0);
+        EXPECT_LE(writer.added, kQuota);
+    }
+    std::printf("%d accounts of one address on two servers added %lld bytes, their share %lld\n", kAccounts,
+                static_cast<long long>(added), static_cast<long long>(kShare));
+    constexpr int64_t kWrite = kText + 100;
+    EXPECT_LE(added, kShare + kAccounts * kWrite);
+    EXPECT_GT(added, kShare - kAccounts * kWrite);
+}
+
+} // namespace
