@@ -44,6 +44,13 @@ constexpr size_t kMaxListeners = 64;
 // what the client keeps on the way, and the bytes that they may take; a link past either is closed.
 constexpr size_t kMaxOpenRequests = kMaxRequestsInFlight + kMaxListeners;
 constexpr size_t kMaxOpenRequestBytes = 4 * kMaxRequestBytes;
+// What the requests that wait for the store may take, by their bytes as they came, of all the links of one account
+// together, and of all those of one address together; a network may have as many as its share of addresses. And of all
+// links together, past which the requests of a network that has more than an even share of it among the networks
+// with links are refused, so that a newcomer's are not. A request that waits holds several times its bytes once it is
+// decoded: 28 links of one account, each with five writes of 700 KB waiting, held 750 MB of the server's memory.
+constexpr size_t kMaxOpenRequestBytesPerAccount = 2 * kMaxOpenRequestBytes;
+constexpr size_t kMaxOpenRequestBytesOfAllLinks = 16 * 1024 * 1024;
 // Listeners of one account on all its links together.
 constexpr size_t kMaxListenersPerAccount = 64;
 // Listeners of all the accounts on one network address together, and a network holds as many as its share of
@@ -205,6 +212,10 @@ constexpr int kDefaultSignUpsPerAddressPerHour = 30;
 constexpr int kMaxPasswordChecksWaiting = 2;
 constexpr size_t kMaxPasswordHashesWaitingFromOneNetwork = 32;
 constexpr size_t kMaxPasswordHashesWaiting = 128;
+// Wrong passwords from one network, and for one account from it, fading by half every 30 seconds, below which the
+// hasher takes them for a player's typos and not for guesses, which wait behind every check of an account at which
+// nobody guessed: a typo must not put its owner, or their network, behind everyone else's right passwords.
+constexpr double kWrongPasswordsForgiven = kMaxPasswordAttemptsPerAccount;
 // The threads that hash and check passwords, each of which takes 64 MB while it works; and a password's length.
 constexpr int kPasswordHasherThreads = 2;
 constexpr size_t kMinPasswordBytes = 8;
