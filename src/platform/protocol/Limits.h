@@ -278,9 +278,10 @@ constexpr size_t kMaxClientIdBytes = 64;
 // past them, all are forgotten and read from the store again until they are known anew.
 constexpr size_t kMaxKnownReceipts = 100'000;
 
-// Where servers share a database, a write claims the paths that it changes. One that would claim more claims their
-// parents instead; one transaction holds at most so many, which the database keeps in a table of fixed size; and a
-// write whose claims another server holds tries again after a while, that server holding them for one batch.
+// Where servers share a database, a write claims the paths that it changes: its writer's record, and beside it up to
+// so many more, past which the deepest claim their parents instead; one transaction holds at most so many, which the
+// database keeps in a table of fixed size; and a write whose claims another server holds tries again after a while,
+// that server holding them for one batch.
 constexpr size_t kMaxClaimsPerWrite = 16;
 constexpr size_t kMaxClaimsPerBatch = 1024;
 constexpr std::chrono::milliseconds kClaimRetry{5};
