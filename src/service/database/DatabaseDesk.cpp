@@ -1211,7 +1211,9 @@ StoreWorker::AfterCommit DatabaseDesk::readForListeners(Store& store, const std:
             view = {view.base, {}, 1, std::move(view.within)};
         sightings.push_back({reader.key, reader.serial, std::move(view)});
     }
-    return [this, path, sightings = std::move(sightings), hold = part->hold] { tellListeners(sightings, path, hold); };
+    return [this, path, sightings = std::move(sightings), hold = part->hold, origin = part->origin] {
+        tellListeners(sightings, path, hold, origin);
+    };
 }
 
 void DatabaseDesk::waitForPlace(const std::string& path, std::shared_ptr<PartRead> part)
@@ -1350,7 +1352,8 @@ Answer DatabaseDesk::View::answer() const
 
 // Each value is made and encoded once, for all the listeners that hear it, by the encoder: the teller only gives each
 // listener its place in the order of its link. The round ends once every value of it is encoded.
-void DatabaseDesk::tellListeners(const Sightings& sightings, const std::string& path, const std::shared_ptr<Hold>& hold)
+void DatabaseDesk::tellListeners(const Sightings& sightings, const std::string& path, const std::shared_ptr<Hold>& hold,
+                                 const Origin& origin)
 {
     struct Encoding {
         View view;
@@ -1396,7 +1399,7 @@ void DatabaseDesk::tellListeners(const Sightings& sightings, const std::string& 
                 finishRound(path);
         };
         if (_encoder)
-            _encoder->post(std::move(task), ownerOfListeners(path));
+            _encoder->post(std::move(task), ownerOfListeners(path), {origin.address, origin.network});
         else
             task();
     }
