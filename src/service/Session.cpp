@@ -111,6 +111,9 @@ void HeldAnswers::enter(const Session& session)
 {
     const std::lock_guard lock(_mutex);
     _byNetwork[session.network()].push_back(&session);
+    const std::lock_guard openLock(_openMutex);
+    _openOfLink[&session];
+    ++_openOfNetwork[session.network()].links;
 }
 
 namespace {
@@ -132,6 +135,16 @@ void HeldAnswers::leave(const Session& session)
 {
     const std::string uid = session.uid();
     const std::lock_guard lock(_mutex);
+    {
+        const std::lock_guard openLock(_openMutex);
+        if (const auto link = _openOfLink.find(&session); link != _openOfLink.end()) {
+            countOpen(session, link->second, link->second.bytes, false);
+            moveOpen(link->second, {});
+            if (const auto network = _openOfNetwork.find(session.network()); --network->second.links == 0)
+                _openOfNetwork.erase(network);
+            _openOfLink.erase(link);
+        }
+    }
     _accountOf.erase(&session);
     eraseFrom(_byNetwork, session.network(), session);
     if (!uid.empty())
@@ -145,6 +158,11 @@ void HeldAnswers::leave(const Session& session)
 void HeldAnswers::changeAccount(const Session& session, const std::string& before, const std::string& after)
 {
     const std::lock_guard lock(_mutex);
+    {
+        const std::lock_guard openLock(_openMutex);
+        if (const auto link = _openOfLink.find(&session); link != _openOfLink.end())
+            moveOpen(link->second, after);
+    }
     // An account that keeps no link here is forgotten whole, its last count with it, however its links left it.
     if (!before.empty()) {
         eraseFrom(_byAccount, before, session);
@@ -232,30 +250,69 @@ size_t HeldAnswers::heldByNetwork(const std::string& network)
     return _byNetwork.contains(network) ? countNetwork(network, Clock::time_point{}).held : 0;
 }
 
+void HeldAnswers::countOpenRequests(const Session& session, size_t bytes)
+{
+    const std::lock_guard lock(_openMutex);
+    if (const auto link = _openOfLink.find(&session); link != _openOfLink.end())
+        countOpen(session, link->second, bytes, true);
+}
+
+void HeldAnswers::uncountOpenRequests(const Session& session, size_t bytes)
+{
+    const std::lock_guard lock(_openMutex);
+    if (const auto link = _openOfLink.find(&session); link != _openOfLink.end())
+        countOpen(session, link->second, bytes, false);
+}
+
+void HeldAnswers::countOpen(const Session& session, OpenOfLink& link, size_t bytes, bool isCounted)
+{
+    const auto change = [&](size_t& total) { total = isCounted ? total + bytes : total - bytes; };
+    change(_openRequestBytes);
+    if (!link.uid.empty())
+        change(_openOfAccount[link.uid].bytes);
+    OpenOfNetwork& network = _openOfNetwork[session.network()];
+    change(network.bytes);
+    const auto address = network.byAddress.try_emplace(session.address()).first;
+    change(address->second);
+    if (address->second == 0)
+        network.byAddress.erase(address);
+    change(link.bytes);
+}
+
+// The link's requests go with it to the account that it is now signed in as, if any.
+void HeldAnswers::moveOpen(OpenOfLink& link, const std::string& uid)
+{
+    if (!link.uid.empty()) {
+        const auto account = _openOfAccount.find(link.uid);
+        account->second.bytes -= link.bytes;
+        if (--account->second.links == 0)
+            _openOfAccount.erase(account);
+    }
+    link.uid = uid;
+    if (!uid.empty()) {
+        OpenOfAccount& account = _openOfAccount[uid];
+        ++account.links;
+        account.bytes += link.bytes;
+    }
+}
+
 std::optional<std::string> HeldAnswers::refusesRequest(const Session& session)
 {
     const auto bound = [](const char* whose, size_t bytes) {
         return "more than " + std::to_string(bytes) + " bytes of requests unanswered for " + whose;
     };
-    const std::lock_guard lock(_mutex);
-    if (const auto account = _accountOf.find(&session);
-        account != _accountOf.end() && account->second.links->size() > 1) {
-        size_t held = 0;
-        for (const Session* link : *account->second.links)
-            held += link->openRequestBytes();
-        if (held > kMaxOpenRequestBytesPerAccount)
+    const std::lock_guard lock(_openMutex);
+    if (const auto link = _openOfLink.find(&session); link != _openOfLink.end() && !link->second.uid.empty()) {
+        const OpenOfAccount& account = _openOfAccount.at(link->second.uid);
+        if (account.links > 1 && account.bytes > kMaxOpenRequestBytesPerAccount)
             return bound("one account", kMaxOpenRequestBytesPerAccount);
     }
-    const auto group = _byNetwork.find(session.network());
-    if (group == _byNetwork.end())
+    const auto network = _openOfNetwork.find(session.network());
+    if (network == _openOfNetwork.end())
         return std::nullopt;
-    size_t ofAddress = 0;
-    size_t ofNetwork = 0;
-    for (const Session* link : group->second) {
-        const size_t bytes = link->openRequestBytes();
-        ofNetwork += bytes;
-        ofAddress += link->address() == session.address() ? bytes : 0;
-    }
+    const auto address = network->second.byAddress.find(session.address());
+    const size_t ofAddress = address == network->second.byAddress.end() ? 0 : address->second;
+    const size_t ofNetwork = network->second.bytes;
     if (ofAddress > kMaxOpenRequestBytesPerAccount)
         return bound("one address", kMaxOpenRequestBytesPerAccount);
     if (ofNetwork > kMaxOpenRequestBytesPerAccount * _addressesPerNetwork)
@@ -263,7 +320,7 @@ std::optional<std::string> HeldAnswers::refusesRequest(const Session& session)
     // A network whose requests that wait come to no more than one request may have is never refused for the sake of
     // others: a household's one large save goes on however many others save at once.
     if (_openRequestBytes > kMaxOpenRequestBytesOfAllLinks && ofNetwork > kMaxRequestBytes &&
-        ofNetwork > kMaxOpenRequestBytesOfAllLinks / _byNetwork.size())
+        ofNetwork > kMaxOpenRequestBytesOfAllLinks / _openOfNetwork.size())
         return bound("all links, of which its network holds more than an even share", kMaxOpenRequestBytesOfAllLinks);
     return std::nullopt;
 }
@@ -285,10 +342,8 @@ Session::Session(std::weak_ptr<Peer> peer, std::string address, std::shared_ptr<
 
 Session::~Session()
 {
-    if (_held) {
-        _held->uncountOpenRequests(_openBytes);
+    if (_held)
         _held->leave(*this);
-    }
 }
 
 std::string Session::uid() const
@@ -332,7 +387,7 @@ bool Session::admit(size_t bytes)
     _openRequestBytes.push_back(bytes);
     _openBytes += bytes;
     if (_held)
-        _held->countOpenRequests(bytes);
+        _held->countOpenRequests(*this, bytes);
     return _openRequestBytes.size() <= kMaxOpenRequests && _openBytes <= kMaxOpenRequestBytes;
 }
 
@@ -467,7 +522,7 @@ void Session::forgetOpenRequest()
         return;
     _openBytes -= _openRequestBytes.front();
     if (_held)
-        _held->uncountOpenRequests(_openRequestBytes.front());
+        _held->uncountOpenRequests(*this, _openRequestBytes.front());
     _openRequestBytes.erase(_openRequestBytes.begin());
 }
 

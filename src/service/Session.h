@@ -116,9 +116,10 @@ public:
     // Why a request that the session has just admitted may not wait for the store beside those of its account, its
     // address, its network and all links (see kMaxOpenRequestBytesPerAccount); none if it may.
     std::optional<std::string> refusesRequest(const Session& session);
-    // Counts the bytes of requests that are open on any link, or no longer counts them.
-    void countOpenRequests(size_t bytes) { _openRequestBytes += bytes; }
-    void uncountOpenRequests(size_t bytes) { _openRequestBytes -= bytes; }
+    // Counts the bytes of a request that is open on the session's link, or no longer counts them. What the link still
+    // counts when it leaves is no longer counted then.
+    void countOpenRequests(const Session& session, size_t bytes);
+    void uncountOpenRequests(const Session& session, size_t bytes);
     // The accounts and networks whose counts it keeps, which are only those that have links: for tests.
     size_t countsKept();
 
@@ -135,11 +136,38 @@ private:
     const Verdict& countAccount(const std::string& uid, Clock::time_point now);
     const Verdict& countNetwork(const std::string& network, Clock::time_point now);
 
+    // The bytes of the requests that wait, kept as links admit and answer them, so that a request is weighed against
+    // those of its account, its address and its network without a look at each of their links.
+    struct OpenOfLink {
+        // The account that they are counted for.
+        std::string uid;
+        size_t bytes = 0;
+    };
+    struct OpenOfAccount {
+        size_t links = 0;
+        size_t bytes = 0;
+    };
+    struct OpenOfNetwork {
+        size_t links = 0;
+        size_t bytes = 0;
+        // Only the addresses that have some.
+        std::unordered_map<std::string, size_t> byAddress;
+    };
+    // Under _openMutex.
+    void countOpen(const Session& session, OpenOfLink& link, size_t bytes, bool isCounted);
+    void moveOpen(OpenOfLink& link, const std::string& uid);
+
     const size_t _perAccount;
     const size_t _perNetwork;
     const int _addressesPerNetwork;
-    std::atomic<size_t> _openRequestBytes = 0;
     std::mutex _mutex;
+    // Taken last, with no other lock taken under it: a link counts its requests under its own lock.
+    std::mutex _openMutex;
+    std::unordered_map<const Session*, OpenOfLink> _openOfLink;
+    std::unordered_map<std::string, OpenOfAccount> _openOfAccount;
+    std::unordered_map<std::string, OpenOfNetwork> _openOfNetwork;
+    // Of all links.
+    size_t _openRequestBytes = 0;
     std::unordered_map<std::string, std::vector<const Session*>> _byAccount;
     std::unordered_map<std::string, std::vector<const Session*>> _byNetwork;
     // The account that each link is counted for, and its links, as the lists above have them.

@@ -183,6 +183,43 @@ TEST(HeldAnswers, ForgetsTheAccountsThatLinksHaveLeft)
     EXPECT_LE(held->countsKept(), 1u);
 }
 
+// The requests that wait count for the account that their link is signed in as now, and for no account, address or
+// network once their link has left it.
+TEST(HeldAnswers, CountsTheRequestsThatWaitWhereTheirLinkIsNow)
+{
+    using protocol::kMaxOpenRequestBytes;
+    const auto held = std::make_shared<HeldAnswers>(1024, 4096);
+    const auto link = [&](const std::string& address, const std::string& uid) {
+        const std::string network = address.substr(0, address.rfind('.')) + ".0/24";
+        auto session = std::make_shared<Session>(std::weak_ptr<service::Peer>(), address, nullptr, held, network);
+        session->setUser(uid, "token");
+        return session;
+    };
+    // Two links of an account, each within what one address and one network may have, are together past the account's.
+    auto first = link("10.0.0.1", "one");
+    first->admit(kMaxOpenRequestBytes);
+    auto second = link("10.0.1.1", "one");
+    second->admit(kMaxOpenRequestBytes);
+    second->admit(1);
+    // Of the same network as the second, which it keeps while the second leaves.
+    const auto third = link("10.0.1.2", "one");
+    EXPECT_TRUE(held->refusesRequest(*third));
+
+    first->setUser("two", "token");
+    EXPECT_EQ(held->refusesRequest(*third), std::nullopt);
+    first->setUser("one", "token");
+    EXPECT_TRUE(held->refusesRequest(*third));
+    first.reset();
+    EXPECT_EQ(held->refusesRequest(*third), std::nullopt);
+
+    // What a link that has gone held no longer counts for its address or network.
+    second.reset();
+    const auto after = link("10.0.1.1", "three");
+    after->admit(kMaxOpenRequestBytes);
+    after->admit(kMaxOpenRequestBytes);
+    EXPECT_EQ(held->refusesRequest(*after), std::nullopt);
+}
+
 namespace {
 
 class RecordingPeer final : public service::Peer {
