@@ -31,6 +31,9 @@ constexpr double kServerPeakMb = 512;
 constexpr std::chrono::milliseconds kAttackTime = 4s;
 constexpr int kMostRequests = 400;
 
+// What an attack sends on one of its links, time after time, and what it must be told: where its links race each other,
+// as steps of one counter do, any outcome.
+constexpr int kAnyOutcome = -1;
 // What an attack sends on one of its links, time after time, and what it must be told.
 struct Shape {
     const char* name;
@@ -127,19 +130,30 @@ protected:
         for (const Shape& shape : shapes) {
             SCOPED_TRACE(shape.name);
             Bystanders bystanders(deployment);
+            std::optional<Bystanders> across;
+            if (watchesEveryServer && GetParam() == Topology::TwoServersOnPostgres)
+                across.emplace(deployment, 1);
             SigningIn signingIn(deployment);
             const protocol::Answer answer = account.attack(shape);
             const std::chrono::milliseconds slowestSignIn = signingIn.stop();
             std::printf("%s: sign-in at most %lld ms\n", shape.name, static_cast<long long>(slowestSignIn.count()));
-            EXPECT_EQ(answer.error, shape.error) << answer.message;
-            EXPECT_THAT(answer.message, HasSubstr(shape.says));
+            if (shape.error != kAnyOutcome) {
+                EXPECT_EQ(answer.error, shape.error) << answer.message;
+                EXPECT_THAT(answer.message, HasSubstr(shape.says));
+            }
             EXPECT_LE(slowestSignIn, kSignInTime);
             bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
+            if (across) {
+                std::printf("%s: on the other server, %s\n", shape.name, across->summary().c_str());
+                across->expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
+            }
         }
     }
 
     // The honest side signs in a new player every second beside each attack.
     Deployment deployment{GetParam(), {"--device-sign-ins-per-address", "600"}};
+    // Whether an honest player of the other server, where there are two, is watched as well.
+    bool watchesEveryServer = false;
 };
 
 // The order of a read is a path below each child, and is held to the bounds of a path before the store is asked.
@@ -461,6 +475,49 @@ TEST(HostileMessages, RequestsOfManyTinyValuesHoldNoNetworkThreadForLong)
         EXPECT_EQ(closed > 0, shape.isRefused);
         bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
     }
+}
+
+// Writes that name as many nodes outside the record as a write may, each of them shared: steps of a thousand counters,
+// of one league or of all, and best entries of every ranking with logs beside. Where servers share the database, such a
+// write claims the few shared nodes that hold what it names, and the honest players of both servers, who write only
+// their own records, never wait for its claims.
+TEST_P(HostileRequests, WritesOfManySharedNodesHoldUpNobodysRecord)
+{
+    watchesEveryServer = true;
+    HostileAccount account(deployment, "127.0.3.5", 8);
+    auto step = std::make_shared<std::atomic<int>>(0);
+    const auto counters = [step](std::function<std::string(int)> counter) {
+        return [step, counter](const std::string&) -> protocol::Request::Body {
+            const int serial = ++*step;
+            Variant values;
+            for (int index = 0; index < static_cast<int>(protocol::kMaxValuesOutsideRecordPerWrite); ++index)
+                values.mutable_map()[counter(index)] = int64_t{serial % 2};
+            return protocol::Update{{"counter", serial}, "", values};
+        };
+    };
+    const std::vector<Shape> shapes = {
+        {"a thousand counters of one league",
+         counters([](int index) { return "league_rank/li0/s" + std::to_string(index) + "/c"; }), kAnyOutcome, ""},
+        {"a thousand counters of every league",
+         counters([](int index) {
+             return std::string(index % 2 ? "league_rank" : "league_infinite") + "/li" + std::to_string(index % 3) +
+                    "/s" + std::to_string(index / 6) + "/s" + std::to_string(index % 7) + "/c";
+         }),
+         kAnyOutcome, ""},
+        {"best entries of every ranking, and logs",
+         [](const std::string& home) -> protocol::Request::Body {
+             const std::string uid = home.substr(home.rfind('/') + 1);
+             Variant values;
+             for (int ranking = 0; ranking < protocol::kRankingCount; ++ranking)
+                 values.mutable_map()["ranking/ri" + std::to_string(ranking) + "/best/" + uid] =
+                     Variant::Map{{"score", int64_t{ranking}}, {"nick", "a"}, {"data", "1"}};
+             for (int log = 0; log < 100; ++log)
+                 values.mutable_map()["server/log/c" + std::to_string(log) + "/" + uid + "/261231_120000"] = "x";
+             return protocol::Update{{protocol::randomDigits(8), 1}, "", values};
+         },
+         kAnyOutcome, ""},
+    };
+    expectHarmless(account, shapes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, HostileRequests,

@@ -29,14 +29,46 @@ Answer denial(const std::string& what, const std::string& path)
                            "permission denied: cannot " + what + ' ' + (path.empty() ? "/" : path));
 }
 
-// A write changes the writer's record, receipts and usage, and what it names outside the record.
+size_t depthOf(std::string_view path)
+{
+    return static_cast<size_t>(std::ranges::count(path, '/'));
+}
+
+// A write changes the writer's record, receipts and usage, and what it names outside the record. Where that makes
+// more claims than a write may hold, the deepest of the paths outside the record are claimed by their parents, a level
+// at a time, so that many of them come to one shared node, such as a league's counters, while the record stays as it
+// is. Were all of them widened alike, a write of a thousand counters would claim the root, which every other write of
+// every server lies within, and hold up all of them.
 std::vector<std::string> claimsOf(const std::string& uid, const std::vector<Change>& changes)
 {
     const std::string record = "/users/" + uid;
-    std::vector<std::string> claims{record};
+    std::vector<std::string_view> outside;
     for (const Change& change : changes) {
         if (!isWithin(change.path, record))
-            claims.push_back(change.path);
+            outside.push_back(change.path);
+    }
+    for (;;) {
+        std::ranges::sort(outside);
+        outside.erase(std::unique(outside.begin(), outside.end()), outside.end());
+        size_t deepest = 0;
+        for (const std::string_view path : outside)
+            deepest = std::max(deepest, depthOf(path));
+        if (outside.size() < kMaxClaimsPerWrite || deepest <= 1)
+            break;
+        for (std::string_view& path : outside) {
+            if (depthOf(path) == deepest)
+                path = path.substr(0, path.rfind('/'));
+        }
+    }
+    // A path within another that is claimed needs no claim of its own; an operator's write of many nodes at the top
+    // keeps them all, and the store widens them further.
+    const bool isFew = outside.size() < kMaxClaimsPerWrite;
+    std::vector<std::string> claims{record};
+    for (const std::string_view path : outside) {
+        if (!isFew || std::ranges::none_of(outside, [path](std::string_view other) {
+                return other.size() < path.size() && isWithin(path, other);
+            }))
+            claims.emplace_back(path);
     }
     return claims;
 }
