@@ -150,8 +150,8 @@ protected:
         }
     }
 
-    // The honest side signs in a new player every second beside each attack.
-    Deployment deployment{GetParam(), {"--device-sign-ins-per-address", "600"}};
+    // The honest side signs in a new player every second beside each attack, each a new account.
+    Deployment deployment{GetParam(), {"--device-sign-ins-per-address", "600", "--sign-ups-per-address", "600"}};
     // Whether an honest player of the other server, where there are two, is watched as well.
     bool watchesEveryServer = false;
 };
