@@ -667,9 +667,17 @@ Answer DatabaseDesk::tryWrite(Store& store, const Write& write)
         return refuse(write, refusal,
                       refusal.error == kErrorPermissionDenied ? "a path it may not write" : "a value out of shape");
     };
-    for (const size_t counter : write.counters) {
-        if (const auto refusal = _rules.checkCounter(write.uid, write.changes[counter], store.tree()))
-            return refuseAsRules(*refusal);
+    // The counters that it moves are looked up all at once: one by one, a thousand of them took a third of a second
+    // of round trips to a shared database, while the write held the claim of their league.
+    if (!write.counters.empty()) {
+        std::vector<std::string_view> paths;
+        for (const size_t counter : write.counters)
+            paths.push_back(write.changes[counter].path);
+        const std::vector<Variant> before = store.tree().readPlain(paths);
+        for (size_t index = 0; index < write.counters.size(); ++index) {
+            if (const auto refusal = _rules.checkCounter(write.uid, write.changes[write.counters[index]], before[index]))
+                return refuseAsRules(*refusal);
+        }
     }
     if (write.refusedAhead)
         return refuseAsRules(*write.refusedAhead);
