@@ -41,6 +41,8 @@ struct Environment {
     int roomsOfferedPerNetwork = protocol::kDefaultRoomsOfferedPerNetwork;
     // Rooms of one network into which random searches from other networks may bring players in a minute.
     int roomsFoundPerNetwork = protocol::kDefaultRoomsFoundPerNetwork;
+    // Random searches that the accounts of one network address may make a second, and twice as many at once.
+    int randomSearchesPerAddress = protocol::kDefaultRandomSearchesPerAddress;
     // Rooms that the relay holds at once, for all accounts together.
     size_t maxRooms = protocol::kDefaultMaxRooms;
     // Links on which one account may be signed in at once, and links open at once in all.

@@ -42,7 +42,8 @@ void refuseStranger(Session& session, const Request& request)
 
 Service::Service(Options options)
     : _environment(std::move(options.environment)), _encoder(std::make_shared<AnswerEncoder>()),
-      _heldAnswers(std::make_shared<HeldAnswers>(kMaxAccountBytesInFlight, kMaxNetworkBytesInFlight)),
+      _heldAnswers(std::make_shared<HeldAnswers>(kMaxAccountBytesInFlight, kMaxNetworkBytesInFlight,
+                                                 _environment.addressesPerNetwork)),
       _worker(std::make_unique<StoreWorker>(options.database, _environment)),
       _accounts(std::make_unique<AccountDesk>(*_worker, _environment)),
       _database(std::make_unique<DatabaseDesk>(*_worker, _environment, _encoder)),
@@ -85,6 +86,11 @@ void Service::receive(const SessionPtr& session, std::string_view bytes)
     else if (session->uid().empty())
         return refuseStranger(*session, request);
 
+    // What waits for the store holds several times its bytes once decoded: free accounts do not multiply its share.
+    if (request.is<Read, Listen, Update, Swap>()) {
+        if (const auto bound = _heldAnswers->refusesRequest(*session))
+            return session->answer(request.id, Answer::failure(firebase::database::kErrorTooLarge, *bound));
+    }
     const auto handOver = [&]<class Body>(Body& body) {
         if constexpr (Serves<AccountDesk, Body>)
             _accounts->serve(session, request.id, std::move(body));

@@ -32,26 +32,43 @@ size_t countValues(const firebase::Variant& value, size_t limit)
 AnswerEncoder::AnswerEncoder()
     : _thread([this] {
           for (;;) {
-              std::function<void()> task;
+              Task task;
               {
                   std::unique_lock lock(_mutex);
                   _wakeUp.wait(lock, [this] { return _isStopping || !_turns.empty(); });
                   if (_turns.empty())
                       return;
-                  const std::string owner = std::move(_turns.front());
-                  _turns.pop_front();
-                  const auto queue = _tasks.find(owner);
-                  task = std::move(queue->second.front());
-                  queue->second.pop_front();
-                  if (queue->second.empty())
-                      _tasks.erase(queue);
-                  else
-                      _turns.push_back(owner);
+                  task = takeNext();
               }
               task();
           }
       })
 {
+}
+
+AnswerEncoder::Task AnswerEncoder::takeNext()
+{
+    // Each level takes the first in its turns, and puts it back at the end while it still has tasks.
+    const auto next = [](auto& entries, std::deque<std::string>& turns, auto&& take) {
+        const std::string key = std::move(turns.front());
+        turns.pop_front();
+        const auto entry = entries.find(key);
+        Task task = take(entry->second);
+        if (entry->second.empty())
+            entries.erase(entry);
+        else
+            turns.push_back(key);
+        return task;
+    };
+    return next(_networks, _turns, [&](Network& network) {
+        return next(network.addresses, network.turns, [&](Address& address) {
+            return next(address.owners, address.turns, [](std::deque<Task>& tasks) {
+                Task task = std::move(tasks.front());
+                tasks.pop_front();
+                return task;
+            });
+        });
+    });
 }
 
 void AnswerEncoder::stop()
@@ -65,15 +82,23 @@ void AnswerEncoder::stop()
         _thread.join();
 }
 
-void AnswerEncoder::post(std::function<void()> task, const std::string& owner)
+void AnswerEncoder::post(Task task, const std::string& owner, const Source& from)
 {
     {
         const std::lock_guard lock(_mutex);
         if (!_isStopping) {
-            std::deque<std::function<void()>>& queue = _tasks[owner];
-            if (queue.empty())
-                _turns.push_back(owner);
-            queue.push_back(std::move(task));
+            const std::string& networkName = from.network.empty() ? owner : from.network;
+            const std::string& addressName = from.address.empty() ? owner : from.address;
+            Network& network = _networks[networkName];
+            if (network.turns.empty())
+                _turns.push_back(networkName);
+            Address& address = network.addresses[addressName];
+            if (address.turns.empty())
+                network.turns.push_back(addressName);
+            std::deque<Task>& tasks = address.owners[owner];
+            if (tasks.empty())
+                address.turns.push_back(owner);
+            tasks.push_back(std::move(task));
             task = nullptr;
         }
     }
@@ -120,8 +145,12 @@ void HeldAnswers::leave(const Session& session)
 void HeldAnswers::changeAccount(const Session& session, const std::string& before, const std::string& after)
 {
     const std::lock_guard lock(_mutex);
-    if (!before.empty())
+    // An account that keeps no link here is forgotten whole, its last count with it, however its links left it.
+    if (!before.empty()) {
         eraseFrom(_byAccount, before, session);
+        if (!_byAccount.contains(before))
+            _accountVerdicts.erase(before);
+    }
     if (after.empty()) {
         _accountOf.erase(&session);
         return;
@@ -194,13 +223,53 @@ bool HeldAnswers::isOver(const Session& session, size_t ownBytes)
 size_t HeldAnswers::heldByAccount(const std::string& uid)
 {
     const std::lock_guard lock(_mutex);
-    return countAccount(uid, Clock::time_point{}).held;
+    return _byAccount.contains(uid) ? countAccount(uid, Clock::time_point{}).held : 0;
 }
 
 size_t HeldAnswers::heldByNetwork(const std::string& network)
 {
     const std::lock_guard lock(_mutex);
-    return countNetwork(network, Clock::time_point{}).held;
+    return _byNetwork.contains(network) ? countNetwork(network, Clock::time_point{}).held : 0;
+}
+
+std::optional<std::string> HeldAnswers::refusesRequest(const Session& session)
+{
+    const auto bound = [](const char* whose, size_t bytes) {
+        return "more than " + std::to_string(bytes) + " bytes of requests unanswered for " + whose;
+    };
+    const std::lock_guard lock(_mutex);
+    if (const auto account = _accountOf.find(&session);
+        account != _accountOf.end() && account->second.links->size() > 1) {
+        size_t held = 0;
+        for (const Session* link : *account->second.links)
+            held += link->openRequestBytes();
+        if (held > kMaxOpenRequestBytesPerAccount)
+            return bound("one account", kMaxOpenRequestBytesPerAccount);
+    }
+    const auto group = _byNetwork.find(session.network());
+    if (group == _byNetwork.end())
+        return std::nullopt;
+    size_t ofAddress = 0;
+    size_t ofNetwork = 0;
+    for (const Session* link : group->second) {
+        const size_t bytes = link->openRequestBytes();
+        ofNetwork += bytes;
+        ofAddress += link->address() == session.address() ? bytes : 0;
+    }
+    if (ofAddress > kMaxOpenRequestBytesPerAccount)
+        return bound("one address", kMaxOpenRequestBytesPerAccount);
+    if (ofNetwork > kMaxOpenRequestBytesPerAccount * _addressesPerNetwork)
+        return bound("one network", kMaxOpenRequestBytesPerAccount * _addressesPerNetwork);
+    if (_openRequestBytes > kMaxOpenRequestBytesOfAllLinks &&
+        ofNetwork > kMaxOpenRequestBytesOfAllLinks / _byNetwork.size())
+        return bound("all links, of which its network holds more than an even share", kMaxOpenRequestBytesOfAllLinks);
+    return std::nullopt;
+}
+
+size_t HeldAnswers::countsKept()
+{
+    const std::lock_guard lock(_mutex);
+    return _accountVerdicts.size() + _networkVerdicts.size();
 }
 
 Session::Session(std::weak_ptr<Peer> peer, std::string address, std::shared_ptr<AnswerEncoder> encoder,
@@ -214,8 +283,10 @@ Session::Session(std::weak_ptr<Peer> peer, std::string address, std::shared_ptr<
 
 Session::~Session()
 {
-    if (_held)
+    if (_held) {
+        _held->uncountOpenRequests(_openBytes);
         _held->leave(*this);
+    }
 }
 
 std::string Session::uid() const
@@ -258,6 +329,8 @@ bool Session::admit(size_t bytes)
     const std::lock_guard lock(_mutex);
     _openRequestBytes.push_back(bytes);
     _openBytes += bytes;
+    if (_held)
+        _held->countOpenRequests(bytes);
     return _openRequestBytes.size() <= kMaxOpenRequests && _openBytes <= kMaxOpenRequestBytes;
 }
 
@@ -280,7 +353,7 @@ void Session::encodeLater(const SlotPtr& slot, std::function<void()> fill)
         const std::lock_guard lock(_sendMutex);
         _encodingSlot = slot;
     }
-    _encoder->post(std::move(fill), uid());
+    _encoder->post(std::move(fill), uid(), {_address, _network});
 }
 
 // The store's answers are told one at a time, each followed by this for the bytes that it read: those of an answer
@@ -332,6 +405,8 @@ void Session::fill(const SlotPtr& slot, std::string bytes)
 void Session::markFilled(Slot& slot)
 {
     const size_t bytes = slot.bytes.size() + (slot.body ? slot.body->size() : 0);
+    slot.filledBytes = bytes;
+    _bytesWaiting += bytes;
     slot.heldBytes += bytes;
     _heldAnswerBytes += bytes;
     slot.isFilled = true;
@@ -360,6 +435,7 @@ void Session::sendReady(std::unique_lock<std::mutex>& lock)
         std::vector<SlotPtr> ready;
         while (!_slots.empty() && _slots.front()->isFilled) {
             _slots.front()->isTaken = true;
+            _bytesWaiting -= _slots.front()->filledBytes;
             ready.push_back(std::move(_slots.front()));
             _slots.pop_front();
         }
@@ -388,6 +464,8 @@ void Session::forgetOpenRequest()
     if (_openRequestBytes.empty())
         return;
     _openBytes -= _openRequestBytes.front();
+    if (_held)
+        _held->uncountOpenRequests(_openRequestBytes.front());
     _openRequestBytes.erase(_openRequestBytes.begin());
 }
 
@@ -446,6 +524,13 @@ void Session::sendEncoded(std::string bytes)
 {
     std::unique_lock lock(_sendMutex);
     if (!_slots.empty() || _isSending) {
+        // Relay events and others' values keep coming while an answer before them is being encoded.
+        const auto peer = _peer.lock();
+        if (_bytesWaiting + bytes.size() + (peer ? peer->queuedBytes() : 0) > kMaxLinkQueuedBytes) {
+            lock.unlock();
+            return hangUp("it does not take in what it is sent: more than " + std::to_string(kMaxLinkQueuedBytes) +
+                          " bytes wait for it");
+        }
         const SlotPtr& slot = _slots.emplace_back(std::make_shared<Slot>(Slot{.bytes = std::move(bytes)}));
         markFilled(*slot);
         return sendReady(lock);

@@ -4,6 +4,7 @@
 #include "platform/protocol/Messages.h"
 #include "service/store/StoreWorker.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -43,23 +44,47 @@ public:
 };
 
 // A thread that encodes large answers and lets go of them, so that the thread that tells the store's outcomes is not
-// kept from the small ones meanwhile. Owners take turns, a task each, so that one account's many large values do not
-// keep another's waiting.
+// kept from the small ones meanwhile. The networks that tasks come from take turns, a task each, and within a network
+// its addresses, and within an address the owners: so neither one account's many large values nor the many free
+// accounts of one address or network keep another's waiting for more than a task of each network.
 class AnswerEncoder {
 public:
+    // Where a task comes from: the far end's network address and its network. An owner that names neither stands
+    // alone, as a network of its own.
+    struct Source {
+        std::string address;
+        std::string network;
+    };
+
     AnswerEncoder();
     ~AnswerEncoder() { stop(); }
 
     // Once stopped, a task runs where it is posted. Tasks of one owner run in the order of posting.
-    void post(std::function<void()> task, const std::string& owner = {});
+    void post(std::function<void()> task, const std::string& owner = {}, const Source& from = {});
     // Runs the tasks that wait, and ends the thread.
     void stop();
 
 private:
+    using Task = std::function<void()>;
+    // Each holds only those below it that have tasks, and names them in the order of their turns.
+    struct Address {
+        std::unordered_map<std::string, std::deque<Task>> owners;
+        std::deque<std::string> turns;
+        bool empty() const { return turns.empty(); }
+    };
+    struct Network {
+        std::unordered_map<std::string, Address> addresses;
+        std::deque<std::string> turns;
+        bool empty() const { return turns.empty(); }
+    };
+
+    // Under the lock, with a task waiting.
+    Task takeNext();
+
     std::mutex _mutex;
     std::condition_variable _wakeUp;
-    std::unordered_map<std::string, std::deque<std::function<void()>>> _tasks;
-    // The owners with tasks, in the order of their turns.
+    std::unordered_map<std::string, Network> _networks;
+    // The networks with tasks, in the order of their turns.
     std::deque<std::string> _turns;
     bool _isStopping = false;
     std::thread _thread;
@@ -73,7 +98,10 @@ class Session;
 // Safe on any thread.
 class HeldAnswers {
 public:
-    HeldAnswers(size_t perAccount, size_t perNetwork) : _perAccount(perAccount), _perNetwork(perNetwork) {}
+    HeldAnswers(size_t perAccount, size_t perNetwork, int addressesPerNetwork = 1)
+        : _perAccount(perAccount), _perNetwork(perNetwork), _addressesPerNetwork(std::max(addressesPerNetwork, 1))
+    {
+    }
 
     void enter(const Session& session);
     void leave(const Session& session);
@@ -85,6 +113,14 @@ public:
     // In bytes, as last counted.
     size_t heldByAccount(const std::string& uid);
     size_t heldByNetwork(const std::string& network);
+    // Why a request that the session has just admitted may not wait for the store beside those of its account, its
+    // address, its network and all links (see kMaxOpenRequestBytesPerAccount); none if it may.
+    std::optional<std::string> refusesRequest(const Session& session);
+    // Counts the bytes of requests that are open on any link, or no longer counts them.
+    void countOpenRequests(size_t bytes) { _openRequestBytes += bytes; }
+    void uncountOpenRequests(size_t bytes) { _openRequestBytes -= bytes; }
+    // The accounts and networks whose counts it keeps, which are only those that have links: for tests.
+    size_t countsKept();
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -101,6 +137,8 @@ private:
 
     const size_t _perAccount;
     const size_t _perNetwork;
+    const int _addressesPerNetwork;
+    std::atomic<size_t> _openRequestBytes = 0;
     std::mutex _mutex;
     std::unordered_map<std::string, std::vector<const Session*>> _byAccount;
     std::unordered_map<std::string, std::vector<const Session*>> _byNetwork;
@@ -139,6 +177,8 @@ public:
         bool isFilled = false;
         bool isTaken = false;
         size_t heldBytes = 0;
+        // What it holds to be sent, once filled.
+        size_t filledBytes = 0;
     };
     using SlotPtr = std::shared_ptr<Slot>;
 
@@ -185,6 +225,8 @@ public:
 
     // Requests waiting, answers not yet told, and answers not yet taken in, in bytes.
     size_t bytesInFlight() const;
+    // Of them, the requests.
+    size_t openRequestBytes() const { return _openBytes; }
     bool isGone() const override { return _isClosed; }
     // Past its budget. Then a link that has taken in nothing for a while is closed.
     bool isFull() override;
@@ -219,6 +261,9 @@ private:
     const std::shared_ptr<AnswerEncoder> _encoder;
     std::mutex _sendMutex;
     std::deque<SlotPtr> _slots;
+    // What the filled slots among them hold: what waits behind one that is being encoded is held to what a link may
+    // have queued, as what waits in the link is.
+    size_t _bytesWaiting = 0;
     bool _isSending = false;
     // The slot of the answer that was last handed to the encoder, until the bytes read for it are handed over.
     SlotPtr _encodingSlot;

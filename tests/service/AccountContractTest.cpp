@@ -1,5 +1,6 @@
 #include "platform/cloud/PrivateFile.h"
 #include "platform/device/GoogleSignIn.h"
+#include "platform/protocol/Limits.h"
 #include "service/support/ContractTest.h"
 
 #include <filesystem>
@@ -42,6 +43,10 @@ TEST_P(AccountContract, EmailAccountsAnswerWithTheCodesThatTheLoginScreenKnows)
     EXPECT_EQ(signIn(other, kEmail, ""), kAuthErrorMissingPassword);
     EXPECT_EQ(signIn(other, "bob@example.com", kPassword), kAuthErrorUserNotFound);
     EXPECT_EQ(signIn(other, kEmail, "another1234"), kAuthErrorWrongPassword);
+    // A password longer than any account may have is wrong, and is still told apart from no account.
+    const std::string tooLong(protocol::kMaxPasswordBytes + 1, 'x');
+    EXPECT_EQ(signIn(other, kEmail, tooLong), kAuthErrorWrongPassword);
+    EXPECT_EQ(signIn(other, "bob@example.com", tooLong), kAuthErrorUserNotFound);
     other.app.connection().setNetworkUp(false);
     EXPECT_EQ(signIn(other, kEmail, kPassword), kAuthErrorNetworkRequestFailed);
     other.app.connection().setNetworkUp(true);

@@ -1,6 +1,7 @@
 // Many networks keep the password hasher full of checks that look like an owner's: the right password of accounts of
-// their own, or guesses at the owner's address. Beside them a newcomer makes an account and an owner signs in, each
-// within two seconds, and neither is refused, while an honest player saves.
+// their own, or guesses at the owner's address, or guesses as long as a message at many accounts. Beside them a
+// newcomer makes an account and an owner signs in, each within two seconds, and neither is refused, while an honest
+// player saves.
 #include "platform/protocol/Errors.h"
 #include "platform/protocol/Limits.h"
 #include "platform/protocol/Secrets.h"
@@ -34,35 +35,55 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFu
     constexpr int kHonestTries = 8;
     struct Shape {
         const char* name;
-        // Each network signs in with the right password of its own account, or guesses at the owner's.
-        bool guessesAtTheOwner;
+        // Each network signs in with the right password of its own account, or guesses at the owner's, or at the
+        // owner's and others' by turns.
+        enum class Asks { OwnAccounts, TheOwner, Victims } asks;
+        // Of each guess; 0 for a plain one.
+        size_t passwordBytes = 0;
+        // Whether the owner mistyped their password once just before.
+        bool mistyped = false;
     };
-    const Shape shapes[] = {{"right passwords of their own accounts", false}, {"guesses at the owner", true}};
+    const Shape shapes[] = {
+        {"right passwords of their own accounts", Shape::Asks::OwnAccounts},
+        {"right passwords of their own accounts after the owner's typo", Shape::Asks::OwnAccounts, 0, true},
+        {"guesses at the owner", Shape::Asks::TheOwner},
+        // A guess as long as a message may be, which no account's password is.
+        {"guesses of a mebibyte at many accounts", Shape::Asks::Victims, kMaxRequestBytes - 1024},
+    };
 
-    Deployment deployment(Topology::SocketOnSqlite);
-    const std::string owner = newEmail();
-    {
-        TestClient client(deployment.transport());
-        client.app.auth().CreateUserWithEmailAndPassword(owner, kPassword);
-        ASSERT_EQ(client.await(client.app.auth().CreateUserWithEmailAndPasswordLastResult()), 0);
-    }
-    // Each network makes its account from its first address.
-    std::vector<std::vector<std::shared_ptr<Attacker>>> networks(kNetworks);
-    std::vector<std::string> accounts;
-    for (int network = 0; network < kNetworks; ++network) {
-        for (int address = 1; address <= kAddressesPerNetwork; ++address)
-            networks[network].push_back(std::make_shared<Attacker>(
-                deployment.url(), "127.2." + std::to_string(network) + '.' + std::to_string(address)));
-        Attacker& first = *networks[network].front();
-        const size_t link = first.open().value();
-        accounts.push_back(newEmail());
-        first.send(link, {1, SignUp{accounts.back(), kPassword}});
-        ASSERT_EQ(first.answer(link).value().error, 0);
-    }
-    Bystanders bystanders(deployment);
-
+    // Each shape on a server of its own, for the honest sign-ins and sign-ups all come from one address.
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
+        Deployment deployment(Topology::SocketOnSqlite);
+        const std::string owner = newEmail();
+        std::vector<std::string> victims = {owner};
+        for (int i = 0; i < 8; ++i)
+            victims.push_back(newEmail());
+        for (const std::string& victim : victims) {
+            TestClient client(deployment.transport());
+            client.app.auth().CreateUserWithEmailAndPassword(victim, kPassword);
+            ASSERT_EQ(client.await(client.app.auth().CreateUserWithEmailAndPasswordLastResult()), 0);
+        }
+        // Each network makes its account from its first address.
+        std::vector<std::vector<std::shared_ptr<Attacker>>> networks(kNetworks);
+        std::vector<std::string> accounts;
+        for (int network = 0; network < kNetworks; ++network) {
+            for (int address = 1; address <= kAddressesPerNetwork; ++address)
+                networks[network].push_back(std::make_shared<Attacker>(
+                    deployment.url(), "127.2." + std::to_string(network) + '.' + std::to_string(address)));
+            Attacker& first = *networks[network].front();
+            const size_t link = first.open().value();
+            accounts.push_back(newEmail());
+            first.send(link, {1, SignUp{accounts.back(), kPassword}});
+            ASSERT_EQ(first.answer(link).value().error, 0);
+        }
+        if (shape.mistyped) {
+            TestClient client(deployment.transport());
+            client.app.auth().SignInWithEmailAndPassword(owner, "mistyped1");
+            ASSERT_EQ(client.await(client.app.auth().SignInWithEmailAndPasswordLastResult()), kAuthErrorWrongPassword);
+        }
+        Bystanders bystanders(deployment);
+
         std::atomic<bool> isAttacking = true;
         std::atomic<int> signedIn = 0;
         std::atomic<int> wrong = 0;
@@ -74,9 +95,14 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFu
                 for (const std::shared_ptr<Attacker>& attacker : networks[network])
                     for (int link = 0; link < kLinksPerAddress; ++link) {
                         links.emplace_back(attacker, attacker->open().value_or(0));
-                        emails.push_back(shape.guessesAtTheOwner ? owner : accounts[network]);
+                        emails.push_back(shape.asks == Shape::Asks::OwnAccounts ? accounts[network]
+                                         : shape.asks == Shape::Asks::TheOwner
+                                             ? owner
+                                             : victims[links.size() % victims.size()]);
                     }
-            const std::string password = shape.guessesAtTheOwner ? "guess1234" : kPassword;
+            const std::string password = shape.asks == Shape::Asks::OwnAccounts ? kPassword
+                                         : shape.passwordBytes > 0              ? std::string(shape.passwordBytes, 'g')
+                                                                                : "guess1234";
             while (isAttacking) {
                 for (size_t i = 0; i < links.size(); ++i) {
                     auto& [attacker, link] = links[i];
@@ -119,15 +145,15 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFu
         const double slowestSignUp = *std::ranges::max_element(signUps);
         const double slowestSignIn = *std::ranges::max_element(signIns);
         std::printf("%s: honest refused %d of %d (%s), slowest sign-up %.0f ms, sign-in %.0f ms; the attack signed in "
-                    "%d times, was told %d wrong passwords and %d hasher full\n",
+                    "%d times, was told %d wrong passwords and %d hasher full; the server at %.0f MB\n",
                     shape.name, refused, 2 * kHonestTries, firstRefusal.c_str(), slowestSignUp, slowestSignIn,
-                    signedIn.load(), wrong.load(), hasherFull.load());
+                    signedIn.load(), wrong.load(), hasherFull.load(), bystanders.peakRssMb());
         EXPECT_EQ(refused, 0) << firstRefusal;
         EXPECT_LE(slowestSignUp, 2000);
         EXPECT_LE(slowestSignIn, 2000);
-        EXPECT_GT(shape.guessesAtTheOwner ? wrong.load() : signedIn.load(), 0);
+        EXPECT_GT(shape.asks == Shape::Asks::OwnAccounts ? signedIn.load() : wrong.load(), 0);
+        bystanders.expectUnhurt(250ms, 2s, 512);
     }
-    bystanders.expectUnhurt(250ms, 2s, 512);
 }
 
 } // namespace

@@ -710,16 +710,20 @@ TEST(HostileLink, ALinkThatFloodsItsRoomIsCutOff)
     EXPECT_THAT(deployment.server().log(), HasSubstr("events a second to its room"));
 }
 
-// Rooms full of accounts, of a network each, that send as many events a second as a link may, each naming as many
+// Rooms full of accounts, of a network each, that send as many events a second as their links may, each naming as many
 // targets as fit in it, none of them in the room. A room looks for each target among its players under the lock that
 // all rooms share, so an event that names more players than a room holds closes its link instead; one that names as
-// many is passed on as ever.
+// many is served as ever. An event that goes to nobody costs what one to a single player does, so the links of each
+// room's address send as many as their address's share of that lets them.
 TEST(HostileLink, EventsNamingMorePlayersThanARoomHoldsAreRefused)
 {
     constexpr int kRooms = 16;
     constexpr int kPlayers = 16;
     constexpr auto kAttack = 5s;
-    constexpr auto kBetweenEvents = microseconds(1'000'000 / (kMaxRelayEventsPerSecond - 10));
+    constexpr size_t kEventCost = 1 + kRelayDeliveryBytes;
+    constexpr size_t kEventsPerSecond =
+        std::min<size_t>(kMaxRelayEventsPerSecond, kDefaultRelayBytesPerAddress / kEventCost / kPlayers) * 9 / 10;
+    constexpr auto kBetweenEvents = microseconds(1'000'000 / kEventsPerSecond);
     struct Shape {
         const char* name;
         int targets;
@@ -744,6 +748,16 @@ TEST(HostileLink, EventsNamingMorePlayersThanARoomHoldsAreRefused)
                     link, {0, JoinRoom{.mode = JoinMode::JoinOrCreate, .roomName = shape.name + std::to_string(room)}});
                 ASSERT_TRUE(attacker.receive(link));
             }
+        }
+        // The control: what the machine gives an honest player now, without the attack, for as long as it lasts. The
+        // attack may add as much to it as it may to the figures of an idle machine, and no more, so that other work of
+        // the machine's does not pass for the attack's.
+        HonestPlayer::Figures alone;
+        {
+            Bystanders control(deployment);
+            std::this_thread::sleep_for(kAttack);
+            control.stop();
+            alone = control.figures();
         }
         Bystanders bystanders(deployment);
         std::atomic<int> sent = 0;
@@ -770,7 +784,9 @@ TEST(HostileLink, EventsNamingMorePlayersThanARoomHoldsAreRefused)
             open += attacker->openCount();
         std::printf("%s: %d events sent, %zu of %d links open\n", shape.name, sent.load(), open, kRooms * kPlayers);
         EXPECT_EQ(open, shape.isRefused ? 0u : size_t{kRooms * kPlayers});
-        bystanders.expectUnhurt(250ms, 2s, kServerMb);
+        std::printf("alone beforehand: p99 %.1f ms, max %.1f ms\n", alone.p99Ms, alone.maxMs);
+        const auto added = [](double ms) { return milliseconds(std::lround(ms)); };
+        bystanders.expectUnhurt(250ms + added(alone.p99Ms), 2s + added(alone.maxMs), kServerMb);
     }
     EXPECT_THAT(deployment.server().log(), HasSubstr("as the targets of an event"));
 }

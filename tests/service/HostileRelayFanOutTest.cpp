@@ -47,6 +47,8 @@ struct Shape {
     Pace pace;
     // What the log says of the bound that closes its links.
     const char* bound;
+    // Whether its events name only a player who is not in the room, and so go to nobody.
+    bool namesNobody = false;
 };
 
 double eventsPerSecond(const Shape& shape)
@@ -64,8 +66,8 @@ double eventsPerSecond(const Shape& shape)
 // events of their own shares: the whole closes them.
 constexpr const char* kPastAll = "left: the links of all networks make the relay send more than";
 
-// Links that send as fast as a link may, or many links of one address that each keep to their own share, are closed
-// once past a share, naming the bound, and the honest player does not notice.
+// Links that send as fast as a link may, or many links of one address that each keep to their own share, or send events
+// that go to nobody, are closed once past a share, naming the bound, and the honest player does not notice.
 TEST(HostileRelayFanOut, EventsToFullRoomsCostTheirSenders)
 {
     const Shape shapes[] = {
@@ -74,6 +76,9 @@ TEST(HostileRelayFanOut, EventsToFullRoomsCostTheirSenders)
         {"1 KB events in 20 rooms from 40 networks", 1'000, 20 / kRoomsFactor, 40, Pace::EventRate, kPastAll},
         {"16 KiB events in 4 rooms from one address, each link within its share", kMaxRelayRequestBytes - 256, 4, 0,
          Pace::LinkShare, "left: the links of its address make the relay send more than"},
+        // Each costs what an event to one player would: without that, all of them stayed open.
+        {"events to nobody in 4 rooms from one address", 1, 4, 0, Pace::EventRate,
+         "left: the links of its address make the relay send more than", true},
     };
     Deployment deployment(Topology::SocketOnSqlite,
                           {"--device-sign-ins-per-address", "1000", "--sign-ups-per-address", "1000"});
@@ -103,7 +108,9 @@ TEST(HostileRelayFanOut, EventsToFullRoomsCostTheirSenders)
             for (const size_t link : links[address])
                 attackers[address]->drop(link);
 
-        const RoomEvent event{.code = 12, .content = std::string(shape.eventBytes, 'x')};
+        RoomEvent event{.code = 12, .content = std::string(shape.eventBytes, 'x')};
+        if (shape.namesNobody)
+            event.targets = {1'000};
         const auto between = duration_cast<microseconds>(duration<double>(1 / eventsPerSecond(shape)));
         // The lines of one address's entries have taken its share of the log: it comes back before the bound is met.
         if (shape.networks == 0)

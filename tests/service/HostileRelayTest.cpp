@@ -9,8 +9,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 using namespace std::chrono;
@@ -154,7 +156,7 @@ TEST(HostileRelay, SearchesOfManyNetworksCompareFewProperties)
         {"a filter of 16 keys", kMaxRoomPropertyValues, JoinMode::Random, RelayError::NoMatchFound},
     };
     constexpr int kSearchNetworks = 40;
-    constexpr int kSearchesInTurn = kMaxRandomSearchesPerAddress / 10;
+    constexpr int kSearchesInTurn = kDefaultRandomSearchesPerAddress / 10;
     Deployment deployment(Topology::SocketOnSqlite,
                           {"--device-sign-ins-per-address", "600", "--sign-ups-per-address", "1000"});
     for (size_t number = 0; number < std::size(searches); ++number) {
@@ -405,9 +407,9 @@ TEST(HostileRelay, SearchesOfManyAccountsOfFewAddressesAreServedTheirShare)
         int perSecond;
         const char* bound;
     };
-    const int perNetwork = kMaxRandomSearchesPerAddress * kDefaultAddressesPerNetwork;
+    const int perNetwork = kDefaultRandomSearchesPerAddress * kDefaultAddressesPerNetwork;
     const Shape shapes[] = {
-        {"64 accounts of one address", 1, 64, kMaxRandomSearchesPerAddress, "the accounts of an address search"},
+        {"64 accounts of one address", 1, 64, kDefaultRandomSearchesPerAddress, "the accounts of an address search"},
         {"4 accounts of each of 16 addresses of a network", 2 * kDefaultAddressesPerNetwork, 4, perNetwork,
          "the accounts of a network search"},
     };
@@ -551,4 +553,120 @@ TEST(HostileRelay, RoomsPastTheWholeAreRefusedToTheNetworkThatMadeTheMost)
     EXPECT_EQ(newcomerMade, 1);
     EXPECT_EQ(newcomerRefusal, "");
     expectOthersUnhurt(signingIn, bystanders);
+}
+
+// Twenty bots of one address search as fast as their address may for the rooms that honest players make, each honest
+// player on a network of its own looking for a game of two, one after another, as the game does: the bots sit in the
+// rooms that they come into, or leave them keeping their places, each account in as many as it may. A room of another
+// network that a bot comes into is a game lost to an honest pair; the searches of an address come into only a few of
+// those a minute, past which they are refused naming the bound, and most honest players meet each other. Without the
+// bound the bots came into all 20 honest rooms, and none of the honest players met another.
+TEST(HostileRelay, BotsOfOneAddressSearchingForHonestRoomsComeIntoFew)
+{
+    constexpr int kHonest = 20;
+    constexpr int kBots = 20;
+    struct Shape {
+        const char* name;
+        bool keepsPlaces;
+    };
+    const Shape shapes[] = {{"bots that sit", false}, {"bots that keep places", true}};
+    const Variant kind = Variant::Map{{"edition", "1"}};
+    // As the game's rooms: two players, whose places are kept for a while.
+    const RoomSettings settings{.maxPlayers = 2, .playerTtlMs = 20'000, .emptyRoomTtlMs = 20'000, .properties = kind};
+    Deployment deployment(Topology::SocketOnSqlite);
+    Bystanders bystanders(deployment);
+    for (size_t number = 0; number < std::size(shapes); ++number) {
+        const Shape& shape = shapes[number];
+        SCOPED_TRACE(shape.name);
+        Attacker bots(deployment.url(), "127.12." + std::to_string(number) + ".1");
+        std::vector<size_t> botLinks;
+        for (int bot = 0; bot < kBots; ++bot) {
+            botLinks.push_back(bots.open().value());
+            ASSERT_EQ(bots.signIn(botLinks.back(), randomDigits(kSecretLength)), 0);
+        }
+        std::vector<std::unique_ptr<Attacker>> players;
+        std::vector<size_t> links;
+        std::set<std::string> honest;
+        for (int i = 0; i < kHonest; ++i) {
+            players.push_back(
+                std::make_unique<Attacker>(deployment.url(), "127.11." + std::to_string(number * kHonest + i) + ".1"));
+            links.push_back(players.back()->open().value());
+            const std::string secret = randomDigits(kSecretLength);
+            ASSERT_EQ(players.back()->signIn(links.back(), secret), 0);
+            honest.insert(deviceUserId(secret));
+        }
+
+        // Each bot that is not in a room searches again, one of them every tenth of a second, as often as the address
+        // may; one that keeps places leaves each room that it comes into at once.
+        std::atomic<bool> isOver = false;
+        int botsEntered = 0;
+        std::string refusals;
+        std::thread farm([&] {
+            std::vector<bool> isSearching(kBots, false);
+            for (size_t next = 0; !isOver; next = (next + 1) % kBots) {
+                for (int bot = 0; bot < kBots; ++bot)
+                    while (const std::optional<Reply> reply = bots.receive(botLinks[bot], 0ms)) {
+                        if (std::holds_alternative<RoomEntered>(reply->body)) {
+                            ++botsEntered;
+                            if (shape.keepsPlaces)
+                                bots.send(botLinks[bot], {0, LeaveRoom{.willComeBack = true}});
+                            else
+                                isSearching[bot] = true;
+                        } else if (std::holds_alternative<RoomLeft>(reply->body)) {
+                            isSearching[bot] = false;
+                        } else if (const auto* refused = std::get_if<JoinRefused>(&reply->body)) {
+                            isSearching[bot] = false;
+                            if (refused->error == RelayError::LimitReached &&
+                                refusals.find(refused->message) == std::string::npos)
+                                refusals += refused->message + '\n';
+                        }
+                    }
+                if (!isSearching[next]) {
+                    isSearching[next] = true;
+                    bots.send(botLinks[next], {0, JoinRoom{.mode = JoinMode::Random, .filter = kind}});
+                }
+                std::this_thread::sleep_for(100ms);
+            }
+        });
+        std::this_thread::sleep_for(500ms);
+        for (int i = 0; i < kHonest; ++i) {
+            players[i]->send(links[i],
+                             {0, JoinRoom{.mode = JoinMode::RandomOrCreate, .settings = settings, .filter = kind}});
+            std::this_thread::sleep_for(100ms);
+        }
+        std::this_thread::sleep_for(1s);
+        isOver = true;
+        farm.join();
+        // The honest players in each room that an honest player came into, and whether a bot came into it.
+        std::map<std::string, std::set<std::string>> rooms;
+        std::set<std::string> caught;
+        for (int i = 0; i < kHonest; ++i) {
+            std::string room;
+            const auto count = [&](const Actor& actor) {
+                if (honest.contains(actor.uid))
+                    rooms[room].insert(actor.uid);
+                else
+                    caught.insert(room);
+            };
+            while (const std::optional<Reply> reply = players[i]->receive(links[i], 100ms)) {
+                if (const auto* entered = std::get_if<RoomEntered>(&reply->body)) {
+                    room = entered->roomName;
+                    std::ranges::for_each(entered->actors, count);
+                } else if (const auto* actor = std::get_if<Actor>(&reply->body)) {
+                    count(*actor);
+                }
+            }
+        }
+        int matched = 0;
+        for (const auto& [name, inRoom] : rooms)
+            matched += inRoom.size() >= 2 ? static_cast<int>(inRoom.size()) : 0;
+        std::printf("%s: %d of %d honest players met each other; bots came into %zu honest rooms, %d rooms in all\n",
+                    shape.name, matched, kHonest, caught.size(), botsEntered);
+        EXPECT_GE(matched, 15);
+        EXPECT_LE(caught.size(), size_t{kMaxRoomsEnteredOutsidePerAddress});
+        EXPECT_THAT(refusals, HasSubstr("the accounts of an address come into " +
+                                        std::to_string(kMaxRoomsEnteredOutsidePerAddress) +
+                                        " rooms of other networks a minute at most"));
+    }
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
 }

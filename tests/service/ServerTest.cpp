@@ -292,6 +292,8 @@ TEST(Server, RefusesToStartWithAClearMessage)
         {{"--database", file, "--links-per-address", "1000000000"},
          "--links-per-address 1000000000 times --addresses-per-network 8 is more than the server counts"},
         {{"--database", file, "--addresses-per-network", "100000000"}, "times --addresses-per-network 100000000"},
+        {{"--database", file, "--random-searches-per-address", "300000000"},
+         "--random-searches-per-address 300000000 times --addresses-per-network 8 is more than the server counts"},
         // A network's share of a quota in bytes would not fit in the number that counts it.
         {{"--database", file, "--record-quota", "1152921504606846976"},
          "--record-quota 1152921504606846976 times the 8 quotas of an address times --addresses-per-network 8 is more "

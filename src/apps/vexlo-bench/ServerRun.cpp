@@ -187,6 +187,7 @@ Server::Options optionsFor(const std::string& database, size_t crowd)
     options.service.environment.deviceSignInsPerAddress = static_cast<int>(crowd) + 1;
     options.service.environment.signUpsPerAddress = static_cast<int>(crowd) + 1;
     options.service.environment.roomsMadePerAddress = static_cast<int>(crowd) + 1;
+    options.service.environment.randomSearchesPerAddress = static_cast<int>(crowd) + 1;
     options.service.environment.relayBytesPerAddress = (crowd + 1) * kMaxRelayBytesPerSecond;
     options.service.environment.relayBytesInAll = options.service.environment.relayBytesPerAddress;
     return options;

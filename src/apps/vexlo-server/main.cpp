@@ -101,6 +101,7 @@ void checkNetworkShares(const Environment& environment)
         setting("--device-sign-ins-per-address", environment.deviceSignInsPerAddress),
         setting("--sign-ups-per-address", environment.signUpsPerAddress),
         setting("--rooms-made-per-address", environment.roomsMadePerAddress),
+        setting("--random-searches-per-address", environment.randomSearchesPerAddress),
         fixed(protocol::kMaxPasswordAttemptsPerAddress, " password tries of an address a minute"),
         fixed(protocol::kMaxHandshakesPerAddress, " TLS handshakes of an address at once"),
     };
@@ -157,6 +158,9 @@ int main(int argc, char** argv)
              "Rooms whose masters are on one network that random searches find at a time, the newest");
     addLimit(app, "--rooms-found-per-network", environment.roomsFoundPerNetwork,
              "Rooms of one network into which random searches from other networks bring players in a minute");
+    addLimit(app, "--random-searches-per-address", environment.randomSearchesPerAddress,
+             "Random searches for a room that the accounts of one network address may make a second together, twice "
+             "as many at once");
     addLimit(
         app, "--max-rooms", environment.maxRooms,
         "Rooms that the relay holds at once; past them, the network and the address that made the most are refused "

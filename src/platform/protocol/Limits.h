@@ -44,6 +44,13 @@ constexpr size_t kMaxListeners = 64;
 // what the client keeps on the way, and the bytes that they may take; a link past either is closed.
 constexpr size_t kMaxOpenRequests = kMaxRequestsInFlight + kMaxListeners;
 constexpr size_t kMaxOpenRequestBytes = 4 * kMaxRequestBytes;
+// What the requests that wait for the store may take, by their bytes as they came, of all the links of one account
+// together, and of all those of one address together; a network may have as many as its share of addresses. And of all
+// links together, past which the requests of a network that has more than an even share of it among the networks
+// with links are refused, so that a newcomer's are not. A request that waits holds several times its bytes once it is
+// decoded: 28 links of one account, each with five writes of 700 KB waiting, held 750 MB of the server's memory.
+constexpr size_t kMaxOpenRequestBytesPerAccount = 2 * kMaxOpenRequestBytes;
+constexpr size_t kMaxOpenRequestBytesOfAllLinks = 16 * 1024 * 1024;
 // Listeners of one account on all its links together.
 constexpr size_t kMaxListenersPerAccount = 64;
 // Listeners of all the accounts on one network address together, and a network holds as many as its share of
@@ -138,12 +145,12 @@ constexpr size_t kMaxRoomPropertyBytes = 1024;
 // searches again, and of them the oldest so many that have a property that it asks for.
 constexpr std::chrono::seconds kRoomOfferTime{60};
 constexpr size_t kMaxRoomsLookedAt = 64;
-// Random searches that the accounts of one address may make a second, on average, and twice as many at once; those of a
-// network as many as its share of addresses. Each compares its filter with up to the rooms above under the lock that
-// all rooms share, so that free accounts do not multiply the searches of one link: past its share, a search is refused
-// before it looks, naming the bound. The game searches once in 15 seconds at most, each of its players behind one
-// router as well.
-constexpr int kMaxRandomSearchesPerAddress = 10;
+// The default of the random searches that the accounts of one address may make a second, on average, and twice as many
+// at once (--random-searches-per-address); those of a network as many as its share of addresses. Each compares its
+// filter with up to the rooms above under the lock that all rooms share, so that free accounts do not multiply the
+// searches of one link: past its share, a search is refused before it looks, naming the bound. The game searches once
+// in 15 seconds at most, each of its players behind one router as well.
+constexpr int kDefaultRandomSearchesPerAddress = 10;
 // The default of the rooms whose masters are on one network, and so on one address, that random searches find at a
 // time: the newest. A network's own players find its room as soon as they search, so honest ones seldom wait in more.
 constexpr int kDefaultRoomsOfferedPerNetwork = 1;
@@ -151,6 +158,11 @@ constexpr int kDefaultRoomsOfferedPerNetwork = 1;
 // may fill it; past it they find only other networks' rooms, or make their own, which the network's players find in
 // turn. Searches from the network itself are not counted, so its players always find each other.
 constexpr int kDefaultRoomsFoundPerNetwork = 1;
+// Rooms of other networks into which the random searches of the accounts of one address may bring players in a minute,
+// and those of a network as many as its share of addresses; past them a search finds only its own network's rooms, or
+// makes one, so that bots that search from a few addresses cannot sit or keep places in the rooms of every honest
+// network in turn. The game searches once in 15 seconds at most, so this is what one player behind a router may need.
+constexpr int kMaxRoomsEnteredOutsidePerAddress = 4;
 
 // Lines that what comes from one network address may add to the server's log a second, on average and at once; what
 // is left out is counted in the next line.
@@ -205,6 +217,10 @@ constexpr int kDefaultSignUpsPerAddressPerHour = 30;
 constexpr int kMaxPasswordChecksWaiting = 2;
 constexpr size_t kMaxPasswordHashesWaitingFromOneNetwork = 32;
 constexpr size_t kMaxPasswordHashesWaiting = 128;
+// Wrong passwords from one network, and for one account from it, fading by half every 30 seconds, below which the
+// hasher takes them for a player's typos and not for guesses, which wait behind every check of an account at which
+// nobody guessed: a typo must not put its owner, or their network, behind everyone else's right passwords.
+constexpr double kWrongPasswordsForgiven = kMaxPasswordAttemptsPerAccount;
 // The threads that hash and check passwords, each of which takes 64 MB while it works; and a password's length.
 constexpr int kPasswordHasherThreads = 2;
 constexpr size_t kMinPasswordBytes = 8;

@@ -30,6 +30,16 @@ std::string encodeWithin(const Message& message, size_t limit, size_t valueLimit
     return bytes;
 }
 
+// Whether the kind of request at `index` of the choice belongs to the relay's stream.
+template <class... Kinds>
+bool isStreamedKind(int64_t index, const std::variant<Kinds...>*)
+{
+    int64_t at = 0;
+    bool isStreamed = false;
+    static_cast<void>(((at++ == index && (isStreamed = Request{0, Kinds{}}.isStreamed(), true)) || ...));
+    return isStreamed;
+}
+
 template <class Message>
 Message decodeWithin(std::string_view bytes, size_t limit, size_t valueLimit = SIZE_MAX)
 {
@@ -68,10 +78,16 @@ std::string encode(const Reply& reply)
 
 Request decodeRequest(std::string_view bytes)
 {
-    Request request = decodeWithin<Request>(bytes, kMaxRequestBytes, kMaxValuesPerRequest);
-    if (request.isStreamed())
-        checkSize(bytes.size(), kMaxRelayRequestBytes);
-    return request;
+    // A request of the relay's stream is held to its own bound before it is decoded: its kind follows its id.
+    if (bytes.size() > kMaxRelayRequestBytes) {
+        WireReader head(bytes);
+        uint64_t id = 0;
+        int64_t kind = -1;
+        head(id, kind);
+        if (isStreamedKind(kind, static_cast<const Request::Body*>(nullptr)))
+            checkSize(bytes.size(), kMaxRelayRequestBytes);
+    }
+    return decodeWithin<Request>(bytes, kMaxRequestBytes, kMaxValuesPerRequest);
 }
 
 Reply decodeReply(std::string_view bytes)

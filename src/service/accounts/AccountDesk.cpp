@@ -40,6 +40,17 @@ bool isWellFormedEmail(const std::string& email)
            dot + 1 < email.size();
 }
 
+bool isPasswordOfAllowedLength(const std::string& password)
+{
+    return password.size() >= kMinPasswordBytes && password.size() <= kMaxPasswordBytes;
+}
+
+std::string passwordLengthRule()
+{
+    return "a password has " + std::to_string(kMinPasswordBytes) + " to " + std::to_string(kMaxPasswordBytes) +
+           " characters";
+}
+
 } // namespace
 
 AccountDesk::AccountDesk(StoreWorker& worker, const Environment& environment)
@@ -61,10 +72,8 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignUp request)
     const Attempt attempt{session, id, lowerCase(std::move(request.email))};
     if (!begin(attempt) || !admitPassword(attempt, request.password))
         return;
-    if (request.password.size() < kMinPasswordBytes || request.password.size() > kMaxPasswordBytes)
-        return refuse(attempt, kAuthErrorWeakPassword,
-                      "a password has " + std::to_string(kMinPasswordBytes) + " to " +
-                          std::to_string(kMaxPasswordBytes) + " characters");
+    if (!isPasswordOfAllowedLength(request.password))
+        return refuse(attempt, kAuthErrorWeakPassword, passwordLengthRule());
     if (!admitFrom(_signUps, _signUpsByNetwork, attempt))
         return refuse(attempt, kAuthErrorTooManyRequests, newAccountsRefusal());
     const PasswordHasher::Source source{_environment.networkOf(session->address()), session->address()};
@@ -99,6 +108,10 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignInWithPasswo
     const Attempt attempt{session, id, lowerCase(std::move(request.email))};
     if (!begin(attempt) || !admitPassword(attempt, request.password))
         return;
+    // No account has a password of another length, so such a guess is wrong without the hasher, and is let go of now:
+    // a mebibyte of it would otherwise wait in each of the store's jobs and the hasher's places that it takes.
+    if (!isPasswordOfAllowedLength(request.password))
+        request.password.clear();
     // Where servers share the store, the guess is counted in it, which makes the look-up a write.
     const Access access = _worker.isShared() ? Access::Write : Access::Read;
     post(attempt, access, [this, attempt, password = std::move(request.password)](Store& store) -> AfterCommit {
@@ -112,10 +125,12 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignInWithPasswo
                                  "sign-ins for this account from this address, or its share of its network,"));
             };
         return [this, counted, password, account = store.findAccount(attempt.email)] {
-            if (account)
-                checkPassword(counted, password, *account);
-            else
+            if (!account)
                 refuse(counted, kAuthErrorUserNotFound, "no account has this e-mail address");
+            else if (password.empty())
+                refuse(counted, kAuthErrorWrongPassword, "the password is wrong: " + passwordLengthRule());
+            else
+                checkPassword(counted, password, *account);
         };
     });
 }

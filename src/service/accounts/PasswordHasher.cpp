@@ -19,12 +19,11 @@ namespace {
 constexpr int kThreads = protocol::kPasswordHasherThreads;
 using protocol::kMaxPasswordHashesWaiting;
 using protocol::kMaxPasswordHashesWaitingFromOneNetwork;
+using protocol::kWrongPasswordsForgiven;
 // How fast failures are forgotten, and how many sources are remembered before those nearly forgotten are let go.
 constexpr double kCostHalfLifeMs = 30'000;
 constexpr size_t kSweepCostsAbove = 4096;
 constexpr double kForgottenBelow = 0.05;
-// What counts as nothing: less than one fading failure.
-constexpr double kCheapBelow = 0.5;
 
 int64_t steadyMs()
 {
@@ -147,8 +146,10 @@ void PasswordHasher::work()
             return;
         // The first in turn of the checks for accounts at which their network has not guessed wrong lately, and of the
         // new accounts, of the networks that guessed least, and then of those that have least waiting, a check before a
-        // new account; or else the first in turn. A network's new accounts are few an hour, so they cannot keep others
-        // waiting, and right passwords from many networks do not keep a newcomer from its turn.
+        // new account; or else the first in turn. A few wrong passwords are a player's typos, not guesses: a network,
+        // or an account from it, at which no more than those were tried is not put behind all at which none were, where
+        // it would wait for as long as they kept the hasher full. A network's new accounts are few an hour, so they
+        // cannot keep others waiting, and right passwords from many networks do not keep a newcomer from its turn.
         const int64_t now = steadyMs();
         auto network = _networkOrder.begin();
         auto account = _networks.at(*network).order.begin();
@@ -156,7 +157,8 @@ void PasswordHasher::work()
         for (auto candidate = _networkOrder.begin(); candidate != _networkOrder.end(); ++candidate) {
             Turns& turns = _networks.at(*candidate);
             const auto isCheap = [&](const std::string& name) {
-                return turns.tasks.at(name).front().isCheck && costOf(accountKey(*candidate, name), now) < kCheapBelow;
+                return turns.tasks.at(name).front().isCheck &&
+                       costOf(accountKey(*candidate, name), now) < kWrongPasswordsForgiven;
             };
             auto cheap = std::ranges::find_if(turns.order, isCheap);
             if (cheap == turns.order.end())
@@ -164,7 +166,9 @@ void PasswordHasher::work()
                     turns.order, [&](const std::string& name) { return !turns.tasks.at(name).front().isCheck; });
             if (cheap == turns.order.end())
                 continue;
-            const std::tuple<double, size_t, bool> rank{costOf(*candidate, now), turns.waiting, !isCheap(*cheap)};
+            const double guessed = costOf(*candidate, now);
+            const std::tuple<double, size_t, bool> rank{guessed < kWrongPasswordsForgiven ? 0 : guessed, turns.waiting,
+                                                        !isCheap(*cheap)};
             if (rank < least) {
                 network = candidate;
                 account = cheap;

@@ -127,6 +127,8 @@ void Relay::serve(const SessionPtr& session, uint64_t, JoinRoom request)
         if (recipients > 0 && !spendDeliveries(*session, cost))
             return;
         const int actor = room.enter(session, uid, std::move(request.playerName));
+        if (request.mode == JoinMode::Rejoin)
+            forgetKeptPlace(uid, room.name());
         _seats[session.get()] = {&room, actor, uid, session};
         _seatOfAccount[uid] = session.get();
         look(room);
@@ -147,8 +149,14 @@ Room& Relay::chooseRoom(const Session& session, JoinRoom& request)
 
     if (mode == JoinMode::Random || mode == JoinMode::RandomOrCreate) {
         spendSearch(session);
-        if (Room* room = findRandomRoom(session, request.filter))
+        bool isHeldBack = false;
+        if (Room* room = findRandomRoom(session, request.filter, isHeldBack))
             return *room;
+        if (mode == JoinMode::Random && isHeldBack)
+            refuse(RelayError::LimitReached,
+                   "the accounts of an address come into " + std::to_string(kMaxRoomsEnteredOutsidePerAddress) +
+                       " rooms of other networks a minute at most, and those of its network " +
+                       std::to_string(kMaxRoomsEnteredOutsidePerAddress * _environment.addressesPerNetwork));
         if (mode == JoinMode::Random)
             refuse(RelayError::NoMatchFound);
         return createRoom(session, request);
@@ -178,7 +186,7 @@ std::string offerKey(const firebase::Variant& key, const firebase::Variant& valu
 // of them, so that a search costs the same however many rooms there are. Of those that suit, it takes the one of the
 // network whose rooms searches from elsewhere found least lately, and skips the networks whose rooms they found as
 // often as a network's may be in a minute: rooms held open on a few networks catch only a few searches from outside.
-Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& filter)
+Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& filter, bool& isHeldBack)
 {
     const std::map<uint64_t, Room*>* candidates = nullptr;
     const auto consider = [&](const std::string& key) {
@@ -194,7 +202,17 @@ Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& fil
             consider(offerKey(key, value));
 
     const std::string uid = session.uid();
-    const std::string network = _environment.networkOf(session.address());
+    const std::string& address = session.address();
+    const std::string network = _environment.networkOf(address);
+    // Begins this minute's counts, if it is a new one.
+    foundFromOutside(network);
+    const auto entered = [](const std::unordered_map<std::string, int>& table, const std::string& key) {
+        const auto count = table.find(key);
+        return count == table.end() ? 0 : count->second;
+    };
+    const bool mayGoOutside = entered(_enteredOutsideByAddress, address) < kMaxRoomsEnteredOutsidePerAddress &&
+                              entered(_enteredOutsideByNetwork, network) <
+                                  kMaxRoomsEnteredOutsidePerAddress * _environment.addressesPerNetwork;
     Room* chosen = nullptr;
     int chosenFound = 0;
     size_t looked = 0;
@@ -204,6 +222,10 @@ Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& fil
         const std::string& host = _offeredUnder.at(room).network;
         int found = 0;
         if (host != network) {
+            if (!mayGoOutside) {
+                isHeldBack = isHeldBack || room->suitsRandomJoin(uid, filter);
+                continue;
+            }
             found = foundFromOutside(host);
             // A room that a search from outside has come into this minute already may be filled from outside.
             if (_roomsFoundFromOutside.contains(room->serial()))
@@ -217,8 +239,12 @@ Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& fil
         if (found == 0)
             break;
     }
-    if (chosen && _offeredUnder.at(chosen).network != network && _roomsFoundFromOutside.insert(chosen->serial()).second)
-        ++_foundFromOutside[_offeredUnder.at(chosen).network];
+    if (chosen && _offeredUnder.at(chosen).network != network) {
+        if (_roomsFoundFromOutside.insert(chosen->serial()).second)
+            ++_foundFromOutside[_offeredUnder.at(chosen).network];
+        ++_enteredOutsideByAddress[address];
+        ++_enteredOutsideByNetwork[network];
+    }
     return chosen;
 }
 
@@ -228,6 +254,8 @@ int Relay::foundFromOutside(const std::string& network)
         _foundSince = now;
         _foundFromOutside.clear();
         _roomsFoundFromOutside.clear();
+        _enteredOutsideByAddress.clear();
+        _enteredOutsideByNetwork.clear();
     }
     const auto found = _foundFromOutside.find(network);
     return found == _foundFromOutside.end() ? 0 : found->second;
@@ -236,10 +264,11 @@ int Relay::foundFromOutside(const std::string& network)
 Room& Relay::createRoom(const Session& session, JoinRoom& request)
 {
     checkRoomsOfAll(session);
-    if (request.roomName.empty())
-        request.roomName = randomDigits(kRoomNameDigits);
-    else if (findRoom(request.roomName))
+    if (!request.roomName.empty() && findRoom(request.roomName))
         refuse(RelayError::RoomExists);
+    // A name that the relay draws is never one that a room has, which would take the other's entry.
+    while (request.roomName.empty() || findRoom(request.roomName))
+        request.roomName = randomDigits(kRoomNameDigits);
     if (!_roomsMade.admit(session.uid(), _environment.seconds()))
         refuse(RelayError::LimitReached,
                "an account makes " + std::to_string(kMaxRoomsMadePerMinute) + " rooms a minute at most");
@@ -341,10 +370,21 @@ size_t Relay::countKeptPlaces(const std::string& uid, int64_t now)
     return count;
 }
 
+void Relay::forgetKeptPlace(const std::string& uid, const std::string& room)
+{
+    const auto kept = _keptBy.find(uid);
+    if (kept == _keptBy.end())
+        return;
+    kept->second.erase(room);
+    if (kept->second.empty())
+        _keptBy.erase(kept);
+}
+
 void Relay::look(Room& room)
 {
     const int64_t now = _environment.now();
-    room.dropExpiredPlaces(now);
+    for (const std::string& uid : room.dropExpiredPlaces(now))
+        forgetKeptPlace(uid, room.name());
     if (room.isAbandoned()) {
         withdraw(room);
         _superseded.erase(&room);
@@ -465,8 +505,9 @@ void Relay::serve(const SessionPtr& session, uint64_t, RoomSwitch request)
     const auto seat = _seats.find(session.get());
     if (seat == _seats.end())
         return;
+    // A switch that nobody is told of costs what one told to a single player would, for the room is offered anew.
     const size_t recipients = seat->second.room->countRecipients(seat->second.actor, {});
-    if (recipients > 0 && !spendDeliveries(*session, static_cast<double>(recipients * kRelayDeliveryBytes)))
+    if (!spendDeliveries(*session, static_cast<double>(std::max<size_t>(recipients, 1) * kRelayDeliveryBytes)))
         return;
     seat->second.room->flip(seat->second.actor, request);
     look(*seat->second.room);
@@ -485,11 +526,12 @@ void Relay::serve(const SessionPtr& session, uint64_t, RoomEvent event)
     if (seat == _seats.end())
         return;
     // What the event makes the relay send, whose writes to the other players' links take the network threads' time
-    // outside the turns of the sender's network.
+    // outside the turns of the sender's network. One that goes to nobody, for it names only players who are not there,
+    // costs what one to a single player would: the relay has read it and looked for each of them all the same.
     const size_t recipients = seat->second.room->countRecipients(seat->second.actor, event.targets);
-    const double cost =
-        static_cast<double>(recipients) * static_cast<double>(event.content.size() + kRelayDeliveryBytes);
-    if (recipients > 0 && !spendDeliveries(*session, cost))
+    const double cost = static_cast<double>(std::max<size_t>(recipients, 1)) *
+                        static_cast<double>(event.content.size() + kRelayDeliveryBytes);
+    if (!spendDeliveries(*session, cost) || recipients == 0)
         return;
     seat->second.room->pass(seat->second.actor, std::move(event));
 }
@@ -543,15 +585,13 @@ void Relay::spendSearch(const Session& session)
     const int64_t now = _environment.now();
     const std::string& address = session.address();
     const std::string& network = session.network().empty() ? address : session.network();
-    const double perAddress = kMaxRandomSearchesPerAddress;
-    const double perNetwork = perAddress * _environment.addressesPerNetwork;
-    const bool isAddressWithin = take(_searchesOfAddress, address, 1, perAddress, now);
-    if (!isAddressWithin || !take(_searchesOfNetwork, network, 1, perNetwork, now))
+    const int ofAddress = _environment.randomSearchesPerAddress;
+    const int ofNetwork = ofAddress * _environment.addressesPerNetwork;
+    const bool isAddressWithin = take(_searchesOfAddress, address, 1, ofAddress, now);
+    if (!isAddressWithin || !take(_searchesOfNetwork, network, 1, ofNetwork, now))
         refuse(RelayError::LimitReached,
                std::string(isAddressWithin ? "the accounts of a network" : "the accounts of an address") +
-                   " search for random rooms " +
-                   std::to_string(isAddressWithin ? kMaxRandomSearchesPerAddress * _environment.addressesPerNetwork
-                                                  : kMaxRandomSearchesPerAddress) +
+                   " search for random rooms " + std::to_string(isAddressWithin ? ofNetwork : ofAddress) +
                    " times a second at most");
     spend(_searchesOfAddress, address, 1);
     spend(_searchesOfNetwork, network, 1);
@@ -670,7 +710,8 @@ void Relay::removeLocked(const Session& session, bool willComeBack)
             open->hangUp(bound);
     }
     room->leave(actor, willComeBack, now);
-    if (willComeBack)
+    // A room that keeps no places for those who leave remembers none.
+    if (willComeBack && room->keepsPlaceFor(uid, now))
         _keptBy[uid].insert(room->name());
     _environment.noticeFrom(session.address(), uid + " left a room as actor " + std::to_string(actor) +
                                                    (willComeBack ? ", and may come back" : ""));

@@ -20,7 +20,8 @@ namespace service {
 // search finds a room only for a while after it was made, among a bounded number of those that have a property that it
 // asks for: no request walks all the rooms. The rooms whose masters are on one network are found by random searches
 // only so many at a time, the newest, so that many free accounts on a few networks cannot hold most of the rooms that
-// searches find. Safe on any thread.
+// searches find; and the searches of one address come into only so many rooms of other networks a minute, so that bots
+// that search cannot sit in the room of every honest network in turn. Safe on any thread.
 class Relay {
 public:
     explicit Relay(const Environment& environment)
@@ -58,12 +59,16 @@ private:
 
     Room& chooseRoom(const Session& session, protocol::JoinRoom& request);
     Room& createRoom(const Session& session, protocol::JoinRoom& request);
-    Room* findRandomRoom(const Session& session, const firebase::Variant& filter);
+    // Sets `isHeldBack` when a room of another network would have suited, but the searcher's address or network has
+    // come into as many of those as it may this minute.
+    Room* findRandomRoom(const Session& session, const firebase::Variant& filter, bool& isHeldBack);
     // Takes a random search from the share of the link's address and network, or refuses it naming the bound.
     void spendSearch(const Session& session);
     // Into how many rooms of the network random searches from other networks have brought players this minute.
     int foundFromOutside(const std::string& network);
     size_t countKeptPlaces(const std::string& uid, int64_t now);
+    // The account's place in the room is no longer kept: it has come back, or the place has expired.
+    void forgetKeptPlace(const std::string& uid, const std::string& room);
     // False when the link has sent more than its share of the room's stream: its events, switches, entries and leaves.
     bool spendEvent(Session& session);
     // False when what an event, a switch or an entry would make the relay send, `cost`, is past the share of the link,
@@ -106,6 +111,9 @@ private:
     std::unordered_map<std::string, std::map<uint64_t, Room*>> _offeredByNetwork;
     std::unordered_set<const Room*> _superseded;
     std::unordered_map<std::string, int> _foundFromOutside;
+    // Into how many rooms of other networks the searches of each address and network have brought players this minute.
+    std::unordered_map<std::string, int> _enteredOutsideByAddress;
+    std::unordered_map<std::string, int> _enteredOutsideByNetwork;
     // The rooms that searches from outside their network came into this minute, which they may fill.
     std::unordered_set<uint64_t> _roomsFoundFromOutside;
     int64_t _foundSince = 0;
@@ -122,7 +130,7 @@ private:
     std::unordered_map<std::string, std::map<size_t, size_t>> _addressesHoldingIn;
     std::unordered_map<const Session*, Seat> _seats;
     std::unordered_map<std::string, const Session*> _seatOfAccount;
-    // The rooms in which each account may keep a place; some may have let it go since.
+    // The rooms in which each account keeps a place, which go with the places: no more than the rooms hold.
     std::unordered_map<std::string, std::set<std::string>> _keptBy;
     Throttle _roomsMade{protocol::kMaxRoomsMadePerMinute};
     // Rooms made by all the accounts on one address, and on one network.

@@ -124,9 +124,16 @@ size_t Room::countPresent() const
         std::ranges::count_if(_places, [](const auto& entry) { return !!entry.second.session; }));
 }
 
-void Room::dropExpiredPlaces(int64_t now)
+std::vector<std::string> Room::dropExpiredPlaces(int64_t now)
 {
-    std::erase_if(_places, [now](const auto& entry) { return !entry.second.session && entry.second.keptUntil <= now; });
+    std::vector<std::string> dropped;
+    std::erase_if(_places, [&](const auto& entry) {
+        const bool isExpired = !entry.second.session && entry.second.keptUntil <= now;
+        if (isExpired)
+            dropped.push_back(entry.second.actor.uid);
+        return isExpired;
+    });
+    return dropped;
 }
 
 std::optional<int64_t> Room::nextChange(int64_t now) const

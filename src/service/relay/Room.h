@@ -39,7 +39,8 @@ public:
     // The players present, whom an entry is told to.
     size_t countPresent() const;
 
-    void dropExpiredPlaces(int64_t now);
+    // Answers the accounts whose kept places are given up.
+    std::vector<std::string> dropExpiredPlaces(int64_t now);
     // The first time after `now`, in milliseconds, at which the room changes by itself: random searches stop finding
     // it, or a kept place is given up. None when nothing is waited for.
     std::optional<int64_t> nextChange(int64_t now) const;

@@ -78,4 +78,25 @@ TEST(Messages, ARequestIsBoundedByItsValuesAsWellAsItsBytes)
     EXPECT_EQ(encode(decodeReply(encode(answer))), encode(answer));
 }
 
+// A relay event may be 16 KiB, yet a request may be a mebibyte: an event of a mebibyte of targets, which takes four
+// times as much once decoded, is refused by its size before any of it is, as its broken last byte shows.
+TEST(Messages, ARelayEventPastItsBytesIsRefusedBeforeItIsDecoded)
+{
+    constexpr size_t kTargets = kMaxRequestBytes - 64;
+    RoomEvent event;
+    event.targets.assign(kTargets, 0);
+    WireWriter unchecked;
+    unchecked(Request{1, event});
+    std::string bytes = unchecked.take();
+    ASSERT_LE(bytes.size(), kMaxRequestBytes);
+    bytes.pop_back();
+    try {
+        decodeRequest(bytes);
+        ADD_FAILURE() << "decoded";
+    } catch (const WireError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "the message is larger than " + std::to_string(kMaxRelayRequestBytes) + " bytes");
+    }
+}
+
 } // namespace
