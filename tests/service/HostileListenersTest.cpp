@@ -111,9 +111,9 @@ TEST_P(HostileRecordListeners, ListenersOfManyLargeRecordsHoldAFewAtATime)
     // it is made at once, in a commit shared with others, rather than in slices of its own.
     constexpr int kValuesPerWrite = 450;
     static_assert(kValuesPerWrite + 3 <= kMaxRowsInTurn && kValues % kValuesPerWrite == 0);
-    // Filled a few accounts at a time, so that what comes in at once stays well within what the links may hold, and
-    // each answer comes soon.
-    constexpr size_t kFilledAtOnce = kIsSanitized ? 4 : 16;
+    // Filled a few accounts at a time, each of another address, so that the writes that wait for the store stay within
+    // what an address and all links may have waiting, and each answer comes soon.
+    constexpr size_t kFilledAtOnce = 4;
     constexpr auto kAttack = 6s;
     // Each write has the record read again, and far more often than its round comes; the writes of so many accounts
     // cost the store little beside that.
@@ -140,6 +140,11 @@ TEST_P(HostileRecordListeners, ListenersOfManyLargeRecordsHoldAFewAtATime)
             }
         }
     uint64_t id = 100;
+    std::vector<Account> byAddress;
+    for (int account = 0; account < kAccountsPerAddress; ++account)
+        for (size_t address = 0; address < attackers.size(); ++address)
+            byAddress.push_back(accounts[address * kAccountsPerAddress + account]);
+    accounts = std::move(byAddress);
     for (size_t first = 0; first < accounts.size(); first += kFilledAtOnce) {
         const size_t end = std::min(accounts.size(), first + kFilledAtOnce);
         for (size_t index = first; index < end; ++index)
