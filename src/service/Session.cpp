@@ -260,7 +260,9 @@ std::optional<std::string> HeldAnswers::refusesRequest(const Session& session)
         return bound("one address", kMaxOpenRequestBytesPerAccount);
     if (ofNetwork > kMaxOpenRequestBytesPerAccount * _addressesPerNetwork)
         return bound("one network", kMaxOpenRequestBytesPerAccount * _addressesPerNetwork);
-    if (_openRequestBytes > kMaxOpenRequestBytesOfAllLinks &&
+    // A network whose requests that wait come to no more than one request may have is never refused for the sake of
+    // others: a household's one large save goes on however many others save at once.
+    if (_openRequestBytes > kMaxOpenRequestBytesOfAllLinks && ofNetwork > kMaxRequestBytes &&
         ofNetwork > kMaxOpenRequestBytesOfAllLinks / _byNetwork.size())
         return bound("all links, of which its network holds more than an even share", kMaxOpenRequestBytesOfAllLinks);
     return std::nullopt;

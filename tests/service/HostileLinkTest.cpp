@@ -22,9 +22,12 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <ranges>
 #include <set>
+#include <sstream>
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
@@ -1506,9 +1509,13 @@ TEST(HostileLink, TheServerStopsPromptlyWhileLargeMessagesWaitToBeDecoded)
 }
 
 // The first bytes that a TLS client sends, its hello, made once by a client that goes no further.
-std::string clientHello()
+std::string clientHello(bool offersOnlyRsaKeyExchange = false)
 {
     SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    if (offersOnlyRsaKeyExchange) {
+        SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION);
+        SSL_CTX_set_cipher_list(context, "AES128-GCM-SHA256:AES256-GCM-SHA384");
+    }
     SSL* ssl = SSL_new(context);
     BIO* in = BIO_new(BIO_s_mem());
     BIO* out = BIO_new(BIO_s_mem());
@@ -1526,13 +1533,25 @@ std::string clientHello()
 // holds the signature that costs it, hang up and begin again, so many at once from each address, for as long as they
 // are let; one that the server refuses waits a moment before it begins again. They connect first and send their hellos
 // together, in waves, so that the server meets them all at once; or each sends its hello `lateBy` after it connected,
-// past the time that the server would wait for it in a turn. Each costs the client next to nothing.
+// past the time that the server would wait for it in a turn; or each sends all of its hello but the last byte as it
+// connects, and the last bytes of all that have connected go together every `heldBy`, long after their turns would
+// have come and gone for a hello that had begun to come; the hello may come in two records, of which the second is
+// held back whole; or the hello, offering only the key exchange of TLS 1.2 that the server's key decrypts, goes whole
+// and its answer is read, and what is held back is the client's key exchange, which costs the server as much as a
+// signature. Each costs the client next to nothing.
 class HandshakeFlood {
 public:
+    enum class Held { LastByte, SecondRecord, KeyExchange };
+
     HandshakeFlood(const cloud::ServerAddress& server, const std::vector<std::string>& addresses, int atOnce,
-                   std::optional<milliseconds> lateBy = std::nullopt)
+                   std::optional<milliseconds> lateBy = std::nullopt, std::optional<milliseconds> heldBy = std::nullopt,
+                   Held held = Held::LastByte)
         : _server(boost::asio::ip::make_address(server.host), static_cast<uint16_t>(std::stoi(server.port))),
-          _hello(clientHello()), _lateBy(lateBy)
+          _hello(held == Held::SecondRecord ? inTwoRecordsOf(clientHello()) : clientHello(held == Held::KeyExchange)),
+          _lateBy(lateBy), _heldBy(heldBy), _heldBack(held == Held::SecondRecord  ? _hello.size() - recordBytes(_hello)
+                                                      : held == Held::KeyExchange ? 0
+                                                                                  : 1),
+          _keyExchange(held == Held::KeyExchange ? keyExchange() : std::string())
     {
         for (const std::string& address : addresses) {
             for (int i = 0; i < atOnce; ++i)
@@ -1556,6 +1575,44 @@ private:
         std::array<char, 16 * 1024> answer{};
     };
 
+    // A record's header: its type, its version, and the length of its body in two bytes.
+    static constexpr size_t kRecordHeaderBytes = 5;
+
+    static size_t recordBytes(const std::string& records)
+    {
+        return kRecordHeaderBytes + (static_cast<size_t>(static_cast<unsigned char>(records[3])) << 8 |
+                                     static_cast<unsigned char>(records[4]));
+    }
+
+    // The hello of one record in two, the first with no more than the head of the handshake's message.
+    static std::string inTwoRecordsOf(const std::string& hello)
+    {
+        constexpr size_t kFirstBody = 4;
+        const std::string body = hello.substr(kRecordHeaderBytes);
+        const auto record = [&hello](const std::string& part) {
+            return hello.substr(0, 3) + static_cast<char>(part.size() >> 8) + static_cast<char>(part.size() & 0xff) +
+                   part;
+        };
+        return record(body.substr(0, kFirstBody)) + record(body.substr(kFirstBody));
+    }
+
+    // A key exchange of TLS 1.2 for a key of 4,096 bits, whose secret the server must decrypt, whatever it turns out
+    // to be; the change to the new keys, and a finish of nonsense, at which the server gives up.
+    static std::string keyExchange()
+    {
+        constexpr size_t kKeyBytes = 512;
+        std::string secret(kKeyBytes, '\x5a');
+        secret[0] = '\0';
+        const std::string message = std::string("\x10\x00", 2) + static_cast<char>((kKeyBytes + 2) >> 8) +
+                                    static_cast<char>((kKeyBytes + 2) & 0xff) + static_cast<char>(kKeyBytes >> 8) +
+                                    static_cast<char>(kKeyBytes & 0xff) + secret;
+        const auto record = [](char type, const std::string& body) {
+            return std::string(1, type) + "\x03\x03" + static_cast<char>(body.size() >> 8) +
+                   static_cast<char>(body.size() & 0xff) + body;
+        };
+        return record('\x16', message) + record('\x14', "\x01") + record('\x16', std::string(40, '\x33'));
+    }
+
     void begin(const boost::asio::ip::address& from)
     {
         if (_threads.isStopping())
@@ -1572,14 +1629,40 @@ private:
                 return late->async_wait(
                     [this, late, connection, from](boost::system::error_code) { sendHello(connection, from); });
             }
-            const std::lock_guard lock(_mutex);
-            _connected.emplace_back(connection, from);
+            if (!_heldBy) {
+                const std::lock_guard lock(_mutex);
+                _connected.emplace_back(connection, from);
+                return;
+            }
+            boost::asio::async_write(connection->socket, boost::asio::buffer(_hello.data(), _hello.size() - _heldBack),
+                                     [this, connection, from](boost::system::error_code error, size_t) {
+                                         if (error)
+                                             return again(from);
+                                         if (_keyExchange.empty())
+                                             return hold(connection, from);
+                                         connection->socket.async_read_some(
+                                             boost::asio::buffer(connection->answer),
+                                             [this, connection, from](boost::system::error_code error, size_t) {
+                                                 if (error)
+                                                     return again(from);
+                                                 hold(connection, from);
+                                             });
+                                     });
         });
+    }
+
+    void hold(const std::shared_ptr<Connection>& connection, const boost::asio::ip::address& from)
+    {
+        const std::lock_guard lock(_mutex);
+        _connected.emplace_back(connection, from);
     }
 
     void sendHello(const std::shared_ptr<Connection>& connection, const boost::asio::ip::address& from)
     {
-        boost::asio::async_write(connection->socket, boost::asio::buffer(_hello),
+        const std::string_view rest = !_keyExchange.empty() ? std::string_view(_keyExchange)
+                                      : _heldBy             ? std::string_view(_hello).substr(_hello.size() - _heldBack)
+                                                            : std::string_view(_hello);
+        boost::asio::async_write(connection->socket, boost::asio::buffer(rest),
                                  [this, connection, from](boost::system::error_code error, size_t) {
                                      if (error)
                                          return again(from);
@@ -1607,7 +1690,7 @@ private:
         }
         for (auto& [connection, from] : wave)
             sendHello(connection, from);
-        _waves.expires_after(250ms);
+        _waves.expires_after(_heldBy.value_or(250ms));
         _waves.async_wait([this](boost::system::error_code error) {
             if (!error)
                 nextWave();
@@ -1625,6 +1708,10 @@ private:
     const boost::asio::ip::tcp::endpoint _server;
     const std::string _hello;
     const std::optional<milliseconds> _lateBy;
+    const std::optional<milliseconds> _heldBy;
+    // Of the hello, what is held back; or what is held back after it.
+    const size_t _heldBack;
+    const std::string _keyExchange;
     boost::asio::steady_timer _waves{_threads.context()};
     std::mutex _mutex;
     std::vector<std::pair<std::shared_ptr<Connection>, boost::asio::ip::address>> _connected;
@@ -1696,6 +1783,143 @@ TEST(HostileLink, FloodsOfTlsHandshakesTakeTheirNetworksShare)
         EXPECT_LE(signIns.back(), 2000);
         EXPECT_LE(signIns[signIns.size() / 2], 250 * kSanitizedTimeFactor);
         EXPECT_LT(memory.peakMb(), kServerMbOfTheWork);
+    }
+}
+
+// Hellos of TLS clients from 40 networks held back by their last byte, or sent in two records of which the second is
+// held back, or key exchanges of TLS 1.2 held back after a whole hello, all finished together every 2 s, long after
+// the turns that they would have had if a handshake took its turn as soon as its hello began to come, or only for its
+// first record: each wave's signatures or decryptions would then all be made at once outside the turns, several
+// milliseconds each with this key. A handshake takes a turn for each record
+// once it has come whole, so that they take their networks' turns, and an honest player of the same port saves and
+// newcomers sign in beside them.
+TEST(HostileLink, TlsHellosHeldBackTakeTurnsOnceWhole)
+{
+    struct Shape {
+        const char* name;
+        HandshakeFlood::Held held;
+    };
+    const Shape shapes[] = {
+        {"hellos held back by their last byte", HandshakeFlood::Held::LastByte},
+        {"hellos in two records, the second held back", HandshakeFlood::Held::SecondRecord},
+        {"key exchanges of TLS 1.2 held back", HandshakeFlood::Held::KeyExchange},
+    };
+    raiseOwnFileLimit();
+    const Deployment scratch(Topology::Embedded);
+    const auto [certificate, key] = makeLocalCertificate(scratch.folder(), "rsa:4096");
+    Deployment deployment(Topology::SocketOnSqlite, {"--tls-cert", certificate, "--tls-key", key});
+    deployment.trust(certificate);
+    const cloud::ServerAddress server = cloud::ServerAddress::parse(deployment.url());
+    const std::string secret = newSecret();
+    const auto signInTime = [&] {
+        const auto started = steady_clock::now();
+        TestClient newcomer(std::make_shared<cloud::SocketTransport>(
+            cloud::ServerAddress::parse("wss://localhost:" + server.port), certificate));
+        EXPECT_NO_THROW(newcomer.signIn(secret));
+        return duration<double, std::milli>(steady_clock::now() - started).count();
+    };
+    int shapeIndex = 0;
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        ++shapeIndex;
+        Bystanders bystanders(deployment);
+        std::vector<double> signIns;
+        uint64_t answered = 0;
+        uint64_t failed = 0;
+        {
+            const HandshakeFlood flood(server, addressesOf(80 + shapeIndex, 40, 4), 8, std::nullopt, 2s, shape.held);
+            std::this_thread::sleep_for(1s);
+            for (int i = 0; i < 8; ++i) {
+                signIns.push_back(signInTime());
+                std::this_thread::sleep_for(500ms);
+            }
+            answered = flood.answered();
+            failed = flood.failed();
+        }
+        std::ranges::sort(signIns);
+        std::printf("%s, from 40 networks: %llu answered, %llu refused or closed; %s; newcomers signed in within %.0f "
+                    "ms (median %.0f ms)\n",
+                    shape.name, static_cast<unsigned long long>(answered), static_cast<unsigned long long>(failed),
+                    bystanders.summary().c_str(), signIns.back(), signIns[signIns.size() / 2]);
+        EXPECT_GT(answered, 0u);
+        EXPECT_LE(signIns.back(), 2000);
+        bystanders.expectUnhurt(250ms, kHonestMax, kServerMbOfTheWork);
+    }
+}
+
+// The seconds of processor time that a process has taken so far, in its own threads and the kernel's for it.
+double processorSeconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::vector<std::string> field{std::istream_iterator<std::string>(fields), {}};
+    // The user and system times are the 14th and 15th fields, the 12th and 13th after the name.
+    return static_cast<double>(std::stoll(field.at(11)) + std::stoll(field.at(12))) /
+           static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Connections to a TLS port from 40 networks that send a part of a record and then end what they send, keeping the
+// connection open: a part of a hello, or of the second record of a hello in two. Nothing more can come, and the
+// handshake ends at once, rather than wait for the rest of the record, to which an ended socket would wake it again
+// and again, the network threads spinning until the deadline.
+TEST(HostileLink, TlsRecordsEndedPartwayCostNoThreadTime)
+{
+    struct Shape {
+        const char* name;
+        std::string sent;
+    };
+    const std::string hello = clientHello();
+    const size_t body = hello.size() - 5;
+    // The head of the handshake's message in a record of its own, and then a record of the rest, cut short.
+    const std::string inTwo = hello.substr(0, 3) + '\0' + '\x04' + hello.substr(5, 4) + hello.substr(0, 3) +
+                              static_cast<char>((body - 4) >> 8) + static_cast<char>((body - 4) & 0xff) +
+                              hello.substr(9, 20);
+    const Shape shapes[] = {
+        {"a part of a hello", hello.substr(0, hello.size() / 2)},
+        {"a hello in two records, the second cut short", inTwo},
+    };
+    raiseOwnFileLimit();
+    const Deployment scratch(Topology::Embedded);
+    const auto [certificate, key] = makeLocalCertificate(scratch.folder());
+    Deployment deployment(Topology::SocketOnSqlite, {"--tls-cert", certificate, "--tls-key", key});
+    deployment.trust(certificate);
+    const cloud::ServerAddress server = cloud::ServerAddress::parse(deployment.url());
+    const pid_t pid = deployment.server().pid();
+    int shapeIndex = 0;
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        ++shapeIndex;
+        Bystanders bystanders(deployment);
+        boost::asio::io_context context;
+        std::vector<boost::asio::ip::tcp::socket> sockets;
+        const double before = processorSeconds(pid);
+        for (const std::string& address : addressesOf(110 + shapeIndex, 40, 4)) {
+            for (int link = 0; link < 4; ++link) {
+                boost::asio::ip::tcp::socket& socket = sockets.emplace_back(context);
+                boost::system::error_code error;
+                socket.open(boost::asio::ip::tcp::v4(), error);
+                socket.bind({boost::asio::ip::make_address(address), 0}, error);
+                socket.connect(
+                    {boost::asio::ip::make_address(server.host), static_cast<uint16_t>(std::stoi(server.port))}, error);
+                boost::asio::write(socket, boost::asio::buffer(shape.sent), error);
+                socket.shutdown(boost::asio::ip::tcp::socket::shutdown_send, error);
+            }
+        }
+        std::this_thread::sleep_for(3s);
+        const double took = processorSeconds(pid) - before;
+        const size_t open = std::ranges::count_if(sockets, [](auto& socket) {
+            char byte = 0;
+            const ssize_t got = recv(socket.native_handle(), &byte, 1, MSG_DONTWAIT);
+            return !(got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK));
+        });
+        std::printf("%s, then ended, on %zu connections: the server took %.2f s of its threads' time in 3 s, and %zu "
+                    "are still open; %s\n",
+                    shape.name, sockets.size(), took, open, bystanders.summary().c_str());
+        EXPECT_LT(took, 1.0);
+        EXPECT_EQ(open, 0u);
+        bystanders.expectUnhurt(250ms, kHonestMax, kServerMbOfTheWork);
     }
 }
 

@@ -111,9 +111,11 @@ TEST_P(HostileRecordListeners, ListenersOfManyLargeRecordsHoldAFewAtATime)
     // it is made at once, in a commit shared with others, rather than in slices of its own.
     constexpr int kValuesPerWrite = 450;
     static_assert(kValuesPerWrite + 3 <= kMaxRowsInTurn && kValues % kValuesPerWrite == 0);
-    // Filled a few accounts at a time, each of another address, so that the writes that wait for the store stay within
-    // what an address and all links may have waiting, and each answer comes soon.
+    // Filled a few accounts at a time, so that what comes in at once stays well within what the links may hold and the
+    // requests of all links may wait for, and each answer comes soon.
     constexpr size_t kFilledAtOnce = 4;
+    static_assert(kFilledAtOnce * kValues * (300 + 8) < kMaxOpenRequestBytesOfAllLinks);
+    static_assert(kFilledAtOnce <= kNetworks * kAddressesPerNetwork);
     constexpr auto kAttack = 6s;
     // Each write has the record read again, and far more often than its round comes; the writes of so many accounts
     // cost the store little beside that.
@@ -139,12 +141,14 @@ TEST_P(HostileRecordListeners, ListenersOfManyLargeRecordsHoldAFewAtATime)
                 accounts.push_back({&attacker, link, "/users/" + deviceUserId(secret)});
             }
         }
-    uint64_t id = 100;
+    // Filled in an order that takes one account of each address in turn, so that no address has more than one record's
+    // writes waiting at once, within what the requests of one address may hold.
     std::vector<Account> byAddress;
     for (int account = 0; account < kAccountsPerAddress; ++account)
-        for (size_t address = 0; address < attackers.size(); ++address)
-            byAddress.push_back(accounts[address * kAccountsPerAddress + account]);
+        for (size_t index = account; index < accounts.size(); index += kAccountsPerAddress)
+            byAddress.push_back(accounts[index]);
     accounts = std::move(byAddress);
+    uint64_t id = 100;
     for (size_t first = 0; first < accounts.size(); first += kFilledAtOnce) {
         const size_t end = std::min(accounts.size(), first + kFilledAtOnce);
         for (size_t index = first; index < end; ++index)

@@ -339,3 +339,226 @@ TEST(HostileSharedStore, TopListsReadOverAndOverKeepSavesQuick)
 }
 
 } // namespace
+
+namespace {
+
+// Shapes that reach across the two servers of one database at once: reads in parts whose snapshots are open on both
+// servers for as long as they last, while others write; an account's listeners on one server while it writes its
+// record through the other; writes of the most paths outside the record that a write may claim, from many accounts
+// on both servers; and records filled to their quota and removed whole, over and over. The players of both servers
+// keep their pace, and new players sign in.
+TEST(HostileSharedStore, ShapesAcrossBothServersKeepTheirPlayersPace)
+{
+    using protocol::Answer;
+    using protocol::Listen;
+    using protocol::Read;
+    using protocol::Update;
+    enum class Kind { ReadsInParts, ListenedHereWrittenThere, ClaimsOutsideTheRecord, WholeRecordDeletes };
+    struct Shape {
+        const char* name;
+        Kind kind;
+        int accounts;
+        // Of the record, filled before the attack, in writes of at most so many each.
+        int values;
+    };
+    constexpr int kValuesPerFill = 16'500;
+    constexpr size_t kFillBytes = protocol::kMaxRequestBytes * 7 / 8;
+    // What a record may hold of its quota, the keys' paths among it.
+    constexpr size_t kRecordBytes = protocol::kDefaultRecordQuotaBytes * 15 / 16;
+    const Shape shapes[] = {
+        {"reads in parts of records of 49,500 values on both servers", Kind::ReadsInParts, 8, 49'500},
+        {"listeners on one server of a record written through the other", Kind::ListenedHereWrittenThere, 2, 16'500},
+        {"writes of 16 best entries from many accounts on both servers", Kind::ClaimsOutsideTheRecord, 32, 0},
+        {"records of 4 MB removed whole and filled again on both servers", Kind::WholeRecordDeletes, 4, 33'000},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Deployment deployment(Topology::TwoServersOnPostgres);
+        // Each account on an address of its own in a network of its own, on the servers in turn; a listened record's
+        // writes come through the other server.
+        struct Account {
+            std::unique_ptr<Attacker> here;
+            std::unique_ptr<Attacker> there;
+            size_t link = 0;
+            size_t writing = 0;
+            std::string uid;
+            std::string home;
+            uint64_t id = 100;
+            int64_t serial = 0;
+
+            int update(Attacker& attacker, size_t on, const std::string& base, firebase::Variant values)
+            {
+                attacker.send(on, {++id, Update{{"shapes", ++serial}, base, std::move(values)}});
+                const std::optional<Answer> answer = attacker.answer(on);
+                return answer ? answer->error : -1;
+            }
+        };
+        std::list<Account> accounts;
+        for (int number = 0; number < shape.accounts; ++number) {
+            Account& account = accounts.emplace_back();
+            const std::string address = "127.15." + std::to_string(1 + number) + ".1";
+            const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+            account.here = std::make_unique<Attacker>(deployment.url(number % 2), address);
+            account.link = account.here->open().value();
+            ASSERT_EQ(account.here->signIn(account.link, secret), 0);
+            if (shape.kind == Kind::ListenedHereWrittenThere) {
+                account.there = std::make_unique<Attacker>(deployment.url(1 - number % 2), address);
+                account.writing = account.there->open().value();
+                ASSERT_EQ(account.there->signIn(account.writing, secret), 0);
+            }
+            account.uid = protocol::deviceUserId(secret);
+            account.home = "/users/" + account.uid;
+        }
+        // Texts as long as keep the record within its quota.
+        const auto fill = [&](Account& account) {
+            if (shape.values == 0)
+                return 0;
+            const size_t pathBytes = account.home.size() + std::string_view("/a/k00000").size();
+            const std::string text(kRecordBytes / shape.values - pathBytes, 'f');
+            // Each write within the bytes of a message too.
+            const int perWrite = std::min<int>(kValuesPerFill, kFillBytes / (text.size() + 16));
+            for (int first = 0; first < shape.values; first += perWrite) {
+                firebase::Variant values;
+                for (int key = first; key < std::min(shape.values, first + perWrite); ++key)
+                    values.mutable_map()["a/k" + std::to_string(10'000 + key)] = text;
+                if (const int error = account.update(*account.here, account.link, account.home, std::move(values)))
+                    return error;
+            }
+            return 0;
+        };
+        for (Account& account : accounts)
+            ASSERT_EQ(fill(account), 0);
+
+        Bystanders first(deployment, 0);
+        Bystanders second(deployment, 1);
+        SigningIn signingIn(deployment);
+        std::atomic<int> done = 0;
+        std::atomic<int> failed = 0;
+        std::atomic<size_t> heard = 0;
+        const auto until = std::chrono::steady_clock::now() + kAttackTime;
+        std::vector<std::thread> threads;
+        for (Account& account : accounts) {
+            threads.emplace_back([&, &account = account] {
+                const auto count = [&](int error) {
+                    ++done;
+                    failed += error != 0;
+                };
+                if (shape.kind == Kind::ListenedHereWrittenThere) {
+                    // Each listener of its own view, so that each is made and encoded apart.
+                    for (uint32_t listener = 1; listener <= protocol::kMaxListenersPerAccount; ++listener)
+                        account.here->send(account.link,
+                                           {++account.id, Listen{{.path = account.home, .limit = listener}}});
+                }
+                for (int round = 0; std::chrono::steady_clock::now() < until; ++round) {
+                    switch (shape.kind) {
+                    case Kind::ReadsInParts: {
+                        count(account.update(*account.here, account.link, account.home,
+                                             firebase::Variant::Map{{"t", int64_t{round}}}));
+                        account.here->send(account.link, {++account.id, Read{.path = account.home}});
+                        const std::optional<Answer> answer = account.here->answer(account.link);
+                        count(!answer || answer->error != 0 || answer->value.map().size() != 2);
+                        break;
+                    }
+                    case Kind::ListenedHereWrittenThere:
+                        count(account.update(*account.there, account.writing, account.home,
+                                             firebase::Variant::Map{{"t", int64_t{round}}}));
+                        heard += account.here->drop(account.link);
+                        std::this_thread::sleep_for(50ms);
+                        break;
+                    case Kind::ClaimsOutsideTheRecord: {
+                        firebase::Variant entries;
+                        for (int list = 0; list < static_cast<int>(protocol::kMaxClaimsPerWrite); ++list)
+                            entries.mutable_map()["ri" + std::to_string(list) + "/best/" + account.uid] =
+                                firebase::Variant::Map{{"score", int64_t{round}}, {"nick", "claimer"}};
+                        count(account.update(*account.here, account.link, "/ranking", std::move(entries)));
+                        break;
+                    }
+                    case Kind::WholeRecordDeletes:
+                        count(account.update(*account.here, account.link, account.home,
+                                             firebase::Variant::Map{{"a", firebase::Variant()}}));
+                        count(fill(account));
+                        break;
+                    }
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        const auto slowestSignIn = signingIn.stop();
+
+        std::cout << shape.name << ": " << done << " requests answered, " << failed << " failed, " << heard
+                  << " values heard, sign-in at most " << slowestSignIn.count()
+                  << " ms; first server: " << first.summary() << "; second: " << second.summary() << std::endl;
+        EXPECT_GT(done, 0);
+        EXPECT_EQ(failed, 0);
+        EXPECT_LE(slowestSignIn, 2s);
+        first.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
+        second.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Many accounts of one address write into their records at once, half through each server, until they are refused.
+// Together they stop at their address's share of the record quota, past it by no more than the writes that were on
+// their way meanwhile, one for each account at most: each server counts its own in the database, and adds up the
+// others' as they have committed.
+TEST(HostileSharedStore, TheAddressQuotaHoldsForAccountsWritingThroughBothServersAtOnce)
+{
+    constexpr int64_t kQuota = 20'000;
+    constexpr int kAccounts = 16;
+    constexpr size_t kText = 1'000;
+    constexpr int64_t kShare = kQuota * static_cast<int64_t>(protocol::kRecordQuotasPerAddress);
+    Deployment deployment(Topology::TwoServersOnPostgres, {"--record-quota", std::to_string(kQuota)});
+    struct Writer {
+        std::unique_ptr<Attacker> attacker;
+        size_t link = 0;
+        std::string home;
+        int64_t added = 0;
+        int refusedOtherwise = 0;
+    };
+    std::list<Writer> writers;
+    for (int number = 0; number < kAccounts; ++number) {
+        Writer& writer = writers.emplace_back();
+        const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+        writer.attacker = std::make_unique<Attacker>(deployment.url(number % 2), "127.0.16.1");
+        writer.link = writer.attacker->open().value();
+        ASSERT_EQ(writer.attacker->signIn(writer.link, secret), 0);
+        writer.home = "/users/" + protocol::deviceUserId(secret);
+    }
+    std::vector<std::thread> threads;
+    for (Writer& writer : writers) {
+        threads.emplace_back([&writer] {
+            for (uint64_t write = 1; write <= 40; ++write) {
+                const std::string key = "k" + std::to_string(write);
+                writer.attacker->send(writer.link,
+                                      {write, protocol::Update{{"filler", static_cast<int64_t>(write)},
+                                                               writer.home,
+                                                               Variant::Map{{key, std::string(kText, 'q')}}}});
+                const std::optional<protocol::Answer> answer = writer.attacker->answer(writer.link);
+                if (!answer || answer->error != 0) {
+                    writer.refusedOtherwise += !answer || answer->error != firebase::database::kErrorTooLarge;
+                    return;
+                }
+                writer.added += static_cast<int64_t>(writer.home.size() + 1 + key.size() + kText);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    int64_t added = 0;
+    for (const Writer& writer : writers) {
+        added += writer.added;
+        EXPECT_EQ(writer.refusedOtherwise, 0);
+        EXPECT_LE(writer.added, kQuota);
+    }
+    std::printf("%d accounts of one address on two servers added %lld bytes, their share %lld\n", kAccounts,
+                static_cast<long long>(added), static_cast<long long>(kShare));
+    constexpr int64_t kWrite = kText + 100;
+    EXPECT_LE(added, kShare + kAccounts * kWrite);
+    EXPECT_GT(added, kShare - kAccounts * kWrite);
+}
+
+} // namespace

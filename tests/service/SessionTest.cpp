@@ -1,11 +1,18 @@
 #include "service/Session.h"
+#include "service/database/DatabaseDesk.h"
+#include "service/store/StoreWorker.h"
+#include "service/support/Bystander.h"
+#include "service/support/Deployment.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using service::AnswerEncoder;
@@ -65,6 +72,92 @@ TEST(AnswerEncoder, ManyAccountsOfOneAddressOrNetworkTakeTheTurnsOfOne)
         }
         EXPECT_LE(turnOfHonest(attackers, test.honest), 2u);
     }
+}
+
+namespace {
+
+// Writes down, in one list for all its links, which link was sent something, in the order sent.
+struct SendOrder {
+    std::mutex mutex;
+    std::vector<std::string> sent;
+};
+
+class OrderedPeer final : public service::Peer {
+public:
+    OrderedPeer(std::shared_ptr<SendOrder> order, std::string name) : _order(std::move(order)), _name(std::move(name))
+    {
+    }
+    void send(std::string) override
+    {
+        const std::lock_guard lock(_order->mutex);
+        _order->sent.push_back(_name);
+    }
+    void hangUp(const std::string&) override {}
+
+private:
+    std::shared_ptr<SendOrder> _order;
+    std::string _name;
+};
+
+} // namespace
+
+// Free accounts of a few networks, each listening to its own record, and then an honest player of another network:
+// the first values of all their listeners wait for the encoder together, and the honest one's is encoded after one of
+// each network, not after one of each account.
+TEST(AnswerEncoder, ListenersOfManyAccountsOfOneNetworkTakeTheTurnsOfOne)
+{
+    constexpr int kNetworks = 3;
+    constexpr int kAddressesPerNetwork = 4;
+    constexpr int kAccountsPerAddress = 3;
+    Deployment scratch{Topology::Embedded};
+    service::Environment environment;
+    environment.log = [](auto, const std::string&) {};
+    const auto encoder = std::make_shared<AnswerEncoder>();
+    service::StoreWorker worker(scratch.folder() + "/own.sqlite", environment);
+    service::DatabaseDesk desk(worker, environment, encoder);
+    // Until the store's thread has committed nothing for a while: the rounds that it was given have been read, and
+    // their values wait for the encoder.
+    const auto settle = [&worker] {
+        for (uint64_t last = UINT64_MAX; last != worker.commitCount();) {
+            last = worker.commitCount();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300 * kSanitizedTimeFactor));
+        }
+    };
+
+    std::promise<void> release;
+    encoder->post([released = release.get_future().share()] { released.wait(); }, "someone",
+                  {"10.200.0.1", "10.200.0.0/24"});
+    const auto order = std::make_shared<SendOrder>();
+    std::vector<std::shared_ptr<OrderedPeer>> peers;
+    std::vector<service::SessionPtr> links;
+    const auto listen = [&](const std::string& uid, const std::string& address, const std::string& network) {
+        const auto& peer = peers.emplace_back(std::make_shared<OrderedPeer>(order, uid));
+        const auto& link = links.emplace_back(std::make_shared<Session>(peer, address, encoder, nullptr, network));
+        link->setUser(uid, uid);
+        desk.serve(link, 1, protocol::Listen{{.path = "/users/" + uid, .orderedBy = {}}});
+    };
+    for (int network = 0; network < kNetworks; ++network)
+        for (int address = 1; address <= kAddressesPerNetwork; ++address)
+            for (int account = 0; account < kAccountsPerAddress; ++account)
+                listen("bot" + std::to_string(network) + '_' + std::to_string(address) + '_' + std::to_string(account),
+                       "10.0." + std::to_string(network) + '.' + std::to_string(address),
+                       "10.0." + std::to_string(network) + ".0/24");
+    settle();
+    listen("honest", "10.9.0.1", "10.9.0.0/24");
+    settle();
+    {
+        const std::lock_guard lock(order->mutex);
+        order->sent.clear();
+    }
+    release.set_value();
+    encoder->stop();
+    // Its threads call into the desk, so it ends first.
+    worker.stop();
+
+    const std::lock_guard lock(order->mutex);
+    ASSERT_EQ(order->sent.size(), links.size());
+    const auto turn = std::ranges::find(order->sent, "honest") - order->sent.begin() + 1;
+    EXPECT_LE(turn, kNetworks + 1);
 }
 
 // Links that sign in as one account after another, two at a time so that their account is counted: what is kept of

@@ -1363,26 +1363,34 @@ TEST_F(SharedStore, AnOlderDatabaseGainsTheWriterOfEachRecordFigure)
 }
 
 // On a shared database, the rows below many paths are counted up to the bound in all, in one statement that stops
-// there: a write that names many paths makes the database read no more rows than one, not the bound for each.
+// there: a write that names many paths makes the database read no more rows than one, not the bound for each, nor the
+// whole of the large node where the count reaches the bound. The table's figures are made fresh, as the database's
+// own cleaner makes them, for with them the planner would rather read a range whole at once than row by row.
 TEST_F(SharedStore, TheRowsBelowManyPathsAreCountedUpToTheBoundInAll)
 {
     using Access = service::SqlConnection::Access;
-    constexpr size_t kPaths = 40;
-    constexpr size_t kRowsEach = 600;
+    constexpr int kPaths = 40;
+    constexpr int kRowsEach = 100;
+    constexpr int kLarge = 20'000;
+    // The bound is reached within the large node, after the rows of the small ones before it.
+    constexpr int kLargeAt = 3;
     constexpr size_t kBound = protocol::kMaxRowsInTurn + 1;
+    constexpr size_t kAllRows = (kPaths - 1) * kRowsEach + kLarge;
     {
         service::Store store(database.url(), 0);
         std::vector<service::Change> piles;
-        for (size_t pile = 0; pile < kPaths; ++pile)
-            piles.push_back(service::makeChange("/users/many/p" + std::to_string(pile), children(kRowsEach, "c")));
+        for (int pile = 0; pile < kPaths; ++pile)
+            piles.push_back(service::makeChange("/users/many/p" + std::to_string(pile),
+                                                children(pile == kLargeAt ? kLarge : kRowsEach, "c")));
         store.transact(Access::Write, [&] { store.tree().apply(piles); });
     }
     std::vector<std::string> named;
-    for (size_t pile = 0; pile < kPaths; ++pile)
+    for (int pile = 0; pile < kPaths; ++pile)
         named.push_back("/users/many/p" + std::to_string(pile));
     const std::vector<std::string_view> paths(named.begin(), named.end());
 
     const auto sql = service::SqlConnection::open(database.url());
+    sql->define("ANALYZE nodes");
     service::Tree tree(*sql);
     // The rows that the database has read of the table and of its indexes in the transaction so far.
     const auto rowsRead = [&] {
@@ -1397,14 +1405,12 @@ TEST_F(SharedStore, TheRowsBelowManyPathsAreCountedUpToTheBoundInAll)
     const size_t before = rowsRead();
     EXPECT_EQ(tree.rowsBelow(paths, kBound), kBound);
     const size_t read = rowsRead() - before;
-    EXPECT_EQ(tree.rowsBelow(paths, kPaths * kRowsEach), kPaths * kRowsEach);
-    EXPECT_EQ(tree.rowsBelow(paths, kPaths * kRowsEach + 1), kPaths * kRowsEach);
+    EXPECT_EQ(tree.rowsBelow(paths, kAllRows), kAllRows);
+    EXPECT_EQ(tree.rowsBelow(paths, kAllRows + 1), kAllRows);
     sql->commit();
-    // However the database reads the rows below the path where the count reaches the bound, one by one or all at
-    // once, it reads none below the paths after it.
-    std::printf("counting %zu of the rows below %zu paths read %zu rows\n", kBound, kPaths, read);
+    std::printf("counting %zu of the rows below %d paths read %zu rows\n", kBound, kPaths, read);
     EXPECT_GE(read, kBound);
-    EXPECT_LE(read, kBound + kRowsEach);
+    EXPECT_LE(read, 2 * kBound);
 }
 
 // On a store that servers share, a costly write runs apart from the store's thread also when its owner has a cheap

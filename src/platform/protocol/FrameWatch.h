@@ -2,6 +2,8 @@
 
 // Heavy: only the two ends of the socket include this, through WebSocketChannel.h.
 
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/compose.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/beast/core/buffers_range.hpp>
@@ -12,6 +14,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <utility>
 
 namespace protocol {
@@ -210,14 +214,43 @@ public:
     // For the frame watch above, which takes it back with each read.
     std::atomic<Clock::rep>* wholeSince() { return &_wholeSince; }
 
+    // Until it is told otherwise, each read waits for `beforeRead` first, and fails with what that throws.
+    void waitBeforeEachRead(std::function<boost::asio::awaitable<void>()> beforeRead)
+    {
+        _beforeRead = std::move(beforeRead);
+    }
+    // How many more bytes would make the record that is coming in whole, given those that wait to be read below, as
+    // many of the first five of them as have come: while its header is not whole among them, as many as would make it
+    // whole.
+    std::size_t bytesToWholeRecord(const unsigned char* ahead, std::size_t aheadBytes) const
+    {
+        if (_bodyLeft > 0)
+            return _bodyLeft;
+        const std::size_t headerLeft = kHeaderBytes - _headerBytes;
+        if (aheadBytes < headerLeft)
+            return headerLeft;
+        std::array<unsigned char, kHeaderBytes> header = _header;
+        std::copy(ahead, ahead + headerLeft, header.begin() + static_cast<std::ptrdiff_t>(_headerBytes));
+        return headerLeft + (static_cast<std::size_t>(header[3]) << 8 | header[4]);
+    }
+
     template <class MutableBuffers, class Token>
     auto async_read_some(const MutableBuffers& buffers, Token&& token)
     {
+        enum class Step { Start, Read, Done };
         return boost::asio::async_compose<Token, void(boost::system::error_code, std::size_t)>(
-            [this, buffers, isStarted = false](auto& self, boost::system::error_code error = {},
-                                               std::size_t bytes = 0) mutable {
-                if (!isStarted) {
-                    isStarted = true;
+            [this, buffers, step = Step::Start](auto& self, boost::system::error_code error = {},
+                                                std::size_t bytes = 0) mutable {
+                if (step == Step::Start && _beforeRead) {
+                    step = Step::Read;
+                    return boost::asio::co_spawn(
+                        _next.get_executor(), _beforeRead(),
+                        [self = std::move(self)](std::exception_ptr failure) mutable { self(codeOf(failure), 0); });
+                }
+                if (step != Step::Done) {
+                    step = Step::Done;
+                    if (error)
+                        return self.complete(error, 0);
                     return _next.async_read_some(buffers, std::move(self));
                 }
                 follow(buffers, bytes);
@@ -249,6 +282,19 @@ public:
 private:
     // A record's header: its type, its version in two bytes, and its length in two.
     static constexpr std::size_t kHeaderBytes = 5;
+
+    static boost::system::error_code codeOf(const std::exception_ptr& failure)
+    {
+        if (!failure)
+            return {};
+        try {
+            std::rethrow_exception(failure);
+        } catch (const boost::system::system_error& error) {
+            return error.code();
+        } catch (...) {
+            return make_error_code(boost::asio::error::operation_aborted);
+        }
+    }
 
     template <class MutableBuffers>
     void follow(const MutableBuffers& buffers, std::size_t bytes)
@@ -284,6 +330,7 @@ private:
     }
 
     Next _next;
+    std::function<boost::asio::awaitable<void>()> _beforeRead;
     std::array<unsigned char, kHeaderBytes> _header{};
     std::size_t _headerBytes = 0;
     std::size_t _bodyLeft = 0;

@@ -47,8 +47,9 @@ constexpr size_t kMaxOpenRequestBytes = 4 * kMaxRequestBytes;
 // What the requests that wait for the store may take, by their bytes as they came, of all the links of one account
 // together, and of all those of one address together; a network may have as many as its share of addresses. And of all
 // links together, past which the requests of a network that has more than an even share of it among the networks
-// with links are refused, so that a newcomer's are not. A request that waits holds several times its bytes once it is
-// decoded: 28 links of one account, each with five writes of 700 KB waiting, held 750 MB of the server's memory.
+// with links, and more than one request may have, are refused, so that a newcomer's are not. A request that waits holds
+// several times its bytes once it is decoded: 28 links of one account, each with five writes of 700 KB waiting, held
+// 750 MB of the server's memory.
 constexpr size_t kMaxOpenRequestBytesPerAccount = 2 * kMaxOpenRequestBytes;
 constexpr size_t kMaxOpenRequestBytesOfAllLinks = 16 * 1024 * 1024;
 // Listeners of one account on all its links together.
@@ -277,9 +278,10 @@ constexpr size_t kMaxClientIdBytes = 64;
 // past them, all are forgotten and read from the store again until they are known anew.
 constexpr size_t kMaxKnownReceipts = 100'000;
 
-// Where servers share a database, a write claims the paths that it changes. One that would claim more claims their
-// parents instead; one transaction holds at most so many, which the database keeps in a table of fixed size; and a
-// write whose claims another server holds tries again after a while, that server holding them for one batch.
+// Where servers share a database, a write claims the paths that it changes: its writer's record, and beside it up to
+// so many more, past which the deepest claim their parents instead; one transaction holds at most so many, which the
+// database keeps in a table of fixed size; and a write whose claims another server holds tries again after a while,
+// that server holding them for one batch.
 constexpr size_t kMaxClaimsPerWrite = 16;
 // Shared counters that one write may move, so that each is claimed on its own beside the writer's record: a write of
 // more would claim the node that holds them, a whole league, and hold up everyone's steps in it while it ran. The game

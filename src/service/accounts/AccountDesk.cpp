@@ -249,13 +249,18 @@ void AccountDesk::signInOn(const SessionPtr& session, const std::string& uid, co
 {
     session->setUser(uid, tokenDigest);
     _environment.accountLinks->signIn(session, uid, _environment.linksPerAccount);
+    // The links that have closed, or hold another token by now, are forgotten once the map has grown to twice what
+    // it held after the last sweep, so that however many links the server may hold, a sign-in scans them now and then
+    // rather than each time.
     constexpr size_t kSweepAbove = 10'000;
     const std::lock_guard lock(_linksMutex);
-    if (_linksByToken.size() > kSweepAbove)
+    if (_linksByToken.size() > _sweepLinksAbove) {
         std::erase_if(_linksByToken, [](const auto& entry) {
             const auto link = entry.second.lock();
             return !link || link->isClosed() || link->tokenDigest() != entry.first;
         });
+        _sweepLinksAbove = std::max(kSweepAbove, 2 * _linksByToken.size());
+    }
     _linksByToken.emplace(tokenDigest, session);
 }
 

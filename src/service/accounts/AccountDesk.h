@@ -84,6 +84,8 @@ private:
     std::unordered_map<std::string, int> _checksWaiting;
     std::mutex _linksMutex;
     std::unordered_multimap<std::string, std::weak_ptr<Session>> _linksByToken;
+    // Past this many, a sign-in sweeps `_linksByToken`.
+    size_t _sweepLinksAbove = 0;
     PasswordHasher _hasher;
 };
 

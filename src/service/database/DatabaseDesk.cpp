@@ -29,46 +29,14 @@ Answer denial(const std::string& what, const std::string& path)
                            "permission denied: cannot " + what + ' ' + (path.empty() ? "/" : path));
 }
 
-size_t depthOf(std::string_view path)
-{
-    return static_cast<size_t>(std::ranges::count(path, '/'));
-}
-
-// A write changes the writer's record, receipts and usage, and what it names outside the record. Where that makes
-// more claims than a write may hold, the deepest of the paths outside the record are claimed by their parents, a level
-// at a time, so that many of them come to one shared node, such as a league's counters, while the record stays as it
-// is. Were all of them widened alike, a write of a thousand counters would claim the root, which every other write of
-// every server lies within, and hold up all of them.
+// A write changes the writer's record, receipts and usage, and what it names outside the record.
 std::vector<std::string> claimsOf(const std::string& uid, const std::vector<Change>& changes)
 {
     const std::string record = "/users/" + uid;
-    std::vector<std::string_view> outside;
+    std::vector<std::string> claims{record};
     for (const Change& change : changes) {
         if (!isWithin(change.path, record))
-            outside.push_back(change.path);
-    }
-    for (;;) {
-        std::ranges::sort(outside);
-        outside.erase(std::unique(outside.begin(), outside.end()), outside.end());
-        size_t deepest = 0;
-        for (const std::string_view path : outside)
-            deepest = std::max(deepest, depthOf(path));
-        if (outside.size() < kMaxClaimsPerWrite || deepest <= 1)
-            break;
-        for (std::string_view& path : outside) {
-            if (depthOf(path) == deepest)
-                path = path.substr(0, path.rfind('/'));
-        }
-    }
-    // A path within another that is claimed needs no claim of its own; an operator's write of many nodes at the top
-    // keeps them all, and the store widens them further.
-    const bool isFew = outside.size() < kMaxClaimsPerWrite;
-    std::vector<std::string> claims{record};
-    for (const std::string_view path : outside) {
-        if (!isFew || std::ranges::none_of(outside, [path](std::string_view other) {
-                return other.size() < path.size() && isWithin(path, other);
-            }))
-            claims.emplace_back(path);
+            claims.push_back(change.path);
     }
     return claims;
 }
@@ -1264,7 +1232,9 @@ StoreWorker::AfterCommit DatabaseDesk::readForListeners(Store& store, const std:
             view = {view.base, {}, 1, std::move(view.within)};
         sightings.push_back({reader.key, reader.serial, std::move(view)});
     }
-    return [this, path, sightings = std::move(sightings), hold = part->hold] { tellListeners(sightings, path, hold); };
+    return [this, path, sightings = std::move(sightings), hold = part->hold, origin = part->origin] {
+        tellListeners(sightings, path, hold, origin);
+    };
 }
 
 void DatabaseDesk::waitForPlace(const std::string& path, std::shared_ptr<PartRead> part)
@@ -1403,7 +1373,8 @@ Answer DatabaseDesk::View::answer() const
 
 // Each value is made and encoded once, for all the listeners that hear it, by the encoder: the teller only gives each
 // listener its place in the order of its link. The round ends once every value of it is encoded.
-void DatabaseDesk::tellListeners(const Sightings& sightings, const std::string& path, const std::shared_ptr<Hold>& hold)
+void DatabaseDesk::tellListeners(const Sightings& sightings, const std::string& path, const std::shared_ptr<Hold>& hold,
+                                 const Origin& origin)
 {
     struct Encoding {
         View view;
@@ -1449,7 +1420,7 @@ void DatabaseDesk::tellListeners(const Sightings& sightings, const std::string& 
                 finishRound(path);
         };
         if (_encoder)
-            _encoder->post(std::move(task), ownerOfListeners(path));
+            _encoder->post(std::move(task), ownerOfListeners(path), {origin.address, origin.network});
         else
             task();
     }

@@ -275,7 +275,10 @@ private:
     // Whether the last round of the path took more than one turn; and noting whether this one does.
     bool isInParts(const std::string& path);
     void noteInParts(const std::string& path, bool isInParts);
-    void tellListeners(const Sightings& sightings, const std::string& path, const std::shared_ptr<Hold>& hold);
+    // The values are encoded in the turns of the round's origin, so that the listeners of many accounts of one
+    // network take the encoder's turns of one.
+    void tellListeners(const Sightings& sightings, const std::string& path, const std::shared_ptr<Hold>& hold,
+                       const Origin& origin);
     void encodeForListeners(const View& view, const std::vector<Hearer>& hearers);
     void postRoundFor(const std::string& path, std::set<ListenerKey> keys);
     // Listeners of one link and path that were left out of a value, as they were then.

@@ -6,6 +6,7 @@
 #include "service/net/MessageDecoder.h"
 
 #include <boost/asio/redirect_error.hpp>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -195,11 +196,13 @@ private:
     const LinkTurns::Place& _place;
 };
 
-// Waits until the client's first TLS record, its hello, has come whole to the socket, unread, or the socket has ended
-// or holds as much as a record may: the kernel is told to wake the thread only once there is that much. What has come
-// is looked at before each wait, for a wait is woken only by what comes after it. Throws once the handshake's deadline
-// has passed.
-asio::awaitable<void> awaitWholeHello(tcp::socket& socket, Clock::time_point deadline)
+// Waits until the TLS record that comes next from the client has come whole to the socket, unread, or the socket has
+// ended or holds as much as a record may: the kernel is told to wake the thread only once there is that much. The
+// record watch says how much of it has come already, above the socket. What has come is looked at before each wait,
+// for a wait is woken only by what comes after it. Answers false when the socket has ended, or failed, for which the
+// handshake need not wait for a turn. Throws once the handshake's deadline has passed.
+template <class Watch>
+asio::awaitable<bool> awaitWholeRecord(tcp::socket& socket, const Watch& watch, Clock::time_point deadline)
 {
     // A record's header of 5 bytes, and a body of up to 16 KiB and what its protection adds.
     constexpr size_t kHeaderBytes = 5;
@@ -212,20 +215,26 @@ asio::awaitable<void> awaitWholeHello(tcp::socket& socket, Clock::time_point dea
             socket.cancel(error);
         }
     });
+    bool isWhole = false;
     for (;;) {
-        std::array<unsigned char, kHeaderBytes> header{};
-        const ssize_t peeked = recv(socket.native_handle(), header.data(), header.size(), MSG_PEEK | MSG_DONTWAIT);
-        if (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+        std::array<unsigned char, kHeaderBytes> ahead{};
+        const ssize_t peeked = recv(socket.native_handle(), ahead.data(), ahead.size(), MSG_PEEK | MSG_DONTWAIT);
+        if (peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+            break;
+        // Ended after a part of a record: the socket would wake every wait at once, and nothing more will come.
+        if (pollfd hangUp{socket.native_handle(), POLLRDHUP, 0};
+            poll(&hangUp, 1, 0) > 0 && (hangUp.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0)
             break;
         int queued = 0;
         ioctl(socket.native_handle(), FIONREAD, &queued);
-        // Ended, or as whole as it will be: the handshake itself says what is wrong with it.
-        if (peeked == 0 || static_cast<size_t>(queued) >= kMaxRecordBytes)
+        // As whole as it will be: the handshake itself says what is wrong with it.
+        isWhole = static_cast<size_t>(queued) >= kMaxRecordBytes;
+        if (isWhole)
             break;
-        const size_t wanted = peeked < static_cast<ssize_t>(kHeaderBytes)
-                                  ? kHeaderBytes
-                                  : std::min(kHeaderBytes + (size_t{header[3]} << 8 | header[4]), kMaxRecordBytes);
-        if (queued > 0 && static_cast<size_t>(queued) >= wanted)
+        const size_t wanted = std::min(
+            watch.bytesToWholeRecord(ahead.data(), static_cast<size_t>(std::max<ssize_t>(peeked, 0))), kMaxRecordBytes);
+        isWhole = queued > 0 && static_cast<size_t>(queued) >= wanted;
+        if (isWhole)
             break;
         const int lowest = static_cast<int>(wanted);
         setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVLOWAT, &lowest, sizeof lowest);
@@ -239,25 +248,40 @@ asio::awaitable<void> awaitWholeHello(tcp::socket& socket, Clock::time_point dea
     const int one = 1;
     setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVLOWAT, &one, sizeof one);
     timer.cancel();
+    co_return isWhole;
 }
 
-// A TLS handshake takes the turns of its thread's handshakes once the client's hello has come whole: the costly step,
-// which the hello begins, comes at the start of its turn, and the turn ends with the handshake or once it has waited a
-// while for the client. A hello that never comes whole is closed at the handshake's deadline, having had no turn.
+// A TLS handshake takes the turns of its thread's handshakes for each record that it reads, once that record has come
+// whole, be it the client's hello, a part of it or its key exchange: the costly step that a record begins comes at the
+// start of a turn, and the turn ends as the handshake asks for more, or once it has waited a while for the client to
+// take in what it is sent. A record that never comes whole has no turn and is closed at the handshake's deadline.
 template <bool IsSecure>
 asio::awaitable<void> shakeHands(WebSocketChannel<IsSecure>& channel, LinkTurns& turns, const LinkTurns::Place& place)
 {
     channel.tcp().expires_after(protocol::kHandshakeTimeout);
     if constexpr (IsSecure) {
-        co_await awaitWholeHello(channel.tcp().socket(), Clock::now() + protocol::kHandshakeTimeout);
-        co_await turns.take(place, asio::use_awaitable);
         const TurnEnd turnEnd(turns, place);
-        asio::steady_timer longest(channel.tcp().get_executor(), protocol::kMaxHandshakeTurn);
-        longest.async_wait([&turns, place](boost::system::error_code error) {
-            if (!error)
-                turns.end(place);
+        const Clock::time_point deadline = Clock::now() + protocol::kHandshakeTimeout;
+        asio::steady_timer longest(channel.tcp().get_executor());
+        auto& records = channel.lower().next_layer();
+        records.waitBeforeEachRead([&]() -> asio::awaitable<void> {
+            turns.end(place);
+            if (!co_await awaitWholeRecord(channel.tcp().socket(), records, deadline))
+                co_return;
+            co_await turns.take(place, asio::use_awaitable);
+            longest.expires_after(protocol::kMaxHandshakeTurn);
+            longest.async_wait([&turns, place](boost::system::error_code error) {
+                if (!error)
+                    turns.end(place);
+            });
         });
-        co_await channel.lower().async_handshake(asio::ssl::stream_base::server, asio::use_awaitable);
+        try {
+            co_await channel.lower().async_handshake(asio::ssl::stream_base::server, asio::use_awaitable);
+        } catch (...) {
+            records.waitBeforeEachRead({});
+            throw;
+        }
+        records.waitBeforeEachRead({});
     }
 
     beast::flat_buffer buffer;

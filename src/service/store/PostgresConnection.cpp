@@ -187,6 +187,18 @@ PostgresConnection::PostgresConnection(const std::string& url) : _connection(nul
         fail();
     PQsetNoticeProcessor(
         _connection.get(), [](void*, const char*) {}, nullptr);
+    setUp();
+}
+
+// Every look of the store's at `nodes` is at ranges of its primary key, many of them bounded in rows: a count that
+// stops at a bound, a part of a read. A bitmap scan gathers the whole range from the index before its first row, so
+// that no bound stops it, and the planner, which cannot tell how large a range named in an array is, takes one for a
+// range of a node however large. The index is then read in its order, one row at a time, as far as a bound lets it.
+void PostgresConnection::setUp()
+{
+    const Result result(PQexec(_connection.get(), "SET enable_bitmapscan = off"), PQclear);
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+        fail();
     enterPipeline();
 }
 
@@ -401,7 +413,7 @@ void PostgresConnection::reconnectIfLost()
     PQreset(_connection.get());
     if (PQstatus(_connection.get()) != CONNECTION_OK)
         fail();
-    enterPipeline();
+    setUp();
 }
 
 // Writers need no lock of the whole database: what they change they claim, and reads see a consistent snapshot.

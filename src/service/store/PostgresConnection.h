@@ -57,6 +57,7 @@ private:
     void awaitAll();
     void takeResults(Awaited& awaited, std::optional<std::string>& failure, std::exception_ptr& thrown);
     void reconnectIfLost();
+    void setUp();
     void enterPipeline();
     [[noreturn]] void fail() const;
     [[noreturn]] void fail(const std::string& message) const;

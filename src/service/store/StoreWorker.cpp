@@ -947,15 +947,23 @@ StoreWorker::Claims StoreWorker::claimsOf(const std::vector<Job>& jobs, size_t& 
         const Job& job = jobs[index];
         std::vector<std::pair<int64_t, bool>>& own = wanted.emplace_back();
         if (job.access == SqlConnection::Access::Write && !job.claims.empty()) {
-            std::vector<std::string_view> paths(job.claims.begin(), job.claims.end());
+            // The first claim, the writer's own record, stands as it is; past the bound, the deepest of the rest
+            // claim their parents first. So a write of many paths below one node claims that node beside the record,
+            // and never the root or all the records, which would hold up every write of every other server.
+            std::vector<std::string_view> paths(job.claims.begin() + 1, job.claims.end());
+            const auto depthOf = [](std::string_view path) { return std::ranges::count(path, '/'); };
             for (;;) {
                 std::sort(paths.begin(), paths.end());
                 paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
                 if (paths.size() <= protocol::kMaxClaimsPerWrite)
                     break;
-                for (std::string_view& path : paths)
-                    path = parentOf(path);
+                const auto deepest = depthOf(*std::ranges::max_element(paths, {}, depthOf));
+                for (std::string_view& path : paths) {
+                    if (depthOf(path) == deepest)
+                        path = parentOf(path);
+                }
             }
+            paths.push_back(job.claims.front());
             for (const std::string_view path : paths) {
                 own.emplace_back(Store::claimKey(path), true);
                 for (std::string_view above = path; !above.empty();) {

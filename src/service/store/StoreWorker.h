@@ -76,7 +76,8 @@ public:
         std::shared_ptr<JobSource> source = {};
         // The paths below which a write may change the tree or what the store keeps for them: an account's receipts
         // and usage go with its record. A write without claims changes only rows that stand alone. For a read, the
-        // paths below which it reads.
+        // paths below which it reads. A write's first claim is its writer's record, which it claims as it stands; of
+        // the rest, past kMaxClaimsPerWrite, the deepest claim their parents.
         std::vector<std::string> claims = {};
         // The writer whose receipt the job looks up, which is then found with those of the rest of its batch.
         std::string writer = {};

@@ -30,16 +30,23 @@ void stopAndExpectNoSanitizerReport(ChildProcess& server)
 // A restarted server has a new port: its old one might have gone to another test.
 class Deployment::FollowingTransport final : public protocol::Transport {
 public:
-    explicit FollowingTransport(const Server& server) : _server(server) {}
+    FollowingTransport(const Server& server, std::string trustedCertificate)
+        : _server(server), _trustedCertificate(std::move(trustedCertificate))
+    {
+    }
 
     std::unique_ptr<protocol::Link> connect(std::shared_ptr<protocol::LinkObserver> observer) override
     {
-        const auto socket = _sockets.try_emplace(_server.url, cloud::ServerAddress::parse(_server.url)).first;
+        cloud::ServerAddress address = cloud::ServerAddress::parse(_server.url);
+        if (!_trustedCertificate.empty())
+            address.host = "localhost";
+        const auto socket = _sockets.try_emplace(_server.url, address, _trustedCertificate).first;
         return socket->second.connect(std::move(observer));
     }
 
 private:
     const Server& _server;
+    const std::string _trustedCertificate;
     std::map<std::string, cloud::SocketTransport> _sockets;
 };
 
@@ -91,7 +98,7 @@ std::shared_ptr<protocol::Transport> Deployment::transportTo(size_t index)
 {
     if (_embedded)
         return std::make_shared<service::EmbeddedTransport>(*_embedded);
-    return std::make_shared<FollowingTransport>(*_servers.at(index));
+    return std::make_shared<FollowingTransport>(*_servers.at(index), _trustedCertificate);
 }
 
 void Deployment::restartServer(size_t index)

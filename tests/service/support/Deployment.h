@@ -36,6 +36,10 @@ public:
     // One that leads to the server of that index, or to the one service there is.
     std::shared_ptr<protocol::Transport> transportTo(size_t index);
 
+    // For servers that speak TLS with a certificate for localhost: transports from now on trust it, and reach the
+    // servers by that name.
+    void trust(std::string certificate) { _trustedCertificate = std::move(certificate); }
+
     ChildProcess& server(size_t index = 0) { return *_servers.at(index)->process; }
     const std::string& url(size_t index = 0) const { return _servers.at(index)->url; }
     void restartServer(size_t index = 0);
@@ -55,6 +59,7 @@ private:
     std::unique_ptr<service::Service> _embedded;
     std::unique_ptr<PostgresCluster> _postgres;
     std::vector<std::unique_ptr<Server>> _servers;
+    std::string _trustedCertificate;
     // Players beside an attack may take their transports on threads of their own.
     std::atomic<size_t> _transportCount = 0;
 };
