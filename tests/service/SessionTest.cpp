@@ -1,4 +1,5 @@
 #include "service/Session.h"
+#include "service/Service.h"
 #include "service/database/DatabaseDesk.h"
 #include "service/store/StoreWorker.h"
 #include "service/support/Bystander.h"
@@ -212,4 +213,46 @@ TEST(Session, WhatWaitsBehindAnAnswerBeingEncodedIsBounded)
     EXPECT_THAT(peer->hungUpBecause, testing::HasSubstr("does not take in what it is sent"));
     EXPECT_LE(session->bytesInFlight(), protocol::kMaxLinkQueuedBytes);
     EXPECT_EQ(peer->sent, 0u);
+}
+
+namespace {
+
+// A peer that never takes in what it is sent, so that the store holds back its link's requests.
+class StalledPeer final : public service::Peer {
+public:
+    void send(std::string bytes) override { sent.push_back(std::move(bytes)); }
+    void hangUp(const std::string& reason) override { hungUpBecause = reason; }
+    size_t queuedBytes() const override { return 2 * protocol::kMaxLinkBytesInFlight; }
+
+    std::vector<std::string> sent;
+    std::string hungUpBecause;
+};
+
+} // namespace
+
+// A request refused as it comes is answered before those that wait for the store: the bytes given back are its own, so
+// that a large write still waiting stays counted however many small requests are refused behind it.
+TEST(Session, ARequestRefusedAtOnceGivesBackItsOwnBytes)
+{
+    Deployment scratch(Topology::Embedded);
+    service::Service service({scratch.folder() + "/own.sqlite"});
+    const auto peer = std::make_shared<StalledPeer>();
+    const auto session = service.open(peer, "10.0.0.1");
+    session->setUser("someone", "digest");
+
+    firebase::Variant values;
+    for (int value = 0; value < 10'000; ++value)
+        values.mutable_map()["key" + std::to_string(value)] = std::string(40, 'v');
+    const std::string write =
+        protocol::encode(protocol::Request{1, protocol::Update{{"c", int64_t{1}}, "/users/someone/p", values}});
+    service.receive(session, write);
+    ASSERT_EQ(session->openRequestBytes(), write.size());
+    // Each refused before any work, for a path that no path may be.
+    for (uint64_t id = 2; id < 40; ++id) {
+        service.receive(session, protocol::encode(protocol::Request{id, protocol::Read{"/a#b", {}, 0}}));
+        EXPECT_EQ(session->openRequestBytes(), write.size()) << "after refusal " << id;
+    }
+    EXPECT_EQ(peer->sent.size(), 38u);
+    EXPECT_TRUE(peer->hungUpBecause.empty()) << peer->hungUpBecause;
+    service.close(*session);
 }
