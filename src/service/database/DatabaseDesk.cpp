@@ -1419,8 +1419,13 @@ void DatabaseDesk::tellListeners(const Sightings& sightings, const std::string& 
             if (isLast)
                 finishRound(path);
         };
+        // A player's record is heard by its owner's links, whose network its values take the turns of; the shared
+        // records by links of every network, so that theirs take turns of their own rather than of whichever network
+        // came first among their listeners.
+        const bool isShared = RecordQuota::recordOf(path).empty();
         if (_encoder)
-            _encoder->post(std::move(task), ownerOfListeners(path), {origin.address, origin.network});
+            _encoder->post(std::move(task), ownerOfListeners(path),
+                           isShared ? AnswerEncoder::Source{} : AnswerEncoder::Source{origin.address, origin.network});
         else
             task();
     }
