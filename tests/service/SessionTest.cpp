@@ -216,9 +216,8 @@ TEST(AnswerEncoder, ASharedRecordsValueTakesNoListenersNetworksTurns)
     const std::lock_guard lock(order->mutex);
     const auto honest = std::ranges::find(order->sent, "honest");
     ASSERT_NE(honest, order->sent.end());
-    const auto botsBefore = std::count_if(order->sent.begin(), honest, [](const std::string& name) {
-        return name.starts_with("bot");
-    });
+    const auto botsBefore =
+        std::count_if(order->sent.begin(), honest, [](const std::string& name) { return name.starts_with("bot"); });
     EXPECT_LE(botsBefore, 2);
 }
 
