@@ -287,7 +287,8 @@ std::optional<Variant> Tree::readIndexedLast(const std::string& path, size_t lim
 void Tree::countInTurns(Counts* counts, Clock::time_point until)
 {
     _counts = counts;
-    _countFrom = Clock::now();
+    // Only a count looks at it, and most writes count nothing.
+    _countFrom = counts ? Clock::now() : Clock::time_point{};
     _countUntil = until;
     _hasCountedInTurn = false;
 }
