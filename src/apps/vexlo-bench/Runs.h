@@ -8,5 +8,7 @@ namespace bench {
 void runBattle(const std::string& scratchFolder);
 void runClient(const std::string& scratchFolder);
 void runServer(const std::string& scratchFolder);
+// The durable writes of runServer alone, measured as it measures them.
+void runWrites(const std::string& scratchFolder);
 
 } // namespace bench

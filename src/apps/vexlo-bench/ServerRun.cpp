@@ -467,4 +467,13 @@ void runServer(const std::string& scratchFolder)
     measureSharedDatabase();
 }
 
+void runWrites(const std::string& scratchFolder)
+{
+    Server::raiseFileLimit();
+    const std::string file = scratchFolder + "/bench.sqlite";
+    Server server(optionsFor(file, kConnections));
+    Crowd crowd(server.port(), kConnections);
+    measureWrites(server, crowd, file);
+}
+
 } // namespace bench

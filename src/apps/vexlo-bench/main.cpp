@@ -19,6 +19,7 @@ constexpr Run kRuns[] = {
     {"client", "Start-up, the first opening of every screen with full inventories, and memory over many games",
      bench::runClient},
     {"server", "Durable writes, best lists and the relay, with 1,000 connections on loopback", bench::runServer},
+    {"writes", "The durable writes of the server run alone", bench::runWrites},
 };
 
 int perform(const Run& run)

@@ -105,18 +105,19 @@ std::optional<std::string> RecordQuota::admit(Store& store, const Source& source
     std::vector<std::string_view> unknown;
     const size_t replaced = knownReplaced(record, changes, unknown) + (unknown.empty() ? 0 : tree.bytesWithin(unknown));
     if (_sources.size() >= protocol::kMaxQuotaTallies)
-        _sources.clear();
-    const auto known = [&](const std::string& source) { return source.empty() || _sources.contains(source); };
-    if (!known(count._address) || !known(count._network)) {
+        forgetSources();
+    const int64_t* address = count._address.empty() ? nullptr : knownSource(count._address);
+    const int64_t* network = count._network.empty() ? nullptr : knownSource(count._network);
+    if ((!count._address.empty() && !address) || (!count._network.empty() && !network)) {
         const RecordUsages kept = store.recordUsages({}, count._address, count._network);
-        for (const auto& [source, bytes] :
-             {std::pair{&count._address, kept.address}, std::pair{&count._network, kept.network}}) {
-            if (!source->empty())
-                _sources.try_emplace(*source, bytes);
+        for (const auto& [source, bytes, figure] : {std::tuple{&count._address, kept.address, &address},
+                                                    std::tuple{&count._network, kept.network, &network}}) {
+            if (!source->empty() && !*figure)
+                *figure = &_sources.try_emplace(*source, bytes).first->second;
         }
     }
-    count._addressBytes = count._address.empty() ? 0 : _sources.at(count._address);
-    count._networkBytes = count._network.empty() ? 0 : _sources.at(count._network);
+    count._addressBytes = address ? *address : 0;
+    count._networkBytes = network ? *network : 0;
     if (auto excess = countRecord(tree, tallyOf(tree, record), record, added, replaced, count))
         return excess;
     return countSources(static_cast<int64_t>(added) - static_cast<int64_t>(replaced), count);
@@ -190,10 +191,11 @@ void RecordQuota::followLeaves(const std::string& record, std::span<const Change
         return forgetLeaves(record);
     Leaves* known = knownLeaves(record);
     if (!known) {
-        known = &_leaves.try_emplace(record).first->second;
+        const auto made = _leaves.try_emplace(record).first;
+        known = &made->second;
         known->memory = memoryOf(record);
         _leafMemory += known->memory;
-        _lastLeaved = record;
+        _lastLeaved = &made->first;
         _lastLeaves = known;
     }
     Leaves& leaves = *known;
@@ -245,7 +247,11 @@ void RecordQuota::keep(Store& store, const Count& count)
             _tallies[count._record] = {count._bytes, count._isFollowed};
         for (const auto& [source, bytes] :
              {std::pair{&count._address, count._addressBytes}, std::pair{&count._network, count._networkBytes}}) {
-            if (!source->empty())
+            if (source->empty())
+                continue;
+            if (int64_t* known = knownSource(*source))
+                *known = bytes;
+            else
                 _sources[*source] = bytes;
         }
     }
@@ -272,36 +278,56 @@ RecordQuota::Tally& RecordQuota::tallyOf(Tree& tree, const std::string& record)
     if (Tally* known = knownTally(record))
         return *known;
     const size_t bytes = tree.bytesWithin(record);
-    Tally& made = _tallies.try_emplace(record, Tally{bytes}).first->second;
-    _lastTallied = record;
-    _lastTally = &made;
-    return made;
+    const auto made = _tallies.try_emplace(record, Tally{bytes}).first;
+    _lastTallied = &made->first;
+    _lastTally = &made->second;
+    return made->second;
 }
 
 // A save looks at its record's tally and values a few times over: the last record looked at is found again without a
 // look into all of them.
 RecordQuota::Tally* RecordQuota::knownTally(const std::string& record)
 {
-    if (_lastTally && _lastTallied == record)
+    if (_lastTally && *_lastTallied == record)
         return _lastTally;
     const auto known = _tallies.find(record);
     if (known == _tallies.end())
         return nullptr;
-    _lastTallied = record;
+    _lastTallied = &known->first;
     _lastTally = &known->second;
     return _lastTally;
 }
 
 RecordQuota::Leaves* RecordQuota::knownLeaves(const std::string& record)
 {
-    if (_lastLeaves && _lastLeaved == record)
+    if (_lastLeaves && *_lastLeaved == record)
         return _lastLeaves;
     const auto known = _leaves.find(record);
     if (known == _leaves.end())
         return nullptr;
-    _lastLeaved = record;
+    _lastLeaved = &known->first;
     _lastLeaves = &known->second;
     return _lastLeaves;
+}
+
+int64_t* RecordQuota::knownSource(const std::string& source)
+{
+    for (const LastSource& last : _lastSources) {
+        if (last.bytes && *last.name == source)
+            return last.bytes;
+    }
+    const auto known = _sources.find(source);
+    if (known == _sources.end())
+        return nullptr;
+    LastSource& last = _lastSources[_nextLastSource++ % _lastSources.size()];
+    last = {&known->first, &known->second};
+    return last.bytes;
+}
+
+void RecordQuota::forgetSources()
+{
+    _sources.clear();
+    _lastSources = {};
 }
 
 void RecordQuota::forgetTallies()
@@ -367,7 +393,7 @@ void RecordQuota::forget(Store& store, std::span<const Change> changes)
         } else if (isWithin(kRecords.substr(0, kRecords.size() - 1), change.path)) {
             // Every record is made anew, and so is what the accounts of each address hold in them.
             forgetTallies();
-            _sources.clear();
+            forgetSources();
             forgetAllLeaves();
             if (store.isShared())
                 store.forgetRecordUsage({});
@@ -380,7 +406,7 @@ void RecordQuota::forgetAll()
 {
     const std::lock_guard lock(_mutex);
     forgetTallies();
-    _sources.clear();
+    forgetSources();
     forgetAllLeaves();
 }
 

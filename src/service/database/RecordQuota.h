@@ -2,6 +2,7 @@
 
 #include "service/store/Change.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -126,11 +127,22 @@ private:
     std::unordered_map<std::string, Leaves> _leaves;
     size_t _leafMemory = 0;
     Leaves* knownLeaves(const std::string& record);
-    // The record whose tally, and whose values, were looked at last, until they are let go of.
-    std::string _lastTallied;
+    // The record whose tally, and whose values, were looked at last, until they are let go of: the keys of their
+    // entries, which stay where they are until the entries are erased, so that nothing is copied for each save.
+    const std::string* _lastTallied = nullptr;
     Tally* _lastTally = nullptr;
-    std::string _lastLeaved;
+    const std::string* _lastLeaved = nullptr;
     Leaves* _lastLeaves = nullptr;
+    // The figures of the address and the network looked at last, so found: the saves that follow one another mostly
+    // come from the same.
+    struct LastSource {
+        const std::string* name = nullptr;
+        int64_t* bytes = nullptr;
+    };
+    std::array<LastSource, 2> _lastSources{};
+    size_t _nextLastSource = 0;
+    int64_t* knownSource(const std::string& source);
+    void forgetSources();
 };
 
 } // namespace service

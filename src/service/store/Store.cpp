@@ -11,6 +11,8 @@
 #include <thread>
 #include <utility>
 
+#include <pthread.h>
+
 namespace service {
 
 namespace {
@@ -337,6 +339,7 @@ struct Store::Beside {
 
     void run()
     {
+        pthread_setname_np(pthread_self(), "store beside");
         std::unique_lock lock(mutex);
         for (;;) {
             wakeUp.wait(lock, [this] { return isStopping || work; });
@@ -490,12 +493,14 @@ std::optional<Receipt> Store::findReceipt(const std::string& writer)
 
 void Store::keepReceipt(const std::string& writer, const Receipt& receipt, int64_t now)
 {
-    if (const auto looked = _receiptsLookedUp.find(writer); looked != _receiptsLookedUp.end())
+    // Where this process alone writes, nothing is looked up in the transaction, and neither is looked into.
+    if (const auto looked = _receiptsLookedUp.empty() ? _receiptsLookedUp.end() : _receiptsLookedUp.find(writer);
+        looked != _receiptsLookedUp.end())
         looked->second = receipt;
     // A writer nearly always has a receipt already, and replacing it is one look into the table, not two. Where it was
     // just found, nothing waits for the replacement.
     constexpr const char* kReplace = "UPDATE receipts SET serial = $2, error = $3, written = $4 WHERE writer = $1";
-    if (_receiptsFound.contains(writer)) {
+    if (!_receiptsFound.empty() && _receiptsFound.contains(writer)) {
         _sql->runLater(kReplace, {writer, receipt.serial, int64_t{receipt.error}, now});
         return;
     }

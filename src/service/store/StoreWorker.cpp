@@ -8,6 +8,7 @@
 #include <map>
 #include <unordered_set>
 
+#include <pthread.h>
 #include <time.h>
 
 namespace service {
@@ -31,6 +32,12 @@ std::chrono::nanoseconds threadTime()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// So that a profile or a debugger tells the store's threads from the rest.
+void nameThread(const char* name)
+{
+    pthread_setname_np(pthread_self(), name);
 }
 
 // Paths are canonical: the root is empty, and every other begins with '/'.
@@ -137,6 +144,7 @@ void StoreWorker::measureTurn(const Store& store, Clock::time_point start, Clock
 // Where others do, the reads that a batch puts off run once its writes are told, in the rest of the batch's time.
 void StoreWorker::work()
 {
+    nameThread("store");
     std::vector<Job> next;
     for (std::vector<Job> batch; !(batch = next.empty() ? takeBatch() : std::move(next)).empty();) {
         next.clear();
@@ -155,6 +163,7 @@ void StoreWorker::work()
 // The outcome of a write apart is told in its place among the batches': before any later job of its owner has run.
 void StoreWorker::workApart()
 {
+    nameThread("store apart");
     for (;;) {
         std::vector<Job> jobs;
         {
@@ -214,6 +223,7 @@ void StoreWorker::deliver(Outcome outcome)
 
 void StoreWorker::tell()
 {
+    nameThread("store telling");
     for (;;) {
         Outcome outcome;
         {
@@ -420,7 +430,7 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
     for (auto& [name, queue] : _queues) {
         if (queue.jobs.empty() || queue.notBefore > now)
             continue;
-        const Cost cost = costOf(name, now);
+        const Cost cost = ownerCostOf(queue, name, now);
         Runnable owner{cost.spent, cost.perJob, cost.perRead, &name, &queue.jobs};
         if (!advance(owner))
             continue;
@@ -720,6 +730,18 @@ StoreWorker::Cost StoreWorker::decayed(const Cost& cost, Clock::time_point now)
     return {cost.spent * kept, cost.perJob * kept, cost.perRead * kept, cost.charged};
 }
 
+StoreWorker::Cost StoreWorker::ownerCostOf(Queue& queue, const std::string& owner, Clock::time_point now)
+{
+    if (!queue.cost || queue.costsForgotten != _costsForgotten) {
+        const auto found = _costs.find(owner);
+        if (found == _costs.end())
+            return Cost{};
+        queue.cost = &found->second;
+        queue.costsForgotten = _costsForgotten;
+    }
+    return decayed(*queue.cost, now);
+}
+
 double StoreWorker::perJobOf(const std::string& key) const
 {
     return costOf(key, Clock::now()).perJob;
@@ -738,7 +760,7 @@ void StoreWorker::charge(const Job& job, Clock::duration time, Clock::time_point
 // Many jobs in a row are of one address or network, and their costs are found again without a look into all of them.
 void StoreWorker::charge(const std::string& key, double seconds, Clock::time_point now, bool isRead, Charged& last)
 {
-    if (!last.cost || last.key != key) {
+    if (!last.cost || *last.key != key) {
         auto entry = _costs.find(key);
         if (entry == _costs.end()) {
             // Those that have cost little lately are forgotten first; they lose nothing by it.
@@ -747,10 +769,13 @@ void StoreWorker::charge(const std::string& key, double seconds, Clock::time_poi
                               [&](const auto& kept) { return decayed(kept.second, now).spent < kBatchSeconds; });
                 for (Charged& charged : _lastCharged)
                     charged.cost = nullptr;
+                ++_costsForgotten;
             }
             entry = _costs.emplace(key, Cost{}).first;
         }
-        last.key = key;
+        // The entry's own key, which stays where it is until the entry is erased: nothing is copied for the owners
+        // that follow one another.
+        last.key = &entry->first;
         last.cost = &entry->second;
     }
     Cost& cost = *last.cost;
@@ -1071,9 +1096,11 @@ std::vector<StoreWorker::AfterCommit> StoreWorker::commitTogether(Store& store, 
             for (size_t index = 0; index < end; ++index) {
                 Job& job = jobs[index];
                 const size_t jobStart = store.tree().bytesRead();
+                // Also when the job begins, should it run: what passes until then is a look at a few flags.
+                const Clock::time_point start = Clock::now();
                 if (!sequels.empty() &&
                     (jobStart - batchStart > protocol::kMaxBatchReadBytes ||
-                     Clock::now() - batchBegan > protocol::kStoreBatchTime || (givesWay && isWriteWaiting()))) {
+                     start - batchBegan > protocol::kStoreBatchTime || (givesWay && isWriteWaiting()))) {
                     end = index;
                     break;
                 }
@@ -1100,7 +1127,6 @@ std::vector<StoreWorker::AfterCommit> StoreWorker::commitTogether(Store& store, 
                     ownersLeft.push_back(job.owner);
                     continue;
                 }
-                const Clock::time_point start = Clock::now();
                 const std::chrono::nanoseconds startTime =
                     &store == &_store ? threadTime() : std::chrono::nanoseconds{};
                 const bool maySlice =

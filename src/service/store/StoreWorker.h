@@ -173,6 +173,10 @@ private:
         std::deque<Job> jobs;
         // Until then, the owner's first job waits for a claim that another process holds, or for a write apart.
         Clock::time_point notBefore{};
+        // The owner's cost, once found, for as long as no cost has been forgotten since: a batch looks at every owner
+        // that waits, and finds each again without a look into all.
+        Cost* cost = nullptr;
+        uint64_t costsForgotten = 0;
     };
 
     // The connection and thread for the writes that run apart, one at a time. Their owners' queues are held back
@@ -248,7 +252,7 @@ private:
     void charge(const Job& job, Clock::duration time, Clock::time_point now);
     // The cost last charged at one level, owner, address or network, until the costs are thinned out.
     struct Charged {
-        std::string key;
+        const std::string* key = nullptr;
         Cost* cost = nullptr;
     };
     void charge(const std::string& key, double seconds, Clock::time_point now, bool isRead, Charged& last);
@@ -256,6 +260,7 @@ private:
     // What it has spent as of `now`, and per job, in one look.
     Cost costOf(const std::string& key, Clock::time_point now) const;
     double perJobOf(const std::string& key) const;
+    Cost ownerCostOf(Queue& queue, const std::string& owner, Clock::time_point now);
     static Cost decayed(const Cost& cost, Clock::time_point now);
     // What a job cost is charged at once on the store's thread, and later for a job apart.
     void spend(const Store& store, const Job& job, Clock::time_point start, Clock::time_point end);
@@ -297,6 +302,8 @@ private:
     uint64_t _writesSeen = 0;
     // By owner, address and network. Only the store's thread uses it.
     std::unordered_map<std::string, Cost> _costs;
+    // How many times costs have been forgotten, which the queues' own pointers to them follow.
+    uint64_t _costsForgotten = 0;
     std::array<Charged, 3> _lastCharged;
     bool _isStopping = false;
     uint64_t _commitCount = 0;
