@@ -33,9 +33,9 @@ void refuseStranger(Session& session, const Request& request)
     else if (request.is<LeaveRoom>())
         session.send({RoomLeft{}});
     else if (request.is<RelayHello>())
-        session.answer(request.id, Answer::failure(static_cast<int>(RelayError::NotSignedIn), kMessage));
+        session.refuse(request.id, Answer::failure(static_cast<int>(RelayError::NotSignedIn), kMessage));
     else if (!request.isStreamed())
-        session.answer(request.id, Answer::failure(firebase::database::kErrorPermissionDenied, kMessage));
+        session.refuse(request.id, Answer::failure(firebase::database::kErrorPermissionDenied, kMessage));
 }
 
 } // namespace
@@ -89,7 +89,7 @@ void Service::receive(const SessionPtr& session, std::string_view bytes)
     // What waits for the store holds several times its bytes once decoded: free accounts do not multiply its share.
     if (request.is<Read, Listen, Update, Swap>()) {
         if (const auto bound = _heldAnswers->refusesRequest(*session))
-            return session->answer(request.id, Answer::failure(firebase::database::kErrorTooLarge, *bound));
+            return session->refuse(request.id, Answer::failure(firebase::database::kErrorTooLarge, *bound));
     }
     const auto handOver = [&]<class Body>(Body& body) {
         if constexpr (Serves<AccountDesk, Body>)
@@ -102,7 +102,7 @@ void Service::receive(const SessionPtr& session, std::string_view bytes)
     try {
         std::visit(handOver, request.body);
     } catch (const Refusal& refusal) {
-        session->answer(request.id, Answer::failure(refusal.error, refusal.what()));
+        session->refuse(request.id, Answer::failure(refusal.error, refusal.what()), !request.isStreamed());
     }
 }
 

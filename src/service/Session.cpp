@@ -526,6 +526,20 @@ void Session::forgetOpenRequest()
     _openRequestBytes.erase(_openRequestBytes.begin());
 }
 
+void Session::refuse(uint64_t id, Answer answer, bool wasAdmitted)
+{
+    if (wasAdmitted) {
+        const std::lock_guard lock(_mutex);
+        if (!_openRequestBytes.empty()) {
+            _openBytes -= _openRequestBytes.back();
+            if (_held)
+                _held->uncountOpenRequests(_openRequestBytes.back());
+            _openRequestBytes.pop_back();
+        }
+    }
+    notify(id, std::move(answer));
+}
+
 size_t Session::bytesInFlight() const
 {
     size_t bytes = _heldAnswerBytes + _openBytes;

@@ -226,6 +226,10 @@ public:
     void answer(uint64_t id, protocol::Answer answer, size_t heldBytes = 0);
     // Counts an admitted request as answered, where its answer is sent as a listener's value.
     void forgetOpenRequest();
+    // Answers the request that was just admitted, at once and before those that wait for the store: the bytes that
+    // it gives back are its own, not those of the oldest request, which may still be waiting. One that was not
+    // admitted gives back nothing.
+    void refuse(uint64_t id, protocol::Answer answer, bool wasAdmitted = true);
     // Sends an answer that was not counted: a listener's later values.
     void notify(uint64_t id, protocol::Answer answer);
     // An answer but for its id, so that one value goes to many listeners but is encoded once.

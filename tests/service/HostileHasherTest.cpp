@@ -1,7 +1,9 @@
 // Many networks keep the password hasher full of checks that look like an owner's: the right password of accounts of
 // their own, or guesses at the owner's address, or guesses as long as a message at many accounts. Beside them a
 // newcomer makes an account and an owner signs in, each within two seconds, and neither is refused, while an honest
-// player saves.
+// player saves. Where each network keeps as many checks waiting as it may, the owner, with one, goes first for having
+// fewer; where each keeps one, as the owner does, only its guesses put it behind the owner, who then waits for no turn
+// of theirs.
 #include "platform/protocol/Errors.h"
 #include "platform/protocol/Limits.h"
 #include "platform/protocol/Secrets.h"
@@ -42,6 +44,9 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFu
         size_t passwordBytes = 0;
         // Whether the owner mistyped their password once just before.
         bool mistyped = false;
+        // Whether each network guesses from one link, keeping one check waiting, as the owner does; then it guesses
+        // for long enough to be known for it before the owner signs in, and must not keep the owner waiting its turn.
+        bool isOneAtATime = false;
     };
     const Shape shapes[] = {
         {"right passwords of their own accounts", Shape::Asks::OwnAccounts},
@@ -49,6 +54,7 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFu
         {"guesses at the owner", Shape::Asks::TheOwner},
         // A guess as long as a message may be, which no account's password is.
         {"guesses of a mebibyte at many accounts", Shape::Asks::Victims, kMaxRequestBytes - 1024},
+        {"guesses at many accounts, one at a time from each network", Shape::Asks::Victims, 0, false, true},
     };
 
     // Each shape on a server of its own, for the honest sign-ins and sign-ups all come from one address.
@@ -91,9 +97,12 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFu
         std::thread attacking([&] {
             std::vector<std::pair<std::shared_ptr<Attacker>, size_t>> links;
             std::vector<std::string> emails;
+            const int addresses = shape.isOneAtATime ? 1 : kAddressesPerNetwork;
+            const int linksPerAddress = shape.isOneAtATime ? 1 : kLinksPerAddress;
             for (int network = 0; network < kNetworks; ++network)
-                for (const std::shared_ptr<Attacker>& attacker : networks[network])
-                    for (int link = 0; link < kLinksPerAddress; ++link) {
+                for (int address = 0; address < addresses; ++address)
+                    for (int link = 0; link < linksPerAddress; ++link) {
+                        const std::shared_ptr<Attacker>& attacker = networks[network][address];
                         links.emplace_back(attacker, attacker->open().value_or(0));
                         emails.push_back(shape.asks == Shape::Asks::OwnAccounts ? accounts[network]
                                          : shape.asks == Shape::Asks::TheOwner
@@ -103,12 +112,16 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFu
             const std::string password = shape.asks == Shape::Asks::OwnAccounts ? kPassword
                                          : shape.passwordBytes > 0              ? std::string(shape.passwordBytes, 'g')
                                                                                 : "guess1234";
-            while (isAttacking) {
+            // A link that guesses at many accounts takes the next of them each round.
+            for (size_t round = 0; isAttacking; ++round) {
                 for (size_t i = 0; i < links.size(); ++i) {
                     auto& [attacker, link] = links[i];
                     if (!attacker->isOpen(link))
                         link = attacker->open().value_or(link);
-                    attacker->send(link, {1, SignInWithPassword{emails[i], password}});
+                    const std::string& email = shape.asks == Shape::Asks::Victims && shape.isOneAtATime
+                                                   ? victims[(i + round) % victims.size()]
+                                                   : emails[i];
+                    attacker->send(link, {1, SignInWithPassword{email, password}});
                 }
                 for (auto& [attacker, link] : links) {
                     const std::optional<Answer> answer = attacker->answer(link);
@@ -118,7 +131,7 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFu
                 }
             }
         });
-        std::this_thread::sleep_for(1s);
+        std::this_thread::sleep_for(shape.isOneAtATime ? 10s : 1s);
 
         std::vector<double> signUps;
         std::vector<double> signIns;
@@ -150,7 +163,7 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFu
                     signedIn.load(), wrong.load(), hasherFull.load(), bystanders.peakRssMb());
         EXPECT_EQ(refused, 0) << firstRefusal;
         EXPECT_LE(slowestSignUp, 2000);
-        EXPECT_LE(slowestSignIn, 2000);
+        EXPECT_LE(slowestSignIn, shape.isOneAtATime ? 700 : 2000);
         EXPECT_GT(shape.asks == Shape::Asks::OwnAccounts ? signedIn.load() : wrong.load(), 0);
         bystanders.expectUnhurt(250ms, 2s, 512);
     }

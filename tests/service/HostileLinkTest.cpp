@@ -1545,13 +1545,13 @@ public:
 
     HandshakeFlood(const cloud::ServerAddress& server, const std::vector<std::string>& addresses, int atOnce,
                    std::optional<milliseconds> lateBy = std::nullopt, std::optional<milliseconds> heldBy = std::nullopt,
-                   Held held = Held::LastByte)
+                   Held held = Held::LastByte, bool isEndedAfter = false)
         : _server(boost::asio::ip::make_address(server.host), static_cast<uint16_t>(std::stoi(server.port))),
           _hello(held == Held::SecondRecord ? inTwoRecordsOf(clientHello()) : clientHello(held == Held::KeyExchange)),
           _lateBy(lateBy), _heldBy(heldBy), _heldBack(held == Held::SecondRecord  ? _hello.size() - recordBytes(_hello)
                                                       : held == Held::KeyExchange ? 0
                                                                                   : 1),
-          _keyExchange(held == Held::KeyExchange ? keyExchange() : std::string())
+          _keyExchange(held == Held::KeyExchange ? keyExchange() : std::string()), _isEndedAfter(isEndedAfter)
     {
         for (const std::string& address : addresses) {
             for (int i = 0; i < atOnce; ++i)
@@ -1666,6 +1666,9 @@ private:
                                  [this, connection, from](boost::system::error_code error, size_t) {
                                      if (error)
                                          return again(from);
+                                     if (_isEndedAfter)
+                                         connection->socket.shutdown(boost::asio::ip::tcp::socket::shutdown_send,
+                                                                     error);
                                      connection->socket.async_read_some(
                                          boost::asio::buffer(connection->answer),
                                          [this, connection, from](boost::system::error_code error, size_t) {
@@ -1712,6 +1715,8 @@ private:
     // Of the hello, what is held back; or what is held back after it.
     const size_t _heldBack;
     const std::string _keyExchange;
+    // Whether what is sent last is followed by the end of what is sent.
+    const bool _isEndedAfter;
     boost::asio::steady_timer _waves{_threads.context()};
     std::mutex _mutex;
     std::vector<std::pair<std::shared_ptr<Connection>, boost::asio::ip::address>> _connected;
@@ -1787,7 +1792,8 @@ TEST(HostileLink, FloodsOfTlsHandshakesTakeTheirNetworksShare)
 }
 
 // Hellos of TLS clients from 40 networks held back by their last byte, or sent in two records of which the second is
-// held back, or key exchanges of TLS 1.2 held back after a whole hello, all finished together every 2 s, long after
+// held back, or key exchanges of TLS 1.2 held back after a whole hello, all finished together every 2 s, and each
+// followed at once by the end of what the client sends in the shapes that end, long after
 // the turns that they would have had if a handshake took its turn as soon as its hello began to come, or only for its
 // first record: each wave's signatures or decryptions would then all be made at once outside the turns, several
 // milliseconds each with this key. A handshake takes a turn for each record
@@ -1798,16 +1804,22 @@ TEST(HostileLink, TlsHellosHeldBackTakeTurnsOnceWhole)
     struct Shape {
         const char* name;
         HandshakeFlood::Held held;
+        bool isEndedAfter = false;
     };
     const Shape shapes[] = {
         {"hellos held back by their last byte", HandshakeFlood::Held::LastByte},
         {"hellos in two records, the second held back", HandshakeFlood::Held::SecondRecord},
         {"key exchanges of TLS 1.2 held back", HandshakeFlood::Held::KeyExchange},
+        // A whole record followed by the end is still a whole record, whose costly step takes a turn.
+        {"hellos held back by their last byte, then ended", HandshakeFlood::Held::LastByte, true},
+        {"key exchanges of TLS 1.2 held back, then ended", HandshakeFlood::Held::KeyExchange, true},
     };
     raiseOwnFileLimit();
     const Deployment scratch(Topology::Embedded);
     const auto [certificate, key] = makeLocalCertificate(scratch.folder(), "rsa:4096");
-    Deployment deployment(Topology::SocketOnSqlite, {"--tls-cert", certificate, "--tls-key", key});
+    // The newcomers and bystanders of all the shapes sign in from one address within a minute or two.
+    Deployment deployment(Topology::SocketOnSqlite,
+                          {"--tls-cert", certificate, "--tls-key", key, "--device-sign-ins-per-address", "120"});
     deployment.trust(certificate);
     const cloud::ServerAddress server = cloud::ServerAddress::parse(deployment.url());
     const std::string secret = newSecret();
@@ -1827,7 +1839,8 @@ TEST(HostileLink, TlsHellosHeldBackTakeTurnsOnceWhole)
         uint64_t answered = 0;
         uint64_t failed = 0;
         {
-            const HandshakeFlood flood(server, addressesOf(80 + shapeIndex, 40, 4), 8, std::nullopt, 2s, shape.held);
+            const HandshakeFlood flood(server, addressesOf(80 + shapeIndex, 40, 4), 8, std::nullopt, 2s, shape.held,
+                                       shape.isEndedAfter);
             std::this_thread::sleep_for(1s);
             for (int i = 0; i < 8; ++i) {
                 signIns.push_back(signInTime());

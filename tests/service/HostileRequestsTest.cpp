@@ -31,6 +31,9 @@ constexpr double kServerPeakMb = 512;
 constexpr std::chrono::milliseconds kAttackTime = 4s;
 constexpr int kMostRequests = 400;
 
+// What an attack sends on one of its links, time after time, and what it must be told: where its links race each other,
+// as steps of one counter do, any outcome.
+constexpr int kAnyOutcome = -1;
 // What an attack sends on one of its links, time after time, and what it must be told.
 struct Shape {
     const char* name;
@@ -127,19 +130,30 @@ protected:
         for (const Shape& shape : shapes) {
             SCOPED_TRACE(shape.name);
             Bystanders bystanders(deployment);
+            std::optional<Bystanders> across;
+            if (watchesEveryServer && GetParam() == Topology::TwoServersOnPostgres)
+                across.emplace(deployment, 1);
             SigningIn signingIn(deployment);
             const protocol::Answer answer = account.attack(shape);
             const std::chrono::milliseconds slowestSignIn = signingIn.stop();
             std::printf("%s: sign-in at most %lld ms\n", shape.name, static_cast<long long>(slowestSignIn.count()));
-            EXPECT_EQ(answer.error, shape.error) << answer.message;
-            EXPECT_THAT(answer.message, HasSubstr(shape.says));
+            if (shape.error != kAnyOutcome) {
+                EXPECT_EQ(answer.error, shape.error) << answer.message;
+                EXPECT_THAT(answer.message, HasSubstr(shape.says));
+            }
             EXPECT_LE(slowestSignIn, kSignInTime);
             bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
+            if (across) {
+                std::printf("%s: on the other server, %s\n", shape.name, across->summary().c_str());
+                across->expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
+            }
         }
     }
 
-    // The honest side signs in a new player every second beside each attack.
-    Deployment deployment{GetParam(), {"--device-sign-ins-per-address", "600"}};
+    // The honest side signs in a new player every second beside each attack, each a new account.
+    Deployment deployment{GetParam(), {"--device-sign-ins-per-address", "600", "--sign-ups-per-address", "600"}};
+    // Whether an honest player of the other server, where there are two, is watched as well.
+    bool watchesEveryServer = false;
 };
 
 // The order of a read is a path below each child, and is held to the bounds of a path before the store is asked.
@@ -461,6 +475,113 @@ TEST(HostileMessages, RequestsOfManyTinyValuesHoldNoNetworkThreadForLong)
         EXPECT_EQ(closed > 0, shape.isRefused);
         bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
     }
+}
+
+// Writes that name as many nodes outside the record as a write may, each of them shared: steps of a thousand counters,
+// of one league or of all, and best entries of every ranking with logs beside. Where servers share the database, such a
+// write claims the few shared nodes that hold what it names, and the honest players of both servers, who write only
+// their own records, never wait for its claims.
+TEST_P(HostileRequests, WritesOfManySharedNodesHoldUpNobodysRecord)
+{
+    watchesEveryServer = true;
+    HostileAccount account(deployment, "127.0.3.5", 8);
+    auto step = std::make_shared<std::atomic<int>>(0);
+    const auto counters = [step](std::function<std::string(int)> counter) {
+        return [step, counter](const std::string&) -> protocol::Request::Body {
+            const int serial = ++*step;
+            Variant values;
+            for (int index = 0; index < static_cast<int>(protocol::kMaxValuesOutsideRecordPerWrite); ++index)
+                values.mutable_map()[counter(index)] = int64_t{serial % 2};
+            return protocol::Update{{"counter", serial}, "", values};
+        };
+    };
+    const std::vector<Shape> shapes = {
+        {"a thousand counters of one league",
+         counters([](int index) { return "league_rank/li0/s" + std::to_string(index) + "/c"; }), kErrorTooLarge,
+         "a write may move 15 shared counters"},
+        {"best entries of every ranking, and logs",
+         [](const std::string& home) -> protocol::Request::Body {
+             const std::string uid = home.substr(home.rfind('/') + 1);
+             Variant values;
+             for (int ranking = 0; ranking < protocol::kRankingCount; ++ranking)
+                 values.mutable_map()["ranking/ri" + std::to_string(ranking) + "/best/" + uid] =
+                     Variant::Map{{"score", int64_t{ranking}}, {"nick", "a"}, {"data", "1"}};
+             for (int log = 0; log < 300; ++log)
+                 values.mutable_map()["server/log/c" + std::to_string(log) + "/" + uid + "/261231_120000"] = "x";
+             return protocol::Update{{protocol::randomDigits(8), 1}, "", values};
+         },
+         kAnyOutcome, ""},
+    };
+    expectHarmless(account, shapes);
+}
+
+// Accounts of many networks, on every server, move as many counters of one league in each write as a write may, write
+// after write, and one more than that is refused, naming the bound. A write of a few claims each of its counters on its
+// own, so an honest player's step of another counter of the league, on the last server, waits for none of them.
+TEST_P(HostileRequests, CounterStepsOfManyAccountsLeaveOthersStepsQuick)
+{
+    constexpr int kAccounts = 8;
+    const auto counters = [](int serial, size_t count) {
+        Variant values;
+        for (size_t index = 0; index < count; ++index)
+            values.mutable_map()["league_rank/li0/s" + std::to_string(index) + "/c"] = int64_t{serial % 2};
+        return protocol::Update{{"counter", serial}, "", values};
+    };
+    const size_t servers = GetParam() == Topology::TwoServersOnPostgres ? 2 : 1;
+    std::vector<std::unique_ptr<Attacker>> attackers;
+    std::vector<size_t> links;
+    for (int account = 0; account < kAccounts; ++account) {
+        attackers.push_back(std::make_unique<Attacker>(deployment.url(account % servers),
+                                                       "127.0." + std::to_string(40 + account) + ".1"));
+        links.push_back(attackers.back()->open().value());
+        ASSERT_EQ(attackers.back()->signIn(links.back(), protocol::randomDigits(protocol::kSecretLength)), 0);
+    }
+    attackers.front()->send(links.front(), {1, counters(1, protocol::kMaxCountersPerWrite + 1)});
+    const std::optional<protocol::Answer> refused = attackers.front()->answer(links.front());
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->error, kErrorTooLarge);
+    EXPECT_THAT(refused->message, HasSubstr("a write may move 15 shared counters"));
+
+    Bystanders bystanders(deployment, servers - 1);
+    std::atomic<bool> isStopping = false;
+    std::atomic<int> moved = 0;
+    std::vector<std::thread> threads;
+    for (int account = 0; account < kAccounts; ++account)
+        threads.emplace_back([&, account] {
+            for (int serial = 2; !isStopping && serial < 5'000; ++serial) {
+                attackers[account]->send(links[account], {1, counters(serial, protocol::kMaxCountersPerWrite)});
+                const std::optional<protocol::Answer> answer = attackers[account]->answer(links[account]);
+                if (!answer)
+                    return;
+                moved += answer->error == 0 ? 1 : 0;
+            }
+        });
+    Attacker honest(deployment.url(servers - 1), "127.0.2.1");
+    const size_t link = honest.open().value();
+    ASSERT_EQ(honest.signIn(link, protocol::randomDigits(protocol::kSecretLength)), 0);
+    std::vector<double> stepsMs;
+    for (int serial = 1; serial <= 150; ++serial) {
+        const auto start = std::chrono::steady_clock::now();
+        honest.send(link,
+                    {1, protocol::Update{
+                            {"honest", serial}, "", Variant::Map{{"league_rank/li0/s19000/c", int64_t{serial % 2}}}}});
+        const std::optional<protocol::Answer> answer = honest.answer(link);
+        stepsMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        ASSERT_TRUE(answer && answer->error == 0) << (answer ? answer->message : "no answer");
+        std::this_thread::sleep_for(20ms);
+    }
+    isStopping = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    std::ranges::sort(stepsMs);
+    const double p99 = stepsMs[stepsMs.size() * 99 / 100];
+    std::printf("%d writes of %zu counters; the honest player's steps p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
+                moved.load(), protocol::kMaxCountersPerWrite, stepsMs[stepsMs.size() / 2], p99, stepsMs.back());
+    EXPECT_GT(moved.load(), 0);
+    EXPECT_LE(p99, static_cast<double>(kHonestP99.count() * kSanitizedTimeFactor));
+    EXPECT_LE(stepsMs.back(),
+              static_cast<double>(std::chrono::milliseconds(kHonestMax).count() * kSanitizedTimeFactor));
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, HostileRequests,

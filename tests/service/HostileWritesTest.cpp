@@ -131,6 +131,8 @@ std::string twoDigits(int number)
 struct OutsideKind {
     const char* name;
     std::function<std::pair<std::string, Variant>(const std::string& uid, int write)> make;
+    // How many such writes reach the quota.
+    int writes;
 };
 
 // Log entries of a kilobyte, join logs of every day and country, and league counters across the tree: as many of
@@ -147,7 +149,8 @@ TEST_F(HostileWrites, WritesOutsideTheRecordStopAtTheAccountsQuota)
                  values.mutable_map()["2601" + twoDigits(write) + "_12" + twoDigits(entry / 100) + twoDigits(entry)] =
                      std::string(1000, 'l');
              return std::pair{"/server/log/shop/" + uid, values};
-         }},
+         },
+         kWrites},
         {"join logs",
          [](const std::string& uid, int write) {
              Variant values;
@@ -157,14 +160,18 @@ TEST_F(HostileWrites, WritesOutsideTheRecordStopAtTheAccountsQuota)
                                       "/" + uid] = "gpg en";
              }
              return std::pair{"/server/join/20" + twoDigits(10 + write), values};
-         }},
+         },
+         kWrites},
+        // As deep as a league's tree goes, for a write moves only a few counters.
         {"league counters",
          [](const std::string&, int write) {
              Variant values;
-             for (int entry = 0; entry < static_cast<int>(protocol::kMaxValuesOutsideRecordPerWrite); ++entry)
-                 values.mutable_map()["s" + std::to_string(write) + "/s" + std::to_string(entry) + "/c"] = 1;
+             for (int entry = 0; entry < static_cast<int>(protocol::kMaxCountersPerWrite); ++entry)
+                 values.mutable_map()["s" + std::to_string(write) + "/s" + std::to_string(entry) +
+                                      "/s19683/s19683/s19683/s19683/s19683/s19683/s19683/c"] = 1;
              return std::pair{"/league_infinite/li1", values};
-         }},
+         },
+         1'000},
     };
     Bystanders bystanders(deployment);
     TestClient& attacker = player();
@@ -174,7 +181,7 @@ TEST_F(HostileWrites, WritesOutsideTheRecordStopAtTheAccountsQuota)
         SCOPED_TRACE(kind.name);
         int refused = 0;
         std::string refusal;
-        for (int write = 0; write < kWrites; ++write) {
+        for (int write = 0; write < kind.writes; ++write) {
             const auto [base, values] = kind.make(attacker.uid(), write);
             const auto future = attacker.at(base).UpdateChildren(values);
             if (attacker.await(future) == kErrorTooLarge) {

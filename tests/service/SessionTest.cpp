@@ -1,4 +1,5 @@
 #include "service/Session.h"
+#include "service/Service.h"
 #include "service/database/DatabaseDesk.h"
 #include "service/store/StoreWorker.h"
 #include "service/support/Bystander.h"
@@ -160,6 +161,66 @@ TEST(AnswerEncoder, ListenersOfManyAccountsOfOneNetworkTakeTheTurnsOfOne)
     EXPECT_LE(turn, kNetworks + 1);
 }
 
+// A shared record that links of many networks listen to, among them the links of a network whose many free accounts
+// each have a value waiting for the encoder: the shared record's new value is encoded in a turn of its own, not in the
+// turns of whichever of its listeners' networks comes first, so that an honest listener of another network does not
+// wait for a value of each of those accounts.
+TEST(AnswerEncoder, ASharedRecordsValueTakesNoListenersNetworksTurns)
+{
+    constexpr int kBots = 24;
+    Deployment scratch{Topology::Embedded};
+    service::Environment environment;
+    environment.log = [](auto, const std::string&) {};
+    const auto encoder = std::make_shared<AnswerEncoder>();
+    service::StoreWorker worker(scratch.folder() + "/own.sqlite", environment);
+    service::DatabaseDesk desk(worker, environment, encoder);
+    const auto settle = [&worker] {
+        for (uint64_t last = UINT64_MAX; last != worker.commitCount();) {
+            last = worker.commitCount();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300 * kSanitizedTimeFactor));
+        }
+    };
+    const auto order = std::make_shared<SendOrder>();
+    std::vector<std::shared_ptr<OrderedPeer>> peers;
+    std::vector<service::SessionPtr> links;
+    const auto listen = [&](const std::string& uid, const std::string& address, const std::string& network,
+                            const std::string& path) {
+        const auto& peer = peers.emplace_back(std::make_shared<OrderedPeer>(order, uid));
+        const auto& link = links.emplace_back(std::make_shared<Session>(peer, address, encoder, nullptr, network));
+        link->setUser(uid, uid);
+        desk.serve(link, 1, protocol::Listen{{.path = path, .orderedBy = {}}});
+    };
+    // The bots' links to the shared record come first, so that one of them is first among its listeners whatever
+    // order they are held in.
+    for (int bot = 0; bot < kBots; ++bot)
+        listen("shared" + std::to_string(bot), "10.0.0.1", "10.0.0.0/24", "/server/notice");
+    listen("honest", "10.9.0.1", "10.9.0.0/24", "/server/notice");
+    settle();
+
+    std::promise<void> release;
+    encoder->post([released = release.get_future().share()] { released.wait(); }, "someone",
+                  {"10.200.0.1", "10.200.0.0/24"});
+    for (int bot = 0; bot < kBots; ++bot)
+        listen("bot" + std::to_string(bot), "10.0.0.1", "10.0.0.0/24", "/users/bot" + std::to_string(bot));
+    settle();
+    desk.writeUnchecked("/server/notice/text", "hello");
+    settle();
+    {
+        const std::lock_guard lock(order->mutex);
+        order->sent.clear();
+    }
+    release.set_value();
+    encoder->stop();
+    worker.stop();
+
+    const std::lock_guard lock(order->mutex);
+    const auto honest = std::ranges::find(order->sent, "honest");
+    ASSERT_NE(honest, order->sent.end());
+    const auto botsBefore =
+        std::count_if(order->sent.begin(), honest, [](const std::string& name) { return name.starts_with("bot"); });
+    EXPECT_LE(botsBefore, 2);
+}
+
 // Links that sign in as one account after another, two at a time so that their account is counted: what is kept of
 // their counts is no more than for the accounts that have links now, however many they have left.
 TEST(HeldAnswers, ForgetsTheAccountsThatLinksHaveLeft)
@@ -249,4 +310,46 @@ TEST(Session, WhatWaitsBehindAnAnswerBeingEncodedIsBounded)
     EXPECT_THAT(peer->hungUpBecause, testing::HasSubstr("does not take in what it is sent"));
     EXPECT_LE(session->bytesInFlight(), protocol::kMaxLinkQueuedBytes);
     EXPECT_EQ(peer->sent, 0u);
+}
+
+namespace {
+
+// A peer that never takes in what it is sent, so that the store holds back its link's requests.
+class StalledPeer final : public service::Peer {
+public:
+    void send(std::string bytes) override { sent.push_back(std::move(bytes)); }
+    void hangUp(const std::string& reason) override { hungUpBecause = reason; }
+    size_t queuedBytes() const override { return 2 * protocol::kMaxLinkBytesInFlight; }
+
+    std::vector<std::string> sent;
+    std::string hungUpBecause;
+};
+
+} // namespace
+
+// A request refused as it comes is answered before those that wait for the store: the bytes given back are its own, so
+// that a large write still waiting stays counted however many small requests are refused behind it.
+TEST(Session, ARequestRefusedAtOnceGivesBackItsOwnBytes)
+{
+    Deployment scratch(Topology::Embedded);
+    service::Service service({scratch.folder() + "/own.sqlite"});
+    const auto peer = std::make_shared<StalledPeer>();
+    const auto session = service.open(peer, "10.0.0.1");
+    session->setUser("someone", "digest");
+
+    firebase::Variant values;
+    for (int value = 0; value < 10'000; ++value)
+        values.mutable_map()["key" + std::to_string(value)] = std::string(40, 'v');
+    const std::string write =
+        protocol::encode(protocol::Request{1, protocol::Update{{"c", int64_t{1}}, "/users/someone/p", values}});
+    service.receive(session, write);
+    ASSERT_EQ(session->openRequestBytes(), write.size());
+    // Each refused before any work, for a path that no path may be.
+    for (uint64_t id = 2; id < 40; ++id) {
+        service.receive(session, protocol::encode(protocol::Request{id, protocol::Read{"/a#b", {}, 0}}));
+        EXPECT_EQ(session->openRequestBytes(), write.size()) << "after refusal " << id;
+    }
+    EXPECT_EQ(peer->sent.size(), 38u);
+    EXPECT_TRUE(peer->hungUpBecause.empty()) << peer->hungUpBecause;
+    service.close(*session);
 }

@@ -283,6 +283,10 @@ constexpr size_t kMaxKnownReceipts = 100'000;
 // database keeps in a table of fixed size; and a write whose claims another server holds tries again after a while,
 // that server holding them for one batch.
 constexpr size_t kMaxClaimsPerWrite = 16;
+// Shared counters that one write may move, so that each is claimed on its own beside the writer's record: a write of
+// more would claim the node that holds them, a whole league, and hold up everyone's steps in it while it ran. The game
+// moves one at a time.
+constexpr size_t kMaxCountersPerWrite = kMaxClaimsPerWrite - 1;
 constexpr size_t kMaxClaimsPerBatch = 1024;
 constexpr std::chrono::milliseconds kClaimRetry{5};
 // Statements sent to PostgreSQL, and their bytes, before their answers are read, so that neither side's buffers fill

@@ -3,7 +3,6 @@
 #include "platform/protocol/Errors.h"
 #include "platform/protocol/Limits.h"
 #include "platform/protocol/Paths.h"
-#include "service/store/Tree.h"
 
 #include <algorithm>
 #include <cctype>
@@ -312,13 +311,14 @@ AccessRules::WriteCheck AccessRules::checkWriteAhead(const std::string& uid, con
     return {denial(change.path)};
 }
 
-std::optional<Refusal> AccessRules::checkCounter(const std::string& uid, const Change& change, Tree& tree) const
+std::optional<Refusal> AccessRules::checkCounter(const std::string& uid, const Change& change,
+                                                 const Variant& before) const
 {
     const auto keys = splitPath(change.path);
     for (const WriteRule& rule : kWritable) {
         if (rule.move == Move::Freely || !matches(rule.pattern, keys, uid))
             continue;
-        if (!isAllowedStep(rule.move, tree.read(change.path), change))
+        if (!isAllowedStep(rule.move, before, change))
             return denial(change.path, ": a shared counter moves by one");
         return std::nullopt;
     }

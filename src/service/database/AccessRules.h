@@ -10,8 +10,6 @@
 
 namespace service {
 
-class Tree;
-
 // Who may read and write which nodes, and what a player may put there outside their own record: the fields that the
 // game writes, each of its kind and within its length, as the rules of a realtime database validate them. Whatever
 // is not listed is denied; operators may do anything; nobody who is not signed in may do a thing. Paths are
@@ -31,9 +29,10 @@ public:
         bool isCounter = false;
     };
     WriteCheck checkWriteAhead(const std::string& uid, const Change& change) const;
-    // Why a change of a shared counter may not be made by a writer who is no operator, as the tree holds it now, or
-    // nothing when it may.
-    std::optional<Refusal> checkCounter(const std::string& uid, const Change& change, Tree& tree) const;
+    // Why a change of a shared counter may not be made by a writer who is no operator, from what the tree holds there
+    // now (Tree::readPlain), or nothing when it may.
+    std::optional<Refusal> checkCounter(const std::string& uid, const Change& change,
+                                        const firebase::Variant& before) const;
 
 private:
     mutable std::mutex _mutex;

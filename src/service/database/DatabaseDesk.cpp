@@ -529,8 +529,15 @@ void DatabaseDesk::post(const SessionPtr& session, uint64_t id, Write write)
         if (check.isCounter)
             write.counters.push_back(index);
     }
+    // A player's write that is refused changes only its receipt, which lies with the record; an operator's is made
+    // whatever the rules say.
+    const bool isRefused =
+        (write.refusedAhead || write.counters.size() > kMaxCountersPerWrite) && !_rules.isOperator(write.uid);
+    if (isRefused)
+        write.rows = 0;
 
-    std::vector<std::string> claims = claimsOf(write.uid, write.changes);
+    std::vector<std::string> claims =
+        isRefused ? std::vector<std::string>{write.record} : claimsOf(write.uid, write.changes);
     const size_t rows = write.rows;
     std::string writer = write.writer;
     auto run = [this, session, id, write = std::move(write)](Store& store) -> AfterCommit {
@@ -635,9 +642,23 @@ Answer DatabaseDesk::tryWrite(Store& store, const Write& write)
         return refuse(write, refusal,
                       refusal.error == kErrorPermissionDenied ? "a path it may not write" : "a value out of shape");
     };
-    for (const size_t counter : write.counters) {
-        if (const auto refusal = _rules.checkCounter(write.uid, write.changes[counter], store.tree()))
-            return refuseAsRules(*refusal);
+    if (write.counters.size() > kMaxCountersPerWrite)
+        return refuse(
+            write,
+            Refusal(kErrorTooLarge, "a write may move " + std::to_string(kMaxCountersPerWrite) + " shared counters"),
+            {});
+    // The counters that it moves are looked up all at once: one by one, a thousand of them took a third of a second
+    // of round trips to a shared database, while the write held the claim of their league.
+    if (!write.counters.empty()) {
+        std::vector<std::string_view> paths;
+        for (const size_t counter : write.counters)
+            paths.push_back(write.changes[counter].path);
+        const std::vector<Variant> before = store.tree().readPlain(paths);
+        for (size_t index = 0; index < write.counters.size(); ++index) {
+            if (const auto refusal =
+                    _rules.checkCounter(write.uid, write.changes[write.counters[index]], before[index]))
+                return refuseAsRules(*refusal);
+        }
     }
     if (write.refusedAhead)
         return refuseAsRules(*write.refusedAhead);
@@ -1398,8 +1419,13 @@ void DatabaseDesk::tellListeners(const Sightings& sightings, const std::string& 
             if (isLast)
                 finishRound(path);
         };
+        // A player's record is heard by its owner's links, whose network its values take the turns of; the shared
+        // records by links of every network, so that theirs take turns of their own rather than of whichever network
+        // came first among their listeners.
+        const bool isShared = RecordQuota::recordOf(path).empty();
         if (_encoder)
-            _encoder->post(std::move(task), ownerOfListeners(path), {origin.address, origin.network});
+            _encoder->post(std::move(task), ownerOfListeners(path),
+                           isShared ? AnswerEncoder::Source{} : AnswerEncoder::Source{origin.address, origin.network});
         else
             task();
     }

@@ -199,8 +199,8 @@ private:
 // Waits until the TLS record that comes next from the client has come whole to the socket, unread, or the socket has
 // ended or holds as much as a record may: the kernel is told to wake the thread only once there is that much. The
 // record watch says how much of it has come already, above the socket. What has come is looked at before each wait,
-// for a wait is woken only by what comes after it. Answers false when the socket has ended, or failed, for which the
-// handshake need not wait for a turn. Throws once the handshake's deadline has passed.
+// for a wait is woken only by what comes after it. Answers false when the socket has ended, or failed, before the record
+// came whole, for which the handshake need not wait for a turn. Throws once the handshake's deadline has passed.
 template <class Watch>
 asio::awaitable<bool> awaitWholeRecord(tcp::socket& socket, const Watch& watch, Clock::time_point deadline)
 {
@@ -216,14 +216,11 @@ asio::awaitable<bool> awaitWholeRecord(tcp::socket& socket, const Watch& watch, 
         }
     });
     bool isWhole = false;
+    bool isEnded = false;
     for (;;) {
         std::array<unsigned char, kHeaderBytes> ahead{};
         const ssize_t peeked = recv(socket.native_handle(), ahead.data(), ahead.size(), MSG_PEEK | MSG_DONTWAIT);
         if (peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
-            break;
-        // Ended after a part of a record: the socket would wake every wait at once, and nothing more will come.
-        if (pollfd hangUp{socket.native_handle(), POLLRDHUP, 0};
-            poll(&hangUp, 1, 0) > 0 && (hangUp.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0)
             break;
         int queued = 0;
         ioctl(socket.native_handle(), FIONREAD, &queued);
@@ -233,9 +230,20 @@ asio::awaitable<bool> awaitWholeRecord(tcp::socket& socket, const Watch& watch, 
             break;
         const size_t wanted = std::min(
             watch.bytesToWholeRecord(ahead.data(), static_cast<size_t>(std::max<ssize_t>(peeked, 0))), kMaxRecordBytes);
+        // A whole record takes its turn even when the client has ended what it sends after it, for its costly step
+        // is the same.
         isWhole = queued > 0 && static_cast<size_t>(queued) >= wanted;
         if (isWhole)
             break;
+        // Ended after a part of a record: the socket would wake every wait at once, and nothing more will come. What
+        // came before the end is looked at once more, for it may have come since it was counted.
+        if (isEnded)
+            break;
+        if (pollfd hangUp{socket.native_handle(), POLLRDHUP, 0};
+            poll(&hangUp, 1, 0) > 0 && (hangUp.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
+            isEnded = true;
+            continue;
+        }
         const int lowest = static_cast<int>(wanted);
         setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVLOWAT, &lowest, sizeof lowest);
         boost::system::error_code error;

@@ -510,6 +510,51 @@ size_t Tree::bytesWithin(std::span<const std::string_view> paths)
     return static_cast<size_t>(bytes);
 }
 
+std::vector<Variant> Tree::readPlain(std::span<const std::string_view> paths)
+{
+    std::vector<Variant> values(paths.size());
+    if (paths.empty())
+        return values;
+    using Column = SqlConnection::Column;
+    std::vector<RangeBelow> ranges;
+    std::vector<SqlConnection::Value> nodes;
+    std::map<std::string_view, size_t> places;
+    ranges.reserve(paths.size());
+    for (size_t place = 0; place < paths.size(); ++place) {
+        const RangeBelow& range = ranges.emplace_back(std::string(paths[place]));
+        nodes.insert(nodes.end(), {paths[place], range.from, range.to});
+        places.emplace(paths[place], place);
+    }
+    // A row below a path names it by its beginning: the path that is one of those asked for, as no two lie within
+    // each other.
+    const auto placeOf = [&](std::string_view path) -> std::optional<size_t> {
+        for (std::string_view above = path; !above.empty(); above = above.substr(0, above.rfind('/'))) {
+            if (const auto found = places.find(above); found != places.end())
+                return found->second;
+        }
+        return std::nullopt;
+    };
+    // As in bytesWithin, each path and each range is looked up in the index on its own; one row below is enough.
+    constexpr Column kNode[] = {Column::Bytes, Column::Bytes, Column::Bytes};
+    _sql.readForEach("SELECT path, kind, value FROM nodes WHERE path = $1 UNION ALL SELECT * FROM "
+                     "(SELECT path, kind, value FROM nodes WHERE path > $2 AND path < $3 LIMIT 1)",
+                     "SELECT n.path, n.kind, n.value FROM unnest($1::bytea[], $2::bytea[], $3::bytea[]) "
+                     "AS r(path, low, high) CROSS JOIN LATERAL (SELECT path, kind, value FROM nodes "
+                     "WHERE nodes.path = r.path UNION ALL (SELECT path, kind, value FROM nodes "
+                     "WHERE nodes.path > r.low AND nodes.path < r.high LIMIT 1)) AS n",
+                     kNode, nodes, [&](const SqlRow& row) {
+                         const std::string_view path = row.text(0);
+                         const std::optional<size_t> place = placeOf(path);
+                         if (!place)
+                             return;
+                         if (path.size() == paths[*place].size())
+                             values[*place] = parseValue(row.integer(1), row.text(2));
+                         else
+                             values[*place] = Variant::EmptyMap();
+                     });
+    return values;
+}
+
 size_t Tree::rowsBelow(std::span<const std::string_view> paths, size_t most)
 {
     if (const std::vector<Within>* within = scanWithin(paths)) {

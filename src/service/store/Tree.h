@@ -139,6 +139,10 @@ public:
     // How many bytes of paths and values reads have taken from the database so far.
     size_t bytesRead() const { return _bytesRead; }
 
+    // What each path holds where it is a plain value or nothing, as a shared counter is, found all together in one
+    // look, which a shared database answers in one round trip: a node with anything below it answers as an empty map,
+    // which is neither.
+    std::vector<firebase::Variant> readPlain(std::span<const std::string_view> paths);
     // What a node and all below it take: the bytes of each value's path and text.
     size_t bytesWithin(const std::string& path);
     // The sum of that for each path, found all together.
