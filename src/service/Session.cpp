@@ -533,7 +533,7 @@ void Session::refuse(uint64_t id, Answer answer, bool wasAdmitted)
         if (!_openRequestBytes.empty()) {
             _openBytes -= _openRequestBytes.back();
             if (_held)
-                _held->uncountOpenRequests(_openRequestBytes.back());
+                _held->uncountOpenRequests(*this, _openRequestBytes.back());
             _openRequestBytes.pop_back();
         }
     }
