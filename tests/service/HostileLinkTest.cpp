@@ -1662,24 +1662,23 @@ private:
         const std::string_view rest = !_keyExchange.empty() ? std::string_view(_keyExchange)
                                       : _heldBy             ? std::string_view(_hello).substr(_hello.size() - _heldBack)
                                                             : std::string_view(_hello);
-        boost::asio::async_write(connection->socket, boost::asio::buffer(rest),
-                                 [this, connection, from](boost::system::error_code error, size_t) {
-                                     if (error)
-                                         return again(from);
-                                     if (_isEndedAfter)
-                                         connection->socket.shutdown(boost::asio::ip::tcp::socket::shutdown_send,
-                                                                     error);
-                                     connection->socket.async_read_some(
-                                         boost::asio::buffer(connection->answer),
-                                         [this, connection, from](boost::system::error_code error, size_t) {
-                                             boost::system::error_code ignored;
-                                             connection->socket.close(ignored);
-                                             if (error)
-                                                 return again(from);
-                                             ++_answered;
-                                             begin(from);
-                                         });
-                                 });
+        boost::asio::async_write(
+            connection->socket, boost::asio::buffer(rest),
+            [this, connection, from](boost::system::error_code error, size_t) {
+                if (error)
+                    return again(from);
+                if (_isEndedAfter)
+                    connection->socket.shutdown(boost::asio::ip::tcp::socket::shutdown_send, error);
+                connection->socket.async_read_some(boost::asio::buffer(connection->answer),
+                                                   [this, connection, from](boost::system::error_code error, size_t) {
+                                                       boost::system::error_code ignored;
+                                                       connection->socket.close(ignored);
+                                                       if (error)
+                                                           return again(from);
+                                                       ++_answered;
+                                                       begin(from);
+                                                   });
+            });
     }
 
     void nextWave()

@@ -199,8 +199,8 @@ private:
 // Waits until the TLS record that comes next from the client has come whole to the socket, unread, or the socket has
 // ended or holds as much as a record may: the kernel is told to wake the thread only once there is that much. The
 // record watch says how much of it has come already, above the socket. What has come is looked at before each wait,
-// for a wait is woken only by what comes after it. Answers false when the socket has ended, or failed, before the record
-// came whole, for which the handshake need not wait for a turn. Throws once the handshake's deadline has passed.
+// for a wait is woken only by what comes after it. Answers false when the socket has ended, or failed, before the
+// record came whole, for which the handshake need not wait for a turn. Throws once the handshake's deadline has passed.
 template <class Watch>
 asio::awaitable<bool> awaitWholeRecord(tcp::socket& socket, const Watch& watch, Clock::time_point deadline)
 {

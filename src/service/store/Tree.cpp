@@ -337,6 +337,12 @@ size_t Tree::bytesWithin(const std::string& path)
 {
     if (_counts)
         return countWithin(path, std::numeric_limits<size_t>::max()).bytes;
+    // A shared database's planner reads a lone range best in the form for many: with bitmap scans off, the plain one
+    // is planned as a scan of the whole table.
+    if (_sql.isShared()) {
+        const std::string_view paths[] = {path};
+        return bytesWithin(std::span<const std::string_view>(paths));
+    }
     size_t bytes = 0;
     const auto add = [&](const SqlRow& row) { bytes += row.text(0).size() + row.text(1).size(); };
     _sql.run("SELECT path, value FROM nodes WHERE path = $1", {path}, add);
