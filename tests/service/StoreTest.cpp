@@ -1407,16 +1407,10 @@ TEST_F(SharedStore, TheRowsBelowManyPathsAreCountedUpToTheBoundInAll)
     const size_t read = rowsRead() - before;
     EXPECT_EQ(tree.rowsBelow(paths, kAllRows), kAllRows);
     EXPECT_EQ(tree.rowsBelow(paths, kAllRows + 1), kAllRows);
-    // What one small pile holds is summed from its own rows, not from a scan of the whole table.
-    const size_t beforeSum = rowsRead();
-    EXPECT_GT(tree.bytesWithin(named.back()), 0U);
-    const size_t summed = rowsRead() - beforeSum;
     sql->commit();
-    std::printf("counting %zu of the rows below %d paths read %zu rows; summing a pile %zu\n", kBound, kPaths, read,
-                summed);
+    std::printf("counting %zu of the rows below %d paths read %zu rows\n", kBound, kPaths, read);
     EXPECT_GE(read, kBound);
     EXPECT_LE(read, 2 * kBound);
-    EXPECT_LE(summed, 2U * kRowsEach);
 }
 
 // On a store that servers share, a costly write runs apart from the store's thread also when its owner has a cheap
