@@ -94,7 +94,7 @@ TEST_P(HostileWaitingRequests, HoldNoMoreThanTheirShareOfTheServer)
                 refusal.c_str(), bystanders.summary().c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, HostileWaitingRequests,
+INSTANTIATE_TEST_SUITE_P(, HostileWaitingRequests,
                          testing::Values(Shape{"one account on 28 links of one address", 1, 28, true},
                                          Shape{"an account on each of 56 links of 8 addresses in 2 networks", 8, 7,
                                                false}),
