@@ -131,7 +131,12 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFu
                 }
             }
         });
-        std::this_thread::sleep_for(shape.isOneAtATime ? 10s : 1s);
+        // One at a time, each network guesses until it has been told wrong more often than typos are forgiven, however
+        // slow the hashes of a busy or sanitized build are, within a minute.
+        const auto warmedBy = steady_clock::now() + (shape.isOneAtATime ? 60s : 1s);
+        const int wrongToBeKnown = kNetworks * static_cast<int>(kWrongPasswordsForgiven + 1);
+        while (steady_clock::now() < warmedBy && (!shape.isOneAtATime || wrong < wrongToBeKnown))
+            std::this_thread::sleep_for(100ms);
 
         std::vector<double> signUps;
         std::vector<double> signIns;
@@ -163,7 +168,8 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFu
                     signedIn.load(), wrong.load(), hasherFull.load(), bystanders.peakRssMb());
         EXPECT_EQ(refused, 0) << firstRefusal;
         EXPECT_LE(slowestSignUp, 2000);
-        EXPECT_LE(slowestSignIn, shape.isOneAtATime ? 700 : 2000);
+        // A sanitized build hashes too slowly for the owner's one turn to stand out from a round of 40.
+        EXPECT_LE(slowestSignIn, shape.isOneAtATime && !kIsSanitized ? 700 : 2000);
         EXPECT_GT(shape.asks == Shape::Asks::OwnAccounts ? signedIn.load() : wrong.load(), 0);
         bystanders.expectUnhurt(250ms, 2s, 512);
     }
