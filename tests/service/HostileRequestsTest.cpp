@@ -492,7 +492,9 @@ TEST_P(HostileRequests, WritesOfManySharedNodesHoldUpNobodysRecord)
             Variant values;
             for (int index = 0; index < static_cast<int>(protocol::kMaxValuesOutsideRecordPerWrite); ++index)
                 values.mutable_map()[counter(index)] = int64_t{serial % 2};
-            return protocol::Update{{"counter", serial}, "", values};
+            // A client of its own for each write: the links send at once, and a client's write whose serial one of
+            // its later writes has passed is told only that it was refused.
+            return protocol::Update{{"counter" + std::to_string(serial), 1}, "", values};
         };
     };
     const std::vector<Shape> shapes = {
