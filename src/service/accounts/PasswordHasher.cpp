@@ -25,6 +25,10 @@ using protocol::kWrongPasswordsForgiven;
 constexpr double kCostHalfLifeMs = 30'000;
 constexpr size_t kSweepCostsAbove = 4096;
 constexpr double kForgottenBelow = 0.05;
+// The work done for a network counts up to what one piece leaves after a half-life: the hasher has worked for it
+// lately, as much as for any other. So a network that had much of it waits for no more than one turn of each that comes
+// new, and not until each has had as much, while one that it has not worked for lately goes ahead of them all.
+constexpr double kWorkCountedUpTo = 0.5;
 
 int64_t steadyMs()
 {
@@ -151,9 +155,9 @@ void PasswordHasher::work()
         // player's typos, not guesses: a network, or an account from it, at which no more than those were tried is not
         // put behind all at which none were, where it would wait for as long as they kept the hasher full. A network's
         // new accounts are few an hour, so they cannot keep others waiting, and right passwords from many networks do
-        // not keep a newcomer from its turn. Where every network keeps one waiting, the one that had the hasher least
-        // goes first: as many networks as there are turns of a round cannot make an owner who comes now and then wait
-        // for a turn of each, and among those that keep it busy, the one just served goes after the others.
+        // not keep a newcomer from its turn. Where every network keeps one waiting, one that the hasher has not worked
+        // for lately goes first: as many networks as there are turns of a round cannot make an owner who comes now and
+        // then wait for a turn of each. Those that keep it busy take their turns.
         const int64_t now = steadyMs();
         auto network = _networkOrder.begin();
         auto account = _networks.at(*network).order.begin();
@@ -171,9 +175,9 @@ void PasswordHasher::work()
             if (cheap == turns.order.end())
                 continue;
             const double guessed = costOf(*candidate, now);
-            const std::tuple<double, size_t, double, bool> rank{guessed < kWrongPasswordsForgiven ? 0 : guessed,
-                                                                turns.waiting, fadedCount(_work, *candidate, now),
-                                                                !isCheap(*cheap)};
+            const std::tuple<double, size_t, double, bool> rank{
+                guessed < kWrongPasswordsForgiven ? 0 : guessed, turns.waiting,
+                std::min(fadedCount(_work, *candidate, now), kWorkCountedUpTo), !isCheap(*cheap)};
             if (rank < least) {
                 network = candidate;
                 account = cheap;

@@ -19,10 +19,11 @@ namespace service {
 // least waiting, then from those that the hasher has worked for least lately, a check before a new account, so that
 // an owner who signs in with the right password goes ahead of guesses at any account and of a run of new accounts, and
 // a newcomer ahead of guesses and of many networks' right passwords. Networks that keep one check waiting at all times
-// have each had more of the hasher than one that comes now and then, and so go after it, not as equal turns. An
-// operation answers false, and never calls back, when its network has too many waiting already. When all places are
-// taken, a newcomer takes the newest place of the network holding the most, which is told by `dropped`, unless its own
-// network holds the most.
+// have each had more of the hasher than one that comes now and then, and so go after it, not as equal turns; among
+// those that it has worked for lately, all count as having had as much, so that one that had the most waits for no
+// more than a turn of each that comes new. An operation answers false, and never calls back, when its network has too
+// many waiting already. When all places are taken, a newcomer takes the newest place of the network holding the most,
+// which is told by `dropped`, unless its own network holds the most.
 class PasswordHasher {
 public:
     // Who a piece of work is for.
