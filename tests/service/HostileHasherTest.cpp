@@ -95,7 +95,7 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFu
          true},
     };
 
-    // Each shape on a server of its own, for the honest sign-ins and sign-ups all come from one address.
+    // Each shape on a server of its own, for the honest sign-ins and sign-ups of most shapes come from one address.
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
         Deployment deployment(Topology::SocketOnSqlite);
