@@ -42,7 +42,8 @@ std::string largeWrite(const Shape& shape, const std::string& uid, size_t link, 
 
 // Links that each send as many large writes at once as a link may have unanswered, far faster than the store takes
 // them in: what waits holds several times its bytes once decoded, so that one account's 28 links held 750 MB of the
-// server's memory, and 160 of 40 networks, each let through one write past the whole, 610 MB. The requests of an
+// server's memory; and while the requests were weighed by their bytes, 160 links of 40 networks, each network let
+// through one more write past the whole, held 600 to 650 MB, or with keys of a few bytes 1.5 GB. The requests of an
 // account, an address, a network and of all links that wait are bounded by what they hold, those past them refused
 // naming the bound, while an honest player saves and newcomers sign in beside them.
 TEST_P(HostileWaitingRequests, HoldNoMoreThanTheirShareOfTheServer)
@@ -107,5 +108,5 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Shape{"one account on 28 links of one address", 1, 28, true},
                     Shape{"an account on each of 56 links of 8 addresses in 2 networks", 8, 7, false},
                     Shape{"an account on each of 160 links of 160 addresses in 40 networks", 160, 1, false},
-                    Shape{"the same with keys of a few bytes, 250 KB a write", 160, 1, false, 0}),
+                    Shape{"the same with keys of a few bytes, 260 KB a write", 160, 1, false, 0}),
     [](const testing::TestParamInfo<Shape>& info) { return std::to_string(info.index); });
