@@ -104,7 +104,7 @@ void Service::receive(const SessionPtr& session, std::string_view bytes)
     }
 
     const size_t heldBytes = heldOnceDecoded(request, bytes.size());
-    if (!request.isStreamed() && !session->admit(bytes.size(), heldBytes))
+    if (!request.isStreamed() && !session->admit(request.id, bytes.size(), heldBytes))
         return session->hangUp("more than " + std::to_string(kMaxOpenRequests) + " requests, or " +
                                std::to_string(kMaxOpenRequestBytes) + " bytes of them, unanswered at once");
     if (isAboutSignIn(request))
