@@ -262,7 +262,8 @@ asio::awaitable<bool> awaitWholeRecord(tcp::socket& socket, const Watch& watch, 
 // A TLS handshake takes the turns of its thread's handshakes for each record that it reads, once that record has come
 // whole, be it the client's hello, a part of it or its key exchange: the costly step that a record begins comes at the
 // start of a turn, and the turn ends as the handshake asks for more, or once it has waited a while for the client to
-// take in what it is sent. A record that never comes whole has no turn and is closed at the handshake's deadline.
+// take in what it is sent. A record that never comes whole has no turn and is closed at the handshake's deadline, and
+// so is one that is still waiting for its turn then: the socket's expiry acts only on what is done with the socket.
 template <bool IsSecure>
 asio::awaitable<void> shakeHands(WebSocketChannel<IsSecure>& channel, LinkTurns& turns, const LinkTurns::Place& place)
 {
@@ -270,13 +271,23 @@ asio::awaitable<void> shakeHands(WebSocketChannel<IsSecure>& channel, LinkTurns&
     if constexpr (IsSecure) {
         const TurnEnd turnEnd(turns, place);
         const Clock::time_point deadline = Clock::now() + protocol::kHandshakeTimeout;
+        asio::steady_timer late(channel.tcp().get_executor(), deadline);
+        late.async_wait([&turns, place](boost::system::error_code error) {
+            if (!error)
+                turns.excuse(place);
+        });
         asio::steady_timer longest(channel.tcp().get_executor());
         auto& records = channel.lower().next_layer();
         records.waitBeforeEachRead([&]() -> asio::awaitable<void> {
             turns.end(place);
             if (!co_await awaitWholeRecord(channel.tcp().socket(), records, deadline))
                 co_return;
-            co_await turns.take(place, asio::use_awaitable);
+            if (Clock::now() < deadline)
+                co_await turns.take(place, asio::use_awaitable);
+            if (Clock::now() >= deadline) {
+                turns.end(place);
+                throw boost::system::system_error(make_error_code(asio::error::timed_out));
+            }
             longest.expires_after(protocol::kMaxHandshakeTurn);
             longest.async_wait([&turns, place](boost::system::error_code error) {
                 if (!error)
