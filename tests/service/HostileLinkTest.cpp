@@ -1602,8 +1602,7 @@ private:
     {
         const std::lock_guard lock(_mutex);
         if (const auto living = _living.find(connection.get()); living != _living.end()) {
-            _longestLife =
-                std::max(_longestLife, duration_cast<milliseconds>(steady_clock::now() - living->second));
+            _longestLife = std::max(_longestLife, duration_cast<milliseconds>(steady_clock::now() - living->second));
             _living.erase(living);
         }
     }
