@@ -208,12 +208,11 @@ asio::awaitable<bool> awaitWholeRecord(tcp::socket& socket, const Watch& watch, 
     constexpr size_t kHeaderBytes = 5;
     constexpr size_t kMaxRecordBytes = kHeaderBytes + 16 * 1024 + 2048;
     asio::steady_timer timer(socket.get_executor(), deadline);
-    bool isLate = false;
-    timer.async_wait([&socket, &isLate](boost::system::error_code error) {
-        if (!error) {
-            isLate = true;
+    // Wakes the wait at the deadline. It keeps nothing of this frame, for once it is due it runs even if the timer is
+    // cancelled, and the record may have come whole and this frame gone meanwhile.
+    timer.async_wait([&socket](boost::system::error_code error) {
+        if (!error)
             socket.cancel(error);
-        }
     });
     bool isWhole = false;
     bool isEnded = false;
@@ -248,7 +247,7 @@ asio::awaitable<bool> awaitWholeRecord(tcp::socket& socket, const Watch& watch, 
         setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVLOWAT, &lowest, sizeof lowest);
         boost::system::error_code error;
         co_await socket.async_wait(tcp::socket::wait_read, asio::redirect_error(asio::use_awaitable, error));
-        if (isLate)
+        if (Clock::now() >= deadline)
             throw boost::system::system_error(make_error_code(asio::error::timed_out));
         if (error)
             throw boost::system::system_error(error);
