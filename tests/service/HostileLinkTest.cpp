@@ -1968,7 +1968,8 @@ TEST(HostileLink, TlsHandshakesWaitingForATurnEndAtTheirDeadline)
                 signIns[signIns.size() / 2], quiet);
     EXPECT_GT(answered, 0u);
     EXPECT_LE(longest, kHandshakeTimeout + 1s * kSanitizedTimeFactor);
-    EXPECT_LE(signIns.back(), 2000);
+    // A sanitized server on one processor takes longer for each turn.
+    EXPECT_LE(signIns.back(), 2000 * kSanitizedTimeFactor);
     bystanders.expectUnhurt(250ms, kHonestMax, kServerMbOfTheWork);
 }
 
