@@ -251,6 +251,9 @@ TEST(HeldAnswers, ForgetsTheAccountsThatLinksHaveLeft)
 TEST(HeldAnswers, CountsTheRequestsThatWaitWhereTheirLinkIsNow)
 {
     using protocol::kMaxOpenRequestBytes;
+    using protocol::kMaxOpenRequestBytesPerAccount;
+    // What a link may have unanswered, as it holds that once decoded: half the account's.
+    constexpr size_t kHalf = kMaxOpenRequestBytesPerAccount / 2;
     const auto held = std::make_shared<HeldAnswers>(1024, 4096);
     const auto link = [&](const std::string& address, const std::string& uid) {
         const std::string network = address.substr(0, address.rfind('.')) + ".0/24";
@@ -260,9 +263,9 @@ TEST(HeldAnswers, CountsTheRequestsThatWaitWhereTheirLinkIsNow)
     };
     // Two links of an account, each within what one address and one network may have, are together past the account's.
     auto first = link("10.0.0.1", "one");
-    first->admit(kMaxOpenRequestBytes);
+    first->admit(kMaxOpenRequestBytes, kHalf);
     auto second = link("10.0.1.1", "one");
-    second->admit(kMaxOpenRequestBytes);
+    second->admit(kMaxOpenRequestBytes, kHalf);
     second->admit(1);
     // Of the same network as the second, which it keeps while the second leaves.
     const auto third = link("10.0.1.2", "one");
@@ -278,8 +281,8 @@ TEST(HeldAnswers, CountsTheRequestsThatWaitWhereTheirLinkIsNow)
     // What a link that has gone held no longer counts for its address or network.
     second.reset();
     const auto after = link("10.0.1.1", "three");
-    after->admit(kMaxOpenRequestBytes);
-    after->admit(kMaxOpenRequestBytes);
+    after->admit(kMaxOpenRequestBytes, kHalf);
+    after->admit(kMaxOpenRequestBytes, kHalf);
     EXPECT_EQ(held->refusesRequest(*after), std::nullopt);
 }
 
