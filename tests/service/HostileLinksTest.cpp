@@ -135,8 +135,13 @@ Sent attack(const Deployment& deployment, const Shape& shape, steady_clock::dura
             if (sender == 0)
                 until = steady_clock::now() + time;
             allOpen.arrive_and_wait();
-            for (Link& link : links)
-                link.openedAt = steady_clock::now();
+            // Paced links begin at phases spread over one unit, so that their units do not all come whole at once.
+            for (size_t i = 0; i < links.size(); ++i) {
+                const double unitSeconds =
+                    shape.bytesPerSecond > 0 ? static_cast<double>(shape.unit.size()) / shape.bytesPerSecond : 0;
+                links[i].openedAt = steady_clock::now() - duration_cast<steady_clock::duration>(duration<double>(
+                                                              unitSeconds * static_cast<double>(i) / links.size()));
+            }
             while (steady_clock::now() < until) {
                 size_t putInRound = 0;
                 for (Link& link : links) {
@@ -214,8 +219,10 @@ void enterRoom(WireLink& link, const std::string& room)
         link.read(reply);
         const Reply told = decodeReply({static_cast<const char*>(reply.data().data()), reply.size()});
         if (std::holds_alternative<RoomEntered>(told.body) || std::holds_alternative<JoinRefused>(told.body))
-            return;
+            break;
     }
+    // Takes in as little as it may, so that what it is sent waits in the server rather than in this socket.
+    link.next_layer().set_option(boost::asio::socket_base::receive_buffer_size(4096));
 }
 
 // Each shape against a server of its own, with an honest player saving and newcomers signing in beside it.
