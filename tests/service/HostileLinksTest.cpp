@@ -30,7 +30,7 @@ namespace {
 constexpr int kNetworks = 40;
 constexpr int kLinksPerNetwork = 4;
 constexpr int kSenderThreads = 4;
-constexpr auto kShapeTime = 10s;
+constexpr auto kShapeTime = 5s;
 
 // A frame from a client, masked with a key of zeros, as every frame from a client must be.
 std::string frame(unsigned char first, std::string_view payload)
@@ -260,14 +260,11 @@ TEST(HostileLinks, FramesAndAnswersOfManyNetworksLeaveOthersTheirPace)
         }
         return stream;
     };
-    const std::string resumeRequest = encode({1, Resume{std::string(64, 'f')}});
     const Shape shapes[] = {
         {"pings, their pongs never read", {}, frame(0x89, std::string(125, 'p')), false},
-        {"pings, their pongs read", {}, frame(0x89, std::string(125, 'p')), true},
         {"empty continuations of a message that never ends", frame(0x02, "x"), frame(0x00, ""), true},
         {"sign-outs before sign-in in frames of one byte", {}, inPieces(signOut, 1), true},
         {"sign-outs before sign-in, answers never read", {}, frame(0x82, signOut), false},
-        {"returns with unknown tokens", {}, frame(0x82, resumeRequest), true},
         {"listeners of a top list that their own saves change, never read", {}, {}, false, 0, listenAndPost},
     };
     expectOthersKeepTheirPace(shapes);

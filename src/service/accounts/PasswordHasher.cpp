@@ -166,8 +166,7 @@ void PasswordHasher::work()
         auto network = _networkOrder.begin();
         auto account = _networks.at(*network).order.begin();
         double counted = 0;
-        std::tuple<double, size_t, double, double, bool> least{std::numeric_limits<double>::infinity(), 0, 0, 0,
-                                                               false};
+        std::tuple<double, size_t, double, double, bool> least{std::numeric_limits<double>::infinity(), 0, 0, 0, false};
         for (auto candidate = _networkOrder.begin(); candidate != _networkOrder.end(); ++candidate) {
             Turns& turns = _networks.at(*candidate);
             const auto isCheap = [&](const std::string& name) {
@@ -182,10 +181,9 @@ void PasswordHasher::work()
                 continue;
             const double guessed = costOf(*candidate, now);
             const double own = fadedCount(_work, *candidate, now);
-            const std::tuple<double, size_t, double, double, bool> rank{guessed < kWrongPasswordsForgiven ? 0 : guessed,
-                                                                        turns.waiting,
-                                                                        std::max(own, fade(turns.floor, now)), own,
-                                                                        !isCheap(*cheap)};
+            const std::tuple<double, size_t, double, double, bool> rank{
+                guessed < kWrongPasswordsForgiven ? 0 : guessed, turns.waiting, std::max(own, fade(turns.floor, now)),
+                own, !isCheap(*cheap)};
             if (rank < least) {
                 network = candidate;
                 account = cheap;
