@@ -38,6 +38,31 @@ void refuseStranger(Session& session, const Request& request)
         session.refuse(request.id, Answer::failure(firebase::database::kErrorPermissionDenied, kMessage));
 }
 
+size_t valuesIn(const firebase::Variant& value)
+{
+    size_t values = 1;
+    if (value.is_vector()) {
+        for (const firebase::Variant& element : value.vector())
+            values += valuesIn(element);
+    } else if (value.is_map()) {
+        for (const auto& [key, element] : value.map())
+            values += valuesIn(element);
+    }
+    return values;
+}
+
+// What a request holds once decoded, while it waits for the store: far more than its bytes where it is made of many
+// small values. Counted in one look at what was just decoded, which costs less than decoding it did.
+size_t heldOnceDecoded(const Request& request, size_t bytes)
+{
+    size_t values = 0;
+    if (const auto* update = std::get_if<Update>(&request.body))
+        values = valuesIn(update->values);
+    else if (const auto* swap = std::get_if<Swap>(&request.body))
+        values = valuesIn(swap->value) + valuesIn(swap->expected);
+    return bytes + values * kHeldBytesPerWaitingValue;
+}
+
 } // namespace
 
 Service::Service(Options options)
@@ -78,7 +103,8 @@ void Service::receive(const SessionPtr& session, std::string_view bytes)
         return session->hangUp(std::string("malformed message: ") + error.what());
     }
 
-    if (!request.isStreamed() && !session->admit(bytes.size()))
+    const size_t heldBytes = heldOnceDecoded(request, bytes.size());
+    if (!request.isStreamed() && !session->admit(bytes.size(), heldBytes))
         return session->hangUp("more than " + std::to_string(kMaxOpenRequests) + " requests, or " +
                                std::to_string(kMaxOpenRequestBytes) + " bytes of them, unanswered at once");
     if (isAboutSignIn(request))
@@ -88,7 +114,7 @@ void Service::receive(const SessionPtr& session, std::string_view bytes)
 
     // What waits for the store holds several times its bytes once decoded: free accounts do not multiply its share.
     if (request.is<Read, Listen, Update, Swap>()) {
-        if (const auto bound = _heldAnswers->refusesRequest(*session))
+        if (const auto bound = _heldAnswers->refusesRequest(*session, heldBytes))
             return session->refuse(request.id, Answer::failure(firebase::database::kErrorTooLarge, *bound));
     }
     const auto handOver = [&]<class Body>(Body& body) {

@@ -296,7 +296,7 @@ void HeldAnswers::moveOpen(OpenOfLink& link, const std::string& uid)
     }
 }
 
-std::optional<std::string> HeldAnswers::refusesRequest(const Session& session)
+std::optional<std::string> HeldAnswers::refusesRequest(const Session& session, size_t heldBytes)
 {
     const auto bound = [](const char* whose, size_t bytes) {
         return "more than " + std::to_string(bytes) + " bytes of requests unanswered for " + whose;
@@ -317,11 +317,16 @@ std::optional<std::string> HeldAnswers::refusesRequest(const Session& session)
         return bound("one address", kMaxOpenRequestBytesPerAccount);
     if (ofNetwork > kMaxOpenRequestBytesPerAccount * _addressesPerNetwork)
         return bound("one network", kMaxOpenRequestBytesPerAccount * _addressesPerNetwork);
-    // A network whose requests that wait come to no more than one request may have is never refused for the sake of
-    // others: a household's one large save goes on however many others save at once.
-    if (_openRequestBytes > kMaxOpenRequestBytesOfAllLinks && ofNetwork > kMaxRequestBytes &&
-        ofNetwork > kMaxOpenRequestBytesOfAllLinks / _openOfNetwork.size())
-        return bound("all links, of which its network holds more than an even share", kMaxOpenRequestBytesOfAllLinks);
+    const size_t networks = _openOfNetwork.size();
+    constexpr size_t kOverrun = kOpenRequestOverrunOfAllLinks * kMaxOpenRequestBytesOfAllLinks;
+    constexpr const char* kOfAllLinks = "all links, of which its network holds more than an even share";
+    if (_openRequestBytes > kOverrun && ofNetwork > kOverrun / networks)
+        return bound(kOfAllLinks, kOverrun);
+    // A network whose requests that wait come to no more than this one or one request's bytes is not refused for the
+    // sake of others: a household's one large save goes on while many others save at once.
+    if (_openRequestBytes > kMaxOpenRequestBytesOfAllLinks && ofNetwork > std::max(heldBytes, kMaxRequestBytes) &&
+        ofNetwork > kMaxOpenRequestBytesOfAllLinks / networks)
+        return bound(kOfAllLinks, kMaxOpenRequestBytesOfAllLinks);
     return std::nullopt;
 }
 
@@ -381,14 +386,14 @@ std::optional<std::chrono::steady_clock::time_point> Session::strangerSince() co
     return _strangerSince;
 }
 
-bool Session::admit(size_t bytes)
+bool Session::admit(size_t bytes, size_t heldBytes)
 {
     const std::lock_guard lock(_mutex);
-    _openRequestBytes.push_back(bytes);
+    const OpenRequest& request = _openRequests.emplace_back(bytes, std::max(bytes, heldBytes));
     _openBytes += bytes;
     if (_held)
-        _held->countOpenRequests(*this, bytes);
-    return _openRequestBytes.size() <= kMaxOpenRequests && _openBytes <= kMaxOpenRequestBytes;
+        _held->countOpenRequests(*this, request.heldBytes);
+    return _openRequests.size() <= kMaxOpenRequests && _openBytes <= kMaxOpenRequestBytes;
 }
 
 void Session::answer(uint64_t id, Answer answer, size_t heldBytes)
@@ -518,23 +523,23 @@ void Session::forgetOpenRequest()
 {
     // Answers come nearly in the order of their requests, which is close enough for a bound.
     const std::lock_guard lock(_mutex);
-    if (_openRequestBytes.empty())
+    if (_openRequests.empty())
         return;
-    _openBytes -= _openRequestBytes.front();
+    _openBytes -= _openRequests.front().bytes;
     if (_held)
-        _held->uncountOpenRequests(*this, _openRequestBytes.front());
-    _openRequestBytes.erase(_openRequestBytes.begin());
+        _held->uncountOpenRequests(*this, _openRequests.front().heldBytes);
+    _openRequests.erase(_openRequests.begin());
 }
 
 void Session::refuse(uint64_t id, Answer answer, bool wasAdmitted)
 {
     if (wasAdmitted) {
         const std::lock_guard lock(_mutex);
-        if (!_openRequestBytes.empty()) {
-            _openBytes -= _openRequestBytes.back();
+        if (!_openRequests.empty()) {
+            _openBytes -= _openRequests.back().bytes;
             if (_held)
-                _held->uncountOpenRequests(*this, _openRequestBytes.back());
-            _openRequestBytes.pop_back();
+                _held->uncountOpenRequests(*this, _openRequests.back().heldBytes);
+            _openRequests.pop_back();
         }
     }
     notify(id, std::move(answer));

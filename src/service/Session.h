@@ -113,11 +113,12 @@ public:
     // In bytes, as last counted.
     size_t heldByAccount(const std::string& uid);
     size_t heldByNetwork(const std::string& network);
-    // Why a request that the session has just admitted may not wait for the store beside those of its account, its
-    // address, its network and all links (see kMaxOpenRequestBytesPerAccount); none if it may.
-    std::optional<std::string> refusesRequest(const Session& session);
-    // Counts the bytes of a request that is open on the session's link, or no longer counts them. What the link still
-    // counts when it leaves is no longer counted then.
+    // Why a request that the session has just admitted, which holds `heldBytes` once decoded, may not wait for the
+    // store beside those of its account, its address, its network and all links (see kMaxOpenRequestBytesPerAccount);
+    // none if it may.
+    std::optional<std::string> refusesRequest(const Session& session, size_t heldBytes = 0);
+    // Counts what a request that is open on the session's link holds once decoded, or no longer counts it. What the
+    // link still counts when it leaves is no longer counted then.
     void countOpenRequests(const Session& session, size_t bytes);
     void uncountOpenRequests(const Session& session, size_t bytes);
     // The accounts and networks whose counts it keeps, which are only those that have links: for tests.
@@ -136,7 +137,7 @@ private:
     const Verdict& countAccount(const std::string& uid, Clock::time_point now);
     const Verdict& countNetwork(const std::string& network, Clock::time_point now);
 
-    // The bytes of the requests that wait, kept as links admit and answer them, so that a request is weighed against
+    // What the requests that wait hold, kept as links admit and answer them, so that a request is weighed against
     // those of its account, its address and its network without a look at each of their links.
     struct OpenOfLink {
         // The account that they are counted for.
@@ -220,8 +221,9 @@ public:
     // Since when nobody has been signed in on the link; none while someone is.
     std::optional<std::chrono::steady_clock::time_point> strangerSince() const;
 
-    // Counts a request that will be answered. False when the client has more of them open than it may.
-    bool admit(size_t bytes);
+    // Counts a request that will be answered, of `bytes` as it came and `heldBytes` once decoded (its bytes, if
+    // fewer). False when the client has more of them open than it may.
+    bool admit(size_t bytes, size_t heldBytes = 0);
     // Answers an admitted request. `heldBytes`, which were held for it with holdAnswers, stay held until it is sent.
     void answer(uint64_t id, protocol::Answer answer, size_t heldBytes = 0);
     // Counts an admitted request as answered, where its answer is sent as a listener's value.
@@ -286,8 +288,12 @@ private:
     std::string _uid;
     std::string _tokenDigest;
     std::optional<std::chrono::steady_clock::time_point> _strangerSince = std::chrono::steady_clock::now();
-    std::vector<size_t> _openRequestBytes;
-    // Their sum, which is read without the lock.
+    struct OpenRequest {
+        size_t bytes = 0;
+        size_t heldBytes = 0;
+    };
+    std::vector<OpenRequest> _openRequests;
+    // The sum of their bytes, which is read without the lock.
     std::atomic<size_t> _openBytes = 0;
 
     const std::shared_ptr<AnswerEncoder> _encoder;

@@ -2,8 +2,8 @@
 // their own, or guesses at the owner's address, or guesses as long as a message at many accounts. Beside them a
 // newcomer makes an account and an owner signs in, each within two seconds, and neither is refused, while an honest
 // player saves. Where each network keeps as many checks waiting as it may, the owner, with one, goes first for having
-// fewer; where each keeps one, as the owner does, only its guesses put it behind the owner, who then waits for no turn
-// of theirs.
+// fewer; where each keeps one, as the owner does, its guesses put it behind the owner, and so does all that the hasher
+// has done for it, and the owner then waits for no turn of theirs.
 #include "platform/protocol/Errors.h"
 #include "platform/protocol/Limits.h"
 #include "platform/protocol/Secrets.h"
@@ -29,6 +29,39 @@ std::string newEmail()
     return "h" + randomDigits(12) + "@example.com";
 }
 
+// What an honest sign-up, or the owner's sign-in, was answered, and how long it took.
+struct Try {
+    int error;
+    std::string message;
+    double ms;
+};
+
+Try askAsAPlayer(Deployment& deployment, bool isNewcomer, const std::string& owner)
+{
+    TestClient client(deployment.transport());
+    const auto start = steady_clock::now();
+    const auto future = isNewcomer ? client.app.auth().CreateUserWithEmailAndPassword(newEmail(), kPassword)
+                                   : client.app.auth().SignInWithEmailAndPassword(owner, kPassword);
+    const int error = client.await(future);
+    return {error, error ? future.error_message() : "",
+            duration<double, std::milli>(steady_clock::now() - start).count()};
+}
+
+// The same from a network of its own for each try, the newcomers' apart from the owner's.
+Try askFromNewNetwork(Deployment& deployment, int tryIndex, bool isNewcomer, const std::string& owner)
+{
+    Attacker player(deployment.url(), "127." + std::string(isNewcomer ? "3." : "4.") + std::to_string(tryIndex) + ".1");
+    const size_t link = player.open().value();
+    const auto start = steady_clock::now();
+    if (isNewcomer)
+        player.send(link, {1, SignUp{newEmail(), kPassword}});
+    else
+        player.send(link, {1, SignInWithPassword{owner, kPassword}});
+    const std::optional<Answer> answer = player.answer(link);
+    const double ms = duration<double, std::milli>(steady_clock::now() - start).count();
+    return answer ? Try{answer->error, answer->message, ms} : Try{-1, "no answer", ms};
+}
+
 TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFull)
 {
     constexpr int kNetworks = 40;
@@ -44,8 +77,11 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFu
         size_t passwordBytes = 0;
         // Whether the owner mistyped their password once just before.
         bool mistyped = false;
-        // Whether each network guesses from one link, keeping one check waiting, as the owner does; then it guesses
-        // for long enough to be known for it before the owner signs in, and must not keep the owner waiting its turn.
+        // Whether each network asks from one link, keeping one check waiting, as the owner does; then it must not keep
+        // the owner waiting its turn. One that guesses does so for long enough to be known for it before the owner
+        // signs in. Where they sign in with right passwords, each honest sign-up and sign-in comes from a network of
+        // its own that has not used the hasher lately, as an owner's does: one network that asked as often as these
+        // tries do would have more than its share of the hasher, and wait its turn like the others.
         bool isOneAtATime = false;
     };
     const Shape shapes[] = {
@@ -55,9 +91,11 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFu
         // A guess as long as a message may be, which no account's password is.
         {"guesses of a mebibyte at many accounts", Shape::Asks::Victims, kMaxRequestBytes - 1024},
         {"guesses at many accounts, one at a time from each network", Shape::Asks::Victims, 0, false, true},
+        {"right passwords of their own accounts, one at a time from each network", Shape::Asks::OwnAccounts, 0, false,
+         true},
     };
 
-    // Each shape on a server of its own, for the honest sign-ins and sign-ups all come from one address.
+    // Each shape on a server of its own, for the honest sign-ins and sign-ups of most shapes come from one address.
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
         Deployment deployment(Topology::SocketOnSqlite);
@@ -133,10 +171,12 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFu
         });
         // One at a time, each network guesses until it has been told wrong more often than typos are forgiven, however
         // slow the hashes of a busy or sanitized build are, within a minute.
-        const auto warmedBy = steady_clock::now() + (shape.isOneAtATime ? 60s : 1s);
+        const bool isKnownForGuesses = shape.isOneAtATime && shape.asks != Shape::Asks::OwnAccounts;
+        const auto warmedBy = steady_clock::now() + (isKnownForGuesses ? 60s : 1s);
         const int wrongToBeKnown = kNetworks * static_cast<int>(kWrongPasswordsForgiven + 1);
-        while (steady_clock::now() < warmedBy && (!shape.isOneAtATime || wrong < wrongToBeKnown))
+        while (steady_clock::now() < warmedBy && (!isKnownForGuesses || wrong < wrongToBeKnown))
             std::this_thread::sleep_for(100ms);
+        const bool isFromNewNetworks = shape.isOneAtATime && shape.asks == Shape::Asks::OwnAccounts;
 
         std::vector<double> signUps;
         std::vector<double> signIns;
@@ -144,17 +184,15 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFu
         std::string firstRefusal;
         for (int i = 0; i < kHonestTries; ++i) {
             for (const bool isNewcomer : {true, false}) {
-                TestClient client(deployment.transport());
-                const auto start = steady_clock::now();
-                const auto future = isNewcomer ? client.app.auth().CreateUserWithEmailAndPassword(newEmail(), kPassword)
-                                               : client.app.auth().SignInWithEmailAndPassword(owner, kPassword);
-                if (client.await(future) != 0) {
+                const auto [error, message, ms] = isFromNewNetworks
+                                                      ? askFromNewNetwork(deployment, i, isNewcomer, owner)
+                                                      : askAsAPlayer(deployment, isNewcomer, owner);
+                if (error != 0) {
                     ++refused;
                     if (firstRefusal.empty())
-                        firstRefusal = future.error_message();
+                        firstRefusal = message;
                 }
-                (isNewcomer ? signUps : signIns)
-                    .push_back(duration<double, std::milli>(steady_clock::now() - start).count());
+                (isNewcomer ? signUps : signIns).push_back(ms);
             }
             std::this_thread::sleep_for(200ms);
         }

@@ -13,10 +13,6 @@ using firebase::Variant;
 
 namespace {
 
-constexpr auto kHonestP99 = 250ms;
-constexpr auto kHonestMax = 2s;
-constexpr double kServerPeakMb = 512;
-
 // Heavy writers on two servers that share one PostgreSQL, with an honest player on each server.
 struct Shape {
     const char* name;
@@ -97,8 +93,8 @@ TEST(HostileSharedWrites, HeavyWritersOnOneDatabaseLeaveBothServersPlayersTheirP
         }
         writeAll(writers, shape);
 
-        first.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
-        second.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
+        first.expectUnhurt();
+        second.expectUnhurt();
         // Each write is whole: the last to commit left every value.
         TestClient& reader = writers.front().client;
         const auto pile = reader.at(reader.home() + "/pile").GetValue();

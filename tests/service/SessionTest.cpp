@@ -100,6 +100,68 @@ private:
     std::string _name;
 };
 
+// A store's desk over a scratch database that hands its answers to an encoder of its own, and links that listen
+// through it, each with a peer that writes down when it is sent something. The encoder can be held behind a task, so
+// that the values of many listeners wait for it together and the order that it sends them in can be read.
+class ListeningLinks {
+public:
+    // A link signed in as `uid`, from `address` of `network`, that listens to `path`.
+    void listen(const std::string& uid, const std::string& address, const std::string& network, const std::string& path)
+    {
+        const auto& peer = _peers.emplace_back(std::make_shared<OrderedPeer>(_order, uid));
+        const auto& link = _links.emplace_back(std::make_shared<Session>(peer, address, _encoder, nullptr, network));
+        link->setUser(uid, uid);
+        _desk.serve(link, 1, protocol::Listen{{.path = path, .orderedBy = {}}});
+    }
+
+    // Until the store's thread has committed nothing for a while: the rounds that it was given have been read, and
+    // their values wait for the encoder.
+    void settle() const
+    {
+        for (uint64_t last = UINT64_MAX; last != _worker.commitCount();) {
+            last = _worker.commitCount();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300 * kSanitizedTimeFactor));
+        }
+    }
+
+    // What is posted to the encoder from now on waits behind a task of another network until release().
+    void holdEncoder()
+    {
+        _encoder->post([released = _release.get_future().share()] { released.wait(); }, "someone",
+                       {"10.200.0.1", "10.200.0.0/24"});
+    }
+
+    // Forgets what was sent until now, lets the encoder go through what waits, and stops it and the store. Answers
+    // the links that were sent something meanwhile, in the order sent.
+    std::vector<std::string> release()
+    {
+        {
+            const std::lock_guard lock(_order->mutex);
+            _order->sent.clear();
+        }
+        _release.set_value();
+        _encoder->stop();
+        // Its threads call into the desk, so it ends first.
+        _worker.stop();
+        const std::lock_guard lock(_order->mutex);
+        return _order->sent;
+    }
+
+    service::DatabaseDesk& desk() { return _desk; }
+    size_t count() const { return _links.size(); }
+
+private:
+    Deployment _scratch{Topology::Embedded};
+    service::Environment _environment;
+    const std::shared_ptr<AnswerEncoder> _encoder = std::make_shared<AnswerEncoder>();
+    service::StoreWorker _worker{_scratch.folder() + "/own.sqlite", _environment};
+    service::DatabaseDesk _desk{_worker, _environment, _encoder};
+    std::promise<void> _release;
+    const std::shared_ptr<SendOrder> _order = std::make_shared<SendOrder>();
+    std::vector<std::shared_ptr<OrderedPeer>> _peers;
+    std::vector<service::SessionPtr> _links;
+};
+
 } // namespace
 
 // Free accounts of a few networks, each listening to its own record, and then an honest player of another network:
@@ -110,54 +172,24 @@ TEST(AnswerEncoder, ListenersOfManyAccountsOfOneNetworkTakeTheTurnsOfOne)
     constexpr int kNetworks = 3;
     constexpr int kAddressesPerNetwork = 4;
     constexpr int kAccountsPerAddress = 3;
-    Deployment scratch{Topology::Embedded};
-    service::Environment environment;
-    environment.log = [](auto, const std::string&) {};
-    const auto encoder = std::make_shared<AnswerEncoder>();
-    service::StoreWorker worker(scratch.folder() + "/own.sqlite", environment);
-    service::DatabaseDesk desk(worker, environment, encoder);
-    // Until the store's thread has committed nothing for a while: the rounds that it was given have been read, and
-    // their values wait for the encoder.
-    const auto settle = [&worker] {
-        for (uint64_t last = UINT64_MAX; last != worker.commitCount();) {
-            last = worker.commitCount();
-            std::this_thread::sleep_for(std::chrono::milliseconds(300 * kSanitizedTimeFactor));
-        }
-    };
+    ListeningLinks links;
 
-    std::promise<void> release;
-    encoder->post([released = release.get_future().share()] { released.wait(); }, "someone",
-                  {"10.200.0.1", "10.200.0.0/24"});
-    const auto order = std::make_shared<SendOrder>();
-    std::vector<std::shared_ptr<OrderedPeer>> peers;
-    std::vector<service::SessionPtr> links;
-    const auto listen = [&](const std::string& uid, const std::string& address, const std::string& network) {
-        const auto& peer = peers.emplace_back(std::make_shared<OrderedPeer>(order, uid));
-        const auto& link = links.emplace_back(std::make_shared<Session>(peer, address, encoder, nullptr, network));
-        link->setUser(uid, uid);
-        desk.serve(link, 1, protocol::Listen{{.path = "/users/" + uid, .orderedBy = {}}});
-    };
+    links.holdEncoder();
     for (int network = 0; network < kNetworks; ++network)
         for (int address = 1; address <= kAddressesPerNetwork; ++address)
-            for (int account = 0; account < kAccountsPerAddress; ++account)
-                listen("bot" + std::to_string(network) + '_' + std::to_string(address) + '_' + std::to_string(account),
-                       "10.0." + std::to_string(network) + '.' + std::to_string(address),
-                       "10.0." + std::to_string(network) + ".0/24");
-    settle();
-    listen("honest", "10.9.0.1", "10.9.0.0/24");
-    settle();
-    {
-        const std::lock_guard lock(order->mutex);
-        order->sent.clear();
-    }
-    release.set_value();
-    encoder->stop();
-    // Its threads call into the desk, so it ends first.
-    worker.stop();
+            for (int account = 0; account < kAccountsPerAddress; ++account) {
+                const std::string uid =
+                    "bot" + std::to_string(network) + '_' + std::to_string(address) + '_' + std::to_string(account);
+                links.listen(uid, "10.0." + std::to_string(network) + '.' + std::to_string(address),
+                             "10.0." + std::to_string(network) + ".0/24", "/users/" + uid);
+            }
+    links.settle();
+    links.listen("honest", "10.9.0.1", "10.9.0.0/24", "/users/honest");
+    links.settle();
+    const std::vector<std::string> sent = links.release();
 
-    const std::lock_guard lock(order->mutex);
-    ASSERT_EQ(order->sent.size(), links.size());
-    const auto turn = std::ranges::find(order->sent, "honest") - order->sent.begin() + 1;
+    ASSERT_EQ(sent.size(), links.count());
+    const auto turn = std::ranges::find(sent, "honest") - sent.begin() + 1;
     EXPECT_LE(turn, kNetworks + 1);
 }
 
@@ -168,56 +200,26 @@ TEST(AnswerEncoder, ListenersOfManyAccountsOfOneNetworkTakeTheTurnsOfOne)
 TEST(AnswerEncoder, ASharedRecordsValueTakesNoListenersNetworksTurns)
 {
     constexpr int kBots = 24;
-    Deployment scratch{Topology::Embedded};
-    service::Environment environment;
-    environment.log = [](auto, const std::string&) {};
-    const auto encoder = std::make_shared<AnswerEncoder>();
-    service::StoreWorker worker(scratch.folder() + "/own.sqlite", environment);
-    service::DatabaseDesk desk(worker, environment, encoder);
-    const auto settle = [&worker] {
-        for (uint64_t last = UINT64_MAX; last != worker.commitCount();) {
-            last = worker.commitCount();
-            std::this_thread::sleep_for(std::chrono::milliseconds(300 * kSanitizedTimeFactor));
-        }
-    };
-    const auto order = std::make_shared<SendOrder>();
-    std::vector<std::shared_ptr<OrderedPeer>> peers;
-    std::vector<service::SessionPtr> links;
-    const auto listen = [&](const std::string& uid, const std::string& address, const std::string& network,
-                            const std::string& path) {
-        const auto& peer = peers.emplace_back(std::make_shared<OrderedPeer>(order, uid));
-        const auto& link = links.emplace_back(std::make_shared<Session>(peer, address, encoder, nullptr, network));
-        link->setUser(uid, uid);
-        desk.serve(link, 1, protocol::Listen{{.path = path, .orderedBy = {}}});
-    };
+    ListeningLinks links;
     // The bots' links to the shared record come first, so that one of them is first among its listeners whatever
     // order they are held in.
     for (int bot = 0; bot < kBots; ++bot)
-        listen("shared" + std::to_string(bot), "10.0.0.1", "10.0.0.0/24", "/server/notice");
-    listen("honest", "10.9.0.1", "10.9.0.0/24", "/server/notice");
-    settle();
+        links.listen("shared" + std::to_string(bot), "10.0.0.1", "10.0.0.0/24", "/server/notice");
+    links.listen("honest", "10.9.0.1", "10.9.0.0/24", "/server/notice");
+    links.settle();
 
-    std::promise<void> release;
-    encoder->post([released = release.get_future().share()] { released.wait(); }, "someone",
-                  {"10.200.0.1", "10.200.0.0/24"});
+    links.holdEncoder();
     for (int bot = 0; bot < kBots; ++bot)
-        listen("bot" + std::to_string(bot), "10.0.0.1", "10.0.0.0/24", "/users/bot" + std::to_string(bot));
-    settle();
-    desk.writeUnchecked("/server/notice/text", "hello");
-    settle();
-    {
-        const std::lock_guard lock(order->mutex);
-        order->sent.clear();
-    }
-    release.set_value();
-    encoder->stop();
-    worker.stop();
+        links.listen("bot" + std::to_string(bot), "10.0.0.1", "10.0.0.0/24", "/users/bot" + std::to_string(bot));
+    links.settle();
+    links.desk().writeUnchecked("/server/notice/text", "hello");
+    links.settle();
+    const std::vector<std::string> sent = links.release();
 
-    const std::lock_guard lock(order->mutex);
-    const auto honest = std::ranges::find(order->sent, "honest");
-    ASSERT_NE(honest, order->sent.end());
+    const auto honest = std::ranges::find(sent, "honest");
+    ASSERT_NE(honest, sent.end());
     const auto botsBefore =
-        std::count_if(order->sent.begin(), honest, [](const std::string& name) { return name.starts_with("bot"); });
+        std::count_if(sent.begin(), honest, [](const std::string& name) { return name.starts_with("bot"); });
     EXPECT_LE(botsBefore, 2);
 }
 
@@ -249,6 +251,9 @@ TEST(HeldAnswers, ForgetsTheAccountsThatLinksHaveLeft)
 TEST(HeldAnswers, CountsTheRequestsThatWaitWhereTheirLinkIsNow)
 {
     using protocol::kMaxOpenRequestBytes;
+    using protocol::kMaxOpenRequestBytesPerAccount;
+    // What a link may have unanswered, as it holds that once decoded: half the account's.
+    constexpr size_t kHalf = kMaxOpenRequestBytesPerAccount / 2;
     const auto held = std::make_shared<HeldAnswers>(1024, 4096);
     const auto link = [&](const std::string& address, const std::string& uid) {
         const std::string network = address.substr(0, address.rfind('.')) + ".0/24";
@@ -258,9 +263,9 @@ TEST(HeldAnswers, CountsTheRequestsThatWaitWhereTheirLinkIsNow)
     };
     // Two links of an account, each within what one address and one network may have, are together past the account's.
     auto first = link("10.0.0.1", "one");
-    first->admit(kMaxOpenRequestBytes);
+    first->admit(kMaxOpenRequestBytes, kHalf);
     auto second = link("10.0.1.1", "one");
-    second->admit(kMaxOpenRequestBytes);
+    second->admit(kMaxOpenRequestBytes, kHalf);
     second->admit(1);
     // Of the same network as the second, which it keeps while the second leaves.
     const auto third = link("10.0.1.2", "one");
@@ -276,8 +281,8 @@ TEST(HeldAnswers, CountsTheRequestsThatWaitWhereTheirLinkIsNow)
     // What a link that has gone held no longer counts for its address or network.
     second.reset();
     const auto after = link("10.0.1.1", "three");
-    after->admit(kMaxOpenRequestBytes);
-    after->admit(kMaxOpenRequestBytes);
+    after->admit(kMaxOpenRequestBytes, kHalf);
+    after->admit(kMaxOpenRequestBytes, kHalf);
     EXPECT_EQ(held->refusesRequest(*after), std::nullopt);
 }
 

@@ -44,14 +44,23 @@ constexpr size_t kMaxListeners = 64;
 // what the client keeps on the way, and the bytes that they may take; a link past either is closed.
 constexpr size_t kMaxOpenRequests = kMaxRequestsInFlight + kMaxListeners;
 constexpr size_t kMaxOpenRequestBytes = 4 * kMaxRequestBytes;
-// What the requests that wait for the store may take, by their bytes as they came, of all the links of one account
-// together, and of all those of one address together; a network may have as many as its share of addresses. And of all
-// links together, past which the requests of a network that has more than an even share of it among the networks
-// with links, and more than one request may have, are refused, so that a newcomer's are not. A request that waits holds
-// several times its bytes once it is decoded: 28 links of one account, each with five writes of 700 KB waiting, held
-// 750 MB of the server's memory.
-constexpr size_t kMaxOpenRequestBytesPerAccount = 2 * kMaxOpenRequestBytes;
-constexpr size_t kMaxOpenRequestBytesOfAllLinks = 16 * 1024 * 1024;
+// What a request that waits for the store holds once it is decoded, beside its bytes as they came, for each of its
+// values, each map and list among them: the value and its key as they are decoded, and its path as the store is handed
+// it. Writes of 20,000 values in 700 KB held about 7.8 MB of the server's memory each while they waited, eleven times
+// their bytes; one of a few long texts holds little more than its bytes.
+constexpr size_t kHeldBytesPerWaitingValue = 384;
+// What the requests that wait for the store may hold, weighed so, of all the links of one account together, and of all
+// those of one address together; a network may have as many as its share of addresses. And of all links together,
+// past which the requests of a network that has more than an even share of it among the networks with links are
+// refused, unless what it has waiting is no more than the one request or one request's bytes: so that a newcomer's
+// are not, a household's one large save among them. Those exceptions reach no further than so many times the whole,
+// past which every network with more than an even share of that is refused: a newcomer for each of 40 networks would
+// otherwise hold several times the whole.
+constexpr size_t kMaxOpenRequestBytesPerAccount = 64 * 1024 * 1024;
+constexpr size_t kMaxOpenRequestBytesOfAllLinks = 96 * 1024 * 1024;
+constexpr size_t kOpenRequestOverrunOfAllLinks = 2;
+static_assert(kMaxRequestBytes + kMaxValuesPerRequest * kHeldBytesPerWaitingValue < kMaxOpenRequestBytesPerAccount,
+              "an address's one request always waits");
 // Listeners of one account on all its links together.
 constexpr size_t kMaxListenersPerAccount = 64;
 // Listeners of all the accounts on one network address together, and a network holds as many as its share of

@@ -20,10 +20,15 @@ constexpr int kThreads = protocol::kPasswordHasherThreads;
 using protocol::kMaxPasswordHashesWaiting;
 using protocol::kMaxPasswordHashesWaitingFromOneNetwork;
 using protocol::kWrongPasswordsForgiven;
-// How fast failures are forgotten, and how many sources are remembered before those nearly forgotten are let go.
+// How fast failures and work done are forgotten, and how many sources are remembered before those nearly forgotten are
+// let go.
 constexpr double kCostHalfLifeMs = 30'000;
 constexpr size_t kSweepCostsAbove = 4096;
 constexpr double kForgottenBelow = 0.05;
+// The work done for a network counts up to what one piece leaves after a half-life: the hasher has worked for it
+// lately, as much as for any other. So a network that had much of it waits for no more than one turn of each that comes
+// new, and not until each has had as much, while one that it has not worked for lately goes ahead of them all.
+constexpr double kWorkCountedUpTo = 0.5;
 
 int64_t steadyMs()
 {
@@ -145,15 +150,18 @@ void PasswordHasher::work()
         if (_isStopping)
             return;
         // The first in turn of the checks for accounts at which their network has not guessed wrong lately, and of the
-        // new accounts, of the networks that guessed least, and then of those that have least waiting, a check before a
-        // new account; or else the first in turn. A few wrong passwords are a player's typos, not guesses: a network,
-        // or an account from it, at which no more than those were tried is not put behind all at which none were, where
-        // it would wait for as long as they kept the hasher full. A network's new accounts are few an hour, so they
-        // cannot keep others waiting, and right passwords from many networks do not keep a newcomer from its turn.
+        // new accounts, of the networks that guessed least, then of those that have least waiting, then of those worked
+        // for least lately, a check before a new account; or else the first in turn. A few wrong passwords are a
+        // player's typos, not guesses: a network, or an account from it, at which no more than those were tried is not
+        // put behind all at which none were, where it would wait for as long as they kept the hasher full. A network's
+        // new accounts are few an hour, so they cannot keep others waiting, and right passwords from many networks do
+        // not keep a newcomer from its turn. Where every network keeps one waiting, one that the hasher has not worked
+        // for lately goes first: as many networks as there are turns of a round cannot make an owner who comes now and
+        // then wait for a turn of each. Those that keep it busy take their turns.
         const int64_t now = steadyMs();
         auto network = _networkOrder.begin();
         auto account = _networks.at(*network).order.begin();
-        std::tuple<double, size_t, bool> least{std::numeric_limits<double>::infinity(), 0, false};
+        std::tuple<double, size_t, double, bool> least{std::numeric_limits<double>::infinity(), 0, 0, false};
         for (auto candidate = _networkOrder.begin(); candidate != _networkOrder.end(); ++candidate) {
             Turns& turns = _networks.at(*candidate);
             const auto isCheap = [&](const std::string& name) {
@@ -167,8 +175,9 @@ void PasswordHasher::work()
             if (cheap == turns.order.end())
                 continue;
             const double guessed = costOf(*candidate, now);
-            const std::tuple<double, size_t, bool> rank{guessed < kWrongPasswordsForgiven ? 0 : guessed, turns.waiting,
-                                                        !isCheap(*cheap)};
+            const std::tuple<double, size_t, double, bool> rank{
+                guessed < kWrongPasswordsForgiven ? 0 : guessed, turns.waiting,
+                std::min(fadedCount(_work, *candidate, now), kWorkCountedUpTo), !isCheap(*cheap)};
             if (rank < least) {
                 network = candidate;
                 account = cheap;
@@ -177,6 +186,7 @@ void PasswordHasher::work()
         }
         const std::string name = std::move(*network);
         _networkOrder.erase(network);
+        noteWork(name, now);
         Turns& turns = _networks.at(name);
         Task task = takeNext(turns, account);
         --_waiting;
@@ -204,12 +214,14 @@ PasswordHasher::Task PasswordHasher::takeNext(Turns& turns, std::deque<std::stri
     return task;
 }
 
-double PasswordHasher::costOf(const std::string& key, int64_t nowMs)
+double PasswordHasher::fadedCount(std::unordered_map<std::string, Costs>& counts, const std::string& key, int64_t nowMs)
 {
-    const auto entry = _costs.find(key);
-    if (entry == _costs.end())
-        return 0;
-    Costs& costs = entry->second;
+    const auto entry = counts.find(key);
+    return entry == counts.end() ? 0 : fade(entry->second, nowMs);
+}
+
+double PasswordHasher::fade(Costs& costs, int64_t nowMs)
+{
     costs.count *= std::exp2(-static_cast<double>(std::max<int64_t>(nowMs - costs.asOfMs, 0)) / kCostHalfLifeMs);
     costs.asOfMs = nowMs;
     return costs.count;
@@ -225,14 +237,29 @@ void PasswordHasher::noteCost(const Source& source)
 {
     const std::lock_guard lock(_mutex);
     const int64_t now = steadyMs();
-    if (_costs.size() > kSweepCostsAbove)
-        std::erase_if(_costs, [&](auto& entry) { return costOf(entry.first, now) < kForgottenBelow; });
+    sweep(_costs, now);
     for (const std::string& key : {source.network, accountKey(source.network, source.account)}) {
         costOf(key, now);
         Costs& costs = _costs[key];
         costs.count += 1;
         costs.asOfMs = now;
     }
+}
+
+void PasswordHasher::noteWork(const std::string& network, int64_t nowMs)
+{
+    sweep(_work, nowMs);
+    Costs& work = _work[network];
+    fade(work, nowMs);
+    work.count += 1;
+}
+
+void PasswordHasher::sweep(std::unordered_map<std::string, Costs>& counts, int64_t nowMs)
+{
+    if (counts.size() <= kSweepCostsAbove)
+        return;
+    for (auto entry = counts.begin(); entry != counts.end();)
+        entry = fade(entry->second, nowMs) < kForgottenBelow ? counts.erase(entry) : std::next(entry);
 }
 
 } // namespace service

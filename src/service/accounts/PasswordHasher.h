@@ -15,12 +15,15 @@ namespace service {
 // Hashes and checks passwords with Argon2id. That is slow on purpose, so it has threads of its own, on which the
 // callbacks run. Work is shared between networks, and within a network between the accounts that it is for (or the
 // addresses that make them): each takes its turn. A check for an account at which its network has not guessed wrong
-// lately, and a new account, go ahead of the rest, from the networks that guessed least first and then from those with
-// least waiting, a check before a new account, so that an owner who signs in with the right password goes ahead of
-// guesses at any account and of a run of new accounts, and a newcomer ahead of guesses and of many networks' right
-// passwords. An operation answers false, and never calls back, when its network has too many waiting already. When all
-// places are taken, a newcomer takes the newest place of the network holding the most, which is told by `dropped`,
-// unless its own network holds the most.
+// lately, and a new account, go ahead of the rest, from the networks that guessed least first, then from those with
+// least waiting, then from those that the hasher has worked for least lately, a check before a new account, so that
+// an owner who signs in with the right password goes ahead of guesses at any account and of a run of new accounts, and
+// a newcomer ahead of guesses and of many networks' right passwords. Networks that keep one check waiting at all times
+// have each had more of the hasher than one that comes now and then, and so go after it, not as equal turns; among
+// those that it has worked for lately, all count as having had as much, so that one that had the most waits for no
+// more than a turn of each that comes new. An operation answers false, and never calls back, when its network has too
+// many waiting already. When all places are taken, a newcomer takes the newest place of the network holding the most,
+// which is told by `dropped`, unless its own network holds the most.
 class PasswordHasher {
 public:
     // Who a piece of work is for.
@@ -54,7 +57,8 @@ private:
         std::unordered_map<std::string, std::deque<Task>> tasks;
         size_t waiting = 0;
     };
-    // Failed checks from a network, and of an account from a network, fading by half every so often.
+    // A count that fades by half every so often: failed checks from a network, and of an account from a network; and
+    // the work done for a network.
     struct Costs {
         double count = 0;
         int64_t asOfMs = 0;
@@ -69,7 +73,13 @@ private:
     void noteCost(const Source& source);
     // The right password from there.
     void forgetCosts(const Source& source);
-    double costOf(const std::string& key, int64_t nowMs);
+    double costOf(const std::string& key, int64_t nowMs) { return fadedCount(_costs, key, nowMs); }
+    // Counts one piece of work for the network, which is about to be done.
+    void noteWork(const std::string& network, int64_t nowMs);
+    static double fade(Costs& costs, int64_t nowMs);
+    static double fadedCount(std::unordered_map<std::string, Costs>& counts, const std::string& key, int64_t nowMs);
+    // Lets go of those nearly forgotten, once there are many.
+    static void sweep(std::unordered_map<std::string, Costs>& counts, int64_t nowMs);
 
     std::mutex _mutex;
     std::condition_variable _wakeUp;
@@ -79,6 +89,8 @@ private:
     size_t _waiting = 0;
     // By network, and by network and account.
     std::unordered_map<std::string, Costs> _costs;
+    // By network: one count, whatever it asks.
+    std::unordered_map<std::string, Costs> _work;
     bool _isStopping = false;
     std::vector<std::thread> _threads;
 };

@@ -114,11 +114,20 @@ private:
     std::thread _thread;
 };
 
+// The most that an attack may cost everyone else: an honest player's saves at the 99th percentile and at the slowest,
+// a newcomer's sign-in, and the server's resident memory at its peak.
+struct HonestBounds {
+    std::chrono::milliseconds saveP99{250};
+    std::chrono::milliseconds saveMax{2'000};
+    std::chrono::milliseconds signIn{2'000};
+    double serverPeakMb = 512;
+};
+
 // An honest player of one server and a sampler of that server's memory, held beside an attack:
 //
 //     Bystanders bystanders(deployment);
 //     ... attack ...
-//     bystanders.expectUnhurt(250ms, 2s, 512);
+//     bystanders.expectUnhurt(250ms, 2s, 512);   // or expectUnhurt(), to the bounds of HonestBounds
 //
 // expectUnhurt stops both and adds a test failure for each bound that was broken while they watched.
 class Bystanders {
@@ -128,6 +137,10 @@ public:
 
     void stop();
     void expectUnhurt(std::chrono::milliseconds p99, std::chrono::milliseconds max, double peakRssMb);
+    void expectUnhurt(const HonestBounds& bounds = {})
+    {
+        expectUnhurt(bounds.saveP99, bounds.saveMax, bounds.serverPeakMb);
+    }
 
     HonestPlayer::Figures figures() const { return _player.figures(); }
     double peakRssMb() const { return _memory.peakMb(); }

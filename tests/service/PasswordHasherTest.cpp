@@ -1,0 +1,126 @@
+// The order in which the hasher serves networks, seen one piece of work at a time: one of its two threads is held
+// for the whole test, so that the other takes the waiting work in the order that the hasher chooses.
+#include "service/accounts/PasswordHasher.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+
+using namespace std::chrono_literals;
+using service::PasswordHasher;
+
+namespace {
+
+constexpr const char* kPassword = "correct9horse";
+
+class HasherTurns {
+public:
+    ~HasherTurns()
+    {
+        open(_isStarted);
+        open(_isEnded);
+    }
+
+    // Hashes for the network, one after another, so that the hasher has worked for it that much lately.
+    void workFor(const std::string& network, int times)
+    {
+        for (int i = 0; i < times; ++i) {
+            bool isDone = false;
+            _hasher.hash(
+                {network, "a"}, kPassword, [&](std::string) { open(isDone); }, [] {});
+            awaitOpen(isDone);
+        }
+    }
+
+    // Takes both threads: one until the end, the other until `start`.
+    void hold()
+    {
+        int held = 0;
+        for (bool* until : {&_isEnded, &_isStarted})
+            _hasher.hash(
+                {"held", "a"}, kPassword,
+                [this, until, &held](std::string) {
+                    {
+                        const std::lock_guard lock(_mutex);
+                        ++held;
+                    }
+                    _changed.notify_all();
+                    awaitOpen(*until);
+                },
+                [] {});
+        std::unique_lock lock(_mutex);
+        _changed.wait(lock, [&] { return held == 2; });
+    }
+
+    // Keeps one hash of the network waiting until it has had `times`.
+    void keepOneWaiting(const std::string& network, int times)
+    {
+        _hasher.hash(
+            {network, "a"}, kPassword,
+            [this, network, times](std::string) {
+                if (times > 1)
+                    keepOneWaiting(network, times - 1);
+                {
+                    const std::lock_guard lock(_mutex);
+                    _served.push_back(network);
+                }
+                _changed.notify_all();
+            },
+            [] {});
+    }
+
+    // Lets the second thread go, and answers the networks in the order served, once `count` have been.
+    std::vector<std::string> start(size_t count)
+    {
+        open(_isStarted);
+        std::unique_lock lock(_mutex);
+        _changed.wait_for(lock, 60s, [&] { return _served.size() >= count; });
+        return _served;
+    }
+
+private:
+    void open(bool& gate)
+    {
+        {
+            const std::lock_guard lock(_mutex);
+            gate = true;
+        }
+        _changed.notify_all();
+    }
+    void awaitOpen(const bool& gate)
+    {
+        std::unique_lock lock(_mutex);
+        _changed.wait(lock, [&] { return gate; });
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    bool _isStarted = false;
+    bool _isEnded = false;
+    std::vector<std::string> _served;
+    // Last, so that it stops before what its work waits on goes.
+    PasswordHasher _hasher;
+};
+
+// A network that the hasher worked for much a moment ago, beside new ones that each keep one waiting, waits for one
+// turn of each, and not until each has had as much.
+TEST(PasswordHasher, ANetworkWorkedForMuchWaitsForOneTurnOfEachThatComesNew)
+{
+    constexpr int kNewNetworks = 4;
+    constexpr int kTurnsOfEach = 5;
+    HasherTurns turns;
+    turns.workFor("busy", kTurnsOfEach + 1);
+    turns.hold();
+    turns.keepOneWaiting("busy", 1);
+    for (int i = 0; i < kNewNetworks; ++i)
+        turns.keepOneWaiting("new" + std::to_string(i), kTurnsOfEach);
+
+    const std::vector<std::string> served = turns.start(1 + kNewNetworks * kTurnsOfEach);
+    const auto busy = std::ranges::find(served, "busy");
+    ASSERT_NE(busy, served.end());
+    EXPECT_LE(busy - served.begin(), kNewNetworks) << testing::PrintToString(served);
+}
+
+} // namespace
