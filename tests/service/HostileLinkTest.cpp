@@ -15,6 +15,7 @@
 
 #include <gmock/gmock.h>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -1508,14 +1509,17 @@ TEST(HostileLink, TheServerStopsPromptlyWhileLargeMessagesWaitToBeDecoded)
     EXPECT_LT(took, 2s);
 }
 
-// The first bytes that a TLS client sends, its hello, made once by a client that goes no further.
-std::string clientHello(bool offersOnlyRsaKeyExchange = false)
+// The first bytes that a TLS client sends, its hello, made once by a client that goes no further; it offers only the
+// groups named, if any, for the key exchange.
+std::string clientHello(bool offersOnlyRsaKeyExchange = false, const char* groups = nullptr)
 {
     SSL_CTX* context = SSL_CTX_new(TLS_client_method());
     if (offersOnlyRsaKeyExchange) {
         SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION);
         SSL_CTX_set_cipher_list(context, "AES128-GCM-SHA256:AES256-GCM-SHA384");
     }
+    if (groups)
+        SSL_CTX_set1_groups_list(context, groups);
     SSL* ssl = SSL_new(context);
     BIO* in = BIO_new(BIO_s_mem());
     BIO* out = BIO_new(BIO_s_mem());
@@ -1538,16 +1542,18 @@ std::string clientHello(bool offersOnlyRsaKeyExchange = false)
 // have come and gone for a hello that had begun to come; the hello may come in two records, of which the second is
 // held back whole; or the hello, offering only the key exchange of TLS 1.2 that the server's key decrypts, goes whole
 // and its answer is read, and what is held back is the client's key exchange, which costs the server as much as a
-// signature. Each costs the client next to nothing.
+// signature. Each costs the client next to nothing. A whole hello may offer only the groups named for its key
+// exchange, as a client that wants the server to work harder would.
 class HandshakeFlood {
 public:
     enum class Held { LastByte, SecondRecord, KeyExchange };
 
     HandshakeFlood(const cloud::ServerAddress& server, const std::vector<std::string>& addresses, int atOnce,
                    std::optional<milliseconds> lateBy = std::nullopt, std::optional<milliseconds> heldBy = std::nullopt,
-                   Held held = Held::LastByte, bool isEndedAfter = false)
+                   Held held = Held::LastByte, bool isEndedAfter = false, const char* groups = nullptr)
         : _server(boost::asio::ip::make_address(server.host), static_cast<uint16_t>(std::stoi(server.port))),
-          _hello(held == Held::SecondRecord ? inTwoRecordsOf(clientHello()) : clientHello(held == Held::KeyExchange)),
+          _hello(held == Held::SecondRecord ? inTwoRecordsOf(clientHello())
+                                            : clientHello(held == Held::KeyExchange, groups)),
           _lateBy(lateBy), _heldBy(heldBy), _heldBack(held == Held::SecondRecord  ? _hello.size() - recordBytes(_hello)
                                                       : held == Held::KeyExchange ? 0
                                                                                   : 1),
@@ -1566,6 +1572,17 @@ public:
     // Hellos that the server answered, and connections that it refused or closed first.
     uint64_t answered() const { return _answered; }
     uint64_t failed() const { return _failed; }
+    // The longest that a connection has lived so far, from its connecting to its answer or its end, counting those
+    // that are still open.
+    milliseconds longestLife()
+    {
+        const std::lock_guard lock(_mutex);
+        const auto now = steady_clock::now();
+        milliseconds longest = _longestLife;
+        for (const auto& [connection, since] : _living)
+            longest = std::max(longest, duration_cast<milliseconds>(now - since));
+        return longest;
+    }
 
 private:
     struct Connection {
@@ -1574,6 +1591,21 @@ private:
         boost::asio::ip::tcp::socket socket;
         std::array<char, 16 * 1024> answer{};
     };
+
+    void connected(const std::shared_ptr<Connection>& connection)
+    {
+        const std::lock_guard lock(_mutex);
+        _living.emplace(connection.get(), steady_clock::now());
+    }
+
+    void ended(const std::shared_ptr<Connection>& connection)
+    {
+        const std::lock_guard lock(_mutex);
+        if (const auto living = _living.find(connection.get()); living != _living.end()) {
+            _longestLife = std::max(_longestLife, duration_cast<milliseconds>(steady_clock::now() - living->second));
+            _living.erase(living);
+        }
+    }
 
     // A record's header: its type, its version, and the length of its body in two bytes.
     static constexpr size_t kRecordHeaderBytes = 5;
@@ -1624,6 +1656,7 @@ private:
         connection->socket.async_connect(_server, [this, connection, from](boost::system::error_code error) {
             if (error)
                 return again(from);
+            connected(connection);
             if (_lateBy) {
                 auto late = std::make_shared<boost::asio::steady_timer>(_threads.context(), *_lateBy);
                 return late->async_wait(
@@ -1636,15 +1669,19 @@ private:
             }
             boost::asio::async_write(connection->socket, boost::asio::buffer(_hello.data(), _hello.size() - _heldBack),
                                      [this, connection, from](boost::system::error_code error, size_t) {
-                                         if (error)
+                                         if (error) {
+                                             ended(connection);
                                              return again(from);
+                                         }
                                          if (_keyExchange.empty())
                                              return hold(connection, from);
                                          connection->socket.async_read_some(
                                              boost::asio::buffer(connection->answer),
                                              [this, connection, from](boost::system::error_code error, size_t) {
-                                                 if (error)
+                                                 if (error) {
+                                                     ended(connection);
                                                      return again(from);
+                                                 }
                                                  hold(connection, from);
                                              });
                                      });
@@ -1665,12 +1702,15 @@ private:
         boost::asio::async_write(
             connection->socket, boost::asio::buffer(rest),
             [this, connection, from](boost::system::error_code error, size_t) {
-                if (error)
+                if (error) {
+                    ended(connection);
                     return again(from);
+                }
                 if (_isEndedAfter)
                     connection->socket.shutdown(boost::asio::ip::tcp::socket::shutdown_send, error);
                 connection->socket.async_read_some(boost::asio::buffer(connection->answer),
                                                    [this, connection, from](boost::system::error_code error, size_t) {
+                                                       ended(connection);
                                                        boost::system::error_code ignored;
                                                        connection->socket.close(ignored);
                                                        if (error)
@@ -1721,6 +1761,9 @@ private:
     std::vector<std::pair<std::shared_ptr<Connection>, boost::asio::ip::address>> _connected;
     std::atomic<uint64_t> _answered = 0;
     std::atomic<uint64_t> _failed = 0;
+    // When each connection that has not ended yet connected, and the longest life of those that have.
+    std::map<const Connection*, steady_clock::time_point> _living;
+    milliseconds _longestLife{0};
 };
 
 // TLS hellos to a server whose certificate makes every answer cost it milliseconds of a signature, from 160 addresses
@@ -1857,6 +1900,77 @@ TEST(HostileLink, TlsHellosHeldBackTakeTurnsOnceWhole)
         EXPECT_LE(signIns.back(), 2000);
         bystanders.expectUnhurt(250ms, kHonestMax, kServerMbOfTheWork);
     }
+}
+
+// The last processor that this process may run on.
+int lastOwnProcessor()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int processor = CPU_SETSIZE - 1; processor >= 0; --processor)
+            if (CPU_ISSET(processor, &set))
+                return processor;
+    return 0;
+}
+
+// Whole TLS hellos from 40 networks, again as soon as each is answered, offering only the costliest key exchange that
+// the server takes, to a server held to one processor as a small machine would be: each handshake's costly step takes
+// milliseconds, and one at the back of its network's waits for its turn past its deadline. It is closed then, rather
+// than hold its place among the handshakes and its descriptor until its turn comes, and an honest player saves and
+// newcomers sign in beside them. When the wait for a turn knew no deadline, a handshake waited all through the flood.
+TEST(HostileLink, TlsHandshakesWaitingForATurnEndAtTheirDeadline)
+{
+    raiseOwnFileLimit();
+    const Deployment scratch(Topology::Embedded);
+    const auto [certificate, key] = makeLocalCertificate(scratch.folder(), "rsa:4096");
+    Deployment deployment(Topology::SocketOnSqlite,
+                          {"--tls-cert", certificate, "--tls-key", key, "--device-sign-ins-per-address", "120"},
+                          {"taskset", "--cpu-list", std::to_string(lastOwnProcessor())});
+    deployment.trust(certificate);
+    const cloud::ServerAddress server = cloud::ServerAddress::parse(deployment.url());
+    const std::string secret = newSecret();
+    const auto signInTime = [&] {
+        const auto started = steady_clock::now();
+        TestClient newcomer(std::make_shared<cloud::SocketTransport>(
+            cloud::ServerAddress::parse("wss://localhost:" + server.port), certificate));
+        EXPECT_NO_THROW(newcomer.signIn(secret));
+        return duration<double, std::milli>(steady_clock::now() - started).count();
+    };
+    const double quiet = signInTime();
+    Bystanders bystanders(deployment);
+    std::vector<double> signIns;
+    uint64_t answered = 0;
+    uint64_t failed = 0;
+    milliseconds longest{};
+    {
+        HandshakeFlood flood(server, addressesOf(90, 40, 4), 8, std::nullopt, std::nullopt,
+                             HandshakeFlood::Held::LastByte, false, "P-384");
+        // Long enough past the deadline for a handshake that waits for its turn without one to show it. Newcomers
+        // sign in once each network of the flood has had the first turn that it was given ahead of the rotation:
+        // this server's threads share one processor, each turn takes several times as long as it would on a machine
+        // of one, and a newcomer at the start waits for those of all 40 networks.
+        const auto until = steady_clock::now() + kHandshakeTimeout + 6s;
+        std::this_thread::sleep_for(5s);
+        while (steady_clock::now() < until) {
+            signIns.push_back(signInTime());
+            std::this_thread::sleep_for(500ms);
+        }
+        answered = flood.answered();
+        failed = flood.failed();
+        longest = flood.longestLife();
+    }
+    std::ranges::sort(signIns);
+    std::printf("handshakes from 40 networks on one processor: %llu answered, %llu refused or closed, the longest "
+                "lived %lld ms; %s; newcomers signed in within %.0f ms (median %.0f ms, %.0f ms with nobody else)\n",
+                static_cast<unsigned long long>(answered), static_cast<unsigned long long>(failed),
+                static_cast<long long>(longest.count()), bystanders.summary().c_str(), signIns.back(),
+                signIns[signIns.size() / 2], quiet);
+    EXPECT_GT(answered, 0u);
+    EXPECT_LE(longest, kHandshakeTimeout + 1s * kSanitizedTimeFactor);
+    // A sanitized server on one processor takes longer for each turn.
+    EXPECT_LE(signIns.back(), 2000 * kSanitizedTimeFactor);
+    bystanders.expectUnhurt(250ms, kHonestMax, kServerMbOfTheWork);
 }
 
 // The seconds of processor time that a process has taken so far, in its own threads and the kernel's for it.

@@ -670,3 +670,75 @@ TEST(HostileRelay, BotsOfOneAddressSearchingForHonestRoomsComeIntoFew)
     }
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
 }
+
+// Searches of one address whose entries into a room of another network are refused for what they would cost: its
+// relay bytes cannot pay for telling a room of five that someone came in. Nobody came in, so those entries use up none
+// of the address's share of rooms of other networks, and its searches after them come into as many of those as ever.
+// When each entry counted as soon as its room was chosen, the first four refused ones took the whole share, and every
+// search after them was held back.
+TEST(HostileRelay, EntriesRefusedForTheirCostUseUpNoShareOfOtherNetworksRooms)
+{
+    // An entry of a device account with no name costs this for each player told of it; the address may pay for four
+    // and a half at once, twice what it may a second.
+    constexpr size_t kEntryCost = kUserIdLength + kRelayDeliveryBytes;
+    constexpr size_t kBurst = 9 * kEntryCost / 2;
+    constexpr int kShare = kMaxRoomsEnteredOutsidePerAddress;
+    constexpr int kDearRoomPlayers = 5;
+    Deployment deployment(Topology::SocketOnSqlite, {"--relay-bytes-per-address", std::to_string(kBurst / 2)});
+    const Variant dear = Variant::Map{{"kind", "dear"}};
+    const Variant cheap = Variant::Map{{"kind", "cheap"}};
+    // Each player from an address of its own, so that each pays its own entry.
+    std::vector<std::unique_ptr<Attacker>> hosts;
+    const auto host = [&](const std::string& address, JoinRoom request) {
+        Attacker& player = *hosts.emplace_back(std::make_unique<Attacker>(deployment.url(), address));
+        const size_t link = player.open().value();
+        ASSERT_EQ(player.signIn(link, randomDigits(kSecretLength)), 0);
+        player.send(link, {0, std::move(request)});
+        const std::optional<Reply> reply = player.receive(link);
+        ASSERT_TRUE(reply && std::holds_alternative<RoomEntered>(reply->body));
+    };
+    // A room of five players on one network, and rooms of one on as many others as the share and one more.
+    host("127.22.0.1", JoinRoom{.mode = JoinMode::Create,
+                                .roomName = "dear",
+                                .settings = {.maxPlayers = kMaxPlayersPerRoom, .properties = dear}});
+    for (int player = 2; player <= kDearRoomPlayers; ++player)
+        host("127.22.0." + std::to_string(player), JoinRoom{.mode = JoinMode::Join, .roomName = "dear"});
+    for (int network = 1; network <= kShare + 1; ++network)
+        host("127.22." + std::to_string(network) + ".1",
+             JoinRoom{.mode = JoinMode::Create, .settings = {.maxPlayers = 2, .properties = cheap}});
+
+    // Each search on a link of its own, for a link whose entry it cannot pay for is closed.
+    Attacker searcher(deployment.url(), "127.23.0.1");
+    const auto search = [&](const Variant& filter) {
+        const size_t link = searcher.open().value();
+        EXPECT_EQ(searcher.signIn(link, randomDigits(kSecretLength)), 0);
+        searcher.send(link, {0, JoinRoom{.mode = JoinMode::Random, .filter = filter}});
+        return searcher.receive(link, 5s);
+    };
+    int refusedForCost = 0;
+    for (int attempt = 0; attempt < 2 * kShare; ++attempt) {
+        const std::optional<Reply> reply = search(dear);
+        refusedForCost += reply ? 0 : 1;
+        if (const auto* refused = reply ? std::get_if<JoinRefused>(&reply->body) : nullptr)
+            ADD_FAILURE() << "a search for the room of five was refused before its cost: " << refused->message;
+        else if (reply)
+            ADD_FAILURE() << "a search came into the room of five";
+    }
+    int entered = 0;
+    std::string refusal;
+    for (int attempt = 0; attempt <= kShare; ++attempt) {
+        const std::optional<Reply> reply = search(cheap);
+        ASSERT_TRUE(reply);
+        entered += std::holds_alternative<RoomEntered>(reply->body) ? 1 : 0;
+        if (const auto* refused = std::get_if<JoinRefused>(&reply->body); refused && refusal.empty())
+            refusal = refused->message;
+    }
+    std::printf("%d entries refused for their cost; then %d of %d searches came into rooms of other networks (%s)\n",
+                refusedForCost, entered, kShare + 1, refusal.c_str());
+    EXPECT_EQ(refusedForCost, 2 * kShare);
+    EXPECT_THAT(deployment.server().log(), HasSubstr("the links of its address make the relay send more than " +
+                                                     std::to_string(kBurst / 2) + " bytes a second"));
+    EXPECT_EQ(entered, kShare);
+    EXPECT_THAT(refusal, HasSubstr("the accounts of an address come into " + std::to_string(kShare) +
+                                   " rooms of other networks a minute at most"));
+}

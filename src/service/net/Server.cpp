@@ -208,12 +208,11 @@ asio::awaitable<bool> awaitWholeRecord(tcp::socket& socket, const Watch& watch, 
     constexpr size_t kHeaderBytes = 5;
     constexpr size_t kMaxRecordBytes = kHeaderBytes + 16 * 1024 + 2048;
     asio::steady_timer timer(socket.get_executor(), deadline);
-    bool isLate = false;
-    timer.async_wait([&socket, &isLate](boost::system::error_code error) {
-        if (!error) {
-            isLate = true;
+    // Wakes the wait at the deadline. It keeps nothing of this frame, for once it is due it runs even if the timer is
+    // cancelled, and the record may have come whole and this frame gone meanwhile.
+    timer.async_wait([&socket](boost::system::error_code error) {
+        if (!error)
             socket.cancel(error);
-        }
     });
     bool isWhole = false;
     bool isEnded = false;
@@ -248,7 +247,7 @@ asio::awaitable<bool> awaitWholeRecord(tcp::socket& socket, const Watch& watch, 
         setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVLOWAT, &lowest, sizeof lowest);
         boost::system::error_code error;
         co_await socket.async_wait(tcp::socket::wait_read, asio::redirect_error(asio::use_awaitable, error));
-        if (isLate)
+        if (Clock::now() >= deadline)
             throw boost::system::system_error(make_error_code(asio::error::timed_out));
         if (error)
             throw boost::system::system_error(error);
@@ -262,7 +261,8 @@ asio::awaitable<bool> awaitWholeRecord(tcp::socket& socket, const Watch& watch, 
 // A TLS handshake takes the turns of its thread's handshakes for each record that it reads, once that record has come
 // whole, be it the client's hello, a part of it or its key exchange: the costly step that a record begins comes at the
 // start of a turn, and the turn ends as the handshake asks for more, or once it has waited a while for the client to
-// take in what it is sent. A record that never comes whole has no turn and is closed at the handshake's deadline.
+// take in what it is sent. A record that never comes whole has no turn and is closed at the handshake's deadline, and
+// so is one that is still waiting for its turn then: the socket's expiry acts only on what is done with the socket.
 template <bool IsSecure>
 asio::awaitable<void> shakeHands(WebSocketChannel<IsSecure>& channel, LinkTurns& turns, const LinkTurns::Place& place)
 {
@@ -270,13 +270,23 @@ asio::awaitable<void> shakeHands(WebSocketChannel<IsSecure>& channel, LinkTurns&
     if constexpr (IsSecure) {
         const TurnEnd turnEnd(turns, place);
         const Clock::time_point deadline = Clock::now() + protocol::kHandshakeTimeout;
+        asio::steady_timer late(channel.tcp().get_executor(), deadline);
+        late.async_wait([&turns, place](boost::system::error_code error) {
+            if (!error)
+                turns.excuse(place);
+        });
         asio::steady_timer longest(channel.tcp().get_executor());
         auto& records = channel.lower().next_layer();
         records.waitBeforeEachRead([&]() -> asio::awaitable<void> {
             turns.end(place);
             if (!co_await awaitWholeRecord(channel.tcp().socket(), records, deadline))
                 co_return;
-            co_await turns.take(place, asio::use_awaitable);
+            if (Clock::now() < deadline)
+                co_await turns.take(place, asio::use_awaitable);
+            if (Clock::now() >= deadline) {
+                turns.end(place);
+                throw boost::system::system_error(make_error_code(asio::error::timed_out));
+            }
             longest.expires_after(protocol::kMaxHandshakeTurn);
             longest.async_wait([&turns, place](boost::system::error_code error) {
                 if (!error)

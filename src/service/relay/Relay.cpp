@@ -119,13 +119,18 @@ void Relay::serve(const SessionPtr& session, uint64_t, JoinRoom request)
             if (const auto link = before.lock())
                 link->send({RoomLeft{}});
         }
-        Room& room = chooseRoom(*session, request);
+        bool isFoundOutside = false;
+        Room& room = chooseRoom(*session, request, isFoundOutside);
         // The entry is told to each player present, as an event of the newcomer's names would be.
         const size_t recipients = room.countPresent();
         const double cost = static_cast<double>(recipients) *
                             static_cast<double>(uid.size() + request.playerName.size() + kRelayDeliveryBytes);
         if (recipients > 0 && !spendDeliveries(*session, cost))
             return;
+        // Only now is the player sure to come in, so that an entry refused for its cost uses up no share of the rooms
+        // of other networks.
+        if (isFoundOutside)
+            countEntryFromOutside(*session, room);
         const int actor = room.enter(session, uid, std::move(request.playerName));
         if (request.mode == JoinMode::Rejoin)
             forgetKeptPlace(uid, room.name());
@@ -140,7 +145,7 @@ void Relay::serve(const SessionPtr& session, uint64_t, JoinRoom request)
     }
 }
 
-Room& Relay::chooseRoom(const Session& session, JoinRoom& request)
+Room& Relay::chooseRoom(const Session& session, JoinRoom& request, bool& isFoundOutside)
 {
     const std::string uid = session.uid();
     const JoinMode mode = request.mode;
@@ -150,8 +155,10 @@ Room& Relay::chooseRoom(const Session& session, JoinRoom& request)
     if (mode == JoinMode::Random || mode == JoinMode::RandomOrCreate) {
         spendSearch(session);
         bool isHeldBack = false;
-        if (Room* room = findRandomRoom(session, request.filter, isHeldBack))
+        if (Room* room = findRandomRoom(session, request.filter, isHeldBack)) {
+            isFoundOutside = _offeredUnder.at(room).network != _environment.networkOf(session.address());
             return *room;
+        }
         if (mode == JoinMode::Random && isHeldBack)
             refuse(RelayError::LimitReached,
                    "the accounts of an address come into " + std::to_string(kMaxRoomsEnteredOutsidePerAddress) +
@@ -239,13 +246,16 @@ Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& fil
         if (found == 0)
             break;
     }
-    if (chosen && _offeredUnder.at(chosen).network != network) {
-        if (_roomsFoundFromOutside.insert(chosen->serial()).second)
-            ++_foundFromOutside[_offeredUnder.at(chosen).network];
-        ++_enteredOutsideByAddress[address];
-        ++_enteredOutsideByNetwork[network];
-    }
     return chosen;
+}
+
+void Relay::countEntryFromOutside(const Session& session, const Room& room)
+{
+    const std::string& address = session.address();
+    if (_roomsFoundFromOutside.insert(room.serial()).second)
+        ++_foundFromOutside[_offeredUnder.at(&room).network];
+    ++_enteredOutsideByAddress[address];
+    ++_enteredOutsideByNetwork[_environment.networkOf(address)];
 }
 
 int Relay::foundFromOutside(const std::string& network)

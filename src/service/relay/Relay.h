@@ -57,11 +57,15 @@ private:
         std::weak_ptr<Session> session;
     };
 
-    Room& chooseRoom(const Session& session, protocol::JoinRoom& request);
+    // Sets `isFoundOutside` when a random search has chosen a room of another network.
+    Room& chooseRoom(const Session& session, protocol::JoinRoom& request, bool& isFoundOutside);
     Room& createRoom(const Session& session, protocol::JoinRoom& request);
     // Sets `isHeldBack` when a room of another network would have suited, but the searcher's address or network has
     // come into as many of those as it may this minute.
     Room* findRandomRoom(const Session& session, const firebase::Variant& filter, bool& isHeldBack);
+    // Counts a random search's entry into a room of another network, once nothing can refuse it: against the
+    // searcher's address and network, and the room's network's share of being found from outside.
+    void countEntryFromOutside(const Session& session, const Room& room);
     // Takes a random search from the share of the link's address and network, or refuses it naming the bound.
     void spendSearch(const Session& session);
     // Into how many rooms of the network random searches from other networks have brought players this minute.
