@@ -65,18 +65,14 @@ struct Environment {
     bool admitFrom(Throttle& byAddress, Throttle& byNetwork, const std::string& address) const;
     void notice(const std::string& line) const { log(Severity::Notice, line); }
     // For a line that what comes from outside causes: `source`, the far end's network address, may cause only so
-    // many a second, and its network as many as its share of addresses.
+    // many a second, its network as many as its share of addresses, and all of them together so many more.
     void noticeFrom(const std::string& source, const std::string& line) const
     {
-        const int64_t time = now();
-        const auto admitted = throttle->admit(source, line, time);
-        if (!admitted)
-            return;
         const std::string network = networkOf(source);
-        if (network == source)
-            return notice(*admitted);
-        if (const auto inNetwork = throttle->admit(network, *admitted, time, addressesPerNetwork))
-            notice(*inNetwork);
+        const auto admitted = network == source ? throttle->admit(source, line, now())
+                                                : throttle->admit(source, network, addressesPerNetwork, line, now());
+        if (admitted)
+            notice(*admitted);
     }
     std::shared_ptr<LogThrottle> throttle = std::make_shared<LogThrottle>();
     // Who is signed in on which links, for `linksPerAccount`.

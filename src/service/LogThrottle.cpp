@@ -1,8 +1,7 @@
 #include "service/LogThrottle.h"
 
-#include "platform/protocol/Limits.h"
-
 #include <algorithm>
+#include <utility>
 
 namespace service {
 
@@ -11,42 +10,125 @@ namespace {
 // Past this many sources, those that have their whole budget again are forgotten; they lose nothing by it.
 constexpr size_t kMostSources = protocol::kMaxLogSources;
 
+double burstOf(int shares)
+{
+    return double{protocol::kMaxLogLineBurst} * shares;
+}
+
+void refill(double& lines, int64_t& asOf, int64_t now, double perSecond, double burst)
+{
+    lines = std::min(lines + static_cast<double>(std::max<int64_t>(now - asOf, 0)) * perSecond / 1000, burst);
+    asOf = std::max(asOf, now);
+}
+
 } // namespace
 
 std::optional<std::string> LogThrottle::admit(const std::string& source, const std::string& line, int64_t now,
                                               int shares)
 {
-    const auto burstOf = [](const Budget& budget) { return double{protocol::kMaxLogLineBurst} * budget.shares; };
-    const auto refill = [&](Budget& budget) {
-        const double earned = static_cast<double>(std::max<int64_t>(now - budget.asOf, 0)) *
-                              protocol::kMaxLogLinesPerSecond * budget.shares / 1000;
-        budget.lines = std::min(budget.lines + earned, burstOf(budget));
-        budget.asOf = now;
-    };
     const std::lock_guard lock(_mutex);
-    if (_budgets.size() >= kMostSources && !_budgets.contains(source)) {
-        for (auto entry = _budgets.begin(); entry != _budgets.end();) {
-            refill(entry->second);
-            if (entry->second.leftOut == 0 && entry->second.lines >= burstOf(entry->second))
-                entry = _budgets.erase(entry);
-            else
-                ++entry;
-        }
-    }
-    shares = std::max(shares, 1);
-    Budget& budget =
-        _budgets.try_emplace(source, Budget{double{protocol::kMaxLogLineBurst} * shares, now, 0, shares}).first->second;
-    refill(budget);
-    if (budget.lines < 1) {
+    makeRoomFor({&source}, now);
+    Budget& budget = budgetOf(source, shares, now);
+    if (budget.lines < 1 || !fitsWhole(budget, now)) {
         ++budget.leftOut;
         return std::nullopt;
     }
     budget.lines -= 1;
+    return told(budget, source, line);
+}
+
+std::optional<std::string> LogThrottle::admit(const std::string& address, const std::string& network, int shares,
+                                              const std::string& line, int64_t now)
+{
+    const std::lock_guard lock(_mutex);
+    makeRoomFor({&address, &network}, now);
+    Budget& ofAddress = budgetOf(address, 1, now);
+    if (ofAddress.lines < 1) {
+        ++ofAddress.leftOut;
+        return std::nullopt;
+    }
+    Budget& ofNetwork = budgetOf(network, shares, now);
+    if (ofNetwork.lines < 1 || !fitsWhole(ofNetwork, now)) {
+        ++ofNetwork.leftOut;
+        return std::nullopt;
+    }
+    ofAddress.lines -= 1;
+    ofNetwork.lines -= 1;
+    return told(ofNetwork, network, told(ofAddress, address, line));
+}
+
+void LogThrottle::makeRoomFor(std::initializer_list<const std::string*> sources, int64_t now)
+{
+    if (_budgets.size() < kMostSources ||
+        std::ranges::all_of(sources, [&](const std::string* source) { return _budgets.contains(*source); }))
+        return;
+    for (auto entry = _budgets.begin(); entry != _budgets.end();) {
+        Budget& budget = entry->second;
+        refill(budget.lines, budget.asOf, now, double{protocol::kMaxLogLinesPerSecond} * budget.shares,
+               burstOf(budget.shares));
+        if (budget.leftOut == 0 && budget.lines >= burstOf(budget.shares))
+            entry = _budgets.erase(entry);
+        else
+            ++entry;
+    }
+}
+
+LogThrottle::Budget& LogThrottle::budgetOf(const std::string& source, int shares, int64_t now)
+{
+    shares = std::max(shares, 1);
+    Budget& budget = _budgets.try_emplace(source, Budget{burstOf(shares), now, 0, shares}).first->second;
+    refill(budget.lines, budget.asOf, now, double{protocol::kMaxLogLinesPerSecond} * budget.shares,
+           burstOf(budget.shares));
+    return budget;
+}
+
+bool LogThrottle::fitsWhole(Budget& budget, int64_t now)
+{
+    constexpr double kPerSecond = protocol::kMaxLogLinesPerSecondOfAll;
+    constexpr double kBurst = protocol::kMaxLogLineBurstOfAll;
+    refill(_lines, _asOf, now, kPerSecond, kBurst);
+    // Sources are counted by the second in which they last logged, so that who logged lately is known without a walk.
+    const int64_t second = std::max(now / 1000, _second);
+    if (second != _second) {
+        _sharesSecondBefore = second == _second + 1 ? _sharesThisSecond : 0;
+        _sharesThisSecond = 0;
+        _sharesInBoth = 0;
+        _second = second;
+    }
+    if (budget.second != second) {
+        const bool loggedSecondBefore = budget.second == second - 1;
+        budget.linesSecondBefore = loggedSecondBefore ? budget.linesThisSecond : 0;
+        budget.linesThisSecond = 0;
+        budget.second = second;
+        _sharesThisSecond += budget.shares;
+        if (loggedSecondBefore)
+            _sharesInBoth += budget.shares;
+    }
+    // Once the whole's burst is spent, and until half of it is back, each source has its share and no more, so that
+    // what the whole earns meanwhile does not go to whoever asks first.
+    if (_lines < 1)
+        _isPast = true;
+    else if (_lines >= kBurst / 2)
+        _isPast = false;
+    if (_isPast) {
+        // Its lines of the last second: all of this one's and the part of the second before's that is still in it.
+        const double intoSecond = std::clamp(static_cast<double>(now - second * 1000) / 1000, 0.0, 1.0);
+        const double lately = budget.linesSecondBefore * (1 - intoSecond) + budget.linesThisSecond;
+        const auto shares = static_cast<double>(_sharesThisSecond + _sharesSecondBefore - _sharesInBoth);
+        if (lately >= kPerSecond * budget.shares / shares)
+            return false;
+    }
+    _lines = std::max(_lines - 1, -kBurst);
+    budget.linesThisSecond += 1;
+    return true;
+}
+
+std::string LogThrottle::told(Budget& budget, const std::string& source, std::string line)
+{
     if (budget.leftOut == 0)
         return line;
-    const std::string more = " (" + std::to_string(std::exchange(budget.leftOut, 0)) + " more lines from " + source +
-                             " were left out before)";
-    return line + more;
+    return line + " (" + std::to_string(std::exchange(budget.leftOut, 0)) + " more lines from " + source +
+           " were left out before)";
 }
 
 } // namespace service

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/protocol/Limits.h"
+
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -8,25 +11,56 @@
 
 namespace service {
 
-// Lets each source of log lines, a network address, log so many a second and at once, and counts what it leaves out,
-// so that nobody outside can fill the log. The next line that it lets through says how many were left out before.
-// Safe on any thread.
+// Lets each source of log lines, a network address and its network, log so many a second and at once, and all
+// sources together so many in all, and counts what it leaves out, so that nobody outside can fill the log. Once the
+// whole's burst is spent, and until half of it is back, a line is let through only where its source has had less than
+// an even share of the whole in the last second, among the sources that logged in it: the source that logs the most
+// gives way, never the one that logs little or comes last. The next line that it lets through from a source says how
+// many of its lines were left out before. A line costs the same however many sources log, but for the first of a new
+// source once too many are remembered, which forgets those that have their whole budget again. Safe on any thread.
 class LogThrottle {
 public:
     // The line to log, or none when it is left out. `now` is in milliseconds. A source of `shares` may log as much as
     // that many sources of one, as a network of addresses does.
     std::optional<std::string> admit(const std::string& source, const std::string& line, int64_t now, int shares = 1);
+    // The same for a line of `address`, which lies in `network`, of `shares`: within the address's budget and its
+    // network's, and the network is the source whose share of the whole it takes.
+    std::optional<std::string> admit(const std::string& address, const std::string& network, int shares,
+                                     const std::string& line, int64_t now);
 
 private:
+    static constexpr int64_t kNever = INT64_MIN;
+
     struct Budget {
         double lines;
         int64_t asOf;
         size_t leftOut = 0;
         int shares = 1;
+        // The lines let through in the last second in which it logged, and in the second before it.
+        int64_t second = kNever;
+        double linesThisSecond = 0;
+        double linesSecondBefore = 0;
     };
+
+    // Forgets, when there are too many, the sources that have their whole budget again, unless `sources` are known.
+    void makeRoomFor(std::initializer_list<const std::string*> sources, int64_t now);
+    Budget& budgetOf(const std::string& source, int shares, int64_t now);
+    // Whether a line of `budget` fits in the whole, counting its source among those that logged this second.
+    bool fitsWhole(Budget& budget, int64_t now);
+    static std::string told(Budget& budget, const std::string& source, std::string line);
 
     std::mutex _mutex;
     std::unordered_map<std::string, Budget> _budgets;
+    // The whole's budget, which lines of sources within their even share may take below nothing, down to one burst;
+    // and whether it is spent, and not yet half back.
+    double _lines = protocol::kMaxLogLineBurstOfAll;
+    int64_t _asOf = 0;
+    bool _isPast = false;
+    // The shares of the sources that logged this second and in the second before, and in both.
+    int64_t _second = kNever;
+    int64_t _sharesThisSecond = 0;
+    int64_t _sharesSecondBefore = 0;
+    int64_t _sharesInBoth = 0;
 };
 
 } // namespace service

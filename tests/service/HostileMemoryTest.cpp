@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(, HostileSwaps,
                          [](const testing::TestParamInfo<SwapShape>& info) { return std::to_string(info.index); });
 
 // Links of 320 addresses in 40 networks each fail to sign in as fast as they are answered, so that each makes the log
-// say so: each network's lines stay within its share, however many networks speak at once.
+// say so: each network's lines stay within its share, and all of them within the whole, however many speak at once.
 TEST(HostileLog, FailedSignInsOfFortyNetworks)
 {
     constexpr int kNetworks = 40;
@@ -255,6 +255,7 @@ TEST(HostileLog, FailedSignInsOfFortyNetworks)
     EXPECT_GT(tries, size_t{10} * attackers.size());
     EXPECT_LE(static_cast<double>(lines),
               kNetworks * kDefaultAddressesPerNetwork * (kMaxLogLineBurst + kMaxLogLinesPerSecond * (seconds + 1)));
+    EXPECT_LE(static_cast<double>(lines), kMaxLogLineBurstOfAll + kMaxLogLinesPerSecondOfAll * (seconds + 1));
 }
 
 } // namespace

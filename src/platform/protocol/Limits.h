@@ -184,6 +184,13 @@ constexpr int kMaxRoomsEnteredOutsidePerAddress = 4;
 // is left out is counted in the next line.
 constexpr int kMaxLogLinesPerSecond = 10;
 constexpr int kMaxLogLineBurst = 40;
+// Lines that what comes from outside may add to the log a second in all, on average and at once: ten thousand players
+// who each sign in, enter or leave a room twice a minute take a third of it; the server's own lines are not counted.
+// Once its burst is spent, and until half of it is back, a line is left out where its network has had more than an
+// even share of it in the last second, among those that logged in it: the network that logs the most gives way, and
+// one that logs little or comes last still gets through.
+constexpr int kMaxLogLinesPerSecondOfAll = 1'000;
+constexpr int kMaxLogLineBurstOfAll = 4'000;
 
 // A link on which nobody has signed in for this long is closed.
 constexpr std::chrono::seconds kSignInDeadline{30};

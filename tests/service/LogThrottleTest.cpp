@@ -1,0 +1,89 @@
+#include "service/LogThrottle.h"
+#include "platform/protocol/Limits.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace protocol;
+using service::LogThrottle;
+
+namespace {
+
+// How many lines a line let through says were left out before it, 0 if it says none.
+size_t leftOutBefore(const std::string& line)
+{
+    const size_t open = line.rfind(" (");
+    return open == std::string::npos || line.find("were left out before)", open) == std::string::npos
+               ? 0
+               : std::stoul(line.substr(open + 2));
+}
+
+} // namespace
+
+// Ten networks, each of shares enough to log half the whole, log a line every millisecond, as many as they may; one
+// that logs a line every 100 ms and one that comes last still get all their lines through, the lines of all stay
+// within the whole, and those left out are each told by the next line of their network.
+TEST(LogThrottle, TheBusiestGiveWayPastTheWholeAndNotThoseThatLogLittle)
+{
+    constexpr int kBusy = 10;
+    constexpr int kShares = kMaxLogLinesPerSecondOfAll / kMaxLogLinesPerSecond / 2;
+    constexpr int64_t kFlood = 3'000;
+    LogThrottle throttle;
+    std::vector<size_t> tried(kBusy), through(kBusy), told(kBusy);
+    size_t quietTried = 0, quietThrough = 0;
+    const auto busy = [](int network) { return "10.0." + std::to_string(network) + ".0/24"; };
+    for (int64_t now = 0; now < kFlood; ++now) {
+        for (int network = 0; network < kBusy; ++network) {
+            ++tried[network];
+            if (const auto line = throttle.admit(busy(network), "failed", now, kShares)) {
+                ++through[network];
+                told[network] += leftOutBefore(*line);
+            }
+        }
+        if (now % 100 == 50) {
+            ++quietTried;
+            quietThrough += throttle.admit("10.1.0.0/24", "quiet", now, kDefaultAddressesPerNetwork).has_value();
+        }
+    }
+    EXPECT_EQ(quietThrough, quietTried);
+    EXPECT_TRUE(throttle.admit("10.2.0.7", "newcomer", kFlood));
+
+    size_t all = quietThrough;
+    for (int network = 0; network < kBusy; ++network)
+        all += through[network];
+    EXPECT_LE(all, kMaxLogLineBurstOfAll + kMaxLogLinesPerSecondOfAll * (kFlood / 1000 + 1));
+    // Each had about its even share of the whole, and each was left out more than its own budget would have.
+    for (int network = 0; network < kBusy; ++network) {
+        EXPECT_GE(through[network], kMaxLogLinesPerSecondOfAll * (kFlood / 1000 - 1) / kBusy) << busy(network);
+        EXPECT_LT(through[network], tried[network] / 2) << busy(network);
+    }
+
+    // Once quiet again, the next line of each tells all of its lines that were left out.
+    const int64_t later = kFlood + 10'000;
+    for (int network = 0; network < kBusy; ++network) {
+        const auto line = throttle.admit(busy(network), "failed", later, kShares);
+        ASSERT_TRUE(line) << busy(network);
+        EXPECT_EQ(through[network] + told[network] + leftOutBefore(*line), tried[network]) << *line;
+    }
+}
+
+// Twice as many addresses as a network's share each log twice their burst at once: the first half have their bursts,
+// and the lines of the others, refused by the network and not by their own budgets, are told by its next line.
+TEST(LogThrottle, AddressesOfOneNetworkShareItsBudget)
+{
+    LogThrottle throttle;
+    size_t through = 0;
+    for (int address = 1; address <= 2 * kDefaultAddressesPerNetwork; ++address)
+        for (int line = 0; line < 2 * kMaxLogLineBurst; ++line)
+            through +=
+                throttle
+                    .admit("10.3.0." + std::to_string(address), "10.3.0.0/24", kDefaultAddressesPerNetwork, "failed", 0)
+                    .has_value();
+    EXPECT_EQ(through, size_t{kMaxLogLineBurst} * kDefaultAddressesPerNetwork);
+    const auto line = throttle.admit("10.3.0.99", "10.3.0.0/24", kDefaultAddressesPerNetwork, "failed", 1'000);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(*line, "failed (" + std::to_string(2 * kMaxLogLineBurst * kDefaultAddressesPerNetwork) +
+                         " more lines from 10.3.0.0/24 were left out before)");
+}
