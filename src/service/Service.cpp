@@ -38,29 +38,56 @@ void refuseStranger(Session& session, const Request& request)
         session.refuse(request.id, Answer::failure(firebase::database::kErrorPermissionDenied, kMessage));
 }
 
-size_t valuesIn(const firebase::Variant& value)
+// What the values of a request hold once the store is handed them: each value, and each path that a change or a
+// plain value below it keeps, which for a value far down a long path is far more than its own bytes.
+struct Weight {
+    size_t values = 0;
+    size_t pathBytes = 0;
+};
+
+size_t keyBytes(const firebase::Variant& key)
 {
-    size_t values = 1;
+    return key.is_string() ? key.text().size() : key.AsString().text().size();
+}
+
+void weigh(const firebase::Variant& value, size_t pathBytes, Weight& weight)
+{
+    ++weight.values;
     if (value.is_vector()) {
-        for (const firebase::Variant& element : value.vector())
-            values += valuesIn(element);
+        const auto& elements = value.vector();
+        for (size_t index = 0; index < elements.size(); ++index)
+            weigh(elements[index], pathBytes + 1 + std::to_string(index).size(), weight);
     } else if (value.is_map()) {
         for (const auto& [key, element] : value.map())
-            values += valuesIn(element);
+            weigh(element, pathBytes + 1 + keyBytes(key), weight);
+    } else if (!value.is_null()) {
+        weight.pathBytes += pathBytes;
     }
-    return values;
 }
 
 // What a request holds once decoded, while it waits for the store: far more than its bytes where it is made of many
-// small values. Counted in one look at what was just decoded, which costs less than decoding it did.
+// small values, or of values far down long paths. Counted in one look at what was just decoded, which costs less than
+// decoding it did.
 size_t heldOnceDecoded(const Request& request, size_t bytes)
 {
-    size_t values = 0;
-    if (const auto* update = std::get_if<Update>(&request.body))
-        values = valuesIn(update->values);
-    else if (const auto* swap = std::get_if<Swap>(&request.body))
-        values = valuesIn(swap->value) + valuesIn(swap->expected);
-    return bytes + values * kHeldBytesPerWaitingValue;
+    Weight weight;
+    if (const auto* update = std::get_if<Update>(&request.body)) {
+        ++weight.values;
+        if (update->values.is_map()) {
+            // Each of its keys is a change of its own, which keeps its path.
+            for (const auto& [key, value] : update->values.map()) {
+                const size_t path = update->base.size() + 1 + keyBytes(key);
+                weight.pathBytes += path;
+                weigh(value, path, weight);
+            }
+        }
+    } else if (const auto* swap = std::get_if<Swap>(&request.body)) {
+        weight.pathBytes += swap->path.size();
+        weigh(swap->value, swap->path.size(), weight);
+        // What it expects is kept as it was decoded, with no paths.
+        weigh(swap->expected, 0, weight);
+    }
+    return bytes + weight.values * kHeldBytesPerWaitingValue + weight.pathBytes;
 }
 
 } // namespace
@@ -104,7 +131,7 @@ void Service::receive(const SessionPtr& session, std::string_view bytes)
     }
 
     const size_t heldBytes = heldOnceDecoded(request, bytes.size());
-    if (!request.isStreamed() && !session->admit(bytes.size(), heldBytes))
+    if (!request.isStreamed() && !session->admit(request.id, bytes.size(), heldBytes))
         return session->hangUp("more than " + std::to_string(kMaxOpenRequests) + " requests, or " +
                                std::to_string(kMaxOpenRequestBytes) + " bytes of them, unanswered at once");
     if (isAboutSignIn(request))

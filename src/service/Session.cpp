@@ -386,10 +386,10 @@ std::optional<std::chrono::steady_clock::time_point> Session::strangerSince() co
     return _strangerSince;
 }
 
-bool Session::admit(size_t bytes, size_t heldBytes)
+bool Session::admit(uint64_t id, size_t bytes, size_t heldBytes)
 {
     const std::lock_guard lock(_mutex);
-    const OpenRequest& request = _openRequests.emplace_back(bytes, std::max(bytes, heldBytes));
+    const OpenRequest& request = _openRequests.emplace_back(id, bytes, std::max(bytes, heldBytes));
     _openBytes += bytes;
     if (_held)
         _held->countOpenRequests(*this, request.heldBytes);
@@ -399,11 +399,11 @@ bool Session::admit(size_t bytes, size_t heldBytes)
 void Session::answer(uint64_t id, Answer answer, size_t heldBytes)
 {
     if (!_encoder || !isLarge(answer)) {
-        forgetOpenRequest();
+        forgetOpenRequest(id);
         notify(id, std::move(answer));
         return letGoOfAnswers(heldBytes);
     }
-    const SlotPtr slot = reserveAnswer(heldBytes);
+    const SlotPtr slot = reserveAnswer(id, heldBytes);
     encodeLater(slot, [self = shared_from_this(), slot, id, answer = std::move(answer)]() mutable {
         self->fillWithAnswer(slot, id, std::make_shared<const std::string>(encodeWithoutId(std::move(answer))));
     });
@@ -446,9 +446,9 @@ Session::SlotPtr Session::reserve(size_t heldBytes)
     return slot;
 }
 
-Session::SlotPtr Session::reserveAnswer(size_t heldBytes)
+Session::SlotPtr Session::reserveAnswer(uint64_t id, size_t heldBytes)
 {
-    forgetOpenRequest();
+    forgetOpenRequest(id);
     // Nobody fills the slot or sends it before it is handed on, so it may be given its bytes after it took its place.
     SlotPtr slot = reserve(0);
     slot->heldBytes = heldBytes;
@@ -519,28 +519,34 @@ void Session::sendReady(std::unique_lock<std::mutex>& lock)
     _isSending = false;
 }
 
-void Session::forgetOpenRequest()
+void Session::forgetOpenRequest(uint64_t id)
 {
-    // Answers come nearly in the order of their requests, which is close enough for a bound.
     const std::lock_guard lock(_mutex);
-    if (_openRequests.empty())
-        return;
-    _openBytes -= _openRequests.front().bytes;
+    auto least = _openRequests.end();
+    for (auto request = _openRequests.begin(); request != _openRequests.end(); ++request) {
+        if (request->id == id && (least == _openRequests.end() || request->heldBytes < least->heldBytes))
+            least = request;
+    }
+    if (least != _openRequests.end())
+        uncountOpenRequest(least);
+}
+
+void Session::uncountOpenRequest(std::vector<OpenRequest>::iterator at)
+{
+    _openBytes -= at->bytes;
     if (_held)
-        _held->uncountOpenRequests(*this, _openRequests.front().heldBytes);
-    _openRequests.erase(_openRequests.begin());
+        _held->uncountOpenRequests(*this, at->heldBytes);
+    _openRequests.erase(at);
 }
 
 void Session::refuse(uint64_t id, Answer answer, bool wasAdmitted)
 {
     if (wasAdmitted) {
         const std::lock_guard lock(_mutex);
-        if (!_openRequests.empty()) {
-            _openBytes -= _openRequests.back().bytes;
-            if (_held)
-                _held->uncountOpenRequests(*this, _openRequests.back().heldBytes);
-            _openRequests.pop_back();
-        }
+        const auto last = std::find_if(_openRequests.rbegin(), _openRequests.rend(),
+                                       [id](const OpenRequest& request) { return request.id == id; });
+        if (last != _openRequests.rend())
+            uncountOpenRequest(std::prev(last.base()));
     }
     notify(id, std::move(answer));
 }

@@ -223,14 +223,16 @@ public:
 
     // Counts a request that will be answered, of `bytes` as it came and `heldBytes` once decoded (its bytes, if
     // fewer). False when the client has more of them open than it may.
-    bool admit(size_t bytes, size_t heldBytes = 0);
+    bool admit(uint64_t id, size_t bytes, size_t heldBytes = 0);
     // Answers an admitted request. `heldBytes`, which were held for it with holdAnswers, stay held until it is sent.
     void answer(uint64_t id, protocol::Answer answer, size_t heldBytes = 0);
-    // Counts an admitted request as answered, where its answer is sent as a listener's value.
-    void forgetOpenRequest();
-    // Answers the request that was just admitted, at once and before those that wait for the store: the bytes that
-    // it gives back are its own, not those of the oldest request, which may still be waiting. One that was not
-    // admitted gives back nothing.
+    // Counts the admitted request of `id` as answered, where its answer is sent as a listener's value. Answers come in
+    // any order, some at once and some after the store: what is given back is what that request held, and where the
+    // client gave several the same id, what the least of them held, so that a request answered at once never gives
+    // back what one that still waits holds.
+    void forgetOpenRequest(uint64_t id);
+    // Answers the request that was just admitted, at once and before those that wait for the store: what it gives
+    // back is its own. One that was not admitted gives back nothing.
     void refuse(uint64_t id, protocol::Answer answer, bool wasAdmitted = true);
     // Sends an answer that was not counted: a listener's later values.
     void notify(uint64_t id, protocol::Answer answer);
@@ -245,7 +247,7 @@ public:
     SlotPtr reserve(size_t heldBytes);
     // The same for an admitted request, which it counts as answered; `heldBytes`, which were held for it with
     // holdAnswers, are then held by the slot until it is sent.
-    SlotPtr reserveAnswer(size_t heldBytes = 0);
+    SlotPtr reserveAnswer(uint64_t id, size_t heldBytes = 0);
     // Has the encoder fill `slot`, in the account's turn, while the bytes that the store read for it stay held.
     void encodeLater(const SlotPtr& slot, std::function<void()> fill);
     void fill(const SlotPtr& slot, std::string bytes);
@@ -289,9 +291,12 @@ private:
     std::string _tokenDigest;
     std::optional<std::chrono::steady_clock::time_point> _strangerSince = std::chrono::steady_clock::now();
     struct OpenRequest {
+        uint64_t id = 0;
         size_t bytes = 0;
         size_t heldBytes = 0;
     };
+    // Under _mutex: no longer counts the open request at `at`.
+    void uncountOpenRequest(std::vector<OpenRequest>::iterator at);
     std::vector<OpenRequest> _openRequests;
     // The sum of their bytes, which is read without the lock.
     std::atomic<size_t> _openBytes = 0;

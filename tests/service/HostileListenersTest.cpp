@@ -114,7 +114,10 @@ TEST_P(HostileRecordListeners, ListenersOfManyLargeRecordsHoldAFewAtATime)
     // Filled a few accounts at a time, so that what comes in at once stays well within what the links may hold and the
     // requests of all links may wait for, and each answer comes soon.
     constexpr size_t kFilledAtOnce = 4;
-    static_assert(kFilledAtOnce * kValues * (300 + 8) < kMaxOpenRequestBytesOfAllLinks);
+    // Each value is weighed as it waits by its bytes, its own weight and the path of about 48 bytes that it keeps
+    // twice.
+    static_assert(kFilledAtOnce * kValues * (300 + 8 + kHeldBytesPerWaitingValue + 2 * 48) <
+                  kMaxOpenRequestBytesOfAllLinks);
     static_assert(kFilledAtOnce <= kNetworks * kAddressesPerNetwork);
     constexpr auto kAttack = 6s;
     // Each write has the record read again, and far more often than its round comes; the writes of so many accounts

@@ -22,6 +22,14 @@ struct Shape {
     bool isOneAccount;
     // What each key of a write begins with: the fewer its bytes, the more a write holds once decoded beside them.
     size_t keyBytes = 24;
+    int writesPerLink = 5;
+    // After each write, as many relay hellos as a link may have requests open: each is answered at once, before the
+    // writes that wait.
+    bool isHelloAfterEachWrite = false;
+    // A name of so many bytes that each write's values lie below, and how many values it holds: values at the end of
+    // long paths hold those paths once decoded, which their bytes as they came do not tell.
+    size_t baseBytes = 0;
+    size_t valuesPerWrite = protocol::kMaxValuesPerWrite;
 };
 
 class HostileWaitingRequests : public testing::TestWithParam<Shape> {};
@@ -30,12 +38,14 @@ class HostileWaitingRequests : public testing::TestWithParam<Shape> {};
 std::string largeWrite(const Shape& shape, const std::string& uid, size_t link, int write, uint64_t id)
 {
     Variant values;
-    for (size_t value = 0; value < protocol::kMaxValuesPerWrite; ++value)
+    for (size_t value = 0; value < shape.valuesPerWrite; ++value)
         values.mutable_map()[std::string(shape.keyBytes, 'k') + std::to_string(value) + '_' + std::to_string(link)] =
             static_cast<int64_t>(value);
-    return protocol::encode(protocol::Request{id, protocol::Update{{"c" + std::to_string(link), int64_t{write + 1}},
-                                                                   "/users/" + uid + "/p" + std::to_string(write),
-                                                                   values}});
+    std::string base = "/users/" + uid + "/p" + std::to_string(write);
+    if (shape.baseBytes > 0)
+        base += '/' + std::string(shape.baseBytes, 'b');
+    return protocol::encode(
+        protocol::Request{id, protocol::Update{{"c" + std::to_string(link), int64_t{write + 1}}, base, values}});
 }
 
 } // namespace
@@ -43,12 +53,14 @@ std::string largeWrite(const Shape& shape, const std::string& uid, size_t link, 
 // Links that each send as many large writes at once as a link may have unanswered, far faster than the store takes
 // them in: what waits holds several times its bytes once decoded, so that one account's 28 links held 750 MB of the
 // server's memory; and while the requests were weighed by their bytes, 160 links of 40 networks, each network let
-// through one more write past the whole, held 600 to 650 MB, or with keys of a few bytes 1.5 GB. The requests of an
-// account, an address, a network and of all links that wait are bounded by what they hold, those past them refused
-// naming the bound, while an honest player saves and newcomers sign in beside them.
+// through one more write past the whole, held 600 to 650 MB, or with keys of a few bytes 1.5 GB; and while an answer
+// gave back what the oldest request of its link held, hellos answered at once behind each write left those of 56
+// links uncounted, and they held 1.6 GB; and while a value was weighed alike wherever it lay, writes of values at the
+// end of paths of 1,000 bytes from 160 links of 40 networks held 800 MB. The requests of an account, an address, a
+// network and of all links that wait are bounded by what they hold, those past them refused naming the bound, while an
+// honest player saves and newcomers sign in beside them.
 TEST_P(HostileWaitingRequests, HoldNoMoreThanTheirShareOfTheServer)
 {
-    constexpr int kWritesPerLink = 5;
     constexpr auto kAttackTime = 5s;
     const Shape& shape = GetParam();
     Deployment deployment(Topology::SocketOnSqlite);
@@ -72,11 +84,13 @@ TEST_P(HostileWaitingRequests, HoldNoMoreThanTheirShareOfTheServer)
     }
     uint64_t id = 1000;
     size_t writeBytes = 0;
-    for (int write = 0; write < kWritesPerLink; ++write) {
+    for (int write = 0; write < shape.writesPerLink; ++write) {
         for (size_t link = 0; link < links.size(); ++link) {
             const std::string bytes = largeWrite(shape, uids[link], link, write, ++id);
             writeBytes = bytes.size();
             links[link].first->sendBytes(links[link].second, bytes);
+            for (size_t hello = 0; shape.isHelloAfterEachWrite && hello < protocol::kMaxOpenRequests; ++hello)
+                links[link].first->send(links[link].second, {++id, protocol::RelayHello{}});
         }
     }
     // The refusals come at once; the rest wait for the store, which the test does not wait for.
@@ -99,7 +113,7 @@ TEST_P(HostileWaitingRequests, HoldNoMoreThanTheirShareOfTheServer)
     EXPECT_GT(refused, 0u);
     EXPECT_THAT(refusal, testing::HasSubstr("bytes of requests unanswered for"));
     std::printf("%s: %zu of %zu writes of %zu KB refused (%s); %s; slowest sign-in %lld ms\n", shape.name, refused,
-                links.size() * kWritesPerLink, writeBytes / 1000, refusal.c_str(), bystanders.summary().c_str(),
+                links.size() * shape.writesPerLink, writeBytes / 1000, refusal.c_str(), bystanders.summary().c_str(),
                 static_cast<long long>(signIn.count()));
 }
 
@@ -108,5 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Shape{"one account on 28 links of one address", 1, 28, true},
                     Shape{"an account on each of 56 links of 8 addresses in 2 networks", 8, 7, false},
                     Shape{"an account on each of 160 links of 160 addresses in 40 networks", 160, 1, false},
-                    Shape{"the same with keys of a few bytes, 260 KB a write", 160, 1, false, 0}),
+                    Shape{"the same with keys of a few bytes, 260 KB a write", 160, 1, false, 0},
+                    Shape{"the second with hellos after each write, each answered at once", 8, 7, false, 24, 5, true},
+                    Shape{"the third with 4,000 values a write, each at the end of a path of 1,000 bytes", 160, 1,
+                          false, 0, 5, false, 940, 4'000}),
     [](const testing::TestParamInfo<Shape>& info) { return std::to_string(info.index); });

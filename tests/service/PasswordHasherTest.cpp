@@ -71,6 +71,14 @@ public:
             [] {});
     }
 
+    // Keeps one hash of the network waiting once, and answers how many had been served when it came.
+    size_t comeOnce(const std::string& network)
+    {
+        const std::lock_guard lock(_mutex);
+        keepOneWaiting(network, 1);
+        return _served.size();
+    }
+
     // Lets the second thread go, and answers the networks in the order served, once `count` have been.
     std::vector<std::string> start(size_t count)
     {
@@ -121,6 +129,27 @@ TEST(PasswordHasher, ANetworkWorkedForMuchWaitsForOneTurnOfEachThatComesNew)
     const auto busy = std::ranges::find(served, "busy");
     ASSERT_NE(busy, served.end());
     EXPECT_LE(busy - served.begin(), kNewNetworks) << testing::PrintToString(served);
+}
+
+// An owner whose network the hasher worked for a moment ago, who comes again while many networks keep it busy, has had
+// less of it than each of them, and goes next, not after a turn of each.
+TEST(PasswordHasher, AnOwnerWhoCameAMomentAgoGoesAheadOfNetworksThatKeepTheHasherBusy)
+{
+    constexpr int kBusyNetworks = 8;
+    constexpr int kTurnsOfEach = 4;
+    HasherTurns turns;
+    turns.workFor("owner", 1);
+    turns.hold();
+    for (int i = 0; i < kBusyNetworks; ++i)
+        turns.keepOneWaiting("busy" + std::to_string(i), kTurnsOfEach);
+
+    turns.start(kBusyNetworks + 2);
+    const size_t cameAfter = turns.comeOnce("owner");
+    const std::vector<std::string> served = turns.start(1 + kBusyNetworks * kTurnsOfEach);
+    const auto owner = std::ranges::find(served, "owner");
+    ASSERT_NE(owner, served.end());
+    // One piece may have been begun when the owner came.
+    EXPECT_LE(static_cast<size_t>(owner - served.begin()), cameAfter + 1) << testing::PrintToString(served);
 }
 
 } // namespace

@@ -263,10 +263,10 @@ TEST(HeldAnswers, CountsTheRequestsThatWaitWhereTheirLinkIsNow)
     };
     // Two links of an account, each within what one address and one network may have, are together past the account's.
     auto first = link("10.0.0.1", "one");
-    first->admit(kMaxOpenRequestBytes, kHalf);
+    first->admit(1, kMaxOpenRequestBytes, kHalf);
     auto second = link("10.0.1.1", "one");
-    second->admit(kMaxOpenRequestBytes, kHalf);
-    second->admit(1);
+    second->admit(1, kMaxOpenRequestBytes, kHalf);
+    second->admit(2, 1);
     // Of the same network as the second, which it keeps while the second leaves.
     const auto third = link("10.0.1.2", "one");
     EXPECT_TRUE(held->refusesRequest(*third));
@@ -281,9 +281,42 @@ TEST(HeldAnswers, CountsTheRequestsThatWaitWhereTheirLinkIsNow)
     // What a link that has gone held no longer counts for its address or network.
     second.reset();
     const auto after = link("10.0.1.1", "three");
-    after->admit(kMaxOpenRequestBytes, kHalf);
-    after->admit(kMaxOpenRequestBytes, kHalf);
+    after->admit(1, kMaxOpenRequestBytes, kHalf);
+    after->admit(2, kMaxOpenRequestBytes, kHalf);
     EXPECT_EQ(held->refusesRequest(*after), std::nullopt);
+}
+
+// A request answered at once, as a relay hello is, or before one that waits for the store, gives back what it held
+// itself and not what the one that still waits holds; nor does one that shares its id with it. Once all are answered,
+// nothing is left counted, and nothing is given back twice.
+TEST(HeldAnswers, GivesBackWhatEachAnsweredRequestHeld)
+{
+    using protocol::kMaxOpenRequestBytesPerAccount;
+    struct Case {
+        const char* name;
+        uint64_t lightId;
+    };
+    for (const Case& test : {Case{"ids of their own", 2}, Case{"one id for both", 1}}) {
+        SCOPED_TRACE(test.name);
+        const auto held = std::make_shared<HeldAnswers>(1024, 4096);
+        const auto session =
+            std::make_shared<Session>(std::weak_ptr<service::Peer>(), "10.0.0.1", nullptr, held, "10.0.0.0/24");
+        session->setUser("one", "token");
+        // All that one address may have waiting, and a small request behind it that is answered first.
+        session->admit(1, 100, kMaxOpenRequestBytesPerAccount);
+        for (int light = 0; light < 3; ++light) {
+            session->admit(test.lightId, 10);
+            session->answer(test.lightId, protocol::Answer::success());
+        }
+        session->admit(3, 10);
+        EXPECT_THAT(held->refusesRequest(*session).value_or(""), testing::HasSubstr("one address"));
+        session->refuse(3, protocol::Answer::failure(1, "refused"));
+
+        session->answer(1, protocol::Answer::success());
+        session->admit(4, 100, kMaxOpenRequestBytesPerAccount);
+        EXPECT_EQ(held->refusesRequest(*session), std::nullopt);
+        EXPECT_EQ(session->openRequestBytes(), 100u);
+    }
 }
 
 namespace {

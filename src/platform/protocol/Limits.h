@@ -47,7 +47,9 @@ constexpr size_t kMaxOpenRequestBytes = 4 * kMaxRequestBytes;
 // What a request that waits for the store holds once it is decoded, beside its bytes as they came, for each of its
 // values, each map and list among them: the value and its key as they are decoded, and its path as the store is handed
 // it. Writes of 20,000 values in 700 KB held about 7.8 MB of the server's memory each while they waited, eleven times
-// their bytes; one of a few long texts holds little more than its bytes.
+// their bytes; one of a few long texts holds little more than its bytes. Beyond this, each change and each plain value
+// is weighed by the bytes of the path that it keeps: 20,000 values at the end of a path of 1,000 bytes, sent in
+// 220 KB, hold 43 MB.
 constexpr size_t kHeldBytesPerWaitingValue = 384;
 // What the requests that wait for the store may hold, weighed so, of all the links of one account together, and of all
 // those of one address together; a network may have as many as its share of addresses. And of all links together,
@@ -59,7 +61,11 @@ constexpr size_t kHeldBytesPerWaitingValue = 384;
 constexpr size_t kMaxOpenRequestBytesPerAccount = 64 * 1024 * 1024;
 constexpr size_t kMaxOpenRequestBytesOfAllLinks = 96 * 1024 * 1024;
 constexpr size_t kOpenRequestOverrunOfAllLinks = 2;
-static_assert(kMaxRequestBytes + kMaxValuesPerRequest * kHeldBytesPerWaitingValue < kMaxOpenRequestBytesPerAccount,
+// A write that the store may take in has at most 20,000 plain values or removals, each a change that keeps its path
+// and a value that keeps it again.
+static_assert(kMaxRequestBytes + kMaxValuesPerRequest * kHeldBytesPerWaitingValue +
+                      2 * kMaxValuesPerWrite * kMaxPathBytes <
+                  kMaxOpenRequestBytesPerAccount,
               "an address's one request always waits");
 // Listeners of one account on all its links together.
 constexpr size_t kMaxListenersPerAccount = 64;

@@ -25,10 +25,6 @@ using protocol::kWrongPasswordsForgiven;
 constexpr double kCostHalfLifeMs = 30'000;
 constexpr size_t kSweepCostsAbove = 4096;
 constexpr double kForgottenBelow = 0.05;
-// The work done for a network counts up to what one piece leaves after a half-life: the hasher has worked for it
-// lately, as much as for any other. So a network that had much of it waits for no more than one turn of each that comes
-// new, and not until each has had as much, while one that it has not worked for lately goes ahead of them all.
-constexpr double kWorkCountedUpTo = 0.5;
 
 int64_t steadyMs()
 {
@@ -101,8 +97,14 @@ bool PasswordHasher::post(const Source& source, Task task)
         if (_waiting >= kMaxPasswordHashesWaiting && !makeRoomFor(source.network, dropped))
             return false;
         Turns& turns = _networks[source.network];
-        if (turns.waiting == 0)
+        if (turns.waiting == 0) {
+            // It counts as worked for no less than the one served last: as many networks as come new, or come back
+            // after a rest, each take one turn ahead of one that the hasher worked for much, not until each has had
+            // as much.
+            const int64_t now = steadyMs();
+            turns.floor = {fade(_pace, now), now};
             _networkOrder.push_back(source.network);
+        }
         std::deque<Task>& tasks = turns.tasks[source.account];
         if (tasks.empty())
             turns.order.push_back(source.account);
@@ -155,13 +157,16 @@ void PasswordHasher::work()
         // player's typos, not guesses: a network, or an account from it, at which no more than those were tried is not
         // put behind all at which none were, where it would wait for as long as they kept the hasher full. A network's
         // new accounts are few an hour, so they cannot keep others waiting, and right passwords from many networks do
-        // not keep a newcomer from its turn. Where every network keeps one waiting, one that the hasher has not worked
-        // for lately goes first: as many networks as there are turns of a round cannot make an owner who comes now and
-        // then wait for a turn of each. Those that keep it busy take their turns.
+        // not keep a newcomer from its turn. Where every network keeps one waiting, the one that the hasher has worked
+        // for least lately goes first, and among those that count as worked for as much as the one served last, the
+        // one worked for least of its own: as many networks as there are turns of a round cannot make an owner who
+        // comes now and then, even twice in a minute, wait for a turn of each. Those that keep it busy take their
+        // turns.
         const int64_t now = steadyMs();
         auto network = _networkOrder.begin();
         auto account = _networks.at(*network).order.begin();
-        std::tuple<double, size_t, double, bool> least{std::numeric_limits<double>::infinity(), 0, 0, false};
+        double counted = 0;
+        std::tuple<double, size_t, double, double, bool> least{std::numeric_limits<double>::infinity(), 0, 0, 0, false};
         for (auto candidate = _networkOrder.begin(); candidate != _networkOrder.end(); ++candidate) {
             Turns& turns = _networks.at(*candidate);
             const auto isCheap = [&](const std::string& name) {
@@ -175,18 +180,20 @@ void PasswordHasher::work()
             if (cheap == turns.order.end())
                 continue;
             const double guessed = costOf(*candidate, now);
-            const std::tuple<double, size_t, double, bool> rank{
-                guessed < kWrongPasswordsForgiven ? 0 : guessed, turns.waiting,
-                std::min(fadedCount(_work, *candidate, now), kWorkCountedUpTo), !isCheap(*cheap)};
+            const double own = fadedCount(_work, *candidate, now);
+            const std::tuple<double, size_t, double, double, bool> rank{
+                guessed < kWrongPasswordsForgiven ? 0 : guessed, turns.waiting, std::max(own, fade(turns.floor, now)),
+                own, !isCheap(*cheap)};
             if (rank < least) {
                 network = candidate;
                 account = cheap;
                 least = rank;
+                counted = std::get<2>(rank);
             }
         }
         const std::string name = std::move(*network);
         _networkOrder.erase(network);
-        noteWork(name, now);
+        noteWork(name, counted, now);
         Turns& turns = _networks.at(name);
         Task task = takeNext(turns, account);
         --_waiting;
@@ -246,12 +253,14 @@ void PasswordHasher::noteCost(const Source& source)
     }
 }
 
-void PasswordHasher::noteWork(const std::string& network, int64_t nowMs)
+void PasswordHasher::noteWork(const std::string& network, double counted, int64_t nowMs)
 {
+    fade(_pace, nowMs);
+    _pace.count = std::max(_pace.count, counted);
     sweep(_work, nowMs);
     Costs& work = _work[network];
     fade(work, nowMs);
-    work.count += 1;
+    work.count = std::max(work.count, counted) + 1;
 }
 
 void PasswordHasher::sweep(std::unordered_map<std::string, Costs>& counts, int64_t nowMs)

@@ -19,9 +19,9 @@ namespace service {
 // least waiting, then from those that the hasher has worked for least lately, a check before a new account, so that
 // an owner who signs in with the right password goes ahead of guesses at any account and of a run of new accounts, and
 // a newcomer ahead of guesses and of many networks' right passwords. Networks that keep one check waiting at all times
-// have each had more of the hasher than one that comes now and then, and so go after it, not as equal turns; among
-// those that it has worked for lately, all count as having had as much, so that one that had the most waits for no
-// more than a turn of each that comes new. An operation answers false, and never calls back, when its network has too
+// have each had more of the hasher than one that comes now and then, and so go after it, not as equal turns; a network
+// that comes counts as worked for no less than the one served last, so that one that had the most waits for no more
+// than a turn of each that comes new. An operation answers false, and never calls back, when its network has too
 // many waiting already. When all places are taken, a newcomer takes the newest place of the network holding the most,
 // which is told by `dropped`, unless its own network holds the most.
 class PasswordHasher {
@@ -51,17 +51,19 @@ private:
         std::function<void()> dropped;
         bool isCheck;
     };
-    // Sources with work, in the order of their turns, and the work of each.
-    struct Turns {
-        std::deque<std::string> order;
-        std::unordered_map<std::string, std::deque<Task>> tasks;
-        size_t waiting = 0;
-    };
     // A count that fades by half every so often: failed checks from a network, and of an account from a network; and
     // the work done for a network.
     struct Costs {
         double count = 0;
         int64_t asOfMs = 0;
+    };
+    // Sources with work, in the order of their turns, and the work of each.
+    struct Turns {
+        std::deque<std::string> order;
+        std::unordered_map<std::string, std::deque<Task>> tasks;
+        size_t waiting = 0;
+        // The work that it counts as done for it at least: as much as for the network served last when it came.
+        Costs floor;
     };
 
     bool post(const Source& source, Task task);
@@ -74,8 +76,8 @@ private:
     // The right password from there.
     void forgetCosts(const Source& source);
     double costOf(const std::string& key, int64_t nowMs) { return fadedCount(_costs, key, nowMs); }
-    // Counts one piece of work for the network, which is about to be done.
-    void noteWork(const std::string& network, int64_t nowMs);
+    // Counts one piece of work for the network, which is about to be done, and which was chosen counting `counted`.
+    void noteWork(const std::string& network, double counted, int64_t nowMs);
     static double fade(Costs& costs, int64_t nowMs);
     static double fadedCount(std::unordered_map<std::string, Costs>& counts, const std::string& key, int64_t nowMs);
     // Lets go of those nearly forgotten, once there are many.
@@ -91,6 +93,8 @@ private:
     std::unordered_map<std::string, Costs> _costs;
     // By network: one count, whatever it asks.
     std::unordered_map<std::string, Costs> _work;
+    // What the network served last counted as worked for, when it was chosen.
+    Costs _pace;
     bool _isStopping = false;
     std::vector<std::thread> _threads;
 };

@@ -265,7 +265,7 @@ void DatabaseDesk::answerRead(PartedRead& reading, Answer answer)
     const SessionPtr& session = reading.session;
     if (!session->encoder())
         return session->answer(reading.id, cut(std::move(answer)), held);
-    const Session::SlotPtr slot = session->reserveAnswer(held);
+    const Session::SlotPtr slot = session->reserveAnswer(reading.id, held);
     session->encodeLater(slot, [session, slot, id = reading.id, cut, answer = std::move(answer)]() mutable {
         session->fillWithAnswer(slot, id,
                                 std::make_shared<const std::string>(Session::encodeWithoutId(cut(std::move(answer)))));
@@ -319,7 +319,7 @@ void DatabaseDesk::answerTop(const PartedRead& reading)
     const SessionPtr& session = reading.session;
     if (!session->encoder() || !Session::isLarge(reading.top->answer))
         return session->answer(reading.id, reading.top->answer);
-    const Session::SlotPtr slot = session->reserveAnswer();
+    const Session::SlotPtr slot = session->reserveAnswer(reading.id);
     session->encodeLater(slot, [session, slot, id = reading.id, top = reading.top] {
         session->fillWithAnswer(slot, id, top->encoded());
     });
@@ -856,7 +856,7 @@ void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Listen listen)
             ++_listenersBySource[*source];
         noteListenerCount();
         return [this, session, key, path = request.path] {
-            session->forgetOpenRequest();
+            session->forgetOpenRequest(key.second);
             postRoundFor(path, {key});
         };
     };
