@@ -13,7 +13,7 @@ constexpr size_t kMaxTextBytes = 256 * 1024;
 constexpr size_t kMaxValuesPerWrite = 20'000;
 constexpr size_t kMaxValuesPerRead = 250'000;
 // A read of more values than this is carried out in parts of so many, each in a turn of its own, so that others' work
-// goes on between them; and a swap compares at most so many. Parts of reads of this many accounts go on at once, one
+// goes on between them. Parts of reads of this many accounts go on at once, one
 // read for each, each in a snapshot of the store on a connection of its own, and the others wait for their places,
 // accounts in turn.
 constexpr size_t kMaxValuesPerPart = 5'000;
@@ -311,6 +311,13 @@ constexpr size_t kMaxPipelineBytes = 256 * 1024;
 // There, a write that touches more rows than this, or whose writer's jobs have lately taken longer, runs on a
 // connection of its own beside the store's thread, so that no save waits for it.
 constexpr size_t kMaxRowsInTurn = 500;
+// What a swap compares, of values and of the bytes of their keys below its path and their texts: as many values as a
+// write that a turn holds, and what a request may bring. A swap reads what it compares in the turn of a write, and
+// is answered with it where it differs; while it compared a part of a read, 5,000 values and some MB, the accounts of
+// 40 networks new to the store, each swapping at such a node as it came, each took a turn before an honest save,
+// which waited 0.8 s on SQLite and 1.7 to 2.7 s on two servers sharing PostgreSQL.
+constexpr size_t kMaxValuesPerSwap = kMaxRowsInTurn;
+constexpr size_t kMaxSwapBytes = kMaxRequestBytes;
 constexpr std::chrono::milliseconds kMaxJobTimeInTurn{5};
 // On a store that this server alone writes, what a write's checks count below its nodes is counted in turns of
 // about so long each, so that a removal of a large node does not hold the store's thread while they count.

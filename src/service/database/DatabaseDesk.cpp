@@ -58,7 +58,8 @@ std::function<void(const StoreError&)> reportFailure(SessionPtr session, uint64_
 
 std::string swapBound()
 {
-    return "a swap compares at most " + std::to_string(kMaxValuesPerPart) + " values";
+    return "a swap compares at most " + std::to_string(kMaxValuesPerSwap) + " values, and " +
+           std::to_string(kMaxSwapBytes) + " bytes of their keys and texts";
 }
 
 // The plain values within, counted up to `most`.
@@ -498,7 +499,7 @@ void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Update update)
 
 void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Swap swap)
 {
-    if (countValues(swap.expected, kMaxValuesPerPart + 1) > kMaxValuesPerPart)
+    if (countValues(swap.expected, kMaxValuesPerSwap + 1) > kMaxValuesPerSwap)
         throw Refusal(kErrorTooLarge, swapBound());
     post(session, id,
          {session->uid(), std::move(swap.stamp), {makeChange(swap.path, swap.value)}, std::move(swap.expected)});
@@ -554,14 +555,14 @@ void DatabaseDesk::post(const SessionPtr& session, uint64_t id, Write write)
                   std::move(writer), session->address(), session->network(), true, rows});
 }
 
-// What a swap compares is held to what one part of a read holds, on both sides.
+// What a swap compares is held to what a write that a turn holds touches, and a request may bring, on both sides.
 Answer DatabaseDesk::presentOf(Store& store, const Write& write) const
 {
     const std::string& path = write.changes.front().path;
     if (!_rules.mayRead(write.uid, path))
         return denial("read", path);
     try {
-        return Answer::success(store.tree().read(path, kMaxValuesPerPart));
+        return Answer::success(store.tree().read(path, kMaxValuesPerSwap, kMaxSwapBytes));
     } catch (const Refusal& refusal) {
         return Answer::failure(refusal.error, refusal.error == kErrorTooLarge ? swapBound() : refusal.what());
     }

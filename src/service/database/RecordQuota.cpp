@@ -162,6 +162,7 @@ void RecordQuota::forgetLeaves(const std::string& record)
         _leafMemory -= leaves->second.memory;
         _leaves.erase(leaves);
         _lastLeaves = nullptr;
+        ++_leavesForgotten;
     }
 }
 
@@ -169,6 +170,7 @@ void RecordQuota::forgetAllLeaves()
 {
     _leaves.clear();
     _lastLeaves = nullptr;
+    ++_leavesForgotten;
     _leafMemory = 0;
 }
 
@@ -197,6 +199,7 @@ void RecordQuota::followLeaves(const std::string& record, std::span<const Change
         _leafMemory += known->memory;
         _lastLeaved = &made->first;
         _lastLeaves = known;
+        noteLeavesOfTally(*made);
     }
     Leaves& leaves = *known;
     const auto erase = [&](std::map<std::string, size_t>::iterator leaf) {
@@ -241,9 +244,10 @@ void RecordQuota::keep(Store& store, const Count& count)
         store.keepRecordUsage(count._record, {static_cast<int64_t>(count._bytes), count._isFollowed}, true);
     const std::lock_guard lock(_mutex);
     if (!store.isShared()) {
-        if (Tally* known = knownTally(count._record))
-            *known = {count._bytes, count._isFollowed};
-        else
+        if (Tally* known = knownTally(count._record)) {
+            known->bytes = count._bytes;
+            known->isFollowed = count._isFollowed;
+        } else
             _tallies[count._record] = {count._bytes, count._isFollowed};
         for (const auto& [source, bytes] :
              {std::pair{&count._address, count._addressBytes}, std::pair{&count._network, count._networkBytes}}) {
@@ -302,12 +306,28 @@ RecordQuota::Leaves* RecordQuota::knownLeaves(const std::string& record)
 {
     if (_lastLeaves && *_lastLeaved == record)
         return _lastLeaves;
+    if (_lastTally && _lastTally->leaves && _lastTally->leavesForgotten == _leavesForgotten &&
+        *_lastTallied == record) {
+        _lastLeaved = &_lastTally->leaves->first;
+        _lastLeaves = &_lastTally->leaves->second;
+        return _lastLeaves;
+    }
     const auto known = _leaves.find(record);
     if (known == _leaves.end())
         return nullptr;
     _lastLeaved = &known->first;
     _lastLeaves = &known->second;
+    noteLeavesOfTally(*known);
     return _lastLeaves;
+}
+
+// The tally looked at last, if it is of the same record, keeps where its values are.
+void RecordQuota::noteLeavesOfTally(LeavesEntry& entry)
+{
+    if (_lastTally && *_lastTallied == entry.first) {
+        _lastTally->leaves = &entry;
+        _lastTally->leavesForgotten = _leavesForgotten;
+    }
 }
 
 int64_t* RecordQuota::knownSource(const std::string& source)

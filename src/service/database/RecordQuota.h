@@ -87,12 +87,19 @@ public:
     static std::string recordOf(std::string_view path);
 
 private:
+    struct Leaves;
+    using LeavesEntry = std::pair<const std::string, Leaves>;
+
     struct Tally {
         // Never less than what the record holds.
         size_t bytes = 0;
         // Whether `bytes` follows the record exactly, but for the odd plain value that a write put a map in the place
         // of, which it still counts.
         bool isFollowed = false;
+        // Where the record's values are remembered, once found, as of the values forgotten then: a save finds them
+        // through the tally that it looked at first, without a second look into all records.
+        LeavesEntry* leaves = nullptr;
+        uint64_t leavesForgotten = 0;
     };
 
     // Of this process's own tallies; under the lock.
@@ -126,6 +133,9 @@ private:
     };
     std::unordered_map<std::string, Leaves> _leaves;
     size_t _leafMemory = 0;
+    // How many times remembered values have been let go of, which the tallies' own pointers to them follow.
+    uint64_t _leavesForgotten = 0;
+    void noteLeavesOfTally(LeavesEntry& entry);
     Leaves* knownLeaves(const std::string& record);
     // The record whose tally, and whose values, were looked at last, until they are let go of: the keys of their
     // entries, which stay where they are until the entries are erased, so that nothing is copied for each save.

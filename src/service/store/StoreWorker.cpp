@@ -26,6 +26,9 @@ constexpr double kEarlyBatchSeconds = kBatchSeconds / 4;
 // What an owner has spent halves in this time.
 constexpr double kCostHalfLifeSeconds = 4;
 constexpr double kMaxSecondsInTurn = std::chrono::duration<double>(protocol::kMaxJobTimeInTurn).count();
+// A reading of the thread's processor time no older than this serves for the start of a job's turn: a turn measured
+// from it is at most this much longer than it was, a small part of the least that a turn is held to.
+constexpr std::chrono::microseconds kThreadClockReuse{200};
 
 std::chrono::nanoseconds threadTime()
 {
@@ -124,7 +127,8 @@ StoreWorker::Turn StoreWorker::takeLongestTurn()
 
 // A thread spends no more of its processor's time than passes meanwhile, so a turn no longer than the longest
 // processor time yet cannot be longer in processor time either, and the thread's clock, which costs a call into the
-// system, is not read again for it.
+// system, is not read again for it. Nor is it read as each job begins: a reading taken no longer than
+// kThreadClockReuse before serves, which counts into the turn at most that much of what the thread did before it.
 void StoreWorker::measureTurn(const Store& store, Clock::time_point start, Clock::time_point end,
                               std::chrono::nanoseconds startTime)
 {
@@ -136,8 +140,18 @@ void StoreWorker::measureTurn(const Store& store, Clock::time_point start, Clock
     };
     const int64_t time = std::chrono::nanoseconds(end - start).count();
     raise(_longestTime, time);
-    if (time > _longestProcessorTime.load())
-        raise(_longestProcessorTime, (threadTime() - startTime).count());
+    if (time <= _longestProcessorTime.load())
+        return;
+    // Read after `end`, so that a later job that reuses it reckons the time since from no later than the reading.
+    _threadClock = {end, threadTime()};
+    raise(_longestProcessorTime, std::min(time, (_threadClock.time - startTime).count()));
+}
+
+std::chrono::nanoseconds StoreWorker::threadTimeAt(Clock::time_point start)
+{
+    if (start - _threadClock.readAt > kThreadClockReuse)
+        _threadClock = {start, threadTime()};
+    return _threadClock.time;
 }
 
 // Where no other process writes, the next batch is taken while the last one commits, which mostly waits for the disk.
@@ -349,6 +363,8 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         double perRead;
         const std::string* name;
         std::deque<Job>* jobs;
+        // The owner's own, once it has one.
+        Cost* cost;
         // Before this, all jobs wait for their links.
         size_t next = 0;
         // Whether the job at `next` was found free to run.
@@ -431,7 +447,8 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         if (queue.jobs.empty() || queue.notBefore > now)
             continue;
         const Cost cost = ownerCostOf(queue, name, now);
-        Runnable owner{cost.spent, cost.perJob, cost.perRead, &name, &queue.jobs};
+        Runnable owner{cost.spent, cost.perJob, cost.perRead,
+                       &name,      &queue.jobs, queue.costsForgotten == _costsForgotten ? queue.cost : nullptr};
         if (!advance(owner))
             continue;
         const Job& first = queue.jobs[owner.next];
@@ -491,6 +508,8 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         expected.seconds += perJob;
         ++expected.jobs;
         batch.push_back(std::move((*owner.jobs)[owner.next]));
+        batch.back().ownerCost = owner.cost;
+        batch.back().costsForgotten = _costsForgotten;
         owner.jobs->erase(owner.jobs->begin() + static_cast<ptrdiff_t>(owner.next));
         owner.isChecked = false;
         --_jobCount;
@@ -734,6 +753,7 @@ StoreWorker::Cost StoreWorker::ownerCostOf(Queue& queue, const std::string& owne
 {
     if (!queue.cost || queue.costsForgotten != _costsForgotten) {
         const auto found = _costs.find(owner);
+        queue.cost = nullptr;
         if (found == _costs.end())
             return Cost{};
         queue.cost = &found->second;
@@ -751,7 +771,10 @@ void StoreWorker::charge(const Job& job, Clock::duration time, Clock::time_point
 {
     const double seconds = std::chrono::duration<double>(time).count();
     const bool isRead = job.access == SqlConnection::Access::Read;
-    charge(job.owner, seconds, now, isRead, _lastCharged[0]);
+    if (job.ownerCost && job.costsForgotten == _costsForgotten)
+        add(*job.ownerCost, seconds, now, isRead);
+    else
+        charge(job.owner, seconds, now, isRead, _lastCharged[0]);
     charge(addressKey(job), seconds, now, isRead, _lastCharged[1]);
     if (networkKey(job) != addressKey(job))
         charge(networkKey(job), seconds, now, isRead, _lastCharged[2]);
@@ -778,7 +801,11 @@ void StoreWorker::charge(const std::string& key, double seconds, Clock::time_poi
         last.key = &entry->first;
         last.cost = &entry->second;
     }
-    Cost& cost = *last.cost;
+    add(*last.cost, seconds, now, isRead);
+}
+
+void StoreWorker::add(Cost& cost, double seconds, Clock::time_point now, bool isRead)
+{
     cost = decayed(cost, now);
     cost.spent += seconds;
     double& perJob = isRead ? cost.perRead : cost.perJob;
@@ -1128,7 +1155,7 @@ std::vector<StoreWorker::AfterCommit> StoreWorker::commitTogether(Store& store, 
                     continue;
                 }
                 const std::chrono::nanoseconds startTime =
-                    &store == &_store ? threadTime() : std::chrono::nanoseconds{};
+                    &store == &_store ? threadTimeAt(start) : std::chrono::nanoseconds{};
                 const bool maySlice =
                     &store == &_store && !store.isShared() && job.access == Access::Write && !job.claims.empty();
                 store.tree().allowSlices(maySlice);

@@ -63,6 +63,8 @@ public:
 // write is ended: it is undone in slices, as it was made, and then answered with the failure, and its owner's jobs go
 // on.
 class StoreWorker {
+    struct Cost;
+
 public:
     using AfterCommit = std::function<void()>;
 
@@ -99,6 +101,10 @@ public:
         // thread does not make them again for each turn and charge.
         std::string addressName = {};
         std::string networkName = {};
+        // Its owner's cost as the batch that took it found it, as of the costs forgotten then, so that what the job
+        // spends is charged to it without a look into all.
+        Cost* ownerCost = nullptr;
+        uint64_t costsForgotten = 0;
     };
 
     // Thrown by a write on the store's thread before it has changed anything, once it has counted that it touches
@@ -256,6 +262,7 @@ private:
         Cost* cost = nullptr;
     };
     void charge(const std::string& key, double seconds, Clock::time_point now, bool isRead, Charged& last);
+    static void add(Cost& cost, double seconds, Clock::time_point now, bool isRead);
     double spentBy(const std::string& key, Clock::time_point now) const;
     // What it has spent as of `now`, and per job, in one look.
     Cost costOf(const std::string& key, Clock::time_point now) const;
@@ -267,6 +274,8 @@ private:
     // What a job's turn on the store's thread took, from `start` and the thread's processor time `startTime` then.
     void measureTurn(const Store& store, Clock::time_point start, Clock::time_point end,
                      std::chrono::nanoseconds startTime);
+    // The thread's processor time as a job begins at `start`, or as it was a moment before.
+    std::chrono::nanoseconds threadTimeAt(Clock::time_point start);
     void forgetAfterRollback();
     // Takes the next batch into `next`, if given, while this one commits. Where `putOff` is given, the reads of a batch
     // that writes, other than those that a later write of their owner in it waits for, are not run but moved there, so
@@ -312,6 +321,12 @@ private:
     std::atomic<int64_t> _longestProcessorTime = 0;
     // Only the store's thread uses it.
     uint64_t _view = 1;
+    // The store's thread's processor time, last read no earlier than `readAt`. Only the store's thread uses it.
+    struct ThreadClock {
+        Clock::time_point readAt{};
+        std::chrono::nanoseconds time{};
+    };
+    ThreadClock _threadClock;
     // Whether the last batch taken held a costly job. Only the store's thread uses it.
     bool _wasCostlyBatch = false;
 

@@ -190,11 +190,14 @@ AtEnd(Work) -> AtEnd<Work>;
 
 } // namespace
 
-Tree::Scan::Scan(std::string path, size_t most) : _path(std::move(path)), _most(most) {}
-
-Variant Tree::read(const std::string& path, size_t most)
+Tree::Scan::Scan(std::string path, size_t most, size_t mostBytes)
+    : _path(std::move(path)), _most(most), _mostBytes(mostBytes)
 {
-    Scan scan(path, most);
+}
+
+Variant Tree::read(const std::string& path, size_t most, size_t mostBytes)
+{
+    Scan scan(path, most, mostBytes);
     readOn(scan, SIZE_MAX);
     return std::move(scan._value);
 }
@@ -231,7 +234,8 @@ void Tree::readOn(Scan& scan, size_t rows)
 void Tree::add(Scan& scan, const SqlRow& row)
 {
     const std::string_view leafPath = row.text(0);
-    if (++scan._count > scan._most || (scan._bytes += row.text(2).size()) > protocol::kMaxReplyBytes)
+    if (++scan._count > scan._most || (scan._bytes += row.text(2).size()) > protocol::kMaxReplyBytes ||
+        (scan._keyedBytes += leafPath.size() - scan._path.size() + row.text(2).size()) > scan._mostBytes)
         refuseAsTooLarge(scan._path, scan._most);
     _bytesRead += leafPath.size() + row.text(2).size();
     std::vector<std::string>& keys = scan._keys;

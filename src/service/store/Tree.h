@@ -37,8 +37,9 @@ public:
     // Store::Snapshot show the node as one commit left it.
     class Scan {
     public:
-        // A subtree of more than `most` values is refused.
-        explicit Scan(std::string path, size_t most = protocol::kMaxValuesPerRead);
+        // A subtree of more than `most` values is refused, and so is one of more than `mostBytes` of keys below the
+        // path and values.
+        explicit Scan(std::string path, size_t most = protocol::kMaxValuesPerRead, size_t mostBytes = SIZE_MAX);
         Scan(const Scan&) = delete;
         Scan& operator=(const Scan&) = delete;
 
@@ -51,6 +52,8 @@ public:
 
         std::string _path;
         size_t _most;
+        size_t _mostBytes;
+        size_t _keyedBytes = 0;
         bool _isStarted = false;
         bool _isDone = false;
         size_t _count = 0;
@@ -64,7 +67,8 @@ public:
     };
 
     // These throw a Refusal for a subtree too large to send, or past the scan's own bound.
-    firebase::Variant read(const std::string& path, size_t most = protocol::kMaxValuesPerRead);
+    firebase::Variant read(const std::string& path, size_t most = protocol::kMaxValuesPerRead,
+                           size_t mostBytes = SIZE_MAX);
     // Reads on, at most `rows` rows; the scan is done once all is read.
     void readOn(Scan& scan, size_t rows);
     // The last `limit` children by kIndexedChild, in the order of protocol::orderChildren, from the index of the best
