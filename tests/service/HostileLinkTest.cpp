@@ -1914,18 +1914,23 @@ int lastOwnProcessor()
     return 0;
 }
 
-// Whole TLS hellos from 40 networks, again as soon as each is answered, offering only the costliest key exchange that
-// the server takes, to a server held to one processor as a small machine would be: each handshake's costly step takes
-// milliseconds, and one at the back of its network's waits for its turn past its deadline. It is closed then, rather
-// than hold its place among the handshakes and its descriptor until its turn comes, and an honest player saves and
-// newcomers sign in beside them. When the wait for a turn knew no deadline, a handshake waited all through the flood.
+// Whole TLS hellos from 40 networks, as many handshakes at once as each may hold, again as soon as each is answered,
+// offering only the costliest key exchange that the server takes, to a server held to one processor as a small machine
+// would be: each handshake's costly step takes milliseconds, and one at the back of its network's waits for its turn
+// past its deadline. It is closed then, rather than hold its place among the handshakes and its descriptor until its
+// turn comes, and an honest player saves and newcomers sign in beside them from the start of the flood. When the wait
+// for a turn knew no deadline, a handshake waited all through the flood; when the server held to one processor still
+// started a network thread for each two of the machine's, newcomers at the start waited for a turn of each network on
+// each of those threads, and signed in after several seconds.
 TEST(HostileLink, TlsHandshakesWaitingForATurnEndAtTheirDeadline)
 {
     raiseOwnFileLimit();
     const Deployment scratch(Topology::Embedded);
     const auto [certificate, key] = makeLocalCertificate(scratch.folder(), "rsa:4096");
     Deployment deployment(Topology::SocketOnSqlite,
-                          {"--tls-cert", certificate, "--tls-key", key, "--device-sign-ins-per-address", "120"},
+                          {"--tls-cert", certificate, "--tls-key", key, "--device-sign-ins-per-address", "120",
+                           // Room for all the flood's links, so that none is closed to make room before its deadline.
+                           "--link-own-memory", "400"},
                           {"taskset", "--cpu-list", std::to_string(lastOwnProcessor())});
     deployment.trust(certificate);
     const cloud::ServerAddress server = cloud::ServerAddress::parse(deployment.url());
@@ -1944,14 +1949,11 @@ TEST(HostileLink, TlsHandshakesWaitingForATurnEndAtTheirDeadline)
     uint64_t failed = 0;
     milliseconds longest{};
     {
-        HandshakeFlood flood(server, addressesOf(90, 40, 4), 8, std::nullopt, std::nullopt,
+        HandshakeFlood flood(server, addressesOf(90, 40, 8), 8, std::nullopt, std::nullopt,
                              HandshakeFlood::Held::LastByte, false, "P-384");
-        // Long enough past the deadline for a handshake that waits for its turn without one to show it. Newcomers
-        // sign in once each network of the flood has had the first turn that it was given ahead of the rotation:
-        // this server's threads share one processor, each turn takes several times as long as it would on a machine
-        // of one, and a newcomer at the start waits for those of all 40 networks.
+        // Long enough past the deadline for a handshake that waits for its turn without one to show it.
         const auto until = steady_clock::now() + kHandshakeTimeout + 6s;
-        std::this_thread::sleep_for(5s);
+        std::this_thread::sleep_for(300ms);
         while (steady_clock::now() < until) {
             signIns.push_back(signInTime());
             std::this_thread::sleep_for(500ms);

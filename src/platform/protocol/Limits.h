@@ -103,7 +103,7 @@ constexpr std::chrono::milliseconds kMaxHandshakeTurn{10};
 // most one other network turn, not one for each link that came before it, and accepting holds its thread so long.
 constexpr int kMaxAcceptedAtOnce = 256;
 
-// The server's threads that move the bytes of all links: half the cores, and at most this many.
+// The server's threads that move the bytes of all links: half the cores that it may run on, and at most this many.
 constexpr unsigned kMaxNetworkThreads = 8;
 
 // Of one request of the relay's stream, such as an event.

@@ -247,8 +247,7 @@ void RecordQuota::keep(Store& store, const Count& count)
         if (Tally* known = knownTally(count._record)) {
             known->bytes = count._bytes;
             known->isFollowed = count._isFollowed;
-        }
-        else
+        } else
             _tallies[count._record] = {count._bytes, count._isFollowed};
         for (const auto& [source, bytes] :
              {std::pair{&count._address, count._addressBytes}, std::pair{&count._network, count._networkBytes}}) {

@@ -7,6 +7,7 @@
 
 #include <boost/asio/redirect_error.hpp>
 #include <poll.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -816,10 +817,15 @@ std::pair<size_t, size_t> linksAllowedInAll(int setting, size_t ownBytesInAll, b
     return {allowed, closingRoom};
 }
 
-// The other cores are left to the store and to password hashes.
+// The other cores are left to the store and to password hashes. The cores are those that the server may run on, not
+// all the machine's: one held to a few of them (by its container, say) would otherwise start threads that only take
+// turns on those, each turn of a link then lasting as many times as long.
 size_t laneCount()
 {
-    return std::clamp(std::thread::hardware_concurrency() / 2, 1u, protocol::kMaxNetworkThreads);
+    unsigned cores = std::thread::hardware_concurrency();
+    if (cpu_set_t allowed; sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        cores = static_cast<unsigned>(CPU_COUNT(&allowed));
+    return std::clamp(cores / 2, 1u, protocol::kMaxNetworkThreads);
 }
 
 } // namespace
