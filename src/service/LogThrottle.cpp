@@ -34,7 +34,7 @@ std::optional<std::string> LogThrottle::admit(const std::string& source, const s
         return std::nullopt;
     }
     budget.lines -= 1;
-    return told(budget, source, line);
+    return toldOfForgotten(told(budget, source, line));
 }
 
 std::optional<std::string> LogThrottle::admit(const std::string& address, const std::string& network, int shares,
@@ -54,7 +54,7 @@ std::optional<std::string> LogThrottle::admit(const std::string& address, const 
     }
     ofAddress.lines -= 1;
     ofNetwork.lines -= 1;
-    return told(ofNetwork, network, told(ofAddress, address, line));
+    return toldOfForgotten(told(ofNetwork, network, told(ofAddress, address, line)));
 }
 
 void LogThrottle::makeRoomFor(std::initializer_list<const std::string*> sources, int64_t now)
@@ -66,9 +66,14 @@ void LogThrottle::makeRoomFor(std::initializer_list<const std::string*> sources,
         Budget& budget = entry->second;
         refill(budget.lines, budget.asOf, now, double{protocol::kMaxLogLinesPerSecond} * budget.shares,
                burstOf(budget.shares));
-        if (budget.leftOut == 0 && budget.lines >= burstOf(budget.shares))
+        // One whose lines were left out is forgotten too, or sources refused once each would be kept for ever and each
+        // newcomer would walk them all; what it left out is told by the next line of anyone. One that logged in the
+        // last second is kept, for its lines there count towards its share of the whole.
+        const bool loggedLately = budget.second != kNever && budget.second + 1 >= now / 1000;
+        if (budget.lines >= burstOf(budget.shares) && !loggedLately) {
+            _leftOutOfForgotten += budget.leftOut;
             entry = _budgets.erase(entry);
-        else
+        } else
             ++entry;
     }
 }
@@ -129,6 +134,14 @@ std::string LogThrottle::told(Budget& budget, const std::string& source, std::st
         return line;
     return line + " (" + std::to_string(std::exchange(budget.leftOut, 0)) + " more lines from " + source +
            " were left out before)";
+}
+
+std::string LogThrottle::toldOfForgotten(std::string line)
+{
+    if (_leftOutOfForgotten == 0)
+        return line;
+    return line + " (" + std::to_string(std::exchange(_leftOutOfForgotten, 0)) +
+           " more lines from sources no longer remembered were left out before)";
 }
 
 } // namespace service

@@ -17,7 +17,8 @@ namespace service {
 // an even share of the whole in the last second, among the sources that logged in it: the source that logs the most
 // gives way, never the one that logs little or comes last. The next line that it lets through from a source says how
 // many of its lines were left out before. A line costs the same however many sources log, but for the first of a new
-// source once too many are remembered, which forgets those that have their whole budget again. Safe on any thread.
+// source once too many are remembered, which forgets those that have their whole budget again: the next line let
+// through from anyone says how many lines of those were left out. Safe on any thread.
 class LogThrottle {
 public:
     // The line to log, or none when it is left out. `now` is in milliseconds. A source of `shares` may log as much as
@@ -48,9 +49,12 @@ private:
     // Whether a line of `budget` fits in the whole, counting its source among those that logged this second.
     bool fitsWhole(Budget& budget, int64_t now);
     static std::string told(Budget& budget, const std::string& source, std::string line);
+    std::string toldOfForgotten(std::string line);
 
     std::mutex _mutex;
     std::unordered_map<std::string, Budget> _budgets;
+    // The lines left out of sources forgotten since, which the next line let through tells.
+    size_t _leftOutOfForgotten = 0;
     // The whole's budget, which lines of sources within their even share may take below nothing, down to one burst;
     // and whether it is spent, and not yet half back.
     double _lines = protocol::kMaxLogLineBurstOfAll;

@@ -87,3 +87,24 @@ TEST(LogThrottle, AddressesOfOneNetworkShareItsBudget)
     EXPECT_EQ(*line, "failed (" + std::to_string(2 * kMaxLogLineBurst * kDefaultAddressesPerNetwork) +
                          " more lines from 10.3.0.0/24 were left out before)");
 }
+
+// As many sources as are remembered each log two lines at once, past the whole, so that most have one left out; later,
+// a newcomer makes them be forgotten, and its line tells all that were left out, which no source keeps any longer.
+TEST(LogThrottle, SourcesForgottenTellWhatTheyLeftOut)
+{
+    LogThrottle throttle;
+    size_t tried = 0, through = 0;
+    for (size_t source = 0; source < kMaxLogSources; ++source) {
+        const std::string address = "10." + std::to_string(source / 65'536) + '.' +
+                                    std::to_string(source / 256 % 256) + '.' + std::to_string(source % 256);
+        for (int line = 0; line < 2; ++line) {
+            ++tried;
+            through += throttle.admit(address, "failed", 0).has_value();
+        }
+    }
+    ASSERT_LT(through, tried);
+    const auto line = throttle.admit("192.0.2.1", "newcomer", 10'000);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(*line, "newcomer (" + std::to_string(tried - through) +
+                         " more lines from sources no longer remembered were left out before)");
+}
