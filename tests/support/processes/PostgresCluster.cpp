@@ -8,11 +8,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -121,11 +123,23 @@ void PostgresCluster::start()
                                      _folder + "/data",   "--listen_addresses=127.0.0.1",
                                      "--port=" + _port,   "--unix_socket_directories="};
     command.insert(command.end(), _settings.begin(), _settings.end());
-    _server = std::make_unique<ChildProcess>(command, _folder + "/postgres.log", ChildProcess::User::NotRoot);
-    try {
-        _server->awaitLine("ready to accept connections");
-    } catch (const std::runtime_error&) {
-        throw std::runtime_error("PostgreSQL did not start:\n" + _server->log());
+    // A cluster's block of shared memory is known by its folder's inode, which the system gives to a new folder once
+    // an old one is removed: while the processes of a cluster of another test that was stopped hard still hold the
+    // old block, a cluster whose folder has its inode sees that block as its own, still in use, and will not start
+    // until they have gone, a moment later.
+    constexpr int kTries = 40;
+    for (int tried = 1;; ++tried) {
+        _server = std::make_unique<ChildProcess>(command, _folder + "/postgres.log", ChildProcess::User::NotRoot);
+        try {
+            _server->awaitLine("ready to accept connections");
+            return;
+        } catch (const std::runtime_error&) {
+            const std::string log = _server->log();
+            if (tried == kTries || log.find("pre-existing shared memory block") == std::string::npos)
+                throw std::runtime_error("PostgreSQL did not start:\n" + log);
+        }
+        _server->wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
 }
 
