@@ -95,8 +95,8 @@ TEST(LogThrottle, SourcesForgottenTellWhatTheyLeftOut)
     LogThrottle throttle;
     size_t tried = 0, through = 0;
     for (size_t source = 0; source < kMaxLogSources; ++source) {
-        const std::string address = "10." + std::to_string(source / 65'536) + '.' +
-                                    std::to_string(source / 256 % 256) + '.' + std::to_string(source % 256);
+        const std::string address = "10." + std::to_string(source / 65'536) + '.' + std::to_string(source / 256 % 256) +
+                                    '.' + std::to_string(source % 256);
         for (int line = 0; line < 2; ++line) {
             ++tried;
             through += throttle.admit(address, "failed", 0).has_value();
