@@ -138,6 +138,16 @@ double signInMs(Deployment& deployment)
     return duration<double, std::milli>(steady_clock::now() - start).count();
 }
 
+// How long a player takes to sign in over TLS to `server`, trusting its `certificate`, in milliseconds.
+double signInOverTlsMs(const cloud::ServerAddress& server, const std::string& certificate, const std::string& secret)
+{
+    const auto started = steady_clock::now();
+    TestClient newcomer(std::make_shared<cloud::SocketTransport>(
+        cloud::ServerAddress::parse("wss://localhost:" + server.port), certificate));
+    EXPECT_NO_THROW(newcomer.signIn(secret));
+    return duration<double, std::milli>(steady_clock::now() - started).count();
+}
+
 // Two new players look for a game at once, as the game does.
 bool newPlayersAreMatched(const Deployment& deployment)
 {
@@ -518,16 +528,7 @@ TEST(HostileLink, WhatANetworkMakesTheLogSayIsRateLimited)
         links.push_back(attackers.back()->open().value());
     }
     const auto start = steady_clock::now();
-    int times = 0;
-    while (steady_clock::now() < start + kFlood) {
-        for (size_t i = 0; i < attackers.size(); ++i) {
-            if (!attackers[i]->isOpen(links[i]))
-                links[i] = attackers[i]->open().value_or(links[i]);
-            attackers[i]->send(links[i], {1, SignInWithPassword{"not an address", "password1"}});
-        }
-        for (size_t i = 0; i < attackers.size(); ++i)
-            times += attackers[i]->answer(links[i]).has_value();
-    }
+    const auto times = static_cast<int>(failSignIns(attackers, links, kFlood));
     const double seconds = duration<double>(steady_clock::now() - start).count();
     std::this_thread::sleep_for(200ms);
     const std::string log = deployment.server().log();
@@ -1792,13 +1793,7 @@ TEST(HostileLink, FloodsOfTlsHandshakesTakeTheirNetworksShare)
     const cloud::ServerAddress server = cloud::ServerAddress::parse(deployment.url());
     const FileSampler files(deployment.server().pid());
     const std::string secret = newSecret();
-    const auto signInTime = [&] {
-        const auto started = steady_clock::now();
-        TestClient newcomer(std::make_shared<cloud::SocketTransport>(
-            cloud::ServerAddress::parse("wss://localhost:" + server.port), certificate));
-        EXPECT_NO_THROW(newcomer.signIn(secret));
-        return duration<double, std::milli>(steady_clock::now() - started).count();
-    };
+    const auto signInTime = [&] { return signInOverTlsMs(server, certificate, secret); };
     const double quiet = signInTime();
     int shapeIndex = 0;
     for (const Shape& shape : shapes) {
@@ -1865,13 +1860,7 @@ TEST(HostileLink, TlsHellosHeldBackTakeTurnsOnceWhole)
     deployment.trust(certificate);
     const cloud::ServerAddress server = cloud::ServerAddress::parse(deployment.url());
     const std::string secret = newSecret();
-    const auto signInTime = [&] {
-        const auto started = steady_clock::now();
-        TestClient newcomer(std::make_shared<cloud::SocketTransport>(
-            cloud::ServerAddress::parse("wss://localhost:" + server.port), certificate));
-        EXPECT_NO_THROW(newcomer.signIn(secret));
-        return duration<double, std::milli>(steady_clock::now() - started).count();
-    };
+    const auto signInTime = [&] { return signInOverTlsMs(server, certificate, secret); };
     int shapeIndex = 0;
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
@@ -1935,13 +1924,7 @@ TEST(HostileLink, TlsHandshakesWaitingForATurnEndAtTheirDeadline)
     deployment.trust(certificate);
     const cloud::ServerAddress server = cloud::ServerAddress::parse(deployment.url());
     const std::string secret = newSecret();
-    const auto signInTime = [&] {
-        const auto started = steady_clock::now();
-        TestClient newcomer(std::make_shared<cloud::SocketTransport>(
-            cloud::ServerAddress::parse("wss://localhost:" + server.port), certificate));
-        EXPECT_NO_THROW(newcomer.signIn(secret));
-        return duration<double, std::milli>(steady_clock::now() - started).count();
-    };
+    const auto signInTime = [&] { return signInOverTlsMs(server, certificate, secret); };
     const double quiet = signInTime();
     Bystanders bystanders(deployment);
     std::vector<double> signIns;

@@ -228,16 +228,7 @@ TEST(HostileLog, FailedSignInsOfFortyNetworks)
         }
     const size_t before = deployment.server().log().size();
     const auto start = steady_clock::now();
-    size_t tries = 0;
-    while (steady_clock::now() < start + kFlood) {
-        for (size_t i = 0; i < attackers.size(); ++i) {
-            if (!attackers[i]->isOpen(links[i]))
-                links[i] = attackers[i]->open().value_or(links[i]);
-            attackers[i]->send(links[i], {1, SignInWithPassword{"not an address", "password1"}});
-        }
-        for (size_t i = 0; i < attackers.size(); ++i)
-            tries += attackers[i]->answer(links[i]).has_value();
-    }
+    const size_t tries = failSignIns(attackers, links, kFlood);
     const double seconds = duration<double>(steady_clock::now() - start).count();
     std::this_thread::sleep_for(200ms);
     const std::string log = deployment.server().log().substr(before);

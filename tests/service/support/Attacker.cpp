@@ -153,3 +153,20 @@ bool Attacker::awaitClosed(size_t number, std::chrono::milliseconds timeout)
     Link& link = *_links.at(number);
     return _changed.wait_for(lock, timeout, [&] { return !link.isOpen; });
 }
+
+size_t failSignIns(std::vector<std::unique_ptr<Attacker>>& attackers, std::vector<size_t>& links,
+                   std::chrono::steady_clock::duration time)
+{
+    const auto until = std::chrono::steady_clock::now() + time;
+    size_t answered = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        for (size_t i = 0; i < attackers.size(); ++i) {
+            if (!attackers[i]->isOpen(links[i]))
+                links[i] = attackers[i]->open().value_or(links[i]);
+            attackers[i]->send(links[i], {1, protocol::SignInWithPassword{"not an address", "password1"}});
+        }
+        for (size_t i = 0; i < attackers.size(); ++i)
+            answered += attackers[i]->answer(links[i]).has_value();
+    }
+    return answered;
+}

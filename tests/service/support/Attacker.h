@@ -62,3 +62,8 @@ private:
     uint64_t _lastId = 0;
     std::thread _thread;
 };
+
+// Sends on the link of each attacker a sign-in with an address that no account has, again once it is answered, until
+// `time` has passed, opening the link anew where the server has closed it. Answers how many sign-ins were answered.
+size_t failSignIns(std::vector<std::unique_ptr<Attacker>>& attackers, std::vector<size_t>& links,
+                   std::chrono::steady_clock::duration time);
