@@ -144,7 +144,10 @@ TEST_P(HostileSwaps, AtLargeNodesKeepOthersTheirPace)
     const int kValues = shape.values;
     Deployment deployment(shape.topology);
     std::vector<std::unique_ptr<Attacker>> attackers;
-    std::vector<Account> accounts = accountsOf(deployment, attackers, 21, kNetworks, shape.addressesPerNetwork);
+    // The first jobs of accounts new to the store go ahead of an honest save, one of each network and address: under a
+    // sanitizer those of 320 accounts take longer than its bound, so there each network swaps from one address.
+    const int addressesPerNetwork = kIsSanitized ? 1 : shape.addressesPerNetwork;
+    std::vector<Account> accounts = accountsOf(deployment, attackers, 21, kNetworks, addressesPerNetwork);
     const std::string node = "/big";
     if (shape.isShared) {
         Attacker& attacker = *attackers.emplace_back(std::make_unique<Attacker>(deployment.url(), "127.0.0.1"));
