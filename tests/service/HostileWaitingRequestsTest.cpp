@@ -63,7 +63,9 @@ TEST_P(HostileWaitingRequests, HoldNoMoreThanTheirShareOfTheServer)
 {
     constexpr auto kAttackTime = 5s;
     const Shape& shape = GetParam();
-    Deployment deployment(Topology::SocketOnSqlite);
+    // The honest side signs in a new player every second, each a new account, as long as a slow build takes.
+    Deployment deployment(Topology::SocketOnSqlite,
+                          {"--device-sign-ins-per-address", "600", "--sign-ups-per-address", "600"});
     Bystanders bystanders(deployment);
     SigningIn signingIn(deployment);
 
