@@ -7,6 +7,9 @@ namespace service {
 
 namespace {
 
+// The clock that the throttle is given counts milliseconds.
+constexpr int64_t kMsPerSecond = 1000;
+
 // Past this many sources, those that have their whole budget again are forgotten; they lose nothing by it.
 constexpr size_t kMostSources = protocol::kMaxLogSources;
 
@@ -17,7 +20,7 @@ double burstOf(int shares)
 
 void refill(double& lines, int64_t& asOf, int64_t now, double perSecond, double burst)
 {
-    lines = std::min(lines + static_cast<double>(std::max<int64_t>(now - asOf, 0)) * perSecond / 1000, burst);
+    lines = std::min(lines + static_cast<double>(std::max<int64_t>(now - asOf, 0)) * perSecond / kMsPerSecond, burst);
     asOf = std::max(asOf, now);
 }
 
@@ -69,7 +72,7 @@ void LogThrottle::makeRoomFor(std::initializer_list<const std::string*> sources,
         // One whose lines were left out is forgotten too, or sources refused once each would be kept for ever and each
         // newcomer would walk them all; what it left out is told by the next line of anyone. One that logged in the
         // last second is kept, for its lines there count towards its share of the whole.
-        const bool loggedLately = budget.second != kNever && budget.second + 1 >= now / 1000;
+        const bool loggedLately = budget.second != kNever && budget.second + 1 >= now / kMsPerSecond;
         if (budget.lines >= burstOf(budget.shares) && !loggedLately) {
             _leftOutOfForgotten += budget.leftOut;
             entry = _budgets.erase(entry);
@@ -93,7 +96,7 @@ bool LogThrottle::fitsWhole(Budget& budget, int64_t now)
     constexpr double kBurst = protocol::kMaxLogLineBurstOfAll;
     refill(_lines, _asOf, now, kPerSecond, kBurst);
     // Sources are counted by the second in which they last logged, so that who logged lately is known without a walk.
-    const int64_t second = std::max(now / 1000, _second);
+    const int64_t second = std::max(now / kMsPerSecond, _second);
     if (second != _second) {
         _sharesSecondBefore = second == _second + 1 ? _sharesThisSecond : 0;
         _sharesThisSecond = 0;
@@ -117,7 +120,7 @@ bool LogThrottle::fitsWhole(Budget& budget, int64_t now)
         _isPast = false;
     if (_isPast) {
         // Its lines of the last second: all of this one's and the part of the second before's that is still in it.
-        const double intoSecond = std::clamp(static_cast<double>(now - second * 1000) / 1000, 0.0, 1.0);
+        const double intoSecond = std::clamp(static_cast<double>(now - second * kMsPerSecond) / kMsPerSecond, 0.0, 1.0);
         const double lately = budget.linesSecondBefore * (1 - intoSecond) + budget.linesThisSecond;
         const auto shares = static_cast<double>(_sharesThisSecond + _sharesSecondBefore - _sharesInBoth);
         if (lately >= kPerSecond * budget.shares / shares)
