@@ -21,9 +21,10 @@ namespace service {
 // many of its lines were left out before. A line costs the same however many sources log or are remembered: sources
 // are kept in the order in which they last logged, and once too many are remembered, a new source's first line looks
 // at the few that logged least lately, forgetting those that have their whole budget again and putting the others
-// last, and then forgets all behind them that have too, each once. Where none of the few has, every source remembered
-// logged in the last seconds, and the new source's line is left out and the source not remembered. The next line let
-// through from anyone says how many lines of sources forgotten or not remembered were left out. Safe on any thread.
+// last, and then forgets all behind them that have too, each once. Where none of the few has, even those that logged
+// least lately did so in the last seconds, as only a flood of sources makes them, and the new source's line is left
+// out and the source not remembered. The next line let through from anyone says how many lines of sources forgotten or
+// not remembered were left out. Safe on any thread.
 class LogThrottle {
 public:
     // The line to log, or none when it is left out. `now` is in milliseconds. A source of `shares` may log as much as
