@@ -3,7 +3,9 @@
 // each costs the server stays within what the server gives each of its links.
 #include "platform/cloud/ServerAddress.h"
 #include "platform/protocol/Limits.h"
+#include "platform/protocol/Secrets.h"
 #include "service/net/Server.h"
+#include "service/support/Attacker.h"
 #include "service/support/Bystander.h"
 #include "service/support/TestClient.h"
 
@@ -11,6 +13,10 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
@@ -104,5 +110,98 @@ TEST(HostileProcess, UnendedUpgradeRequestsCostNoMoreThanTheirLinksMay)
         bystanders.expectUnhurt(250ms, 2s, kServerMb);
         if (shape.request.size() > kMaxUpgradeRequestBytes)
             EXPECT_THAT(deployment.server().log(), testing::HasSubstr("(kMaxUpgradeRequestBytes)"));
+    }
+}
+
+// Every address of 40 networks signs in as fast as the server answers: making new device accounts, each on a link of
+// its own, as many as the addresses and networks may make, each a write of the store's; or on a few links each,
+// again and again with tokens that nobody holds, each a read of the store's.
+TEST(HostileProcess, SignInsOfFortyNetworksLeaveOthersTheirPace)
+{
+    enum class Kind { DeviceSignUps, UnknownTokens };
+    struct SignInShape {
+        const char* name;
+        Kind kind;
+        int linksPerAddress;
+        seconds time;
+    };
+    const SignInShape shapes[] = {
+        {"new device accounts", Kind::DeviceSignUps, 1, 15s},
+        {"tokens that nobody holds", Kind::UnknownTokens, 4, 6s},
+    };
+    service::Server::raiseFileLimit();
+    int shapeIndex = 0;
+    for (const SignInShape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        ++shapeIndex;
+        Deployment deployment(Topology::SocketOnSqlite);
+        Bystanders bystanders(deployment);
+        std::atomic<int> accepted = 0;
+        std::atomic<int> refused = 0;
+        std::atomic<int> slowestMs = 0;
+        const auto start = steady_clock::now();
+        std::vector<std::thread> networks;
+        for (int network = 0; network < kNetworks; ++network) {
+            networks.emplace_back([&, network] {
+                std::vector<std::unique_ptr<Attacker>> addresses;
+                std::vector<size_t> links;
+                for (int address = 1; address <= kAddressesPerNetwork; ++address) {
+                    addresses.push_back(std::make_unique<Attacker>(
+                        deployment.url(), "127." + std::to_string(90 + shapeIndex) + '.' + std::to_string(network) +
+                                              '.' + std::to_string(address)));
+                }
+                const auto timed = [&](const std::function<int()>& signIn) {
+                    const auto asked = steady_clock::now();
+                    const int error = signIn();
+                    const auto ms = static_cast<int>(duration_cast<milliseconds>(steady_clock::now() - asked).count());
+                    slowestMs = std::max(slowestMs.load(), ms);
+                    (error == 0 ? accepted : refused)++;
+                };
+                if (shape.kind == Kind::DeviceSignUps) {
+                    for (int round = 0;
+                         round < kDefaultDeviceSignInsPerAddress + 5 && steady_clock::now() < start + shape.time;
+                         ++round) {
+                        for (auto& attacker : addresses) {
+                            const std::optional<size_t> link = attacker->open();
+                            if (link)
+                                timed([&] { return attacker->signIn(*link, randomDigits(kSecretLength)); });
+                        }
+                    }
+                    return;
+                }
+                std::vector<std::pair<Attacker*, size_t>> open;
+                for (auto& attacker : addresses) {
+                    for (int link = 0; link < shape.linksPerAddress; ++link) {
+                        if (const std::optional<size_t> opened = attacker->open())
+                            open.emplace_back(attacker.get(), *opened);
+                    }
+                }
+                for (uint64_t id = 1; steady_clock::now() < start + shape.time; ++id) {
+                    for (const auto& [attacker, link] : open) {
+                        if (attacker->isOpen(link))
+                            attacker->send(link, {id, Resume{randomDigits(kSecretLength)}});
+                    }
+                    for (const auto& [attacker, link] : open) {
+                        if (attacker->isOpen(link))
+                            timed([&] { return attacker->answer(link).value_or(Answer{.error = -1}).error; });
+                    }
+                }
+            });
+        }
+        SigningIn newcomers(deployment);
+        for (std::thread& thread : networks)
+            thread.join();
+        const milliseconds signIn = newcomers.stop();
+        std::printf("%s: %d sign-ins let in and %d refused in %.1f s, the slowest answer %d ms; newcomers signed in "
+                    "within %lld ms\n",
+                    shape.name, accepted.load(), refused.load(), duration<double>(steady_clock::now() - start).count(),
+                    slowestMs.load(), static_cast<long long>(signIn.count()));
+        if (shape.kind == Kind::DeviceSignUps)
+            EXPECT_EQ(accepted.load(), kNetworks * kAddressesPerNetwork * kDefaultDeviceSignInsPerAddress);
+        else
+            EXPECT_EQ(accepted.load(), 0);
+        EXPECT_GT(refused.load(), 0);
+        EXPECT_LE(signIn, 2s * kSanitizedTimeFactor);
+        bystanders.expectUnhurt(250ms, 2s, kServerMb);
     }
 }
