@@ -93,8 +93,12 @@ bool LogThrottle::makeRoomFor(std::initializer_list<const std::string*> sources,
     if (!isRoom())
         return false;
     // Behind them, all that have their whole budget again go too, each once, however many: so a table left by a flood
-    // is given back at once, and the next line tells all that they left out.
-    while (_order.size() > known && isForgettable(_order.back()->second, now))
+    // is given back at once, and the next line tells all that they left out. Those looked at went before the line's
+    // own, so that these may come last: they are kept, and tell their own lines left out.
+    const auto isOwn = [&](const Entry* entry) {
+        return std::ranges::any_of(sources, [&](const std::string* source) { return *source == entry->first; });
+    };
+    while (_order.size() > known && !isOwn(_order.back()) && isForgettable(_order.back()->second, now))
         forgetLeastLately();
     return true;
 }

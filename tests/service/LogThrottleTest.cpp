@@ -166,3 +166,29 @@ TEST(LogThrottle, NewSourcesFindRoomBehindThoseThatLoggedLately)
     ASSERT_TRUE(line);
     EXPECT_EQ(*line, "failed");
 }
+
+// An address that left a line out, and whose network has been forgotten since, logs again while the sources remembered
+// are as many as may be: those looked at that logged lately go first, and all behind them that have their whole
+// budget again are forgotten, up to the address itself, which is kept and tells its own line left out.
+TEST(LogThrottle, ALineKeepsItsOwnSourceWhileRoomIsMadeForItsNetwork)
+{
+    const std::string address = "198.51.100.1", network = "198.51.100.0/24";
+    constexpr size_t kLoggedLately = kMaxLogSourcesLookedAt - 1;
+    LogThrottle throttle;
+    // The address spends its burst and one line more.
+    for (int line = 0; line < kMaxLogLineBurst; ++line)
+        ASSERT_TRUE(throttle.admit(address, network, kDefaultAddressesPerNetwork, "failed", 0));
+    ASSERT_FALSE(throttle.admit(address, network, kDefaultAddressesPerNetwork, "failed", 0));
+    // A second later a few sources spend theirs, and as many others as may be remembered log a line each.
+    for (size_t source = 0; source < kLoggedLately; ++source)
+        for (int line = 0; line < kMaxLogLineBurst; ++line)
+            ASSERT_TRUE(throttle.admit(addressOf(source, 100), "failed", 1'000));
+    for (size_t source = 0; source < kMaxLogSources - kLoggedLately - 2; ++source)
+        throttle.admit(addressOf(source), "failed", 1'000);
+    // While the address's budget is still spent, a newcomer's line forgets its network.
+    ASSERT_TRUE(throttle.admit("192.0.2.1", "newcomer", 2'500));
+
+    const auto line = throttle.admit(address, network, kDefaultAddressesPerNetwork, "failed", 4'500);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(*line, "failed (1 more lines from " + address + " were left out before)");
+}
