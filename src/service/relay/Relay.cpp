@@ -214,11 +214,13 @@ Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& fil
         const auto count = table.find(key);
         return count == table.end() ? 0 : count->second;
     };
-    _searchedByNetwork.insert(network);
+    if (_searchedByNetwork.insert(network).second && _metOutsideByNetwork.contains(network))
+        ++_networksSharingOutside;
     // Past its address's and its network's shares, or once it has come into more rooms of other networks this minute
-    // than an even share of those that the searches of all came into, among the networks that searched, a network
-    // waits for the others: the few networks of bots that search far more often than players do come into about as
-    // many rooms of others as a network of players does, while a network that alone goes outside has its shares.
+    // than an even share of those that the searches of all came into, among the networks that searched and met another
+    // network's players so, a network waits for the others: the few networks of bots that search far more often than
+    // players do come into about as many rooms of others as a network of players does, while a network that alone
+    // goes outside has its shares.
     const int ofNetwork = entered(_enteredOutsideByNetwork, network);
     std::string outsideBound;
     if (entered(_enteredOutsideByAddress, address) >= kMaxRoomsEnteredOutsidePerAddress ||
@@ -226,7 +228,7 @@ Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& fil
         outsideBound = "the accounts of an address come into " + std::to_string(kMaxRoomsEnteredOutsidePerAddress) +
                        " rooms of other networks a minute at most, and those of its network " +
                        std::to_string(kMaxRoomsEnteredOutsidePerAddress * _environment.addressesPerNetwork);
-    else if (static_cast<int64_t>(ofNetwork) * static_cast<int64_t>(_searchedByNetwork.size()) > _enteredOutsideInAll)
+    else if (static_cast<int64_t>(ofNetwork) * static_cast<int64_t>(_networksSharingOutside) > _enteredOutsideInAll)
         outsideBound = "the accounts of a network come into no more rooms of other networks a minute than an even "
                        "share of those that the searches of all networks came into";
     const bool mayGoOutside = outsideBound.empty();
@@ -268,6 +270,9 @@ void Relay::countEntryFromOutside(const Session& session, const Room& room)
     ++_enteredOutsideByAddress[address];
     ++_enteredOutsideByNetwork[_environment.networkOf(address)];
     ++_enteredOutsideInAll;
+    for (const std::string& network : {_environment.networkOf(address), _offeredUnder.at(&room).network})
+        if (_metOutsideByNetwork.insert(network).second && _searchedByNetwork.contains(network))
+            ++_networksSharingOutside;
 }
 
 int Relay::foundFromOutside(const std::string& network)
@@ -279,6 +284,8 @@ int Relay::foundFromOutside(const std::string& network)
         _enteredOutsideByAddress.clear();
         _enteredOutsideByNetwork.clear();
         _searchedByNetwork.clear();
+        _metOutsideByNetwork.clear();
+        _networksSharingOutside = 0;
         _enteredOutsideInAll = 0;
     }
     const auto found = _foundFromOutside.find(network);

@@ -119,9 +119,13 @@ private:
     // Into how many rooms of other networks the searches of each address and network have brought players this minute.
     std::unordered_map<std::string, int> _enteredOutsideByAddress;
     std::unordered_map<std::string, int> _enteredOutsideByNetwork;
-    // The networks whose players searched at random this minute, and how many rooms of other networks all searches
-    // came into: a network gets no more than an even share of those among the networks that search.
+    // This minute: the networks whose players searched at random; those whose players came into a room of another
+    // network, or whose room a search from another network came into; how many networks are both; and how many rooms
+    // of other networks all searches came into. A network comes into no more than an even share of those among the
+    // networks that are both, so that networks that only search, finding nothing, make no share smaller.
     std::unordered_set<std::string> _searchedByNetwork;
+    std::unordered_set<std::string> _metOutsideByNetwork;
+    size_t _networksSharingOutside = 0;
     int _enteredOutsideInAll = 0;
     // The rooms that searches from outside their network came into this minute, which they may fill.
     std::unordered_set<uint64_t> _roomsFoundFromOutside;
