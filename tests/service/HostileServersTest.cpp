@@ -1,0 +1,144 @@
+// Two servers on one PostgreSQL, and what they share there: the claims that keep their writers apart, and a counter
+// that many players step at once through both. Honest players save on both servers meanwhile.
+#include "platform/protocol/Errors.h"
+#include "platform/protocol/Limits.h"
+#include "platform/protocol/Secrets.h"
+#include "service/store/Store.h"
+#include "service/support/Attacker.h"
+#include "service/support/Bystander.h"
+#include "service/support/LocalSocketTransport.h"
+#include "service/support/TestClient.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <list>
+#include <thread>
+
+using namespace std::chrono_literals;
+using firebase::Variant;
+
+namespace {
+
+constexpr auto kAttackTime = 6s;
+
+// A log entry's path is the writer's to choose in its category and time, and the claims of its write are keyed by that
+// path. This one was found, in a minute's search that meets in the middle, so that its 64-bit FNV-1a is that of the
+// root, which every write claims shared: where claims were keyed so, its writes held up every writer of both servers
+// for as long as each of its transactions lasted (with 20,000 values of its record beside, honest saves on both servers
+// p99 410 ms, against 5 ms with claims keyed by a digest that cannot be aimed).
+const std::string kCollidingSecret(protocol::kSecretLength, '7');
+const std::string kCollidingLog = "server/log/o2ece3bh0fnkce1bvlmqucis41/20f06bfae24132c3356b51f58a63/261231_120000";
+
+TEST(HostileServers, WritesOfPathsChosenForTheirClaimsHoldUpOnlyThemselves)
+{
+    struct Shape {
+        const char* name;
+        // Values of the writer's own record beside the log entry in each write.
+        int recordValues;
+    };
+    const Shape shapes[] = {
+        {"the log entry alone", 0},
+        {"the log entry beside 20,000 values of the record", 19'999},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Deployment deployment(Topology::TwoServersOnPostgres);
+        Attacker attacker(deployment.url(0), "127.0.21.1");
+        const size_t link = attacker.open().value();
+        ASSERT_EQ(attacker.signIn(link, kCollidingSecret), 0);
+        const std::string uid = protocol::deviceUserId(kCollidingSecret);
+        ASSERT_NE(kCollidingLog.find(uid), std::string::npos);
+        EXPECT_NE(service::Store::claimKey("/" + kCollidingLog), service::Store::claimKey(""));
+
+        Bystanders first(deployment, 0);
+        Bystanders second(deployment, 1);
+        SigningIn signingIn(deployment);
+        int written = 0;
+        int refused = 0;
+        for (const auto until = std::chrono::steady_clock::now() + kAttackTime;
+             std::chrono::steady_clock::now() < until;) {
+            Variant values;
+            values.mutable_map()[kCollidingLog] = "x" + std::to_string(written % 2);
+            for (int value = 0; value < shape.recordValues; ++value)
+                values.mutable_map()["users/" + uid + "/pile/v" + std::to_string(value)] = int64_t{written};
+            attacker.send(link, {1, protocol::Update{{"colliding", written + refused + 1}, "", std::move(values)}});
+            const std::optional<protocol::Answer> answer = attacker.answer(link);
+            ASSERT_TRUE(answer);
+            (answer->error == 0 ? written : refused) += 1;
+        }
+        const auto slowestSignIn = signingIn.stop();
+        std::cout << shape.name << ": " << written << " written, " << refused << " refused, sign-in at most "
+                  << slowestSignIn.count() << " ms; first server: " << first.summary()
+                  << "; second: " << second.summary() << std::endl;
+        EXPECT_GT(written, 0);
+        EXPECT_LE(slowestSignIn, 2s * kSanitizedTimeFactor);
+        first.expectUnhurt();
+        second.expectUnhurt();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Accounts of many networks on both servers step one counter as the game does, each in a transaction of its own as
+// soon as its last has passed, while a player steps the same counter now and then. The steps of both servers take
+// their turns alike, each stepper's about 27 ms; the player's, contended as much as any, p50 20 to 60 ms and at most
+// 215 to 425 ms, each of them passing, and the players of both servers keep their pace.
+TEST(HostileServers, StepsOfOneCounterThroughBothServersLeaveAPlayersStepsPassing)
+{
+    constexpr int kAccounts = 16;
+    const std::string counter = "/league_rank/li0/s7/c";
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    std::list<TestClient> steppers;
+    for (int account = 0; account < kAccounts; ++account)
+        steppers
+            .emplace_back(std::make_shared<LocalSocketTransport>(deployment.url(account % 2),
+                                                                 "127.0." + std::to_string(60 + account) + ".1"))
+            .signIn();
+    Bystanders first(deployment, 0);
+    Bystanders second(deployment, 1);
+    TestClient player(deployment.transportTo(1));
+    player.signIn();
+
+    std::atomic<bool> isStopping = false;
+    // Of the steppers of each server.
+    std::atomic<int> stepped[2] = {0, 0};
+    std::vector<std::thread> threads;
+    int number = 0;
+    for (TestClient& stepper : steppers)
+        threads.emplace_back([&, &stepper = stepper, server = number++ % 2] {
+            while (!isStopping) {
+                const auto step = stepper.countUp(counter);
+                if (stepper.await(step) == 0)
+                    ++stepped[server];
+            }
+        });
+    std::vector<double> stepsMs;
+    int failed = 0;
+    for (const auto until = std::chrono::steady_clock::now() + kAttackTime; std::chrono::steady_clock::now() < until;) {
+        const auto start = std::chrono::steady_clock::now();
+        failed += player.await(player.countUp(counter)) != 0;
+        stepsMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        std::this_thread::sleep_for(50ms);
+    }
+    isStopping = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    std::ranges::sort(stepsMs);
+    std::printf("%d and %d steps of the attackers on each server; the player's %zu steps p50 %.1f ms, p99 %.1f ms, max "
+                "%.1f ms; first "
+                "server: %s; second: %s\n",
+                stepped[0].load(), stepped[1].load(), stepsMs.size(), stepsMs[stepsMs.size() / 2],
+                stepsMs[stepsMs.size() * 99 / 100], stepsMs.back(), first.summary().c_str(), second.summary().c_str());
+    EXPECT_GT(stepped[0].load(), 0);
+    EXPECT_GT(stepped[1].load(), 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_LE(stepsMs.back(), static_cast<double>(HonestBounds{}.saveMax.count() * kSanitizedTimeFactor));
+    first.expectUnhurt();
+    second.expectUnhurt();
+}
+
+} // namespace
