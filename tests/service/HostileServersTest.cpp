@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <list>
+#include <map>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -137,6 +138,93 @@ TEST(HostileServers, StepsOfOneCounterThroughBothServersLeaveAPlayersStepsPassin
     EXPECT_GT(stepped[1].load(), 0);
     EXPECT_EQ(failed, 0);
     EXPECT_LE(stepsMs.back(), static_cast<double>(HonestBounds{}.saveMax.count() * kSanitizedTimeFactor));
+    first.expectUnhurt();
+    second.expectUnhurt();
+}
+
+} // namespace
+
+namespace {
+
+using namespace protocol;
+using namespace firebase::auth;
+
+// What servers count together in the database is counted in windows that the wall clock marks out. Waits, if need be,
+// until the window has `needed` left, so that what a test counts falls in one.
+void awaitRoomInWindow(std::chrono::seconds window, std::chrono::seconds needed)
+{
+    const auto into = std::chrono::system_clock::now().time_since_epoch() % window;
+    if (into + needed > window)
+        std::this_thread::sleep_for(window - into);
+}
+
+// Many links of one address ask both servers at once, each several times without waiting for an answer: sign-ups of
+// new e-mail addresses, or wrong passwords at one account. Answers how many of each error came back.
+std::map<int, int> askAtOnce(Deployment& deployment, const std::string& address, int linksPerServer, int each,
+                             const std::function<Request::Body()>& body)
+{
+    std::vector<std::unique_ptr<Attacker>> attackers;
+    std::vector<std::pair<Attacker*, size_t>> links;
+    for (size_t server = 0; server < 2; ++server) {
+        attackers.push_back(std::make_unique<Attacker>(deployment.url(server), address));
+        for (int link = 0; link < linksPerServer; ++link)
+            links.emplace_back(attackers.back().get(), attackers.back()->open().value());
+    }
+    for (int ask = 0; ask < each; ++ask)
+        for (const auto& [attacker, link] : links)
+            attacker->send(link, {static_cast<uint64_t>(ask + 1), body()});
+    std::map<int, int> errors;
+    for (const auto& [attacker, link] : links)
+        for (int ask = 0; ask < each; ++ask) {
+            const std::optional<Answer> answer = attacker->answer(link);
+            ++errors[answer ? answer->error : -1];
+        }
+    return errors;
+}
+
+// Links of one address ask both servers at once: 48 sign-ups, and then wrong passwords at one account, four at a time
+// (two on each server, as many as wait for the hasher for one account from one network) in six rounds. What the
+// servers count together holds for tries that race on both: each server holds its own tries to the bound before it asks
+// the database, so the whole goes past it by no more than the other server's hasher works on at once (30 of 48 sign-ups
+// made, 6 guesses checked of 24), and the owner signs in on both servers.
+TEST(HostileServers, WhatBothServersCountTogetherHoldsForTriesAtOnce)
+{
+    constexpr int kInFlightElsewhere = kPasswordHasherThreads;
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    Bystanders first(deployment, 0);
+    Bystanders second(deployment, 1);
+    const auto newEmail = [] { return "a" + randomDigits(12) + "@example.com"; };
+    awaitRoomInWindow(std::chrono::hours(1), std::chrono::minutes(2));
+    std::map<int, int> signUps = askAtOnce(deployment, "127.0.31.1", 24, 1, [&] {
+        return SignUp{newEmail(), "correct9horse"};
+    });
+    const std::string owner = newEmail();
+    {
+        TestClient client(deployment.transportTo(0));
+        client.app.auth().CreateUserWithEmailAndPassword(owner, "correct9horse");
+        ASSERT_EQ(client.await(client.app.auth().CreateUserWithEmailAndPasswordLastResult()), 0);
+    }
+    awaitRoomInWindow(std::chrono::minutes(1), std::chrono::seconds(30));
+    std::map<int, int> guesses;
+    for (int round = 0; round < 6; ++round)
+        for (const auto& [error, count] : askAtOnce(deployment, "127.0.32.1", 2, 1, [&] {
+                 return SignInWithPassword{owner, "guess1234"};
+             }))
+            guesses[error] += count;
+    std::printf("%d of 48 sign-ups made, %d refused; %d of 24 guesses checked, %d refused\n", signUps[0],
+                signUps[kAuthErrorTooManyRequests], guesses[kAuthErrorWrongPassword],
+                guesses[kAuthErrorTooManyRequests]);
+    EXPECT_GT(signUps[0], 0);
+    EXPECT_LE(signUps[0], kDefaultSignUpsPerAddressPerHour + kInFlightElsewhere);
+    EXPECT_EQ(signUps[0] + signUps[kAuthErrorTooManyRequests], 48);
+    EXPECT_GT(guesses[kAuthErrorWrongPassword], 0);
+    EXPECT_LE(guesses[kAuthErrorWrongPassword], kMaxPasswordAttemptsPerAccount + kInFlightElsewhere);
+    EXPECT_EQ(guesses[kAuthErrorWrongPassword] + guesses[kAuthErrorTooManyRequests], 24);
+    for (size_t server = 0; server < 2; ++server) {
+        TestClient client(deployment.transportTo(server));
+        client.app.auth().SignInWithEmailAndPassword(owner, "correct9horse");
+        EXPECT_EQ(client.await(client.app.auth().SignInWithEmailAndPasswordLastResult()), 0) << "on " << server;
+    }
     first.expectUnhurt();
     second.expectUnhurt();
 }
