@@ -230,3 +230,98 @@ TEST(HostileServers, WhatBothServersCountTogetherHoldsForTriesAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+// An account on one server steps the counter that a player of the other server steps, each time in a write that also
+// makes 20,000 values of its record, or removes a node of as many. A write that brings more rows than a turn holds
+// would be made apart, holding the counter's claim while it is made: every third step of the player's waited 300 to
+// 420 ms for one. Such a write is refused, naming the bound, and the player's steps and saves keep their pace; the
+// removal, made apart as well, holds the counter for no longer than a save may wait (the player's steps at most 35 to
+// 43 ms).
+TEST(HostileServers, LargeWritesThatStepACounterHoldItNoLongerThanASave)
+{
+    enum class Kind { Values, Removal };
+    const std::pair<const char*, Kind> shapes[] = {{"a step beside 19,990 values", Kind::Values},
+                                                   {"a step beside the removal of 19,990 values", Kind::Removal}};
+    constexpr int kValues = 19'990;
+    const std::string counter = "league_rank/li0/s9/c";
+    for (const auto& [name, kind] : shapes) {
+        SCOPED_TRACE(name);
+        Deployment deployment(Topology::TwoServersOnPostgres);
+        Attacker attacker(deployment.url(0), "127.0.33.1");
+        const size_t link = attacker.open().value();
+        const std::string secret = randomDigits(kSecretLength);
+        ASSERT_EQ(attacker.signIn(link, secret), 0);
+        const std::string pile = "users/" + deviceUserId(secret) + "/pile";
+        Bystanders first(deployment, 0);
+        Bystanders second(deployment, 1);
+        TestClient player(deployment.transportTo(1));
+        player.signIn();
+        std::atomic<bool> isStopping = false;
+        std::atomic<int> written = 0;
+        std::atomic<int> refused = 0;
+        std::string refusal;
+        std::thread writes([&, kind = kind] {
+            uint64_t serial = 0;
+            const auto ask = [&](Request::Body body) {
+                attacker.send(link, {++serial, std::move(body)});
+                return attacker.answer(link);
+            };
+            const auto values = [&] {
+                Variant values;
+                for (int value = 0; value < kValues; ++value)
+                    values.mutable_map()[pile + "/v" + std::to_string(value)] = static_cast<int64_t>(serial);
+                return values;
+            };
+            while (!isStopping) {
+                if (kind == Kind::Removal && !ask(Update{{"filler", static_cast<int64_t>(serial)}, "", values()}))
+                    return;
+                const std::optional<Answer> now = ask(Read{.path = "/" + counter});
+                if (!now)
+                    return;
+                Variant step = kind == Kind::Values ? values() : Variant::Map{{pile, Variant()}};
+                step.mutable_map()[counter] = now->value.int64_value() + 1;
+                const std::optional<Answer> answer =
+                    ask(Update{{"stepper", static_cast<int64_t>(serial)}, "", std::move(step)});
+                if (!answer)
+                    return;
+                (answer->error == 0 ? written : refused) += 1;
+                if (answer->error != 0 && refusal.empty())
+                    refusal = answer->message;
+            }
+        });
+        std::vector<double> stepsMs;
+        for (const auto until = std::chrono::steady_clock::now() + kAttackTime;
+             std::chrono::steady_clock::now() < until;) {
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(player.await(player.countUp("/" + counter)), 0);
+            stepsMs.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            std::this_thread::sleep_for(20ms);
+        }
+        isStopping = true;
+        writes.join();
+        std::ranges::sort(stepsMs);
+        const double p99 = stepsMs[stepsMs.size() * 99 / 100];
+        std::printf("%s: %d written, %d refused; the player's %zu steps p50 %.1f ms, p99 %.1f ms, max %.1f ms; first "
+                    "server: %s; second: %s\n",
+                    name, written.load(), refused.load(), stepsMs.size(), stepsMs[stepsMs.size() / 2], p99,
+                    stepsMs.back(), first.summary().c_str(), second.summary().c_str());
+        if (kind == Kind::Values) {
+            EXPECT_EQ(written.load(), 0);
+            EXPECT_GT(refused.load(), 0);
+            EXPECT_EQ(refusal,
+                      "a write that moves shared counters may touch " + std::to_string(kMaxRowsInTurn) + " rows");
+        } else {
+            EXPECT_GT(written.load(), 0);
+        }
+        const HonestBounds bounds;
+        EXPECT_LE(p99, static_cast<double>(bounds.saveP99.count() * kSanitizedTimeFactor));
+        EXPECT_LE(stepsMs.back(), static_cast<double>(bounds.saveMax.count() * kSanitizedTimeFactor));
+        first.expectUnhurt();
+        second.expectUnhurt();
+    }
+}
+
+} // namespace
