@@ -262,8 +262,10 @@ constexpr size_t kMaxStoreCostsKept = 30'000;
 // An answer of more than so many values is encoded on a thread of its own, not on the one that sends every answer.
 constexpr size_t kMinValuesEncodedApart = 2'000;
 // Network addresses whose log budgets the server remembers; past them, those that have their whole budget again are
-// forgotten.
+// forgotten, a new source's first line looking at so many of those that logged least lately, which is all that a line
+// costs; where none of those has, its line is left out and it is not remembered.
 constexpr size_t kMaxLogSources = 100'000;
+constexpr size_t kMaxLogSourcesLookedAt = 16;
 // Accounts whose refused writes the server remembers having logged this second; past them, all are forgotten.
 constexpr size_t kMaxRefusalLoggers = 10'000;
 // A message that has begun to arrive must have arrived whole within this time, before sign-in and after.
