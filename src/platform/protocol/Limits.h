@@ -94,6 +94,9 @@ constexpr size_t kMaxReadBytes = 64 * 1024;
 // for the other time is closed.
 constexpr std::chrono::seconds kHandshakeTimeout{10};
 constexpr std::chrono::seconds kSilenceTimeout{20};
+// The request that asks for a WebSocket, its line and headers; the game's is about 250 bytes. Until it ends, what has
+// come of it is held in a buffer of the link's, which this keeps within what a plain link may cost of its own.
+constexpr size_t kMaxUpgradeRequestBytes = 2 * 1024;
 // TLS handshakes under way at once from one address; a network may have as many as its addresses' share. Each costs
 // the server a few milliseconds of a network thread, and takes a turn of it for at most the other time: by then the
 // costly step is done, and the rest waits for the client.
