@@ -532,8 +532,10 @@ void DatabaseDesk::post(const SessionPtr& session, uint64_t id, Write write)
     }
     // A player's write that is refused changes only its receipt, which lies with the record; an operator's is made
     // whatever the rules say.
+    write.isCounterPastTurn = !write.counters.empty() && write.rows > kMaxRowsInTurn;
     const bool isRefused =
-        (write.refusedAhead || write.counters.size() > kMaxCountersPerWrite) && !_rules.isOperator(write.uid);
+        (write.refusedAhead || write.counters.size() > kMaxCountersPerWrite || write.isCounterPastTurn) &&
+        !_rules.isOperator(write.uid);
     if (isRefused)
         write.rows = 0;
 
@@ -648,6 +650,11 @@ Answer DatabaseDesk::tryWrite(Store& store, const Write& write)
             write,
             Refusal(kErrorTooLarge, "a write may move " + std::to_string(kMaxCountersPerWrite) + " shared counters"),
             {});
+    // A write that moves a shared counter holds it while it is made, and one that brings more rows than a turn holds
+    // would be made apart, for as long as the largest write takes: a step beside 20,000 values held every step of that
+    // counter on both servers 300 to 420 ms. The game steps a counter alone.
+    if (write.isCounterPastTurn)
+        return refuse(write, countersPastTurn(), {});
     // The counters that it moves are looked up all at once: one by one, a thousand of them took a third of a second
     // of round trips to a shared database, while the write held the claim of their league.
     if (!write.counters.empty()) {
@@ -786,6 +793,12 @@ bool DatabaseDesk::touchesTooMany(Store& store, const Write& write, bool& fitsTu
     // A write that removes more than it names may turn out too costly for the turn that it has.
     _worker.leaveTurnIfPast(store, counted);
     return false;
+}
+
+Refusal DatabaseDesk::countersPastTurn()
+{
+    return Refusal(kErrorTooLarge,
+                   "a write that moves shared counters may touch " + std::to_string(kMaxRowsInTurn) + " rows");
 }
 
 Answer DatabaseDesk::refuse(const Write& write, const Refusal& refusal, std::string_view limit)
