@@ -1,6 +1,7 @@
 #include "service/LogThrottle.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace service {
@@ -12,6 +13,7 @@ constexpr int64_t kMsPerSecond = 1000;
 
 // Past this many sources, those that have their whole budget again are forgotten; they lose nothing by it.
 constexpr size_t kMostSources = protocol::kMaxLogSources;
+constexpr size_t kMostLookedAt = protocol::kMaxLogSourcesLookedAt;
 
 double burstOf(int shares)
 {
@@ -30,7 +32,10 @@ std::optional<std::string> LogThrottle::admit(const std::string& source, const s
                                               int shares)
 {
     const std::lock_guard lock(_mutex);
-    makeRoomFor({&source}, now);
+    if (!makeRoomFor({&source}, now)) {
+        ++_leftOutOfForgotten;
+        return std::nullopt;
+    }
     Budget& budget = budgetOf(source, shares, now);
     if (budget.lines < 1 || !fitsWhole(budget, now)) {
         ++budget.leftOut;
@@ -44,7 +49,10 @@ std::optional<std::string> LogThrottle::admit(const std::string& address, const 
                                               const std::string& line, int64_t now)
 {
     const std::lock_guard lock(_mutex);
-    makeRoomFor({&address, &network}, now);
+    if (!makeRoomFor({&address, &network}, now)) {
+        ++_leftOutOfForgotten;
+        return std::nullopt;
+    }
     Budget& ofAddress = budgetOf(address, 1, now);
     if (ofAddress.lines < 1) {
         ++ofAddress.leftOut;
@@ -60,31 +68,67 @@ std::optional<std::string> LogThrottle::admit(const std::string& address, const 
     return toldOfForgotten(told(ofNetwork, network, told(ofAddress, address, line)));
 }
 
-void LogThrottle::makeRoomFor(std::initializer_list<const std::string*> sources, int64_t now)
+bool LogThrottle::makeRoomFor(std::initializer_list<const std::string*> sources, int64_t now)
 {
-    if (_budgets.size() < kMostSources ||
-        std::ranges::all_of(sources, [&](const std::string* source) { return _budgets.contains(*source); }))
-        return;
-    for (auto entry = _budgets.begin(); entry != _budgets.end();) {
-        Budget& budget = entry->second;
-        refill(budget.lines, budget.asOf, now, double{protocol::kMaxLogLinesPerSecond} * budget.shares,
-               burstOf(budget.shares));
-        // One whose lines were left out is forgotten too, or sources refused once each would be kept for ever and each
-        // newcomer would walk them all; what it left out is told by the next line of anyone. One that logged in the
-        // last second is kept, for its lines there count towards its share of the whole.
-        const bool loggedLately = budget.second != kNever && budget.second + 1 >= now / kMsPerSecond;
-        if (budget.lines >= burstOf(budget.shares) && !loggedLately) {
-            _leftOutOfForgotten += budget.leftOut;
-            entry = _budgets.erase(entry);
-        } else
-            ++entry;
+    // Those known go first in the order, so that only others are looked at.
+    size_t unknown = 0;
+    for (const std::string* source : sources) {
+        if (const auto known = _budgets.find(*source); known != _budgets.end())
+            _order.splice(_order.begin(), _order, known->second.place);
+        else
+            ++unknown;
     }
+    if (_budgets.size() + unknown <= kMostSources)
+        return true;
+    const size_t known = sources.size() - unknown;
+    const auto isRoom = [&] { return _budgets.size() + unknown <= kMostSources; };
+    // Of the few that logged least lately, those that lose nothing by it are forgotten and the others wait at the
+    // other end, so that what a line costs does not grow with the sources remembered.
+    for (size_t looked = 0; !isRoom() && looked < kMostLookedAt && _order.size() > known; ++looked) {
+        if (isForgettable(_order.back()->second, now))
+            forgetLeastLately();
+        else
+            _order.splice(_order.begin(), _order, std::prev(_order.end()));
+    }
+    if (!isRoom())
+        return false;
+    // Behind them, all that have their whole budget again go too, each once, however many: so a table left by a flood
+    // is given back at once, and the next line tells all that they left out. Those looked at went before the line's
+    // own, so that these may come last: they are kept, and tell their own lines left out.
+    const auto isOwn = [&](const Entry* entry) {
+        return std::ranges::any_of(sources, [&](const std::string* source) { return *source == entry->first; });
+    };
+    while (_order.size() > known && !isOwn(_order.back()) && isForgettable(_order.back()->second, now))
+        forgetLeastLately();
+    return true;
+}
+
+bool LogThrottle::isForgettable(Budget& budget, int64_t now)
+{
+    refill(budget.lines, budget.asOf, now, double{protocol::kMaxLogLinesPerSecond} * budget.shares,
+           burstOf(budget.shares));
+    // One whose lines were left out is forgotten too, or sources refused once each would be kept for ever; what it
+    // left out is told by the next line of anyone. One that logged in the last second is kept, for its lines there
+    // count towards its share of the whole.
+    const bool loggedLately = budget.second != kNever && budget.second + 1 >= now / kMsPerSecond;
+    return budget.lines >= burstOf(budget.shares) && !loggedLately;
+}
+
+void LogThrottle::forgetLeastLately()
+{
+    const Entry* entry = _order.back();
+    _leftOutOfForgotten += entry->second.leftOut;
+    _order.pop_back();
+    _budgets.erase(_budgets.find(entry->first));
 }
 
 LogThrottle::Budget& LogThrottle::budgetOf(const std::string& source, int shares, int64_t now)
 {
     shares = std::max(shares, 1);
-    Budget& budget = _budgets.try_emplace(source, Budget{burstOf(shares), now, 0, shares}).first->second;
+    const auto [entry, isNew] = _budgets.try_emplace(source, Budget{burstOf(shares), now, 0, shares});
+    Budget& budget = entry->second;
+    if (isNew)
+        budget.place = _order.insert(_order.begin(), &*entry);
     refill(budget.lines, budget.asOf, now, double{protocol::kMaxLogLinesPerSecond} * budget.shares,
            burstOf(budget.shares));
     return budget;

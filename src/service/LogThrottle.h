@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace service {
 
@@ -16,9 +18,13 @@ namespace service {
 // whole's burst is spent, and until half of it is back, a line is let through only where its source has had less than
 // an even share of the whole in the last second, among the sources that logged in it: the source that logs the most
 // gives way, never the one that logs little or comes last. The next line that it lets through from a source says how
-// many of its lines were left out before. A line costs the same however many sources log, but for the first of a new
-// source once too many are remembered, which forgets those that have their whole budget again: the next line let
-// through from anyone says how many lines of those were left out. Safe on any thread.
+// many of its lines were left out before. A line costs the same however many sources log or are remembered: sources
+// are kept in the order in which they last logged, and once too many are remembered, a new source's first line looks
+// at the few that logged least lately, forgetting those that have their whole budget again and putting the others
+// last, and then forgets all behind them that have too, each once. Where none of the few has, even those that logged
+// least lately did so in the last seconds, as only a flood of sources makes them, and the new source's line is left
+// out and the source not remembered. The next line let through from anyone says how many lines of sources forgotten or
+// not remembered were left out. Safe on any thread.
 class LogThrottle {
 public:
     // The line to log, or none when it is left out. `now` is in milliseconds. A source of `shares` may log as much as
@@ -32,6 +38,10 @@ public:
 private:
     static constexpr int64_t kNever = INT64_MIN;
 
+    struct Budget;
+    // A source and its budget, as the table of sources holds it.
+    using Entry = std::pair<const std::string, Budget>;
+
     struct Budget {
         double lines;
         int64_t asOf;
@@ -41,10 +51,16 @@ private:
         int64_t second = kNever;
         double linesThisSecond = 0;
         double linesSecondBefore = 0;
+        // Its place in the order of sources by when they last logged.
+        std::list<Entry*>::iterator place = {};
     };
 
-    // Forgets, when there are too many, the sources that have their whole budget again, unless `sources` are known.
-    void makeRoomFor(std::initializer_list<const std::string*> sources, int64_t now);
+    // Whether `sources` are known or have room, forgetting, when there are too many, sources that have their whole
+    // budget again, of the few that logged least lately and of those behind them.
+    bool makeRoomFor(std::initializer_list<const std::string*> sources, int64_t now);
+    // Whether the source of `budget` would lose nothing were it forgotten.
+    static bool isForgettable(Budget& budget, int64_t now);
+    void forgetLeastLately();
     Budget& budgetOf(const std::string& source, int shares, int64_t now);
     // Whether a line of `budget` fits in the whole, counting its source among those that logged this second.
     bool fitsWhole(Budget& budget, int64_t now);
@@ -53,6 +69,8 @@ private:
 
     std::mutex _mutex;
     std::unordered_map<std::string, Budget> _budgets;
+    // The sources by when they last logged, the latest first.
+    std::list<Entry*> _order;
     // The lines left out of sources forgotten since, which the next line let through tells.
     size_t _leftOutOfForgotten = 0;
     // The whole's budget, which lines of sources within their even share may take below nothing, down to one burst;

@@ -1,8 +1,11 @@
 #include "service/LogThrottle.h"
 #include "platform/protocol/Limits.h"
+#include "service/support/Bystander.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,16 @@ size_t leftOutBefore(const std::string& line)
                ? 0
                : std::stoul(line.substr(open + 2));
 }
+
+// The `n`th address counted from `first`.0.0.0.
+std::string addressOf(size_t n, int first = 10)
+{
+    return std::to_string(first + n / 16'777'216) + '.' + std::to_string(n / 65'536 % 256) + '.' +
+           std::to_string(n / 256 % 256) + '.' + std::to_string(n % 256);
+}
+
+// What a new source's first line may take, in the plain build, while the sources remembered are as many as may be.
+constexpr auto kNewcomersTime = std::chrono::milliseconds(500) * kSanitizedTimeFactor;
 
 } // namespace
 
@@ -95,8 +108,7 @@ TEST(LogThrottle, SourcesForgottenTellWhatTheyLeftOut)
     LogThrottle throttle;
     size_t tried = 0, through = 0;
     for (size_t source = 0; source < kMaxLogSources; ++source) {
-        const std::string address = "10." + std::to_string(source / 65'536) + '.' + std::to_string(source / 256 % 256) +
-                                    '.' + std::to_string(source % 256);
+        const std::string address = addressOf(source);
         for (int line = 0; line < 2; ++line) {
             ++tried;
             through += throttle.admit(address, "failed", 0).has_value();
@@ -107,4 +119,76 @@ TEST(LogThrottle, SourcesForgottenTellWhatTheyLeftOut)
     ASSERT_TRUE(line);
     EXPECT_EQ(*line, "newcomer (" + std::to_string(tried - through) +
                          " more lines from sources no longer remembered were left out before)");
+}
+
+// As many sources as are remembered log in one second; within it, twice as many new ones log a line each. None of
+// those remembered may be forgotten, for each logged lately, so the new ones are left out and not remembered, as fast
+// as lines that are let through, and the next line once they may be tells them all.
+TEST(LogThrottle, NewSourcesPastThoseRememberedCostNoMoreThanALine)
+{
+    constexpr size_t kNewcomers = 2 * kMaxLogSources;
+    LogThrottle throttle;
+    size_t tried = 0, through = 0;
+    for (size_t source = 0; source < kMaxLogSources; ++source, ++tried)
+        through += throttle.admit(addressOf(source), "failed", 0).has_value();
+
+    const auto start = std::chrono::steady_clock::now();
+    size_t newcomers = 0;
+    for (; newcomers < kNewcomers && std::chrono::steady_clock::now() - start < kNewcomersTime; ++newcomers, ++tried)
+        through += throttle.admit(addressOf(newcomers, 100), "failed", 500).has_value();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(newcomers, kNewcomers) << "in " << std::chrono::duration<double>(took).count() << " s";
+    std::cout << "new sources' lines: " << newcomers << " in " << std::chrono::duration<double>(took).count() << " s\n";
+
+    const auto line = throttle.admit("192.0.2.1", "newcomer", 10'000);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(leftOutBefore(*line), tried - through) << *line;
+    EXPECT_EQ(tried - through, kNewcomers);
+}
+
+// Half of those remembered are networks that logged lately and half their addresses, whose budgets are whole again a
+// moment later: new sources find room among the few that logged least lately, and all their lines are let through.
+TEST(LogThrottle, NewSourcesFindRoomBehindThoseThatLoggedLately)
+{
+    constexpr size_t kNewcomers = 20'000;
+    LogThrottle throttle;
+    for (size_t network = 0; network < kMaxLogSources / 2; ++network)
+        ASSERT_TRUE(throttle.admit(addressOf(network * 256 + 1), addressOf(network * 256) + "/24",
+                                   kDefaultAddressesPerNetwork, "failed", 0));
+    const auto start = std::chrono::steady_clock::now();
+    size_t through = 0;
+    for (size_t newcomer = 0; newcomer < kNewcomers; ++newcomer)
+        through += throttle.admit(addressOf(newcomer, 100), "failed", 500).has_value();
+    EXPECT_EQ(through, kNewcomers);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kNewcomersTime);
+    // Nothing was left out, of those remembered or forgotten.
+    const auto line = throttle.admit(addressOf(2), addressOf(0) + "/24", kDefaultAddressesPerNetwork, "failed", 10'000);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(*line, "failed");
+}
+
+// An address that left a line out, and whose network has been forgotten since, logs again while the sources remembered
+// are as many as may be: those looked at that logged lately go first, and all behind them that have their whole
+// budget again are forgotten, up to the address itself, which is kept and tells its own line left out.
+TEST(LogThrottle, ALineKeepsItsOwnSourceWhileRoomIsMadeForItsNetwork)
+{
+    const std::string address = "198.51.100.1", network = "198.51.100.0/24";
+    constexpr size_t kLoggedLately = kMaxLogSourcesLookedAt - 1;
+    LogThrottle throttle;
+    // The address spends its burst and one line more.
+    for (int line = 0; line < kMaxLogLineBurst; ++line)
+        ASSERT_TRUE(throttle.admit(address, network, kDefaultAddressesPerNetwork, "failed", 0));
+    ASSERT_FALSE(throttle.admit(address, network, kDefaultAddressesPerNetwork, "failed", 0));
+    // A second later a few sources spend theirs, and as many others as may be remembered log a line each.
+    for (size_t source = 0; source < kLoggedLately; ++source)
+        for (int line = 0; line < kMaxLogLineBurst; ++line)
+            ASSERT_TRUE(throttle.admit(addressOf(source, 100), "failed", 1'000));
+    for (size_t source = 0; source < kMaxLogSources - kLoggedLately - 2; ++source)
+        throttle.admit(addressOf(source), "failed", 1'000);
+    // While the address's budget is still spent, a newcomer's line forgets its network.
+    ASSERT_TRUE(throttle.admit("192.0.2.1", "newcomer", 2'500));
+
+    const auto line = throttle.admit(address, network, kDefaultAddressesPerNetwork, "failed", 4'500);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(*line, "failed (1 more lines from " + address + " were left out before)");
 }

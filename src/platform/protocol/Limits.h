@@ -94,6 +94,9 @@ constexpr size_t kMaxReadBytes = 64 * 1024;
 // for the other time is closed.
 constexpr std::chrono::seconds kHandshakeTimeout{10};
 constexpr std::chrono::seconds kSilenceTimeout{20};
+// The request that asks for a WebSocket, its line and headers; the game's is about 250 bytes. Until it ends, what has
+// come of it is held in a buffer of the link's, which this keeps within what a plain link may cost of its own.
+constexpr size_t kMaxUpgradeRequestBytes = 2 * 1024;
 // TLS handshakes under way at once from one address; a network may have as many as its addresses' share. Each costs
 // the server a few milliseconds of a network thread, and takes a turn of it for at most the other time: by then the
 // costly step is done, and the rest waits for the client.
@@ -262,8 +265,10 @@ constexpr size_t kMaxStoreCostsKept = 30'000;
 // An answer of more than so many values is encoded on a thread of its own, not on the one that sends every answer.
 constexpr size_t kMinValuesEncodedApart = 2'000;
 // Network addresses whose log budgets the server remembers; past them, those that have their whole budget again are
-// forgotten.
+// forgotten, a new source's first line looking at so many of those that logged least lately, which is all that a line
+// costs; where none of those has, its line is left out and it is not remembered.
 constexpr size_t kMaxLogSources = 100'000;
+constexpr size_t kMaxLogSourcesLookedAt = 16;
 // Accounts whose refused writes the server remembers having logged this second; past them, all are forgotten.
 constexpr size_t kMaxRefusalLoggers = 10'000;
 // A message that has begun to arrive must have arrived whole within this time, before sign-in and after.

@@ -303,9 +303,20 @@ asio::awaitable<void> shakeHands(WebSocketChannel<IsSecure>& channel, LinkTurns&
         records.waitBeforeEachRead({});
     }
 
-    beast::flat_buffer buffer;
-    beast::http::request<beast::http::empty_body> request;
-    co_await beast::http::async_read(channel.lower(), buffer, request, asio::use_awaitable);
+    // The buffer never grows past what the request may be, however long it goes on.
+    beast::flat_buffer buffer(protocol::kMaxUpgradeRequestBytes);
+    beast::http::request_parser<beast::http::empty_body> parser;
+    parser.header_limit(static_cast<std::uint32_t>(protocol::kMaxUpgradeRequestBytes));
+    boost::system::error_code readError;
+    co_await beast::http::async_read(channel.lower(), buffer, parser,
+                                     asio::redirect_error(asio::use_awaitable, readError));
+    if (readError == beast::http::error::header_limit || readError == beast::http::error::buffer_overflow)
+        throw std::runtime_error("its request for a WebSocket was longer than " +
+                                 std::to_string(protocol::kMaxUpgradeRequestBytes) +
+                                 " bytes (kMaxUpgradeRequestBytes)");
+    if (readError)
+        throw boost::system::system_error(readError);
+    const beast::http::request<beast::http::empty_body> request = parser.release();
     if (request[beast::http::field::sec_websocket_protocol] != protocol::kSubprotocol)
         throw boost::system::system_error(make_error_code(boost::system::errc::protocol_not_supported));
 
