@@ -573,7 +573,8 @@ Answer DatabaseDesk::presentOf(Store& store, const Write& write) const
 Answer DatabaseDesk::writeOnce(Store& store, const Write& write)
 {
     const std::string& writer = write.writer;
-    if (const auto receipt = findReceipt(store, writer); receipt && write.stamp.serial <= receipt->serial) {
+    Receipt* known = nullptr;
+    if (const auto receipt = findReceipt(store, writer, known); receipt && write.stamp.serial <= receipt->serial) {
         if (receipt->error == kErrorConflict && write.expected) {
             Answer present = presentOf(store, write);
             if (present.error == kErrorNone)
@@ -593,26 +594,34 @@ Answer DatabaseDesk::writeOnce(Store& store, const Write& write)
     // Should a write that it began in slices be ended or dropped, its receipt then tells so.
     if (answer.error == kErrorNone)
         store.tree().nameWriterOfBegun(writer);
-    keepReceipt(store, writer, {write.stamp.serial, answer.error});
+    keepReceipt(store, writer, {write.stamp.serial, answer.error}, known);
     return answer;
 }
 
 // Where this process is the only one that writes to the store, the receipts that it keeps need not be read back: it
-// knows them, and knows them as long as the store does, or longer.
-std::optional<Receipt> DatabaseDesk::findReceipt(Store& store, const std::string& writer)
+// knows them, and knows them as long as the store does, or longer. Where it knows the writer's, `known` is left at its
+// place, which keepReceipt then fills without a second look: while a write runs, only keepReceipt adds to them or
+// clears them.
+std::optional<Receipt> DatabaseDesk::findReceipt(Store& store, const std::string& writer, Receipt*& known)
 {
     if (!store.isShared()) {
-        if (const auto known = _knownReceipts.find(writer); known != _knownReceipts.end())
-            return known->second;
+        if (const auto found = _knownReceipts.find(writer); found != _knownReceipts.end()) {
+            known = &found->second;
+            return found->second;
+        }
     }
     return store.findReceipt(writer);
 }
 
-void DatabaseDesk::keepReceipt(Store& store, const std::string& writer, const Receipt& receipt)
+void DatabaseDesk::keepReceipt(Store& store, const std::string& writer, const Receipt& receipt, Receipt* known)
 {
     store.keepReceipt(writer, receipt, _environment.seconds());
     if (store.isShared())
         return;
+    if (known) {
+        *known = receipt;
+        return;
+    }
     if (_knownReceipts.size() >= kMaxKnownReceipts)
         _knownReceipts.clear();
     _knownReceipts[writer] = receipt;

@@ -197,8 +197,8 @@ private:
               uint64_t id, std::function<void(const StoreError&)> onFailure = {}, std::vector<std::string> reads = {});
     protocol::Answer writeOnce(Store& store, const Write& write);
     protocol::Answer presentOf(Store& store, const Write& write) const;
-    std::optional<Receipt> findReceipt(Store& store, const std::string& writer);
-    void keepReceipt(Store& store, const std::string& writer, const Receipt& receipt);
+    std::optional<Receipt> findReceipt(Store& store, const std::string& writer, Receipt*& known);
+    void keepReceipt(Store& store, const std::string& writer, const Receipt& receipt, Receipt* known);
     protocol::Answer tryWrite(Store& store, const Write& write);
     // Whether it touches more rows than a write may, with those below its nodes that it would remove; and in
     // `fitsTurn`, whether what its record holds keeps it within the rows of one turn of the store.
