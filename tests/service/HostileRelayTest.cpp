@@ -559,8 +559,9 @@ TEST(HostileRelay, RoomsPastTheWholeAreRefusedToTheNetworkThatMadeTheMost)
 // player on a network of its own looking for a game of two, one after another, as the game does: the bots sit in the
 // rooms that they come into, or leave them keeping their places, each account in as many as it may. A room of another
 // network that a bot comes into is a game lost to an honest pair; the searches of an address come into only a few of
-// those a minute, past which they are refused naming the bound, and most honest players meet each other. Without the
-// bound the bots came into all 20 honest rooms, and none of the honest players met another.
+// those a minute, and of a network no more than an even share of those that all networks' searches came into, past
+// which they are refused naming the bound, and most honest players meet each other. Without the bounds the bots came
+// into all 20 honest rooms, and none of the honest players met another.
 TEST(HostileRelay, BotsOfOneAddressSearchingForHonestRoomsComeIntoFew)
 {
     constexpr int kHonest = 20;
@@ -664,9 +665,9 @@ TEST(HostileRelay, BotsOfOneAddressSearchingForHonestRoomsComeIntoFew)
                     shape.name, matched, kHonest, caught.size(), botsEntered);
         EXPECT_GE(matched, 15);
         EXPECT_LE(caught.size(), size_t{kMaxRoomsEnteredOutsidePerAddress});
-        EXPECT_THAT(refusals, HasSubstr("the accounts of an address come into " +
-                                        std::to_string(kMaxRoomsEnteredOutsidePerAddress) +
-                                        " rooms of other networks a minute at most"));
+        // The honest networks come into one room each at most, so the bots' network is past an even share first.
+        EXPECT_THAT(refusals, HasSubstr("the accounts of a network come into no more rooms of other networks a minute "
+                                        "than an even share of those that the searches of all networks came into"));
     }
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
 }

@@ -181,6 +181,10 @@ constexpr int kDefaultRoomsFoundPerNetwork = 1;
 // and those of a network as many as its share of addresses; past them a search finds only its own network's rooms, or
 // makes one, so that bots that search from a few addresses cannot sit or keep places in the rooms of every honest
 // network in turn. The game searches once in 15 seconds at most, so this is what one player behind a router may need.
+// Besides, a network that has come into more of them this minute than an even share of those that the searches of all
+// networks came into, among the networks that searched and so came into another's room or had theirs come into, finds
+// only its own network's until the others catch up, so that bots spread over the addresses of a network, or over a few
+// networks, come into about as many as a network of players, and networks that only search make no share smaller.
 constexpr int kMaxRoomsEnteredOutsidePerAddress = 4;
 
 // Lines that what comes from one network address may add to the server's log a second, on average and at once; what

@@ -532,8 +532,10 @@ void DatabaseDesk::post(const SessionPtr& session, uint64_t id, Write write)
     }
     // A player's write that is refused changes only its receipt, which lies with the record; an operator's is made
     // whatever the rules say.
+    write.isCounterPastTurn = !write.counters.empty() && write.rows > kMaxRowsInTurn;
     const bool isRefused =
-        (write.refusedAhead || write.counters.size() > kMaxCountersPerWrite) && !_rules.isOperator(write.uid);
+        (write.refusedAhead || write.counters.size() > kMaxCountersPerWrite || write.isCounterPastTurn) &&
+        !_rules.isOperator(write.uid);
     if (isRefused)
         write.rows = 0;
 
@@ -571,7 +573,8 @@ Answer DatabaseDesk::presentOf(Store& store, const Write& write) const
 Answer DatabaseDesk::writeOnce(Store& store, const Write& write)
 {
     const std::string& writer = write.writer;
-    if (const auto receipt = findReceipt(store, writer); receipt && write.stamp.serial <= receipt->serial) {
+    Receipt* known = nullptr;
+    if (const auto receipt = findReceipt(store, writer, known); receipt && write.stamp.serial <= receipt->serial) {
         if (receipt->error == kErrorConflict && write.expected) {
             Answer present = presentOf(store, write);
             if (present.error == kErrorNone)
@@ -591,26 +594,34 @@ Answer DatabaseDesk::writeOnce(Store& store, const Write& write)
     // Should a write that it began in slices be ended or dropped, its receipt then tells so.
     if (answer.error == kErrorNone)
         store.tree().nameWriterOfBegun(writer);
-    keepReceipt(store, writer, {write.stamp.serial, answer.error});
+    keepReceipt(store, writer, {write.stamp.serial, answer.error}, known);
     return answer;
 }
 
 // Where this process is the only one that writes to the store, the receipts that it keeps need not be read back: it
-// knows them, and knows them as long as the store does, or longer.
-std::optional<Receipt> DatabaseDesk::findReceipt(Store& store, const std::string& writer)
+// knows them, and knows them as long as the store does, or longer. Where it knows the writer's, `known` is left at its
+// place, which keepReceipt then fills without a second look: while a write runs, only keepReceipt adds to them or
+// clears them.
+std::optional<Receipt> DatabaseDesk::findReceipt(Store& store, const std::string& writer, Receipt*& known)
 {
     if (!store.isShared()) {
-        if (const auto known = _knownReceipts.find(writer); known != _knownReceipts.end())
-            return known->second;
+        if (const auto found = _knownReceipts.find(writer); found != _knownReceipts.end()) {
+            known = &found->second;
+            return found->second;
+        }
     }
     return store.findReceipt(writer);
 }
 
-void DatabaseDesk::keepReceipt(Store& store, const std::string& writer, const Receipt& receipt)
+void DatabaseDesk::keepReceipt(Store& store, const std::string& writer, const Receipt& receipt, Receipt* known)
 {
     store.keepReceipt(writer, receipt, _environment.seconds());
     if (store.isShared())
         return;
+    if (known) {
+        *known = receipt;
+        return;
+    }
     if (_knownReceipts.size() >= kMaxKnownReceipts)
         _knownReceipts.clear();
     _knownReceipts[writer] = receipt;
@@ -648,6 +659,11 @@ Answer DatabaseDesk::tryWrite(Store& store, const Write& write)
             write,
             Refusal(kErrorTooLarge, "a write may move " + std::to_string(kMaxCountersPerWrite) + " shared counters"),
             {});
+    // A write that moves a shared counter holds it while it is made, and one that brings more rows than a turn holds
+    // would be made apart, for as long as the largest write takes: a step beside 20,000 values held every step of that
+    // counter on both servers 300 to 420 ms. The game steps a counter alone.
+    if (write.isCounterPastTurn)
+        return refuse(write, countersPastTurn(), {});
     // The counters that it moves are looked up all at once: one by one, a thousand of them took a third of a second
     // of round trips to a shared database, while the write held the claim of their league.
     if (!write.counters.empty()) {
@@ -786,6 +802,12 @@ bool DatabaseDesk::touchesTooMany(Store& store, const Write& write, bool& fitsTu
     // A write that removes more than it names may turn out too costly for the turn that it has.
     _worker.leaveTurnIfPast(store, counted);
     return false;
+}
+
+Refusal DatabaseDesk::countersPastTurn()
+{
+    return Refusal(kErrorTooLarge,
+                   "a write that moves shared counters may touch " + std::to_string(kMaxRowsInTurn) + " rows");
 }
 
 Answer DatabaseDesk::refuse(const Write& write, const Refusal& refusal, std::string_view limit)

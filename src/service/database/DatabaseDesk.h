@@ -63,6 +63,8 @@ private:
         std::optional<size_t> bytesInRecord = {};
         std::optional<Refusal> refusedAhead = {};
         std::vector<size_t> counters = {};
+        // It moves shared counters and brings more rows than a turn holds, which it may not.
+        bool isCounterPastTurn = false;
         // What its checks have counted in the tree, from one turn of the store's thread to the next, as of the
         // rollbacks that there had been when it began.
         struct Counted {
@@ -195,12 +197,13 @@ private:
               uint64_t id, std::function<void(const StoreError&)> onFailure = {}, std::vector<std::string> reads = {});
     protocol::Answer writeOnce(Store& store, const Write& write);
     protocol::Answer presentOf(Store& store, const Write& write) const;
-    std::optional<Receipt> findReceipt(Store& store, const std::string& writer);
-    void keepReceipt(Store& store, const std::string& writer, const Receipt& receipt);
+    std::optional<Receipt> findReceipt(Store& store, const std::string& writer, Receipt*& known);
+    void keepReceipt(Store& store, const std::string& writer, const Receipt& receipt, Receipt* known);
     protocol::Answer tryWrite(Store& store, const Write& write);
     // Whether it touches more rows than a write may, with those below its nodes that it would remove; and in
     // `fitsTurn`, whether what its record holds keeps it within the rows of one turn of the store.
     bool touchesTooMany(Store& store, const Write& write, bool& fitsTurn);
+    static Refusal countersPastTurn();
     // Where this process alone writes, the checks of a write count in turns of the store's thread of their own, kept
     // from one to the next, so that a removal of a large node does not hold the thread while they count what it
     // removes (see Tree::countInTurns). Until `isCounting` is false.

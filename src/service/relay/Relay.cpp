@@ -154,16 +154,13 @@ Room& Relay::chooseRoom(const Session& session, JoinRoom& request, bool& isFound
 
     if (mode == JoinMode::Random || mode == JoinMode::RandomOrCreate) {
         spendSearch(session);
-        bool isHeldBack = false;
-        if (Room* room = findRandomRoom(session, request.filter, isHeldBack)) {
+        std::string heldBackBy;
+        if (Room* room = findRandomRoom(session, request.filter, heldBackBy)) {
             isFoundOutside = _offeredUnder.at(room).network != _environment.networkOf(session.address());
             return *room;
         }
-        if (mode == JoinMode::Random && isHeldBack)
-            refuse(RelayError::LimitReached,
-                   "the accounts of an address come into " + std::to_string(kMaxRoomsEnteredOutsidePerAddress) +
-                       " rooms of other networks a minute at most, and those of its network " +
-                       std::to_string(kMaxRoomsEnteredOutsidePerAddress * _environment.addressesPerNetwork));
+        if (mode == JoinMode::Random && !heldBackBy.empty())
+            refuse(RelayError::LimitReached, heldBackBy);
         if (mode == JoinMode::Random)
             refuse(RelayError::NoMatchFound);
         return createRoom(session, request);
@@ -193,7 +190,7 @@ std::string offerKey(const firebase::Variant& key, const firebase::Variant& valu
 // of them, so that a search costs the same however many rooms there are. Of those that suit, it takes the one of the
 // network whose rooms searches from elsewhere found least lately, and skips the networks whose rooms they found as
 // often as a network's may be in a minute: rooms held open on a few networks catch only a few searches from outside.
-Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& filter, bool& isHeldBack)
+Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& filter, std::string& heldBackBy)
 {
     const std::map<uint64_t, Room*>* candidates = nullptr;
     const auto consider = [&](const std::string& key) {
@@ -217,9 +214,24 @@ Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& fil
         const auto count = table.find(key);
         return count == table.end() ? 0 : count->second;
     };
-    const bool mayGoOutside = entered(_enteredOutsideByAddress, address) < kMaxRoomsEnteredOutsidePerAddress &&
-                              entered(_enteredOutsideByNetwork, network) <
-                                  kMaxRoomsEnteredOutsidePerAddress * _environment.addressesPerNetwork;
+    if (_searchedByNetwork.insert(network).second && _metOutsideByNetwork.contains(network))
+        ++_networksSharingOutside;
+    // Past its address's and its network's shares, or once it has come into more rooms of other networks this minute
+    // than an even share of those that the searches of all came into, among the networks that searched and met another
+    // network's players so, a network waits for the others: the few networks of bots that search far more often than
+    // players do come into about as many rooms of others as a network of players does, while a network that alone
+    // goes outside has its shares.
+    const int ofNetwork = entered(_enteredOutsideByNetwork, network);
+    std::string outsideBound;
+    if (entered(_enteredOutsideByAddress, address) >= kMaxRoomsEnteredOutsidePerAddress ||
+        ofNetwork >= kMaxRoomsEnteredOutsidePerAddress * _environment.addressesPerNetwork)
+        outsideBound = "the accounts of an address come into " + std::to_string(kMaxRoomsEnteredOutsidePerAddress) +
+                       " rooms of other networks a minute at most, and those of its network " +
+                       std::to_string(kMaxRoomsEnteredOutsidePerAddress * _environment.addressesPerNetwork);
+    else if (static_cast<int64_t>(ofNetwork) * static_cast<int64_t>(_networksSharingOutside) > _enteredOutsideInAll)
+        outsideBound = "the accounts of a network come into no more rooms of other networks a minute than an even "
+                       "share of those that the searches of all networks came into";
+    const bool mayGoOutside = outsideBound.empty();
     Room* chosen = nullptr;
     int chosenFound = 0;
     size_t looked = 0;
@@ -230,7 +242,8 @@ Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& fil
         int found = 0;
         if (host != network) {
             if (!mayGoOutside) {
-                isHeldBack = isHeldBack || room->suitsRandomJoin(uid, filter);
+                if (heldBackBy.empty() && room->suitsRandomJoin(uid, filter))
+                    heldBackBy = outsideBound;
                 continue;
             }
             found = foundFromOutside(host);
@@ -256,6 +269,10 @@ void Relay::countEntryFromOutside(const Session& session, const Room& room)
         ++_foundFromOutside[_offeredUnder.at(&room).network];
     ++_enteredOutsideByAddress[address];
     ++_enteredOutsideByNetwork[_environment.networkOf(address)];
+    ++_enteredOutsideInAll;
+    for (const std::string& network : {_environment.networkOf(address), _offeredUnder.at(&room).network})
+        if (_metOutsideByNetwork.insert(network).second && _searchedByNetwork.contains(network))
+            ++_networksSharingOutside;
 }
 
 int Relay::foundFromOutside(const std::string& network)
@@ -266,6 +283,10 @@ int Relay::foundFromOutside(const std::string& network)
         _roomsFoundFromOutside.clear();
         _enteredOutsideByAddress.clear();
         _enteredOutsideByNetwork.clear();
+        _searchedByNetwork.clear();
+        _metOutsideByNetwork.clear();
+        _networksSharingOutside = 0;
+        _enteredOutsideInAll = 0;
     }
     const auto found = _foundFromOutside.find(network);
     return found == _foundFromOutside.end() ? 0 : found->second;

@@ -20,8 +20,9 @@ namespace service {
 // search finds a room only for a while after it was made, among a bounded number of those that have a property that it
 // asks for: no request walks all the rooms. The rooms whose masters are on one network are found by random searches
 // only so many at a time, the newest, so that many free accounts on a few networks cannot hold most of the rooms that
-// searches find; and the searches of one address come into only so many rooms of other networks a minute, so that bots
-// that search cannot sit in the room of every honest network in turn. Safe on any thread.
+// searches find; and the searches of one address come into only so many rooms of other networks a minute, and those of
+// a network no more than an even share of all that searches came into, so that bots that search cannot sit in the room
+// of every honest network in turn. Safe on any thread.
 class Relay {
 public:
     explicit Relay(const Environment& environment)
@@ -60,9 +61,9 @@ private:
     // Sets `isFoundOutside` when a random search has chosen a room of another network.
     Room& chooseRoom(const Session& session, protocol::JoinRoom& request, bool& isFoundOutside);
     Room& createRoom(const Session& session, protocol::JoinRoom& request);
-    // Sets `isHeldBack` when a room of another network would have suited, but the searcher's address or network has
-    // come into as many of those as it may this minute.
-    Room* findRandomRoom(const Session& session, const firebase::Variant& filter, bool& isHeldBack);
+    // Names in `heldBackBy` the bound that kept the searcher out of a room of another network that would have suited:
+    // its address's or its network's share of those rooms this minute, or more than an even share of them.
+    Room* findRandomRoom(const Session& session, const firebase::Variant& filter, std::string& heldBackBy);
     // Counts a random search's entry into a room of another network, once nothing can refuse it: against the
     // searcher's address and network, and the room's network's share of being found from outside.
     void countEntryFromOutside(const Session& session, const Room& room);
@@ -118,6 +119,14 @@ private:
     // Into how many rooms of other networks the searches of each address and network have brought players this minute.
     std::unordered_map<std::string, int> _enteredOutsideByAddress;
     std::unordered_map<std::string, int> _enteredOutsideByNetwork;
+    // This minute: the networks whose players searched at random; those whose players came into a room of another
+    // network, or whose room a search from another network came into; how many networks are both; and how many rooms
+    // of other networks all searches came into. A network comes into no more than an even share of those among the
+    // networks that are both, so that networks that only search, finding nothing, make no share smaller.
+    std::unordered_set<std::string> _searchedByNetwork;
+    std::unordered_set<std::string> _metOutsideByNetwork;
+    size_t _networksSharingOutside = 0;
+    int _enteredOutsideInAll = 0;
     // The rooms that searches from outside their network came into this minute, which they may fill.
     std::unordered_set<uint64_t> _roomsFoundFromOutside;
     int64_t _foundSince = 0;

@@ -5,8 +5,11 @@
 #include "platform/protocol/Secrets.h"
 #include "service/store/Seed.h"
 
+#include <sodium.h>
+
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -148,15 +151,19 @@ void Store::endWrite(int64_t write)
                   {writer, int64_t{firebase::database::kErrorOperationFailed}});
 }
 
-// FNV-1a, which every server computes alike.
+// A digest that every server computes alike, and that nobody can aim: a writer chooses much of what it names, such as
+// a log's category, and a path chosen so that its key is that of the root, of all the records or of another's record
+// would hold up every write that claims it on the other servers, for as long as its own transaction lasts. A key that
+// can be reversed, as one of FNV-1a can in a minute, would let it.
 int64_t Store::claimKey(std::string_view path)
 {
-    uint64_t hash = 14695981039346656037u;
-    for (const char byte : path) {
-        hash ^= static_cast<unsigned char>(byte);
-        hash *= 1099511628211u;
-    }
-    return static_cast<int64_t>(hash);
+    protocol::initializeCryptography();
+    unsigned char digest[crypto_generichash_BYTES_MIN];
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(path.data()), path.size(), nullptr,
+                       0);
+    uint64_t key = 0;
+    std::memcpy(&key, digest, sizeof key);
+    return static_cast<int64_t>(key);
 }
 
 void Store::prepareSchema(int64_t now)
