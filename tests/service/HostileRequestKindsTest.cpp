@@ -146,8 +146,9 @@ protected:
     Deployment deployment{GetParam(), {"--device-sign-ins-per-address", "600", "--sign-ups-per-address", "600"}};
 };
 
-// The kinds of request that cost a turn of the store and no more than a few rows, or none, sent back to back: the ends
-// of listeners, with and without one to end, sign-outs and resumes of tokens that nobody holds, and the relay's hello.
+// The kinds of request that each cost a turn of the store, or none, sent back to back: ends of listeners that there are
+// not, listeners of a list of nearly the most values that a read may hold ended at once or before their first value
+// comes, sign-outs and resumes of tokens that nobody holds, and the relay's hello.
 TEST_P(HostileRequestKinds, ThatCostATurnEachLeaveOthersTheirPace)
 {
     const std::string token(kMaxRequestBytes / 4, '7');
