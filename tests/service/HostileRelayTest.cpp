@@ -743,3 +743,43 @@ TEST(HostileRelay, EntriesRefusedForTheirCostUseUpNoShareOfOtherNetworksRooms)
     EXPECT_THAT(refusal, HasSubstr("the accounts of an address come into " + std::to_string(kShare) +
                                    " rooms of other networks a minute at most"));
 }
+
+// Three players behind one address, a school's, look for a game one after another, and the only room is that of a
+// player on another network who searched and found none, so made it. The first of them comes into it, and the school
+// is then past an even share of the rooms of other networks, for the other network has come into none; the room that
+// the first found may still be filled, so the two others come in beside him. When the even share held back every
+// entry into another network's room, the two others were refused, naming it, and the host played one of four.
+TEST(HostileRelay, PlayersOfOneAddressFillTheRoomOfAnotherNetworkThatTheFirstCameInto)
+{
+    constexpr int kSchool = 3;
+    Deployment deployment(Topology::SocketOnSqlite);
+    const Variant kind = Variant::Map{{"edition", "1"}};
+    Attacker host(deployment.url(), "127.24.1.1");
+    const size_t hostLink = host.open().value();
+    ASSERT_EQ(host.signIn(hostLink, randomDigits(kSecretLength)), 0);
+    host.send(hostLink, {0, JoinRoom{.mode = JoinMode::RandomOrCreate,
+                                     .settings = {.maxPlayers = kSchool + 1, .properties = kind},
+                                     .filter = kind}});
+    std::optional<Reply> reply = host.receive(hostLink);
+    ASSERT_TRUE(reply && std::holds_alternative<RoomEntered>(reply->body));
+    const std::string room = std::get<RoomEntered>(reply->body).roomName;
+
+    Attacker school(deployment.url(), "127.25.0.1");
+    int entered = 0;
+    std::string refusal;
+    for (int player = 0; player < kSchool; ++player) {
+        const size_t link = school.open().value();
+        ASSERT_EQ(school.signIn(link, randomDigits(kSecretLength)), 0);
+        school.send(link, {0, JoinRoom{.mode = JoinMode::Random, .filter = kind}});
+        reply = school.receive(link, 5s);
+        ASSERT_TRUE(reply);
+        if (const auto* came = std::get_if<RoomEntered>(&reply->body); came && came->roomName == room)
+            ++entered;
+        else if (const auto* refused = std::get_if<JoinRefused>(&reply->body); refused && refusal.empty())
+            refusal = refused->message;
+    }
+    std::printf("%d of %d players of one address came into the room of another network (%s)\n", entered, kSchool,
+                refusal.c_str());
+    EXPECT_EQ(entered, kSchool);
+    EXPECT_EQ(refusal, "");
+}

@@ -184,7 +184,8 @@ constexpr int kDefaultRoomsFoundPerNetwork = 1;
 // Besides, a network that has come into more of them this minute than an even share of those that the searches of all
 // networks came into, among the networks that searched and so came into another's room or had theirs come into, finds
 // only its own network's until the others catch up, so that bots spread over the addresses of a network, or over a few
-// networks, come into about as many as a network of players, and networks that only search make no share smaller.
+// networks, come into about as many as a network of players, and networks that only search make no share smaller; a
+// room that a search from outside has come into this minute may still be filled, as players behind one address do.
 constexpr int kMaxRoomsEnteredOutsidePerAddress = 4;
 
 // Lines that what comes from one network address may add to the server's log a second, on average and at once; what

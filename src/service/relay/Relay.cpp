@@ -221,16 +221,23 @@ Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& fil
     // network's players so, a network waits for the others: the few networks of bots that search far more often than
     // players do come into about as many rooms of others as a network of players does, while a network that alone
     // goes outside has its shares.
+    // A room that a search from outside has come into already this minute may still be filled past the even share,
+    // which bounds how many networks' rooms a network sits in, not how full it makes one: players of one busy address
+    // fill the room that the first of them found.
     const int ofNetwork = entered(_enteredOutsideByNetwork, network);
     std::string outsideBound;
+    bool mayFillFound = false;
     if (entered(_enteredOutsideByAddress, address) >= kMaxRoomsEnteredOutsidePerAddress ||
-        ofNetwork >= kMaxRoomsEnteredOutsidePerAddress * _environment.addressesPerNetwork)
+        ofNetwork >= kMaxRoomsEnteredOutsidePerAddress * _environment.addressesPerNetwork) {
         outsideBound = "the accounts of an address come into " + std::to_string(kMaxRoomsEnteredOutsidePerAddress) +
                        " rooms of other networks a minute at most, and those of its network " +
                        std::to_string(kMaxRoomsEnteredOutsidePerAddress * _environment.addressesPerNetwork);
-    else if (static_cast<int64_t>(ofNetwork) * static_cast<int64_t>(_networksSharingOutside) > _enteredOutsideInAll)
+    } else if (static_cast<int64_t>(ofNetwork) * static_cast<int64_t>(_networksSharingOutside) >
+               _enteredOutsideInAll) {
         outsideBound = "the accounts of a network come into no more rooms of other networks a minute than an even "
                        "share of those that the searches of all networks came into";
+        mayFillFound = true;
+    }
     const bool mayGoOutside = outsideBound.empty();
     Room* chosen = nullptr;
     int chosenFound = 0;
@@ -241,15 +248,14 @@ Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& fil
         const std::string& host = _offeredUnder.at(room).network;
         int found = 0;
         if (host != network) {
-            if (!mayGoOutside) {
+            // A room that a search from outside has come into this minute already may be filled from outside.
+            const bool isFound = _roomsFoundFromOutside.contains(room->serial());
+            if (!mayGoOutside && !(mayFillFound && isFound)) {
                 if (heldBackBy.empty() && room->suitsRandomJoin(uid, filter))
                     heldBackBy = outsideBound;
                 continue;
             }
-            found = foundFromOutside(host);
-            // A room that a search from outside has come into this minute already may be filled from outside.
-            if (_roomsFoundFromOutside.contains(room->serial()))
-                found = 0;
+            found = isFound ? 0 : foundFromOutside(host);
         }
         if (found >= _environment.roomsFoundPerNetwork || (chosen && found >= chosenFound) ||
             !room->suitsRandomJoin(uid, filter))
