@@ -232,8 +232,7 @@ Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& fil
         outsideBound = "the accounts of an address come into " + std::to_string(kMaxRoomsEnteredOutsidePerAddress) +
                        " rooms of other networks a minute at most, and those of its network " +
                        std::to_string(kMaxRoomsEnteredOutsidePerAddress * _environment.addressesPerNetwork);
-    } else if (static_cast<int64_t>(ofNetwork) * static_cast<int64_t>(_networksSharingOutside) >
-               _enteredOutsideInAll) {
+    } else if (static_cast<int64_t>(ofNetwork) * static_cast<int64_t>(_networksSharingOutside) > _enteredOutsideInAll) {
         outsideBound = "the accounts of a network come into no more rooms of other networks a minute than an even "
                        "share of those that the searches of all networks came into";
         mayFillFound = true;
