@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -161,8 +160,10 @@ int64_t Store::claimKey(std::string_view path)
     unsigned char digest[crypto_generichash_BYTES_MIN];
     crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(path.data()), path.size(), nullptr,
                        0);
+    // Read in one byte order, whatever the machine's, so that servers of both orders on one database claim alike.
     uint64_t key = 0;
-    std::memcpy(&key, digest, sizeof key);
+    for (size_t index = 0; index < sizeof key; ++index)
+        key |= uint64_t{digest[index]} << (8 * index);
     return static_cast<int64_t>(key);
 }
 
