@@ -480,12 +480,15 @@ TEST(HostileRelay, SearchesOfManyAccountsOfFewAddressesAreServedTheirShare)
         const std::string found = search(second, secondLink);
         for (std::thread& thread : threads)
             thread.join();
+        // A slow build may take longer than the searches' turns say, and the share refills meanwhile.
+        const auto searchedFor = std::max(duration_cast<milliseconds>(steady_clock::now() - start),
+                                          duration_cast<milliseconds>(kSearchTime));
         std::printf("%s: %d searches served, %d refused; the pair %s; %s\n", shape.name, served, refused,
                     made == found ? "met" : "did not meet", bystanders.summary().c_str());
         EXPECT_NE(made, "no room");
         EXPECT_EQ(found, made);
         // What the share lets through in the time, with its burst of two seconds and a second more for the turns.
-        const auto seconds = duration_cast<milliseconds>(kSearchTime).count() / 1000 + 1;
+        const auto seconds = (searchedFor.count() + 999) / 1000 + 1;
         EXPECT_LE(served, shape.perSecond * (seconds + 2));
         EXPECT_GT(refused, 0);
         EXPECT_THAT(refusal, HasSubstr(std::string(shape.bound) + " for random rooms " +
