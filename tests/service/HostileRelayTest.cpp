@@ -632,38 +632,10 @@ TEST(HostileRelay, BotsOfOneAddressSearchingForHonestRoomsComeIntoFew)
                 std::this_thread::sleep_for(100ms);
             }
         });
-        std::this_thread::sleep_for(500ms);
-        for (int i = 0; i < kHonest; ++i) {
-            players[i]->send(links[i],
-                             {0, JoinRoom{.mode = JoinMode::RandomOrCreate, .settings = settings, .filter = kind}});
-            std::this_thread::sleep_for(100ms);
-        }
-        std::this_thread::sleep_for(1s);
-        isOver = true;
-        farm.join();
-        // The honest players in each room that an honest player came into, and whether a bot came into it.
-        std::map<std::string, std::set<std::string>> rooms;
-        std::set<std::string> caught;
-        for (int i = 0; i < kHonest; ++i) {
-            std::string room;
-            const auto count = [&](const Actor& actor) {
-                if (honest.contains(actor.uid))
-                    rooms[room].insert(actor.uid);
-                else
-                    caught.insert(room);
-            };
-            while (const std::optional<Reply> reply = players[i]->receive(links[i], 100ms)) {
-                if (const auto* entered = std::get_if<RoomEntered>(&reply->body)) {
-                    room = entered->roomName;
-                    std::ranges::for_each(entered->actors, count);
-                } else if (const auto* actor = std::get_if<Actor>(&reply->body)) {
-                    count(*actor);
-                }
-            }
-        }
-        int matched = 0;
-        for (const auto& [name, inRoom] : rooms)
-            matched += inRoom.size() >= 2 ? static_cast<int>(inRoom.size()) : 0;
+        const auto [matched, caught] = searchOneAfterAnother(players, links, honest, settings, kind, [&] {
+            isOver = true;
+            farm.join();
+        });
         std::printf("%s: %d of %d honest players met each other; bots came into %zu honest rooms, %d rooms in all\n",
                     shape.name, matched, kHonest, caught.size(), botsEntered);
         EXPECT_GE(matched, 15);

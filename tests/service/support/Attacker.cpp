@@ -6,7 +6,9 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 
+#include <algorithm>
 #include <future>
+#include <map>
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -169,4 +171,41 @@ size_t failSignIns(std::vector<std::unique_ptr<Attacker>>& attackers, std::vecto
             answered += attackers[i]->answer(links[i]).has_value();
     }
     return answered;
+}
+
+HonestSearches searchOneAfterAnother(std::vector<std::unique_ptr<Attacker>>& players, const std::vector<size_t>& links,
+                                     const std::set<std::string>& honest, const RoomSettings& settings,
+                                     const firebase::Variant& filter, const std::function<void()>& stopOthers)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (size_t i = 0; i < players.size(); ++i) {
+        players[i]->send(links[i],
+                         {0, JoinRoom{.mode = JoinMode::RandomOrCreate, .settings = settings, .filter = filter}});
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    stopOthers();
+    // The honest players in each room that an honest player came into, and whether anyone else came into it.
+    HonestSearches searches;
+    std::map<std::string, std::set<std::string>> rooms;
+    for (size_t i = 0; i < players.size(); ++i) {
+        std::string room;
+        const auto count = [&](const Actor& actor) {
+            if (honest.contains(actor.uid))
+                rooms[room].insert(actor.uid);
+            else
+                searches.caught.insert(room);
+        };
+        while (const std::optional<Reply> reply = players[i]->receive(links[i], std::chrono::milliseconds(100))) {
+            if (const auto* entered = std::get_if<RoomEntered>(&reply->body)) {
+                room = entered->roomName;
+                std::ranges::for_each(entered->actors, count);
+            } else if (const auto* actor = std::get_if<Actor>(&reply->body)) {
+                count(*actor);
+            }
+        }
+    }
+    for (const auto& [name, inRoom] : rooms)
+        searches.matched += inRoom.size() >= 2 ? static_cast<int>(inRoom.size()) : 0;
+    return searches;
 }

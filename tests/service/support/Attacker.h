@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,3 +68,18 @@ private:
 // `time` has passed, opening the link anew where the server has closed it. Answers how many sign-ins were answered.
 size_t failSignIns(std::vector<std::unique_ptr<Attacker>>& attackers, std::vector<size_t>& links,
                    std::chrono::steady_clock::duration time);
+
+// What became of honest players who each looked for a game at random.
+struct HonestSearches {
+    // The honest players who came into a room with another honest player.
+    int matched = 0;
+    // The rooms of honest players that someone else came into.
+    std::set<std::string> caught;
+};
+
+// Half a second on, the players (whose uids are `honest`) look for a room, or make one, with these settings and
+// filter, one after another 100 ms apart, as the game does; a second later `stopOthers` ends whatever searched beside
+// them, and who came into each player's room is counted from what its link was sent.
+HonestSearches searchOneAfterAnother(std::vector<std::unique_ptr<Attacker>>& players, const std::vector<size_t>& links,
+                                     const std::set<std::string>& honest, const protocol::RoomSettings& settings,
+                                     const firebase::Variant& filter, const std::function<void()>& stopOthers);
