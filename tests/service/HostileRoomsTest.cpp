@@ -192,11 +192,10 @@ TEST(QuietRooms, PlayersOfAFewNetworksMeetGameAfterGame)
             players.emplace_back(player.get(), link);
         }
         // As the game asks: no filter, a room of its own settings, whose places are kept for a while.
-        const JoinRoom search{.mode = JoinMode::RandomOrCreate,
-                              .settings = {.maxPlayers = company.roomSize,
-                                           .playerTtlMs = 20'000,
-                                           .emptyRoomTtlMs = 20'000,
-                                           .properties = range}};
+        const JoinRoom search{
+            .mode = JoinMode::RandomOrCreate,
+            .settings = {
+                .maxPlayers = company.roomSize, .playerTtlMs = 20'000, .emptyRoomTtlMs = 20'000, .properties = range}};
         const auto await = [](Attacker& player, size_t link, auto isWanted) {
             while (const std::optional<Reply> reply = player.receive(link, 5s))
                 if (isWanted(*reply))
