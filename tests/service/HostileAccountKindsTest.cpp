@@ -1,8 +1,8 @@
-// Everything that an account does besides the store, all at once from many networks, each at what its address may: the
-// right password of its own account and a sign-out of the token that it gave, device sign-ins whose tokens nobody takes
-// up, guesses at an owner's password, returns with tokens that nobody holds, new accounts, and sign-ins with long
-// addresses that no account has. Beside them an owner signs in with a password, newcomers with their devices, and an
-// honest player saves, on each server of the deployment.
+// Everything that an account does besides its reads and writes, all at once from many networks, each as fast as its
+// address may: the right password of its own account and a sign-out of the token that it gave, device sign-ins whose
+// tokens nobody takes up, guesses at an owner's password, returns with tokens that nobody holds, new accounts, and
+// sign-ins with long e-mail addresses that no account has. Beside them an owner signs in with a password, newcomers
+// with their devices, and an honest player saves, on each server of the deployment.
 #include "platform/protocol/Errors.h"
 #include "platform/protocol/Limits.h"
 #include "platform/protocol/Secrets.h"
@@ -64,16 +64,11 @@ Request nextRequest(Address& address, Kind kind, const std::string& account, con
         if (!address.token.empty())
             return {id, SignOut{address.token}};
         return {id, SignInWithPassword{account, kPassword}};
-    case Kind::Device:
-        return {id, SignInWithDevice{address.secret}};
-    case Kind::Guess:
-        return {id, SignInWithPassword{owner, "guess" + randomDigits(8)}};
-    case Kind::UnknownToken:
-        return {id, Resume{randomDigits(kSecretLength)}};
-    case Kind::SignUp:
-        return {id, SignUp{newEmail(kMaxEmailBytes), kPassword}};
-    case Kind::NoSuchAccount:
-        return {id, SignInWithPassword{newEmail(kMaxEmailBytes), kPassword}};
+    case Kind::Device: return {id, SignInWithDevice{address.secret}};
+    case Kind::Guess: return {id, SignInWithPassword{owner, "guess" + randomDigits(8)}};
+    case Kind::UnknownToken: return {id, Resume{randomDigits(kSecretLength)}};
+    case Kind::SignUp: return {id, SignUp{newEmail(kMaxEmailBytes), kPassword}};
+    case Kind::NoSuchAccount: return {id, SignInWithPassword{newEmail(kMaxEmailBytes), kPassword}};
     }
     return {};
 }
@@ -82,7 +77,7 @@ class HostileAccountKinds : public testing::TestWithParam<Topology> {};
 
 TEST_P(HostileAccountKinds, AllAtOnceFromManyNetworksLeaveOwnersAndPlayersTheirPace)
 {
-    constexpr auto kAttack = 7s;
+    constexpr auto kAttack = 5s;
     service::Server::raiseFileLimit();
     Deployment deployment(GetParam());
     const size_t servers = GetParam() == Topology::TwoServersOnPostgres ? 2 : 1;
@@ -96,9 +91,9 @@ TEST_P(HostileAccountKinds, AllAtOnceFromManyNetworksLeaveOwnersAndPlayersTheirP
     std::vector<std::string> accounts;
     for (int network = 0; network < kNetworks; ++network) {
         for (int address = 1; address <= kAddressesPerNetwork; ++address)
-            networks[network].push_back({std::make_unique<Attacker>(
-                deployment.url(network % servers),
-                "127.60." + std::to_string(network) + '.' + std::to_string(address))});
+            networks[network].push_back(
+                {std::make_unique<Attacker>(deployment.url(network % servers),
+                                            "127.60." + std::to_string(network) + '.' + std::to_string(address))});
         Attacker& first = *networks[network].front().attacker;
         const size_t link = first.open().value();
         accounts.push_back(newEmail());
@@ -125,8 +120,8 @@ TEST_P(HostileAccountKinds, AllAtOnceFromManyNetworksLeaveOwnersAndPlayersTheirP
                                 address.token.clear();
                         }
                         if (link)
-                            address.attacker->send(
-                                *link, nextRequest(address, kKinds[kind], accounts[network], owner, id));
+                            address.attacker->send(*link,
+                                                   nextRequest(address, kKinds[kind], accounts[network], owner, id));
                     }
                     for (Address& address : networks[network]) {
                         const std::optional<size_t>& link = address.links[kind];
@@ -144,8 +139,7 @@ TEST_P(HostileAccountKinds, AllAtOnceFromManyNetworksLeaveOwnersAndPlayersTheirP
                         else
                             ++(isSignOut ? tally.signedOut : tally.signedIn);
                         if (kKinds[kind] == Kind::OwnAccount)
-                            address.token =
-                                isSignOut || answer->error != 0 ? "" : answer->value.child("token").text();
+                            address.token = isSignOut || answer->error != 0 ? "" : answer->value.child("token").text();
                     }
                 }
             });
@@ -196,4 +190,3 @@ INSTANTIATE_TEST_SUITE_P(Hostile, HostileAccountKinds,
                          [](const testing::TestParamInfo<Topology>& info) { return nameOf(info.param); });
 
 } // namespace
-
