@@ -3,6 +3,7 @@
 #include "platform/protocol/Limits.h"
 #include "service/EmbeddedTransport.h"
 #include "service/Service.h"
+#include "service/accounts/SharedThrottle.h"
 #include "service/database/RecordQuota.h"
 #include "service/store/Change.h"
 #include "service/store/SqlConnection.h"
@@ -1555,6 +1556,43 @@ TEST_F(SharedStore, AWriteApartRunsOnceTheClaimsThatItStepsAsideForAreFree)
     otherServer->commit();
     EXPECT_EQ(answered.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     worker.stop();
+}
+
+// Each guess at an e-mail address from an address is a row of the counts that servers share: 40 networks that guessed
+// at long addresses that no account has, each as often as its address may, made 38,400 rows of 32 MB a minute, which
+// two hours would have kept to 4 GB. A count of guesses is kept for its minute and the one after it, and no longer,
+// while those of new accounts, counted by the hour, are kept as they were.
+TEST_F(SharedStore, CountsOfGuessesGoOnceTheirMinuteIsPast)
+{
+    using Access = service::SqlConnection::Access;
+    constexpr int kGuessesEachMinute = 50;
+    service::Store store(database.url(), 0);
+    const service::SharedThrottle guesses("guess", protocol::kMaxPasswordAttemptsPerAccount, 8);
+    const service::SharedThrottle signUps("sign-up", 30, 8, 60 * 60);
+    const auto sql = service::SqlConnection::open(database.url());
+    // The rows of names from `first` up to `past`.
+    const auto rows = [&](const std::string& first, const std::string& past) {
+        int64_t count = 0;
+        sql->begin(Access::Read);
+        sql->run("SELECT CAST(COUNT(*) AS BIGINT) FROM event_counts WHERE event >= $1 AND event < $2", {first, past},
+                 [&](const service::SqlRow& row) { count = row.integer(0); });
+        sql->commit();
+        return count;
+    };
+    const int64_t start = 100 * 60 * 60;
+    for (int minute = 0; minute < 4; ++minute) {
+        const int64_t now = start + minute * 60 + 5;
+        store.transact(Access::Write, [&] {
+            for (int guess = 0; guess < kGuessesEachMinute; ++guess)
+                ASSERT_TRUE(guesses.admit(store, "a" + std::to_string(minute * 1000 + guess) + "@example.com",
+                                          "127.0.9.1", "127.0.9.0", now));
+            ASSERT_TRUE(signUps.admit(store, {}, "127.0.9.1", "127.0.9.0", now));
+        });
+        // Each guess is counted for its address and for its network; the minute before stays, for a guess that the
+        // hasher checks as a minute ends is taken back in it.
+        EXPECT_EQ(rows("guess ", "guess!"), 2 * kGuessesEachMinute * std::min(minute + 1, 2)) << minute;
+        EXPECT_EQ(rows("sign-up ", "sign-up!"), 2) << minute;
+    }
 }
 
 } // namespace

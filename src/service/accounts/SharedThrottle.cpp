@@ -16,6 +16,8 @@ bool SharedThrottle::admit(Store& store, const std::string& subject, const std::
     if (!store.isShared())
         return true;
     const int64_t window = windowOf(now);
+    if (int64_t newest = _newestWindow.load(); window > newest && _newestWindow.compare_exchange_strong(newest, window))
+        store.forgetEventCounts(_event + ' ', window - _windowSeconds);
     const std::string byAddress = keyOf(subject, address);
     if (store.countEvent(byAddress, window) > _allowedPerAddress) {
         store.uncountEvent(byAddress, window);

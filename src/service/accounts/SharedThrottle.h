@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -34,6 +35,9 @@ private:
     const int _allowedPerAddress;
     const int _allowedPerNetwork;
     const int64_t _windowSeconds;
+    // The newest window in which this server counted; as the next begins, its counts of those before the last go, for
+    // no count of them is looked at again. Each guess at an e-mail address from an address is a row.
+    mutable std::atomic<int64_t> _newestWindow = 0;
 };
 
 } // namespace service

@@ -695,6 +695,19 @@ void Store::uncountEvent(const std::string& event, int64_t since)
                    {event, since, _serverId});
 }
 
+void Store::forgetEventCounts(const std::string& prefix, int64_t before)
+{
+    // The names that begin with the prefix lie between it and the prefix whose last byte is one more.
+    std::string past = prefix;
+    while (!past.empty() && static_cast<unsigned char>(past.back()) == 0xff)
+        past.pop_back();
+    if (past.empty())
+        return;
+    past.back() = static_cast<char>(past.back() + 1);
+    _sql->runLater("DELETE FROM event_counts WHERE event >= $1 AND event < $2 AND since < $3 AND server = $4",
+                   {prefix, past, before, _serverId});
+}
+
 // Each server removes only its own, so that no two servers wait for each other over the same rows.
 void Store::removeOldEventCounts(int64_t now, bool ofAllServers)
 {

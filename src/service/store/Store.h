@@ -173,6 +173,9 @@ public:
     int64_t countEvent(const std::string& event, int64_t since);
     // Takes back one that this server counted.
     void uncountEvent(const std::string& event, int64_t since);
+    // Removes this server's counts of the events whose names begin with `prefix` in windows that began before `before`,
+    // for events counted in windows far shorter than the longest.
+    void forgetEventCounts(const std::string& prefix, int64_t before);
 
 private:
     struct Beside;
