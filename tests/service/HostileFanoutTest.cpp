@@ -335,6 +335,9 @@ TEST(HostileFanout, TlsRecordsAndHandshakesLeaveOthersTheirPace)
                     shape.name, done.opened, done.closed, done.units, used, static_cast<long long>(signIn.count()),
                     bystanders.summary().c_str());
         std::fflush(stdout);
+        // A handshake again would cost a signature outside the turns of handshakes; the server takes none.
+        if (shape.asks == HandshakeAgain)
+            EXPECT_EQ(done.units, 0u);
         EXPECT_LE(signIn, 2s * kSanitizedTimeFactor);
         bystanders.expectUnhurt(HonestBounds{.saveP99 = 250ms * kSanitizedTimeFactor,
                                              .saveMax = 2s * kSanitizedTimeFactor,
@@ -533,6 +536,7 @@ TEST(HostileFanout, ListenersOfOneListThatTakeInLittleLeaveOthersTheirPace)
         Bystanders bystanders(deployment);
         HonestListener listener(deployment);
         SigningIn newcomers(deployment);
+        const double idleMb = static_cast<double>(MemorySampler::residentKb(deployment.server().pid())) / 1024;
         const Told told = fanOut(deployment, shape, kShapeTime);
         const milliseconds signIn = newcomers.stop();
         listener.stop();
@@ -546,6 +550,10 @@ TEST(HostileFanout, ListenersOfOneListThatTakeInLittleLeaveOthersTheirPace)
         EXPECT_GT(listener.count(), 0u);
         EXPECT_LE(heardP99, 250.0 * kSanitizedTimeFactor);
         EXPECT_LE(heardMax, 2000.0 * kSanitizedTimeFactor);
+        // What waits to be sent to them stays within what all links may have waiting, with a fifth more for the list
+        // and the saves that the server holds meanwhile; a sanitized server holds several times as much.
+        EXPECT_LE(bystanders.peakRssMb() - idleMb,
+                  1.2 * static_cast<double>(kMaxQueuedBytesOfAllLinks >> 20) * (kIsSanitized ? 3 : 1));
         bystanders.expectUnhurt(HonestBounds{.saveP99 = 250ms * kSanitizedTimeFactor,
                                              .saveMax = 2s * kSanitizedTimeFactor,
                                              .serverPeakMb = kIsSanitized ? 1536 : 512});
