@@ -147,7 +147,10 @@ TEST_P(HostileSwaps, AtLargeNodesKeepOthersTheirPace)
     const int kValues = shape.values;
     Deployment deployment(shape.topology);
     std::vector<std::unique_ptr<Attacker>> attackers;
-    std::vector<Account> accounts = accountsOf(deployment, attackers, 21, kNetworks, shape.addressesPerNetwork);
+    // Under ThreadSanitizer, 320 accounts each answered with a node of 1 MB took the server past 2 GB, and the honest
+    // player waited seconds on its memory, not on its turns: there each network swaps from one address.
+    const int addressesPerNetwork = kIsSanitized && !kIsAddressSanitized ? 1 : shape.addressesPerNetwork;
+    std::vector<Account> accounts = accountsOf(deployment, attackers, 21, kNetworks, addressesPerNetwork);
     const std::string node = "/big";
     if (shape.isShared) {
         Attacker& attacker = *attackers.emplace_back(std::make_unique<Attacker>(deployment.url(), "127.0.0.1"));
