@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -133,5 +134,121 @@ TEST(HostileRooms, BotsOfManyAddressesCatchFewHonestSearches)
         EXPECT_THAT(refusals, Contains(HasSubstr("rooms of other networks a minute")));
         EXPECT_LE(signIn, 2s * kSanitizedTimeFactor);
         bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+    }
+}
+
+namespace {
+
+// Honest players who play game after game: their addresses, the players of the room that they look for, and whether
+// they all search at once or one of them first, the others once the first is in.
+struct Company {
+    const char* name;
+    std::vector<std::string> addresses;
+    uint8_t roomSize;
+    bool isAtOnce = false;
+};
+
+} // namespace
+
+// Players of a few networks on a quiet server play one game after another: each looks for any open room, making one of
+// the game's own when none is, the room's master closes it once it is full, and they all leave and search again as
+// soon as the game ends, four times within a minute, as often as the game may search. A network's searches come into an
+// even share of the rooms of other networks, and a network's rooms are found from outside once a minute; but networks
+// that have met may meet again, and every round every player is in a full room. When the even share and the rooms found
+// counted each game anew, only the first round met: after it the players who had come into the host's room were past an
+// even share, for the host came into none, and the host's new room had been found from outside already, so each of
+// them made a room of their own and waited alone.
+TEST(QuietRooms, PlayersOfAFewNetworksMeetGameAfterGame)
+{
+    constexpr int kRounds = 4;
+    const auto networks = [](int count, int first = 0) {
+        std::vector<std::string> addresses;
+        for (int network = first; network < first + count; ++network)
+            addresses.push_back("127.31." + std::to_string(network) + ".1");
+        return addresses;
+    };
+    std::vector<std::string> household(3, "127.32.0.1");
+    household.insert(household.end(), {"127.32.1.1", "127.32.2.1"});
+    const Company companies[] = {
+        {"2 players of 2 networks", networks(2), 2},
+        {"3 players of 3 networks", networks(3), 3},
+        {"4 players of 4 networks", networks(4), 4},
+        {"4 players of 4 networks, searching at once", networks(4), 4, true},
+        {"a household of 3 on one address and friends on 2 other networks", household, 5},
+        {"8 players of 8 networks, one after another, as two rooms of 4", networks(8), 4},
+    };
+    const Variant range = Variant::Map{{"r", 0}};
+    for (const Company& company : companies) {
+        SCOPED_TRACE(company.name);
+        Deployment deployment(Topology::SocketOnSqlite);
+        std::map<std::string, std::unique_ptr<Attacker>> ofAddress;
+        std::vector<std::pair<Attacker*, size_t>> players;
+        for (const std::string& address : company.addresses) {
+            std::unique_ptr<Attacker>& player = ofAddress[address];
+            if (!player)
+                player = std::make_unique<Attacker>(deployment.url(), address);
+            const size_t link = player->open().value();
+            ASSERT_EQ(player->signIn(link, randomDigits(kSecretLength)), 0);
+            players.emplace_back(player.get(), link);
+        }
+        // As the game asks: no filter, a room of its own settings, whose places are kept for a while.
+        const JoinRoom search{
+            .mode = JoinMode::RandomOrCreate,
+            .settings = {
+                .maxPlayers = company.roomSize, .playerTtlMs = 20'000, .emptyRoomTtlMs = 20'000, .properties = range}};
+        const auto await = [](Attacker& player, size_t link, auto isWanted) {
+            while (const std::optional<Reply> reply = player.receive(link, 5s))
+                if (isWanted(*reply))
+                    return reply;
+            return std::optional<Reply>();
+        };
+        std::vector<int> metInRound;
+        std::set<std::string> refusals;
+        for (int round = 0; round < kRounds; ++round) {
+            std::map<std::string, int> inRoom;
+            std::vector<std::string> roomOf(players.size());
+            std::vector<bool> isMaster(players.size(), false);
+            const auto enter = [&](size_t i) {
+                const auto [player, link] = players[i];
+                const std::optional<Reply> reply = await(*player, link, [](const Reply& reply) {
+                    return std::holds_alternative<RoomEntered>(reply.body) ||
+                           std::holds_alternative<JoinRefused>(reply.body);
+                });
+                if (const auto* refused = reply ? std::get_if<JoinRefused>(&reply->body) : nullptr)
+                    refusals.insert(refused->message);
+                if (const auto* entered = reply ? std::get_if<RoomEntered>(&reply->body) : nullptr) {
+                    ++inRoom[roomOf[i] = entered->roomName];
+                    isMaster[i] = entered->actor == entered->master;
+                }
+            };
+            for (size_t i = 0; i < players.size(); ++i) {
+                players[i].first->send(players[i].second, {0, search});
+                if (!company.isAtOnce)
+                    enter(i);
+            }
+            for (size_t i = 0; company.isAtOnce && i < players.size(); ++i)
+                enter(i);
+            int met = 0;
+            for (const std::string& room : roomOf)
+                met += !room.empty() && inRoom[room] == company.roomSize ? 1 : 0;
+            metInRound.push_back(met);
+            // The game's master closes the room once it is full; then the game is played, and everyone leaves.
+            for (size_t i = 0; i < players.size(); ++i)
+                if (isMaster[i])
+                    players[i].first->send(players[i].second,
+                                           {0, RoomSwitch{.which = RoomSwitch::Which::Open, .isOn = false}});
+            for (const auto& [player, link] : players) {
+                player->send(link, {0, LeaveRoom{}});
+                await(*player, link, [](const Reply& reply) { return std::holds_alternative<RoomLeft>(reply.body); });
+            }
+        }
+        std::string figures;
+        for (const int met : metInRound)
+            figures += ' ' + std::to_string(met);
+        std::printf("%s: players in a full room, round by round:%s of %zu (%s)\n", company.name, figures.c_str(),
+                    players.size(), refusals.empty() ? "no refusals" : refusals.begin()->c_str());
+        std::fflush(stdout);
+        EXPECT_EQ(metInRound, std::vector<int>(kRounds, static_cast<int>(players.size())));
+        EXPECT_THAT(refusals, testing::IsEmpty());
     }
 }

@@ -175,7 +175,8 @@ constexpr int kDefaultRandomSearchesPerAddress = 10;
 constexpr int kDefaultRoomsOfferedPerNetwork = 1;
 // The default of the rooms of one network into which random searches from other networks bring players in a minute, and
 // may fill it; past it they find only other networks' rooms, or make their own, which the network's players find in
-// turn. Searches from the network itself are not counted, so its players always find each other.
+// turn. Searches from the network itself are not counted, so its players always find each other, and nor are those of
+// a player who met the room's master this minute.
 constexpr int kDefaultRoomsFoundPerNetwork = 1;
 // Rooms of other networks into which the random searches of the accounts of one address may bring players in a minute,
 // and those of a network as many as its share of addresses; past them a search finds only its own network's rooms, or
@@ -186,6 +187,8 @@ constexpr int kDefaultRoomsFoundPerNetwork = 1;
 // only its own network's until the others catch up, so that bots spread over the addresses of a network, or over a few
 // networks, come into about as many as a network of players, and networks that only search make no share smaller; a
 // room that a search from outside has come into this minute may still be filled, as players behind one address do.
+// Players who met in such a room this minute may play again, counted in neither the even share nor the rooms found
+// from outside below, so that players of a few networks on a quiet server meet game after game.
 constexpr int kMaxRoomsEnteredOutsidePerAddress = 4;
 
 // Lines that what comes from one network address may add to the server's log a second, on average and at once; what

@@ -223,7 +223,10 @@ Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& fil
     // goes outside has its shares.
     // A room that a search from outside has come into already this minute may still be filled past the even share,
     // which bounds how many networks' rooms a network sits in, not how full it makes one: players of one busy address
-    // fill the room that the first of them found.
+    // fill the room that the first of them found. Nor does it bound how often players who have met play again: a
+    // room whose master the searcher met in a room this minute may be come into past it, and counts neither in it nor
+    // in the rooms of the master's network found from outside, so that players of a few networks on a quiet server, who
+    // search again as each game ends, meet every time, whoever of them makes the room.
     const int ofNetwork = entered(_enteredOutsideByNetwork, network);
     std::string outsideBound;
     bool mayFillFound = false;
@@ -232,7 +235,9 @@ Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& fil
         outsideBound = "the accounts of an address come into " + std::to_string(kMaxRoomsEnteredOutsidePerAddress) +
                        " rooms of other networks a minute at most, and those of its network " +
                        std::to_string(kMaxRoomsEnteredOutsidePerAddress * _environment.addressesPerNetwork);
-    } else if (static_cast<int64_t>(ofNetwork) * static_cast<int64_t>(_networksSharingOutside) > _enteredOutsideInAll) {
+    } else if (static_cast<int64_t>(entered(_metAnewByNetwork, network)) *
+                   static_cast<int64_t>(_networksSharingOutside) >
+               _enteredOutsideInAll) {
         outsideBound = "the accounts of a network come into no more rooms of other networks a minute than an even "
                        "share of those that the searches of all networks came into";
         mayFillFound = true;
@@ -247,14 +252,16 @@ Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& fil
         const std::string& host = _offeredUnder.at(room).network;
         int found = 0;
         if (host != network) {
-            // A room that a search from outside has come into this minute already may be filled from outside.
+            // A room that a search from outside has come into this minute already may be filled from outside, and
+            // players who have met may play again.
             const bool isFound = _roomsFoundFromOutside.contains(room->serial());
-            if (!mayGoOutside && !(mayFillFound && isFound)) {
+            const bool isMet = haveMet(uid, room->masterUid());
+            if (!mayGoOutside && !(mayFillFound && (isFound || isMet))) {
                 if (heldBackBy.empty() && room->suitsRandomJoin(uid, filter))
                     heldBackBy = outsideBound;
                 continue;
             }
-            found = isFound ? 0 : foundFromOutside(host);
+            found = isFound || isMet ? 0 : foundFromOutside(host);
         }
         if (found >= _environment.roomsFoundPerNetwork || (chosen && found >= chosenFound) ||
             !room->suitsRandomJoin(uid, filter))
@@ -267,17 +274,43 @@ Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& fil
     return chosen;
 }
 
+namespace {
+
+std::string meetingOf(const std::string& uid, const std::string& other)
+{
+    return uid < other ? uid + '\n' + other : other + '\n' + uid;
+}
+
+} // namespace
+
+bool Relay::haveMet(const std::string& uid, const std::string& other) const
+{
+    return !other.empty() && _meetings.contains(meetingOf(uid, other));
+}
+
+// An entry into a room whose master the searcher has met this minute is counted only against the shares of its address
+// and network: the room is not one more found from outside, and the searcher's network meets nobody anew.
 void Relay::countEntryFromOutside(const Session& session, const Room& room)
 {
     const std::string& address = session.address();
-    if (_roomsFoundFromOutside.insert(room.serial()).second)
-        ++_foundFromOutside[_offeredUnder.at(&room).network];
+    const std::string network = _environment.networkOf(address);
+    const std::string& host = _offeredUnder.at(&room).network;
+    const std::string uid = session.uid();
+    if (!haveMet(uid, room.masterUid())) {
+        if (_roomsFoundFromOutside.insert(room.serial()).second)
+            ++_foundFromOutside[host];
+        ++_metAnewByNetwork[network];
+        ++_enteredOutsideInAll;
+    }
     ++_enteredOutsideByAddress[address];
-    ++_enteredOutsideByNetwork[_environment.networkOf(address)];
-    ++_enteredOutsideInAll;
-    for (const std::string& network : {_environment.networkOf(address), _offeredUnder.at(&room).network})
-        if (_metOutsideByNetwork.insert(network).second && _searchedByNetwork.contains(network))
+    ++_enteredOutsideByNetwork[network];
+    for (const std::string& side : {network, host})
+        if (_metOutsideByNetwork.insert(side).second && _searchedByNetwork.contains(side))
             ++_networksSharingOutside;
+    // The newcomer meets the players in the room, as many as a room holds.
+    for (const std::string& present : room.presentUids())
+        if (present != uid)
+            _meetings.insert(meetingOf(uid, present));
 }
 
 int Relay::foundFromOutside(const std::string& network)
@@ -292,6 +325,8 @@ int Relay::foundFromOutside(const std::string& network)
         _metOutsideByNetwork.clear();
         _networksSharingOutside = 0;
         _enteredOutsideInAll = 0;
+        _metAnewByNetwork.clear();
+        _meetings.clear();
     }
     const auto found = _foundFromOutside.find(network);
     return found == _foundFromOutside.end() ? 0 : found->second;

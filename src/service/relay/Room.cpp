@@ -124,6 +124,21 @@ size_t Room::countPresent() const
         std::ranges::count_if(_places, [](const auto& entry) { return !!entry.second.session; }));
 }
 
+std::vector<std::string> Room::presentUids() const
+{
+    std::vector<std::string> uids;
+    for (const auto& [number, place] : _places)
+        if (place.session)
+            uids.push_back(place.actor.uid);
+    return uids;
+}
+
+std::string Room::masterUid() const
+{
+    const auto master = _places.find(_master);
+    return master == _places.end() || !master->second.session ? std::string() : master->second.actor.uid;
+}
+
 std::vector<std::string> Room::dropExpiredPlaces(int64_t now)
 {
     std::vector<std::string> dropped;

@@ -38,6 +38,10 @@ public:
     size_t countRecipients(int actor, const std::vector<int>& targets) const;
     // The players present, whom an entry is told to.
     size_t countPresent() const;
+    // The accounts of the players present.
+    std::vector<std::string> presentUids() const;
+    // The master's account; empty while there is no master.
+    std::string masterUid() const;
 
     // Answers the accounts whose kept places are given up.
     std::vector<std::string> dropExpiredPlaces(int64_t now);
