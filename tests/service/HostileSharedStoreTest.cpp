@@ -604,10 +604,10 @@ TEST(SharedSignOut, EndsTheLinksOfTheTokenOnTheOtherServer)
     EXPECT_EQ(first.answer(signingOut).value().error, 0);
     const auto signedOut = std::chrono::steady_clock::now();
     EXPECT_TRUE(second.awaitClosed(resumed, 2s));
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signedOut);
     std::printf("the link on the other server was waited for %lld ms after the sign-out\n",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           std::chrono::steady_clock::now() - signedOut)
-                                           .count()));
+                static_cast<long long>(waited.count()));
     EXPECT_FALSE(second.isOpen(resumed) && reads(second, resumed, home, 3));
     // Past another look or two.
     std::this_thread::sleep_for(1500ms);

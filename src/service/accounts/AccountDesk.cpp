@@ -215,10 +215,11 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignOut request)
     if (const std::string uid = session->uid(); !uid.empty())
         _environment.noticeFrom(session->address(), uid + " signed out");
     session->setUser({}, {});
-    if (_worker.isShared() && !_environment.admitFrom(_signOuts, _signOutsByNetwork, session->address()))
-        return session->answer(id, Answer::failure(kAuthErrorTooManyRequests,
-                                                   perMinute(kMaxSignOutsPerAddress,
-                                                             "sign-outs from this address, or its share of its network,")));
+    if (_worker.isShared() && !_environment.admitFrom(_signOuts, _signOutsByNetwork, session->address())) {
+        const std::string bound =
+            perMinute(kMaxSignOutsPerAddress, "sign-outs from this address, or its share of its network,");
+        return session->answer(id, Answer::failure(kAuthErrorTooManyRequests, bound));
+    }
 
     // The token is gone for every link that took it up: they are closed, and the game signs in anew on them. Where
     // servers share the store, the others close theirs as they look.
