@@ -135,22 +135,21 @@ class HostileSwaps : public testing::TestWithParam<SwapShape> {};
 // swap reads the node and is answered with it. Where it held more than a request may bring, 3 to 5 MB, each swap read
 // it whole, in the turn of a write, and the accounts of 40 networks new to the store each took a turn before an honest
 // save: it waited 0.7 to 0.8 s on SQLite, and on two servers sharing PostgreSQL it and a sign-in 1.9 s, 2.5 to 2.7 s
-// with 5 MB. A swap now compares what a request may bring and is refused past it, naming the bound.
+// with 5 MB. A swap now compares what a request may bring and is refused past it, naming the bound. The shared node is
+// filled by an operator from the honest player's network: charged to that network, the fill put the honest player
+// behind a turn of every attacking network for each millisecond or two that it took, 0.45 s on SQLite, 2.4 s with 5 MB
+// of 1 KB values; an operator's writes are now charged to the operator alone, and the honest save waits 60 to 90 ms.
 TEST_P(HostileSwaps, AtLargeNodesKeepOthersTheirPace)
 {
     constexpr int kNetworks = 40;
     constexpr auto kAttack = 6s;
     const SwapShape& shape = GetParam();
-    // The first jobs of accounts of 40 networks new to the store go ahead of an honest save; on two servers sharing
-    // PostgreSQL under a sanitizer they take longer than its bound, which the plain build holds.
-    if (kIsSanitized && shape.topology == Topology::TwoServersOnPostgres)
-        GTEST_SKIP() << "the first jobs of networks new to the store outlast the honest bound under a sanitizer";
     const int kValues = shape.values;
     Deployment deployment(shape.topology);
     std::vector<std::unique_ptr<Attacker>> attackers;
-    // The first jobs of accounts new to the store go ahead of an honest save, one of each network and address: under a
-    // sanitizer those of 320 accounts take longer than its bound, so there each network swaps from one address.
-    const int addressesPerNetwork = kIsSanitized ? 1 : shape.addressesPerNetwork;
+    // Under ThreadSanitizer, 320 accounts each answered with a node of 1 MB took the server past 2 GB, and the honest
+    // player waited seconds on its memory, not on its turns: there each network swaps from one address.
+    const int addressesPerNetwork = kIsSanitized && !kIsAddressSanitized ? 1 : shape.addressesPerNetwork;
     std::vector<Account> accounts = accountsOf(deployment, attackers, 21, kNetworks, addressesPerNetwork);
     const std::string node = "/big";
     if (shape.isShared) {
@@ -212,7 +211,10 @@ INSTANTIATE_TEST_SUITE_P(, HostileSwaps,
                                          SwapShape{"a shared node of 500 values, 1 MB, 320 accounts, PostgreSQL",
                                                    Topology::TwoServersOnPostgres, true, 8, 500, 2'000, false},
                                          SwapShape{"the same on SQLite", Topology::SocketOnSqlite, true, 8, 500, 2'000,
-                                                   false}),
+                                                   false},
+                                         SwapShape{"a shared node of 5,000 values of 1 KB, 5 MB, 320 accounts, "
+                                                   "PostgreSQL",
+                                                   Topology::TwoServersOnPostgres, true, 8, 5'000, 1'000, false}),
                          [](const testing::TestParamInfo<SwapShape>& info) { return std::to_string(info.index); });
 
 // Links of 320 addresses in 40 networks each fail to sign in as fast as they are answered, so that each makes the log

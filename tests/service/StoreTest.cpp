@@ -378,6 +378,73 @@ struct NotingWorker {
     service::StoreWorker worker;
 };
 
+// An operator's writes are weighed as the operator's own. A player of the network that an operator filled a large node
+// from goes first among networks whose jobs have cost a little: charged to the network, the fill put the player behind
+// every other network until each had spent as much, 40 networks' swaps at a shared node for 2.5 s.
+TEST_F(Store, AnOperatorsWritesAreNotChargedToItsNetwork)
+{
+    using Access = service::SqlConnection::Access;
+    using Job = service::StoreWorker::Job;
+    NotingWorker noting(file);
+    const auto jobOf = [&](const std::string& owner, const std::string& address, std::chrono::milliseconds takes,
+                           bool isOperator = false) {
+        return Job{.access = Access::Write,
+                   .run =
+                       [&noting, owner, takes](service::Store&) {
+                           std::this_thread::sleep_for(takes);
+                           return noting.note(owner);
+                       },
+                   .owner = owner,
+                   .address = address,
+                   .network = address.substr(0, address.rfind('.')),
+                   .standsAlone = isOperator};
+    };
+    const auto waitFor = [&](size_t count) {
+        for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             std::chrono::steady_clock::now() < until;) {
+            {
+                const std::lock_guard lock(noting.mutex);
+                if (noting.ran.size() >= count)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    };
+    constexpr int kOthers = 3;
+    noting.worker.post(jobOf("operator", "10.0.0.1", std::chrono::milliseconds(200), true));
+    for (int network = 1; network <= kOthers; ++network)
+        noting.worker.post(jobOf("early " + std::to_string(network), "10." + std::to_string(network) + ".0.1",
+                                 std::chrono::milliseconds(2)));
+    ASSERT_TRUE(waitFor(1 + kOthers));
+
+    // Holds the store's thread until all the saves wait, so that one batch takes them in its order.
+    std::promise<void> gate;
+    std::promise<void> started;
+    noting.worker.post({.access = Access::Write,
+                        .run =
+                            [&, opened = gate.get_future().share()](service::Store&) {
+                                started.set_value();
+                                opened.wait();
+                                return noting.note("gate");
+                            },
+                        .owner = "gate"});
+    started.get_future().wait();
+    for (int network = 1; network <= kOthers; ++network)
+        noting.worker.post(jobOf("save " + std::to_string(network), "10." + std::to_string(network) + ".0.2",
+                                 std::chrono::milliseconds(0)));
+    noting.worker.post(jobOf("operator's neighbour", "10.0.0.2", std::chrono::milliseconds(0)));
+    gate.set_value();
+    ASSERT_TRUE(waitFor(2 + 2 * kOthers + 1));
+    noting.worker.stop();
+
+    const std::lock_guard lock(noting.mutex);
+    const auto gateAt = std::find(noting.ran.begin(), noting.ran.end(), "gate");
+    ASSERT_NE(gateAt, noting.ran.end());
+    ASSERT_EQ(noting.ran.end() - gateAt, 1 + kOthers + 1);
+    EXPECT_EQ(gateAt[1], "operator's neighbour");
+}
+
 // A write whose checks count in turns of their own goes on from turn to turn before its owner's later jobs, and the
 // writes of others within or above what it claims wait until it has run, while the rest of their jobs go on.
 TEST_F(Store, AWriteThatCountsInTurnsHoldsBackWritesWithinWhatItClaims)

@@ -533,9 +533,9 @@ void DatabaseDesk::post(const SessionPtr& session, uint64_t id, Write write)
     // A player's write that is refused changes only its receipt, which lies with the record; an operator's is made
     // whatever the rules say.
     write.isCounterPastTurn = !write.counters.empty() && write.rows > kMaxRowsInTurn;
+    const bool isOperator = _rules.isOperator(write.uid);
     const bool isRefused =
-        (write.refusedAhead || write.counters.size() > kMaxCountersPerWrite || write.isCounterPastTurn) &&
-        !_rules.isOperator(write.uid);
+        (write.refusedAhead || write.counters.size() > kMaxCountersPerWrite || write.isCounterPastTurn) && !isOperator;
     if (isRefused)
         write.rows = 0;
 
@@ -553,8 +553,12 @@ void DatabaseDesk::post(const SessionPtr& session, uint64_t id, Write write)
         };
     };
     // It touches nothing beside the store that another thread may not, so it may run apart from the others.
-    _worker.post({Access::Write, std::move(run), reportFailure(session, id), session->uid(), session, std::move(claims),
-                  std::move(writer), session->address(), session->network(), true, rows});
+    StoreWorker::Job job{
+        Access::Write,     std::move(run),     reportFailure(session, id), session->uid(), session, std::move(claims),
+        std::move(writer), session->address(), session->network(),         true,           rows};
+    // An operator's writes are weighed as its own, not as its network's players'.
+    job.standsAlone = isOperator;
+    _worker.post(std::move(job));
 }
 
 // What a swap compares is held to what a write that a turn holds touches, and a request may bring, on both sides.

@@ -737,8 +737,8 @@ void StoreWorker::nameSources(Job& job)
 {
     if (!job.addressName.empty())
         return;
-    job.addressName = job.address.empty() ? "owner " + job.owner : "address " + job.address;
-    job.networkName = job.network.empty() ? job.addressName : "network " + job.network;
+    job.addressName = job.address.empty() || job.standsAlone ? "owner " + job.owner : "address " + job.address;
+    job.networkName = job.network.empty() || job.standsAlone ? job.addressName : "network " + job.network;
 }
 
 double StoreWorker::spentBy(const std::string& key, Clock::time_point now) const
@@ -938,7 +938,8 @@ void StoreWorker::settleSlices()
                          .claims = sliced.claims,
                          .address = sliced.address,
                          .network = sliced.from,
-                         .continues = write});
+                         .continues = write,
+                         .standsAlone = sliced.standsAlone});
         giveBack(std::move(slice), sliced.notBefore);
     }
 }

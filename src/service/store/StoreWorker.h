@@ -105,6 +105,10 @@ public:
         // spends is charged to it without a look into all.
         Cost* ownerCost = nullptr;
         uint64_t costsForgotten = 0;
+        // An operator's job: its owner stands alone, as the server's own work does, and what it costs is not charged
+        // to the address and network that it came from, so that an operator who fills a large node does not put the
+        // players of that network behind every other network's jobs.
+        bool standsAlone = false;
     };
 
     // Thrown by a write on the store's thread before it has changed anything, once it has counted that it touches
@@ -207,7 +211,8 @@ private:
     struct Sliced {
         Sliced(const Job& job, std::string network, AfterCommit sequel)
             : owner(job.owner), address(job.address), from(job.network), claims(job.claims),
-              network(std::move(network)), sequel(std::move(sequel)), onFailure(job.onFailure)
+              network(std::move(network)), sequel(std::move(sequel)), onFailure(job.onFailure),
+              standsAlone(job.standsAlone)
         {
         }
 
@@ -225,6 +230,8 @@ private:
         Clock::time_point notBefore{};
         // Why the write is ended, once it is.
         std::optional<StoreError> cause = {};
+        // Its slices are charged as its first job was.
+        bool standsAlone = false;
     };
 
     // The claims of a batch, each once of each kind, and for each job the places of its own in them.
