@@ -223,6 +223,33 @@ const HeldAnswers::Verdict& HeldAnswers::countNetwork(const std::string& network
     return verdict;
 }
 
+// All links are counted seldom, for a server has many: a link that holds nothing is passed over, and what the whole
+// lets a network take in meanwhile is what one network may hold at most.
+const HeldAnswers::Verdict& HeldAnswers::countAll(Clock::time_point now)
+{
+    constexpr auto kCountFor = std::chrono::milliseconds(5);
+    if (now - _allVerdict.counted < kCountFor)
+        return _allVerdict;
+    _allVerdict = {now, 0, {}};
+    std::vector<std::pair<const std::string*, size_t>> byNetwork;
+    byNetwork.reserve(_byNetwork.size());
+    for (const auto& [network, sessions] : _byNetwork) {
+        size_t held = 0;
+        for (const Session* session : sessions)
+            held += session->bytesInFlight();
+        _allVerdict.held += held;
+        byNetwork.emplace_back(&network, held);
+    }
+    if (_allVerdict.held <= _ofAllLinks || byNetwork.empty())
+        return _allVerdict;
+    const size_t share = _ofAllLinks / byNetwork.size();
+    for (const auto& [network, held] : byNetwork) {
+        if (held > share)
+            _allVerdict.over.insert(*network);
+    }
+    return _allVerdict;
+}
+
 bool HeldAnswers::isOver(const Session& session, size_t ownBytes)
 {
     const Clock::time_point now = Clock::now();
@@ -235,7 +262,10 @@ bool HeldAnswers::isOver(const Session& session, size_t ownBytes)
             return true;
     }
     const Verdict& network = countNetwork(session.network(), now);
-    return network.held > _perNetwork && network.over.contains(account == _accountOf.end() ? "" : account->second.uid);
+    if (network.held > _perNetwork && network.over.contains(account == _accountOf.end() ? "" : account->second.uid))
+        return true;
+    const Verdict& all = countAll(now);
+    return all.held > _ofAllLinks && all.over.contains(session.network());
 }
 
 size_t HeldAnswers::heldByAccount(const std::string& uid)

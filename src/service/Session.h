@@ -92,14 +92,17 @@ private:
 
 class Session;
 
-// What the links of each account, and of each network, hold of answers on their way: read and not yet told, being
-// encoded, or sent and not yet taken in. Past its share an account's links wait; past a network's, those of the
-// accounts in it that hold more than an even share of it wait, the one holding most among them, never a newcomer.
-// Safe on any thread.
+// What the links of each account, and of each network, and of all networks together hold of answers on their way:
+// read and not yet told, being encoded, or sent and not yet taken in. Past its share an account's links wait; past a
+// network's, those of the accounts in it that hold more than an even share of it wait, the one holding most among
+// them, never a newcomer; past the whole of all links, those of the networks that hold more than an even share of it
+// among the networks with links wait, so that a network that holds little never does. Safe on any thread.
 class HeldAnswers {
 public:
-    HeldAnswers(size_t perAccount, size_t perNetwork, int addressesPerNetwork = 1)
-        : _perAccount(perAccount), _perNetwork(perNetwork), _addressesPerNetwork(std::max(addressesPerNetwork, 1))
+    HeldAnswers(size_t perAccount, size_t perNetwork, int addressesPerNetwork = 1,
+                size_t ofAllLinks = protocol::kMaxAnswerBytesOfAllLinks)
+        : _perAccount(perAccount), _perNetwork(perNetwork), _addressesPerNetwork(std::max(addressesPerNetwork, 1)),
+          _ofAllLinks(ofAllLinks)
     {
     }
 
@@ -136,6 +139,8 @@ private:
 
     const Verdict& countAccount(const std::string& uid, Clock::time_point now);
     const Verdict& countNetwork(const std::string& network, Clock::time_point now);
+    // What all links hold, and in `over` the networks that hold more than an even share of the whole.
+    const Verdict& countAll(Clock::time_point now);
 
     // What the requests that wait hold, kept as links admit and answer them, so that a request is weighed against
     // those of its account, its address and its network without a look at each of their links.
@@ -161,6 +166,7 @@ private:
     const size_t _perAccount;
     const size_t _perNetwork;
     const int _addressesPerNetwork;
+    const size_t _ofAllLinks;
     std::mutex _mutex;
     // Taken last, with no other lock taken under it: a link counts its requests under its own lock.
     std::mutex _openMutex;
@@ -180,6 +186,7 @@ private:
     // Counting is cheap but not free, and every job of a waiting link asks: a count holds for a moment.
     std::unordered_map<std::string, Verdict> _accountVerdicts;
     std::unordered_map<std::string, Verdict> _networkVerdicts;
+    Verdict _allVerdict;
     // What each link of the network being counted holds, kept between counts for its room.
     std::vector<size_t> _heldBySession;
 };

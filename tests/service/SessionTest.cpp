@@ -286,6 +286,37 @@ TEST(HeldAnswers, CountsTheRequestsThatWaitWhereTheirLinkIsNow)
     EXPECT_EQ(held->refusesRequest(*after), std::nullopt);
 }
 
+// Past what all links together may hold of answers, the links of a network that holds more than an even share of it
+// wait, and those of a network that holds little go on; once the answers are let go of, all go on.
+TEST(HeldAnswers, PastTheWholeOfAllLinksTheNetworksThatHoldMostWait)
+{
+    constexpr size_t kWhole = 1'000;
+    const auto held = std::make_shared<HeldAnswers>(kWhole * 10, kWhole * 10, 1, kWhole);
+    const auto link = [&](const std::string& address, const std::string& uid) {
+        const std::string network = address.substr(0, address.rfind('.')) + ".0/24";
+        auto session = std::make_shared<Session>(std::weak_ptr<service::Peer>(), address, nullptr, held, network);
+        session->setUser(uid, "token");
+        return session;
+    };
+    std::vector<std::shared_ptr<Session>> bots;
+    for (int bot = 0; bot < 3; ++bot) {
+        bots.push_back(link("10.0.0." + std::to_string(bot + 1), "bot" + std::to_string(bot)));
+        bots.back()->holdAnswers(kWhole / 2);
+    }
+    const auto honest = link("10.9.0.1", "honest");
+    honest->holdAnswers(10);
+    for (const auto& bot : bots)
+        EXPECT_TRUE(bot->isFull());
+    EXPECT_FALSE(honest->isFull());
+
+    for (const auto& bot : bots)
+        bot->letGoOfAnswers(kWhole / 2);
+    // A count of all links holds for a moment.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (const auto& bot : bots)
+        EXPECT_FALSE(bot->isFull());
+}
+
 // A request answered at once, as a relay hello is, or before one that waits for the store, gives back what it held
 // itself and not what the one that still waits holds; nor does one that shares its id with it. Once all are answered,
 // nothing is left counted, and nothing is given back twice.

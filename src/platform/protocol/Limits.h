@@ -81,6 +81,14 @@ constexpr size_t kMaxLinkBytesInFlight = 8 * 1024 * 1024;
 constexpr size_t kMaxAccountBytesInFlight = 24 * 1024 * 1024;
 constexpr size_t kMaxNetworkBytesInFlight = 64 * 1024 * 1024;
 constexpr size_t kMaxQueuedBytesOfAllLinks = 256 * 1024 * 1024;
+// What all links together may have on the way, as the budgets above count it: past it, the links of each network that
+// holds more than an even share of it among the networks with links wait, so that links that never read, of a few
+// networks, cannot have the server hold what each account and network may, all at once.
+constexpr size_t kMaxAnswerBytesOfAllLinks = 128 * 1024 * 1024;
+// What a value that is read holds beside its path's and its text's bytes until it is encoded, for which it is counted
+// so: a map's entry, its key and its text as they are decoded. A record of 9,000 texts of 300 bytes held about 5 MB so,
+// counted as 3 MB by its bytes alone.
+constexpr size_t kHeldBytesPerReadValue = 192;
 constexpr size_t kMaxBatchReadBytes = 4 * 1024 * 1024;
 // A link past its budget that takes in nothing for this long is closed, and so is one that has this much queued.
 constexpr std::chrono::seconds kMaxSendStall{10};

@@ -201,8 +201,13 @@ void DatabaseDesk::readInParts(const PartedReadPtr& reading)
     if (!reading->place && !reading->scan)
         return post(reading->session, Access::Read, run, reading->id, {}, {reading->request.path});
     // Its first part with a place takes the snapshot, as no write in slices stands half made; the others read on in it.
+    // That first part waits for its link to have room, as a new read does: the reads that waited for a place read
+    // nothing before it, and would otherwise all be read and answered however much their link has on the way.
     const SessionPtr& session = reading->session;
     const bool takesSnapshot = !reading->place->snapshot;
+    std::shared_ptr<JobSource> source = session;
+    if (!takesSnapshot)
+        source = std::make_shared<GoingOn>(session);
     std::vector<std::string> claims;
     if (takesSnapshot)
         claims.push_back(reading->request.path);
@@ -210,7 +215,7 @@ void DatabaseDesk::readInParts(const PartedReadPtr& reading)
                   .run = run,
                   .onFailure = reportFailure(session, reading->id),
                   .owner = session->uid(),
-                  .source = std::make_shared<GoingOn>(session),
+                  .source = std::move(source),
                   .claims = std::move(claims),
                   .address = session->address(),
                   .network = session->network(),

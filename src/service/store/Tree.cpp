@@ -237,7 +237,7 @@ void Tree::add(Scan& scan, const SqlRow& row)
     if (++scan._count > scan._most || (scan._bytes += row.text(2).size()) > protocol::kMaxReplyBytes ||
         (scan._keyedBytes += leafPath.size() - scan._path.size() + row.text(2).size()) > scan._mostBytes)
         refuseAsTooLarge(scan._path, scan._most);
-    _bytesRead += leafPath.size() + row.text(2).size();
+    _bytesRead += leafPath.size() + row.text(2).size() + protocol::kHeldBytesPerReadValue;
     std::vector<std::string>& keys = scan._keys;
     std::vector<Variant*>& nodes = scan._nodes;
     const std::vector<std::string_view> leafKeys = protocol::splitPath(leafPath.substr(scan._path.size()));

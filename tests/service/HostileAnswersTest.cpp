@@ -1,0 +1,156 @@
+// Accounts of several networks fill their records nearly to the quota, and then links of theirs that never read listen
+// to their record and ask for it whole, again and again, while a tiny write to each record has it read again for its
+// listeners. What the server holds of the answers that it read and has not told or sent stays within its memory, and
+// an honest player saves beside them.
+#include "platform/cloud/ServerAddress.h"
+#include "platform/protocol/Limits.h"
+#include "platform/protocol/Messages.h"
+#include "platform/protocol/Secrets.h"
+#include "platform/protocol/Wire.h"
+#include "service/support/Attacker.h"
+#include "service/support/Bystander.h"
+#include "service/support/WireLink.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <thread>
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+using namespace protocol;
+
+namespace {
+
+constexpr int kNetworks = 8;
+constexpr int kAccountsPerNetwork = 2;
+constexpr auto kAttack = 5s;
+constexpr auto kWriteEvery = 200ms;
+// Each write touches no more rows than a turn of the store holds, so that it is made at once.
+constexpr int kValuesPerWrite = 450;
+constexpr double kServerPeakMb = 384;
+
+struct Shape {
+    const char* name;
+    int linksPerAccount;
+    // The record's values, each a text of `valueBytes`: about 3 MB in all.
+    int values;
+    size_t valueBytes;
+    int readsPerLink;
+};
+
+struct Account {
+    std::unique_ptr<Attacker> writer;
+    size_t link = 0;
+    std::string secret;
+    std::string home;
+    std::string address;
+};
+
+// Fills each account's record, a few accounts at a time, so that what waits at once stays within what links may hold.
+void fill(std::vector<Account>& accounts, const Shape& shape)
+{
+    constexpr size_t kFilledAtOnce = 4;
+    const std::string padding(shape.valueBytes, 'p');
+    uint64_t id = 100;
+    for (size_t first = 0; first < accounts.size(); first += kFilledAtOnce) {
+        const size_t end = std::min(accounts.size(), first + kFilledAtOnce);
+        for (size_t index = first; index < end; ++index)
+            for (int value = 0; value < shape.values; value += kValuesPerWrite) {
+                firebase::Variant values;
+                for (int pad = value; pad < value + kValuesPerWrite; ++pad)
+                    values.mutable_map()["v" + std::to_string(pad)] = padding;
+                accounts[index].writer->send(accounts[index].link,
+                                             {++id, Update{{"fill", value + 1}, accounts[index].home, values}});
+            }
+        for (size_t index = first; index < end; ++index)
+            for (int value = 0; value < shape.values; value += kValuesPerWrite) {
+                const std::optional<Answer> answer = accounts[index].writer->answer(accounts[index].link);
+                ASSERT_TRUE(answer && answer->error == 0) << (answer ? answer->message : "no answer");
+            }
+    }
+}
+
+// A link of the account that signs in, listens to the record and asks for it whole, and then never reads again.
+std::unique_ptr<WireLink> openSilentLink(boost::asio::io_context& context, const cloud::ServerAddress& server,
+                                         const Account& account, const Shape& shape)
+{
+    auto link = std::make_unique<WireLink>(context);
+    openWireLink(*link, server, account.address);
+    link->write(boost::asio::buffer(encode({1, SignInWithDevice{account.secret}})));
+    boost::beast::flat_buffer answer;
+    link->read(answer);
+    link->next_layer().set_option(boost::asio::socket_base::receive_buffer_size(4096));
+    link->write(boost::asio::buffer(encode({2, Listen{{.path = account.home, .orderedBy = {}}}})));
+    for (int read = 0; read < shape.readsPerLink; ++read)
+        link->write(boost::asio::buffer(
+            encode({static_cast<uint64_t>(3 + read), Read{.path = account.home, .orderedBy = {}}})));
+    return link;
+}
+
+// Each shape against a server of its own, with an honest player saving and newcomers signing in beside it.
+void expectTheServerHoldsItsOwn(const Shape& shape)
+{
+    SCOPED_TRACE(shape.name);
+    static_assert(kValuesPerWrite + 3 <= kMaxRowsInTurn);
+    ASSERT_EQ(shape.values % kValuesPerWrite, 0);
+    Deployment deployment(Topology::SocketOnSqlite);
+    std::vector<Account> accounts;
+    for (int network = 0; network < kNetworks; ++network)
+        for (int index = 1; index <= kAccountsPerNetwork; ++index) {
+            Account& account = accounts.emplace_back();
+            account.address = "127.42." + std::to_string(network) + '.' + std::to_string(index);
+            account.writer = std::make_unique<Attacker>(deployment.url(), account.address);
+            account.secret = randomDigits(kSecretLength);
+            account.home = "/users/" + deviceUserId(account.secret);
+            account.link = account.writer->open().value();
+            ASSERT_EQ(account.writer->signIn(account.link, account.secret), 0);
+        }
+    fill(accounts, shape);
+    if (testing::Test::HasFatalFailure())
+        return;
+
+    Bystanders bystanders(deployment);
+    SigningIn newcomers(deployment);
+    boost::asio::io_context context;
+    const cloud::ServerAddress server = cloud::ServerAddress::parse(deployment.url());
+    std::vector<std::unique_ptr<WireLink>> silent;
+    for (const Account& account : accounts)
+        for (int link = 0; link < shape.linksPerAccount; ++link)
+            silent.push_back(openSilentLink(context, server, account, shape));
+    uint64_t id = 1'000;
+    int written = 0;
+    for (const auto until = steady_clock::now() + kAttack; steady_clock::now() < until;) {
+        const auto due = steady_clock::now() + kWriteEvery;
+        ++written;
+        for (Account& account : accounts) {
+            account.writer->send(account.link, {++id, Update{{"tiny", written}, account.home,
+                                                             firebase::Variant::Map{{"t", written}}}});
+            account.writer->drop(account.link);
+        }
+        std::this_thread::sleep_until(due);
+    }
+    const milliseconds signIn = newcomers.stop();
+    std::printf("%s: %zu silent links, %d writes each; slowest sign-in %lld ms; %s\n", shape.name, silent.size(),
+                written, static_cast<long long>(signIn.count()), bystanders.summary().c_str());
+    std::fflush(stdout);
+    EXPECT_LE(signIn, 2s * kSanitizedTimeFactor);
+    bystanders.expectUnhurt(HonestBounds{.saveP99 = 250ms * kSanitizedTimeFactor,
+                                         .saveMax = 2s * kSanitizedTimeFactor,
+                                         .serverPeakMb = kIsSanitized ? 1536 : kServerPeakMb});
+}
+
+// Well within the bar of every attack, for the wholes of other shared things add to what these hold. Records of
+// 9,000 values are read in parts, each read waiting for a place among those reads; those of 4,500 are read at once.
+TEST(HostileAnswers, LinksThatNeverReadTheirLargeRecordsHoldNoMoreThanTheServerHas)
+{
+    const Shape shapes[] = {
+        {"three links an account, each asking 32 times", 3, 9'000, 300, 32},
+        {"one link an account", 1, 9'000, 300, 32},
+        {"half the values, each twice as long, read at once", 3, 4'500, 600, 32},
+    };
+    for (const Shape& shape : shapes)
+        expectTheServerHoldsItsOwn(shape);
+}
+
+} // namespace
