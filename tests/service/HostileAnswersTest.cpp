@@ -124,8 +124,8 @@ void expectTheServerHoldsItsOwn(const Shape& shape)
         const auto due = steady_clock::now() + kWriteEvery;
         ++written;
         for (Account& account : accounts) {
-            account.writer->send(account.link, {++id, Update{{"tiny", written}, account.home,
-                                                             firebase::Variant::Map{{"t", written}}}});
+            account.writer->send(
+                account.link, {++id, Update{{"tiny", written}, account.home, firebase::Variant::Map{{"t", written}}}});
             account.writer->drop(account.link);
         }
         std::this_thread::sleep_until(due);
