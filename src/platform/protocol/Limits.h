@@ -222,7 +222,9 @@ constexpr int kMaxTokensPerAccount = 16;
 // others look at about once a second, each closing its own links that hold one. A look goes back to this long before
 // the last one began, for the sign-outs committed or timed late by another server's clock, and a row is kept for a
 // minute, past which the server that wrote it removes it. There an address signs out 30 tokens a minute on each
-// server, and a network 8 addresses' share, so that the rows stay few: a sign-out past them is refused.
+// server, and a network 8 addresses' share, so that the rows stay few: a sign-out past them ends the token and the
+// links of its own server only, and is answered with the bound. Sign-outs of tokens that no account holds count for
+// none.
 constexpr std::chrono::milliseconds kSignOutLookInterval{1'000};
 constexpr std::chrono::milliseconds kSignOutLookBack{5'000};
 constexpr std::chrono::milliseconds kSignOutRowLife{60'000};
