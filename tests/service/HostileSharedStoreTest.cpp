@@ -562,3 +562,83 @@ TEST(HostileSharedStore, TheAddressQuotaHoldsForAccountsWritingThroughBothServer
 }
 
 } // namespace
+
+namespace {
+
+// A device account signed in twice on the first server, one sign-in taken up on the second, and then ended on the
+// first: the link on the second that holds it is closed within two seconds and reads no more, and the other sign-in's
+// link there goes on reading.
+TEST(SharedSignOut, EndsTheLinksOfTheTokenOnTheOtherServer)
+{
+    using namespace protocol;
+    using namespace firebase::auth;
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    Attacker first(deployment.url(0), "127.0.17.1");
+    Attacker second(deployment.url(1), "127.0.17.2");
+    const std::string secret = randomDigits(kSecretLength);
+    const std::string home = "/users/" + deviceUserId(secret);
+    const auto signIn = [&](size_t link) {
+        first.send(link, {1, SignInWithDevice{secret}});
+        return first.answer(link).value().value.child("token").text();
+    };
+    const auto reads = [](Attacker& attacker, size_t link, const std::string& path, uint64_t id) {
+        attacker.send(link, {id, Read{.path = path}});
+        const std::optional<Answer> answer = attacker.answer(link);
+        return answer && answer->error == 0;
+    };
+    const size_t signingOut = first.open().value();
+    const size_t keeping = first.open().value();
+    const std::string token = signIn(signingOut);
+    const std::string kept = signIn(keeping);
+    ASSERT_FALSE(token.empty());
+    ASSERT_FALSE(kept.empty());
+    const size_t resumed = second.open().value();
+    const size_t resumedKept = second.open().value();
+    second.send(resumed, {1, Resume{token}});
+    ASSERT_EQ(second.answer(resumed).value().error, 0);
+    second.send(resumedKept, {1, Resume{kept}});
+    ASSERT_EQ(second.answer(resumedKept).value().error, 0);
+    ASSERT_TRUE(reads(second, resumed, home, 2));
+
+    first.send(signingOut, {2, SignOut{token}});
+    EXPECT_EQ(first.answer(signingOut).value().error, 0);
+    const auto signedOut = std::chrono::steady_clock::now();
+    EXPECT_TRUE(second.awaitClosed(resumed, 2s));
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signedOut);
+    std::printf("the link on the other server was waited for %lld ms after the sign-out\n",
+                static_cast<long long>(waited.count()));
+    EXPECT_FALSE(second.isOpen(resumed) && reads(second, resumed, home, 3));
+    // Past another look or two.
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(reads(second, resumedKept, home, 4));
+    EXPECT_TRUE(reads(first, keeping, home, 4));
+    const size_t later = second.open().value();
+    second.send(later, {1, Resume{token}});
+    EXPECT_EQ(second.answer(later).value().error, kAuthErrorInvalidUserToken);
+}
+
+// Each sign-out there is a row that every server reads: an address's are bounded, and one past them is refused,
+// naming the bound, while another address signs out as before.
+TEST(SharedSignOut, AnAddressSignsOutNoMoreThanItsShareAMinute)
+{
+    using namespace protocol;
+    using namespace firebase::auth;
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    Attacker crowd(deployment.url(0), "127.0.18.1");
+    Attacker other(deployment.url(0), "127.0.19.1");
+    const size_t link = crowd.open().value();
+    for (int signOut = 1; signOut <= kMaxSignOutsPerAddress; ++signOut) {
+        crowd.send(link, {static_cast<uint64_t>(signOut), SignOut{randomDigits(kSecretLength)}});
+        ASSERT_EQ(crowd.answer(link).value().error, 0) << signOut;
+    }
+    crowd.send(link, {100, SignOut{randomDigits(kSecretLength)}});
+    const Answer refused = crowd.answer(link).value();
+    EXPECT_EQ(refused.error, kAuthErrorTooManyRequests);
+    EXPECT_NE(refused.message.find("sign-outs"), std::string::npos) << refused.message;
+    const size_t otherLink = other.open().value();
+    other.send(otherLink, {1, SignOut{randomDigits(kSecretLength)}});
+    EXPECT_EQ(other.answer(otherLink).value().error, 0);
+}
+
+} // namespace

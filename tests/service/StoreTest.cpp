@@ -1662,4 +1662,34 @@ TEST_F(SharedStore, CountsOfGuessesGoOnceTheirMinuteIsPast)
     }
 }
 
+// The tokens that a server signs out are rows that every other server reads and it does not: each server removes its
+// own once they are past what the looks need, and one that starts removes those that stopped servers left.
+TEST_F(SharedStore, SignOutsAreSeenByTheOtherServersAndKeptNoLongerThanTheirLooksNeed)
+{
+    using Access = service::SqlConnection::Access;
+    using Digests = std::vector<std::string>;
+    const int64_t life = protocol::kSignOutRowLife.count();
+    service::Store first(database.url(), 0);
+    service::Store second(database.url(), 0);
+    const auto signOutsSince = [](service::Store& store, int64_t since) {
+        Digests digests;
+        store.transact(Access::Read, [&] { digests = store.signOutsSince(since); });
+        std::ranges::sort(digests);
+        return digests;
+    };
+    first.transact(Access::Write, [&] { first.addSignOut("early", 1'000, 1'000 - life); });
+    second.transact(Access::Write, [&] { second.addSignOut("other", 2'000, 2'000 - life); });
+    EXPECT_EQ(signOutsSince(second, 0), Digests{"early"});
+    EXPECT_EQ(signOutsSince(second, 1'001), Digests{});
+    EXPECT_EQ(signOutsSince(first, 0), Digests{"other"});
+    // A sign-out past the first's life removes it, and only that server's own.
+    first.transact(Access::Write, [&] { first.addSignOut("late", 1'000 + life + 1, 1'001); });
+    EXPECT_EQ(signOutsSince(second, 0), (Digests{"late"}));
+    EXPECT_EQ(signOutsSince(first, 0), Digests{"other"});
+    // A server that starts removes what any left that is twice as old as a row is kept.
+    service::Store third(database.url(), (2'000 + 2 * life) / 1'000 + 1);
+    EXPECT_EQ(signOutsSince(third, 0), (Digests{"late"}));
+    EXPECT_EQ(signOutsSince(first, 0), Digests{});
+}
+
 } // namespace

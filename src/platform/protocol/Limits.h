@@ -207,6 +207,15 @@ constexpr int kMaxLogLineBurstOfAll = 4'000;
 constexpr std::chrono::seconds kSignInDeadline{30};
 // Sign-ins that an account keeps; a new one revokes the oldest beyond them.
 constexpr int kMaxTokensPerAccount = 16;
+// Where servers share the store, each tells the others of the tokens that it signs out, in a row of the store that the
+// others look at about once a second, each closing its own links that hold one. A look goes back to this long before
+// the last one began, for the sign-outs committed or timed late by another server's clock, and a row is kept for a
+// minute, past which the server that wrote it removes it. There an address signs out 30 tokens a minute on each
+// server, and a network 8 addresses' share, so that the rows stay few: a sign-out past them is refused.
+constexpr std::chrono::milliseconds kSignOutLookInterval{1'000};
+constexpr std::chrono::milliseconds kSignOutLookBack{5'000};
+constexpr std::chrono::milliseconds kSignOutRowLife{60'000};
+constexpr int kMaxSignOutsPerAddress = 30;
 // Wrong passwords, or tries with an unknown e-mail address, allowed within a minute: for one account from one network
 // address, and for one address in all.
 constexpr int kMaxPasswordAttemptsPerAccount = 5;

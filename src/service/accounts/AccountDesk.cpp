@@ -63,8 +63,14 @@ AccountDesk::AccountDesk(StoreWorker& worker, const Environment& environment)
       _signUps(environment.signUpsPerAddress, kSecondsInAnHour),
       _signUpsByNetwork(environment.signUpsPerAddress * environment.addressesPerNetwork, kSecondsInAnHour),
       _sharedGuesses("guess", kMaxPasswordAttemptsPerAccount, environment.addressesPerNetwork),
-      _sharedSignUps("sign-up", environment.signUpsPerAddress, environment.addressesPerNetwork, kSecondsInAnHour)
+      _sharedSignUps("sign-up", environment.signUpsPerAddress, environment.addressesPerNetwork, kSecondsInAnHour),
+      _signOuts(kMaxSignOutsPerAddress), _signOutsByNetwork(kMaxSignOutsPerAddress * environment.addressesPerNetwork),
+      _signOutsLookedAt(environment.now())
 {
+    // A token that another server signs out ends the links here that hold it too, within about a second.
+    _worker.pollWhile([this] { return _hasSignedIn.load(); },
+                      {.access = Access::Read, .run = [this](Store& store) { return lookForSignOuts(store); }},
+                      kSignOutLookInterval);
 }
 
 void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignUp request)
@@ -209,12 +215,21 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignOut request)
     if (const std::string uid = session->uid(); !uid.empty())
         _environment.noticeFrom(session->address(), uid + " signed out");
     session->setUser({}, {});
+    if (_worker.isShared() && !_environment.admitFrom(_signOuts, _signOutsByNetwork, session->address())) {
+        const std::string bound =
+            perMinute(kMaxSignOutsPerAddress, "sign-outs from this address, or its share of its network,");
+        return session->answer(id, Answer::failure(kAuthErrorTooManyRequests, bound));
+    }
 
-    // The token is gone for every link that took it up: they are closed, and the game signs in anew on them.
+    // The token is gone for every link that took it up: they are closed, and the game signs in anew on them. Where
+    // servers share the store, the others close theirs as they look.
     const auto revoke = [this, session, id, digest = digestOf(request.token)](Store& store) -> AfterCommit {
-        store.removeToken(digest);
+        if (store.removeToken(digest) && store.isShared()) {
+            const int64_t now = _environment.now();
+            store.addSignOut(digest, now, now - kSignOutRowLife.count());
+        }
         return [this, session, id, digest] {
-            endLinksHolding(digest, *session);
+            endLinksHolding(digest, session.get());
             session->answer(id, Answer::success());
         };
     };
@@ -262,16 +277,28 @@ void AccountDesk::signInOn(const SessionPtr& session, const std::string& uid, co
         _sweepLinksAbove = std::max(kSweepAbove, 2 * _linksByToken.size());
     }
     _linksByToken.emplace(tokenDigest, session);
+    _hasSignedIn = true;
 }
 
-void AccountDesk::endLinksHolding(const std::string& tokenDigest, const Session& except)
+AfterCommit AccountDesk::lookForSignOuts(Store& store)
+{
+    const int64_t now = _environment.now();
+    std::vector<std::string> digests = store.signOutsSince(_signOutsLookedAt - kSignOutLookBack.count());
+    _signOutsLookedAt = now;
+    return [this, digests = std::move(digests)] {
+        for (const std::string& digest : digests)
+            endLinksHolding(digest, nullptr);
+    };
+}
+
+void AccountDesk::endLinksHolding(const std::string& tokenDigest, const Session* except)
 {
     std::vector<SessionPtr> holders;
     {
         const std::lock_guard lock(_linksMutex);
         const auto [first, last] = _linksByToken.equal_range(tokenDigest);
         for (auto entry = first; entry != last; ++entry) {
-            if (const auto link = entry->second.lock(); link && link.get() != &except)
+            if (const auto link = entry->second.lock(); link && link.get() != except)
                 holders.push_back(link);
         }
         _linksByToken.erase(first, last);

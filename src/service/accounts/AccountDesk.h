@@ -6,6 +6,7 @@
 #include "service/accounts/Throttle.h"
 #include "service/store/StoreWorker.h"
 
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 
@@ -62,7 +63,10 @@ private:
     void refuse(const Attempt& attempt, int error, const std::string& message);
     // Who is on the link now, and with which token, so that ending the token ends all the links that hold it.
     void signInOn(const SessionPtr& session, const std::string& uid, const std::string& tokenDigest);
-    void endLinksHolding(const std::string& tokenDigest, const Session& except);
+    // Of all but `except`, if given.
+    void endLinksHolding(const std::string& tokenDigest, const Session* except);
+    // Where servers share the store, what the others signed out since the last look.
+    StoreWorker::AfterCommit lookForSignOuts(Store& store);
 
     StoreWorker& _worker;
     const Environment& _environment;
@@ -79,6 +83,11 @@ private:
     // store.
     SharedThrottle _sharedGuesses;
     SharedThrottle _sharedSignUps;
+    // Where servers share the store, for each sign-out is a row there.
+    Throttle _signOuts;
+    Throttle _signOutsByNetwork;
+    // When the last look for others' sign-outs began, in milliseconds. Only the store's thread uses it.
+    int64_t _signOutsLookedAt = 0;
     // Password checks that wait for the hasher, by e-mail address and network.
     std::mutex _checksMutex;
     std::unordered_map<std::string, int> _checksWaiting;
@@ -86,6 +95,8 @@ private:
     std::unordered_multimap<std::string, std::weak_ptr<Session>> _linksByToken;
     // Past this many, a sign-in sweeps `_linksByToken`.
     size_t _sweepLinksAbove = 0;
+    // Whether any link has signed in, so that others' sign-outs may concern this server.
+    std::atomic<bool> _hasSignedIn = false;
     PasswordHasher _hasher;
 };
 

@@ -206,6 +206,14 @@ void Store::prepareSchema(int64_t now)
                  "bytes BIGINT NOT NULL, PRIMARY KEY (source, server)) KEYED");
     _sql->define("CREATE TABLE IF NOT EXISTS event_counts (event BYTES NOT NULL, since BIGINT NOT NULL, "
                  "server BYTES NOT NULL, count BIGINT NOT NULL, PRIMARY KEY (event, since, server)) KEYED");
+    // Where servers share the store, the tokens that each has lately signed out, for the others to close their links
+    // that hold them; older databases gain it here. A server that starts removes what those that have stopped left.
+    if (_sql->isShared()) {
+        _sql->define("CREATE TABLE IF NOT EXISTS sign_outs (digest BYTES NOT NULL, server BYTES NOT NULL, "
+                     "ended BIGINT NOT NULL, PRIMARY KEY (digest, server)) KEYED");
+        _sql->run("DELETE FROM sign_outs WHERE ended < $1",
+                  {now * 1000 - 2 * int64_t{protocol::kSignOutRowLife.count()}});
+    }
     // And for the writes made in slices where no other process writes: the changes of each, and how far it has come.
     _sql->define("CREATE TABLE IF NOT EXISTS unfinished_writes (id BIGINT PRIMARY KEY, changes BYTES NOT NULL, "
                  "change_done BIGINT NOT NULL, leaf_done BIGINT NOT NULL) KEYED");
@@ -453,9 +461,9 @@ bool Store::hasTokens(const std::string& uid)
     return found;
 }
 
-void Store::removeToken(const std::string& digest)
+bool Store::removeToken(const std::string& digest)
 {
-    _sql->run("DELETE FROM tokens WHERE digest = $1", {digest});
+    return _sql->run("DELETE FROM tokens WHERE digest = $1", {digest}) > 0;
 }
 
 void Store::keepNewestTokens(const std::string& uid, int count)
@@ -464,6 +472,23 @@ void Store::keepNewestTokens(const std::string& uid, int count)
     _sql->run("DELETE FROM tokens WHERE uid = $1 AND digest NOT IN "
               "(SELECT digest FROM tokens WHERE uid = $1 ORDER BY issued DESC, digest DESC LIMIT $2)",
               {uid, int64_t{count}});
+}
+
+// Each server removes only its own rows, so that no two wait for each other over them.
+void Store::addSignOut(const std::string& digest, int64_t at, int64_t forgetBefore)
+{
+    _sql->runLater("DELETE FROM sign_outs WHERE server = $1 AND ended < $2", {_serverId, forgetBefore});
+    _sql->runLater("INSERT INTO sign_outs VALUES ($1, $2, $3) "
+                   "ON CONFLICT (digest, server) DO UPDATE SET ended = excluded.ended",
+                   {digest, _serverId, at});
+}
+
+std::vector<std::string> Store::signOutsSince(int64_t since)
+{
+    std::vector<std::string> digests;
+    _sql->run("SELECT digest FROM sign_outs WHERE ended >= $1 AND server <> $2", {since, _serverId},
+              [&](const SqlRow& row) { digests.emplace_back(row.text(0)); });
+    return digests;
 }
 
 void Store::findReceipts(std::span<const std::string_view> writers)

@@ -127,9 +127,15 @@ public:
     std::optional<std::string> findTokenOwner(const std::string& digest);
     // Whether the account has signed in and kept a sign-in, as a device account that exists has.
     bool hasTokens(const std::string& uid);
-    void removeToken(const std::string& digest);
+    // Whether there was such a token.
+    bool removeToken(const std::string& digest);
     // Removes all but the `count` newest tokens of the account.
     void keepNewestTokens(const std::string& uid, int count);
+    // Where servers share the store: tells the others that the token of the digest was signed out at `at`, in
+    // milliseconds, and removes this server's own such rows older than `forgetBefore`.
+    void addSignOut(const std::string& digest, int64_t at, int64_t forgetBefore);
+    // The digests that the other servers signed out at `since` or later.
+    std::vector<std::string> signOutsSince(int64_t since);
 
     // A writer is a user id, a space and a client's id. An account keeps the receipts of its newest writers only.
     std::optional<Receipt> findReceipt(const std::string& writer);

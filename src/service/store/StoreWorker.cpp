@@ -80,12 +80,16 @@ void StoreWorker::post(Job job)
 
 void StoreWorker::pollWhile(std::function<bool()> isWanted, Job poll)
 {
+    pollWhile(std::move(isWanted), std::move(poll), kPollInterval);
+}
+
+void StoreWorker::pollWhile(std::function<bool()> isWanted, Job poll, std::chrono::milliseconds interval)
+{
     if (!_store.isShared())
         return;
     nameSources(poll);
     const std::lock_guard lock(_mutex);
-    _isPollWanted = std::move(isWanted);
-    _poll = std::move(poll);
+    _polls.push_back({std::move(isWanted), std::move(poll), interval});
 }
 
 void StoreWorker::onRollback(std::function<void()> forget)
@@ -302,13 +306,21 @@ std::vector<StoreWorker::Job> StoreWorker::takeBatch()
             return (_isStopping && !isApartBusy()) || hasRunnableJob() ||
                    (_apart && !_apart->isBusy && !_apart->heldBack.empty()) || (!isAnyWaiting && _jobCount > 0);
         };
-        if (!_isStopping && _isPollWanted && _isPollWanted()) {
-            const auto until = isAnyWaiting ? std::min(_nextPoll, Clock::now() + kFullSourceInterval) : _nextPoll;
+        std::optional<Clock::time_point> nextPoll;
+        for (const Poll& poll : _polls) {
+            if (!_isStopping && poll.isWanted())
+                nextPoll = std::min(nextPoll.value_or(poll.next), poll.next);
+        }
+        if (nextPoll) {
+            const auto until = isAnyWaiting ? std::min(*nextPoll, Clock::now() + kFullSourceInterval) : *nextPoll;
             _wakeUp.wait_until(lock, until, isCalled);
-            if (const auto now = Clock::now(); now >= _nextPoll) {
-                _nextPoll = now + kPollInterval;
-                _queues[{}].jobs.push_back(_poll);
-                ++_jobCount;
+            const auto now = Clock::now();
+            for (Poll& poll : _polls) {
+                if (now >= poll.next && poll.isWanted()) {
+                    poll.next = now + poll.interval;
+                    _queues[{}].jobs.push_back(poll.job);
+                    ++_jobCount;
+                }
             }
         } else if (isAnyWaiting) {
             _wakeUp.wait_for(lock, kFullSourceInterval, isCalled);

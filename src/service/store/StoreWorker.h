@@ -144,6 +144,8 @@ public:
     void post(Job job);
     // If other processes write to the store too, runs `poll` a few times a second for as long as `isWanted` says so.
     void pollWhile(std::function<bool()> isWanted, Job poll);
+    // The same, once in each `interval`. Each poll is a job of the server's own, which no other's waits behind.
+    void pollWhile(std::function<bool()> isWanted, Job poll, std::chrono::milliseconds interval);
     // Runs `forget` on the store's thread after each transaction that was rolled back, before any job runs again: for
     // what the jobs keep beside the store, which the rollback has made untrue.
     void onRollback(std::function<void()> forget);
@@ -337,12 +339,16 @@ private:
     // Whether the last batch taken held a costly job. Only the store's thread uses it.
     bool _wasCostlyBatch = false;
 
-    std::function<bool()> _isPollWanted;
-    Job _poll;
+    struct Poll {
+        std::function<bool()> isWanted;
+        Job job;
+        std::chrono::milliseconds interval;
+        Clock::time_point next = {};
+    };
+    std::vector<Poll> _polls;
     std::function<void()> _forgetOnRollback;
     // Both threads may roll back; they forget one at a time.
     std::mutex _forgetting;
-    std::chrono::steady_clock::time_point _nextPoll;
 
     std::mutex _outcomesMutex;
     std::condition_variable _outcomeReady;
