@@ -112,8 +112,13 @@ void HeldAnswers::enter(const Session& session)
     const std::lock_guard lock(_mutex);
     _byNetwork[session.network()].push_back(&session);
     const std::lock_guard openLock(_openMutex);
-    _openOfLink[&session];
-    ++_openOfNetwork[session.network()].links;
+    OpenOfNetwork& network = _openOfNetwork[session.network()];
+    ++network.links;
+    OpenOfAddress& address = network.byAddress[session.address()];
+    ++address.links;
+    OpenOfLink& link = _openOfLink[&session];
+    link.network = &network;
+    link.address = &address;
 }
 
 namespace {
@@ -138,10 +143,13 @@ void HeldAnswers::leave(const Session& session)
     {
         const std::lock_guard openLock(_openMutex);
         if (const auto link = _openOfLink.find(&session); link != _openOfLink.end()) {
-            countOpen(session, link->second, link->second.bytes, false);
-            moveOpen(link->second, {});
-            if (const auto network = _openOfNetwork.find(session.network()); --network->second.links == 0)
-                _openOfNetwork.erase(network);
+            OpenOfLink& of = link->second;
+            countOpen(of, of.bytes, false);
+            moveOpen(of, {});
+            if (--of.address->links == 0)
+                of.network->byAddress.erase(session.address());
+            if (--of.network->links == 0)
+                _openOfNetwork.erase(session.network());
             _openOfLink.erase(link);
         }
     }
@@ -284,45 +292,41 @@ void HeldAnswers::countOpenRequests(const Session& session, size_t bytes)
 {
     const std::lock_guard lock(_openMutex);
     if (const auto link = _openOfLink.find(&session); link != _openOfLink.end())
-        countOpen(session, link->second, bytes, true);
+        countOpen(link->second, bytes, true);
 }
 
 void HeldAnswers::uncountOpenRequests(const Session& session, size_t bytes)
 {
     const std::lock_guard lock(_openMutex);
     if (const auto link = _openOfLink.find(&session); link != _openOfLink.end())
-        countOpen(session, link->second, bytes, false);
+        countOpen(link->second, bytes, false);
 }
 
-void HeldAnswers::countOpen(const Session& session, OpenOfLink& link, size_t bytes, bool isCounted)
+void HeldAnswers::countOpen(OpenOfLink& link, size_t bytes, bool isCounted)
 {
     const auto change = [&](size_t& total) { total = isCounted ? total + bytes : total - bytes; };
     change(_openRequestBytes);
-    if (!link.uid.empty())
-        change(_openOfAccount[link.uid].bytes);
-    OpenOfNetwork& network = _openOfNetwork[session.network()];
-    change(network.bytes);
-    const auto address = network.byAddress.try_emplace(session.address()).first;
-    change(address->second);
-    if (address->second == 0)
-        network.byAddress.erase(address);
+    if (link.account)
+        change(link.account->bytes);
+    change(link.network->bytes);
+    change(link.address->bytes);
     change(link.bytes);
 }
 
 // The link's requests go with it to the account that it is now signed in as, if any.
 void HeldAnswers::moveOpen(OpenOfLink& link, const std::string& uid)
 {
-    if (!link.uid.empty()) {
-        const auto account = _openOfAccount.find(link.uid);
-        account->second.bytes -= link.bytes;
-        if (--account->second.links == 0)
-            _openOfAccount.erase(account);
+    if (link.account) {
+        link.account->bytes -= link.bytes;
+        if (--link.account->links == 0)
+            _openOfAccount.erase(link.uid);
+        link.account = nullptr;
     }
     link.uid = uid;
     if (!uid.empty()) {
-        OpenOfAccount& account = _openOfAccount[uid];
-        ++account.links;
-        account.bytes += link.bytes;
+        link.account = &_openOfAccount[uid];
+        ++link.account->links;
+        link.account->bytes += link.bytes;
     }
 }
 
@@ -332,17 +336,14 @@ std::optional<std::string> HeldAnswers::refusesRequest(const Session& session, s
         return "more than " + std::to_string(bytes) + " bytes of requests unanswered for " + whose;
     };
     const std::lock_guard lock(_openMutex);
-    if (const auto link = _openOfLink.find(&session); link != _openOfLink.end() && !link->second.uid.empty()) {
-        const OpenOfAccount& account = _openOfAccount.at(link->second.uid);
-        if (account.links > 1 && account.bytes > kMaxOpenRequestBytesPerAccount)
-            return bound("one account", kMaxOpenRequestBytesPerAccount);
-    }
-    const auto network = _openOfNetwork.find(session.network());
-    if (network == _openOfNetwork.end())
+    const auto link = _openOfLink.find(&session);
+    if (link == _openOfLink.end())
         return std::nullopt;
-    const auto address = network->second.byAddress.find(session.address());
-    const size_t ofAddress = address == network->second.byAddress.end() ? 0 : address->second;
-    const size_t ofNetwork = network->second.bytes;
+    const OpenOfLink& of = link->second;
+    if (of.account && of.account->links > 1 && of.account->bytes > kMaxOpenRequestBytesPerAccount)
+        return bound("one account", kMaxOpenRequestBytesPerAccount);
+    const size_t ofAddress = of.address->bytes;
+    const size_t ofNetwork = of.network->bytes;
     if (ofAddress > kMaxOpenRequestBytesPerAccount)
         return bound("one address", kMaxOpenRequestBytesPerAccount);
     if (ofNetwork > kMaxOpenRequestBytesPerAccount * _addressesPerNetwork)

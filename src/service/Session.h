@@ -144,23 +144,33 @@ private:
 
     // What the requests that wait hold, kept as links admit and answer them, so that a request is weighed against
     // those of its account, its address and its network without a look at each of their links.
-    struct OpenOfLink {
-        // The account that they are counted for.
-        std::string uid;
+    struct OpenOfAccount {
+        size_t links = 0;
         size_t bytes = 0;
     };
-    struct OpenOfAccount {
+    struct OpenOfAddress {
         size_t links = 0;
         size_t bytes = 0;
     };
     struct OpenOfNetwork {
         size_t links = 0;
         size_t bytes = 0;
-        // Only the addresses that have some.
-        std::unordered_map<std::string, size_t> byAddress;
+        // Only the addresses that have links.
+        std::unordered_map<std::string, OpenOfAddress> byAddress;
+    };
+    // A link's counts are kept beside those of its account, its network and its address, which stay in place while it
+    // has them, so that a request is counted with no look-up of any of them.
+    struct OpenOfLink {
+        // The account that they are counted for.
+        std::string uid;
+        size_t bytes = 0;
+        // None while it is signed in as nobody.
+        OpenOfAccount* account = nullptr;
+        OpenOfNetwork* network = nullptr;
+        OpenOfAddress* address = nullptr;
     };
     // Under _openMutex.
-    void countOpen(const Session& session, OpenOfLink& link, size_t bytes, bool isCounted);
+    void countOpen(OpenOfLink& link, size_t bytes, bool isCounted);
     void moveOpen(OpenOfLink& link, const std::string& uid);
 
     const size_t _perAccount;

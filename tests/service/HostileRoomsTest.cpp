@@ -139,13 +139,17 @@ TEST(HostileRooms, BotsOfManyAddressesCatchFewHonestSearches)
 
 namespace {
 
-// Honest players who play game after game: their addresses, the players of the room that they look for, and whether
-// they all search at once or one of them first, the others once the first is in.
+// Players who play game after game: their addresses, the players of the room that they look for, how many of them are
+// in a full room round by round (the first rounds, as many as are given), and whether they all search at once or one of
+// them first, the others once the first is in. The first may be a bot that makes a room of its own each round, and
+// never searches.
 struct Company {
     const char* name;
     std::vector<std::string> addresses;
     uint8_t roomSize;
+    std::vector<int> inFullRoom;
     bool isAtOnce = false;
+    bool isBotFirst = false;
 };
 
 } // namespace
@@ -153,11 +157,11 @@ struct Company {
 // Players of a few networks on a quiet server play one game after another: each looks for any open room, making one of
 // the game's own when none is, the room's master closes it once it is full, and they all leave and search again as
 // soon as the game ends, four times within a minute, as often as the game may search. A network's searches come into an
-// even share of the rooms of other networks, and a network's rooms are found from outside once a minute; but networks
-// that have met may meet again, and every round every player is in a full room. When the even share and the rooms found
-// counted each game anew, only the first round met: after it the players who had come into the host's room were past an
-// even share, for the host came into none, and the host's new room had been found from outside already, so each of
-// them made a room of their own and waited alone.
+// even share of the rooms of other networks, and a network's rooms are found from outside once a minute; but players
+// who have met may meet once more, and so the first game and a rematch are full, while later rounds of the minute are
+// held to the even share. When the even share and the rooms found counted each game anew, only the first round met;
+// when players who had met might meet again at every search, a bot whose room 3 players filled once had all 3 in its
+// room every round, 4 times each, where now it has each of them twice.
 TEST(QuietRooms, PlayersOfAFewNetworksMeetGameAfterGame)
 {
     constexpr int kRounds = 4;
@@ -170,12 +174,15 @@ TEST(QuietRooms, PlayersOfAFewNetworksMeetGameAfterGame)
     std::vector<std::string> household(3, "127.32.0.1");
     household.insert(household.end(), {"127.32.1.1", "127.32.2.1"});
     const Company companies[] = {
-        {"2 players of 2 networks", networks(2), 2},
-        {"3 players of 3 networks", networks(3), 3},
-        {"4 players of 4 networks", networks(4), 4},
-        {"4 players of 4 networks, searching at once", networks(4), 4, true},
-        {"a household of 3 on one address and friends on 2 other networks", household, 5},
-        {"8 players of 8 networks, one after another, as two rooms of 4", networks(8), 4},
+        {"2 players of 2 networks", networks(2), 2, {2, 2, 0, 0}},
+        {"3 players of 3 networks", networks(3), 3, {3, 3, 0, 0}},
+        {"4 players of 4 networks", networks(4), 4, {4, 4, 0, 0}},
+        // Whoever comes first makes the room, and a new master has rematches left with the others.
+        {"4 players of 4 networks, searching at once", networks(4), 4, {4, 4}, true},
+        {"a household of 3 on one address and friends on 2 other networks", household, 5, {5, 5, 0, 0}},
+        // In the third round the second room's master makes a room, and the 3 who met there come in.
+        {"8 players of 8 networks, one after another, as two rooms of 4", networks(8), 4, {8, 8, 4, 0}},
+        {"a bot of one address and 3 players of 3 networks", networks(4), 4, {4, 4, 0, 0}, false, true},
     };
     const Variant range = Variant::Map{{"r", 0}};
     for (const Company& company : companies) {
@@ -203,6 +210,8 @@ TEST(QuietRooms, PlayersOfAFewNetworksMeetGameAfterGame)
             return std::optional<Reply>();
         };
         std::vector<int> metInRound;
+        // How often each player came into the bot's room.
+        std::vector<int> caught(players.size(), 0);
         std::set<std::string> refusals;
         for (int round = 0; round < kRounds; ++round) {
             std::map<std::string, int> inRoom;
@@ -222,7 +231,10 @@ TEST(QuietRooms, PlayersOfAFewNetworksMeetGameAfterGame)
                 }
             };
             for (size_t i = 0; i < players.size(); ++i) {
-                players[i].first->send(players[i].second, {0, search});
+                JoinRoom request = search;
+                if (company.isBotFirst && i == 0)
+                    request.mode = JoinMode::Create;
+                players[i].first->send(players[i].second, {0, request});
                 if (!company.isAtOnce)
                     enter(i);
             }
@@ -232,6 +244,8 @@ TEST(QuietRooms, PlayersOfAFewNetworksMeetGameAfterGame)
             for (const std::string& room : roomOf)
                 met += !room.empty() && inRoom[room] == company.roomSize ? 1 : 0;
             metInRound.push_back(met);
+            for (size_t i = 1; company.isBotFirst && i < players.size(); ++i)
+                caught[i] += !roomOf[0].empty() && roomOf[i] == roomOf[0] ? 1 : 0;
             // The game's master closes the room once it is full; then the game is played, and everyone leaves.
             for (size_t i = 0; i < players.size(); ++i)
                 if (isMaster[i])
@@ -245,10 +259,18 @@ TEST(QuietRooms, PlayersOfAFewNetworksMeetGameAfterGame)
         std::string figures;
         for (const int met : metInRound)
             figures += ' ' + std::to_string(met);
-        std::printf("%s: players in a full room, round by round:%s of %zu (%s)\n", company.name, figures.c_str(),
-                    players.size(), refusals.empty() ? "no refusals" : refusals.begin()->c_str());
+        std::string caughtFigures;
+        for (size_t i = 1; company.isBotFirst && i < players.size(); ++i)
+            caughtFigures += ' ' + std::to_string(caught[i]);
+        std::printf(
+            "%s: players in a full room, round by round:%s of %zu; in the bot's room, player by player:%s (%s)\n",
+            company.name, figures.c_str(), players.size(), caughtFigures.c_str(),
+            refusals.empty() ? "no refusals" : refusals.begin()->c_str());
         std::fflush(stdout);
-        EXPECT_EQ(metInRound, std::vector<int>(kRounds, static_cast<int>(players.size())));
+        metInRound.resize(company.inFullRoom.size());
+        EXPECT_EQ(metInRound, company.inFullRoom);
+        for (size_t i = 1; company.isBotFirst && i < players.size(); ++i)
+            EXPECT_LE(caught[i], 2) << "player " << i;
         EXPECT_THAT(refusals, testing::IsEmpty());
     }
 }

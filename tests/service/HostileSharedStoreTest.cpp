@@ -618,8 +618,9 @@ TEST(SharedSignOut, EndsTheLinksOfTheTokenOnTheOtherServer)
     EXPECT_EQ(second.answer(later).value().error, kAuthErrorInvalidUserToken);
 }
 
-// Each sign-out there is a row that every server reads: an address's are bounded, and one past them is refused,
-// naming the bound, while another address signs out as before.
+// Each sign-out there of a token that existed is a row that every server reads: an address's are bounded, and one past
+// them is refused, naming the bound, yet still ends the token, while another address signs out as before. Sign-outs
+// of tokens that no account holds write no row and count for nothing, so that nobody spends a neighbour's share.
 TEST(SharedSignOut, AnAddressSignsOutNoMoreThanItsShareAMinute)
 {
     using namespace protocol;
@@ -627,15 +628,41 @@ TEST(SharedSignOut, AnAddressSignsOutNoMoreThanItsShareAMinute)
     Deployment deployment(Topology::TwoServersOnPostgres);
     Attacker crowd(deployment.url(0), "127.0.18.1");
     Attacker other(deployment.url(0), "127.0.19.1");
+    Attacker later(deployment.url(1), "127.0.19.2");
+    // Tokens of two device accounts, the newest that each keeps, made from addresses of their own.
+    std::vector<std::string> tokens;
+    for (const char* address : {"127.0.20.1", "127.0.21.1"}) {
+        Attacker signer(deployment.url(1), address);
+        const std::string secret = randomDigits(kSecretLength);
+        for (int signIn = 0; signIn < kMaxTokensPerAccount && std::ssize(tokens) <= kMaxSignOutsPerAddress; ++signIn) {
+            // Each on a link of its own, for a link that signs in again gives up its sign-in before.
+            const size_t link = signer.open().value();
+            signer.send(link, {1, SignInWithDevice{secret}});
+            tokens.push_back(signer.answer(link).value().value.child("token").text());
+            ASSERT_FALSE(tokens.back().empty());
+        }
+    }
+    ASSERT_EQ(std::ssize(tokens), kMaxSignOutsPerAddress + 1);
+
     const size_t link = crowd.open().value();
-    for (int signOut = 1; signOut <= kMaxSignOutsPerAddress; ++signOut) {
-        crowd.send(link, {static_cast<uint64_t>(signOut), SignOut{randomDigits(kSecretLength)}});
+    uint64_t id = 0;
+    for (int signOut = 0; signOut < 2 * kMaxSignOutsPerAddress; ++signOut) {
+        crowd.send(link, {++id, SignOut{randomDigits(kSecretLength)}});
         ASSERT_EQ(crowd.answer(link).value().error, 0) << signOut;
     }
-    crowd.send(link, {100, SignOut{randomDigits(kSecretLength)}});
+    for (int signOut = 0; signOut < kMaxSignOutsPerAddress; ++signOut) {
+        crowd.send(link, {++id, SignOut{tokens[signOut]}});
+        ASSERT_EQ(crowd.answer(link).value().error, 0) << signOut;
+    }
+    crowd.send(link, {++id, SignOut{tokens.back()}});
     const Answer refused = crowd.answer(link).value();
     EXPECT_EQ(refused.error, kAuthErrorTooManyRequests);
     EXPECT_NE(refused.message.find("sign-outs"), std::string::npos) << refused.message;
+    for (const std::string& token : {tokens.front(), tokens.back()}) {
+        const size_t resumed = later.open().value();
+        later.send(resumed, {1, Resume{token}});
+        EXPECT_EQ(later.answer(resumed).value().error, kAuthErrorInvalidUserToken);
+    }
     const size_t otherLink = other.open().value();
     other.send(otherLink, {1, SignOut{randomDigits(kSecretLength)}});
     EXPECT_EQ(other.answer(otherLink).value().error, 0);

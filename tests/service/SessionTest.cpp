@@ -284,6 +284,10 @@ TEST(HeldAnswers, CountsTheRequestsThatWaitWhereTheirLinkIsNow)
     after->admit(1, kMaxOpenRequestBytes, kHalf);
     after->admit(2, kMaxOpenRequestBytes, kHalf);
     EXPECT_EQ(held->refusesRequest(*after), std::nullopt);
+    // Nor does a link that leaves an address take the counts of the others there with it.
+    link("10.0.1.1", "four").reset();
+    after->admit(3, 1);
+    EXPECT_THAT(held->refusesRequest(*after).value_or(""), testing::HasSubstr("one address"));
 }
 
 // Past what all links together may hold of answers, the links of a network that holds more than an even share of it

@@ -195,9 +195,12 @@ constexpr int kDefaultRoomsFoundPerNetwork = 1;
 // only its own network's until the others catch up, so that bots spread over the addresses of a network, or over a few
 // networks, come into about as many as a network of players, and networks that only search make no share smaller; a
 // room that a search from outside has come into this minute may still be filled, as players behind one address do.
-// Players who met in such a room this minute may play again, counted in neither the even share nor the rooms found
-// from outside below, so that players of a few networks on a quiet server meet game after game.
+// Players who met in such a room this minute may play again once, counted in neither the even share nor the rooms
+// found from outside below, so that players of a few networks on a quiet server have a quick game and a rematch.
 constexpr int kMaxRoomsEnteredOutsidePerAddress = 4;
+// The pairs of players who met so that the relay remembers in all this minute, about 150 bytes each, 15 MB; past them
+// a new meeting is not remembered, and its players get no rematch past the shares.
+constexpr size_t kMaxMetPairs = 100'000;
 
 // Lines that what comes from one network address may add to the server's log a second, on average and at once; what
 // is left out is counted in the next line.
@@ -219,7 +222,9 @@ constexpr int kMaxTokensPerAccount = 16;
 // others look at about once a second, each closing its own links that hold one. A look goes back to this long before
 // the last one began, for the sign-outs committed or timed late by another server's clock, and a row is kept for a
 // minute, past which the server that wrote it removes it. There an address signs out 30 tokens a minute on each
-// server, and a network 8 addresses' share, so that the rows stay few: a sign-out past them is refused.
+// server, and a network 8 addresses' share, so that the rows stay few: a sign-out past them ends the token and the
+// links of its own server only, and is answered with the bound. Sign-outs of tokens that no account holds count for
+// none.
 constexpr std::chrono::milliseconds kSignOutLookInterval{1'000};
 constexpr std::chrono::milliseconds kSignOutLookBack{5'000};
 constexpr std::chrono::milliseconds kSignOutRowLife{60'000};

@@ -215,21 +215,28 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignOut request)
     if (const std::string uid = session->uid(); !uid.empty())
         _environment.noticeFrom(session->address(), uid + " signed out");
     session->setUser({}, {});
-    if (_worker.isShared() && !_environment.admitFrom(_signOuts, _signOutsByNetwork, session->address())) {
-        const std::string bound =
-            perMinute(kMaxSignOutsPerAddress, "sign-outs from this address, or its share of its network,");
-        return session->answer(id, Answer::failure(kAuthErrorTooManyRequests, bound));
-    }
 
     // The token is gone for every link that took it up: they are closed, and the game signs in anew on them. Where
-    // servers share the store, the others close theirs as they look.
+    // servers share the store, the others close theirs as they look, told by a row there for each token that existed;
+    // an address's rows are bounded, and a sign-out past them still ends the token and the links here that hold it,
+    // and is answered with the bound, for the others' links that hold it then go on.
     const auto revoke = [this, session, id, digest = digestOf(request.token)](Store& store) -> AfterCommit {
+        bool isTold = true;
         if (store.removeToken(digest) && store.isShared()) {
-            const int64_t now = _environment.now();
-            store.addSignOut(digest, now, now - kSignOutRowLife.count());
+            isTold = _environment.admitFrom(_signOuts, _signOutsByNetwork, session->address());
+            if (isTold) {
+                const int64_t now = _environment.now();
+                store.addSignOut(digest, now, now - kSignOutRowLife.count());
+            }
         }
-        return [this, session, id, digest] {
+        return [this, session, id, digest, isTold] {
             endLinksHolding(digest, session.get());
+            if (!isTold) {
+                const std::string bound = "more than " + std::to_string(kMaxSignOutsPerAddress) +
+                                          " sign-outs told to the other servers from this address, or its share of "
+                                          "its network, a minute: the sign-in has ended on this server only";
+                return session->answer(id, Answer::failure(kAuthErrorTooManyRequests, bound));
+            }
             session->answer(id, Answer::success());
         };
     };

@@ -208,8 +208,7 @@ Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& fil
     const std::string uid = session.uid();
     const std::string& address = session.address();
     const std::string network = _environment.networkOf(address);
-    // Begins this minute's counts, if it is a new one.
-    foundFromOutside(network);
+    turnMinute();
     const auto entered = [](const std::unordered_map<std::string, int>& table, const std::string& key) {
         const auto count = table.find(key);
         return count == table.end() ? 0 : count->second;
@@ -223,10 +222,11 @@ Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& fil
     // goes outside has its shares.
     // A room that a search from outside has come into already this minute may still be filled past the even share,
     // which bounds how many networks' rooms a network sits in, not how full it makes one: players of one busy address
-    // fill the room that the first of them found. Nor does it bound how often players who have met play again: a
-    // room whose master the searcher met in a room this minute may be come into past it, and counts neither in it nor
-    // in the rooms of the master's network found from outside, so that players of a few networks on a quiet server, who
-    // search again as each game ends, meet every time, whoever of them makes the room.
+    // fill the room that the first of them found. Nor does it keep players who have met from a rematch: a room whose
+    // master the searcher met in a room this minute, and has not met again, may be come into past it once, and counts
+    // neither in it nor in the rooms of the master's network found from outside, so that players of a few networks on a
+    // quiet server, who search again as each game ends, have a quick game and a rematch, whoever of them makes the
+    // room; while a bot whose room they filled once catches each of them at most twice a minute, not at every search.
     const int ofNetwork = entered(_enteredOutsideByNetwork, network);
     std::string outsideBound;
     bool mayFillFound = false;
@@ -253,9 +253,9 @@ Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& fil
         int found = 0;
         if (host != network) {
             // A room that a search from outside has come into this minute already may be filled from outside, and
-            // players who have met may play again.
+            // players who have met may play once more.
             const bool isFound = _roomsFoundFromOutside.contains(room->serial());
-            const bool isMet = haveMet(uid, room->masterUid());
+            const bool isMet = _meetings.mayMeetAgain(uid, room->masterUid());
             if (!mayGoOutside && !(mayFillFound && (isFound || isMet))) {
                 if (heldBackBy.empty() && room->suitsRandomJoin(uid, filter))
                     heldBackBy = outsideBound;
@@ -274,29 +274,16 @@ Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& fil
     return chosen;
 }
 
-namespace {
-
-std::string meetingOf(const std::string& uid, const std::string& other)
-{
-    return uid < other ? uid + '\n' + other : other + '\n' + uid;
-}
-
-} // namespace
-
-bool Relay::haveMet(const std::string& uid, const std::string& other) const
-{
-    return !other.empty() && _meetings.contains(meetingOf(uid, other));
-}
-
-// An entry into a room whose master the searcher has met this minute is counted only against the shares of its address
-// and network: the room is not one more found from outside, and the searcher's network meets nobody anew.
+// An entry into a room whose master the searcher has met this minute, and not met again, spends that pair's rematch and
+// is counted only against the shares of its address and network: the room is not one more found from outside, and the
+// searcher's network meets nobody anew.
 void Relay::countEntryFromOutside(const Session& session, const Room& room)
 {
     const std::string& address = session.address();
     const std::string network = _environment.networkOf(address);
     const std::string& host = _offeredUnder.at(&room).network;
     const std::string uid = session.uid();
-    if (!haveMet(uid, room.masterUid())) {
+    if (!_meetings.meetAgain(uid, room.masterUid())) {
         if (_roomsFoundFromOutside.insert(room.serial()).second)
             ++_foundFromOutside[host];
         ++_metAnewByNetwork[network];
@@ -307,13 +294,15 @@ void Relay::countEntryFromOutside(const Session& session, const Room& room)
     for (const std::string& side : {network, host})
         if (_metOutsideByNetwork.insert(side).second && _searchedByNetwork.contains(side))
             ++_networksSharingOutside;
-    // The newcomer meets the players in the room, as many as a room holds.
+    // The newcomer meets the players in the room, as many as a room holds; pairs that have met already keep what is
+    // left of their rematch.
     for (const std::string& present : room.presentUids())
-        if (present != uid)
-            _meetings.insert(meetingOf(uid, present));
+        _meetings.meet(uid, present);
 }
 
-int Relay::foundFromOutside(const std::string& network)
+// At the minute's turn, which the first request to come into a room after it sees, whatever its kind, so that the
+// minute's pairs are let go before any more are remembered.
+void Relay::turnMinute()
 {
     if (const int64_t now = _environment.seconds(); now < _foundSince || now >= _foundSince + kSecondsInAMinute) {
         _foundSince = now;
@@ -328,6 +317,11 @@ int Relay::foundFromOutside(const std::string& network)
         _metAnewByNetwork.clear();
         _meetings.clear();
     }
+}
+
+int Relay::foundFromOutside(const std::string& network)
+{
+    turnMinute();
     const auto found = _foundFromOutside.find(network);
     return found == _foundFromOutside.end() ? 0 : found->second;
 }
@@ -548,6 +542,7 @@ void Relay::schedule(Room& room, int64_t now)
 // asks for costs nothing meanwhile. Looking at a room sets its next timer, which is later than now.
 void Relay::expireDue()
 {
+    turnMinute();
     const int64_t now = _environment.now();
     while (!_timers.empty() && _timers.begin()->first.first <= now) {
         Room& room = *_timers.begin()->second;

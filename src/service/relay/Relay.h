@@ -2,6 +2,7 @@
 
 #include "service/Environment.h"
 #include "service/accounts/Throttle.h"
+#include "service/relay/Meetings.h"
 #include "service/relay/Room.h"
 
 #include <list>
@@ -71,8 +72,8 @@ private:
     void spendSearch(const Session& session);
     // Into how many rooms of the network random searches from other networks have brought players this minute.
     int foundFromOutside(const std::string& network);
-    // Whether the two players met in a room of another network that a random search came into this minute.
-    bool haveMet(const std::string& uid, const std::string& other) const;
+    // Begins this minute's counts of entries into rooms of other networks, if it is a new one.
+    void turnMinute();
     size_t countKeptPlaces(const std::string& uid, int64_t now);
     // The account's place in the room is no longer kept: it has come back, or the place has expired.
     void forgetKeptPlace(const std::string& uid, const std::string& room);
@@ -129,13 +130,13 @@ private:
     std::unordered_set<std::string> _metOutsideByNetwork;
     size_t _networksSharingOutside = 0;
     int _enteredOutsideInAll = 0;
-    // Of those, the entries of each network into a room whose master its player had not met, which the even share
-    // counts; and the pairs of players who met in a room of another network that a random search came into this
-    // minute. Players who have met once may play again, game after game: an entry into a room whose master the
-    // newcomer has met counts neither in the even share nor against the rooms of the master's network found from
-    // outside, which bound how many networks' players a network meets, not how often the same players play.
+    // Of those, the entries of each network that were not a rematch, which the even share counts; and the pairs of
+    // players who met in a room of another network that a random search came into this minute. Players who have met
+    // may play once more: an entry into a room whose master the newcomer has met and not met again counts neither in
+    // the even share nor against the rooms of the master's network found from outside, which bound how many networks'
+    // players a network meets, not whether the same players have a rematch.
     std::unordered_map<std::string, int> _metAnewByNetwork;
-    std::unordered_set<std::string> _meetings;
+    Meetings _meetings;
     // The rooms that searches from outside their network came into this minute, which they may fill.
     std::unordered_set<uint64_t> _roomsFoundFromOutside;
     int64_t _foundSince = 0;
