@@ -153,4 +153,60 @@ TEST(HostileAnswers, LinksThatNeverReadTheirLargeRecordsHoldNoMoreThanTheServerH
         expectTheServerHoldsItsOwn(shape);
 }
 
+// Links of two networks that never read ask for their large records, each read in parts, while the honest player reads
+// its own: links that have no room to take an answer in must not hold the places of those reads while they wait.
+TEST(HostileAnswers, LinksThatNeverReadHoldNoPlaceOfTheReadsInParts)
+{
+    constexpr int kSilentNetworks = 2;
+    constexpr int kSilentAccountsPerNetwork = 4;
+    constexpr int kHonestReads = 3;
+    const Shape shape{"four accounts of two networks, a link each asking 8 times", 1, 9'000, 300, 8};
+    Deployment deployment(Topology::SocketOnSqlite);
+    const auto signedIn = [&](const std::string& address) {
+        Account account;
+        account.address = address;
+        account.writer = std::make_unique<Attacker>(deployment.url(), account.address);
+        account.secret = randomDigits(kSecretLength);
+        account.home = "/users/" + deviceUserId(account.secret);
+        account.link = account.writer->open().value();
+        EXPECT_EQ(account.writer->signIn(account.link, account.secret), 0);
+        return account;
+    };
+    std::vector<Account> accounts;
+    for (int network = 0; network < kSilentNetworks; ++network)
+        for (int index = 1; index <= kSilentAccountsPerNetwork; ++index)
+            accounts.push_back(signedIn("127.43." + std::to_string(network) + '.' + std::to_string(index)));
+    accounts.push_back(signedIn("127.43.9.1"));
+    fill(accounts, shape);
+    if (testing::Test::HasFatalFailure())
+        return;
+    Account honest = std::move(accounts.back());
+    accounts.pop_back();
+
+    boost::asio::io_context context;
+    const cloud::ServerAddress server = cloud::ServerAddress::parse(deployment.url());
+    std::vector<std::unique_ptr<WireLink>> silent;
+    for (const Account& account : accounts)
+        silent.push_back(openSilentLink(context, server, account, shape));
+    // Long enough for their links to be full and their later reads to wait, well within the time that a link which
+    // takes in nothing is given.
+    std::this_thread::sleep_for(2s);
+    milliseconds slowest{0};
+    for (int read = 0; read < kHonestReads; ++read) {
+        const auto start = steady_clock::now();
+        honest.writer->send(honest.link,
+                            {static_cast<uint64_t>(10'000 + read), Read{.path = honest.home, .orderedBy = {}}});
+        const std::optional<Answer> answer = honest.writer->answer(honest.link);
+        const auto took = duration_cast<milliseconds>(steady_clock::now() - start);
+        slowest = std::max(slowest, took);
+        EXPECT_TRUE(answer && answer->error == 0) << (answer ? answer->message : "no answer within 10 s");
+        if (!answer)
+            break;
+    }
+    std::printf("%zu silent links; the honest player's slowest read of its record of %d values: %lld ms\n",
+                silent.size(), shape.values, static_cast<long long>(slowest.count()));
+    std::fflush(stdout);
+    EXPECT_LE(slowest, 2s * kSanitizedTimeFactor);
+}
+
 } // namespace

@@ -349,9 +349,25 @@ void DatabaseDesk::askForPlace(const PartedReadPtr& reading)
                    reading->held.letGo();
                    if (!place)
                        return;
+                   // A link that has no room would hold the place while it waits, and links that never read would
+                   // hold every place: it gives the place back, and asks again once it has room.
+                   if (reading->session->isFull())
+                       return waitForRoom(reading);
                    reading->place = std::move(place);
                    readInParts(reading);
                }});
+}
+
+void DatabaseDesk::waitForRoom(const PartedReadPtr& reading)
+{
+    const SessionPtr& session = reading->session;
+    _worker.post({.access = Access::Read,
+                  .run = [this, reading](Store&) -> AfterCommit { return [this, reading] { askForPlace(reading); }; },
+                  .onFailure = reportFailure(session, reading->id),
+                  .owner = session->uid(),
+                  .source = session,
+                  .address = session->address(),
+                  .network = session->network()});
 }
 
 // Told nothing while it waits, and then given its place. One that must wait is first told so with no place, for it
@@ -415,6 +431,13 @@ void DatabaseDesk::askForFold()
 // the last place held has come back, the log is folded, and they are given again.
 void DatabaseDesk::handOutPlaces()
 {
+    // A read given a place that gives it straight back, for its link has no room, hands it on from this loop.
+    static thread_local bool isHandingOut = false;
+    if (isHandingOut)
+        return;
+    isHandingOut = true;
+    const auto done = [](bool* flag) { *flag = false; };
+    const std::unique_ptr<bool, decltype(done)> handedOut(&isHandingOut, done);
     for (;;) {
         std::optional<PlaceWanted> next;
         bool isFoldWanted = false;

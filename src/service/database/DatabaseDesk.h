@@ -185,6 +185,8 @@ private:
     // Before the changes are made on the store's thread: they may change what it has read of the top lists.
     void forgetTopsOf(const Store& store, std::span<const Change> changes);
     void askForPlace(const PartedReadPtr& reading);
+    // A read that was given a place while its link had no room: it waits for room without one.
+    void waitForRoom(const PartedReadPtr& reading);
     void wantPlace(PlaceWanted wanted);
     bool isReadingInParts(const std::string& holder);
     void givePlaceBack(const std::string& holder);
