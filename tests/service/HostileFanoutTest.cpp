@@ -11,6 +11,7 @@
 #include "platform/protocol/Wire.h"
 #include "service/support/Bystander.h"
 #include "service/support/TestClient.h"
+#include "service/support/TlsBytes.h"
 #include "service/support/WireLink.h"
 #include "support/processes/LocalCertificate.h"
 
@@ -171,23 +172,9 @@ private:
         return context;
     }
 
-    bool write(const std::string& bytes)
-    {
-        return SSL_write(_ssl, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
-    }
+    bool write(const std::string& bytes) { return writeWhole(_ssl, bytes); }
 
-    bool read(std::string& bytes, size_t size)
-    {
-        char chunk[512];
-        while (bytes.size() < size) {
-            const size_t wanted = std::min(sizeof chunk, size - bytes.size());
-            const int got = SSL_read(_ssl, chunk, static_cast<int>(wanted));
-            if (got <= 0)
-                return false;
-            bytes.append(chunk, static_cast<size_t>(got));
-        }
-        return true;
-    }
+    bool read(std::string& bytes, size_t size) { return readUntil(_ssl, bytes, size); }
 
     int _socket = -1;
     SSL* _ssl = nullptr;
