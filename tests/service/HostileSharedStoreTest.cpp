@@ -682,7 +682,8 @@ TEST(SharedSignOut, ATokenThatASignInEndsEndsTheLinksThatHoldItOnBothServers)
 
 // Each sign-out there of a token that existed is a row that every server reads: an address's are bounded, and one past
 // them is refused, naming the bound, yet still ends the token, while another address signs out as before. Sign-outs
-// of tokens that no account holds write no row and count for nothing, so that nobody spends a neighbour's share.
+// of tokens that no account holds write no row and count for nothing, so that nobody spends a neighbour's share. The
+// sign-ins that end a token count in the same share.
 TEST(SharedSignOut, AnAddressSignsOutNoMoreThanItsShareAMinute)
 {
     using namespace protocol;
@@ -728,6 +729,19 @@ TEST(SharedSignOut, AnAddressSignsOutNoMoreThanItsShareAMinute)
     const size_t otherLink = other.open().value();
     other.send(otherLink, {1, SignOut{randomDigits(kSecretLength)}});
     EXPECT_EQ(other.answer(otherLink).value().error, 0);
+    // A sign-in that would end the link's sign-in before it has no row left either: it is refused, naming the bound,
+    // and ends nothing.
+    const std::string secret = randomDigits(kSecretLength);
+    crowd.send(link, {++id, SignInWithDevice{secret}});
+    const std::string held = crowd.answer(link).value().value.child("token").text();
+    ASSERT_FALSE(held.empty());
+    crowd.send(link, {++id, SignInWithDevice{secret}});
+    const Answer again = crowd.answer(link).value();
+    EXPECT_EQ(again.error, kAuthErrorTooManyRequests);
+    EXPECT_NE(again.message.find("sign-outs"), std::string::npos) << again.message;
+    const size_t resumed = later.open().value();
+    later.send(resumed, {1, Resume{held}});
+    EXPECT_EQ(later.answer(resumed).value().error, 0);
 }
 
 } // namespace
