@@ -482,7 +482,13 @@ std::optional<std::vector<std::string>> AccountDesk::tokensToEnd(Store& store, c
 
 AfterCommit AccountDesk::refuseEndingTokens(const Attempt& attempt)
 {
+    // The sign-in was right, and counts as no guess.
     return [this, attempt] {
+        forgiveGuess(attempt);
+        if (!attempt.email.empty()) {
+            _attemptsByAccount.forgive(attemptKey(attempt));
+            _attemptsByAccountInNetwork.forgive(networkAttemptKey(attempt));
+        }
         refuse(attempt, kAuthErrorTooManyRequests,
                "more than " + std::to_string(kMaxSignOutsPerAddress) +
                    " sign-ins and sign-outs that end a sign-in from this address, or its share of its network, a "
