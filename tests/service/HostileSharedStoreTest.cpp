@@ -729,19 +729,25 @@ TEST(SharedSignOut, AnAddressSignsOutNoMoreThanItsShareAMinute)
     const size_t otherLink = other.open().value();
     other.send(otherLink, {1, SignOut{randomDigits(kSecretLength)}});
     EXPECT_EQ(other.answer(otherLink).value().error, 0);
-    // A sign-in that would end the link's sign-in before it has no row left either: it is refused, naming the bound,
-    // and ends nothing.
+    // A sign-in from the crowd's address that ends the link's sign-in before it has no row left either: it is answered
+    // and ends that sign-in in the store, while a link on the other server that took it up goes on.
     const std::string secret = randomDigits(kSecretLength);
     crowd.send(link, {++id, SignInWithDevice{secret}});
     const std::string held = crowd.answer(link).value().value.child("token").text();
     ASSERT_FALSE(held.empty());
+    const size_t holding = later.open().value();
+    later.send(holding, {1, Resume{held}});
+    ASSERT_EQ(later.answer(holding).value().error, 0);
     crowd.send(link, {++id, SignInWithDevice{secret}});
-    const Answer again = crowd.answer(link).value();
-    EXPECT_EQ(again.error, kAuthErrorTooManyRequests);
-    EXPECT_NE(again.message.find("sign-outs"), std::string::npos) << again.message;
+    EXPECT_EQ(crowd.answer(link).value().error, 0);
+    // Past another look.
+    std::this_thread::sleep_for(1500ms);
+    later.send(holding, {2, Read{.path = "/users/" + deviceUserId(secret)}});
+    const std::optional<Answer> read = later.answer(holding);
+    EXPECT_TRUE(read && read->error == 0);
     const size_t resumed = later.open().value();
     later.send(resumed, {1, Resume{held}});
-    EXPECT_EQ(later.answer(resumed).value().error, 0);
+    EXPECT_EQ(later.answer(resumed).value().error, kAuthErrorInvalidUserToken);
 }
 
 } // namespace

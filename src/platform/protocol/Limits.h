@@ -224,7 +224,7 @@ constexpr int kMaxTokensPerAccount = 16;
 // committed by the last, whatever the clocks of the servers say, and a row is kept for a minute by the database's
 // clock, past which the server that wrote it removes it. There an address ends 30 tokens a minute so on each server,
 // and a network 8 addresses' share, so that the rows stay few: a sign-out past them ends the token and the links of
-// its own server only, and is answered with the bound; a sign-in past them is refused, naming it, and ends none.
+// its own server only, and is answered with the bound, and a sign-in past them ends what it ends so too.
 // Sign-outs of tokens that no account holds count for none.
 constexpr std::chrono::milliseconds kSignOutLookInterval{1'000};
 constexpr std::chrono::milliseconds kSignOutRowLife{60'000};

@@ -102,12 +102,8 @@ void AccountDesk::addAccount(const Attempt& attempt, const std::string& password
     post(attempt, Access::Write, [this, attempt, account](Store& store) -> AfterCommit {
         if (!admitNewAccountInStore(store, attempt))
             return [this, attempt] { refuse(attempt, kAuthErrorTooManyRequests, newAccountsRefusal()); };
-        // Before the account is made, so that one refused for it is not left without a sign-in.
-        std::optional<std::vector<std::string>> ending = tokensToEnd(store, attempt, account.uid);
-        if (!ending)
-            return refuseEndingTokens(attempt);
         if (store.addAccount(attempt.email, account))
-            return issueToken(store, attempt, account.uid, std::move(*ending));
+            return issueToken(store, attempt, account.uid);
         return [this, attempt] { refuse(attempt, kAuthErrorEmailAlreadyInUse, "the e-mail address is in use"); };
     });
 }
@@ -467,49 +463,16 @@ StoreWorker::Job AccountDesk::jobOf(const Session& session, Access access, std::
 
 // The link's earlier token and the account's oldest past its newest few end as a sign-out ends them: the links that hold
 // them are closed, here and, told by a row for each in a store that servers share, on the others. Those rows count in
-// the address's share of sign-outs, and a sign-in that would write more than fit is refused before it ends any.
-std::optional<std::vector<std::string>> AccountDesk::tokensToEnd(Store& store, const Attempt& attempt,
-                                                                 const std::string& uid)
+// the address's share of sign-outs; past it, as with a sign-out past it, the tokens end and the links here that hold
+// them are closed, and those of the other servers go on, for the rows stay within the share.
+AfterCommit AccountDesk::issueToken(Store& store, const Attempt& attempt, const std::string& uid)
 {
     const std::string& earlier = attempt.session->tokenDigest();
     std::vector<std::string> ending = store.tokensPastNewest(uid, earlier, kMaxTokensPerAccount - 1);
-    if (!earlier.empty() && store.findTokenOwner(earlier))
-        ending.push_back(earlier);
-    if (store.isShared() && !admitSignOuts(attempt.session->address(), ending.size()))
-        return std::nullopt;
-    return ending;
-}
-
-AfterCommit AccountDesk::refuseEndingTokens(const Attempt& attempt)
-{
-    // The sign-in was right, and counts as no guess.
-    return [this, attempt] {
-        forgiveGuess(attempt);
-        if (!attempt.email.empty()) {
-            _attemptsByAccount.forgive(attemptKey(attempt));
-            _attemptsByAccountInNetwork.forgive(networkAttemptKey(attempt));
-        }
-        refuse(attempt, kAuthErrorTooManyRequests,
-               "more than " + std::to_string(kMaxSignOutsPerAddress) +
-                   " sign-ins and sign-outs that end a sign-in from this address, or its share of its network, a "
-                   "minute; try again in a minute");
-    };
-}
-
-AfterCommit AccountDesk::issueToken(Store& store, const Attempt& attempt, const std::string& uid)
-{
-    std::optional<std::vector<std::string>> ending = tokensToEnd(store, attempt, uid);
-    if (!ending)
-        return refuseEndingTokens(attempt);
-    return issueToken(store, attempt, uid, std::move(*ending));
-}
-
-AfterCommit AccountDesk::issueToken(Store& store, const Attempt& attempt, const std::string& uid,
-                                    std::vector<std::string> ending)
-{
-    std::erase_if(ending, [&](const std::string& digest) { return !store.removeToken(digest); });
-    if (store.isShared()) {
-        for (const std::string& digest : ending)
+    ending.push_back(earlier);
+    std::erase_if(ending, [&](const std::string& digest) { return digest.empty() || !store.removeToken(digest); });
+    for (const std::string& digest : ending) {
+        if (store.isShared() && admitSignOuts(attempt.session->address(), 1))
             store.addSignOut(digest);
     }
     const std::string token = randomDigits(kSecretLength);

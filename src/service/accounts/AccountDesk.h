@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <mutex>
-#include <optional>
 #include <unordered_map>
 
 namespace service {
@@ -60,12 +59,7 @@ private:
     static StoreWorker::Job jobOf(const Session& session, SqlConnection::Access access,
                                   std::function<StoreWorker::AfterCommit(Store&)> run,
                                   std::function<void(const StoreError&)> onFailure);
-    // The tokens that a sign-in ends, or none if their rows do not fit in the address's share.
-    std::optional<std::vector<std::string>> tokensToEnd(Store& store, const Attempt& attempt, const std::string& uid);
-    StoreWorker::AfterCommit refuseEndingTokens(const Attempt& attempt);
     StoreWorker::AfterCommit issueToken(Store& store, const Attempt& attempt, const std::string& uid);
-    StoreWorker::AfterCommit issueToken(Store& store, const Attempt& attempt, const std::string& uid,
-                                        std::vector<std::string> ending);
     void refuse(const Attempt& attempt, int error, const std::string& message);
     // Who is on the link now, and with which token, so that ending the token ends all the links that hold it.
     void signInOn(const SessionPtr& session, const std::string& uid, const std::string& tokenDigest);
