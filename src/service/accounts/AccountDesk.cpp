@@ -461,9 +461,9 @@ StoreWorker::Job AccountDesk::jobOf(const Session& session, Access access, std::
             .network = session.network()};
 }
 
-// The link's earlier token and the account's oldest past its newest few end as a sign-out ends them: the links that hold
-// them are closed, here and, told by a row for each in a store that servers share, on the others. Those rows count in
-// the address's share of sign-outs; past it, as with a sign-out past it, the tokens end and the links here that hold
+// The link's earlier token and the account's oldest past its newest few end as a sign-out ends them: the links that
+// hold them are closed, here and, told by a row for each in a store that servers share, on the others. Those rows count
+// in the address's share of sign-outs; past it, as with a sign-out past it, the tokens end and the links here that hold
 // them are closed, and those of the other servers go on, for the rows stay within the share.
 AfterCommit AccountDesk::issueToken(Store& store, const Attempt& attempt, const std::string& uid)
 {
