@@ -413,9 +413,11 @@ TEST_F(Store, AnOperatorsWritesAreNotChargedToItsNetwork)
     };
     constexpr int kOthers = 3;
     noting.worker.post(jobOf("operator", "10.0.0.1", std::chrono::milliseconds(200), true));
+    // Each a few turns' time: a network that has spent nothing counts as cheaper only once the others have spent more
+    // than a turn's time.
     for (int network = 1; network <= kOthers; ++network)
         noting.worker.post(jobOf("early " + std::to_string(network), "10." + std::to_string(network) + ".0.1",
-                                 std::chrono::milliseconds(2)));
+                                 std::chrono::milliseconds(15)));
     ASSERT_TRUE(waitFor(1 + kOthers));
 
     // Holds the store's thread until all the saves wait, so that one batch takes them in its order.
@@ -443,6 +445,76 @@ TEST_F(Store, AnOperatorsWritesAreNotChargedToItsNetwork)
     ASSERT_NE(gateAt, noting.ran.end());
     ASSERT_EQ(noting.ran.end() - gateAt, 1 + kOthers + 1);
     EXPECT_EQ(gateAt[1], "operator's neighbour");
+}
+
+// Networks that have cost the store next to nothing, as those that have only signed in have, and a player who has saved
+// a moment ago and so cost it a little more, all save at once. Costs that differ by less than a turn's time count as
+// one, and of those the one served last goes first: the player waits for none of theirs, where by a fraction of a
+// millisecond it waited for a job of each, and a swap of 40 networks at a node of 1 MB took each of them 10 to 15 ms
+// under ThreadSanitizer. One that has spent a few turns' time still goes after them all, though served last of all.
+TEST_F(Store, APlayerServedAMomentAgoGoesAheadOfNetworksThatHaveCostAsLittle)
+{
+    using Access = service::SqlConnection::Access;
+    using Job = service::StoreWorker::Job;
+    NotingWorker noting(file);
+    const auto jobOf = [&](const std::string& owner, const std::string& network, std::chrono::milliseconds takes) {
+        return Job{.access = Access::Write,
+                   .run =
+                       [&noting, owner, takes](service::Store&) {
+                           std::this_thread::sleep_for(takes);
+                           return noting.note(owner);
+                       },
+                   .owner = owner,
+                   .address = network + ".1",
+                   .network = network};
+    };
+    const auto waitFor = [&](size_t count) {
+        for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             std::chrono::steady_clock::now() < until;) {
+            {
+                const std::lock_guard lock(noting.mutex);
+                if (noting.ran.size() >= count)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    };
+    constexpr int kNetworks = 8;
+    const auto networkOf = [](int network) { return "10." + std::to_string(network) + ".0"; };
+    for (int network = 1; network <= kNetworks; ++network)
+        noting.worker.post(jobOf("signed in " + std::to_string(network), networkOf(network), {}));
+    ASSERT_TRUE(waitFor(kNetworks));
+    noting.worker.post(jobOf("player", "10.20.0", std::chrono::milliseconds(1)));
+    ASSERT_TRUE(waitFor(kNetworks + 1));
+    noting.worker.post(jobOf("costly", "10.30.0", std::chrono::milliseconds(20)));
+    ASSERT_TRUE(waitFor(kNetworks + 2));
+
+    // Holds the store's thread until all the saves wait, so that one batch takes them in its order.
+    std::promise<void> gate;
+    std::promise<void> started;
+    noting.worker.post({.access = Access::Write,
+                        .run =
+                            [&, opened = gate.get_future().share()](service::Store&) {
+                                started.set_value();
+                                opened.wait();
+                                return noting.note("gate");
+                            },
+                        .owner = "gate"});
+    started.get_future().wait();
+    noting.worker.post(jobOf("costly's save", "10.30.0", {}));
+    for (int network = 1; network <= kNetworks; ++network)
+        noting.worker.post(jobOf("save " + std::to_string(network), networkOf(network), {}));
+    noting.worker.post(jobOf("player's save", "10.20.0", {}));
+    gate.set_value();
+    ASSERT_TRUE(waitFor(2 * kNetworks + 4));
+    noting.worker.stop();
+
+    const std::lock_guard lock(noting.mutex);
+    const auto gateAt = std::find(noting.ran.begin(), noting.ran.end(), "gate");
+    ASSERT_EQ(noting.ran.end() - gateAt, 1 + kNetworks + 2) << testing::PrintToString(noting.ran);
+    EXPECT_EQ(gateAt[1], "player's save") << testing::PrintToString(noting.ran);
+    EXPECT_EQ(noting.ran.back(), "costly's save") << testing::PrintToString(noting.ran);
 }
 
 // A write whose checks count in turns of their own goes on from turn to turn before its owner's later jobs, and the

@@ -373,6 +373,7 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         double spent;
         double perJob;
         double perRead;
+        Clock::time_point charged;
         const std::string* name;
         std::deque<Job>* jobs;
         // The owner's own, once it has one.
@@ -387,6 +388,7 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         double spent;
         double perJob;
         double perRead;
+        Clock::time_point charged;
         std::vector<size_t> members;
         size_t next = 0;
         bool isDone = false;
@@ -443,7 +445,7 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         const auto [place, isNew] = places.try_emplace(key, groups.size());
         if (isNew) {
             const Cost cost = costOf(key, now);
-            groups.push_back({cost.spent, cost.perJob, cost.perRead, {}});
+            groups.push_back({cost.spent, cost.perJob, cost.perRead, cost.charged, {}});
         }
         last = {&place->first, place->second};
         return place->second;
@@ -459,8 +461,9 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         if (queue.jobs.empty() || queue.notBefore > now)
             continue;
         const Cost cost = ownerCostOf(queue, name, now);
-        Runnable owner{cost.spent, cost.perJob, cost.perRead,
-                       &name,      &queue.jobs, queue.costsForgotten == _costsForgotten ? queue.cost : nullptr};
+        Runnable owner{cost.spent,  cost.perJob, cost.perRead,
+                       cost.charged, &name,      &queue.jobs,
+                       queue.costsForgotten == _costsForgotten ? queue.cost : nullptr};
         if (!advance(owner))
             continue;
         const Job& first = queue.jobs[owner.next];
@@ -475,14 +478,25 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         addresses[addressPlace].members.push_back(runnable.size());
         runnable.push_back(owner);
     }
-    const auto bySpent = [](const auto& groups) {
-        return [groups = &groups](size_t a, size_t b) { return (*groups)[a].spent < (*groups)[b].spent; };
+    // What they have spent counts in steps of a turn's time, and of those in one step the one served last goes first:
+    // costs that differ by less than one job should take tell nothing of which is the lighter, and a player who saves
+    // again as soon as it is answered is served far more often than each of many networks that keep the store busy.
+    // So however many networks that have cost as little come at once, new or known only for signing in, such a player
+    // waits for no more of their jobs than the store ran since its own last turn, not for one of each; and one that
+    // has spent a step more waits behind.
+    const auto isCheaper = [](const auto& a, const auto& b) {
+        const double stepA = std::floor(a.spent / kMaxSecondsInTurn);
+        const double stepB = std::floor(b.spent / kMaxSecondsInTurn);
+        return stepA < stepB || (stepA == stepB && a.charged > b.charged);
+    };
+    const auto bySpent = [&](const auto& groups) {
+        return [&, groups = &groups](size_t a, size_t b) { return isCheaper((*groups)[a], (*groups)[b]); };
     };
     for (Turns& address : addresses)
         std::sort(address.members.begin(), address.members.end(), bySpent(runnable));
     for (Turns& network : networks)
         std::sort(network.members.begin(), network.members.end(), bySpent(addresses));
-    std::sort(networks.begin(), networks.end(), [](const Turns& a, const Turns& b) { return a.spent < b.spent; });
+    std::sort(networks.begin(), networks.end(), isCheaper);
 
     std::vector<Job> batch;
     batch.reserve(std::min(_jobCount, protocol::kMaxJobsInBatch));
