@@ -98,6 +98,11 @@ constexpr size_t kMaxLinkQueuedBytes = 2 * kMaxReplyBytes;
 constexpr size_t kMaxKeptBufferBytes = 4 * 1024;
 constexpr size_t kFirstReadBytes = 4 * 1024;
 constexpr size_t kMaxReadBytes = 64 * 1024;
+// The server takes each block of memory of so many bytes or more from the system apart, and gives it back as it is
+// freed: the allocator would otherwise, once it has freed a few large blocks, keep those that come later in its pools,
+// so that links which each brought a message of 1 MiB and went held the server past 700 MB, what they were let hold
+// and more again that was free.
+constexpr size_t kMinBlockBytesGivenBack = 128 * 1024;
 // A link's handshakes, TLS and WebSocket, end within this time of its opening; a link on which nothing at all comes
 // for the other time is closed.
 constexpr std::chrono::seconds kHandshakeTimeout{10};
