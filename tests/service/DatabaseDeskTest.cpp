@@ -115,6 +115,18 @@ public:
         ASSERT_TRUE(isAnswered());
     }
 
+    // Until what each link holds for its answers, counted as if it had read its copy itself, is given back.
+    void awaitGivenBack() const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto isGivenBack = [&] {
+            return std::ranges::all_of(_links, [](const auto& link) { return link->bytesInFlight() == 0; });
+        };
+        while (!isGivenBack() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(isGivenBack());
+    }
+
     service::DatabaseDesk& desk() { return _desk; }
 
 private:
@@ -174,6 +186,7 @@ TEST(DatabaseDesk, ReadsOfOneValueWhileItsAnswerIsHeldShareOneCopyOfIt)
     }
     EXPECT_EQ(piles.size(), 1u) << "one copy of the record for all of its owner's links";
     EXPECT_EQ(tops.size(), 1u) << "one copy of the best list for every account";
+    links.awaitGivenBack();
 
     // The old copies are still held, but no longer what the store holds.
     links.desk().writeUnchecked("/ranking/ri1/best/u" + std::to_string(Links::kEntries - 1) + "/score", int64_t{-1});

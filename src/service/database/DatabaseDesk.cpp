@@ -152,34 +152,41 @@ struct DatabaseDesk::PartedRead {
 };
 
 // What many read at once, such as one account's links reading its record or everyone a best list, is read from the
-// store and encoded once for all of them. A large answer is cut to its limit and encoded for the first link that is
-// sent it, and the body that every link is sent holds this, so that those who ask while any link still holds it, even
-// in its queue to be sent, are given the same copy.
+// store and encoded once for all of them. It is cut to its limit and encoded for the first link that is sent it, a
+// small one where every answer is told and a large one by the encoder, and the body that every link is sent holds
+// this, so that those who ask while any link still holds it, even in its queue to be sent, are given the same copy.
 struct DatabaseDesk::SharedRead {
-    SharedRead(Variant whole, std::string orderedBy, size_t limit)
-        : whole(Answer::success(std::move(whole))), orderedBy(std::move(orderedBy)), limit(limit),
-          isSmall(limit == 0 && !Session::isLarge(this->whole))
+    // Its members are made in their order: `whole` is looked at before it is moved.
+    SharedRead(Answer whole, std::string orderedBy, size_t limit, size_t bytesRead)
+        : bytesRead(bytesRead), isSmall(limit == 0 && !Session::isLarge(whole)), _whole(std::move(whole)),
+          _orderedBy(std::move(orderedBy)), _limit(limit)
     {
     }
 
-    // By the encoder's thread. What was read is let go of once it is encoded.
+    // What was read is let go of once it is encoded.
     Session::Body encoded(const SharedReadPtr& self)
     {
         std::call_once(_isEncoded, [this] {
-            _encoded = Session::encodeWithoutId(
-                View{std::make_shared<const Answer>(std::move(whole)), orderedBy, limit}.answer());
-            whole = {};
+            if (_limit == 0) {
+                _encoded = Session::encodeWithoutId(std::move(_whole));
+            } else {
+                auto whole = std::make_shared<const Answer>(std::move(_whole));
+                _encoded = Session::encodeWithoutId(View{std::move(whole), _orderedBy, _limit}.answer());
+            }
+            _whole = {};
         });
         return {self, &_encoded};
     }
 
-    // Of a small answer, which each link encodes where every answer is told, as it would its own; never let go of.
-    Answer whole;
-    const std::string orderedBy;
-    const size_t limit;
+    // What the store's thread counted of it as it read it, which each read that is given it holds as if it had read
+    // it, until its answer is sent.
+    const size_t bytesRead;
     const bool isSmall;
 
 private:
+    Answer _whole;
+    const std::string _orderedBy;
+    const size_t _limit;
     std::once_flag _isEncoded;
     std::string _encoded;
 };
@@ -284,15 +291,19 @@ std::optional<Answer> DatabaseDesk::readPart(Store& store, PartedRead& reading)
             }
             // Only where its first part reads from the store as its batch has it: a read in parts reads in a snapshot
             // of its own, which nobody else sees.
-            if (!reading.place && (reading.shared = findSharedRead(store, request)))
+            if (!reading.place && (reading.shared = findSharedRead(store, request))) {
+                reading.held.add(reading.shared->bytesRead);
                 return Answer::success();
+            }
             reading.scan = std::make_unique<Tree::Scan>(request.path);
         }
+        const size_t before = store.tree().bytesRead();
         treeFor(store, reading.place.get()).readOn(*reading.scan, kMaxValuesPerPart);
         if (!reading.scan->isDone())
             return std::nullopt;
         if (!reading.place) {
-            reading.shared = shareRead(store, request, std::move(reading.scan->value()));
+            reading.shared =
+                shareRead(store, request, std::move(reading.scan->value()), store.tree().bytesRead() - before);
             return Answer::success();
         }
         return Answer::success(std::move(reading.scan->value()));
@@ -391,9 +402,10 @@ DatabaseDesk::SharedReadPtr DatabaseDesk::findSharedRead(Store& store, const Rea
 
 // Kept for those who ask for it while it is held, where there is room among those kept: past them, those that nobody
 // holds are forgotten, and while all are held, this one is not kept.
-DatabaseDesk::SharedReadPtr DatabaseDesk::shareRead(Store& store, const Read& request, Variant whole)
+DatabaseDesk::SharedReadPtr DatabaseDesk::shareRead(Store& store, const Read& request, Variant whole, size_t bytesRead)
 {
-    auto read = std::make_shared<SharedRead>(std::move(whole), request.orderedBy, request.limit);
+    auto read =
+        std::make_shared<SharedRead>(Answer::success(std::move(whole)), request.orderedBy, request.limit, bytesRead);
     const uint64_t view = _worker.viewOf(store);
     if (view == 0)
         return read;
@@ -409,16 +421,15 @@ DatabaseDesk::SharedReadPtr DatabaseDesk::shareRead(Store& store, const Read& re
     return read;
 }
 
-// What the store read for the read that read it stays held by that read's link until its answer is sent, as any
-// read's does; the one encoded copy counts for each link that holds it, while it does, as a listener's value does.
+// What the store read counts for each link that is given the copy, as if it had read it, until its answer is sent, so
+// that a link's many reads of it take no more of the store's turns and answers than its room, as before; the one
+// encoded copy counts for each link that holds it, while it does, as a listener's value does.
 void DatabaseDesk::answerShared(PartedRead& reading)
 {
     const SessionPtr& session = reading.session;
     const size_t held = std::exchange(reading.held.bytes, 0);
-    if (reading.shared->isSmall)
-        return session->answer(reading.id, reading.shared->whole, held);
     const Session::SlotPtr slot = session->reserveAnswer(reading.id, held);
-    if (!session->encoder())
+    if (reading.shared->isSmall || !session->encoder())
         return session->fillWithAnswer(slot, reading.id, reading.shared->encoded(reading.shared));
     session->encodeLater(slot, [session, slot, id = reading.id, shared = std::move(reading.shared)] {
         session->fillWithAnswer(slot, id, shared->encoded(shared));

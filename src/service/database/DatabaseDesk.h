@@ -187,7 +187,7 @@ private:
     struct SharedRead;
     using SharedReadPtr = std::shared_ptr<SharedRead>;
     SharedReadPtr findSharedRead(Store& store, const protocol::Read& request);
-    SharedReadPtr shareRead(Store& store, const protocol::Read& request, firebase::Variant whole);
+    SharedReadPtr shareRead(Store& store, const protocol::Read& request, firebase::Variant whole, size_t bytesRead);
     void answerShared(PartedRead& reading);
     // Before the changes are made on the store's thread: they may change what it has read of the top lists, and of
     // the reads that it shares.
