@@ -618,9 +618,72 @@ TEST(SharedSignOut, EndsTheLinksOfTheTokenOnTheOtherServer)
     EXPECT_EQ(second.answer(later).value().error, kAuthErrorInvalidUserToken);
 }
 
+// A token that a sign-in ends, the link's own before it or the account's oldest past its newest, ends as one signed
+// out does: the links that took it up on either server are closed within two seconds, and it is taken up no more.
+TEST(SharedSignOut, ATokenThatASignInEndsEndsTheLinksThatHoldItOnBothServers)
+{
+    using namespace protocol;
+    using namespace firebase::auth;
+    struct Shape {
+        const char* name;
+        // Sign-ins of the account after the first, each on a link of its own unless it is again the first's.
+        int signInsAfter;
+        bool isOnTheSameLink;
+    };
+    const Shape shapes[] = {
+        {"signed in again on its link", 1, true},
+        {"past the newest that an account keeps", kMaxTokensPerAccount, false},
+    };
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    // The account's links on the first server and on the second, from addresses of its own.
+    struct Holders {
+        Holders(Deployment& deployment, int address)
+            : first(deployment.url(0), "127.0.22." + std::to_string(address)),
+              second(deployment.url(1), "127.0.23." + std::to_string(address))
+        {
+        }
+
+        Attacker first;
+        Attacker second;
+        size_t here = 0;
+        size_t there = 0;
+        std::string token;
+    };
+    std::list<Holders> holders;
+    for (const Shape& shape : shapes) {
+        Holders& held = holders.emplace_back(deployment, static_cast<int>(holders.size()) + 1);
+        const std::string secret = randomDigits(kSecretLength);
+        const size_t signing = held.first.open().value();
+        held.first.send(signing, {1, SignInWithDevice{secret}});
+        held.token = held.first.answer(signing).value().value.child("token").text();
+        ASSERT_FALSE(held.token.empty()) << shape.name;
+        held.here = held.first.open().value();
+        held.there = held.second.open().value();
+        held.first.send(held.here, {1, Resume{held.token}});
+        held.second.send(held.there, {1, Resume{held.token}});
+        ASSERT_EQ(held.first.answer(held.here).value().error, 0) << shape.name;
+        ASSERT_EQ(held.second.answer(held.there).value().error, 0) << shape.name;
+        for (int signIn = 0; signIn < shape.signInsAfter; ++signIn) {
+            const size_t link = shape.isOnTheSameLink ? signing : held.first.open().value();
+            held.first.send(link, {2, SignInWithDevice{secret}});
+            ASSERT_EQ(held.first.answer(link).value().error, 0) << shape.name << ' ' << signIn;
+        }
+    }
+    int index = 0;
+    for (Holders& held : holders) {
+        SCOPED_TRACE(shapes[index++].name);
+        EXPECT_TRUE(held.first.awaitClosed(held.here, 2s));
+        EXPECT_TRUE(held.second.awaitClosed(held.there, 2s));
+        const size_t later = held.second.open().value();
+        held.second.send(later, {1, Resume{held.token}});
+        EXPECT_EQ(held.second.answer(later).value().error, kAuthErrorInvalidUserToken);
+    }
+}
+
 // Each sign-out there of a token that existed is a row that every server reads: an address's are bounded, and one past
 // them is refused, naming the bound, yet still ends the token, while another address signs out as before. Sign-outs
-// of tokens that no account holds write no row and count for nothing, so that nobody spends a neighbour's share.
+// of tokens that no account holds write no row and count for nothing, so that nobody spends a neighbour's share. The
+// sign-ins that end a token count in the same share.
 TEST(SharedSignOut, AnAddressSignsOutNoMoreThanItsShareAMinute)
 {
     using namespace protocol;
@@ -666,6 +729,25 @@ TEST(SharedSignOut, AnAddressSignsOutNoMoreThanItsShareAMinute)
     const size_t otherLink = other.open().value();
     other.send(otherLink, {1, SignOut{randomDigits(kSecretLength)}});
     EXPECT_EQ(other.answer(otherLink).value().error, 0);
+    // A sign-in from the crowd's address that ends the link's sign-in before it has no row left either: it is answered
+    // and ends that sign-in in the store, while a link on the other server that took it up goes on.
+    const std::string secret = randomDigits(kSecretLength);
+    crowd.send(link, {++id, SignInWithDevice{secret}});
+    const std::string held = crowd.answer(link).value().value.child("token").text();
+    ASSERT_FALSE(held.empty());
+    const size_t holding = later.open().value();
+    later.send(holding, {1, Resume{held}});
+    ASSERT_EQ(later.answer(holding).value().error, 0);
+    crowd.send(link, {++id, SignInWithDevice{secret}});
+    EXPECT_EQ(crowd.answer(link).value().error, 0);
+    // Past another look.
+    std::this_thread::sleep_for(1500ms);
+    later.send(holding, {2, Read{.path = "/users/" + deviceUserId(secret)}});
+    const std::optional<Answer> read = later.answer(holding);
+    EXPECT_TRUE(read && read->error == 0);
+    const size_t resumed = later.open().value();
+    later.send(resumed, {1, Resume{held}});
+    EXPECT_EQ(later.answer(resumed).value().error, kAuthErrorInvalidUserToken);
 }
 
 } // namespace

@@ -1662,34 +1662,71 @@ TEST_F(SharedStore, CountsOfGuessesGoOnceTheirMinuteIsPast)
     }
 }
 
-// The tokens that a server signs out are rows that every other server reads and it does not: each server removes its
-// own once they are past what the looks need, and one that starts removes those that stopped servers left.
+// The tokens that a server signs out are rows that every other server reads and it does not, each once that it has
+// committed, whatever the clock of the server that wrote it said and however late it commits; each server removes
+// its own once they are past what the looks need, by the database's clock, and one that starts removes those that
+// stopped servers left. A database of before, whose rows named no transaction, gains that as a server starts on it.
 TEST_F(SharedStore, SignOutsAreSeenByTheOtherServersAndKeptNoLongerThanTheirLooksNeed)
 {
     using Access = service::SqlConnection::Access;
     using Digests = std::vector<std::string>;
     const int64_t life = protocol::kSignOutRowLife.count();
+    const auto sql = service::SqlConnection::open(database.url());
+    const auto change = [&](const char* statement, std::initializer_list<service::SqlConnection::Value> values) {
+        sql->begin(Access::Write);
+        sql->run(statement, values);
+        sql->commit();
+    };
+    sql->define("CREATE TABLE sign_outs (digest BYTES NOT NULL, server BYTES NOT NULL, ended BIGINT NOT NULL, "
+                "PRIMARY KEY (digest, server)) KEYED");
+    change("INSERT INTO sign_outs VALUES ('before', 'gone', (extract(epoch FROM now()) * 1000)::int8)", {});
     service::Store first(database.url(), 0);
     service::Store second(database.url(), 0);
-    const auto signOutsSince = [](service::Store& store, int64_t since) {
-        Digests digests;
-        store.transact(Access::Read, [&] { digests = store.signOutsSince(since); });
-        std::ranges::sort(digests);
-        return digests;
+    service::Store looking(database.url(), 0);
+    struct Looker {
+        service::Store& store;
+        std::string seenIn = service::Store::kNoSignOutsSeen;
+        Digests look()
+        {
+            service::Store::SignOuts found;
+            store.transact(Access::Read, [&] { found = store.signOutsAfter(seenIn); });
+            seenIn = found.seenIn;
+            std::ranges::sort(found.digests);
+            return found.digests;
+        }
     };
-    first.transact(Access::Write, [&] { first.addSignOut("early", 1'000, 1'000 - life); });
-    second.transact(Access::Write, [&] { second.addSignOut("other", 2'000, 2'000 - life); });
-    EXPECT_EQ(signOutsSince(second, 0), Digests{"early"});
-    EXPECT_EQ(signOutsSince(second, 1'001), Digests{});
-    EXPECT_EQ(signOutsSince(first, 0), Digests{"other"});
-    // A sign-out past the first's life removes it, and only that server's own.
-    first.transact(Access::Write, [&] { first.addSignOut("late", 1'000 + life + 1, 1'001); });
-    EXPECT_EQ(signOutsSince(second, 0), (Digests{"late"}));
-    EXPECT_EQ(signOutsSince(first, 0), Digests{"other"});
+    Looker looker{looking};
+    Looker other{second};
+    EXPECT_EQ(looker.look(), Digests{"before"});
+    first.transact(Access::Write, [&] { first.addSignOut("early"); });
+    second.transact(Access::Write, [&] { second.addSignOut("other"); });
+    EXPECT_EQ(looker.look(), (Digests{"early", "other"}));
+    EXPECT_EQ(looker.look(), Digests{});
+    EXPECT_EQ(other.look(), (Digests{"before", "early"}));
+
+    // A row that a server whose clock is 10 s behind would have stamped is read as any other.
+    change("INSERT INTO sign_outs (digest, server, ended) "
+           "VALUES ('behind', 'another', (extract(epoch FROM now()) * 1000)::int8 - 10000)",
+           {});
+    EXPECT_EQ(looker.look(), Digests{"behind"});
+    // A row whose transaction began first and commits last is read once it has, by the next look.
+    first.transact(Access::Write, [&] {
+        first.addSignOut("slow");
+        first.findTokenOwner("none");
+        second.transact(Access::Write, [&] { second.addSignOut("quick"); });
+        EXPECT_EQ(looker.look(), Digests{"quick"});
+    });
+    EXPECT_EQ(looker.look(), Digests{"slow"});
+    EXPECT_EQ(looker.look(), Digests{});
+
+    // A sign-out once the first's rows are past their life removes them, and only that server's own.
+    change("UPDATE sign_outs SET ended = ended - $1", {life + 1});
+    first.transact(Access::Write, [&] { first.addSignOut("late"); });
+    EXPECT_EQ(Looker{looking}.look(), (Digests{"before", "behind", "late", "other", "quick"}));
     // A server that starts removes what any left that is twice as old as a row is kept.
-    service::Store third(database.url(), (2'000 + 2 * life) / 1'000 + 1);
-    EXPECT_EQ(signOutsSince(third, 0), (Digests{"late"}));
-    EXPECT_EQ(signOutsSince(first, 0), Digests{});
+    change("UPDATE sign_outs SET ended = ended - $1 WHERE digest <> 'late'", {life});
+    service::Store third(database.url(), 0);
+    EXPECT_EQ(Looker{third}.look(), Digests{"late"});
 }
 
 } // namespace

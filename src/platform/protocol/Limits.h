@@ -218,15 +218,15 @@ constexpr int kMaxLogLineBurstOfAll = 4'000;
 constexpr std::chrono::seconds kSignInDeadline{30};
 // Sign-ins that an account keeps; a new one revokes the oldest beyond them.
 constexpr int kMaxTokensPerAccount = 16;
-// Where servers share the store, each tells the others of the tokens that it signs out, in a row of the store that the
-// others look at about once a second, each closing its own links that hold one. A look goes back to this long before
-// the last one began, for the sign-outs committed or timed late by another server's clock, and a row is kept for a
-// minute, past which the server that wrote it removes it. There an address signs out 30 tokens a minute on each
-// server, and a network 8 addresses' share, so that the rows stay few: a sign-out past them ends the token and the
-// links of its own server only, and is answered with the bound. Sign-outs of tokens that no account holds count for
-// none.
+// Where servers share the store, each tells the others of the tokens that it ends, by a sign-out or by a sign-in that
+// takes the place of the link's earlier one or of the account's oldest, in a row of the store that the others look at
+// about once a second, each closing its own links that hold one. A look reads the rows whose transactions had not
+// committed by the last, whatever the clocks of the servers say, and a row is kept for a minute by the database's
+// clock, past which the server that wrote it removes it. There an address ends 30 tokens a minute so on each server,
+// and a network 8 addresses' share, so that the rows stay few: a sign-out past them ends the token and the links of
+// its own server only, and is answered with the bound, and a sign-in past them ends what it ends so too.
+// Sign-outs of tokens that no account holds count for none.
 constexpr std::chrono::milliseconds kSignOutLookInterval{1'000};
-constexpr std::chrono::milliseconds kSignOutLookBack{5'000};
 constexpr std::chrono::milliseconds kSignOutRowLife{60'000};
 constexpr int kMaxSignOutsPerAddress = 30;
 // Wrong passwords, or tries with an unknown e-mail address, allowed within a minute: for one account from one network

@@ -64,10 +64,9 @@ AccountDesk::AccountDesk(StoreWorker& worker, const Environment& environment)
       _signUpsByNetwork(environment.signUpsPerAddress * environment.addressesPerNetwork, kSecondsInAnHour),
       _sharedGuesses("guess", kMaxPasswordAttemptsPerAccount, environment.addressesPerNetwork),
       _sharedSignUps("sign-up", environment.signUpsPerAddress, environment.addressesPerNetwork, kSecondsInAnHour),
-      _signOuts(kMaxSignOutsPerAddress), _signOutsByNetwork(kMaxSignOutsPerAddress * environment.addressesPerNetwork),
-      _signOutsLookedAt(environment.now())
+      _signOuts(kMaxSignOutsPerAddress), _signOutsByNetwork(kMaxSignOutsPerAddress * environment.addressesPerNetwork)
 {
-    // A token that another server signs out ends the links here that hold it too, within about a second.
+    // A token that another server ends ends the links here that hold it too, within about a second.
     _worker.pollWhile([this] { return _hasSignedIn.load(); },
                       {.access = Access::Read, .run = [this](Store& store) { return lookForSignOuts(store); }},
                       kSignOutLookInterval);
@@ -223,11 +222,9 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignOut request)
     const auto revoke = [this, session, id, digest = digestOf(request.token)](Store& store) -> AfterCommit {
         bool isTold = true;
         if (store.removeToken(digest) && store.isShared()) {
-            isTold = _environment.admitFrom(_signOuts, _signOutsByNetwork, session->address());
-            if (isTold) {
-                const int64_t now = _environment.now();
-                store.addSignOut(digest, now, now - kSignOutRowLife.count());
-            }
+            isTold = admitSignOuts(session->address(), 1);
+            if (isTold)
+                store.addSignOut(digest);
         }
         return [this, session, id, digest, isTold] {
             endLinksHolding(digest, session.get());
@@ -287,14 +284,55 @@ void AccountDesk::signInOn(const SessionPtr& session, const std::string& uid, co
     _hasSignedIn = true;
 }
 
+bool AccountDesk::admitSignOuts(const std::string& address, size_t count)
+{
+    const std::string network = _environment.networkOf(address);
+    for (size_t admitted = 0; admitted < count; ++admitted) {
+        const int64_t now = _environment.seconds();
+        const bool isAddressAdmitted = _signOuts.admit(address, now);
+        if (isAddressAdmitted && _signOutsByNetwork.admit(network, now))
+            continue;
+        if (isAddressAdmitted)
+            _signOuts.forgive(address);
+        for (size_t given = 0; given < admitted; ++given) {
+            _signOuts.forgive(address);
+            _signOutsByNetwork.forgive(network);
+        }
+        return false;
+    }
+    return true;
+}
+
+// A job may run twice, when its batch fails and it is tried alone, and what it saw counts only once it is told.
 AfterCommit AccountDesk::lookForSignOuts(Store& store)
 {
-    const int64_t now = _environment.now();
-    std::vector<std::string> digests = store.signOutsSince(_signOutsLookedAt - kSignOutLookBack.count());
-    _signOutsLookedAt = now;
-    return [this, digests = std::move(digests)] {
-        for (const std::string& digest : digests)
-            endLinksHolding(digest, nullptr);
+    std::string seenIn;
+    uint64_t from = 0;
+    uint64_t look = 0;
+    {
+        const std::lock_guard lock(_looksMutex);
+        seenIn = _signOutsSeenIn;
+        from = _signOutsSeenInLook;
+        look = ++_looksBegun;
+    }
+    Store::SignOuts found = store.signOutsAfter(seenIn);
+    return [this, from, look, found = std::move(found)] {
+        std::vector<const std::string*> told;
+        {
+            const std::lock_guard lock(_looksMutex);
+            // What looks up to the one that this began at told, no look to come sees again.
+            std::erase_if(_signOutsToldIn, [from](const auto& entry) { return entry.second <= from; });
+            for (const std::string& digest : found.digests) {
+                if (_signOutsToldIn.try_emplace(digest, look).second)
+                    told.push_back(&digest);
+            }
+            if (look > _signOutsSeenInLook) {
+                _signOutsSeenIn = found.seenIn;
+                _signOutsSeenInLook = look;
+            }
+        }
+        for (const std::string* digest : told)
+            endLinksHolding(*digest, nullptr);
     };
 }
 
@@ -423,18 +461,30 @@ StoreWorker::Job AccountDesk::jobOf(const Session& session, Access access, std::
             .network = session.network()};
 }
 
+// The link's earlier token and the account's oldest past its newest few end as a sign-out ends them: the links that
+// hold them are closed, here and, told by a row for each in a store that servers share, on the others. Those rows count
+// in the address's share of sign-outs; past it, as with a sign-out past it, the tokens end and the links here that hold
+// them are closed, and those of the other servers go on, for the rows stay within the share.
 AfterCommit AccountDesk::issueToken(Store& store, const Attempt& attempt, const std::string& uid)
 {
+    const std::string& earlier = attempt.session->tokenDigest();
+    std::vector<std::string> ending = store.tokensPastNewest(uid, earlier, kMaxTokensPerAccount - 1);
+    ending.push_back(earlier);
+    std::erase_if(ending, [&](const std::string& digest) { return digest.empty() || !store.removeToken(digest); });
+    for (const std::string& digest : ending) {
+        if (store.isShared() && admitSignOuts(attempt.session->address(), 1))
+            store.addSignOut(digest);
+    }
     const std::string token = randomDigits(kSecretLength);
-    store.removeToken(attempt.session->tokenDigest());
     store.addToken(digestOf(token), uid, _environment.now());
-    store.keepNewestTokens(uid, kMaxTokensPerAccount);
 
     if (attempt.guessCountedAt != 0) {
         const std::string& address = attempt.session->address();
         _sharedGuesses.forgive(store, attempt.email, address, _environment.networkOf(address), attempt.guessCountedAt);
     }
-    return [this, attempt, uid, token] {
+    return [this, attempt, uid, token, ending = std::move(ending)] {
+        for (const std::string& digest : ending)
+            endLinksHolding(digest, attempt.session.get());
         // Only the tries of this account from here: an address that knows one password gains no more guesses at others.
         if (!attempt.email.empty()) {
             _attemptsByAccount.forgive(attemptKey(attempt));

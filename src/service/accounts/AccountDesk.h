@@ -14,7 +14,7 @@ namespace service {
 
 // Serves the requests that say who is on a link: joining, signing in and out, and taking up an earlier sign-in.
 // A sign-in yields a random token, of which the store keeps only the digest, and revokes the link's earlier one and
-// the account's oldest beyond a few.
+// the account's oldest beyond a few, ending the links that hold them as a sign-out does.
 class AccountDesk {
 public:
     AccountDesk(StoreWorker& worker, const Environment& environment);
@@ -65,7 +65,10 @@ private:
     void signInOn(const SessionPtr& session, const std::string& uid, const std::string& tokenDigest);
     // Of all but `except`, if given.
     void endLinksHolding(const std::string& tokenDigest, const Session* except);
-    // Where servers share the store, what the others signed out since the last look.
+    // Where servers share the store, so many rows there that tell the others of tokens ended from the address, within
+    // its share and its network's; none if all do not fit.
+    bool admitSignOuts(const std::string& address, size_t count);
+    // Where servers share the store, the tokens that the others ended since the last look.
     StoreWorker::AfterCommit lookForSignOuts(Store& store);
 
     StoreWorker& _worker;
@@ -86,8 +89,14 @@ private:
     // Where servers share the store, for each sign-out is a row there.
     Throttle _signOuts;
     Throttle _signOutsByNetwork;
-    // When the last look for others' sign-outs began, in milliseconds. Only the store's thread uses it.
-    int64_t _signOutsLookedAt = 0;
+    // The snapshot of the last look for others' sign-outs whose outcome has been told, and which look that was. A
+    // look begins there; one may begin before the last has been told, and so see again what that saw: the tokens
+    // told by looks since the one it began at are kept, and not told again.
+    std::mutex _looksMutex;
+    std::string _signOutsSeenIn = Store::kNoSignOutsSeen;
+    uint64_t _signOutsSeenInLook = 0;
+    uint64_t _looksBegun = 0;
+    std::unordered_map<std::string, uint64_t> _signOutsToldIn;
     // Password checks that wait for the hasher, by e-mail address and network.
     std::mutex _checksMutex;
     std::unordered_map<std::string, int> _checksWaiting;

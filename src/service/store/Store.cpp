@@ -15,6 +15,9 @@
 
 #include <pthread.h>
 
+// Milliseconds by the clock of the database, which all the servers that share it read alike.
+#define SIGN_OUT_CLOCK "(extract(epoch FROM clock_timestamp()) * 1000)::int8"
+
 namespace service {
 
 namespace {
@@ -209,10 +212,14 @@ void Store::prepareSchema(int64_t now)
     // Where servers share the store, the tokens that each has lately signed out, for the others to close their links
     // that hold them; older databases gain it here. A server that starts removes what those that have stopped left.
     if (_sql->isShared()) {
+        // Each row names the transaction that wrote it, by which the others read it once it has committed; its time
+        // is the database's, which every server shares, and says only when it may be removed.
         _sql->define("CREATE TABLE IF NOT EXISTS sign_outs (digest BYTES NOT NULL, server BYTES NOT NULL, "
-                     "ended BIGINT NOT NULL, PRIMARY KEY (digest, server)) KEYED");
-        _sql->run("DELETE FROM sign_outs WHERE ended < $1",
-                  {now * 1000 - 2 * int64_t{protocol::kSignOutRowLife.count()}});
+                     "ended BIGINT NOT NULL, PRIMARY KEY (digest, server)) KEYED; "
+                     "ALTER TABLE sign_outs ADD COLUMN IF NOT EXISTS tx XID8 NOT NULL DEFAULT pg_current_xact_id(); "
+                     "CREATE INDEX IF NOT EXISTS sign_outs_by_tx ON sign_outs (tx)");
+        _sql->run("DELETE FROM sign_outs WHERE ended < " SIGN_OUT_CLOCK " - $1",
+                  {2 * int64_t{protocol::kSignOutRowLife.count()}});
     }
     // And for the writes made in slices where no other process writes: the changes of each, and how far it has come.
     _sql->define("CREATE TABLE IF NOT EXISTS unfinished_writes (id BIGINT PRIMARY KEY, changes BYTES NOT NULL, "
@@ -466,29 +473,46 @@ bool Store::removeToken(const std::string& digest)
     return _sql->run("DELETE FROM tokens WHERE digest = $1", {digest}) > 0;
 }
 
-void Store::keepNewestTokens(const std::string& uid, int count)
+std::vector<std::string> Store::tokensPastNewest(const std::string& uid, const std::string& except, int count)
 {
     // An account's tokens differ in `issued`; the digest only makes the order whole.
-    _sql->run("DELETE FROM tokens WHERE uid = $1 AND digest NOT IN "
-              "(SELECT digest FROM tokens WHERE uid = $1 ORDER BY issued DESC, digest DESC LIMIT $2)",
-              {uid, int64_t{count}});
+    constexpr int64_t kAll = int64_t{1} << 62;
+    std::vector<std::string> digests;
+    _sql->run("SELECT digest FROM tokens WHERE uid = $1 AND digest <> $2 ORDER BY issued DESC, digest DESC "
+              "LIMIT $3 OFFSET $4",
+              {uid, except, kAll, int64_t{count}}, [&](const SqlRow& row) { digests.emplace_back(row.text(0)); });
+    return digests;
 }
 
 // Each server removes only its own rows, so that no two wait for each other over them.
-void Store::addSignOut(const std::string& digest, int64_t at, int64_t forgetBefore)
+void Store::addSignOut(const std::string& digest)
 {
-    _sql->runLater("DELETE FROM sign_outs WHERE server = $1 AND ended < $2", {_serverId, forgetBefore});
-    _sql->runLater("INSERT INTO sign_outs VALUES ($1, $2, $3) "
-                   "ON CONFLICT (digest, server) DO UPDATE SET ended = excluded.ended",
-                   {digest, _serverId, at});
+    _sql->runLater("DELETE FROM sign_outs WHERE server = $1 AND ended < " SIGN_OUT_CLOCK " - $2",
+                   {_serverId, int64_t{protocol::kSignOutRowLife.count()}});
+    _sql->runLater("INSERT INTO sign_outs (digest, server, ended, tx) VALUES ($1, $2, " SIGN_OUT_CLOCK
+                   ", pg_current_xact_id()) ON CONFLICT (digest, server) DO UPDATE SET ended = excluded.ended, "
+                   "tx = excluded.tx",
+                   {digest, _serverId});
 }
 
-std::vector<std::string> Store::signOutsSince(int64_t since)
+// A row is new to this look if the transaction that wrote it had not committed in the snapshot of the last: it began
+// after it, or was still at work then, as one that took its place earlier and commits later is. Those that have not
+// committed in this look's snapshot are not read now, and so are new to the next. The rows of transactions that ended
+// before the oldest that the last look's snapshot saw at work were all read by then, which keeps the scan to the rows
+// of about the last look.
+Store::SignOuts Store::signOutsAfter(const std::string& seenIn)
 {
-    std::vector<std::string> digests;
-    _sql->run("SELECT digest FROM sign_outs WHERE ended >= $1 AND server <> $2", {since, _serverId},
-              [&](const SqlRow& row) { digests.emplace_back(row.text(0)); });
-    return digests;
+    SignOuts found;
+    _sql->run("SELECT convert_to(pg_current_snapshot()::text, 'UTF8'), o.digest FROM (SELECT 1) AS one "
+              "LEFT JOIN sign_outs AS o ON o.server <> $2 "
+              "AND o.tx >= pg_snapshot_xmin(convert_from($1, 'UTF8')::pg_snapshot) "
+              "AND NOT pg_visible_in_snapshot(o.tx, convert_from($1, 'UTF8')::pg_snapshot)",
+              {seenIn, _serverId}, [&](const SqlRow& row) {
+                  found.seenIn = row.text(0);
+                  if (const std::string_view digest = row.text(1); !digest.empty())
+                      found.digests.emplace_back(digest);
+              });
+    return found;
 }
 
 void Store::findReceipts(std::span<const std::string_view> writers)

@@ -129,13 +129,20 @@ public:
     bool hasTokens(const std::string& uid);
     // Whether there was such a token.
     bool removeToken(const std::string& digest);
-    // Removes all but the `count` newest tokens of the account.
-    void keepNewestTokens(const std::string& uid, int count);
-    // Where servers share the store: tells the others that the token of the digest was signed out at `at`, in
-    // milliseconds, and removes this server's own such rows older than `forgetBefore`.
-    void addSignOut(const std::string& digest, int64_t at, int64_t forgetBefore);
-    // The digests that the other servers signed out at `since` or later.
-    std::vector<std::string> signOutsSince(int64_t since);
+    // The account's tokens past its `count` newest, leaving out `except`, the oldest last.
+    std::vector<std::string> tokensPastNewest(const std::string& uid, const std::string& except, int count);
+    // Where servers share the store: tells the others that the token of the digest has ended, and removes this
+    // server's own such rows that are older than they need be kept (`kSignOutRowLife`), by the database's clock.
+    void addSignOut(const std::string& digest);
+    // What the other servers have told since a look in the snapshot `seenIn` (`kNoSignOutsSeen` before any): the
+    // tokens that they ended, and the snapshot of this look, for the next. Each server's row is read once that it has
+    // committed, however late or by whatever clock, and by one look only.
+    struct SignOuts {
+        std::string seenIn;
+        std::vector<std::string> digests;
+    };
+    static constexpr const char* kNoSignOutsSeen = "1:1:";
+    SignOuts signOutsAfter(const std::string& seenIn);
 
     // A writer is a user id, a space and a client's id. An account keeps the receipts of its newest writers only.
     std::optional<Receipt> findReceipt(const std::string& writer);
