@@ -185,17 +185,12 @@ void Bystanders::expectUnhurt(milliseconds p99, milliseconds max, double peakRss
 
 SigningIn::SigningIn(Deployment& deployment)
     : _thread([this, &deployment] {
-          std::unique_lock lock(_mutex);
           while (!_isDone) {
-              lock.unlock();
               const auto start = steady_clock::now();
               TestClient client(deployment.transport());
               client.signIn();
-              const auto took = duration_cast<milliseconds>(steady_clock::now() - start);
-              lock.lock();
-              _slowest = std::max(_slowest, took);
-              // The second between sign-ins ends early when the test is done with them, rather than holding it up.
-              _stopped.wait_for(lock, 1s, [this] { return _isDone; });
+              _slowest = std::max(_slowest, duration_cast<milliseconds>(steady_clock::now() - start));
+              std::this_thread::sleep_for(1s);
           }
       })
 {
@@ -203,11 +198,7 @@ SigningIn::SigningIn(Deployment& deployment)
 
 milliseconds SigningIn::stop()
 {
-    {
-        const std::lock_guard lock(_mutex);
-        _isDone = true;
-    }
-    _stopped.notify_all();
+    _isDone = true;
     if (_thread.joinable())
         _thread.join();
     return _slowest;

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -168,9 +167,7 @@ public:
     std::chrono::milliseconds stop();
 
 private:
-    std::mutex _mutex;
-    std::condition_variable _stopped;
-    bool _isDone = false;
+    std::atomic<bool> _isDone = false;
     std::chrono::milliseconds _slowest{0};
     std::thread _thread;
 };
