@@ -461,8 +461,12 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         if (queue.jobs.empty() || queue.notBefore > now)
             continue;
         const Cost cost = ownerCostOf(queue, name, now);
-        Runnable owner{cost.spent,  cost.perJob, cost.perRead,
-                       cost.charged, &name,      &queue.jobs,
+        Runnable owner{cost.spent,
+                       cost.perJob,
+                       cost.perRead,
+                       cost.charged,
+                       &name,
+                       &queue.jobs,
                        queue.costsForgotten == _costsForgotten ? queue.cost : nullptr};
         if (!advance(owner))
             continue;

@@ -39,11 +39,11 @@ public:
 // turn, the network that has lately cost the store least first; a network's turns go to its addresses in turn, the
 // cheapest first, and an address's to its owners so. What they have spent counts in steps of a turn's time, and of
 // those in one step the one served last goes first: a player who saves as soon as it is answered then waits for no more
-// of the first jobs of many networks that have cost as little, new or known only for signing in, than the store ran since
-// its own last turn, where by a fraction of a millisecond it waited for one of each. A batch ends early once it has
-// read as much as may be held for
-// one commit, once it has run for its time, or once its next job is of an owner, address or network whose jobs take
-// long, so that a costly owner's jobs share no commit with others' and keep nobody waiting longer than one such job.
+// of the first jobs of many networks that have cost as little, new or known only for signing in, than the store ran
+// since its own last turn, where by a fraction of a millisecond it waited for one of each. A batch ends early once it
+// has read as much as may be held for one commit, once it has run for its time, or once its next job is of an owner,
+// address or network whose jobs take long, so that a costly owner's jobs share no commit with others' and keep nobody
+// waiting longer than one such job.
 //
 // Where other processes write to the store too, a write claims the paths that it may change, and a job whose claims
 // another process holds is not waited for: it steps aside, with the later jobs of its owner, and tries again soon,
