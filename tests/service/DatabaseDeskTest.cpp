@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -128,6 +129,7 @@ public:
     }
 
     service::DatabaseDesk& desk() { return _desk; }
+    service::StoreWorker& worker() { return _worker; }
 
 private:
     Deployment _scratch{Topology::Embedded};
@@ -209,4 +211,59 @@ TEST(DatabaseDesk, ReadsOfOneValueWhileItsAnswerIsHeldShareOneCopyOfIt)
     }
     EXPECT_EQ(own[0]->bodies().at(3), own[1]->bodies().at(3)) << "the new value is shared in its turn";
     EXPECT_EQ(own[0]->bodies().at(4), own[1]->bodies().at(4));
+}
+
+// A batch that fails is undone and its jobs run again, one by one: a read that had read in it reads again, and its
+// link and the links that share its copy are answered the value whole, not what the first run had already handed on.
+TEST(DatabaseDesk, AReadWhoseBatchFailsIsAnsweredWholeWhenItRunsAgain)
+{
+    using Access = service::SqlConnection::Access;
+    using AfterCommit = service::StoreWorker::AfterCommit;
+    Links links;
+    KeepingPeer& first = links.link("mina");
+    KeepingPeer& second = links.link("mina");
+    const protocol::Read pile{.path = "/users/mina/pile", .orderedBy = {}};
+
+    // The store's thread is held in another owner's job until the read and a later job of its owner that fails are
+    // queued, so that they are taken in one batch, the read first.
+    std::promise<void> gate;
+    std::promise<void> held;
+    links.worker().post({.access = Access::Write,
+                         .run =
+                             [&held, future = gate.get_future().share()](service::Store&) {
+                                 held.set_value();
+                                 future.wait();
+                                 return AfterCommit();
+                             },
+                         .owner = "another account"});
+    held.get_future().wait();
+    links.read(0, 1, pile);
+    bool hasFailed = false;
+    links.worker().post({.access = Access::Write,
+                         .run = [&hasFailed](service::Store&) -> AfterCommit {
+                             if (!std::exchange(hasFailed, true))
+                                 throw service::StoreError("the disk is full");
+                             return AfterCommit();
+                         },
+                         // The reader's own job, posted after its read, runs after it in the batch.
+                         .owner = "mina",
+                         .address = "10.0.0.1",
+                         .network = "10.0.0.0/24"});
+    gate.set_value();
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         first.answers().empty() && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(hasFailed);
+    ASSERT_EQ(first.answers().size(), 1u);
+    EXPECT_EQ(first.answers().at(1).error, 0);
+    EXPECT_EQ(first.answers().at(1).value.map().size(), size_t{Links::kPileValues});
+
+    // A read while that answer is held is given its copy, which is the value too.
+    links.read(1, 1, pile);
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         second.answers().empty() && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(second.answers().size(), 1u);
+    EXPECT_EQ(second.answers().at(1).value.map().size(), size_t{Links::kPileValues});
+    links.awaitGivenBack();
 }

@@ -230,6 +230,15 @@ void DatabaseDesk::readInParts(const PartedReadPtr& reading)
         // reading a first part that it would then drop.
         if (!reading->place && isReadingInParts(reading->uid))
             return [this, reading] { askForPlace(reading); };
+        // A read without a place that has read before ran in a batch that failed, whose transaction is undone and
+        // whose answers were never told: it reads again from the start, as if it had not, rather than answer what the
+        // first run moved out of its scan.
+        if (!reading->place && (reading->scan || reading->shared || reading->top)) {
+            reading->scan.reset();
+            reading->shared.reset();
+            reading->top.reset();
+            reading->held.letGo();
+        }
         const size_t before = store.tree().bytesRead();
         if (std::optional<Answer> answer = readPart(store, *reading)) {
             if (reading->place)
