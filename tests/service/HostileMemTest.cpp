@@ -24,9 +24,10 @@ using namespace protocol;
 TEST(HostileGoneLinks, LargeMessagesOfLinksThatHangUpGiveTheirMemoryBack)
 {
     constexpr int kNetworks = 40;
-    // Under ThreadSanitizer, whose shadow of what the server holds is several times its size, each network comes from
-    // one address: there the shape is tried for its races, not for the server's size.
-    constexpr int kAddresses = kIsSanitized && !kIsAddressSanitized ? 1 : kDefaultAddressesPerNetwork;
+    // Under the sanitizers each network comes from one address: there the shape is tried for its races and its use of
+    // memory, not for the server's size, which ThreadSanitizer's shadow makes several times as large, and 320 links
+    // copying 1 MiB each under AddressSanitizer leave the machine too busy to time the honest player.
+    constexpr int kAddresses = kIsSanitized ? 1 : kDefaultAddressesPerNetwork;
     constexpr auto kAttack = 6s;
     Deployment deployment(Topology::SocketOnSqlite);
     std::vector<std::unique_ptr<Attacker>> attackers;

@@ -399,6 +399,9 @@ constexpr size_t kMaxIndexedLimit = 1000;
 // Top lists that the index served which the store's thread keeps for those who ask for them again before a write
 // changes them; past them, it forgets all. Each holds at most a thousand entries.
 constexpr size_t kMaxTopListsKept = 8;
+// Reads whose answers the store's thread keeps in sight, for those who make the same read while a link still holds its
+// answer; each is a path, an order and a limit, and what it holds is held by the links that hold its answer.
+constexpr size_t kMaxSharedReadsKept = 1024;
 
 // What a player may write outside the record. A best-list entry, /ranking/ri<n>/best/<uid>, holds a whole "score"
 // within 32 bits, a "nick" and a "data" text; a join log and a log entry hold one text each.
