@@ -1287,6 +1287,81 @@ TEST_F(Store, CountsOfEventsAreRemovedOnceNoWindowNeedsThem)
         EXPECT_EQ(count("event " + std::to_string(entry.since), entry.since), entry.countedAgain) << entry.since;
 }
 
+// One pass of the fold of the rows that count what addresses and networks hold, each turn in a transaction of its own.
+void foldSourceUsage(service::Store& store)
+{
+    bool isMore = true;
+    for (bool isNewPass = true; isMore; isNewPass = false)
+        store.transact(service::SqlConnection::Access::Write, [&] { isMore = store.foldSourceUsage(isNewPass); });
+}
+
+int64_t rowsOf(const std::string& location, const char* countRows)
+{
+    const auto sql = service::SqlConnection::open(location);
+    int64_t rows = 0;
+    sql->begin(service::SqlConnection::Access::Read);
+    sql->run(countRows, {}, [&](const service::SqlRow& row) { rows = row.integer(0); });
+    sql->commit();
+    return rows;
+}
+
+constexpr const char* kRecordSourceRows = "SELECT CAST(COUNT(*) AS BIGINT) FROM record_source_usage";
+constexpr const char* kOutsideSourceRows = "SELECT CAST(COUNT(*) AS BIGINT) FROM outside_source_usage";
+
+// What the accounts of each address and network hold, in their records and outside them.
+std::vector<std::pair<int64_t, int64_t>> sourceFigures(service::Store& store, const std::vector<std::string>& sources)
+{
+    std::vector<std::pair<int64_t, int64_t>> figures;
+    store.transact(service::SqlConnection::Access::Read, [&] {
+        for (const std::string& source : sources)
+            figures.emplace_back(store.recordUsages({}, source, {}).address,
+                                 store.outsideUsage("someone", source, {}).address);
+    });
+    return figures;
+}
+
+// Each start of a server counts what addresses and networks hold in rows of its own, and addresses that gave back
+// all that they held leave rows at nothing: the fold leaves one row for each that holds something, in windows of a
+// turn each, and every figure as it was.
+TEST_F(Store, TheRowsOfWhatAddressesHoldAreFoldedToOneForEachThatHoldsAnything)
+{
+    using Access = service::SqlConnection::Access;
+    constexpr int kAddresses = 300;
+    constexpr int kStarts = 4;
+    const std::string network = "127.1.0.0/16";
+    std::vector<std::string> sources{network};
+    for (int address = 0; address < kAddresses; ++address)
+        sources.push_back("127.1." + std::to_string(address / 256) + '.' + std::to_string(address % 256));
+    // Each address adds so much at each start; every third gives all of it back at the last.
+    const auto added = [&](int address, int start) -> int64_t {
+        if (address % 3 == 0 && start == kStarts - 1)
+            return -int64_t{address + 1} * (kStarts - 1) * kStarts / 2;
+        return int64_t{address + 1} * (start + 1);
+    };
+    for (int start = 0; start < kStarts; ++start) {
+        service::Store store(file, 0);
+        store.transact(Access::Write, [&] {
+            for (int address = 0; address < kAddresses; ++address) {
+                const std::string& source = sources[static_cast<size_t>(address) + 1];
+                store.recordUsages({}, source, network);
+                store.keepRecordSourceUsage(source, added(address, start), network, added(address, start));
+                store.keepOutsideUsage("someone", 0, source, added(address, start), network, added(address, start));
+            }
+        });
+    }
+    const int64_t holding = kAddresses - (kAddresses + 2) / 3 + 1;
+    ASSERT_EQ(rowsOf(file, kRecordSourceRows), (kAddresses + 1) * kStarts);
+    ASSERT_EQ(rowsOf(file, kOutsideSourceRows), kAddresses + 1);
+    service::Store store(file, 0);
+    const auto before = sourceFigures(store, sources);
+    ASSERT_EQ(before[1], std::pair(int64_t{0}, int64_t{0}));
+    ASSERT_EQ(before[2], std::pair(int64_t{20}, int64_t{20}));
+    foldSourceUsage(store);
+    EXPECT_EQ(rowsOf(file, kRecordSourceRows), holding);
+    EXPECT_EQ(rowsOf(file, kOutsideSourceRows), holding);
+    EXPECT_EQ(sourceFigures(store, sources), before);
+}
+
 // What lies within many paths at once is found as it is for each on its own: values at the paths, subtrees below
 // them, paths that hold nothing, and rows beside them that lie within none. The rows below them are counted up to a
 // bound for all of them together.
@@ -1732,6 +1807,55 @@ TEST_F(SharedStore, CountsOfGuessesGoOnceTheirMinuteIsPast)
         EXPECT_EQ(rows("guess ", "guess!"), 2 * kGuessesEachMinute * std::min(minute + 1, 2)) << minute;
         EXPECT_EQ(rows("sign-up ", "sign-up!"), 2) << minute;
     }
+}
+
+// Two servers add to what addresses hold while a third folds the rows again and again: nothing is lost, the fold
+// waits for no row that another's transaction holds, and once they are done a row is left for each address.
+TEST_F(SharedStore, TwoServersAddingWhileAThirdFoldsLoseNothing)
+{
+    using Access = service::SqlConnection::Access;
+    constexpr int kSources = 20;
+    constexpr int kWrites = 160;
+    const std::string network = "127.2.0.0";
+    std::vector<std::string> sources{network};
+    for (int address = 1; address <= kSources; ++address)
+        sources.push_back("127.2.0." + std::to_string(address));
+    service::Store folder(database.url(), 0);
+    std::atomic<int> writing = 2;
+    const auto write = [&](int server) {
+        service::Store store(database.url(), 0);
+        for (int write = 0; write < kWrites; ++write) {
+            const std::string& source = sources[static_cast<size_t>((write + server) % kSources) + 1];
+            store.transact(Access::Write, [&] {
+                store.recordUsages({}, source, network);
+                store.keepRecordSourceUsage(source, 3, network, 3);
+                store.keepOutsideUsage("someone " + std::to_string(server), 0, source, 2, network, 2);
+            });
+        }
+        --writing;
+    };
+    std::thread first(write, 0);
+    std::thread second(write, 1);
+    while (writing > 0)
+        foldSourceUsage(folder);
+    first.join();
+    second.join();
+    // A transaction of another that holds a row while the fold passes.
+    const auto sql = service::SqlConnection::open(database.url());
+    sql->begin(Access::Write);
+    sql->run("INSERT INTO record_source_usage VALUES ($1, 'elsewhere', 7)", {sources[1]});
+    sql->commit();
+    sql->begin(Access::Write);
+    sql->run("UPDATE record_source_usage SET bytes = bytes + 5 WHERE server = 'elsewhere'", {});
+    foldSourceUsage(folder);
+    sql->commit();
+    foldSourceUsage(folder);
+    EXPECT_EQ(rowsOf(database.url(), kRecordSourceRows), kSources + 1);
+    EXPECT_EQ(rowsOf(database.url(), kOutsideSourceRows), kSources + 1);
+    std::vector<std::pair<int64_t, int64_t>> expected{{3 * 2 * kWrites, 2 * 2 * kWrites}};
+    for (int address = 0; address < kSources; ++address)
+        expected.emplace_back(3 * 2 * kWrites / kSources + (address == 0 ? 12 : 0), 2 * 2 * kWrites / kSources);
+    EXPECT_EQ(sourceFigures(folder, sources), expected);
 }
 
 // The tokens that a server signs out are rows that every other server reads and it does not, each once that it has

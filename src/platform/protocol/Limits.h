@@ -366,6 +366,14 @@ constexpr size_t kMaxRowsInTurn = 500;
 constexpr size_t kMaxValuesPerSwap = kMaxRowsInTurn;
 constexpr size_t kMaxSwapBytes = kMaxRequestBytes;
 constexpr std::chrono::milliseconds kMaxJobTimeInTurn{5};
+// The rows in which each server counts what the accounts of an address or a network hold, in their records and outside
+// them, are folded by one server at a time into a row for all servers, and those at nothing removed: a pass over both
+// tables begins on start and then once in each interval, and goes on one turn in each pace, of so many rows a turn.
+// Without it each start of each server left a row more for each address and network that wrote, and each address
+// that wrote once and gave it back a row for ever.
+constexpr std::chrono::seconds kSourceUsageFoldInterval{60};
+constexpr std::chrono::milliseconds kSourceUsageFoldPace{100};
+constexpr size_t kSourceUsageFoldRows = 256;
 // On a store that this server alone writes, what a write's checks count below its nodes is counted in turns of
 // about so long each, so that a removal of a large node does not hold the store's thread while they count.
 constexpr std::chrono::milliseconds kCountTime{2};

@@ -93,6 +93,18 @@ DatabaseDesk::DatabaseDesk(StoreWorker& worker, const Environment& environment, 
         return [this, paths = lookForListeners({&root, 1})] { postListenerReads(paths); };
     };
     _worker.pollWhile([this] { return _hasListeners.load(); }, {Access::Read, lookAgain});
+    // The rows in which each server counts what the accounts of an address or a network hold are folded into one for
+    // all servers, on start and then now and then, a turn at a time; without it each start of a server would leave
+    // rows more for good.
+    const auto foldSourceUsage = [this](bool isNewPass) {
+        return StoreWorker::Job{Access::Write, [this, isNewPass](Store& store) -> AfterCommit {
+                                    _isFoldingSourceUsage = store.foldSourceUsage(isNewPass);
+                                    return {};
+                                }};
+    };
+    _worker.pollWhile([] { return true; }, foldSourceUsage(true), kSourceUsageFoldInterval, true);
+    _worker.pollWhile([this] { return _isFoldingSourceUsage.load(); }, foldSourceUsage(false), kSourceUsageFoldPace,
+                      true);
     // What the quota counted in a transaction that was rolled back did not happen, and the writes may run again.
     _worker.onRollback([this] {
         ++_rollbacks;

@@ -349,6 +349,8 @@ private:
     std::set<std::string, std::less<>> _roundsInParts;
     uint64_t _lastListenerSerial = 0;
     std::atomic<bool> _hasListeners = false;
+    // Whether a pass that folds the rows of what the accounts of addresses and networks hold has more to fold.
+    std::atomic<bool> _isFoldingSourceUsage = false;
 
     // Those whose reads go on in parts, with the address and network of each such read, those that wait for a place
     // in the order in which they came, and what each of them waits to read.

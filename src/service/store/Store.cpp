@@ -8,7 +8,9 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -732,6 +734,90 @@ void Store::forgetRecordSourceUsage()
 {
     _recordSources.clear();
     _sql->runLater("DELETE FROM record_source_usage", {});
+}
+
+// Each server only adds to its own rows, and every figure read is the sum of all servers' rows, so rows are folded
+// while the servers go on: those of a window of each table, in the order of their keys from where the last window
+// ended, are taken into the row of no server, and those at nothing removed. Where servers share the store, the rows
+// that another's transaction holds are passed over, so that this one waits for none of them; another's add into a row
+// that is being folded waits for the fold, and then makes a new row of its own. One server folds at a time, so that no
+// two wait for each other over the row of no server.
+bool Store::foldSourceUsage(bool isNewPass)
+{
+    // The statements of each table; each is prepared once, and so written out whole.
+    struct Statements {
+        const char* window;
+        const char* windowShared;
+        const char* remove;
+        const char* removeOverArrays;
+        const char* fold;
+        const char* foldOverArrays;
+    };
+#define SOURCE_FOLD_STATEMENTS(TABLE)                                                                                  \
+    Statements                                                                                                         \
+    {                                                                                                                  \
+        "SELECT source, server, bytes FROM " TABLE " WHERE (source, server) > ($1, $2) ORDER BY source, server "       \
+        "LIMIT $3",                                                                                                    \
+            "SELECT source, server, bytes FROM " TABLE " WHERE (source, server) > ($1, $2) ORDER BY source, server "   \
+            "LIMIT $3 FOR UPDATE SKIP LOCKED",                                                                         \
+            "DELETE FROM " TABLE " WHERE source = $1 AND server = $2",                                                 \
+            "DELETE FROM " TABLE " WHERE (source, server) IN (SELECT * FROM unnest($1::bytea[], $2::bytea[]))",        \
+            "INSERT INTO " TABLE " VALUES ($1, '', $2) ON CONFLICT (source, server) DO UPDATE SET bytes = " TABLE      \
+            ".bytes + $2",                                                                                             \
+            "INSERT INTO " TABLE " SELECT u.source, ''::bytea, u.bytes FROM unnest($1::bytea[], $2::int8[]) "          \
+            "AS u(source, bytes) ON CONFLICT (source, server) DO UPDATE SET bytes = " TABLE ".bytes + EXCLUDED.bytes"  \
+    }
+    static constexpr std::array<Statements, 2> kTables = {SOURCE_FOLD_STATEMENTS("record_source_usage"),
+                                                          SOURCE_FOLD_STATEMENTS("outside_source_usage")};
+#undef SOURCE_FOLD_STATEMENTS
+    // A pass that has not ended goes on, so that however many the rows, each is reached.
+    if (isNewPass && _sourceFold.table >= kTables.size())
+        _sourceFold = {};
+    if (_sourceFold.table >= kTables.size())
+        return false;
+    static const int64_t kFoldKey = claimKey("$source usage fold");
+    if (!_sql->claim({&kFoldKey, 1}, {}).front())
+        return true;
+    const Statements& table = kTables[_sourceFold.table];
+    // Each row's key, one value after the other, that is removed; each source's bytes that are folded, the same.
+    std::vector<std::string> gone;
+    std::map<std::string, int64_t> folded;
+    // The window's bounds are bound as they stand while its rows move them on.
+    const std::string fromSource = _sourceFold.source;
+    const std::string fromServer = _sourceFold.server;
+    _sql->run(_sql->isShared() ? table.windowShared : table.window,
+              {fromSource, fromServer, int64_t{protocol::kSourceUsageFoldRows}}, [&](const SqlRow& row) {
+                  _sourceFold.source = row.text(0);
+                  _sourceFold.server = row.text(1);
+                  ++_sourceFold.rows;
+                  const int64_t bytes = row.integer(2);
+                  if (!_sourceFold.server.empty())
+                      folded[_sourceFold.source] += bytes;
+                  if (!_sourceFold.server.empty() || bytes == 0) {
+                      gone.push_back(_sourceFold.source);
+                      gone.push_back(_sourceFold.server);
+                  }
+              });
+    std::vector<SqlConnection::Value> values(gone.begin(), gone.end());
+    constexpr SqlConnection::Column kKey[] = {SqlConnection::Column::Bytes, SqlConnection::Column::Bytes};
+    if (!values.empty())
+        _sql->runForEach(table.remove, table.removeOverArrays, kKey, values);
+    values.clear();
+    for (const auto& [source, bytes] : folded) {
+        if (bytes != 0) {
+            values.emplace_back(std::string_view(source));
+            values.emplace_back(bytes);
+        }
+    }
+    constexpr SqlConnection::Column kFigure[] = {SqlConnection::Column::Bytes, SqlConnection::Column::Integer};
+    if (!values.empty())
+        _sql->runForEach(table.fold, table.foldOverArrays, kFigure, values);
+    if (_sourceFold.rows < protocol::kSourceUsageFoldRows) {
+        _sourceFold = {.table = _sourceFold.table + 1};
+        return _sourceFold.table < kTables.size();
+    }
+    _sourceFold.rows = 0;
+    return true;
 }
 
 void Store::removeOldReceipts(int64_t now)

@@ -180,6 +180,12 @@ public:
     // That of every address and network, once every record is gone.
     void forgetRecordSourceUsage();
 
+    // Folds a window of the rows in which the servers count what the accounts of an address or a network hold, in and
+    // outside their records, into one row for all servers, and removes those at nothing, without changing any figure:
+    // a pass over both tables, `kSourceUsageFoldRows` rows a call, begun again by `isNewPass` once the last has ended.
+    // Inside a write transaction. Whether the pass has more to fold, which it has too where another server is folding.
+    bool foldSourceUsage(bool isNewPass);
+
     // Events that the servers of a shared store count together, such as the accounts that an address has made. Each
     // server counts in rows of its own, so that none waits for another's. Counts one more `event` of this server's in
     // the window of time that began at `since`, in seconds, and answers how many all servers have counted there.
@@ -224,6 +230,15 @@ private:
         int64_t added = 0;
     };
     std::unordered_map<std::string, SourceFigure> _recordSources;
+    // How far the pass of foldSourceUsage has come: the table, the key of the last row that it took, and how many it
+    // took in the window under way.
+    struct SourceFold {
+        size_t table = 0;
+        std::string source;
+        std::string server;
+        size_t rows = 0;
+    };
+    SourceFold _sourceFold;
     // Made for the first commit that has work beside it.
     std::unique_ptr<Beside> _beside;
     std::atomic<bool> _isLogFull = false;

@@ -83,9 +83,10 @@ void StoreWorker::pollWhile(std::function<bool()> isWanted, Job poll)
     pollWhile(std::move(isWanted), std::move(poll), kPollInterval);
 }
 
-void StoreWorker::pollWhile(std::function<bool()> isWanted, Job poll, std::chrono::milliseconds interval)
+void StoreWorker::pollWhile(std::function<bool()> isWanted, Job poll, std::chrono::milliseconds interval,
+                            bool isAlsoAlone)
 {
-    if (!_store.isShared())
+    if (!_store.isShared() && !isAlsoAlone)
         return;
     nameSources(poll);
     const std::lock_guard lock(_mutex);

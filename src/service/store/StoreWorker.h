@@ -148,8 +148,10 @@ public:
     void post(Job job);
     // If other processes write to the store too, runs `poll` a few times a second for as long as `isWanted` says so.
     void pollWhile(std::function<bool()> isWanted, Job poll);
-    // The same, once in each `interval`. Each poll is a job of the server's own, which no other's waits behind.
-    void pollWhile(std::function<bool()> isWanted, Job poll, std::chrono::milliseconds interval);
+    // The same, once in each `interval`, and also where no other process writes if `isAlsoAlone`. Each poll is a job
+    // of the server's own, which no other's waits behind.
+    void pollWhile(std::function<bool()> isWanted, Job poll, std::chrono::milliseconds interval,
+                   bool isAlsoAlone = false);
     // Runs `forget` on the store's thread after each transaction that was rolled back, before any job runs again: for
     // what the jobs keep beside the store, which the rollback has made untrue.
     void onRollback(std::function<void()> forget);
