@@ -103,24 +103,35 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFu
         std::vector<std::string> victims = {owner};
         for (int i = 0; i < 8; ++i)
             victims.push_back(newEmail());
-        for (const std::string& victim : victims) {
-            TestClient client(deployment.transport());
-            client.app.auth().CreateUserWithEmailAndPassword(victim, kPassword);
-            ASSERT_EQ(client.await(client.app.auth().CreateUserWithEmailAndPasswordLastResult()), 0);
+        // The accounts are made all at once, so that both of the hasher's threads make them, the victims' first.
+        {
+            std::vector<int> errors(victims.size(), -1);
+            std::vector<std::thread> making;
+            for (size_t victim = 0; victim < victims.size(); ++victim)
+                making.emplace_back([&, victim] {
+                    TestClient client(deployment.transport());
+                    errors[victim] =
+                        client.await(client.app.auth().CreateUserWithEmailAndPassword(victims[victim], kPassword));
+                });
+            for (std::thread& thread : making)
+                thread.join();
+            ASSERT_THAT(errors, testing::Each(0));
         }
         // Each network makes its account from its first address.
         std::vector<std::vector<std::shared_ptr<Attacker>>> networks(kNetworks);
         std::vector<std::string> accounts;
+        std::vector<size_t> signUpLinks;
         for (int network = 0; network < kNetworks; ++network) {
             for (int address = 1; address <= kAddressesPerNetwork; ++address)
                 networks[network].push_back(std::make_shared<Attacker>(
                     deployment.url(), "127.2." + std::to_string(network) + '.' + std::to_string(address)));
             Attacker& first = *networks[network].front();
-            const size_t link = first.open().value();
+            signUpLinks.push_back(first.open().value());
             accounts.push_back(newEmail());
-            first.send(link, {1, SignUp{accounts.back(), kPassword}});
-            ASSERT_EQ(first.answer(link).value().error, 0);
+            first.send(signUpLinks.back(), {1, SignUp{accounts.back(), kPassword}});
         }
+        for (int network = 0; network < kNetworks; ++network)
+            ASSERT_EQ(networks[network].front()->answer(signUpLinks[network]).value().error, 0);
         if (shape.mistyped) {
             TestClient client(deployment.transport());
             client.app.auth().SignInWithEmailAndPassword(owner, "mistyped1");

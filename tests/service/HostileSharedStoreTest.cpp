@@ -426,8 +426,18 @@ TEST(HostileSharedStore, ShapesAcrossBothServersKeepTheirPlayersPace)
             }
             return 0;
         };
-        for (Account& account : accounts)
-            ASSERT_EQ(fill(account), 0);
+        // Each record on a thread of its own, so that both servers fill theirs at once.
+        {
+            std::vector<int> errors(accounts.size(), -1);
+            std::vector<std::thread> filling;
+            size_t index = 0;
+            for (Account& account : accounts)
+                filling.emplace_back([&, &account = account, index = index++] { errors[index] = fill(account); });
+            for (std::thread& thread : filling)
+                thread.join();
+            for (const int error : errors)
+                ASSERT_EQ(error, 0);
+        }
 
         Bystanders first(deployment, 0);
         Bystanders second(deployment, 1);

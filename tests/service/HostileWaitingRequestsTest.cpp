@@ -6,7 +6,12 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -48,6 +53,65 @@ std::string largeWrite(const Shape& shape, const std::string& uid, size_t link, 
         protocol::Request{id, protocol::Update{{"c" + std::to_string(link), int64_t{write + 1}}, base, values}});
 }
 
+// Messages made on a few threads of their own, a few ahead of the one taken: a write of 20,000 values takes far longer
+// to make than to send, and the attack is the writes coming as fast as their links take them.
+class EncodedAhead {
+public:
+    EncodedAhead(size_t count, std::function<std::string(size_t)> make, int threads = 3, size_t ahead = 12)
+        : _made(count), _ahead(ahead)
+    {
+        for (int thread = 0; thread < threads; ++thread)
+            _threads.emplace_back([this, count, make] {
+                for (size_t index = _next++; index < count; index = _next++) {
+                    {
+                        std::unique_lock lock(_mutex);
+                        _changed.wait(lock, [&] { return _isStopping || index < _taken + _ahead; });
+                        if (_isStopping)
+                            return;
+                    }
+                    std::string bytes = make(index);
+                    const std::lock_guard lock(_mutex);
+                    _made[index] = std::move(bytes);
+                    _changed.notify_all();
+                }
+            });
+    }
+    EncodedAhead(const EncodedAhead&) = delete;
+    EncodedAhead& operator=(const EncodedAhead&) = delete;
+    ~EncodedAhead()
+    {
+        {
+            const std::lock_guard lock(_mutex);
+            _isStopping = true;
+        }
+        _changed.notify_all();
+        for (std::thread& thread : _threads)
+            thread.join();
+    }
+
+    // The message of that index, once made; each is taken once, in order.
+    std::string take(size_t index)
+    {
+        std::unique_lock lock(_mutex);
+        _changed.wait(lock, [&] { return _made[index].has_value(); });
+        std::string bytes = std::move(*_made[index]);
+        _made[index].reset();
+        _taken = index + 1;
+        _changed.notify_all();
+        return bytes;
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    std::vector<std::optional<std::string>> _made;
+    const size_t _ahead;
+    size_t _taken = 0;
+    bool _isStopping = false;
+    std::atomic<size_t> _next = 0;
+    std::vector<std::thread> _threads;
+};
+
 } // namespace
 
 // Links that each send as many large writes at once as a link may have unanswered, far faster than the store takes
@@ -84,16 +148,21 @@ TEST_P(HostileWaitingRequests, HoldNoMoreThanTheirShareOfTheServer)
             uids.push_back(protocol::deviceUserId(secret));
         }
     }
-    uint64_t id = 1000;
+    // Each write to each link in turn, the hellos after each taking the ids that follow its own.
+    const uint64_t idsPerWrite = 1 + (shape.isHelloAfterEachWrite ? protocol::kMaxOpenRequests : 0);
+    EncodedAhead writes(links.size() * shape.writesPerLink, [&](size_t index) {
+        return largeWrite(shape, uids[index % links.size()], index % links.size(),
+                          static_cast<int>(index / links.size()), 1001 + index * idsPerWrite);
+    });
     size_t writeBytes = 0;
-    for (int write = 0; write < shape.writesPerLink; ++write) {
-        for (size_t link = 0; link < links.size(); ++link) {
-            const std::string bytes = largeWrite(shape, uids[link], link, write, ++id);
-            writeBytes = bytes.size();
-            links[link].first->sendBytes(links[link].second, bytes);
-            for (size_t hello = 0; shape.isHelloAfterEachWrite && hello < protocol::kMaxOpenRequests; ++hello)
-                links[link].first->send(links[link].second, {++id, protocol::RelayHello{}});
-        }
+    for (size_t index = 0; index < links.size() * shape.writesPerLink; ++index) {
+        const auto& [attacker, link] = links[index % links.size()];
+        const std::string bytes = writes.take(index);
+        writeBytes = bytes.size();
+        attacker->sendBytes(link, bytes);
+        uint64_t id = 1001 + index * idsPerWrite;
+        for (size_t hello = 0; shape.isHelloAfterEachWrite && hello < protocol::kMaxOpenRequests; ++hello)
+            attacker->send(link, {++id, protocol::RelayHello{}});
     }
     // The refusals come at once; the rest wait for the store, which the test does not wait for.
     std::this_thread::sleep_for(kAttackTime);

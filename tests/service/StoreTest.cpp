@@ -1801,4 +1801,22 @@ TEST_F(SharedStore, SignOutsAreSeenByTheOtherServersAndKeptNoLongerThanTheirLook
     EXPECT_EQ(Looker{third}.look(), Digests{"late"});
 }
 
+// A server that starts on a database made as this program makes it leaves the tables that the others use at every
+// turn alone: it neither waits for their looks at the sign-outs and writes of tokens under way nor holds up those
+// that come after them.
+TEST_F(SharedStore, AServerThatStartsWaitsForNoLookOrSignInOfTheOthers)
+{
+    using Access = service::SqlConnection::Access;
+    service::Store first(database.url(), 0);
+    // Outside the transaction, whose end the start would else wait for.
+    std::future<void> starting;
+    first.transact(Access::Write, [&] {
+        first.signOutsAfter(service::Store::kNoSignOutsSeen);
+        first.removeToken("none");
+        starting = std::async(std::launch::async, [&] { service::Store second(database.url(), 0); });
+        EXPECT_EQ(starting.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    });
+    starting.get();
+}
+
 } // namespace

@@ -12,6 +12,10 @@
 #include <limits>
 #include <tuple>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 using service::Environment;
@@ -46,8 +50,17 @@ bool isLoopback(const std::string& host)
     return host == "localhost" || (!error && address.is_loopback());
 }
 
+// See kMinBlockBytesGivenBack. A threshold that is set stays where it is set.
+void giveBackLargeBlocks()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(protocol::kMinBlockBytesGivenBack));
+#endif
+}
+
 void serveUntilStopped(Server::Options options, const std::string& endpoint)
 {
+    giveBackLargeBlocks();
     setEndpoint(options, endpoint);
     options.service.environment.log = writeLogLine;
     Server::raiseFileLimit();

@@ -98,6 +98,11 @@ constexpr size_t kMaxLinkQueuedBytes = 2 * kMaxReplyBytes;
 constexpr size_t kMaxKeptBufferBytes = 4 * 1024;
 constexpr size_t kFirstReadBytes = 4 * 1024;
 constexpr size_t kMaxReadBytes = 64 * 1024;
+// The server takes each block of memory of so many bytes or more from the system apart, and gives it back as it is
+// freed: the allocator would otherwise, once it has freed a few large blocks, keep those that come later in its pools,
+// so that links which each brought a message of 1 MiB and went held the server past 700 MB, what they were let hold
+// and more again that was free.
+constexpr size_t kMinBlockBytesGivenBack = 128 * 1024;
 // A link's handshakes, TLS and WebSocket, end within this time of its opening; a link on which nothing at all comes
 // for the other time is closed.
 constexpr std::chrono::seconds kHandshakeTimeout{10};
@@ -388,6 +393,9 @@ constexpr size_t kMaxIndexedLimit = 1000;
 // Top lists that the index served which the store's thread keeps for those who ask for them again before a write
 // changes them; past them, it forgets all. Each holds at most a thousand entries.
 constexpr size_t kMaxTopListsKept = 8;
+// Reads whose answers the store's thread keeps in sight, for those who make the same read while a link still holds its
+// answer; each is a path, an order and a limit, and what it holds is held by the links that hold its answer.
+constexpr size_t kMaxSharedReadsKept = 1024;
 
 // What a player may write outside the record. A best-list entry, /ranking/ri<n>/best/<uid>, holds a whole "score"
 // within 32 bits, a "nick" and a "data" text; a join log and a log entry hold one text each.

@@ -98,8 +98,12 @@ DatabaseDesk::DatabaseDesk(StoreWorker& worker, const Environment& environment, 
         ++_rollbacks;
         _quota.forgetAll();
         _knownReceipts.clear();
-        const std::lock_guard lock(_topsMutex);
-        _tops.clear();
+        {
+            const std::lock_guard lock(_topsMutex);
+            _tops.clear();
+        }
+        const std::lock_guard lock(_readsMutex);
+        _reads.clear();
     });
 }
 
@@ -144,6 +148,47 @@ struct DatabaseDesk::PartedRead {
     HeldRead held = {};
     PlacePtr place = {};
     std::shared_ptr<SharedTop> top = {};
+    SharedReadPtr shared = {};
+};
+
+// What many read at once, such as one account's links reading its record or everyone a best list, is read from the
+// store and encoded once for all of them. It is cut to its limit and encoded for the first link that is sent it, a
+// small one where every answer is told and a large one by the encoder, and the body that every link is sent holds
+// this, so that those who ask while any link still holds it, even in its queue to be sent, are given the same copy.
+struct DatabaseDesk::SharedRead {
+    // Its members are made in their order: `whole` is looked at before it is moved.
+    SharedRead(Answer whole, std::string orderedBy, size_t limit, size_t bytesRead)
+        : bytesRead(bytesRead), isSmall(limit == 0 && !Session::isLarge(whole)), _whole(std::move(whole)),
+          _orderedBy(std::move(orderedBy)), _limit(limit)
+    {
+    }
+
+    // What was read is let go of once it is encoded.
+    Session::Body encoded(const SharedReadPtr& self)
+    {
+        std::call_once(_isEncoded, [this] {
+            if (_limit == 0) {
+                _encoded = Session::encodeWithoutId(std::move(_whole));
+            } else {
+                auto whole = std::make_shared<const Answer>(std::move(_whole));
+                _encoded = Session::encodeWithoutId(View{std::move(whole), _orderedBy, _limit}.answer());
+            }
+            _whole = {};
+        });
+        return {self, &_encoded};
+    }
+
+    // What the store's thread counted of it as it read it, which each read that is given it holds as if it had read
+    // it, until its answer is sent.
+    const size_t bytesRead;
+    const bool isSmall;
+
+private:
+    Answer _whole;
+    const std::string _orderedBy;
+    const size_t _limit;
+    std::once_flag _isEncoded;
+    std::string _encoded;
 };
 
 namespace {
@@ -244,11 +289,23 @@ std::optional<Answer> DatabaseDesk::readPart(Store& store, PartedRead& reading)
                 if ((reading.top = readTop(store, request.path, request.limit)))
                     return Answer::success();
             }
+            // Only where its first part reads from the store as its batch has it: a read in parts reads in a snapshot
+            // of its own, which nobody else sees.
+            if (!reading.place && (reading.shared = findSharedRead(store, request))) {
+                reading.held.add(reading.shared->bytesRead);
+                return Answer::success();
+            }
             reading.scan = std::make_unique<Tree::Scan>(request.path);
         }
+        const size_t before = store.tree().bytesRead();
         treeFor(store, reading.place.get()).readOn(*reading.scan, kMaxValuesPerPart);
         if (!reading.scan->isDone())
             return std::nullopt;
+        if (!reading.place) {
+            reading.shared =
+                shareRead(store, request, std::move(reading.scan->value()), store.tree().bytesRead() - before);
+            return Answer::success();
+        }
         return Answer::success(std::move(reading.scan->value()));
     } catch (const Refusal& refusal) {
         return Answer::failure(refusal.error, refusal.what());
@@ -261,6 +318,8 @@ void DatabaseDesk::answerRead(PartedRead& reading, Answer answer)
 {
     if (reading.top)
         return answerTop(reading);
+    if (reading.shared && answer.error == kErrorNone)
+        return answerShared(reading);
     const Read& request = reading.request;
     const size_t held = std::exchange(reading.held.bytes, 0);
     if (!reading.scan || request.limit == 0 || answer.error != kErrorNone)
@@ -311,12 +370,69 @@ void DatabaseDesk::forgetTopsOf(const Store& store, std::span<const Change> chan
 {
     if (_worker.viewOf(store) == 0)
         return;
-    const std::lock_guard lock(_topsMutex);
-    std::erase_if(_tops, [&](const auto& top) {
-        const std::string& path = top.first.first;
+    const auto isChanged = [&](const std::string& path) {
         return std::any_of(changes.begin(), changes.end(), [&](const Change& change) {
             return isWithin(change.path, path) || isWithin(path, change.path);
         });
+    };
+    {
+        const std::lock_guard lock(_topsMutex);
+        std::erase_if(_tops, [&](const auto& top) { return isChanged(top.first.first); });
+    }
+    const std::lock_guard lock(_readsMutex);
+    std::erase_if(_reads, [&](const auto& read) { return isChanged(std::get<0>(read.first)); });
+}
+
+// Where its view is the store's thread's, and someone still holds the answer of the same read in it. The caller has
+// checked that the reader may read it, as each reader is checked for itself.
+DatabaseDesk::SharedReadPtr DatabaseDesk::findSharedRead(Store& store, const Read& request)
+{
+    const uint64_t view = _worker.viewOf(store);
+    if (view == 0)
+        return nullptr;
+    const std::lock_guard lock(_readsMutex);
+    if (view != _readsView) {
+        _reads.clear();
+        _readsView = view;
+        return nullptr;
+    }
+    const auto known = _reads.find({request.path, request.orderedBy, request.limit});
+    return known == _reads.end() ? nullptr : known->second.lock();
+}
+
+// Kept for those who ask for it while it is held, where there is room among those kept: past them, those that nobody
+// holds are forgotten, and while all are held, this one is not kept.
+DatabaseDesk::SharedReadPtr DatabaseDesk::shareRead(Store& store, const Read& request, Variant whole, size_t bytesRead)
+{
+    auto read =
+        std::make_shared<SharedRead>(Answer::success(std::move(whole)), request.orderedBy, request.limit, bytesRead);
+    const uint64_t view = _worker.viewOf(store);
+    if (view == 0)
+        return read;
+    const std::lock_guard lock(_readsMutex);
+    if (view != _readsView) {
+        _reads.clear();
+        _readsView = view;
+    }
+    if (_reads.size() >= kMaxSharedReadsKept)
+        std::erase_if(_reads, [](const auto& kept) { return kept.second.expired(); });
+    if (_reads.size() < kMaxSharedReadsKept)
+        _reads[{request.path, request.orderedBy, request.limit}] = read;
+    return read;
+}
+
+// What the store read counts for each link that is given the copy, as if it had read it, until its answer is sent, so
+// that a link's many reads of it take no more of the store's turns and answers than its room, as before; the one
+// encoded copy counts for each link that holds it, while it does, as a listener's value does.
+void DatabaseDesk::answerShared(PartedRead& reading)
+{
+    const SessionPtr& session = reading.session;
+    const size_t held = std::exchange(reading.held.bytes, 0);
+    const Session::SlotPtr slot = session->reserveAnswer(reading.id, held);
+    if (reading.shared->isSmall || !session->encoder())
+        return session->fillWithAnswer(slot, reading.id, reading.shared->encoded(reading.shared));
+    session->encodeLater(slot, [session, slot, id = reading.id, shared = std::move(reading.shared)] {
+        session->fillWithAnswer(slot, id, shared->encoded(shared));
     });
 }
 

@@ -182,7 +182,15 @@ private:
     struct SharedTop;
     std::shared_ptr<SharedTop> readTop(Store& store, const std::string& path, size_t limit);
     void answerTop(const PartedRead& reading);
-    // Before the changes are made on the store's thread: they may change what it has read of the top lists.
+    // A read's answer, made once for all who read the same path in the same order and to the same limit in the same
+    // view of the store, while any of them still holds it.
+    struct SharedRead;
+    using SharedReadPtr = std::shared_ptr<SharedRead>;
+    SharedReadPtr findSharedRead(Store& store, const protocol::Read& request);
+    SharedReadPtr shareRead(Store& store, const protocol::Read& request, firebase::Variant whole, size_t bytesRead);
+    void answerShared(PartedRead& reading);
+    // Before the changes are made on the store's thread: they may change what it has read of the top lists, and of
+    // the reads that it shares.
     void forgetTopsOf(const Store& store, std::span<const Change> changes);
     void askForPlace(const PartedReadPtr& reading);
     // A read that was given a place while its link had no room: it waits for room without one.
@@ -305,6 +313,11 @@ private:
     std::mutex _topsMutex;
     uint64_t _topView = 0;
     std::map<std::pair<std::string, size_t>, std::shared_ptr<SharedTop>> _tops;
+    // The reads whose answers someone still holds, by path, order and limit, as the store's thread read them in its
+    // view `_readsView`; each answer holds itself while a link holds it, and is forgotten once nobody does.
+    std::mutex _readsMutex;
+    uint64_t _readsView = 0;
+    std::map<std::tuple<std::string, std::string, size_t>, std::weak_ptr<SharedRead>> _reads;
     // The last receipt of each writer that this process has kept; used on the store's thread only.
     std::unordered_map<std::string, Receipt> _knownReceipts;
     OutsideQuota _outsideQuota;

@@ -93,11 +93,6 @@ bool precedesInTree(std::string_view a, std::string_view b)
 }
 
 // Its leaves lie at its path or below, so one as long as the path is the node itself.
-const Variant* Change::plainValue() const
-{
-    return leaves.size() == 1 && leaves.front().path.size() == path.size() ? &leaves.front().value : nullptr;
-}
-
 std::string checkedPath(std::string_view path)
 {
     std::string canonical = canonicalPath(path);
@@ -178,11 +173,6 @@ size_t rowsTouched(std::span<const Change> changes, size_t most)
         rows += std::max<size_t>(1, changes[index].leaves.size()) + levels - std::min(levels, shared);
     }
     return rows;
-}
-
-bool isWithin(std::string_view path, std::string_view ancestor)
-{
-    return path.starts_with(ancestor) && (path.size() == ancestor.size() || path[ancestor.size()] == '/');
 }
 
 // A whole number's text is measured where it is written, as every save's are, rather than made.

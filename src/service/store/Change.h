@@ -22,8 +22,12 @@ struct Change {
     std::string path;
     std::vector<Leaf> leaves;
 
-    // The node's new value if that is a plain one, else null.
-    const firebase::Variant* plainValue() const;
+    // The node's new value if that is a plain one, else null. Asked several times of every change that a save makes,
+    // so it lies here, where it is made inline.
+    const firebase::Variant* plainValue() const
+    {
+        return leaves.size() == 1 && leaves.front().path.size() == path.size() ? &leaves.front().value : nullptr;
+    }
 };
 
 // What a plain value takes in the tree: the bytes of its path and its text.
@@ -45,7 +49,11 @@ size_t rowsTouched(std::span<const Change> changes, size_t most = SIZE_MAX);
 // The order of paths in which all below a node comes right after it: a slash before every other byte.
 bool precedesInTree(std::string_view a, std::string_view b);
 
-// Whether `path` is `ancestor` or lies below it. Both are canonical.
-bool isWithin(std::string_view path, std::string_view ancestor);
+// Whether `path` is `ancestor` or lies below it. Both are canonical. Asked many times of every save on the store's
+// thread, so it is made inline, and against a fixed ancestor it compares a few words.
+inline bool isWithin(std::string_view path, std::string_view ancestor)
+{
+    return path.starts_with(ancestor) && (path.size() == ancestor.size() || path[ancestor.size()] == '/');
+}
 
 } // namespace service

@@ -186,7 +186,15 @@ void Store::prepareSchema(int64_t now)
     }
     // Added within version 1, for the count of an account's tokens and for what accounts write outside their
     // records; older files gain them here.
-    _sql->define("CREATE INDEX IF NOT EXISTS tokens_by_uid ON tokens (uid, issued)");
+    // Where servers share the store, only where it lacks it: a CREATE INDEX, even one that finds the index made, waits
+    // for the others' writes of tokens under way and holds up those that come after them until this server's first
+    // transaction has ended, their batches of saves with them.
+    int64_t hasTokensByUid = 0;
+    if (_sql->isShared())
+        _sql->run("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() AND indexname = 'tokens_by_uid'",
+                  {}, [&](const SqlRow& row) { hasTokensByUid = row.integer(0); });
+    if (hasTokensByUid == 0)
+        _sql->define("CREATE INDEX IF NOT EXISTS tokens_by_uid ON tokens (uid, issued)");
     _sql->define("CREATE TABLE IF NOT EXISTS outside_usage (uid BYTES PRIMARY KEY, bytes BIGINT NOT NULL) KEYED");
     // Also for what the accounts of an address or a network write outside their records, which each server counts in
     // rows of its own; older files gain it here, and count from then on.
@@ -213,11 +221,20 @@ void Store::prepareSchema(int64_t now)
     // that hold them; older databases gain it here. A server that starts removes what those that have stopped left.
     if (_sql->isShared()) {
         // Each row names the transaction that wrote it, by which the others read it once it has committed; its time
-        // is the database's, which every server shares, and says only when it may be removed.
-        _sql->define("CREATE TABLE IF NOT EXISTS sign_outs (digest BYTES NOT NULL, server BYTES NOT NULL, "
-                     "ended BIGINT NOT NULL, PRIMARY KEY (digest, server)) KEYED; "
-                     "ALTER TABLE sign_outs ADD COLUMN IF NOT EXISTS tx XID8 NOT NULL DEFAULT pg_current_xact_id(); "
-                     "CREATE INDEX IF NOT EXISTS sign_outs_by_tx ON sign_outs (tx)");
+        // is the database's, which every server shares, and says only when it may be removed. The table is altered
+        // only where it lacks that: an ALTER TABLE, even one that finds nothing to do, waits for every transaction
+        // that has touched the table and holds up all that come after it, the others' looks among them, until this
+        // server's first transaction has ended.
+        int64_t hasTransaction = 0;
+        _sql->run("SELECT count(*) FROM information_schema.columns WHERE table_schema = current_schema() AND "
+                  "table_name = 'sign_outs' AND column_name = 'tx'",
+                  {}, [&](const SqlRow& row) { hasTransaction = row.integer(0); });
+        if (hasTransaction == 0)
+            _sql->define("CREATE TABLE IF NOT EXISTS sign_outs (digest BYTES NOT NULL, server BYTES NOT NULL, "
+                         "ended BIGINT NOT NULL, PRIMARY KEY (digest, server)) KEYED; "
+                         "ALTER TABLE sign_outs ADD COLUMN IF NOT EXISTS tx XID8 NOT NULL "
+                         "DEFAULT pg_current_xact_id(); "
+                         "CREATE INDEX IF NOT EXISTS sign_outs_by_tx ON sign_outs (tx)");
         _sql->run("DELETE FROM sign_outs WHERE ended < " SIGN_OUT_CLOCK " - $1",
                   {2 * int64_t{protocol::kSignOutRowLife.count()}});
     }

@@ -38,10 +38,13 @@ struct ListPlace {
     std::string_view entry;
 };
 
+// Asked of every value that a save writes, nearly all of which lie outside the best lists: their first bytes tell.
 std::optional<ListPlace> listPlaceOf(std::string_view path)
 {
+    if (!isWithin(path, kIndexedSubtree))
+        return std::nullopt;
     const size_t last = path.rfind('/');
-    if (!isWithin(path, kIndexedSubtree) || path.substr(last + 1) != kIndexedChild)
+    if (path.substr(last + 1) != kIndexedChild)
         return std::nullopt;
     const size_t beforeEntry = path.rfind('/', last - 1);
     return ListPlace{path.substr(0, beforeEntry), path.substr(beforeEntry + 1, last - beforeEntry - 1)};

@@ -137,6 +137,14 @@ int Attacker::signIn(size_t number, const std::string& secret)
     return answer ? answer->error : -1;
 }
 
+void Attacker::close(size_t number)
+{
+    onThread([&] {
+        boost::system::error_code error;
+        _links.at(number)->socket.next_layer().close(error);
+    });
+}
+
 bool Attacker::isOpen(size_t number)
 {
     const std::lock_guard lock(_mutex);

@@ -43,6 +43,8 @@ public:
     // Signs in with a device secret, and answers the error.
     int signIn(size_t link, const std::string& secret);
 
+    // Hangs up the link, as a client that goes away does.
+    void close(size_t link);
     bool isOpen(size_t link);
     size_t openCount();
     // Waits until the link closes, and answers whether it did.

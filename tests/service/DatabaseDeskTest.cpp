@@ -1,0 +1,212 @@
+#include "service/database/DatabaseDesk.h"
+#include "platform/protocol/Errors.h"
+#include "platform/protocol/Messages.h"
+#include "service/Session.h"
+#include "service/store/StoreWorker.h"
+#include "service/support/Deployment.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+using firebase::Variant;
+using service::Session;
+
+namespace {
+
+// A link's far end that keeps every encoded body that it is sent, as a link that takes nothing in keeps them queued,
+// and the answers by their ids.
+class KeepingPeer final : public service::Peer {
+public:
+    void send(std::string bytes) override { keep(bytes, nullptr); }
+    void send(std::string head, std::shared_ptr<const std::string> body) override
+    {
+        keep(head + *body, std::move(body));
+    }
+    void hangUp(const std::string&) override {}
+
+    std::map<uint64_t, protocol::Answer> answers() const
+    {
+        const std::lock_guard lock(_mutex);
+        return _answers;
+    }
+    std::map<uint64_t, const std::string*> bodies() const
+    {
+        const std::lock_guard lock(_mutex);
+        return _bodies;
+    }
+
+private:
+    void keep(const std::string& bytes, std::shared_ptr<const std::string> body)
+    {
+        const protocol::Reply reply = protocol::decodeReply(bytes);
+        const auto& answer = std::get<protocol::Answer>(reply.body);
+        const std::lock_guard lock(_mutex);
+        _answers[answer.id] = answer;
+        if (body)
+            _bodies[answer.id] = body.get();
+        _kept.push_back(std::move(body));
+    }
+
+    mutable std::mutex _mutex;
+    std::map<uint64_t, protocol::Answer> _answers;
+    std::map<uint64_t, const std::string*> _bodies;
+    std::vector<std::shared_ptr<const std::string>> _kept;
+};
+
+// A desk over a scratch database, its large answers encoded apart, and links to it signed in as one account or another,
+// all from one address.
+class Links {
+public:
+    Links()
+    {
+        Variant pile;
+        for (int i = 0; i < kPileValues; ++i)
+            pile.mutable_map()["v" + std::to_string(i)] = int64_t{i};
+        _desk.writeUnchecked("/users/mina/pile", pile);
+        Variant best;
+        for (int i = 0; i < kEntries; ++i)
+            best.mutable_map()["u" + std::to_string(i)] =
+                Variant::Map{{"score", int64_t{i}}, {"nick", "Nick"}, {"data", "1"}};
+        _desk.writeUnchecked("/ranking/ri1/best", best);
+    }
+    ~Links()
+    {
+        _encoder->stop();
+        _worker.stop();
+    }
+
+    // Enough values to be encoded apart, few enough to be read in one part.
+    static constexpr int kPileValues = 3'000;
+    // More than the index of the scores serves in one list, so that it is read whole and cut.
+    static constexpr int kEntries = 1'400;
+    static constexpr uint32_t kTop = 1'200;
+
+    KeepingPeer& link(const std::string& uid)
+    {
+        const auto& peer = _peers.emplace_back(std::make_shared<KeepingPeer>());
+        const auto& session =
+            _links.emplace_back(std::make_shared<Session>(peer, "10.0.0.1", _encoder, nullptr, "10.0.0.0/24"));
+        session->setUser(uid, uid);
+        return *peer;
+    }
+
+    void read(size_t link, uint64_t id, protocol::Read read) { _desk.serve(_links.at(link), id, std::move(read)); }
+
+    // Until every link has its answers of the ids up to `lastId`.
+    void awaitAnswers(uint64_t lastId) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto isAnswered = [&] {
+            return std::ranges::all_of(_peers, [&](const auto& peer) {
+                const auto answers = peer->answers();
+                return !answers.empty() && answers.rbegin()->first >= lastId;
+            });
+        };
+        while (!isAnswered() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(isAnswered());
+    }
+
+    // Until what each link holds for its answers, counted as if it had read its copy itself, is given back.
+    void awaitGivenBack() const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto isGivenBack = [&] {
+            return std::ranges::all_of(_links, [](const auto& link) { return link->bytesInFlight() == 0; });
+        };
+        while (!isGivenBack() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(isGivenBack());
+    }
+
+    service::DatabaseDesk& desk() { return _desk; }
+
+private:
+    Deployment _scratch{Topology::Embedded};
+    service::Environment _environment;
+    const std::shared_ptr<service::AnswerEncoder> _encoder = std::make_shared<service::AnswerEncoder>();
+    service::StoreWorker _worker{_scratch.folder() + "/own.sqlite", _environment};
+    service::DatabaseDesk _desk{_worker, _environment, _encoder};
+    std::vector<std::shared_ptr<KeepingPeer>> _peers;
+    std::vector<service::SessionPtr> _links;
+};
+
+} // namespace
+
+// Many links of one account read its large record at once, and links of several accounts a best list, while the first
+// answer is still held: each value is read and encoded once, and every link is sent that one copy. Each reader's own
+// rights are checked, and a write between two reads gives the second a copy of its own, of the new value.
+TEST(DatabaseDesk, ReadsOfOneValueWhileItsAnswerIsHeldShareOneCopyOfIt)
+{
+    Links links;
+    const protocol::Read pile{.path = "/users/mina/pile", .orderedBy = {}};
+    const protocol::Read top{.path = "/ranking/ri1/best", .orderedBy = "score", .limit = Links::kTop};
+    std::vector<KeepingPeer*> own;
+    for (int link = 0; link < 6; ++link)
+        own.push_back(&links.link("mina"));
+    std::vector<KeepingPeer*> others;
+    for (const char* uid : {"ari", "bo", "cy"})
+        for (int link = 0; link < 2; ++link)
+            others.push_back(&links.link(uid));
+
+    for (size_t link = 0; link < own.size(); ++link) {
+        links.read(link, 1, pile);
+        links.read(link, 2, top);
+    }
+    for (size_t link = own.size(); link < own.size() + others.size(); ++link) {
+        // The record is the owner's alone, whoever holds a copy of it.
+        links.read(link, 1, pile);
+        links.read(link, 2, top);
+    }
+    links.awaitAnswers(2);
+
+    std::set<const std::string*> piles;
+    std::set<const std::string*> tops;
+    for (KeepingPeer* peer : own) {
+        const auto answers = peer->answers();
+        ASSERT_EQ(answers.at(1).error, 0);
+        EXPECT_EQ(answers.at(1).value.map().size(), size_t{Links::kPileValues});
+        EXPECT_EQ(answers.at(2).value.map().size(), size_t{Links::kTop});
+        piles.insert(peer->bodies().at(1));
+        tops.insert(peer->bodies().at(2));
+    }
+    for (KeepingPeer* peer : others) {
+        const auto answers = peer->answers();
+        EXPECT_EQ(answers.at(1).error, firebase::database::kErrorPermissionDenied);
+        EXPECT_EQ(answers.at(2).value.map().size(), size_t{Links::kTop});
+        tops.insert(peer->bodies().at(2));
+    }
+    EXPECT_EQ(piles.size(), 1u) << "one copy of the record for all of its owner's links";
+    EXPECT_EQ(tops.size(), 1u) << "one copy of the best list for every account";
+    links.awaitGivenBack();
+
+    // The old copies are still held, but no longer what the store holds.
+    links.desk().writeUnchecked("/ranking/ri1/best/u" + std::to_string(Links::kEntries - 1) + "/score", int64_t{-1});
+    links.desk().writeUnchecked("/users/mina/pile/v0", "changed");
+    links.read(0, 3, pile);
+    links.read(0, 4, top);
+    links.read(1, 3, pile);
+    links.read(1, 4, top);
+    for (KeepingPeer* peer : {own[0], own[1]}) {
+        for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             peer->answers().size() < 4 && std::chrono::steady_clock::now() < deadline;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto answers = peer->answers();
+        ASSERT_EQ(answers.size(), 4u);
+        EXPECT_EQ(answers.at(3).value.map().at("v0"), Variant("changed"));
+        const std::string lowered = "u" + std::to_string(Links::kEntries - 1);
+        EXPECT_FALSE(answers.at(4).value.map().contains(lowered)) << "the new list, which the write moved it out of";
+        EXPECT_FALSE(piles.contains(peer->bodies().at(3)));
+        EXPECT_FALSE(tops.contains(peer->bodies().at(4)));
+    }
+    EXPECT_EQ(own[0]->bodies().at(3), own[1]->bodies().at(3)) << "the new value is shared in its turn";
+    EXPECT_EQ(own[0]->bodies().at(4), own[1]->bodies().at(4));
+}

@@ -1,0 +1,206 @@
+// What two servers hold of the PostgreSQL that they share: its connections. Honest players save on both servers
+// meanwhile.
+#include "platform/protocol/Limits.h"
+#include "platform/protocol/Secrets.h"
+#include "service/support/Bystander.h"
+#include "service/support/LocalSocketTransport.h"
+#include "service/support/TestClient.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <list>
+#include <set>
+#include <sstream>
+#include <thread>
+
+using namespace std::chrono_literals;
+using firebase::Variant;
+
+namespace {
+
+constexpr auto kAttackTime = 3s;
+
+// The port of the database that a server was started on, from its command line.
+int databasePortOf(pid_t server)
+{
+    std::ifstream in("/proc/" + std::to_string(server) + "/cmdline", std::ios::binary);
+    std::vector<std::string> arguments;
+    for (std::string argument; std::getline(in, argument, '\0');)
+        arguments.push_back(argument);
+    const auto database = std::ranges::find(arguments, "--database");
+    if (database == arguments.end() || database + 1 == arguments.end())
+        return 0;
+    const std::string& url = *(database + 1);
+    const size_t host = url.find("@127.0.0.1:");
+    return host == std::string::npos ? 0 : std::stoi(url.substr(host + 11));
+}
+
+// The TCP connections of a process to a port of the loopback address.
+size_t connectionsTo(pid_t pid, int port)
+{
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    std::set<std::string> sockets;
+    if (DIR* fds = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(fds)) {
+            char target[64] = {};
+            if (readlink((folder + "/" + entry->d_name).c_str(), target, sizeof target - 1) > 0 &&
+                std::string_view(target).starts_with("socket:["))
+                sockets.insert(std::string(target + 8, std::strlen(target) - 9));
+        }
+        closedir(fds);
+    }
+    std::ifstream table("/proc/" + std::to_string(pid) + "/net/tcp");
+    char remote[16];
+    std::snprintf(remote, sizeof remote, ":%04X", port);
+    size_t count = 0;
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, peer, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> slot >> local >> peer >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+        count += peer.ends_with(remote) && state == "01" && sockets.contains(inode);
+    }
+    return count;
+}
+
+// Watches how many connections each server holds to the database, and keeps the most seen.
+class DatabaseConnections {
+public:
+    explicit DatabaseConnections(Deployment& deployment)
+    {
+        for (size_t server = 0; server < 2; ++server)
+            _servers.push_back({deployment.server(server).pid(), databasePortOf(deployment.server(server).pid())});
+        _thread = std::thread([this] {
+            while (!_isStopping) {
+                for (size_t server = 0; server < _servers.size(); ++server)
+                    _most[server] =
+                        std::max(_most[server].load(), connectionsTo(_servers[server].first, _servers[server].second));
+                std::this_thread::sleep_for(5ms);
+            }
+        });
+    }
+    ~DatabaseConnections() { stop(); }
+
+    void stop()
+    {
+        _isStopping = true;
+        if (_thread.joinable())
+            _thread.join();
+    }
+    size_t most(size_t server) const { return _most[server]; }
+
+private:
+    std::vector<std::pair<pid_t, int>> _servers;
+    std::atomic<size_t> _most[2] = {0, 0};
+    std::atomic<bool> _isStopping = false;
+    std::thread _thread;
+};
+
+Variant manyValues(int count, int64_t value)
+{
+    Variant values;
+    for (int key = 0; key < count; ++key)
+        values.mutable_map()["v" + std::to_string(key)] = value;
+    return values;
+}
+
+struct Heard : firebase::database::ValueListener {
+    void OnValueChanged(const firebase::database::DataSnapshot&) override { ++count; }
+    void OnCancelled(const firebase::database::Error&, const char* message) override { refusal = message; }
+    int count = 0;
+    std::string refusal;
+};
+
+// Accounts of many networks on both servers read their records in parts, more of them at once than a server has
+// places for, while others listen to large records of their own, which each server reads again as it looks for what
+// the other wrote, and write so many rows at a time that their writes run apart. Each server holds its store's
+// connection, its costly writes' and one for each read in parts under way, which it keeps for the next: never more,
+// however many read, listen or write. With the places of the reads in parts unbounded, the servers held 13 and 12.
+TEST(HostilePostgres, ServersHoldFewConnectionsOfTheDatabaseWhateverTheirPlayersAsk)
+{
+    constexpr int kReaders = 16;
+    constexpr int kOthers = 8;
+    // Past one part of a read; a write of them touches more rows than a turn may hold, and runs apart.
+    constexpr int kValues = static_cast<int>(protocol::kMaxValuesPerPart) + 1'000;
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    struct Player {
+        explicit Player(std::shared_ptr<protocol::Transport> transport) : client(std::move(transport)) {}
+
+        TestClient client;
+        std::optional<firebase::Future<firebase::database::DataSnapshot>> read;
+        std::optional<firebase::Future<void>> write;
+        Heard heard;
+    };
+    std::list<Player> readers;
+    std::list<Player> others;
+    for (int number = 0; number < kReaders + kOthers; ++number) {
+        const std::string address = "127.16." + std::to_string(1 + number) + ".1";
+        Player& player = (number < kReaders ? readers : others)
+                             .emplace_back(std::make_shared<LocalSocketTransport>(deployment.url(number % 2), address));
+        player.client.signIn();
+        ASSERT_EQ(
+            player.client.await(player.client.at(player.client.home() + "/pile").SetValue(manyValues(kValues, 0))), 0);
+    }
+    for (Player& player : others)
+        player.client.at(player.client.home()).AddValueListener(&player.heard);
+
+    Bystanders first(deployment, 0);
+    Bystanders second(deployment, 1);
+    DatabaseConnections connections(deployment);
+    int reads = 0;
+    int writes = 0;
+    int failed = 0;
+    int64_t round = 0;
+    for (const auto until = std::chrono::steady_clock::now() + kAttackTime; std::chrono::steady_clock::now() < until;) {
+        ++round;
+        for (Player& player : readers) {
+            player.client.runUntil([] { return true; });
+            if (player.read && player.read->status() == firebase::kFutureStatusComplete) {
+                ++reads;
+                failed += player.read->error() != 0 ||
+                          player.read->result()->Child("pile").children_count() != static_cast<size_t>(kValues);
+                player.read.reset();
+            }
+            if (!player.read)
+                player.read = player.client.at(player.client.home()).GetValue();
+        }
+        for (Player& player : others) {
+            player.client.runUntil([] { return true; });
+            if (player.write && player.write->status() == firebase::kFutureStatusComplete) {
+                ++writes;
+                failed += player.write->error() != 0;
+                player.write.reset();
+            }
+            if (!player.write)
+                player.write = player.client.at(player.client.home() + "/pile").SetValue(manyValues(kValues, round));
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    connections.stop();
+
+    std::cout << reads << " reads in parts and " << writes << " large writes answered, " << failed
+              << " failed; connections of the database held at most " << connections.most(0) << " and "
+              << connections.most(1) << "; first server: " << first.summary() << "; second: " << second.summary()
+              << std::endl;
+    EXPECT_GT(reads, kReaders);
+    EXPECT_GT(writes, 0);
+    EXPECT_EQ(failed, 0);
+    for (const Player& player : others)
+        EXPECT_EQ(player.heard.refusal, "");
+    for (size_t server = 0; server < 2; ++server) {
+        EXPECT_GT(connections.most(server), 2u) << "server " << server;
+        EXPECT_LE(connections.most(server), 2 + protocol::kMaxReadsInParts) << "server " << server;
+    }
+    first.expectUnhurt();
+    second.expectUnhurt();
+}
+
+} // namespace
