@@ -211,13 +211,15 @@ TEST(Flood, LinksThatNeverReadHoldNoMoreThanTheSendBudget)
     }
 
     Bystanders bystanders(deployment);
+    // Every link is signed in before any asks: the answers of the first could otherwise take the budget while the
+    // last are still signing in, and the server then sheds those before they are answered.
     std::vector<std::unique_ptr<HostileLink>> links;
-    for (int link = 0; link < kLinks; ++link) {
+    for (int link = 0; link < kLinks; ++link)
         links.push_back(
             std::make_unique<HostileLink>(deployment.url(), std::string(64, static_cast<char>('4' + link % 3))));
+    for (const std::unique_ptr<HostileLink>& link : links)
         for (uint64_t id = 2; id < 2 + kReadsPerLink; ++id)
-            links.back()->send({id, protocol::Read{.path = "/server/common/large", .orderedBy = {}}});
-    }
+            link->send({id, protocol::Read{.path = "/server/common/large", .orderedBy = {}}});
     std::this_thread::sleep_for(6s);
     bystanders.expectUnhurt(1s, 2s, 160 * kMemoryScale);
     EXPECT_THAT(deployment.server().log(), HasSubstr("send budget of 32 MB")) << bystanders.summary();

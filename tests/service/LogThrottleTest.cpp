@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -132,11 +133,19 @@ TEST(LogThrottle, NewSourcesPastThoseRememberedCostNoMoreThanALine)
     for (size_t source = 0; source < kMaxLogSources; ++source, ++tried)
         through += throttle.admit(addressOf(source), "failed", 0).has_value();
 
-    const auto start = std::chrono::steady_clock::now();
+    // Timed by this thread's own processor time, which a busy machine does not stretch.
+    const auto processorTime = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    };
+    const auto start = processorTime();
     size_t newcomers = 0;
-    for (; newcomers < kNewcomers && std::chrono::steady_clock::now() - start < kNewcomersTime; ++newcomers, ++tried)
+    // The clock is read every 256 lines, for a read of it costs about as much as a line.
+    for (; newcomers < kNewcomers && (newcomers % 256 != 0 || processorTime() - start < kNewcomersTime);
+         ++newcomers, ++tried)
         through += throttle.admit(addressOf(newcomers, 100), "failed", 500).has_value();
-    const auto took = std::chrono::steady_clock::now() - start;
+    const auto took = processorTime() - start;
     EXPECT_EQ(newcomers, kNewcomers) << "in " << std::chrono::duration<double>(took).count() << " s";
     std::cout << "new sources' lines: " << newcomers << " in " << std::chrono::duration<double>(took).count() << " s\n";
 
