@@ -12,19 +12,33 @@ using namespace protocol;
 
 namespace {
 
-// Above so many values, an answer is encoded by the encoder.
-constexpr size_t kLargeAnswerValues = kMinValuesEncodedApart;
-
-size_t countValues(const firebase::Variant& value, size_t limit)
+// Takes what the value holds out of what is left of both, values and bytes of keys and texts, and answers whether it
+// held more than either: it looks no further once it has.
+bool spends(const firebase::Variant& value, size_t& values, size_t& bytes)
 {
-    if (!value.is_map())
-        return 1;
-    size_t count = 0;
-    for (const auto& [key, child] : value.map()) {
-        if ((count += countValues(child, limit - std::min(count, limit))) > limit)
-            break;
+    const auto take = [](size_t& left, size_t amount) {
+        const bool isPast = amount > left;
+        left -= std::min(left, amount);
+        return isPast;
+    };
+    if (value.is_map()) {
+        for (const auto& [key, child] : value.map()) {
+            if ((key.is_string() && take(bytes, key.text().size())) || spends(child, values, bytes))
+                return true;
+        }
+        return false;
     }
-    return count;
+    if (value.is_vector()) {
+        for (const firebase::Variant& element : value.vector()) {
+            if (spends(element, values, bytes))
+                return true;
+        }
+        return false;
+    }
+    if (take(values, 1))
+        return true;
+    return (value.is_string() && take(bytes, value.text().size())) ||
+           (value.is_blob() && take(bytes, value.blob_size()));
 }
 
 } // namespace
@@ -465,7 +479,9 @@ void Session::releaseAnswers(size_t bytes)
 
 bool Session::isLarge(const Answer& answer)
 {
-    return countValues(answer.value, kLargeAnswerValues) > kLargeAnswerValues;
+    size_t values = kMinValuesEncodedApart;
+    size_t bytes = kMinBytesEncodedApart;
+    return spends(answer.value, values, bytes);
 }
 
 Session::SlotPtr Session::reserve(size_t heldBytes)

@@ -255,7 +255,7 @@ public:
     void notify(uint64_t id, protocol::Answer answer);
     // An answer but for its id, so that one value goes to many listeners but is encoded once.
     static std::string encodeWithoutId(protocol::Answer answer);
-    // Whether an answer is large enough to be encoded by the encoder.
+    // Whether an answer is large enough to be encoded by the encoder: in values, or in the bytes of its texts.
     static bool isLarge(const protocol::Answer& answer);
     const std::shared_ptr<AnswerEncoder>& encoder() const { return _encoder; }
 

@@ -385,6 +385,39 @@ TEST(Session, WhatWaitsBehindAnAnswerBeingEncodedIsBounded)
     EXPECT_EQ(peer->sent, 0u);
 }
 
+// What the thread that tells every answer leaves to the encoder: many values, or a few of large texts, which cost it
+// as much to encode. Answered with a node of 500 texts of 2 KB, the swaps of 40 networks each held that thread some
+// 15 ms under ThreadSanitizer while an honest save's answer waited behind all of them, up to 1.2 s.
+TEST(Session, AnswersOfManyValuesOrManyBytesAreEncodedApart)
+{
+    const auto texts = [](size_t count, size_t bytes, bool inList = false) {
+        firebase::Variant value;
+        for (size_t index = 0; index < count; ++index) {
+            if (inList)
+                value.mutable_vector().emplace_back(std::string(bytes, 'x'));
+            else
+                value.mutable_map()["v" + std::to_string(index)] = std::string(bytes, 'x');
+        }
+        return protocol::Answer::success(std::move(value));
+    };
+    struct Case {
+        const char* what;
+        protocol::Answer answer;
+        bool isLarge;
+    };
+    const Case cases[] = {
+        {"one small value", protocol::Answer::success(int64_t{1}), false},
+        {"as many values as are told in turn", texts(protocol::kMinValuesEncodedApart, 1), false},
+        {"one value more", texts(protocol::kMinValuesEncodedApart + 1, 1), true},
+        {"a text of as many bytes as are told in turn", texts(1, protocol::kMinBytesEncodedApart - 2), false},
+        {"a few texts of more bytes", texts(8, protocol::kMinBytesEncodedApart / 4), true},
+        {"a list of texts of more bytes", texts(8, protocol::kMinBytesEncodedApart / 4, true), true},
+        {"500 texts of 2 KB", texts(500, 2'000), true},
+    };
+    for (const Case& one : cases)
+        EXPECT_EQ(Session::isLarge(one.answer), one.isLarge) << one.what;
+}
+
 namespace {
 
 // A peer that never takes in what it is sent, so that the store holds back its link's requests.

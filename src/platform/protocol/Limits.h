@@ -297,8 +297,10 @@ constexpr size_t kMaxJobsInBatch = 1024;
 // Accounts, addresses and networks whose recent costs the store remembers, to give them turns; past them, those that
 // have cost less than a batch's time lately are forgotten, losing nothing by it.
 constexpr size_t kMaxStoreCostsKept = 30'000;
-// An answer of more than so many values is encoded on a thread of its own, not on the one that sends every answer.
+// An answer of more than so many values, or more than so many bytes of keys and texts, is encoded on a thread of its
+// own, not on the one that sends every answer: a few values of large texts cost that thread as much as many small ones.
 constexpr size_t kMinValuesEncodedApart = 2'000;
+constexpr size_t kMinBytesEncodedApart = 16 * 1024;
 // Network addresses whose log budgets the server remembers; past them, those that have their whole budget again are
 // forgotten, a new source's first line looking at so many of those that logged least lately, which is all that a line
 // costs; where none of those has, its line is left out and it is not remembered.
