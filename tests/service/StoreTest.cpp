@@ -367,6 +367,37 @@ struct NotingWorker {
         };
     }
 
+    // Whether `count` jobs have been noted within 30 seconds.
+    bool waitFor(size_t count)
+    {
+        for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             std::chrono::steady_clock::now() < until;) {
+            {
+                const std::lock_guard lock(mutex);
+                if (ran.size() >= count)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+    // Holds the store's thread in a job noted as "gate" until `gate` is opened, so that the jobs posted meanwhile are
+    // taken in one batch, in its order; returns once the thread is held.
+    void holdUntil(std::promise<void>& gate)
+    {
+        std::promise<void> started;
+        worker.post({.access = service::SqlConnection::Access::Write,
+                     .run =
+                         [this, &started, opened = gate.get_future().share()](service::Store&) {
+                             started.set_value();
+                             opened.wait();
+                             return note("gate");
+                         },
+                     .owner = "gate"});
+        started.get_future().wait();
+    }
+
     service::Environment environment = [] {
         service::Environment quiet;
         quiet.log = [](auto, const std::string&) {};
@@ -399,18 +430,6 @@ TEST_F(Store, AnOperatorsWritesAreNotChargedToItsNetwork)
                    .network = address.substr(0, address.rfind('.')),
                    .standsAlone = isOperator};
     };
-    const auto waitFor = [&](size_t count) {
-        for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-             std::chrono::steady_clock::now() < until;) {
-            {
-                const std::lock_guard lock(noting.mutex);
-                if (noting.ran.size() >= count)
-                    return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    };
     constexpr int kOthers = 3;
     noting.worker.post(jobOf("operator", "10.0.0.1", std::chrono::milliseconds(200), true));
     // Each a few turns' time: a network that has spent nothing counts as cheaper only once the others have spent more
@@ -418,26 +437,17 @@ TEST_F(Store, AnOperatorsWritesAreNotChargedToItsNetwork)
     for (int network = 1; network <= kOthers; ++network)
         noting.worker.post(jobOf("early " + std::to_string(network), "10." + std::to_string(network) + ".0.1",
                                  std::chrono::milliseconds(15)));
-    ASSERT_TRUE(waitFor(1 + kOthers));
+    ASSERT_TRUE(noting.waitFor(1 + kOthers));
 
     // Holds the store's thread until all the saves wait, so that one batch takes them in its order.
     std::promise<void> gate;
-    std::promise<void> started;
-    noting.worker.post({.access = Access::Write,
-                        .run =
-                            [&, opened = gate.get_future().share()](service::Store&) {
-                                started.set_value();
-                                opened.wait();
-                                return noting.note("gate");
-                            },
-                        .owner = "gate"});
-    started.get_future().wait();
+    noting.holdUntil(gate);
     for (int network = 1; network <= kOthers; ++network)
         noting.worker.post(jobOf("save " + std::to_string(network), "10." + std::to_string(network) + ".0.2",
                                  std::chrono::milliseconds(0)));
     noting.worker.post(jobOf("operator's neighbour", "10.0.0.2", std::chrono::milliseconds(0)));
     gate.set_value();
-    ASSERT_TRUE(waitFor(2 + 2 * kOthers + 1));
+    ASSERT_TRUE(noting.waitFor(2 + 2 * kOthers + 1));
     noting.worker.stop();
 
     const std::lock_guard lock(noting.mutex);
@@ -468,46 +478,25 @@ TEST_F(Store, APlayerServedAMomentAgoGoesAheadOfNetworksThatHaveCostAsLittle)
                    .address = network + ".1",
                    .network = network};
     };
-    const auto waitFor = [&](size_t count) {
-        for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-             std::chrono::steady_clock::now() < until;) {
-            {
-                const std::lock_guard lock(noting.mutex);
-                if (noting.ran.size() >= count)
-                    return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    };
     constexpr int kNetworks = 8;
     const auto networkOf = [](int network) { return "10." + std::to_string(network) + ".0"; };
     for (int network = 1; network <= kNetworks; ++network)
         noting.worker.post(jobOf("signed in " + std::to_string(network), networkOf(network), {}));
-    ASSERT_TRUE(waitFor(kNetworks));
+    ASSERT_TRUE(noting.waitFor(kNetworks));
     noting.worker.post(jobOf("player", "10.20.0", std::chrono::milliseconds(1)));
-    ASSERT_TRUE(waitFor(kNetworks + 1));
+    ASSERT_TRUE(noting.waitFor(kNetworks + 1));
     noting.worker.post(jobOf("costly", "10.30.0", std::chrono::milliseconds(20)));
-    ASSERT_TRUE(waitFor(kNetworks + 2));
+    ASSERT_TRUE(noting.waitFor(kNetworks + 2));
 
     // Holds the store's thread until all the saves wait, so that one batch takes them in its order.
     std::promise<void> gate;
-    std::promise<void> started;
-    noting.worker.post({.access = Access::Write,
-                        .run =
-                            [&, opened = gate.get_future().share()](service::Store&) {
-                                started.set_value();
-                                opened.wait();
-                                return noting.note("gate");
-                            },
-                        .owner = "gate"});
-    started.get_future().wait();
+    noting.holdUntil(gate);
     noting.worker.post(jobOf("costly's save", "10.30.0", {}));
     for (int network = 1; network <= kNetworks; ++network)
         noting.worker.post(jobOf("save " + std::to_string(network), networkOf(network), {}));
     noting.worker.post(jobOf("player's save", "10.20.0", {}));
     gate.set_value();
-    ASSERT_TRUE(waitFor(2 * kNetworks + 4));
+    ASSERT_TRUE(noting.waitFor(2 * kNetworks + 4));
     noting.worker.stop();
 
     const std::lock_guard lock(noting.mutex);
