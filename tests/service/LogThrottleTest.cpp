@@ -141,8 +141,9 @@ TEST(LogThrottle, NewSourcesPastThoseRememberedCostNoMoreThanALine)
     };
     const auto start = processorTime();
     size_t newcomers = 0;
-    // The clock is read every 256 lines, for a read of it costs about as much as a line.
-    for (; newcomers < kNewcomers && (newcomers % 256 != 0 || processorTime() - start < kNewcomersTime);
+    // The clock is read once in so many lines, for a read of it costs about as much as a line.
+    constexpr size_t kLinesPerClockRead = 256;
+    for (; newcomers < kNewcomers && (newcomers % kLinesPerClockRead != 0 || processorTime() - start < kNewcomersTime);
          ++newcomers, ++tried)
         through += throttle.admit(addressOf(newcomers, 100), "failed", 500).has_value();
     const auto took = processorTime() - start;
