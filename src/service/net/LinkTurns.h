@@ -17,7 +17,9 @@ namespace service {
 // The turns that the links of one network thread take at a kind of its work: handling a message that has come in, say,
 // or the costly step of a TLS handshake. One turn is under way at a time. The networks whose links wait take a turn
 // each in rotation, and a network that had none waiting goes ahead of that rotation for its first turn, though only
-// every other turn, so that networks that stop asking and start again and again cannot hold the rotation back; a
+// every other turn, so that networks that stop asking and start again and again cannot hold the rotation back, and
+// only while that turn is all that it asks for: one that asks for more by then takes its place in the rotation, so
+// that many networks that ask for many turns at once do not each go ahead of a newcomer that asks after them; a
 // network's turns go to its addresses in rotation, and an address's to its links in the order in which they asked. So
 // the many links of one network together take the turns of one network, one that always has a link waiting gives way
 // to those that ask now and then, and an honest player's request from a network of its own waits for the turn under
@@ -78,6 +80,8 @@ private:
     std::optional<Handler> takeOut(const Place& place);
     // Gives the next turn, if none is under way and a link waits.
     void giveNext();
+    // Whether more than one of the network's links waits.
+    static bool asksForMore(const Network& network);
 
     boost::asio::any_io_executor _executor;
     std::unordered_map<std::string, Network> _networks;
