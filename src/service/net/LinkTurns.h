@@ -23,9 +23,9 @@ namespace service {
 // network's turns go to its addresses in rotation, and an address's to its links in the order in which they asked. So
 // the many links of one network together take the turns of one network, one that always has a link waiting gives way
 // to those that ask now and then, and an honest player's request from a network of its own waits for the turn under
-// way and little more, also when another of its links waits too. Turns are not given by what each has lately cost: a
-// thread that the machine lets wait makes a turn look costly, and its owner would then wait for very many of everyone
-// else's. Used on the thread only.
+// way and little more, or, where another of its network's links waits too, for a round of the rotation. Turns are not
+// given by what each has lately cost: a thread that the machine lets wait makes a turn look costly, and its owner would
+// then wait for very many of everyone else's. Used on the thread only.
 class LinkTurns {
 public:
     // Where a link comes from. It keeps its place from `enter` to `leave`.
