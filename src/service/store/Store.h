@@ -183,7 +183,9 @@ public:
     // Folds a window of the rows in which the servers count what the accounts of an address or a network hold, in and
     // outside their records, into one row for all servers, and removes those at nothing, without changing any figure:
     // a pass over both tables, `kSourceUsageFoldRows` rows a call, begun again by `isNewPass` once the last has ended.
-    // Inside a write transaction. Whether the pass has more to fold, which it has too where another server is folding.
+    // Inside a write transaction, in which it is made where no other process writes; where others do, it is made and
+    // committed in a transaction of its own meanwhile. Whether the pass has more to fold, which it has too where
+    // another server is folding or every record is being made anew.
     bool foldSourceUsage(bool isNewPass);
 
     // Events that the servers of a shared store count together, such as the accounts that an address has made. Each
@@ -204,6 +206,8 @@ private:
     void commitBeside(const std::function<void()>& work);
     void removeOldReceipts(int64_t now);
     void writeRecordSourceUsage();
+    bool foldSourceUsageWindow(SqlConnection& sql);
+    bool passOnFromWindow();
     void removeOldEventCounts(int64_t now, bool ofAllServers);
 
     void endSnapshotsLetGo();
@@ -239,6 +243,8 @@ private:
         size_t rows = 0;
     };
     SourceFold _sourceFold;
+    // Where others write too, the fold's own, opened for its first window and kept.
+    std::unique_ptr<SqlConnection> _foldSql;
     // Made for the first commit that has work beside it.
     std::unique_ptr<Beside> _beside;
     std::atomic<bool> _isLogFull = false;
