@@ -1900,6 +1900,17 @@ TEST_F(SharedStore, AnAddIntoARowThatTheFoldTookWaitsForTheWindowAlone)
     });
     added.get();
     EXPECT_EQ(sourceFigures(folder, {source}).front(), std::pair(int64_t{15}, int64_t{0}));
+
+    // While a snapshot holds the connection that the window was made on, the window is made in the transaction that it
+    // is asked in, as exactly.
+    std::unique_ptr<service::Store::Snapshot> snapshot;
+    folder.transact(Access::Read, [&] { snapshot = folder.takeSnapshot(); });
+    add(7);
+    // The pass begun above ends first, and the next takes the rows that have come since.
+    foldSourceUsage(folder);
+    foldSourceUsage(folder);
+    EXPECT_EQ(rowsOf(database.url(), kRecordSourceRows), 1);
+    EXPECT_EQ(sourceFigures(folder, {source}).front(), std::pair(int64_t{22}, int64_t{0}));
 }
 
 // Every record made anew, as an operator's write of the root does, forgets what each address holds while another

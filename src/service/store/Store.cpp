@@ -784,7 +784,8 @@ struct SourceRow {
 // changes. Where servers share the store, it passes over those that another's transaction holds, so that it waits for
 // none of them, and it is committed at once on a connection of its own: another's add into a row that is being folded
 // waits for that window alone, however long the transaction that the fold is asked in goes on, and then makes a new
-// row of its own.
+// row of its own. The connection is one that snapshots read on, which no snapshot holds meanwhile, so that the fold
+// takes none more of the database; while every one is held, the window is made in the caller's transaction instead.
 bool Store::foldSourceUsage(bool isNewPass)
 {
     // A pass that has not ended goes on, so that however many the rows, each is reached.
@@ -792,21 +793,63 @@ bool Store::foldSourceUsage(bool isNewPass)
         _sourceFold = {};
     if (_sourceFold.table >= kSourceFoldTables.size())
         return false;
-    if (!_sql->isShared())
+    Reader* const reader = _sql->isShared() ? borrowReader() : nullptr;
+    if (!reader)
         return foldSourceUsageWindow(*_sql);
-    if (!_foldSql)
-        _foldSql = SqlConnection::openBeside(_location);
+    const auto giveBack = [&] {
+        const std::lock_guard lock(_readers->mutex);
+        reader->isTaken = false;
+    };
     const SourceFold before = _sourceFold;
-    _foldSql->begin(SqlConnection::Access::Write);
+    SqlConnection& sql = *reader->sql;
     try {
-        const bool isMore = foldSourceUsageWindow(*_foldSql);
-        _foldSql->commit();
+        sql.begin(SqlConnection::Access::Write);
+        const bool isMore = foldSourceUsageWindow(sql);
+        sql.commit();
+        giveBack();
         return isMore;
     } catch (...) {
-        _foldSql->rollback();
+        sql.rollback();
         _sourceFold = before;
+        giveBack();
         throw;
     }
+}
+
+// One that no snapshot holds, its transaction ended; or a new one, where none has been opened yet.
+Store::Reader* Store::borrowReader()
+{
+    Reader* reader = nullptr;
+    {
+        const std::lock_guard lock(_readers->mutex);
+        for (const auto& kept : _readers->readers) {
+            if (!kept->isTaken) {
+                reader = kept.get();
+                break;
+            }
+        }
+        if (!reader && _readers->readers.empty())
+            reader = _readers->readers.emplace_back(std::make_unique<Reader>()).get();
+        if (!reader)
+            return nullptr;
+        reader->isTaken = true;
+    }
+    try {
+        if (!reader->sql) {
+            reader->sql = SqlConnection::openBeside(_location);
+            reader->tree = std::make_unique<Tree>(*reader->sql, _tree);
+        }
+    } catch (...) {
+        const std::lock_guard lock(_readers->mutex);
+        reader->isTaken = false;
+        throw;
+    }
+    // Nobody takes it meanwhile: only this thread does.
+    if (reader->isOpen) {
+        reader->sql->rollback();
+        reader->isOpen = false;
+    }
+    return reader;
 }
 
 // One server folds at a time, so that no two wait for each other over the row of no server. Nor does any while every

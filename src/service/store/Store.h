@@ -91,7 +91,7 @@ public:
     // own, on a connection of its own, which the commits of this process and of others leave as it was. Taken and read
     // on the thread that uses the store, inside `transact`, and let go of on any thread; its transaction ends as the
     // `transact` that let go of it ends, or else as the next one begins. A connection is opened for the most snapshots
-    // ever held at once, and kept.
+    // ever held at once, and kept; foldSourceUsage borrows one that none holds.
     class Snapshot;
     std::unique_ptr<Snapshot> takeSnapshot();
     // From any thread: whether new snapshots should wait, as the log of writes has grown past its bound while
@@ -184,7 +184,8 @@ public:
     // outside their records, into one row for all servers, and removes those at nothing, without changing any figure:
     // a pass over both tables, `kSourceUsageFoldRows` rows a call, begun again by `isNewPass` once the last has ended.
     // Inside a write transaction, in which it is made where no other process writes; where others do, it is made and
-    // committed in a transaction of its own meanwhile. Whether the pass has more to fold, which it has too where
+    // committed in a transaction of its own meanwhile, unless every connection beside the store's own is held by a
+    // snapshot. Whether the pass has more to fold, which it has too where
     // another server is folding or every record is being made anew.
     bool foldSourceUsage(bool isNewPass);
 
@@ -208,6 +209,7 @@ private:
     void writeRecordSourceUsage();
     bool foldSourceUsageWindow(SqlConnection& sql);
     bool passOnFromWindow();
+    Reader* borrowReader();
     void removeOldEventCounts(int64_t now, bool ofAllServers);
 
     void endSnapshotsLetGo();
@@ -243,8 +245,6 @@ private:
         size_t rows = 0;
     };
     SourceFold _sourceFold;
-    // Where others write too, the fold's own, opened for its first window and kept.
-    std::unique_ptr<SqlConnection> _foldSql;
     // Made for the first commit that has work beside it.
     std::unique_ptr<Beside> _beside;
     std::atomic<bool> _isLogFull = false;
