@@ -60,7 +60,7 @@ TEST(LinkTurns, ANewcomerGoesAheadOfNetworksThatAskForManyTurnsAtOnce)
     constexpr int kNetworks = 40;
     constexpr int kLinksEach = 4;
     boost::asio::io_context context;
-    LinkTurns turns(context.get_executor());
+    LinkTurns turns(context.get_executor(), true);
     const LinkTurns::Place underWay{"10.9.0.0/24", "10.9.0.1", 1};
     const LinkTurns::Place newcomer{"10.8.0.0/24", "10.8.0.1", 2};
     std::vector<LinkTurns::Place> flood;

@@ -103,7 +103,7 @@ void LinkTurns::giveNext()
     // A network newly waiting that asks for more than one turn by the time that its first comes takes its place at the
     // back of the rotation instead: many networks whose links all ask at once would otherwise each go ahead of a
     // newcomer that asks a moment after them, which would wait for a turn of the rotation for each of them as well.
-    while (isNewlyNext() && asksForMore(*_newlyWaiting.front())) {
+    while (_isManyAtOnceInRotation && isNewlyNext() && asksForMore(*_newlyWaiting.front())) {
         _waiting.push_back(_newlyWaiting.front());
         _newlyWaiting.pop_front();
     }
