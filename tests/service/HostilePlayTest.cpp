@@ -1,6 +1,7 @@
-// Players choose the names of the rooms that they make, and ask for rooms by name, while honest players play and save
-// beside them. Every entry, and every room made, looks rooms up by name under the lock that all rooms share, so what a
-// lookup costs must not depend on which names the rooms were given.
+// Players choose the names of the rooms that they make and the paths that they write, while honest players play and
+// save beside them. Rooms are looked up by name under the lock that all rooms share, and a large write's paths are
+// looked up in its scan of the rows on the store's thread: what a lookup costs must not depend on which names or paths
+// were chosen.
 #include "platform/protocol/Limits.h"
 #include "platform/protocol/Secrets.h"
 #include "service/support/Attacker.h"
@@ -16,6 +17,7 @@
 using namespace std::chrono;
 using namespace std::chrono_literals;
 using namespace protocol;
+using firebase::Variant;
 
 namespace {
 
@@ -222,6 +224,92 @@ TEST(HostilePlay, RoomNamesOfOneHashCostALookupWhatAnyOtherDoes)
     EXPECT_EQ(made, rooms);
     EXPECT_EQ(game.received(), game.sent());
     EXPECT_LE(game.p99Ms(), static_cast<double>((kHonestP99 * kSanitizedTimeFactor).count()));
+    EXPECT_LE(slowestSignIn, 2s * kSanitizedTimeFactor);
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+}
+
+namespace {
+
+// Keys that, each put after `prefix`, make texts of one hash.
+std::vector<std::string> keysOfOneHash(const std::string& prefix, size_t count)
+{
+    constexpr uint64_t kMultiplier = (uint64_t{0xc6a4a793} << 32) + 0x5bd1e995;
+    constexpr uint64_t kSeed = 0xc70f6907;
+    uint64_t inverse = kMultiplier;
+    for (int step = 0; step < 6; ++step)
+        inverse *= 2 - kMultiplier * inverse;
+    const auto mix = [](uint64_t value) { return value ^ (value >> 47); };
+    const auto scramble = [&](uint64_t block) { return mix(block * kMultiplier) * kMultiplier; };
+    const auto unscramble = [&](uint64_t scrambled) { return mix(scrambled * inverse) * inverse; };
+    const std::string pad((8 - prefix.size() % 8) % 8, 'p');
+    const std::string head = prefix + pad;
+    const size_t length = head.size() + 16;
+    uint64_t state = kSeed ^ (length * kMultiplier);
+    for (size_t at = 0; at < head.size(); at += 8)
+        state = (state ^ scramble(load(head.data() + at))) * kMultiplier;
+    static const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-_";
+    const auto isKeyByte = [](char c) { return c > ' ' && c < 0x7f && !std::strchr(".#$[]/\"\\", c); };
+    std::vector<std::string> keys;
+    std::string key = pad + std::string(16, ' ');
+    for (uint64_t serial = 0; keys.size() < count; ++serial) {
+        for (size_t digit = 0; digit < 8; ++digit)
+            key[pad.size() + digit] = kDigits[(serial >> (6 * digit)) & 63];
+        const uint64_t after = (state ^ scramble(load(key.data() + pad.size()))) * kMultiplier;
+        const uint64_t last = unscramble(0x5eed ^ after);
+        std::memcpy(key.data() + pad.size() + 8, &last, 8);
+        if (std::all_of(key.end() - 8, key.end(), isKeyByte))
+            keys.push_back(key);
+    }
+    return keys;
+}
+
+} // namespace
+
+// A player writes 20,000 values to its own record under paths of one hash, then removes them. A write of so many paths
+// counts what lies within them in one scan of the rows, which finds each row's path among the write's paths in an order
+// of paths, not by a hash of them: each write is answered in its usual time, and the store's thread, which counts it in
+// short turns, leaves the honest player its pace.
+TEST(HostilePlay, WritesOfPathsOfOneHashAreCountedInTheirUsualTime)
+{
+    // Long paths make each comparison of two of them cost more.
+    constexpr size_t kSegmentBytes = 120;
+    Deployment deployment(Topology::SocketOnSqlite);
+    Attacker attacker(deployment.url(), "127.79.0.1");
+    const size_t link = attacker.open().value();
+    ASSERT_EQ(attacker.signIn(link, randomDigits(kSecretLength)), 0);
+    attacker.send(link, {1, RelayHello{}});
+    const std::optional<Answer> hello = attacker.answer(link);
+    ASSERT_TRUE(hello);
+    const std::string base =
+        std::string("/users/") + hello->value.map().at("uid").string_value() + '/' + std::string(kSegmentBytes, 'q');
+    const std::vector<std::string> keys = keysOfOneHash(base + '/', kMaxValuesPerWrite);
+    const std::hash<std::string> hash;
+    ASSERT_TRUE(std::ranges::all_of(
+        keys, [&](const std::string& key) { return hash(base + '/' + key) == hash(base + '/' + keys[0]); }));
+    Variant fill = Variant::EmptyMap();
+    Variant empty = Variant::EmptyMap();
+    for (const std::string& key : keys) {
+        fill.mutable_map()[key] = int64_t{1};
+        empty.mutable_map()[key] = Variant();
+    }
+
+    Bystanders bystanders(deployment);
+    SigningIn signingIn(deployment);
+    const Variant* writes[] = {&fill, &empty};
+    for (int64_t serial = 1; const Variant* values : writes) {
+        const auto asked = steady_clock::now();
+        attacker.send(link, {static_cast<uint64_t>(++serial), Update{{"paths of one hash", serial}, base, *values}});
+        const std::optional<Answer> answer = attacker.answer(link);
+        const auto took = duration_cast<milliseconds>(steady_clock::now() - asked);
+        std::printf("a write of %zu paths of one hash answered in %lld ms\n", keys.size(),
+                    static_cast<long long>(took.count()));
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->error, 0) << answer->message;
+        EXPECT_LE(took, 2s * kSanitizedTimeFactor);
+    }
+    const milliseconds slowestSignIn = signingIn.stop();
+    std::printf("slowest sign-in %lld ms; %s\n", static_cast<long long>(slowestSignIn.count()),
+                bystanders.summary().c_str());
     EXPECT_LE(slowestSignIn, 2s * kSanitizedTimeFactor);
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
 }
