@@ -265,14 +265,16 @@ std::vector<std::string> keysOfOneHash(const std::string& prefix, size_t count)
 
 } // namespace
 
-// A player writes 20,000 values to its own record under paths of one hash, then removes them. A write of so many paths
-// counts what lies within them in one scan of the rows, which finds each row's path among the write's paths in an order
-// of paths, not by a hash of them: each write is answered in its usual time, and the store's thread, which counts it in
-// short turns, leaves the honest player its pace.
+// A player writes as many values as a write may hold to its own record under paths of one hash, then removes them. A
+// write of so many paths counts what lies within them in one scan of the rows, which finds each row's path among the
+// write's paths in an order of paths, not by a hash of them: each write is answered in its usual time, and the store's
+// thread, which counts it in short turns, leaves the honest player its pace.
 TEST(HostilePlay, WritesOfPathsOfOneHashAreCountedInTheirUsualTime)
 {
     // Long paths make each comparison of two of them cost more.
     constexpr size_t kSegmentBytes = 120;
+    // A sanitized build makes the paths and the write several times slower: fewer of them do.
+    constexpr size_t kPaths = kIsSanitized ? kMaxValuesPerWrite / 4 : kMaxValuesPerWrite;
     Deployment deployment(Topology::SocketOnSqlite);
     Attacker attacker(deployment.url(), "127.79.0.1");
     const size_t link = attacker.open().value();
@@ -282,7 +284,7 @@ TEST(HostilePlay, WritesOfPathsOfOneHashAreCountedInTheirUsualTime)
     ASSERT_TRUE(hello);
     const std::string base =
         std::string("/users/") + hello->value.map().at("uid").string_value() + '/' + std::string(kSegmentBytes, 'q');
-    const std::vector<std::string> keys = keysOfOneHash(base + '/', kMaxValuesPerWrite);
+    const std::vector<std::string> keys = keysOfOneHash(base + '/', kPaths);
     const std::hash<std::string> hash;
     ASSERT_TRUE(std::ranges::all_of(
         keys, [&](const std::string& key) { return hash(base + '/' + key) == hash(base + '/' + keys[0]); }));
