@@ -116,12 +116,12 @@ public:
     // Whether the links of the session's account, or of its network, hold more than they may, such that it waits.
     // `ownBytes` is what the session holds, as just counted.
     bool isOver(const Session& session, size_t ownBytes);
-    // In bytes, as last counted.
+    // In bytes, counted afresh.
     size_t heldByAccount(const std::string& uid);
     size_t heldByNetwork(const std::string& network);
     size_t heldByAll();
-    // The copy of an encoded body that the session holds from now on, on its way to its link, until the last holder of
-    // what this answers lets go of it: what the session counts of it then counts once for its account and network.
+    // The same copy of an encoded body, for the session to hold on its way to its link: while any message of the
+    // session's account, network or of all links holds it, it counts once for that account, network or whole.
     std::shared_ptr<const std::string> holdCopy(const Session& session, std::shared_ptr<const std::string> body);
     // Why a request that the session has just admitted, which holds `heldBytes` once decoded, may not wait for the
     // store beside those of its account, its address, its network and all links (see kMaxOpenRequestBytesPerAccount);
@@ -169,7 +169,7 @@ private:
     // Under _copiesMutex.
     void addCopyTo(const std::string& uid, const std::string& network, const std::string* copy, size_t bytes);
     void removeCopyFrom(const std::string& uid, const std::string& network, const std::string* copy);
-    // What the link holds but for the copies, which its groups count apart. Under _mutex.
+    // What the link holds but for the copies, which its groups count apart. Each takes _copiesMutex.
     size_t heldApart(const Session& session, size_t inFlight);
     size_t copiesOfAccount(const std::string& uid);
     size_t copiesOfNetwork(const std::string& network);
