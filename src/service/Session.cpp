@@ -245,8 +245,8 @@ const HeldAnswers::Verdict& HeldAnswers::countAccount(const std::string& uid, Cl
         return verdict;
     verdict = {now, 0, {}};
     if (const auto group = _byAccount.find(uid); group != _byAccount.end()) {
-        for (const Session* session : group->second)
-            verdict.held += heldApart(*session, session->bytesInFlight());
+        for (const size_t held : countApart(group->second, _heldBySession))
+            verdict.held += held;
     }
     verdict.held += copiesOfAccount(uid);
     return verdict;
@@ -262,9 +262,8 @@ const HeldAnswers::Verdict& HeldAnswers::countNetwork(const std::string& network
     const auto group = _byNetwork.find(network);
     if (group == _byNetwork.end())
         return verdict;
-    _heldBySession.clear();
-    for (const Session* session : group->second)
-        verdict.held += _heldBySession.emplace_back(heldApart(*session, session->bytesInFlight()));
+    for (const size_t held : countApart(group->second, _heldBySession))
+        verdict.held += held;
     verdict.held += copiesOfNetwork(network);
     // Which accounts wait matters only once the network holds more than it may, which is rare: a network of many links
     // is counted often, and is then spared a look at each account.
@@ -299,8 +298,8 @@ const HeldAnswers::Verdict& HeldAnswers::countAll(Clock::time_point now)
     byNetwork.reserve(_byNetwork.size());
     for (const auto& [network, sessions] : _byNetwork) {
         size_t held = 0;
-        for (const Session* session : sessions)
-            held += heldApart(*session, session->bytesInFlight());
+        for (const size_t ofLink : countApart(sessions, _heldBySession))
+            held += ofLink;
         _allVerdict.held += held;
         byNetwork.emplace_back(&network, held + copiesOfNetwork(network));
     }
@@ -454,6 +453,22 @@ void HeldAnswers::removeCopyFrom(const std::string& uid, const std::string& netw
         removeFrom(_copiesOfAccount, uid);
     removeFrom(_copiesOfNetwork, network);
     _copiesOfAll.remove(copy);
+}
+
+const std::vector<size_t>& HeldAnswers::countApart(const std::vector<const Session*>& sessions,
+                                                   std::vector<size_t>& held)
+{
+    // What each link holds is asked outside the lock: a far end that goes as it is asked lets go of its copies then,
+    // which takes the lock.
+    held.clear();
+    for (const Session* session : sessions)
+        held.push_back(session->bytesInFlight());
+    const std::lock_guard lock(_copiesMutex);
+    for (size_t index = 0; index < sessions.size(); ++index) {
+        if (const auto link = _copiesOfLink.find(sessions[index]->serial()); link != _copiesOfLink.end())
+            held[index] -= std::min(held[index], link->second.counted);
+    }
+    return held;
 }
 
 size_t HeldAnswers::heldApart(const Session& session, size_t inFlight)

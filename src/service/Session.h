@@ -169,8 +169,10 @@ private:
     // Under _copiesMutex.
     void addCopyTo(const std::string& uid, const std::string& network, const std::string* copy, size_t bytes);
     void removeCopyFrom(const std::string& uid, const std::string& network, const std::string* copy);
-    // What the link holds but for the copies, which its groups count apart. Each takes _copiesMutex.
+    // What the link holds but for the copies, which its groups count apart, and so for each of the links, into
+    // `held`, with one look at the copies. Each takes _copiesMutex.
     size_t heldApart(const Session& session, size_t inFlight);
+    const std::vector<size_t>& countApart(const std::vector<const Session*>& sessions, std::vector<size_t>& held);
     size_t copiesOfAccount(const std::string& uid);
     size_t copiesOfNetwork(const std::string& network);
 
@@ -234,7 +236,7 @@ private:
     std::unordered_map<std::string, Verdict> _accountVerdicts;
     std::unordered_map<std::string, Verdict> _networkVerdicts;
     Verdict _allVerdict;
-    // What each link of the network being counted holds, kept between counts for its room.
+    // What each link of the group being counted holds, kept between counts for its room.
     std::vector<size_t> _heldBySession;
     // Taken under _mutex or a link's own locks, and with no other lock taken under it: a copy is let go of wherever its
     // last message is sent.
