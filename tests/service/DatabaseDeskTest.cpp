@@ -267,3 +267,78 @@ TEST(DatabaseDesk, AReadWhoseBatchFailsIsAnsweredWholeWhenItRunsAgain)
     EXPECT_EQ(second.answers().at(1).value.map().size(), size_t{Links::kPileValues});
     links.awaitGivenBack();
 }
+
+// The last part of a read in parts runs in a batch that fails, and runs again alone: it is answered the value whole,
+// all of its parts, rather than what the first run had already handed on. Each part is posted as the one before it is
+// told; jobs of the reader's own beside each part hold the store's thread from before the next part is posted until a
+// job that follows it is queued, so that the last part shares its batch with a later job of its owner that fails once.
+TEST(DatabaseDesk, AReadInPartsWhoseLastBatchFailsIsAnsweredWholeWhenItRunsAgain)
+{
+    using Access = service::SqlConnection::Access;
+    using AfterCommit = service::StoreWorker::AfterCommit;
+    constexpr int kValues = static_cast<int>(protocol::kMaxValuesPerPart) + 1'000;
+    Links links;
+    KeepingPeer& reader = links.link("mina");
+    Variant heap;
+    for (int i = 0; i < kValues; ++i)
+        heap.mutable_map()["v" + std::to_string(i)] = int64_t{i};
+    links.desk().writeUnchecked("/users/mina/heap", heap);
+    service::StoreWorker& worker = links.worker();
+
+    // Holds the store's thread in a job of its own until opened; returns once it is held.
+    struct Gate {
+        std::promise<void> open;
+        std::shared_future<void> opened = open.get_future().share();
+    };
+    const auto hold = [&worker](Gate& gate) {
+        std::promise<void> held;
+        worker.post({.access = Access::Write,
+                     .run =
+                         [&held, opened = gate.opened](service::Store&) {
+                             held.set_value();
+                             opened.wait();
+                             return AfterCommit();
+                         },
+                     .owner = "gate"});
+        held.get_future().wait();
+    };
+    // A job of the reader's own, which runs in its place among the read's parts, and then does `then` as it is told.
+    const auto beside = [&worker](std::function<void()> then, bool failsOnce = false) {
+        worker.post({.access = Access::Write,
+                     .run =
+                         [then = std::move(then), failsOnce, hasFailed = false](service::Store&) mutable {
+                             if (failsOnce && !std::exchange(hasFailed, true))
+                                 throw service::StoreError("the disk is full");
+                             return AfterCommit(then);
+                         },
+                     .owner = "mina",
+                     .address = "10.0.0.1",
+                     .network = "10.0.0.0/24"});
+    };
+    // The first part is read without a place, and the two others with one: the last shares its batch with the job
+    // that fails.
+    Gate first;
+    Gate second;
+    Gate third;
+    hold(first);
+    beside([&] {
+        hold(second);
+        beside([&] { hold(third); });
+    });
+    links.read(0, 1, {.path = "/users/mina/heap", .orderedBy = {}});
+    beside([&] {
+        beside([&] {
+            beside({}, true);
+            third.open.set_value();
+        });
+        second.open.set_value();
+    });
+    first.open.set_value();
+
+    links.awaitAnswers(1);
+    const protocol::Answer answer = reader.answers().at(1);
+    EXPECT_EQ(answer.error, 0);
+    ASSERT_TRUE(answer.value.is_map());
+    EXPECT_EQ(answer.value.map().size(), size_t{kValues});
+    links.awaitGivenBack();
+}

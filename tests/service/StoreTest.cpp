@@ -24,6 +24,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -1845,6 +1846,123 @@ TEST_F(SharedStore, TwoServersAddingWhileAThirdFoldsLoseNothing)
     for (int address = 0; address < kSources; ++address)
         expected.emplace_back(3 * 2 * kWrites / kSources + (address == 0 ? 12 : 0), 2 * 2 * kWrites / kSources);
     EXPECT_EQ(sourceFigures(folder, sources), expected);
+}
+
+// A window takes only the rows that it changes, another server's and a row for all servers at nothing: a row for all
+// servers that holds something is passed over as it stands, untaken, as the version that the fold left behind tells.
+TEST_F(SharedStore, AFoldTakesOnlyTheRowsThatItChanges)
+{
+    using Access = service::SqlConnection::Access;
+    const std::vector<std::string> sources{"127.4.0.1", "127.4.0.2", "127.4.0.3"};
+    service::Store writer(database.url(), 0);
+    service::Store folder(database.url(), 0);
+    const auto add = [&](const std::string& source, int64_t bytes) {
+        writer.transact(Access::Write, [&] {
+            writer.recordUsages({}, source, {});
+            writer.keepRecordSourceUsage(source, bytes, {}, 0);
+        });
+    };
+    for (const std::string& source : sources)
+        add(source, 10);
+    foldSourceUsage(folder);
+    add(sources[0], 5);
+    foldSourceUsage(folder);
+    // A row that a transaction has taken and left as it was keeps that transaction's number until it is written
+    // again: those of the two addresses that the second pass had nothing to fold of.
+    EXPECT_EQ(rowsOf(database.url(), "SELECT CAST(COUNT(*) AS BIGINT) FROM record_source_usage "
+                                     "WHERE source IN ('127.4.0.2', '127.4.0.3') AND CAST(xmax AS TEXT) <> '0'"),
+              0);
+    EXPECT_EQ(rowsOf(database.url(), kRecordSourceRows), 3);
+    EXPECT_EQ(sourceFigures(folder, sources), (std::vector<std::pair<int64_t, int64_t>>{{15, 0}, {10, 0}, {10, 0}}));
+}
+
+// The fold's window is committed on its own, however long the transaction that it is made in goes on, as a batch of
+// many saves does: another server's add into a row that the window took waits for the window alone.
+TEST_F(SharedStore, AnAddIntoARowThatTheFoldTookWaitsForTheWindowAlone)
+{
+    using Access = service::SqlConnection::Access;
+    const std::string source = "127.4.1.1";
+    service::Store writer(database.url(), 0);
+    const auto add = [&](int64_t bytes) {
+        writer.transact(Access::Write, [&] {
+            writer.recordUsages({}, source, {});
+            writer.keepRecordSourceUsage(source, bytes, {}, 0);
+        });
+    };
+    add(10);
+    service::Store folder(database.url(), 0);
+    // Waited for past the transaction, which a write that waits for it needs to end.
+    std::future<void> added;
+    folder.transact(Access::Write, [&] {
+        EXPECT_TRUE(folder.foldSourceUsage(true));
+        added = std::async(std::launch::async, add, 5);
+        EXPECT_EQ(added.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    });
+    added.get();
+    EXPECT_EQ(sourceFigures(folder, {source}).front(), std::pair(int64_t{15}, int64_t{0}));
+
+    // While a snapshot holds the connection that the window was made on, the window is made in the transaction that it
+    // is asked in, as exactly.
+    std::unique_ptr<service::Store::Snapshot> snapshot;
+    folder.transact(Access::Read, [&] { snapshot = folder.takeSnapshot(); });
+    add(7);
+    // The pass begun above ends first, and the next takes the rows that have come since.
+    foldSourceUsage(folder);
+    foldSourceUsage(folder);
+    EXPECT_EQ(rowsOf(database.url(), kRecordSourceRows), 1);
+    EXPECT_EQ(sourceFigures(folder, {source}).front(), std::pair(int64_t{22}, int64_t{0}));
+}
+
+// Every record made anew, as an operator's write of the root does, forgets what each address holds while another
+// server folds. Were the fold's window and that removal to overlap, the removal would pass over the row for all servers
+// that the window makes, unseen by it, and leave the address charged for what it no longer holds. Here a transaction
+// that holds that row a moment keeps the window open while the removal comes: the write steps aside, as for any claim
+// held elsewhere, and runs once the window has ended.
+TEST_F(SharedStore, RecordsMadeAnewWhileAnotherServerFoldsLeaveNoAddressCharged)
+{
+    using Access = service::SqlConnection::Access;
+    const std::string source = "127.4.2.1";
+    service::Store writer(database.url(), 0);
+    writer.transact(Access::Write, [&] {
+        writer.recordUsages({}, source, {});
+        writer.keepRecordSourceUsage(source, 100, {}, 0);
+    });
+    // Each is made first: a server that starts claims the whole store a moment.
+    service::Store folder(database.url(), 0);
+    service::Store wiper(database.url(), 0);
+    const auto holder = service::SqlConnection::open(database.url());
+    holder->begin(Access::Write);
+    holder->run("INSERT INTO record_source_usage VALUES ($1, '', 0)", {source});
+    const auto waiting = [&] {
+        return rowsOf(database.url(), "SELECT CAST(COUNT(*) AS BIGINT) FROM pg_locks WHERE NOT granted");
+    };
+    const auto until = [](const std::function<bool()>& isDone) {
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+             !isDone() && std::chrono::steady_clock::now() < end;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+
+    std::future<void> folded =
+        std::async(std::launch::async, [&] { folder.transact(Access::Write, [&] { folder.foldSourceUsage(true); }); });
+    until([&] { return waiting() >= 1; });
+    EXPECT_EQ(waiting(), 1);
+    const int64_t root = service::Store::claimKey("");
+    const auto wipe = [&] {
+        bool isWiped = false;
+        wiper.transact(Access::Write, [&] {
+            if ((isWiped = wiper.claim({&root, 1}, {}).front()))
+                wiper.forgetRecordSourceUsage();
+        });
+        return isWiped;
+    };
+    std::future<bool> wiped = std::async(std::launch::async, wipe);
+    until([&] { return wiped.wait_for(std::chrono::seconds(0)) == std::future_status::ready || waiting() >= 2; });
+    holder->rollback();
+    folded.get();
+    if (!wiped.get())
+        EXPECT_TRUE(wipe());
+    EXPECT_EQ(sourceFigures(folder, {source}).front(), std::pair(int64_t{0}, int64_t{0}));
+    EXPECT_EQ(rowsOf(database.url(), kRecordSourceRows), 0);
 }
 
 // The tokens that a server signs out are rows that every other server reads and it does not, each once that it has

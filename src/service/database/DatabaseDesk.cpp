@@ -161,6 +161,9 @@ struct DatabaseDesk::PartedRead {
     PlacePtr place = {};
     std::shared_ptr<SharedTop> top = {};
     SharedReadPtr shared = {};
+    // What the last part read, which the batch that it ran in holds until its answer is told. A batch that fails holds
+    // none of it, and the part that runs again reads nothing more: it holds this instead, once.
+    size_t lastPartBytes = 0;
 };
 
 // What many read at once, such as one account's links reading its record or everyone a best list, is read from the
@@ -251,10 +254,15 @@ void DatabaseDesk::readInParts(const PartedReadPtr& reading)
             reading->top.reset();
             reading->held.letGo();
         }
+        // Its last part runs again, as its batch failed.
+        if (reading->place && reading->scan && reading->scan->isDone())
+            reading->held.add(std::exchange(reading->lastPartBytes, 0));
         const size_t before = store.tree().bytesRead();
         if (std::optional<Answer> answer = readPart(store, *reading)) {
-            if (reading->place)
+            if (reading->place) {
                 reading->place->snapshot.reset();
+                reading->lastPartBytes += store.tree().bytesRead() - before;
+            }
             return [this, reading, answer = std::move(*answer)]() mutable { answerRead(*reading, std::move(answer)); };
         }
         // The store holds what a turn read until its answer is told; what the parts before the last read is held here.
@@ -298,7 +306,9 @@ Tree& DatabaseDesk::treeFor(Store& store, Place* place)
 }
 
 // Nothing, while there is more to read. A read that is cut to its limit answers the whole node that it read, which
-// answerRead cuts; a top list that the index serves is in `reading.top`, and answered from there.
+// answerRead cuts; a top list that the index serves is in `reading.top`, and answered from there. A read in parts keeps
+// what it read in its scan until it is told: where the batch of its last part fails, that part runs again with nothing
+// more to read, and is answered it all the same.
 std::optional<Answer> DatabaseDesk::readPart(Store& store, PartedRead& reading)
 {
     const Read& request = reading.request;
@@ -319,15 +329,15 @@ std::optional<Answer> DatabaseDesk::readPart(Store& store, PartedRead& reading)
             reading.scan = std::make_unique<Tree::Scan>(request.path);
         }
         const size_t before = store.tree().bytesRead();
-        treeFor(store, reading.place.get()).readOn(*reading.scan, kMaxValuesPerPart);
-        if (!reading.scan->isDone())
-            return std::nullopt;
-        if (!reading.place) {
+        if (!reading.scan->isDone()) {
+            treeFor(store, reading.place.get()).readOn(*reading.scan, kMaxValuesPerPart);
+            if (!reading.scan->isDone())
+                return std::nullopt;
+        }
+        if (!reading.place)
             reading.shared =
                 shareRead(store, request, std::move(reading.scan->value()), store.tree().bytesRead() - before);
-            return Answer::success();
-        }
-        return Answer::success(std::move(reading.scan->value()));
+        return Answer::success();
     } catch (const Refusal& refusal) {
         return Answer::failure(refusal.error, refusal.what());
     }
@@ -341,6 +351,8 @@ void DatabaseDesk::answerRead(PartedRead& reading, Answer answer)
         return answerTop(reading);
     if (reading.shared && answer.error == kErrorNone)
         return answerShared(reading);
+    if (reading.scan && answer.error == kErrorNone)
+        answer = Answer::success(std::move(reading.scan->value()));
     const Read& request = reading.request;
     const size_t held = std::exchange(reading.held.bytes, 0);
     if (!reading.scan || request.limit == 0 || answer.error != kErrorNone)

@@ -748,30 +748,29 @@ void Store::forgetRecordSourceUsage()
     _sql->runLater("DELETE FROM record_source_usage", {});
 }
 
-// Each server only adds to its own rows, and every figure read is the sum of all servers' rows, so rows are folded
-// while the servers go on: those of a window of each table, in the order of their keys from where the last window
-// ended, are taken into the row of no server, and those at nothing removed. Where servers share the store, the rows
-// that another's transaction holds are passed over, so that this one waits for none of them; another's add into a row
-// that is being folded waits for the fold, and then makes a new row of its own. One server folds at a time, so that no
-// two wait for each other over the row of no server.
-bool Store::foldSourceUsage(bool isNewPass)
-{
-    // The statements of each table; each is prepared once, and so written out whole.
-    struct Statements {
-        const char* window;
-        const char* windowShared;
-        const char* remove;
-        const char* removeOverArrays;
-        const char* fold;
-        const char* foldOverArrays;
-    };
+namespace {
+
+// The statements of each table in which the servers count what the accounts of an address or a network hold; each is
+// prepared once, and so written out whole.
+struct SourceFoldStatements {
+    const char* window;
+    const char* take;
+    const char* takeOverArrays;
+    const char* remove;
+    const char* removeOverArrays;
+    const char* fold;
+    const char* foldOverArrays;
+};
 #define SOURCE_FOLD_STATEMENTS(TABLE)                                                                                  \
-    Statements                                                                                                         \
+    SourceFoldStatements                                                                                               \
     {                                                                                                                  \
         "SELECT source, server, bytes FROM " TABLE " WHERE (source, server) > ($1, $2) ORDER BY source, server "       \
         "LIMIT $3",                                                                                                    \
-            "SELECT source, server, bytes FROM " TABLE " WHERE (source, server) > ($1, $2) ORDER BY source, server "   \
-            "LIMIT $3 FOR UPDATE SKIP LOCKED",                                                                         \
+            "SELECT source, server, bytes FROM " TABLE " WHERE source = $1 AND server = $2 AND "                       \
+            "(server <> '' OR bytes = 0) FOR UPDATE SKIP LOCKED",                                                      \
+            "SELECT t.source, t.server, t.bytes FROM " TABLE " AS t JOIN unnest($1::bytea[], $2::bytea[]) AS "         \
+            "k(source, server) ON t.source = k.source AND t.server = k.server WHERE t.server <> '' OR t.bytes = 0 "    \
+            "FOR UPDATE OF t SKIP LOCKED",                                                                             \
             "DELETE FROM " TABLE " WHERE source = $1 AND server = $2",                                                 \
             "DELETE FROM " TABLE " WHERE (source, server) IN (SELECT * FROM unnest($1::bytea[], $2::bytea[]))",        \
             "INSERT INTO " TABLE " VALUES ($1, '', $2) ON CONFLICT (source, server) DO UPDATE SET bytes = " TABLE      \
@@ -779,54 +778,164 @@ bool Store::foldSourceUsage(bool isNewPass)
             "INSERT INTO " TABLE " SELECT u.source, ''::bytea, u.bytes FROM unnest($1::bytea[], $2::int8[]) "          \
             "AS u(source, bytes) ON CONFLICT (source, server) DO UPDATE SET bytes = " TABLE ".bytes + EXCLUDED.bytes"  \
     }
-    static constexpr std::array<Statements, 2> kTables = {SOURCE_FOLD_STATEMENTS("record_source_usage"),
-                                                          SOURCE_FOLD_STATEMENTS("outside_source_usage")};
+constexpr std::array<SourceFoldStatements, 2> kSourceFoldTables = {SOURCE_FOLD_STATEMENTS("record_source_usage"),
+                                                                   SOURCE_FOLD_STATEMENTS("outside_source_usage")};
 #undef SOURCE_FOLD_STATEMENTS
+
+struct SourceRow {
+    std::string source;
+    std::string server;
+    int64_t bytes;
+};
+
+} // namespace
+
+// Each server only adds to its own rows, and every figure read is the sum of all servers' rows, so rows are folded
+// while the servers go on: those of a window of each table, in the order of their keys from where the last window
+// ended, are taken into the row of no server, and those at nothing removed. A window takes only the rows that it
+// changes. Where servers share the store, it passes over those that another's transaction holds, so that it waits for
+// none of them, and it is committed at once on a connection of its own: another's add into a row that is being folded
+// waits for that window alone, however long the transaction that the fold is asked in goes on, and then makes a new
+// row of its own. The connection is one that snapshots read on, which no snapshot holds meanwhile, so that the fold
+// takes none more of the database; while every one is held, the window is made in the caller's transaction instead.
+bool Store::foldSourceUsage(bool isNewPass)
+{
     // A pass that has not ended goes on, so that however many the rows, each is reached.
-    if (isNewPass && _sourceFold.table >= kTables.size())
+    if (isNewPass && _sourceFold.table >= kSourceFoldTables.size())
         _sourceFold = {};
-    if (_sourceFold.table >= kTables.size())
+    if (_sourceFold.table >= kSourceFoldTables.size())
         return false;
+    Reader* const reader = _sql->isShared() ? borrowReader() : nullptr;
+    if (!reader)
+        return foldSourceUsageWindow(*_sql);
+    const auto giveBack = [&] {
+        const std::lock_guard lock(_readers->mutex);
+        reader->isTaken = false;
+    };
+    const SourceFold before = _sourceFold;
+    SqlConnection& sql = *reader->sql;
+    try {
+        sql.begin(SqlConnection::Access::Write);
+        const bool isMore = foldSourceUsageWindow(sql);
+        sql.commit();
+        giveBack();
+        return isMore;
+    } catch (...) {
+        sql.rollback();
+        _sourceFold = before;
+        giveBack();
+        throw;
+    }
+}
+
+// One that no snapshot holds, its transaction ended; or a new one, where none has been opened yet.
+Store::Reader* Store::borrowReader()
+{
+    Reader* reader = nullptr;
+    {
+        const std::lock_guard lock(_readers->mutex);
+        for (const auto& kept : _readers->readers) {
+            if (!kept->isTaken) {
+                reader = kept.get();
+                break;
+            }
+        }
+        if (!reader && _readers->readers.empty())
+            reader = _readers->readers.emplace_back(std::make_unique<Reader>()).get();
+        if (!reader)
+            return nullptr;
+        reader->isTaken = true;
+    }
+    try {
+        if (!reader->sql) {
+            reader->sql = SqlConnection::openBeside(_location);
+            reader->tree = std::make_unique<Tree>(*reader->sql, _tree);
+        }
+    } catch (...) {
+        const std::lock_guard lock(_readers->mutex);
+        reader->isTaken = false;
+        throw;
+    }
+    // Nobody takes it meanwhile: only this thread does.
+    if (reader->isOpen) {
+        reader->sql->rollback();
+        reader->isOpen = false;
+    }
+    return reader;
+}
+
+// One server folds at a time, so that no two wait for each other over the row of no server. Nor does any while every
+// record is made anew: that forgets the rows of every address, and would pass over a row of no server that a window
+// made meanwhile, unseen by it, leaving the address charged for what it no longer holds. So a window claims, shared,
+// what every write of a record claims above the record, and such a write, which claims it alone, waits for the window
+// or the window for it.
+bool Store::foldSourceUsageWindow(SqlConnection& sql)
+{
     static const int64_t kFoldKey = claimKey("$source usage fold");
-    if (!_sql->claim({&kFoldKey, 1}, {}).front())
+    static const std::array<int64_t, 2> kAboveRecords = {claimKey(""), claimKey("/users")};
+    if (const std::vector<bool> got = sql.claim({&kFoldKey, 1}, kAboveRecords);
+        std::find(got.begin(), got.end(), false) != got.end())
         return true;
-    const Statements& table = kTables[_sourceFold.table];
-    // Each row's key, one value after the other, that is removed; each source's bytes that are folded, the same.
-    std::vector<std::string> gone;
-    std::map<std::string, int64_t> folded;
+    const SourceFoldStatements& table = kSourceFoldTables[_sourceFold.table];
     // The window's bounds are bound as they stand while its rows move them on.
     const std::string fromSource = _sourceFold.source;
     const std::string fromServer = _sourceFold.server;
-    _sql->run(_sql->isShared() ? table.windowShared : table.window,
-              {fromSource, fromServer, int64_t{protocol::kSourceUsageFoldRows}}, [&](const SqlRow& row) {
-                  _sourceFold.source = row.text(0);
-                  _sourceFold.server = row.text(1);
-                  ++_sourceFold.rows;
-                  const int64_t bytes = row.integer(2);
-                  if (!_sourceFold.server.empty())
-                      folded[_sourceFold.source] += bytes;
-                  if (!_sourceFold.server.empty() || bytes == 0) {
-                      gone.push_back(_sourceFold.source);
-                      gone.push_back(_sourceFold.server);
-                  }
-              });
-    std::vector<SqlConnection::Value> values(gone.begin(), gone.end());
+    // Another server's rows, and rows of no server at nothing; the rest are left as they are, and untaken.
+    std::vector<SourceRow> wanted;
+    sql.run(table.window, {fromSource, fromServer, int64_t{protocol::kSourceUsageFoldRows}}, [&](const SqlRow& row) {
+        _sourceFold.source = row.text(0);
+        _sourceFold.server = row.text(1);
+        ++_sourceFold.rows;
+        if (const int64_t bytes = row.integer(2); !_sourceFold.server.empty() || bytes == 0)
+            wanted.push_back({_sourceFold.source, _sourceFold.server, bytes});
+    });
     constexpr SqlConnection::Column kKey[] = {SqlConnection::Column::Bytes, SqlConnection::Column::Bytes};
-    if (!values.empty())
-        _sql->runForEach(table.remove, table.removeOverArrays, kKey, values);
+    std::vector<SqlConnection::Value> values;
+    const auto keysOf = [&](const std::vector<SourceRow>& rows) {
+        values.clear();
+        for (const SourceRow& row : rows) {
+            values.emplace_back(std::string_view(row.source));
+            values.emplace_back(std::string_view(row.server));
+        }
+    };
+    // Where another writes meanwhile, each is taken as it stands now, unless another's transaction holds it.
+    std::vector<SourceRow> taken;
+    if (!sql.isShared()) {
+        taken = std::move(wanted);
+    } else if (!wanted.empty()) {
+        keysOf(wanted);
+        sql.readForEach(table.take, table.takeOverArrays, kKey, values, [&](const SqlRow& row) {
+            taken.push_back({std::string(row.text(0)), std::string(row.text(1)), row.integer(2)});
+        });
+    }
+    if (taken.empty())
+        return passOnFromWindow();
+    keysOf(taken);
+    sql.runForEach(table.remove, table.removeOverArrays, kKey, values);
+    std::map<std::string_view, int64_t> folded;
+    for (const SourceRow& row : taken) {
+        if (!row.server.empty())
+            folded[row.source] += row.bytes;
+    }
     values.clear();
     for (const auto& [source, bytes] : folded) {
         if (bytes != 0) {
-            values.emplace_back(std::string_view(source));
+            values.emplace_back(source);
             values.emplace_back(bytes);
         }
     }
     constexpr SqlConnection::Column kFigure[] = {SqlConnection::Column::Bytes, SqlConnection::Column::Integer};
     if (!values.empty())
-        _sql->runForEach(table.fold, table.foldOverArrays, kFigure, values);
+        sql.runForEach(table.fold, table.foldOverArrays, kFigure, values);
+    return passOnFromWindow();
+}
+
+// Whether the pass has more to fold once its window is done.
+bool Store::passOnFromWindow()
+{
     if (_sourceFold.rows < protocol::kSourceUsageFoldRows) {
         _sourceFold = {.table = _sourceFold.table + 1};
-        return _sourceFold.table < kTables.size();
+        return _sourceFold.table < kSourceFoldTables.size();
     }
     _sourceFold.rows = 0;
     return true;

@@ -91,7 +91,7 @@ public:
     // own, on a connection of its own, which the commits of this process and of others leave as it was. Taken and read
     // on the thread that uses the store, inside `transact`, and let go of on any thread; its transaction ends as the
     // `transact` that let go of it ends, or else as the next one begins. A connection is opened for the most snapshots
-    // ever held at once, and kept.
+    // ever held at once, and kept; foldSourceUsage borrows one that none holds.
     class Snapshot;
     std::unique_ptr<Snapshot> takeSnapshot();
     // From any thread: whether new snapshots should wait, as the log of writes has grown past its bound while
@@ -188,7 +188,10 @@ public:
     // Folds a window of the rows in which the servers count what the accounts of an address or a network hold, in and
     // outside their records, into one row for all servers, and removes those at nothing, without changing any figure:
     // a pass over both tables, `kSourceUsageFoldRows` rows a call, begun again by `isNewPass` once the last has ended.
-    // Inside a write transaction. Whether the pass has more to fold, which it has too where another server is folding.
+    // Inside a write transaction, in which it is made where no other process writes; where others do, it is made and
+    // committed in a transaction of its own meanwhile, unless every connection beside the store's own is held by a
+    // snapshot. Whether the pass has more to fold, which it has too where
+    // another server is folding or every record is being made anew.
     bool foldSourceUsage(bool isNewPass);
 
     // Events that the servers of a shared store count together, such as the accounts that an address has made. Each
@@ -209,6 +212,9 @@ private:
     void commitBeside(const std::function<void()>& work);
     void removeOldReceipts(int64_t now);
     void writeRecordSourceUsage();
+    bool foldSourceUsageWindow(SqlConnection& sql);
+    bool passOnFromWindow();
+    Reader* borrowReader();
     void removeOldEventCounts(int64_t now, bool ofAllServers);
 
     void endSnapshotsLetGo();
