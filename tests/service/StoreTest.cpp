@@ -1519,12 +1519,18 @@ TEST(PathOrder, IsThatOfComparingByteByByte)
 // A throw-away PostgreSQL cluster, which a store shares as servers do.
 class SharedStore : public testing::Test {
 protected:
-    SharedStore()
+    explicit SharedStore(std::vector<std::string> settings = {}) : database(withDefaults(std::move(settings)))
     {
         environment.log = [](auto, const std::string&) {};
     }
 
-    PostgresCluster database{{"--fsync=off", "--shared_buffers=8MB"}};
+    static std::vector<std::string> withDefaults(std::vector<std::string> settings)
+    {
+        settings.insert(settings.begin(), {"--fsync=off", "--shared_buffers=8MB"});
+        return settings;
+    }
+
+    PostgresCluster database;
     // Where the store finds the cluster's password, for as long as the cluster runs.
     struct PasswordFile {
         explicit PasswordFile(const std::string& path) { setenv("PGPASSFILE", path.c_str(), 1); }
@@ -1963,6 +1969,44 @@ TEST_F(SharedStore, RecordsMadeAnewWhileAnotherServerFoldsLeaveNoAddressCharged)
         EXPECT_TRUE(wipe());
     EXPECT_EQ(sourceFigures(folder, {source}).front(), std::pair(int64_t{0}, int64_t{0}));
     EXPECT_EQ(rowsOf(database.url(), kRecordSourceRows), 0);
+}
+
+// A database that takes no more connections than three, as one at its `max_connections` does.
+class SharedStoreOfFewConnections : public SharedStore {
+protected:
+    SharedStoreOfFewConnections() : SharedStore({"--max_connections=3", "--superuser_reserved_connections=0"}) {}
+};
+
+// Where the database refuses the fold a connection of its own, its window is made in the transaction that it is asked
+// in, as while snapshots hold every connection beside the store's own: the saves of that transaction are kept, not
+// failed as if the database were out of reach.
+TEST_F(SharedStoreOfFewConnections, AWindowThatGetsNoConnectionOfItsOwnIsMadeInItsTransaction)
+{
+    using Access = service::SqlConnection::Access;
+    const std::string source = "127.4.3.1";
+    service::Store writer(database.url(), 0);
+    writer.transact(Access::Write, [&] {
+        writer.recordUsages({}, source, {});
+        writer.keepRecordSourceUsage(source, 10, {}, 0);
+    });
+    service::Store folder(database.url(), 0);
+    // The last connection that the database takes.
+    const auto last = service::SqlConnection::open(database.url());
+    bool isMore = false;
+    EXPECT_NO_THROW(folder.transact(Access::Write, [&] {
+        folder.recordUsages({}, source, {});
+        folder.keepRecordSourceUsage(source, 5, {}, 0);
+        isMore = folder.foldSourceUsage(true);
+    }));
+    EXPECT_TRUE(isMore);
+    EXPECT_EQ(sourceFigures(folder, {source}).front(), std::pair(int64_t{15}, int64_t{0}));
+    // The writer's row is folded into the row for all servers, beside the folder's own of the save.
+    int64_t folded = 0;
+    last->begin(Access::Read);
+    last->run("SELECT CAST(COUNT(*) AS BIGINT) FROM record_source_usage WHERE server = ''", {},
+              [&](const service::SqlRow& row) { folded = row.integer(0); });
+    last->commit();
+    EXPECT_EQ(folded, 1);
 }
 
 // The tokens that a server signs out are rows that every other server reads and it does not, each once that it has

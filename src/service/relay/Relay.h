@@ -104,7 +104,9 @@ private:
     std::mutex _mutex;
     Rooms _rooms;
     uint64_t _lastRoomSerial = 0;
-    std::unordered_map<std::string, Rooms::iterator> _roomsByName;
+    // In the order of their names, not by a hash of them: the makers choose the names, and names that share one hash
+    // would have each lookup walk them all under the lock.
+    std::map<std::string, Rooms::iterator> _roomsByName;
     // The rooms that random searches may find, oldest first, under each of their properties as key and value, and
     // under the empty text for a search that asks for none.
     std::unordered_map<std::string, std::map<uint64_t, Room*>> _offered;

@@ -805,7 +805,14 @@ bool Store::foldSourceUsage(bool isNewPass)
         _sourceFold = {};
     if (_sourceFold.table >= kSourceFoldTables.size())
         return false;
-    Reader* const reader = _sql->isShared() ? borrowReader() : nullptr;
+    // A connection beside the store's own that fails, or that the database will not open, as at its most
+    // connections, fails nothing of the caller's transaction: the window is made in it instead, as while snapshots
+    // hold every one, and fails it only where the store's own connection fails too.
+    Reader* reader = nullptr;
+    try {
+        reader = _sql->isShared() ? borrowReader() : nullptr;
+    } catch (const StoreError&) {
+    }
     if (!reader)
         return foldSourceUsageWindow(*_sql);
     const auto giveBack = [&] {
@@ -820,12 +827,17 @@ bool Store::foldSourceUsage(bool isNewPass)
         sql.commit();
         giveBack();
         return isMore;
+    } catch (const StoreError&) {
+        sql.rollback();
+        _sourceFold = before;
+        giveBack();
     } catch (...) {
         sql.rollback();
         _sourceFold = before;
         giveBack();
         throw;
     }
+    return foldSourceUsageWindow(*_sql);
 }
 
 // One that no snapshot holds, its transaction ended; or a new one, where none has been opened yet.

@@ -190,8 +190,8 @@ public:
     // a pass over both tables, `kSourceUsageFoldRows` rows a call, begun again by `isNewPass` once the last has ended.
     // Inside a write transaction, in which it is made where no other process writes; where others do, it is made and
     // committed in a transaction of its own meanwhile, unless every connection beside the store's own is held by a
-    // snapshot. Whether the pass has more to fold, which it has too where
-    // another server is folding or every record is being made anew.
+    // snapshot, or the one that it would use fails or cannot be opened. Whether the pass has more to fold, which it has
+    // too where another server is folding or every record is being made anew.
     bool foldSourceUsage(bool isNewPass);
 
     // Events that the servers of a shared store count together, such as the accounts that an address has made. Each

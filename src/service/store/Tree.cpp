@@ -410,7 +410,6 @@ void Tree::startScan(Counts::Scan& scan, size_t pathCount, std::string key)
     scan.paths = std::move(key);
     scan.pathCount = pathCount;
     scan.most = kRowsScannedForEachPath * pathCount;
-    scan.named.reserve(pathCount);
 }
 
 // Each path by the place where it first comes, as a view of its own text in the scan's: the scan stays where it is

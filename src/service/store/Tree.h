@@ -178,7 +178,9 @@ public:
             // up to `namedBytes` of them.
             std::string paths;
             size_t pathCount = 0;
-            std::unordered_map<std::string_view, size_t> named;
+            // In the order of the paths, not by a hash of them: the writer chooses them, and paths of one hash would
+            // have each look walk them all.
+            std::map<std::string_view, size_t> named;
             size_t namedBytes = 0;
             size_t namedCount = 0;
             // Of those named, the first path and the one whose range ends last.

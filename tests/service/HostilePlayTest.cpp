@@ -1,0 +1,317 @@
+// Players choose the names of the rooms that they make and the paths that they write, while honest players play and
+// save beside them. Rooms are looked up by name under the lock that all rooms share, and a large write's paths are
+// looked up in its scan of the rows on the store's thread: what a lookup costs must not depend on which names or paths
+// were chosen.
+#include "platform/protocol/Limits.h"
+#include "platform/protocol/Secrets.h"
+#include "service/support/Attacker.h"
+#include "service/support/Bystander.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+using namespace protocol;
+using firebase::Variant;
+
+namespace {
+
+constexpr auto kHonestP99 = 250ms;
+constexpr auto kHonestMax = 2s;
+constexpr double kServerMb = kIsSanitized ? 512 : 256;
+
+uint64_t load(const char* bytes)
+{
+    uint64_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+// Names of 24 printable bytes that the standard library's hash of a text gives one value, so that a table of them
+// keyed so keeps them all in one bucket. The hash takes each 8 bytes in turn: it scrambles them, one to one, folds them
+// into its state and multiplies that; so for any first two blocks there is one third block that brings the state
+// to a chosen value, and among many first blocks some give a printable third.
+std::vector<std::string> namesOfOneHash(size_t count)
+{
+    constexpr uint64_t kMultiplier = (uint64_t{0xc6a4a793} << 32) + 0x5bd1e995;
+    constexpr uint64_t kSeed = 0xc70f6907;
+    constexpr size_t kLength = 24;
+    uint64_t inverse = kMultiplier;
+    for (int step = 0; step < 6; ++step)
+        inverse *= 2 - kMultiplier * inverse;
+    const auto mix = [](uint64_t value) { return value ^ (value >> 47); };
+    const auto scramble = [&](uint64_t block) { return mix(block * kMultiplier) * kMultiplier; };
+    const auto unscramble = [&](uint64_t scrambled) { return mix(scrambled * inverse) * inverse; };
+    const uint64_t start = kSeed ^ (kLength * kMultiplier);
+    const uint64_t target = 0x5eed;
+    std::vector<std::string> names;
+    std::string name(kLength, ' ');
+    std::memcpy(name.data() + 8, "collides", 8);
+    for (uint64_t serial = 0; names.size() < count; ++serial) {
+        for (size_t digit = 0; digit < 8; ++digit)
+            name[digit] = static_cast<char>('0' + ((serial >> (6 * digit)) & 63));
+        uint64_t state = (start ^ scramble(load(name.data()))) * kMultiplier;
+        state = (state ^ scramble(load(name.data() + 8))) * kMultiplier;
+        const uint64_t third = unscramble(target ^ state);
+        std::memcpy(name.data() + 16, &third, 8);
+        if (std::all_of(name.begin() + 16, name.end(), [](char c) { return c >= 0x21 && c <= 0x7e; }))
+            names.push_back(name);
+    }
+    return names;
+}
+
+// Four honest players in a room of their own, each sending the others an event at the game's pace, which carries
+// when it was sent; each event that the others receive is timed.
+class HonestGame {
+public:
+    explicit HonestGame(const std::string& url) : _players(url, "127.0.0.5")
+    {
+        for (int player = 0; player < kPlayers; ++player) {
+            const size_t link = _players.open().value();
+            EXPECT_EQ(_players.signIn(link, randomDigits(kSecretLength)), 0);
+            _players.send(link, {0, JoinRoom{.mode = JoinMode::JoinOrCreate, .roomName = "honest game"}});
+        }
+        for (int player = 0; player < kPlayers; ++player)
+            EXPECT_TRUE(_players.receive(static_cast<size_t>(player)));
+        std::this_thread::sleep_for(50ms);
+        for (int player = 0; player < kPlayers; ++player)
+            _players.drop(static_cast<size_t>(player));
+    }
+
+    void play(steady_clock::duration time)
+    {
+        std::atomic<bool> isPlaying = true;
+        std::thread reader([&] {
+            const auto until = [&] {
+                return isPlaying ||
+                       (_latenciesMs.size() < _sent && steady_clock::now() < _lastSent.load() + kHonestMax);
+            };
+            for (; until(); std::this_thread::sleep_for(1ms))
+                for (int player = 0; player < kPlayers; ++player)
+                    while (const std::optional<Reply> reply = _players.receive(static_cast<size_t>(player), 0ms))
+                        if (const auto* event = std::get_if<RoomEvent>(&reply->body))
+                            _latenciesMs.push_back(duration<double, std::milli>(steady_clock::now().time_since_epoch() -
+                                                                                nanoseconds(std::stoll(event->content)))
+                                                       .count());
+        });
+        const auto start = steady_clock::now();
+        const auto between = duration_cast<steady_clock::duration>(1s) / kEventsPerSecond;
+        for (int tick = 1; steady_clock::now() < start + time; ++tick) {
+            const auto now = steady_clock::now();
+            _lastSent = now;
+            const RoomEvent event{.code = 1, .content = std::to_string(now.time_since_epoch().count())};
+            for (int player = 0; player < kPlayers; ++player)
+                _players.send(static_cast<size_t>(player), {0, event});
+            _sent += kPlayers * (kPlayers - 1);
+            std::this_thread::sleep_until(start + between * tick);
+        }
+        isPlaying = false;
+        reader.join();
+        std::ranges::sort(_latenciesMs);
+    }
+
+    // How many events the others were sent and received, and how late they came at the 99th percentile.
+    std::string summary() const
+    {
+        return std::to_string(received()) + " of " + std::to_string(sent()) + " events received, p99 " +
+               std::to_string(p99Ms()) + " ms";
+    }
+    size_t sent() const { return _sent; }
+    size_t received() const { return _latenciesMs.size(); }
+    double p99Ms() const { return _latenciesMs.empty() ? 0 : _latenciesMs[_latenciesMs.size() * 99 / 100]; }
+
+private:
+    static constexpr int kPlayers = 4;
+    // The most that the game sends from a player.
+    static constexpr int kEventsPerSecond = 84;
+
+    Attacker _players;
+    std::vector<double> _latenciesMs;
+    std::atomic<size_t> _sent = 0;
+    std::atomic<steady_clock::time_point> _lastSent = steady_clock::now();
+};
+
+} // namespace
+
+// Accounts of 40 networks each make rooms and keep their places in them, the rooms' names all of one hash, and then
+// ask for another room of that hash, as fast as their links may, while four honest players play a game beside them,
+// another saves and newcomers sign in. Every room made and every entry looks rooms up by name under the lock that all
+// rooms share: they are found in an order of names, so that neither walks the rooms, and the honest game keeps its
+// pace.
+TEST(HostilePlay, RoomNamesOfOneHashCostALookupWhatAnyOtherDoes)
+{
+    // A sanitized server does the same work several times slower: fewer rooms make the same pressure.
+    constexpr int kNetworks = kIsSanitized ? 10 : 40;
+    constexpr int kAccountsPerNetwork = 50;
+    constexpr auto kMaking = 10s;
+    constexpr auto kAsking = 2s;
+    // A quarter of a link's share of the relay's stream.
+    constexpr int kAsksInATenth = kMaxRelayEventsPerSecond / 10 / 4;
+    const size_t rooms = static_cast<size_t>(kNetworks * kAccountsPerNetwork * kMaxKeptPlaces);
+    const std::vector<std::string> names = namesOfOneHash(rooms + 1);
+    const std::hash<std::string> hash;
+    ASSERT_TRUE(std::ranges::all_of(names, [&](const std::string& name) { return hash(name) == hash(names[0]); }));
+    const JoinRoom ask{.mode = JoinMode::Join, .roomName = names.back()};
+
+    Deployment deployment(Topology::SocketOnSqlite,
+                          {"--device-sign-ins-per-address", "1000", "--sign-ups-per-address", "1000",
+                           "--rooms-made-per-address", std::to_string(kAccountsPerNetwork * kMaxKeptPlaces)});
+    std::vector<std::unique_ptr<Attacker>> attackers;
+    for (int network = 0; network < kNetworks; ++network)
+        attackers.push_back(std::make_unique<Attacker>(deployment.url(), "127.77." + std::to_string(network) + ".1"));
+    HonestGame game(deployment.url());
+    Bystanders bystanders(deployment);
+    SigningIn signingIn(deployment);
+    std::atomic<size_t> made = 0;
+    const auto start = steady_clock::now();
+    std::vector<std::thread> threads;
+    for (int network = 0; network < kNetworks; ++network)
+        threads.emplace_back([&, network] {
+            Attacker& attacker = *attackers[network];
+            size_t name = static_cast<size_t>(network * kAccountsPerNetwork * kMaxKeptPlaces);
+            const RoomSettings settings{.playerTtlMs = kMaxRoomTtlMs, .emptyRoomTtlMs = kMaxRoomTtlMs};
+            for (int account = 0; account < kAccountsPerNetwork && steady_clock::now() < start + kMaking; ++account) {
+                const size_t link = attacker.open().value();
+                if (attacker.signIn(link, randomDigits(kSecretLength)) != 0)
+                    continue;
+                for (int room = 0; room < kMaxKeptPlaces; ++room) {
+                    attacker.send(
+                        link, {0, JoinRoom{.mode = JoinMode::Create, .roomName = names[name++], .settings = settings}});
+                    attacker.send(link, {0, LeaveRoom{.willComeBack = true}});
+                }
+            }
+            for (size_t link = 0; link < attacker.openCount(); ++link)
+                for (int reply = 0; reply < 2 * kMaxKeptPlaces; ++reply) {
+                    const auto left = duration_cast<milliseconds>(start + kMaking - steady_clock::now());
+                    const std::optional<Reply> next = attacker.receive(link, std::max(left, 0ms));
+                    if (!next)
+                        break;
+                    made += std::holds_alternative<RoomEntered>(next->body) ? 1 : 0;
+                }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    threads.clear();
+    const double makingSeconds = duration<double>(steady_clock::now() - start).count();
+
+    std::atomic<bool> isAsking = true;
+    for (int network = 0; network < kNetworks; ++network)
+        threads.emplace_back([&, network] {
+            Attacker& attacker = *attackers[network];
+            const auto asking = steady_clock::now();
+            for (int tick = 1; isAsking; ++tick) {
+                for (size_t link = 0; link < attacker.openCount(); ++link) {
+                    attacker.drop(link);
+                    for (int i = 0; i < kAsksInATenth; ++i)
+                        attacker.send(link, {0, ask});
+                }
+                std::this_thread::sleep_until(asking + 100ms * tick);
+            }
+        });
+    game.play(kAsking);
+    isAsking = false;
+    for (std::thread& thread : threads)
+        thread.join();
+    const milliseconds slowestSignIn = signingIn.stop();
+    std::printf("%zu of %zu rooms made in %.1f s; the honest game: %s; slowest sign-in %lld ms; %s\n", made.load(),
+                rooms, makingSeconds, game.summary().c_str(), static_cast<long long>(slowestSignIn.count()),
+                bystanders.summary().c_str());
+    EXPECT_EQ(made, rooms);
+    EXPECT_EQ(game.received(), game.sent());
+    EXPECT_LE(game.p99Ms(), static_cast<double>((kHonestP99 * kSanitizedTimeFactor).count()));
+    EXPECT_LE(slowestSignIn, 2s * kSanitizedTimeFactor);
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+}
+
+namespace {
+
+// Keys that, each put after `prefix`, make texts of one hash.
+std::vector<std::string> keysOfOneHash(const std::string& prefix, size_t count)
+{
+    constexpr uint64_t kMultiplier = (uint64_t{0xc6a4a793} << 32) + 0x5bd1e995;
+    constexpr uint64_t kSeed = 0xc70f6907;
+    uint64_t inverse = kMultiplier;
+    for (int step = 0; step < 6; ++step)
+        inverse *= 2 - kMultiplier * inverse;
+    const auto mix = [](uint64_t value) { return value ^ (value >> 47); };
+    const auto scramble = [&](uint64_t block) { return mix(block * kMultiplier) * kMultiplier; };
+    const auto unscramble = [&](uint64_t scrambled) { return mix(scrambled * inverse) * inverse; };
+    const std::string pad((8 - prefix.size() % 8) % 8, 'p');
+    const std::string head = prefix + pad;
+    const size_t length = head.size() + 16;
+    uint64_t state = kSeed ^ (length * kMultiplier);
+    for (size_t at = 0; at < head.size(); at += 8)
+        state = (state ^ scramble(load(head.data() + at))) * kMultiplier;
+    static const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-_";
+    const auto isKeyByte = [](char c) { return c > ' ' && c < 0x7f && !std::strchr(".#$[]/\"\\", c); };
+    std::vector<std::string> keys;
+    std::string key = pad + std::string(16, ' ');
+    for (uint64_t serial = 0; keys.size() < count; ++serial) {
+        for (size_t digit = 0; digit < 8; ++digit)
+            key[pad.size() + digit] = kDigits[(serial >> (6 * digit)) & 63];
+        const uint64_t after = (state ^ scramble(load(key.data() + pad.size()))) * kMultiplier;
+        const uint64_t last = unscramble(0x5eed ^ after);
+        std::memcpy(key.data() + pad.size() + 8, &last, 8);
+        if (std::all_of(key.end() - 8, key.end(), isKeyByte))
+            keys.push_back(key);
+    }
+    return keys;
+}
+
+} // namespace
+
+// A player writes as many values as a write may hold to its own record under paths of one hash, then removes them. A
+// write of so many paths counts what lies within them in one scan of the rows, which finds each row's path among the
+// write's paths in an order of paths, not by a hash of them: each write is answered in its usual time, and the store's
+// thread, which counts it in short turns, leaves the honest player its pace.
+TEST(HostilePlay, WritesOfPathsOfOneHashAreCountedInTheirUsualTime)
+{
+    // Long paths make each comparison of two of them cost more.
+    constexpr size_t kSegmentBytes = 120;
+    // A sanitized build makes the paths and the write several times slower: fewer of them do.
+    constexpr size_t kPaths = kIsSanitized ? kMaxValuesPerWrite / 4 : kMaxValuesPerWrite;
+    Deployment deployment(Topology::SocketOnSqlite);
+    Attacker attacker(deployment.url(), "127.79.0.1");
+    const size_t link = attacker.open().value();
+    ASSERT_EQ(attacker.signIn(link, randomDigits(kSecretLength)), 0);
+    attacker.send(link, {1, RelayHello{}});
+    const std::optional<Answer> hello = attacker.answer(link);
+    ASSERT_TRUE(hello);
+    const std::string base =
+        std::string("/users/") + hello->value.map().at("uid").string_value() + '/' + std::string(kSegmentBytes, 'q');
+    const std::vector<std::string> keys = keysOfOneHash(base + '/', kPaths);
+    const std::hash<std::string> hash;
+    ASSERT_TRUE(std::ranges::all_of(
+        keys, [&](const std::string& key) { return hash(base + '/' + key) == hash(base + '/' + keys[0]); }));
+    Variant fill = Variant::EmptyMap();
+    Variant empty = Variant::EmptyMap();
+    for (const std::string& key : keys) {
+        fill.mutable_map()[key] = int64_t{1};
+        empty.mutable_map()[key] = Variant();
+    }
+
+    Bystanders bystanders(deployment);
+    SigningIn signingIn(deployment);
+    const Variant* writes[] = {&fill, &empty};
+    for (int64_t serial = 1; const Variant* values : writes) {
+        const auto asked = steady_clock::now();
+        attacker.send(link, {static_cast<uint64_t>(++serial), Update{{"paths of one hash", serial}, base, *values}});
+        const std::optional<Answer> answer = attacker.answer(link);
+        const auto took = duration_cast<milliseconds>(steady_clock::now() - asked);
+        std::printf("a write of %zu paths of one hash answered in %lld ms\n", keys.size(),
+                    static_cast<long long>(took.count()));
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->error, 0) << answer->message;
+        EXPECT_LE(took, 2s * kSanitizedTimeFactor);
+    }
+    const milliseconds slowestSignIn = signingIn.stop();
+    std::printf("slowest sign-in %lld ms; %s\n", static_cast<long long>(slowestSignIn.count()),
+                bystanders.summary().c_str());
+    EXPECT_LE(slowestSignIn, 2s * kSanitizedTimeFactor);
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+}
