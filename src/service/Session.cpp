@@ -41,6 +41,12 @@ bool spends(const firebase::Variant& value, size_t& values, size_t& bytes)
            (value.is_blob() && take(bytes, value.blob_size()));
 }
 
+uint64_t nextSerial()
+{
+    static std::atomic<uint64_t> last = 0;
+    return ++last;
+}
+
 } // namespace
 
 AnswerEncoder::AnswerEncoder()
@@ -125,6 +131,10 @@ void HeldAnswers::enter(const Session& session)
 {
     const std::lock_guard lock(_mutex);
     _byNetwork[session.network()].push_back(&session);
+    {
+        const std::lock_guard copiesLock(_copiesMutex);
+        _copiesOfLink[session.serial()].network = session.network();
+    }
     const std::lock_guard openLock(_openMutex);
     OpenOfNetwork& network = _openOfNetwork[session.network()];
     ++network.links;
@@ -167,6 +177,14 @@ void HeldAnswers::leave(const Session& session)
             _openOfLink.erase(link);
         }
     }
+    {
+        const std::lock_guard copiesLock(_copiesMutex);
+        if (const auto link = _copiesOfLink.find(session.serial()); link != _copiesOfLink.end()) {
+            for (const auto& [copy, held] : link->second.copies.held)
+                removeCopyFrom(link->second.uid, link->second.network, copy);
+            _copiesOfLink.erase(link);
+        }
+    }
     _accountOf.erase(&session);
     eraseFrom(_byNetwork, session.network(), session);
     if (!uid.empty())
@@ -184,6 +202,25 @@ void HeldAnswers::changeAccount(const Session& session, const std::string& befor
         const std::lock_guard openLock(_openMutex);
         if (const auto link = _openOfLink.find(&session); link != _openOfLink.end())
             moveOpen(link->second, after);
+    }
+    {
+        // The copies that the link holds go with it, as its requests do.
+        const std::lock_guard copiesLock(_copiesMutex);
+        if (const auto link = _copiesOfLink.find(session.serial()); link != _copiesOfLink.end()) {
+            CopiesOfLink& of = link->second;
+            // Its place stays where it is while others are added: only iterators move.
+            const auto found = _copiesOfAccount.find(of.uid);
+            Copies* const before = found == _copiesOfAccount.end() ? nullptr : &found->second;
+            for (const auto& [copy, held] : of.copies.held) {
+                if (before)
+                    before->remove(copy);
+                if (!after.empty())
+                    _copiesOfAccount[after].add(copy, held.bytes);
+            }
+            if (before && before->held.empty())
+                _copiesOfAccount.erase(of.uid);
+            of.uid = after;
+        }
     }
     // An account that keeps no link here is forgotten whole, its last count with it, however its links left it.
     if (!before.empty()) {
@@ -208,9 +245,10 @@ const HeldAnswers::Verdict& HeldAnswers::countAccount(const std::string& uid, Cl
         return verdict;
     verdict = {now, 0, {}};
     if (const auto group = _byAccount.find(uid); group != _byAccount.end()) {
-        for (const Session* session : group->second)
-            verdict.held += session->bytesInFlight();
+        for (const size_t held : countApart(group->second, _heldBySession))
+            verdict.held += held;
     }
+    verdict.held += copiesOfAccount(uid);
     return verdict;
 }
 
@@ -224,9 +262,9 @@ const HeldAnswers::Verdict& HeldAnswers::countNetwork(const std::string& network
     const auto group = _byNetwork.find(network);
     if (group == _byNetwork.end())
         return verdict;
-    _heldBySession.clear();
-    for (const Session* session : group->second)
-        verdict.held += _heldBySession.emplace_back(session->bytesInFlight());
+    for (const size_t held : countApart(group->second, _heldBySession))
+        verdict.held += held;
+    verdict.held += copiesOfNetwork(network);
     // Which accounts wait matters only once the network holds more than it may, which is rare: a network of many links
     // is counted often, and is then spared a look at each account.
     if (verdict.held <= _perNetwork)
@@ -234,6 +272,9 @@ const HeldAnswers::Verdict& HeldAnswers::countNetwork(const std::string& network
     std::map<std::string, size_t> byAccount;
     for (size_t index = 0; index < group->second.size(); ++index)
         byAccount[group->second[index]->uid()] += _heldBySession[index];
+    // An account's copies count once for it, also where its links are of more than one network.
+    for (auto& [uid, held] : byAccount)
+        held += copiesOfAccount(uid);
     // Those that hold more than an even share of the network's budget wait; one of them holds the most.
     size_t holders = 0;
     for (const auto& [uid, held] : byAccount)
@@ -257,10 +298,14 @@ const HeldAnswers::Verdict& HeldAnswers::countAll(Clock::time_point now)
     byNetwork.reserve(_byNetwork.size());
     for (const auto& [network, sessions] : _byNetwork) {
         size_t held = 0;
-        for (const Session* session : sessions)
-            held += session->bytesInFlight();
+        for (const size_t ofLink : countApart(sessions, _heldBySession))
+            held += ofLink;
         _allVerdict.held += held;
-        byNetwork.emplace_back(&network, held);
+        byNetwork.emplace_back(&network, held + copiesOfNetwork(network));
+    }
+    {
+        const std::lock_guard copiesLock(_copiesMutex);
+        _allVerdict.held += _copiesOfAll.bytes;
     }
     if (_allVerdict.held <= _ofAllLinks || byNetwork.empty())
         return _allVerdict;
@@ -280,7 +325,8 @@ bool HeldAnswers::isOver(const Session& session, size_t ownBytes)
     if (account != _accountOf.end()) {
         // An account on one link, as most are, holds what that link holds, which needs no count of its own.
         const AccountOf& of = account->second;
-        if ((of.links->size() == 1 ? ownBytes : countAccount(of.uid, now).held) > _perAccount)
+        if ((of.links->size() == 1 ? heldApart(session, ownBytes) + copiesOfAccount(of.uid)
+                                   : countAccount(of.uid, now).held) > _perAccount)
             return true;
     }
     const Verdict& network = countNetwork(session.network(), now);
@@ -290,16 +336,161 @@ bool HeldAnswers::isOver(const Session& session, size_t ownBytes)
     return all.held > _ofAllLinks && all.over.contains(session.network());
 }
 
+// Each counted afresh.
 size_t HeldAnswers::heldByAccount(const std::string& uid)
 {
     const std::lock_guard lock(_mutex);
-    return _byAccount.contains(uid) ? countAccount(uid, Clock::time_point{}).held : 0;
+    if (!_byAccount.contains(uid))
+        return 0;
+    _accountVerdicts[uid].counted = {};
+    return countAccount(uid, Clock::now()).held;
 }
 
 size_t HeldAnswers::heldByNetwork(const std::string& network)
 {
     const std::lock_guard lock(_mutex);
-    return _byNetwork.contains(network) ? countNetwork(network, Clock::time_point{}).held : 0;
+    if (!_byNetwork.contains(network))
+        return 0;
+    _networkVerdicts[network].counted = {};
+    return countNetwork(network, Clock::now()).held;
+}
+
+size_t HeldAnswers::heldByAll()
+{
+    const std::lock_guard lock(_mutex);
+    _allVerdict.counted = {};
+    return countAll(Clock::now()).held;
+}
+
+bool HeldAnswers::Copies::add(const std::string* copy, size_t copyBytes)
+{
+    Held& entry = held[copy];
+    entry.bytes = copyBytes;
+    if (entry.holders++ > 0)
+        return false;
+    bytes += copyBytes;
+    return true;
+}
+
+bool HeldAnswers::Copies::remove(const std::string* copy)
+{
+    const auto entry = held.find(copy);
+    if (entry == held.end() || --entry->second.holders > 0)
+        return false;
+    bytes -= entry->second.bytes;
+    held.erase(entry);
+    return true;
+}
+
+struct HeldAnswers::HeldCopy {
+    std::shared_ptr<const std::string> body;
+    std::weak_ptr<HeldAnswers> held;
+    uint64_t link = 0;
+
+    HeldCopy(std::shared_ptr<const std::string> body, std::weak_ptr<HeldAnswers> held, uint64_t link)
+        : body(std::move(body)), held(std::move(held)), link(link)
+    {
+    }
+    HeldCopy(const HeldCopy&) = delete;
+    HeldCopy& operator=(const HeldCopy&) = delete;
+    ~HeldCopy()
+    {
+        if (const auto answers = held.lock())
+            answers->letGoOfCopy(link, body.get());
+    }
+};
+
+std::shared_ptr<const std::string> HeldAnswers::holdCopy(const Session& session,
+                                                         std::shared_ptr<const std::string> body)
+{
+    if (!body)
+        return body;
+    {
+        const std::lock_guard lock(_copiesMutex);
+        const auto link = _copiesOfLink.find(session.serial());
+        if (link == _copiesOfLink.end())
+            return body;
+        CopiesOfLink& of = link->second;
+        of.counted += body->size();
+        if (of.copies.add(body.get(), body->size()))
+            addCopyTo(of.uid, of.network, body.get(), body->size());
+    }
+    const std::string* copy = body.get();
+    // The message holds the copy through the hold, which lets go of it as the message goes.
+    return {std::make_shared<const HeldCopy>(std::move(body), weak_from_this(), session.serial()), copy};
+}
+
+void HeldAnswers::letGoOfCopy(uint64_t link, const std::string* copy)
+{
+    const std::lock_guard lock(_copiesMutex);
+    const auto of = _copiesOfLink.find(link);
+    if (of == _copiesOfLink.end())
+        return;
+    const auto entry = of->second.copies.held.find(copy);
+    if (entry == of->second.copies.held.end())
+        return;
+    of->second.counted -= entry->second.bytes;
+    if (of->second.copies.remove(copy))
+        removeCopyFrom(of->second.uid, of->second.network, copy);
+}
+
+void HeldAnswers::addCopyTo(const std::string& uid, const std::string& network, const std::string* copy, size_t bytes)
+{
+    if (!uid.empty())
+        _copiesOfAccount[uid].add(copy, bytes);
+    _copiesOfNetwork[network].add(copy, bytes);
+    _copiesOfAll.add(copy, bytes);
+}
+
+void HeldAnswers::removeCopyFrom(const std::string& uid, const std::string& network, const std::string* copy)
+{
+    const auto removeFrom = [copy](std::unordered_map<std::string, Copies>& groups, const std::string& key) {
+        const auto group = groups.find(key);
+        if (group != groups.end() && group->second.remove(copy) && group->second.held.empty())
+            groups.erase(group);
+    };
+    if (!uid.empty())
+        removeFrom(_copiesOfAccount, uid);
+    removeFrom(_copiesOfNetwork, network);
+    _copiesOfAll.remove(copy);
+}
+
+const std::vector<size_t>& HeldAnswers::countApart(const std::vector<const Session*>& sessions,
+                                                   std::vector<size_t>& held)
+{
+    // What each link holds is asked outside the lock: a far end that goes as it is asked lets go of its copies then,
+    // which takes the lock.
+    held.clear();
+    for (const Session* session : sessions)
+        held.push_back(session->bytesInFlight());
+    const std::lock_guard lock(_copiesMutex);
+    for (size_t index = 0; index < sessions.size(); ++index) {
+        if (const auto link = _copiesOfLink.find(sessions[index]->serial()); link != _copiesOfLink.end())
+            held[index] -= std::min(held[index], link->second.counted);
+    }
+    return held;
+}
+
+size_t HeldAnswers::heldApart(const Session& session, size_t inFlight)
+{
+    const std::lock_guard lock(_copiesMutex);
+    const auto link = _copiesOfLink.find(session.serial());
+    // The link's count and the copies' are taken a moment apart, and a copy may go between them.
+    return link == _copiesOfLink.end() ? inFlight : inFlight - std::min(inFlight, link->second.counted);
+}
+
+size_t HeldAnswers::copiesOfAccount(const std::string& uid)
+{
+    const std::lock_guard lock(_copiesMutex);
+    const auto group = _copiesOfAccount.find(uid);
+    return group == _copiesOfAccount.end() ? 0 : group->second.bytes;
+}
+
+size_t HeldAnswers::copiesOfNetwork(const std::string& network)
+{
+    const std::lock_guard lock(_copiesMutex);
+    const auto group = _copiesOfNetwork.find(network);
+    return group == _copiesOfNetwork.end() ? 0 : group->second.bytes;
 }
 
 void HeldAnswers::countOpenRequests(const Session& session, size_t bytes)
@@ -383,8 +574,8 @@ size_t HeldAnswers::countsKept()
 
 Session::Session(std::weak_ptr<Peer> peer, std::string address, std::shared_ptr<AnswerEncoder> encoder,
                  std::shared_ptr<HeldAnswers> held, std::string network)
-    : _peer(std::move(peer)), _address(std::move(address)), _network(network.empty() ? _address : std::move(network)),
-      _held(std::move(held)), _encoder(std::move(encoder))
+    : _peer(std::move(peer)), _serial(nextSerial()), _address(std::move(address)),
+      _network(network.empty() ? _address : std::move(network)), _held(std::move(held)), _encoder(std::move(encoder))
 {
     if (_held)
         _held->enter(*this);
@@ -528,7 +719,7 @@ void Session::fillWithAnswer(const SlotPtr& slot, uint64_t id, Body withoutId)
     if (!_isClosed) {
         slot->bytes = encode({Answer{id, 0, {}, {}}});
         slot->bytes.resize(slot->bytes.size() - kEmptyTailBytes);
-        slot->body = std::move(withoutId);
+        slot->body = _held ? _held->holdCopy(*this, std::move(withoutId)) : std::move(withoutId);
     }
     markFilled(*slot);
     sendReady(lock);

@@ -96,8 +96,11 @@ class Session;
 // read and not yet told, being encoded, or sent and not yet taken in. Past its share an account's links wait; past a
 // network's, those of the accounts in it that hold more than an even share of it wait, the one holding most among
 // them, never a newcomer; past the whole of all links, those of the networks that hold more than an even share of it
-// among the networks with links wait, so that a network that holds little never does. Safe on any thread.
-class HeldAnswers {
+// among the networks with links wait, so that a network that holds little never does. An encoded copy that many links
+// hold, as the listeners of one value and the readers of one record do, counts once for each account and each network
+// whose links hold it and once for all, for the server keeps it once; each link still counts it whole for itself, as
+// it has it all to send. Safe on any thread.
+class HeldAnswers : public std::enable_shared_from_this<HeldAnswers> {
 public:
     HeldAnswers(size_t perAccount, size_t perNetwork, int addressesPerNetwork = 1,
                 size_t ofAllLinks = protocol::kMaxAnswerBytesOfAllLinks)
@@ -113,9 +116,13 @@ public:
     // Whether the links of the session's account, or of its network, hold more than they may, such that it waits.
     // `ownBytes` is what the session holds, as just counted.
     bool isOver(const Session& session, size_t ownBytes);
-    // In bytes, as last counted.
+    // In bytes, counted afresh.
     size_t heldByAccount(const std::string& uid);
     size_t heldByNetwork(const std::string& network);
+    size_t heldByAll();
+    // The same copy of an encoded body, for the session to hold on its way to its link: while any message of the
+    // session's account, network or of all links holds it, it counts once for that account, network or whole.
+    std::shared_ptr<const std::string> holdCopy(const Session& session, std::shared_ptr<const std::string> body);
     // Why a request that the session has just admitted, which holds `heldBytes` once decoded, may not wait for the
     // store beside those of its account, its address, its network and all links (see kMaxOpenRequestBytesPerAccount);
     // none if it may.
@@ -136,6 +143,38 @@ private:
         // For a network: the accounts in it that hold more than their share.
         std::set<std::string> over;
     };
+
+    // The copies that a group of links holds, each counted once however many of them hold it and however often.
+    struct Copies {
+        struct Held {
+            size_t holders = 0;
+            size_t bytes = 0;
+        };
+        std::unordered_map<const std::string*, Held> held;
+        size_t bytes = 0;
+        // Answers whether it is the first holder, or the last that let go.
+        bool add(const std::string* copy, size_t bytes);
+        bool remove(const std::string* copy);
+    };
+    struct CopiesOfLink {
+        std::string uid;
+        std::string network;
+        Copies copies;
+        // As the link counts them, once for each time that it holds one.
+        size_t counted = 0;
+    };
+    // What a link is handed in place of a copy, which lets go of it as the last message that holds it goes.
+    struct HeldCopy;
+    void letGoOfCopy(uint64_t link, const std::string* copy);
+    // Under _copiesMutex.
+    void addCopyTo(const std::string& uid, const std::string& network, const std::string* copy, size_t bytes);
+    void removeCopyFrom(const std::string& uid, const std::string& network, const std::string* copy);
+    // What the link holds but for the copies, which its groups count apart, and so for each of the links, into
+    // `held`, with one look at the copies. Each takes _copiesMutex.
+    size_t heldApart(const Session& session, size_t inFlight);
+    const std::vector<size_t>& countApart(const std::vector<const Session*>& sessions, std::vector<size_t>& held);
+    size_t copiesOfAccount(const std::string& uid);
+    size_t copiesOfNetwork(const std::string& network);
 
     const Verdict& countAccount(const std::string& uid, Clock::time_point now);
     const Verdict& countNetwork(const std::string& network, Clock::time_point now);
@@ -197,8 +236,16 @@ private:
     std::unordered_map<std::string, Verdict> _accountVerdicts;
     std::unordered_map<std::string, Verdict> _networkVerdicts;
     Verdict _allVerdict;
-    // What each link of the network being counted holds, kept between counts for its room.
+    // What each link of the group being counted holds, kept between counts for its room.
     std::vector<size_t> _heldBySession;
+    // Taken under _mutex or a link's own locks, and with no other lock taken under it: a copy is let go of wherever its
+    // last message is sent.
+    std::mutex _copiesMutex;
+    // By the links' serials, for a copy may be let go of after its link has gone.
+    std::unordered_map<uint64_t, CopiesOfLink> _copiesOfLink;
+    std::unordered_map<std::string, Copies> _copiesOfAccount;
+    std::unordered_map<std::string, Copies> _copiesOfNetwork;
+    Copies _copiesOfAll;
 };
 
 // What the service knows about one link: who is signed in on it, and how much it has asked for and not yet taken in.
@@ -230,6 +277,8 @@ public:
 
     const std::string& address() const { return _address; }
     const std::string& network() const { return _network; }
+    // One for each link, never given again.
+    uint64_t serial() const { return _serial; }
 
     // Empty before sign-in.
     std::string uid() const;
@@ -299,6 +348,7 @@ private:
     void sendReady(std::unique_lock<std::mutex>& lock);
 
     const std::weak_ptr<Peer> _peer;
+    const uint64_t _serial;
     const std::string _address;
     const std::string _network;
     const std::shared_ptr<HeldAnswers> _held;

@@ -225,6 +225,50 @@ TEST(Flood, LinksThatNeverReadHoldNoMoreThanTheSendBudget)
     EXPECT_THAT(deployment.server().log(), HasSubstr("send budget of 32 MB")) << bystanders.summary();
 }
 
+// Eight links of one account that read nothing, each asking for the account's record of 3 MB again and again, are all
+// given the one copy that the server holds of it, each as much as its link may have on the way. The copy counts once
+// for the account, so the owner's own device still reads at once beside them; counted for each link that holds it,
+// the account's share was taken and the device waited until those links were closed for taking in nothing.
+TEST(Flood, LinksOfOneAccountHoldingOneCopyLeaveItsOtherDevicesRoom)
+{
+    constexpr int kLinks = 8;
+    constexpr uint64_t kReadsPerLink = 8;
+    Deployment deployment(Topology::SocketOnSqlite, {"--device-sign-ins-per-address", "1000"});
+    {
+        TestClient boss(deployment.transport());
+        boss.signIn(Deployment::kOperatorSecret);
+        for (int i = 0; i < 12; ++i) {
+            ASSERT_EQ(boss.await(boss.at(attackerHome() + "/texts/t" + std::to_string(i))
+                                     .SetValue(std::string(protocol::kMaxTextBytes - 16, 'x'))),
+                      0);
+        }
+    }
+    TestClient device(deployment.transport());
+    device.signIn(kAttackerSecret);
+    ASSERT_EQ(device.set(attackerHome() + "/nick", R"("Mina")"), 0);
+
+    Bystanders bystanders(deployment);
+    std::vector<std::unique_ptr<HostileLink>> links;
+    for (int link = 0; link < kLinks; ++link)
+        links.push_back(std::make_unique<HostileLink>(deployment.url()));
+    for (const std::unique_ptr<HostileLink>& link : links)
+        for (uint64_t id = 2; id < 2 + kReadsPerLink; ++id)
+            link->send({id, protocol::Read{.path = attackerHome(), .orderedBy = {}}});
+    std::this_thread::sleep_for(1s);
+
+    double slowestMs = 0;
+    for (int read = 0; read < 5; ++read) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(device.get(attackerHome() + "/nick"), R"("Mina")");
+        slowestMs = std::max(
+            slowestMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        std::this_thread::sleep_for(200ms);
+    }
+    std::printf("the owner's device read within %.0f ms; %s\n", slowestMs, bystanders.summary().c_str());
+    EXPECT_LE(slowestMs, 1000) << "the account's links hold one copy, which counts once for it";
+    bystanders.expectUnhurt(250ms, 2s, 160 * kMemoryScale);
+}
+
 // One account's listeners, as many as it may have, in shapes that differ in limit, order and path, on its own large
 // record or on a shared best list, and its own tiny writes below them. Each changed path is read once for all its
 // listeners, whatever their orders and limits, and in the turn of its owner rather than in the writer's.

@@ -356,6 +356,166 @@ TEST(HeldAnswers, GivesBackWhatEachAnsweredRequestHeld)
 
 namespace {
 
+// A link's far end that keeps what it is sent queued, each body as the socket's queue keeps it, until it takes it in.
+class QueueingPeer final : public service::Peer {
+public:
+    void send(std::string bytes) override { send(std::move(bytes), nullptr); }
+    void send(std::string head, std::shared_ptr<const std::string> body) override
+    {
+        const std::lock_guard lock(_mutex);
+        _queued += head.size() + (body ? body->size() : 0);
+        _heads += head.size();
+        _kept.push_back(std::move(body));
+    }
+    void hangUp(const std::string&) override {}
+    size_t queuedBytes() const override { return _queued; }
+
+    // What it holds but for the bodies.
+    size_t heads() const { return _heads; }
+    void takeIn()
+    {
+        std::vector<std::shared_ptr<const std::string>> taken;
+        {
+            const std::lock_guard lock(_mutex);
+            taken.swap(_kept);
+            _queued = 0;
+            _heads = 0;
+        }
+    }
+
+private:
+    mutable std::mutex _mutex;
+    std::vector<std::shared_ptr<const std::string>> _kept;
+    std::atomic<size_t> _queued = 0;
+    std::atomic<size_t> _heads = 0;
+};
+
+// A link of its own far end, signed in as `uid`.
+struct QueuedLink {
+    std::shared_ptr<QueueingPeer> peer = std::make_shared<QueueingPeer>();
+    std::shared_ptr<Session> session;
+
+    QueuedLink(const std::shared_ptr<HeldAnswers>& held, const std::string& uid, const std::string& network)
+        : session(std::make_shared<Session>(peer, network + "1", nullptr, held, network))
+    {
+        session->setUser(uid, "token");
+    }
+    void hear(uint64_t id, const Session::Body& body) { session->fillWithAnswer(session->reserve(0), id, body); }
+};
+
+} // namespace
+
+// One encoded copy that links of several accounts and networks hold, some twice, as one value's listeners and one
+// record's readers do, counts once for each account and each network that holds it and once for all, and each link
+// still counts it whole for itself. What an account holds of it goes back as its last link takes it in or leaves, and
+// moves with a link that signs in as another; a newer copy counts for itself.
+TEST(HeldAnswers, ACopyThatManyLinksHoldCountsOnceForEachAccountAndNetwork)
+{
+    constexpr size_t kCopyBytes = 3'000'000;
+    const auto held =
+        std::make_shared<HeldAnswers>(protocol::kMaxAccountBytesInFlight, protocol::kMaxNetworkBytesInFlight);
+    const auto copy = std::make_shared<const std::string>(kCopyBytes, 'x');
+    const std::string near = "10.0.0.0/24";
+    const std::string far = "10.9.0.0/24";
+    std::vector<QueuedLink> own;
+    for (int link = 0; link < 8; ++link)
+        own.emplace_back(held, "own", near);
+    QueuedLink neighbour(held, "neighbour", near);
+    QueuedLink stranger(held, "stranger", far);
+    for (QueuedLink* link : {&neighbour, &stranger})
+        link->hear(2, copy);
+    for (QueuedLink& link : own) {
+        link.hear(2, copy);
+        link.hear(3, copy);
+    }
+    const auto heads = [](const std::vector<QueuedLink*>& links) {
+        size_t bytes = 0;
+        for (const QueuedLink* link : links)
+            bytes += link->peer->heads();
+        return bytes;
+    };
+    std::vector<QueuedLink*> ownLinks;
+    for (QueuedLink& link : own)
+        ownLinks.push_back(&link);
+    std::vector<QueuedLink*> nearLinks = ownLinks;
+    nearLinks.push_back(&neighbour);
+    std::vector<QueuedLink*> all = nearLinks;
+    all.push_back(&stranger);
+
+    EXPECT_EQ(own[0].session->bytesInFlight(), own[0].peer->heads() + 2 * kCopyBytes);
+    EXPECT_EQ(held->heldByAccount("own"), heads(ownLinks) + kCopyBytes);
+    EXPECT_EQ(held->heldByAccount("neighbour"), heads({&neighbour}) + kCopyBytes);
+    EXPECT_EQ(held->heldByNetwork(near), heads(nearLinks) + kCopyBytes);
+    EXPECT_EQ(held->heldByNetwork(far), heads({&stranger}) + kCopyBytes);
+    EXPECT_EQ(held->heldByAll(), heads(all) + kCopyBytes);
+    for (QueuedLink& link : own)
+        EXPECT_FALSE(link.session->isFull()) << "the account holds the copy once, within its share";
+
+    // A newer copy counts besides, until the older is taken in.
+    const auto newer = std::make_shared<const std::string>(kCopyBytes / 2, 'y');
+    own[0].hear(4, newer);
+    EXPECT_EQ(held->heldByAccount("own"), heads(ownLinks) + kCopyBytes + kCopyBytes / 2);
+    for (size_t link = 1; link < own.size(); ++link)
+        own[link].peer->takeIn();
+    EXPECT_EQ(held->heldByAccount("own"), heads(ownLinks) + kCopyBytes + kCopyBytes / 2) << "one link holds both";
+    own[0].peer->takeIn();
+    EXPECT_EQ(held->heldByAccount("own"), 0u);
+    EXPECT_EQ(held->heldByNetwork(near), heads({&neighbour}) + kCopyBytes);
+
+    // A link that signs in as another account takes what it holds with it.
+    neighbour.session->setUser("own", "token");
+    EXPECT_EQ(held->heldByAccount("own"), heads({&neighbour}) + kCopyBytes);
+    neighbour.session->setUser("neighbour", "token");
+    EXPECT_EQ(held->heldByAccount("own"), 0u);
+
+    // Gone with its link, whatever its far end still has queued, and taken in by the other.
+    neighbour.session.reset();
+    stranger.peer->takeIn();
+    EXPECT_EQ(held->heldByNetwork(near), 0u);
+    EXPECT_EQ(held->heldByNetwork(far), 0u);
+    EXPECT_EQ(held->heldByAll(), 0u);
+    neighbour.peer->takeIn();
+    EXPECT_EQ(held->heldByAll(), 0u);
+}
+
+// Links of one account hear one copy and take it in on their own threads, while others count what the account holds:
+// once all is taken in, nothing is left counted.
+TEST(HeldAnswers, ACopyTakenInOnManyThreadsIsGivenBackWhole)
+{
+    const auto held =
+        std::make_shared<HeldAnswers>(protocol::kMaxAccountBytesInFlight, protocol::kMaxNetworkBytesInFlight);
+    const auto copy = std::make_shared<const std::string>(100'000, 'x');
+    std::vector<QueuedLink> links;
+    for (int link = 0; link < 4; ++link)
+        links.emplace_back(held, "own", "10.0.0.0/24");
+    std::atomic<bool> isDone = false;
+    std::thread counting([&] {
+        while (!isDone) {
+            EXPECT_LE(held->heldByAccount("own"), protocol::kMaxAccountBytesInFlight);
+            links[0].session->isFull();
+        }
+    });
+    {
+        std::vector<std::jthread> hearing;
+        for (QueuedLink& link : links) {
+            hearing.emplace_back([&link, &copy] {
+                for (uint64_t id = 1; id <= 300; ++id) {
+                    link.hear(id, copy);
+                    if (id % 3 == 0)
+                        link.peer->takeIn();
+                }
+                link.peer->takeIn();
+            });
+        }
+    }
+    isDone = true;
+    counting.join();
+    EXPECT_EQ(held->heldByAccount("own"), 0u);
+    EXPECT_EQ(held->heldByAll(), 0u);
+}
+
+namespace {
+
 class RecordingPeer final : public service::Peer {
 public:
     void send(std::string bytes) override { sent += bytes.size(); }

@@ -1454,8 +1454,7 @@ void DatabaseDesk::waitForPlace(const std::string& path, std::shared_ptr<PartRea
                    if (!place)
                        return;
                    // Listeners whose links have all closed are told nothing, and the round ends.
-                   if (std::ranges::all_of(part->hold->read.sessions,
-                                           [](const SessionPtr& session) { return session->isClosed(); }))
+                   if (std::ranges::all_of(part->links, [](const SessionPtr& session) { return session->isClosed(); }))
                        return finishRound(path);
                    part->hold->place = std::move(place);
                    postRound(path, part);
@@ -1548,14 +1547,20 @@ std::shared_ptr<DatabaseDesk::PartRead> DatabaseDesk::startRound(const std::stri
     }
     for (auto& [link, catchUp] : catchUps)
         postCatchUp(std::move(catchUp));
+    // What the round reads is one copy for all of them, counted on one link of each account: each account, and each
+    // network by its accounts, counts it once for each account that listens rather than once for each of its links.
+    std::set<std::string> accounts;
     for (const auto& [link, state] : links) {
-        if (!state.second)
+        if (state.second)
+            continue;
+        part->links.push_back(state.first);
+        if (accounts.insert(state.first->uid()).second)
             part->hold->read.sessions.push_back(state.first);
     }
     const std::string record = RecordQuota::recordOf(path);
     part->holder = record.empty() ? ownerOfListeners(path) : record.substr(record.rfind('/') + 1);
-    if (!part->hold->read.sessions.empty()) {
-        const Session& first = *part->hold->read.sessions.front();
+    if (!part->links.empty()) {
+        const Session& first = *part->links.front();
         part->origin = {first.address(), first.network()};
     }
     return part;
@@ -1656,17 +1661,41 @@ void DatabaseDesk::encodeForListeners(const View& view, const std::vector<Hearer
     const bool isError = answer.error != kErrorNone;
     const Session::Body body = std::make_shared<const std::string>(Session::encodeWithoutId(std::move(answer)));
     const size_t digest = digestOf(*body);
-    // What each link would hold with the value for each of its listeners that hear it, which stops at its budget.
-    std::map<const Session*, std::optional<size_t>> onTheWay;
+    // What each link would hold with the value for each of its listeners that hear it, which stops at its budget; and
+    // what its account and its network would hold so, which stop at theirs, a network's being at most an even share of
+    // all links' among the networks told: a value told to many links at once never takes an account or a network past
+    // its share, which would have its other links wait, an honest one's among them, until all of it is taken in.
+    struct OnTheWay {
+        std::optional<size_t> link;
+        size_t* account = nullptr;
+        size_t* network = nullptr;
+    };
+    std::map<const Session*, OnTheWay> onTheWay;
+    std::map<std::string, size_t> ofAccounts;
+    std::map<std::string, size_t> ofNetworks;
     for (const Hearer& hearer : hearers) {
-        if (const auto [link, isNew] = onTheWay.try_emplace(hearer.session.get()); isNew && !hearer.session->isFull())
-            link->second = hearer.session->bytesInFlight();
+        const auto [link, isNew] = onTheWay.try_emplace(hearer.session.get());
+        if (!isNew)
+            continue;
+        size_t& account = ofAccounts[hearer.session->uid()];
+        size_t& network = ofNetworks[hearer.session->network()];
+        link->second = {std::nullopt, &account, &network};
+        if (hearer.session->isFull())
+            continue;
+        const size_t bytes = hearer.session->bytesInFlight();
+        link->second.link = bytes;
+        account += bytes;
+        network += bytes;
     }
+    const size_t networkShare = std::min(kMaxNetworkBytesInFlight, kMaxAnswerBytesOfAllLinks / ofNetworks.size());
     const auto hasRoom = [&](const Hearer& hearer) {
-        std::optional<size_t>& bytes = onTheWay.at(hearer.session.get());
-        if (!bytes || *bytes > kMaxLinkBytesInFlight)
+        OnTheWay& held = onTheWay.at(hearer.session.get());
+        if (!held.link || *held.link > kMaxLinkBytesInFlight || *held.account > kMaxAccountBytesInFlight ||
+            *held.network > networkShare)
             return false;
-        *bytes += body->size();
+        *held.link += body->size();
+        *held.account += body->size();
+        *held.network += body->size();
         return true;
     };
 
@@ -1675,10 +1704,20 @@ void DatabaseDesk::encodeForListeners(const View& view, const std::vector<Hearer
     std::vector<bool> isSent(hearers.size(), false);
     {
         const std::lock_guard lock(_listenersMutex);
+        // Those that heard a value longest ago have the room first, so that those left out of one value are not left
+        // out of the next for the same others.
+        std::vector<std::pair<uint64_t, size_t>> byLastHeard;
+        byLastHeard.reserve(hearers.size());
         for (size_t index = 0; index < hearers.size(); ++index) {
+            const auto entry = _listeners.find(hearers[index].key);
+            if (entry != _listeners.end() && entry->second.serial == hearers[index].serial)
+                byLastHeard.emplace_back(entry->second.lastHeard, index);
+        }
+        std::ranges::sort(byLastHeard);
+        for (const auto& [lastHeard, index] : byLastHeard) {
             const Hearer& hearer = hearers[index];
             const auto entry = _listeners.find(hearer.key);
-            if (entry == _listeners.end() || entry->second.serial != hearer.serial)
+            if (entry == _listeners.end())
                 continue;
             Listener& listener = entry->second;
             const bool isNext = hearer.turn > listener.lastSentTurn;
@@ -1699,6 +1738,7 @@ void DatabaseDesk::encodeForListeners(const View& view, const std::vector<Hearer
                 }
             } else if (!isSame) {
                 isSent[index] = true;
+                listener.lastHeard = ++_lastHeard;
                 if (isNext)
                     listener.lastSent = digest;
             }

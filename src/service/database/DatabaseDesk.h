@@ -91,6 +91,8 @@ private:
         uint64_t serial = 0;
         // A value was left out while its link was full, and its path will be read again once there is room.
         bool isBehind = false;
+        // When it was last sent a value, among all listeners' sends; 0 before its first.
+        uint64_t lastHeard = 0;
     };
 
     using ListenerKey = std::pair<const Session*, uint64_t>;
@@ -260,6 +262,8 @@ private:
     };
     struct PartRead {
         std::vector<Reader> readers;
+        // The links that it reads for, which its read counts for once for each of their accounts.
+        std::vector<SessionPtr> links = {};
         std::string holder;
         Origin origin;
         std::shared_ptr<Hold> hold = std::make_shared<Hold>();
@@ -350,6 +354,7 @@ private:
     // a first part that it would then drop. Forgotten with the path's last listener.
     std::set<std::string, std::less<>> _roundsInParts;
     uint64_t _lastListenerSerial = 0;
+    uint64_t _lastHeard = 0;
     std::atomic<bool> _hasListeners = false;
     // Whether a pass that folds the rows of what the accounts of addresses and networks hold has more to fold.
     std::atomic<bool> _isFoldingSourceUsage = false;
