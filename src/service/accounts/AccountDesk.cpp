@@ -342,7 +342,9 @@ AfterCommit AccountDesk::lookForSignOuts(Store& store)
 
 // The tokens are read once the links are in hand, in a snapshot that begins after the look's, so that each token that
 // ended before it was read is seen to have ended, and each that a link here holds and has not ended is seen. An
-// account's row told again by a later look, which may see it anew, is checked again.
+// account's row told again by a later look, which may see it anew, is checked again. The tokens of all the links are
+// looked up in one statement, so that the accounts that a look tells of cost the store's thread one read however many
+// they are, and no more rows than the links here hold.
 void AccountDesk::checkLinksOf(std::vector<std::string> accounts)
 {
     struct Held {
@@ -353,23 +355,23 @@ void AccountDesk::checkLinksOf(std::vector<std::string> accounts)
     std::ranges::sort(accounts);
     accounts.erase(std::ranges::unique(accounts).begin(), accounts.end());
     std::vector<Held> held;
-    std::erase_if(accounts, [&](const std::string& uid) {
-        const size_t before = held.size();
+    std::vector<std::string> digests;
+    for (const std::string& uid : accounts) {
         for (SessionPtr& link : _environment.accountLinks->linksOf(uid)) {
-            if (std::string digest = link->tokenDigest(); !digest.empty())
+            if (std::string digest = link->tokenDigest(); !digest.empty()) {
+                digests.push_back(digest);
                 held.push_back({std::move(link), uid, std::move(digest)});
+            }
         }
-        return held.size() == before;
-    });
+    }
     if (held.empty())
         return;
-    const auto run = [accounts = std::move(accounts), held = std::move(held)](Store& store) -> AfterCommit {
-        std::unordered_set<std::string> kept;
-        for (const std::string& uid : accounts) {
-            for (std::string& digest : store.tokensPastNewest(uid, {}, 0))
-                kept.insert(std::move(digest));
-        }
-        return [held, kept = std::move(kept)] {
+    std::ranges::sort(digests);
+    digests.erase(std::ranges::unique(digests).begin(), digests.end());
+    const auto run = [digests = std::move(digests), held = std::move(held)](Store& store) -> AfterCommit {
+        std::vector<std::string> found = store.tokensStillHeld(digests);
+        return [held, kept = std::unordered_set<std::string>(std::make_move_iterator(found.begin()),
+                                                             std::make_move_iterator(found.end()))] {
             for (const Held& entry : held) {
                 if (!kept.contains(entry.digest) && entry.link->uid() == entry.uid &&
                     entry.link->tokenDigest() == entry.digest)

@@ -508,6 +508,20 @@ std::vector<std::string> Store::tokensPastNewest(const std::string& uid, const s
     return digests;
 }
 
+std::vector<std::string> Store::tokensStillHeld(std::span<const std::string> digests)
+{
+    std::vector<SqlConnection::Value> values;
+    values.reserve(digests.size());
+    for (const std::string& digest : digests)
+        values.emplace_back(std::string_view(digest));
+    std::vector<std::string> held;
+    constexpr SqlConnection::Column kDigest[] = {SqlConnection::Column::Bytes};
+    _sql->readForEach("SELECT digest FROM tokens WHERE digest = $1",
+                      "SELECT t.digest FROM unnest($1::bytea[]) AS d(digest) JOIN tokens t ON t.digest = d.digest",
+                      kDigest, values, [&](const SqlRow& row) { held.emplace_back(row.text(0)); });
+    return held;
+}
+
 // Each server removes only its own rows, so that no two wait for each other over them.
 void Store::addSignOut(const std::string& digest)
 {

@@ -131,6 +131,8 @@ public:
     std::optional<std::string> removeToken(const std::string& digest);
     // The account's tokens past its `count` newest, leaving out `except`, the oldest last.
     std::vector<std::string> tokensPastNewest(const std::string& uid, const std::string& except, int count);
+    // Those of `digests` whose tokens an account still holds, in one statement however many.
+    std::vector<std::string> tokensStillHeld(std::span<const std::string> digests);
     // Where servers share the store: tells the others that the token of the digest has ended, and removes this
     // server's own such rows that are older than they need be kept (`kSignOutRowLife`), by the database's clock.
     void addSignOut(const std::string& digest);
