@@ -403,7 +403,7 @@ struct HeldAnswers::HeldCopy {
 std::shared_ptr<const std::string> HeldAnswers::holdCopy(const Session& session,
                                                          std::shared_ptr<const std::string> body)
 {
-    if (!body)
+    if (!body || body->size() < kMinBytesOfCopyCountedOnce)
         return body;
     {
         const std::lock_guard lock(_copiesMutex);

@@ -121,7 +121,8 @@ public:
     size_t heldByNetwork(const std::string& network);
     size_t heldByAll();
     // The same copy of an encoded body, for the session to hold on its way to its link: while any message of the
-    // session's account, network or of all links holds it, it counts once for that account, network or whole.
+    // session's account, network or of all links holds it, it counts once for that account, network or whole. A small
+    // copy is handed back as it is, to count whole for each message, as its share would cost more than it saves.
     std::shared_ptr<const std::string> holdCopy(const Session& session, std::shared_ptr<const std::string> body);
     // Why a request that the session has just admitted, which holds `heldBytes` once decoded, may not wait for the
     // store beside those of its account, its address, its network and all links (see kMaxOpenRequestBytesPerAccount);

@@ -478,6 +478,30 @@ TEST(HeldAnswers, ACopyThatManyLinksHoldCountsOnceForEachAccountAndNetwork)
     EXPECT_EQ(held->heldByAll(), 0u);
 }
 
+// A small copy, as most listened values are, counts whole for each link that holds it: the share of one would cost
+// the server more for each message than the copy itself, which a link of many small values would hold uncounted.
+TEST(HeldAnswers, ASmallCopyCountsWholeForEachLink)
+{
+    const auto held =
+        std::make_shared<HeldAnswers>(protocol::kMaxAccountBytesInFlight, protocol::kMaxNetworkBytesInFlight);
+    const auto copy = std::make_shared<const std::string>(protocol::kMinBytesOfCopyCountedOnce - 1, 'x');
+    std::vector<QueuedLink> links;
+    for (int link = 0; link < 3; ++link) {
+        links.emplace_back(held, "own", "10.0.0.0/24");
+        links.back().hear(2, copy);
+        links.back().hear(3, copy);
+    }
+    size_t each = 0;
+    for (const QueuedLink& link : links)
+        each += link.session->bytesInFlight();
+    EXPECT_EQ(each, 6 * copy->size() + links[0].peer->heads() * 3);
+    EXPECT_EQ(held->heldByAccount("own"), each);
+    EXPECT_EQ(held->heldByAll(), each);
+    for (QueuedLink& link : links)
+        link.peer->takeIn();
+    EXPECT_EQ(held->heldByAll(), 0u);
+}
+
 // Links of one account hear one copy and take it in on their own threads, while others count what the account holds:
 // once all is taken in, nothing is left counted.
 TEST(HeldAnswers, ACopyTakenInOnManyThreadsIsGivenBackWhole)

@@ -302,6 +302,9 @@ constexpr size_t kMaxStoreCostsKept = 30'000;
 // own, not on the one that sends every answer: a few values of large texts cost that thread as much as many small ones.
 constexpr size_t kMinValuesEncodedApart = 2'000;
 constexpr size_t kMinBytesEncodedApart = 16 * 1024;
+// An encoded copy that many links hold counts once for their accounts, networks and all only from so many bytes: each
+// message that holds one so costs the server about 250 bytes of its own besides, more than a small copy would save.
+constexpr size_t kMinBytesOfCopyCountedOnce = 16 * 1024;
 // Network addresses whose log budgets the server remembers; past them, those that have their whole budget again are
 // forgotten, a new source's first line looking at so many of those that logged least lately, which is all that a line
 // costs; where none of those has, its line is left out and it is not remembered.
