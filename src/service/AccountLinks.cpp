@@ -3,7 +3,6 @@
 #include "service/Session.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace service {
 
@@ -35,6 +34,21 @@ size_t AccountLinks::count(const std::string& uid)
         return 0;
     prune(links->second, uid);
     return links->second.size();
+}
+
+std::vector<std::shared_ptr<Session>> AccountLinks::linksOf(const std::string& uid)
+{
+    std::vector<std::shared_ptr<Session>> found;
+    const std::lock_guard lock(_mutex);
+    const auto links = _links.find(uid);
+    if (links == _links.end())
+        return found;
+    prune(links->second, uid);
+    for (const std::weak_ptr<Session>& weak : links->second) {
+        if (auto link = weak.lock())
+            found.push_back(std::move(link));
+    }
+    return found;
 }
 
 void AccountLinks::prune(Links& links, const std::string& uid, const Session* also)

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace service {
 
@@ -19,6 +20,7 @@ public:
     void signIn(const std::shared_ptr<Session>& session, const std::string& uid, int allowed);
     // Links signed in as `uid` now.
     size_t count(const std::string& uid);
+    std::vector<std::shared_ptr<Session>> linksOf(const std::string& uid);
 
 private:
     using Links = std::deque<std::weak_ptr<Session>>;

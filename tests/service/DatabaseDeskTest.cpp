@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -118,6 +120,10 @@ public:
     void listen(size_t link, uint64_t id, protocol::Read read)
     {
         _desk.serve(_links.at(link), id, protocol::Listen{std::move(read)});
+    }
+    void write(size_t link, uint64_t id, protocol::Update update)
+    {
+        _desk.serve(_links.at(link), id, std::move(update));
     }
 
     // Until every link has its answers of the ids up to `lastId`.
@@ -404,4 +410,79 @@ TEST(DatabaseDesk, AReadInPartsWhoseLastBatchFailsIsAnsweredWholeWhenItRunsAgain
     ASSERT_TRUE(answer.value.is_map());
     EXPECT_EQ(answer.value.map().size(), size_t{kValues});
     links.awaitGivenBack();
+}
+
+namespace {
+
+// Texts of 16 bytes that, each put after `prefix` (of whole blocks of 8 bytes), make texts that the standard library's
+// hash gives one value. The hash takes each 8 bytes in turn: it scrambles them, one to one, folds them into its state
+// and multiplies that; so for any block before it there is one last block that brings the state to a chosen value,
+// and among many some are printable.
+std::vector<std::string> endingsOfOneHash(const std::string& prefix, size_t count)
+{
+    constexpr uint64_t kMultiplier = (uint64_t{0xc6a4a793} << 32) + 0x5bd1e995;
+    constexpr uint64_t kSeed = 0xc70f6907;
+    uint64_t inverse = kMultiplier;
+    for (int step = 0; step < 6; ++step)
+        inverse *= 2 - kMultiplier * inverse;
+    const auto load = [](const char* bytes) {
+        uint64_t value;
+        std::memcpy(&value, bytes, sizeof value);
+        return value;
+    };
+    const auto mix = [](uint64_t value) { return value ^ (value >> 47); };
+    const auto scramble = [&](uint64_t block) { return mix(block * kMultiplier) * kMultiplier; };
+    const auto unscramble = [&](uint64_t scrambled) { return mix(scrambled * inverse) * inverse; };
+    uint64_t state = kSeed ^ ((prefix.size() + 16) * kMultiplier);
+    for (size_t at = 0; at < prefix.size(); at += 8)
+        state = (state ^ scramble(load(prefix.data() + at))) * kMultiplier;
+    std::vector<std::string> endings;
+    std::string ending(16, ' ');
+    for (uint64_t serial = 0; endings.size() < count; ++serial) {
+        for (size_t digit = 0; digit < 8; ++digit)
+            ending[digit] = static_cast<char>('0' + ((serial >> (6 * digit)) & 63));
+        const uint64_t last = unscramble(0x5eed ^ ((state ^ scramble(load(ending.data()))) * kMultiplier));
+        std::memcpy(ending.data() + 8, &last, 8);
+        if (std::all_of(ending.begin() + 8, ending.end(), [](char c) { return c > ' ' && c < 0x7f; }))
+            endings.push_back(ending);
+    }
+    return endings;
+}
+
+} // namespace
+
+// A client names itself in each write, and the desk remembers each writer's last receipt, under the account and that
+// name. One account writes once as each of many writers whose names share one hash, and once as each of as many of
+// ordinary names: those of one hash are answered in about the same time, for the receipts are not kept by a hash.
+TEST(DatabaseDesk, WritersOfOneHashAreAnsweredInTheirUsualTime)
+{
+    constexpr size_t kWriters = 20'000;
+    Links links;
+    KeepingPeer& peer = links.link("mina");
+    // The writer's name as the desk keys it: the account, a space and the client's own.
+    const std::string account = "mina ";
+    const std::string own(48 - account.size(), 'c');
+    const std::vector<std::string> endings = endingsOfOneHash(account + own, kWriters);
+    const std::hash<std::string> hash;
+    ASSERT_TRUE(std::ranges::all_of(endings, [&](const std::string& ending) {
+        return hash(account + own + ending) == hash(account + own + endings[0]);
+    }));
+
+    uint64_t id = 0;
+    const auto writeAs = [&](const std::function<std::string(size_t)>& client) {
+        const auto start = std::chrono::steady_clock::now();
+        for (size_t writer = 0; writer < kWriters; ++writer)
+            links.write(0, ++id,
+                        {{client(writer), 1}, "/users/mina", Variant::Map{{"last", static_cast<int64_t>(writer)}}});
+        links.awaitAnswers(id);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const double ordinary = writeAs([&](size_t writer) { return own + std::to_string(writer); });
+    const double ofOneHash = writeAs([&](size_t writer) { return own + endings[writer]; });
+    std::printf("%zu writes as writers of ordinary names in %.2f s, of one hash in %.2f s\n", kWriters, ordinary,
+                ofOneHash);
+    const auto answers = peer.answers();
+    ASSERT_EQ(answers.size(), id);
+    EXPECT_TRUE(std::ranges::all_of(answers, [](const auto& answer) { return answer.second.error == 0; }));
+    EXPECT_LE(ofOneHash, 2 * ordinary + 0.5);
 }

@@ -297,17 +297,25 @@ TEST(HostilePlay, WritesOfPathsOfOneHashAreCountedInTheirUsualTime)
 
     Bystanders bystanders(deployment);
     SigningIn signingIn(deployment);
+    // The honest player's p99 is its slowest save until it has made a hundred: the writes go on in rounds until it has
+    // made that many beside them.
+    constexpr int kMostRounds = 4;
+    constexpr size_t kSavesForAP99 = 100;
     const Variant* writes[] = {&fill, &empty};
-    for (int64_t serial = 1; const Variant* values : writes) {
-        const auto asked = steady_clock::now();
-        attacker.send(link, {static_cast<uint64_t>(++serial), Update{{"paths of one hash", serial}, base, *values}});
-        const std::optional<Answer> answer = attacker.answer(link);
-        const auto took = duration_cast<milliseconds>(steady_clock::now() - asked);
-        std::printf("a write of %zu paths of one hash answered in %lld ms\n", keys.size(),
-                    static_cast<long long>(took.count()));
-        ASSERT_TRUE(answer);
-        EXPECT_EQ(answer->error, 0) << answer->message;
-        EXPECT_LE(took, 2s * kSanitizedTimeFactor);
+    int64_t serial = 1;
+    for (int round = 0; round < kMostRounds && (round == 0 || bystanders.figures().saves < kSavesForAP99); ++round) {
+        for (const Variant* values : writes) {
+            const auto asked = steady_clock::now();
+            attacker.send(link,
+                          {static_cast<uint64_t>(++serial), Update{{"paths of one hash", serial}, base, *values}});
+            const std::optional<Answer> answer = attacker.answer(link);
+            const auto took = duration_cast<milliseconds>(steady_clock::now() - asked);
+            std::printf("a write of %zu paths of one hash answered in %lld ms\n", keys.size(),
+                        static_cast<long long>(took.count()));
+            ASSERT_TRUE(answer);
+            EXPECT_EQ(answer->error, 0) << answer->message;
+            EXPECT_LE(took, 2s * kSanitizedTimeFactor);
+        }
     }
     const milliseconds slowestSignIn = signingIn.stop();
     std::printf("slowest sign-in %lld ms; %s\n", static_cast<long long>(slowestSignIn.count()),

@@ -690,11 +690,11 @@ TEST(SharedSignOut, ATokenThatASignInEndsEndsTheLinksThatHoldItOnBothServers)
     }
 }
 
-// Each sign-out there of a token that existed is a row that every server reads: an address's are bounded, and one past
-// them is refused, naming the bound, yet still ends the token, while another address signs out as before. Sign-outs
-// of tokens that no account holds write no row and count for nothing, so that nobody spends a neighbour's share. The
-// sign-ins that end a token count in the same share.
-TEST(SharedSignOut, AnAddressSignsOutNoMoreThanItsShareAMinute)
+// Each sign-out there of a token that existed is a row that every server reads: an address's are bounded, and past
+// them what it ends is told in one row for each account, so that a token ended past the share, by a sign-out or by a
+// sign-in that ends the link's sign-in before it, still closes the links on the other server that hold it, while the
+// account's other links there go on. Sign-outs of tokens that no account holds write no row and count for nothing.
+TEST(SharedSignOut, PastItsShareAnAddressStillEndsTokensOnEveryServer)
 {
     using namespace protocol;
     using namespace firebase::auth;
@@ -702,20 +702,42 @@ TEST(SharedSignOut, AnAddressSignsOutNoMoreThanItsShareAMinute)
     Attacker crowd(deployment.url(0), "127.0.18.1");
     Attacker other(deployment.url(0), "127.0.19.1");
     Attacker later(deployment.url(1), "127.0.19.2");
-    // Tokens of two device accounts, the newest that each keeps, made from addresses of their own.
+    const auto signInAs = [](Attacker& attacker, size_t link, const std::string& secret) {
+        attacker.send(link, {1, SignInWithDevice{secret}});
+        return attacker.answer(link).value().value.child("token").text();
+    };
+    const auto resume = [&](const std::string& token) {
+        const size_t link = later.open().value();
+        later.send(link, {1, Resume{token}});
+        const std::optional<Answer> answer = later.answer(link);
+        return std::pair{link, answer ? answer->error : -1};
+    };
+    const auto reads = [&](size_t link, const std::string& secret) {
+        later.send(link, {2, Read{.path = "/users/" + deviceUserId(secret)}});
+        const std::optional<Answer> answer = later.answer(link);
+        return answer && answer->error == 0;
+    };
+    // Tokens of two device accounts, made from addresses of their own, and one more of the second that it keeps.
     std::vector<std::string> tokens;
+    std::string kept;
+    const std::string keeper = randomDigits(kSecretLength);
     for (const char* address : {"127.0.20.1", "127.0.21.1"}) {
         Attacker signer(deployment.url(1), address);
-        const std::string secret = randomDigits(kSecretLength);
+        const std::string secret = kept.empty() && !tokens.empty() ? keeper : randomDigits(kSecretLength);
         for (int signIn = 0; signIn < kMaxTokensPerAccount && std::ssize(tokens) <= kMaxSignOutsPerAddress; ++signIn) {
             // Each on a link of its own, for a link that signs in again gives up its sign-in before.
-            const size_t link = signer.open().value();
-            signer.send(link, {1, SignInWithDevice{secret}});
-            tokens.push_back(signer.answer(link).value().value.child("token").text());
+            tokens.push_back(signInAs(signer, signer.open().value(), secret));
             ASSERT_FALSE(tokens.back().empty());
         }
+        if (secret == keeper)
+            kept = signInAs(signer, signer.open().value(), secret);
     }
     ASSERT_EQ(std::ssize(tokens), kMaxSignOutsPerAddress + 1);
+    ASSERT_FALSE(kept.empty());
+    const auto [endedThere, endedResumed] = resume(tokens.back());
+    const auto [keptThere, keptResumed] = resume(kept);
+    ASSERT_EQ(endedResumed, 0);
+    ASSERT_EQ(keptResumed, 0);
 
     const size_t link = crowd.open().value();
     uint64_t id = 0;
@@ -728,36 +750,34 @@ TEST(SharedSignOut, AnAddressSignsOutNoMoreThanItsShareAMinute)
         ASSERT_EQ(crowd.answer(link).value().error, 0) << signOut;
     }
     crowd.send(link, {++id, SignOut{tokens.back()}});
-    const Answer refused = crowd.answer(link).value();
-    EXPECT_EQ(refused.error, kAuthErrorTooManyRequests);
-    EXPECT_NE(refused.message.find("sign-outs"), std::string::npos) << refused.message;
-    for (const std::string& token : {tokens.front(), tokens.back()}) {
-        const size_t resumed = later.open().value();
-        later.send(resumed, {1, Resume{token}});
-        EXPECT_EQ(later.answer(resumed).value().error, kAuthErrorInvalidUserToken);
-    }
+    EXPECT_EQ(crowd.answer(link).value().error, 0);
+    EXPECT_TRUE(later.awaitClosed(endedThere, 2s));
+    for (const std::string& token : {tokens.front(), tokens.back()})
+        EXPECT_EQ(resume(token).second, kAuthErrorInvalidUserToken);
     const size_t otherLink = other.open().value();
     other.send(otherLink, {1, SignOut{randomDigits(kSecretLength)}});
     EXPECT_EQ(other.answer(otherLink).value().error, 0);
-    // A sign-in from the crowd's address that ends the link's sign-in before it has no row left either: it is answered
-    // and ends that sign-in in the store, while a link on the other server that took it up goes on.
+
+    // A sign-in from the crowd's address that ends the link's sign-in before it, of an account that is signed in on
+    // another device too.
     const std::string secret = randomDigits(kSecretLength);
+    Attacker phone(deployment.url(0), "127.0.24.1");
+    const std::string phoneToken = signInAs(phone, phone.open().value(), secret);
     crowd.send(link, {++id, SignInWithDevice{secret}});
     const std::string held = crowd.answer(link).value().value.child("token").text();
     ASSERT_FALSE(held.empty());
-    const size_t holding = later.open().value();
-    later.send(holding, {1, Resume{held}});
-    ASSERT_EQ(later.answer(holding).value().error, 0);
+    const auto [holding, holdingResumed] = resume(held);
+    const auto [phoneThere, phoneResumed] = resume(phoneToken);
+    ASSERT_EQ(holdingResumed, 0);
+    ASSERT_EQ(phoneResumed, 0);
     crowd.send(link, {++id, SignInWithDevice{secret}});
     EXPECT_EQ(crowd.answer(link).value().error, 0);
-    // Past another look.
+    EXPECT_TRUE(later.awaitClosed(holding, 2s));
+    EXPECT_EQ(resume(held).second, kAuthErrorInvalidUserToken);
+    // Past another look, the accounts' links whose tokens go on are open and read.
     std::this_thread::sleep_for(1500ms);
-    later.send(holding, {2, Read{.path = "/users/" + deviceUserId(secret)}});
-    const std::optional<Answer> read = later.answer(holding);
-    EXPECT_TRUE(read && read->error == 0);
-    const size_t resumed = later.open().value();
-    later.send(resumed, {1, Resume{held}});
-    EXPECT_EQ(later.answer(resumed).value().error, kAuthErrorInvalidUserToken);
+    EXPECT_TRUE(reads(keptThere, keeper));
+    EXPECT_TRUE(reads(phoneThere, secret));
 }
 
 } // namespace

@@ -50,3 +50,47 @@ TEST(LinkTurns, NetworksThatAskAgainAndAgainLeaveTheRotationItsTurns)
     ASSERT_TRUE(secondAfter);
     EXPECT_LE(*secondAfter, 3 * kChurningNetworks);
 }
+
+// While a turn is under way, the links of 40 networks ask at once, four of each, as a flood's handshakes do whose last
+// bytes are all sent together; a newcomer of a network of its own asks a moment later. The networks that ask for
+// several turns at once wait in the rotation, so that the newcomer has the next turn but one, not one after a newly
+// waiting turn and a turn of the rotation for each of those networks; and each of their links still has its turn.
+TEST(LinkTurns, ANewcomerGoesAheadOfNetworksThatAskForManyTurnsAtOnce)
+{
+    constexpr int kNetworks = 40;
+    constexpr int kLinksEach = 4;
+    boost::asio::io_context context;
+    LinkTurns turns(context.get_executor(), true);
+    const LinkTurns::Place underWay{"10.9.0.0/24", "10.9.0.1", 1};
+    const LinkTurns::Place newcomer{"10.8.0.0/24", "10.8.0.1", 2};
+    std::vector<LinkTurns::Place> flood;
+    for (int network = 0; network < kNetworks; ++network)
+        for (int link = 0; link < kLinksEach; ++link)
+            flood.push_back({"10.1." + std::to_string(network) + ".0/24", "10.1." + std::to_string(network) + ".1",
+                             100u + static_cast<uint64_t>(network * kLinksEach + link)});
+    for (const LinkTurns::Place& place : flood)
+        turns.enter(place);
+    turns.enter(underWay);
+    turns.enter(newcomer);
+
+    int turnsTaken = 0;
+    std::optional<int> newcomerAfter;
+    turns.take(underWay, [] {});
+    context.run();
+    context.restart();
+    for (const LinkTurns::Place& place : flood)
+        turns.take(place, [&] {
+            ++turnsTaken;
+            turns.end(place);
+        });
+    turns.take(newcomer, [&] {
+        newcomerAfter = turnsTaken;
+        turns.end(newcomer);
+    });
+    turns.end(underWay);
+    context.run();
+
+    ASSERT_TRUE(newcomerAfter);
+    EXPECT_LE(*newcomerAfter, 1);
+    EXPECT_EQ(turnsTaken, kNetworks * kLinksEach);
+}

@@ -2033,12 +2033,15 @@ TEST_F(SharedStore, SignOutsAreSeenByTheOtherServersAndKeptNoLongerThanTheirLook
     struct Looker {
         service::Store& store;
         std::string seenIn = service::Store::kNoSignOutsSeen;
+        // Those of the last look.
+        Digests accounts = {};
         Digests look()
         {
             service::Store::SignOuts found;
             store.transact(Access::Read, [&] { found = store.signOutsAfter(seenIn); });
             seenIn = found.seenIn;
             std::ranges::sort(found.digests);
+            accounts = found.accounts;
             return found.digests;
         }
     };
@@ -2065,6 +2068,14 @@ TEST_F(SharedStore, SignOutsAreSeenByTheOtherServersAndKeptNoLongerThanTheirLook
     });
     EXPECT_EQ(looker.look(), Digests{"slow"});
     EXPECT_EQ(looker.look(), Digests{});
+    // The one row of an account's ended tokens is read apart from the tokens', and again each time that it is written.
+    for (int written = 0; written < 2; ++written) {
+        first.transact(Access::Write, [&] { first.addSignOutOfAccount("1234"); });
+        EXPECT_EQ(looker.look(), Digests{});
+        EXPECT_EQ(looker.accounts, Digests{"1234"});
+        looker.look();
+        EXPECT_EQ(looker.accounts, Digests{});
+    }
 
     // A sign-out once the first's rows are past their life removes them, and only that server's own.
     change("UPDATE sign_outs SET ended = ended - $1", {life + 1});

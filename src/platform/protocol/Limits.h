@@ -227,9 +227,10 @@ constexpr int kMaxTokensPerAccount = 16;
 // takes the place of the link's earlier one or of the account's oldest, in a row of the store that the others look at
 // about once a second, each closing its own links that hold one. A look reads the rows whose transactions had not
 // committed by the last, whatever the clocks of the servers say, and a row is kept for a minute by the database's
-// clock, past which the server that wrote it removes it. There an address ends 30 tokens a minute so on each server,
-// and a network 8 addresses' share, so that the rows stay few: a sign-out past them ends the token and the links of
-// its own server only, and is answered with the bound, and a sign-in past them ends what it ends so too.
+// clock, past which the server that wrote it removes it. There an address ends 30 tokens a minute so on each server
+// in rows of their own, and a network 8 addresses' share, so that the rows stay few: past them, the tokens that it ends
+// are told in one row for each account, which the others read as a word to close their links of the account whose
+// tokens it no longer holds, so that a token ends on every server however many end, and nobody is refused for it.
 // Sign-outs of tokens that no account holds count for none.
 constexpr std::chrono::milliseconds kSignOutLookInterval{1'000};
 constexpr std::chrono::milliseconds kSignOutRowLife{60'000};

@@ -5,6 +5,7 @@
 #include "service/AccountLinks.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace service {
 
@@ -216,24 +217,13 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignOut request)
     session->setUser({}, {});
 
     // The token is gone for every link that took it up: they are closed, and the game signs in anew on them. Where
-    // servers share the store, the others close theirs as they look, told by a row there for each token that existed;
-    // an address's rows are bounded, and a sign-out past them still ends the token and the links here that hold it,
-    // and is answered with the bound, for the others' links that hold it then go on.
+    // servers share the store, the others close theirs as they look, told by a row there for each token that existed
+    // or, past the address's share of them, by the row of the token's account.
     const auto revoke = [this, session, id, digest = digestOf(request.token)](Store& store) -> AfterCommit {
-        bool isTold = true;
-        if (store.removeToken(digest) && store.isShared()) {
-            isTold = admitSignOuts(session->address(), 1);
-            if (isTold)
-                store.addSignOut(digest);
-        }
-        return [this, session, id, digest, isTold] {
+        if (const std::optional<std::string> owner = store.removeToken(digest); owner && store.isShared())
+            tellEnded(store, session->address(), digest, *owner);
+        return [this, session, id, digest] {
             endLinksHolding(digest, session.get());
-            if (!isTold) {
-                const std::string bound = "more than " + std::to_string(kMaxSignOutsPerAddress) +
-                                          " sign-outs told to the other servers from this address, or its share of "
-                                          "its network, a minute: the sign-in has ended on this server only";
-                return session->answer(id, Answer::failure(kAuthErrorTooManyRequests, bound));
-            }
             session->answer(id, Answer::success());
         };
     };
@@ -284,6 +274,18 @@ void AccountDesk::signInOn(const SessionPtr& session, const std::string& uid, co
     _hasSignedIn = true;
 }
 
+// Each server reads every row that the others write: an address's rows of their own are bounded by its share. Past
+// it, an account's tokens that end are told in one row for the account, which each new end writes again, so that the
+// rows stay as many as the accounts whose sign-ins the address holds, and no sign-in or sign-out is refused for them:
+// the owner of an account signs in and out whoever spends the share of the address or network that it shares.
+void AccountDesk::tellEnded(Store& store, const std::string& address, const std::string& digest, const std::string& uid)
+{
+    if (admitSignOuts(address, 1))
+        store.addSignOut(digest);
+    else
+        store.addSignOutOfAccount(uid);
+}
+
 bool AccountDesk::admitSignOuts(const std::string& address, size_t count)
 {
     const std::string network = _environment.networkOf(address);
@@ -316,7 +318,7 @@ AfterCommit AccountDesk::lookForSignOuts(Store& store)
         look = ++_looksBegun;
     }
     Store::SignOuts found = store.signOutsAfter(seenIn);
-    return [this, from, look, found = std::move(found)] {
+    return [this, from, look, found = std::move(found)]() mutable {
         std::vector<const std::string*> told;
         {
             const std::lock_guard lock(_looksMutex);
@@ -333,7 +335,49 @@ AfterCommit AccountDesk::lookForSignOuts(Store& store)
         }
         for (const std::string* digest : told)
             endLinksHolding(*digest, nullptr);
+        if (!found.accounts.empty())
+            checkLinksOf(std::move(found.accounts));
     };
+}
+
+// The tokens are read once the links are in hand, in a snapshot that begins after the look's, so that each token that
+// ended before it was read is seen to have ended, and each that a link here holds and has not ended is seen. An
+// account's row told again by a later look, which may see it anew, is checked again.
+void AccountDesk::checkLinksOf(std::vector<std::string> accounts)
+{
+    struct Held {
+        SessionPtr link;
+        std::string uid;
+        std::string digest;
+    };
+    std::ranges::sort(accounts);
+    accounts.erase(std::ranges::unique(accounts).begin(), accounts.end());
+    std::vector<Held> held;
+    std::erase_if(accounts, [&](const std::string& uid) {
+        const size_t before = held.size();
+        for (SessionPtr& link : _environment.accountLinks->linksOf(uid)) {
+            if (std::string digest = link->tokenDigest(); !digest.empty())
+                held.push_back({std::move(link), uid, std::move(digest)});
+        }
+        return held.size() == before;
+    });
+    if (held.empty())
+        return;
+    const auto run = [accounts = std::move(accounts), held = std::move(held)](Store& store) -> AfterCommit {
+        std::unordered_set<std::string> kept;
+        for (const std::string& uid : accounts) {
+            for (std::string& digest : store.tokensPastNewest(uid, {}, 0))
+                kept.insert(std::move(digest));
+        }
+        return [held, kept = std::move(kept)] {
+            for (const Held& entry : held) {
+                if (!kept.contains(entry.digest) && entry.link->uid() == entry.uid &&
+                    entry.link->tokenDigest() == entry.digest)
+                    entry.link->hangUp("its sign-in was ended on another link");
+            }
+        };
+    };
+    _worker.post({.access = Access::Read, .run = run});
 }
 
 void AccountDesk::endLinksHolding(const std::string& tokenDigest, const Session* except)
@@ -462,18 +506,20 @@ StoreWorker::Job AccountDesk::jobOf(const Session& session, Access access, std::
 }
 
 // The link's earlier token and the account's oldest past its newest few end as a sign-out ends them: the links that
-// hold them are closed, here and, told by a row for each in a store that servers share, on the others. Those rows count
-// in the address's share of sign-outs; past it, as with a sign-out past it, the tokens end and the links here that hold
-// them are closed, and those of the other servers go on, for the rows stay within the share.
+// hold them are closed, here and, told by the store that servers share, on the others.
 AfterCommit AccountDesk::issueToken(Store& store, const Attempt& attempt, const std::string& uid)
 {
     const std::string& earlier = attempt.session->tokenDigest();
-    std::vector<std::string> ending = store.tokensPastNewest(uid, earlier, kMaxTokensPerAccount - 1);
-    ending.push_back(earlier);
-    std::erase_if(ending, [&](const std::string& digest) { return digest.empty() || !store.removeToken(digest); });
-    for (const std::string& digest : ending) {
-        if (store.isShared() && admitSignOuts(attempt.session->address(), 1))
-            store.addSignOut(digest);
+    std::vector<std::string> candidates = store.tokensPastNewest(uid, earlier, kMaxTokensPerAccount - 1);
+    candidates.push_back(earlier);
+    std::vector<std::string> ending;
+    for (std::string& digest : candidates) {
+        const std::optional<std::string> owner = digest.empty() ? std::nullopt : store.removeToken(digest);
+        if (!owner)
+            continue;
+        if (store.isShared())
+            tellEnded(store, attempt.session->address(), digest, *owner);
+        ending.push_back(std::move(digest));
     }
     const std::string token = randomDigits(kSecretLength);
     store.addToken(digestOf(token), uid, _environment.now());

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace service {
 
@@ -68,8 +69,13 @@ private:
     // Where servers share the store, so many rows there that tell the others of tokens ended from the address, within
     // its share and its network's; none if all do not fit.
     bool admitSignOuts(const std::string& address, size_t count);
+    // Where servers share the store, tells the others of a token of `uid` that has ended from `address`: in a row of
+    // its own within the address's share, and past it in the one row of its account.
+    void tellEnded(Store& store, const std::string& address, const std::string& digest, const std::string& uid);
     // Where servers share the store, the tokens that the others ended since the last look.
     StoreWorker::AfterCommit lookForSignOuts(Store& store);
+    // Closes the links here of these accounts whose tokens are theirs no more.
+    void checkLinksOf(std::vector<std::string> accounts);
 
     StoreWorker& _worker;
     const Environment& _environment;

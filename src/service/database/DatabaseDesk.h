@@ -322,8 +322,10 @@ private:
     std::mutex _readsMutex;
     uint64_t _readsView = 0;
     std::map<std::tuple<std::string, std::string, size_t>, std::weak_ptr<SharedRead>> _reads;
-    // The last receipt of each writer that this process has kept; used on the store's thread only.
-    std::unordered_map<std::string, Receipt> _knownReceipts;
+    // The last receipt of each writer that this process has kept; used on the store's thread only. In the order of
+    // the writers' names, not by a hash of them: a client names itself, and names of one hash would have each lookup
+    // walk them all.
+    std::map<std::string, Receipt> _knownReceipts;
     OutsideQuota _outsideQuota;
     // By user id: the last second in which a refusal was logged, and how many have not been since. Writes that run
     // apart log theirs too.

@@ -88,13 +88,26 @@ void LinkTurns::end(const Place& place)
     giveNext();
 }
 
+bool LinkTurns::asksForMore(const Network& network)
+{
+    return network.waiting.size() > 1 || network.waiting.front()->waiting.size() > 1;
+}
+
 void LinkTurns::giveNext()
 {
     if (_turn || (_newlyWaiting.empty() && _waiting.empty()))
         return;
     // Those newly waiting and the rotation take turns about, so that networks whose waiting empties and fills again
     // and again cannot hold the rotation back for as long as they keep it up.
-    const bool isNewlyFirst = !_newlyWaiting.empty() && (_waiting.empty() || !_wasNewlyLast);
+    const auto isNewlyNext = [this] { return !_newlyWaiting.empty() && (_waiting.empty() || !_wasNewlyLast); };
+    // A network newly waiting that asks for more than one turn by the time that its first comes takes its place at the
+    // back of the rotation instead: many networks whose links all ask at once would otherwise each go ahead of a
+    // newcomer that asks a moment after them, which would wait for a turn of the rotation for each of them as well.
+    while (_isManyAtOnceInRotation && isNewlyNext() && asksForMore(*_newlyWaiting.front())) {
+        _waiting.push_back(_newlyWaiting.front());
+        _newlyWaiting.pop_front();
+    }
+    const bool isNewlyFirst = isNewlyNext();
     _wasNewlyLast = isNewlyFirst;
     std::deque<Network*>& first = isNewlyFirst ? _newlyWaiting : _waiting;
     Network* network = first.front();

@@ -17,13 +17,16 @@ namespace service {
 // The turns that the links of one network thread take at a kind of its work: handling a message that has come in, say,
 // or the costly step of a TLS handshake. One turn is under way at a time. The networks whose links wait take a turn
 // each in rotation, and a network that had none waiting goes ahead of that rotation for its first turn, though only
-// every other turn, so that networks that stop asking and start again and again cannot hold the rotation back; a
-// network's turns go to its addresses in rotation, and an address's to its links in the order in which they asked. So
-// the many links of one network together take the turns of one network, one that always has a link waiting gives way
-// to those that ask now and then, and an honest player's request from a network of its own waits for the turn under
-// way and little more, also when another of its links waits too. Turns are not given by what each has lately cost: a
-// thread that the machine lets wait makes a turn look costly, and its owner would then wait for very many of everyone
-// else's. Used on the thread only.
+// every other turn, so that networks that stop asking and start again and again cannot hold the rotation back; where
+// the turns are set to, only while that turn is all that it asks for: one that asks for more by then takes its place in
+// the rotation, so that many networks that ask for many costly turns at once (TLS handshakes whose hellos come whole
+// together) do not each go ahead of a newcomer that asks after them; a network's turns go to its addresses in rotation,
+// and an address's to its links in the order in which they asked. So the many links of one network together take the
+// turns of one network, one that always has a link waiting gives way to those that ask now and then, and an honest
+// player's request from a network of its own waits for the turn under way and little more, also when another of its
+// links waits too, or where the turns are set so, for a round of the rotation. Turns are not given by what each has
+// lately cost: a thread that the machine lets wait makes a turn look costly, and its owner would then wait for very
+// many of everyone else's. Used on the thread only.
 class LinkTurns {
 public:
     // Where a link comes from. It keeps its place from `enter` to `leave`.
@@ -33,7 +36,12 @@ public:
         uint64_t link = 0;
     };
 
-    explicit LinkTurns(boost::asio::any_io_executor executor) : _executor(std::move(executor)) {}
+    // With `isManyAtOnceInRotation`, a network newly waiting that asks for more than one turn at once waits in the
+    // rotation.
+    explicit LinkTurns(boost::asio::any_io_executor executor, bool isManyAtOnceInRotation = false)
+        : _executor(std::move(executor)), _isManyAtOnceInRotation(isManyAtOnceInRotation)
+    {
+    }
 
     void enter(const Place& place);
     // Ends its turn, if it has it, or gives up the turn that it waits for.
@@ -78,8 +86,11 @@ private:
     std::optional<Handler> takeOut(const Place& place);
     // Gives the next turn, if none is under way and a link waits.
     void giveNext();
+    // Whether more than one of the network's links waits.
+    static bool asksForMore(const Network& network);
 
     boost::asio::any_io_executor _executor;
+    const bool _isManyAtOnceInRotation;
     std::unordered_map<std::string, Network> _networks;
     // Those whose links wait, in the order of their turns: those that had none waiting before, and the rest.
     std::deque<Network*> _newlyWaiting;

@@ -788,7 +788,8 @@ private:
 
     asio::io_context _context{1};
     LinkTurns _messageTurns{_context.get_executor()};
-    LinkTurns _handshakeTurns{_context.get_executor()};
+    // A flood's hellos that come whole together would otherwise each go ahead of a newcomer's.
+    LinkTurns _handshakeTurns{_context.get_executor(), true};
     Service* _service = nullptr;
     SendLedger* _ledger = nullptr;
     MessageDecoder* _decoder = nullptr;

@@ -32,6 +32,8 @@ constexpr int64_t kReceiptLifeSeconds = 30 * 24 * 60 * 60;
 // guesses are kept no longer than they can be of use.
 constexpr int64_t kEventCountLifeSeconds = 2 * 60 * 60;
 constexpr size_t kServerIdLength = 16;
+// Before the user id in the row of an account's ended tokens; a token's digest is of hexadecimal digits alone.
+constexpr std::string_view kAccountSignOut = "account ";
 
 // In `nodes`, kind is the Variant's type number and value its text. The last three columns are set only for the
 // score of an entry of a best list.
@@ -487,9 +489,12 @@ bool Store::hasTokens(const std::string& uid)
     return found;
 }
 
-bool Store::removeToken(const std::string& digest)
+std::optional<std::string> Store::removeToken(const std::string& digest)
 {
-    return _sql->run("DELETE FROM tokens WHERE digest = $1", {digest}) > 0;
+    std::optional<std::string> uid;
+    _sql->run("DELETE FROM tokens WHERE digest = $1 RETURNING uid", {digest},
+              [&](const SqlRow& row) { uid = row.text(0); });
+    return uid;
 }
 
 std::vector<std::string> Store::tokensPastNewest(const std::string& uid, const std::string& except, int count)
@@ -514,6 +519,11 @@ void Store::addSignOut(const std::string& digest)
                    {digest, _serverId});
 }
 
+void Store::addSignOutOfAccount(const std::string& uid)
+{
+    addSignOut(std::string(kAccountSignOut) + uid);
+}
+
 // A row is new to this look if the transaction that wrote it had not committed in the snapshot of the last: it began
 // after it, or was still at work then, as one that took its place earlier and commits later is. Those that have not
 // committed in this look's snapshot are not read now, and so are new to the next. The rows of transactions that ended
@@ -528,7 +538,9 @@ Store::SignOuts Store::signOutsAfter(const std::string& seenIn)
               "AND NOT pg_visible_in_snapshot(o.tx, convert_from($1, 'UTF8')::pg_snapshot)",
               {seenIn, _serverId}, [&](const SqlRow& row) {
                   found.seenIn = row.text(0);
-                  if (const std::string_view digest = row.text(1); !digest.empty())
+                  if (const std::string_view digest = row.text(1); digest.starts_with(kAccountSignOut))
+                      found.accounts.emplace_back(digest.substr(kAccountSignOut.size()));
+                  else if (!digest.empty())
                       found.digests.emplace_back(digest);
               });
     return found;

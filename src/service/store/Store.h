@@ -127,19 +127,24 @@ public:
     std::optional<std::string> findTokenOwner(const std::string& digest);
     // Whether the account has signed in and kept a sign-in, as a device account that exists has.
     bool hasTokens(const std::string& uid);
-    // Whether there was such a token.
-    bool removeToken(const std::string& digest);
+    // The account that held such a token, if there was one.
+    std::optional<std::string> removeToken(const std::string& digest);
     // The account's tokens past its `count` newest, leaving out `except`, the oldest last.
     std::vector<std::string> tokensPastNewest(const std::string& uid, const std::string& except, int count);
     // Where servers share the store: tells the others that the token of the digest has ended, and removes this
     // server's own such rows that are older than they need be kept (`kSignOutRowLife`), by the database's clock.
     void addSignOut(const std::string& digest);
+    // The same for all the tokens of an account that have ended lately, in one row however many: the others check
+    // their links of the account against the tokens that it still holds.
+    void addSignOutOfAccount(const std::string& uid);
     // What the other servers have told since a look in the snapshot `seenIn` (`kNoSignOutsSeen` before any): the
     // tokens that they ended, and the snapshot of this look, for the next. Each server's row is read once that it has
-    // committed, however late or by whatever clock, and by one look only.
+    // committed, however late or by whatever clock, and by one look only; an account's row is read again each time
+    // that it is written again.
     struct SignOuts {
         std::string seenIn;
         std::vector<std::string> digests;
+        std::vector<std::string> accounts;
     };
     static constexpr const char* kNoSignOutsSeen = "1:1:";
     SignOuts signOutsAfter(const std::string& seenIn);
