@@ -797,6 +797,12 @@ size_t Session::bytesInFlight() const
     return bytes;
 }
 
+size_t Session::accountBytesInFlight() const
+{
+    const std::string of = uid();
+    return _held && !of.empty() ? _held->heldByAccount(of) : bytesInFlight();
+}
+
 bool Session::isFull()
 {
     if (const size_t bytes = bytesInFlight(); bytes <= kMaxLinkBytesInFlight && !(_held && _held->isOver(*this, bytes)))

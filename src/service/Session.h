@@ -330,6 +330,9 @@ public:
     size_t bytesInFlight() const;
     // Of them, the requests.
     size_t openRequestBytes() const { return _openBytes; }
+    // What all the links of its account hold, a copy that several of them hold counting once, as the account's share
+    // counts it; its own alone when it is counted for no account.
+    size_t accountBytesInFlight() const;
     bool isGone() const override { return _isClosed; }
     // Past its budget. Then a link that has taken in nothing for a while is closed.
     bool isFull() override;

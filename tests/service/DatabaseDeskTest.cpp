@@ -1,5 +1,6 @@
 #include "service/database/DatabaseDesk.h"
 #include "platform/protocol/Errors.h"
+#include "platform/protocol/Limits.h"
 #include "platform/protocol/Messages.h"
 #include "service/Session.h"
 #include "service/store/StoreWorker.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -34,6 +36,11 @@ public:
         keep(head + *body, std::move(body));
     }
     void hangUp(const std::string&) override {}
+    size_t queuedBytes() const override { return _queued; }
+    // Takes in what it is sent and keeps no copy of it, as a link that reads; or, from then on, takes nothing in, and
+    // all that it is sent stays queued on its link.
+    void startTakingIn() { _mode = Mode::TakesIn; }
+    void stopTakingIn() { _mode = Mode::Holds; }
 
     std::map<uint64_t, protocol::Answer> answers() const
     {
@@ -53,6 +60,10 @@ private:
         const auto& answer = std::get<protocol::Answer>(reply.body);
         const std::lock_guard lock(_mutex);
         _answers[answer.id] = answer;
+        if (_mode == Mode::TakesIn)
+            return;
+        if (_mode == Mode::Holds)
+            _queued += bytes.size();
         if (body)
             _bodies[answer.id] = body.get();
         _kept.push_back(std::move(body));
@@ -62,6 +73,9 @@ private:
     std::map<uint64_t, protocol::Answer> _answers;
     std::map<uint64_t, const std::string*> _bodies;
     std::vector<std::shared_ptr<const std::string>> _kept;
+    enum class Mode { Keeps, TakesIn, Holds };
+    std::atomic<Mode> _mode = Mode::Keeps;
+    std::atomic<size_t> _queued = 0;
 };
 
 // A desk over a scratch database, its large answers encoded apart, and links to it signed in as one account or another,
@@ -92,16 +106,21 @@ public:
     static constexpr int kEntries = 1'400;
     static constexpr uint32_t kTop = 1'200;
 
-    KeepingPeer& link(const std::string& uid)
+    // Its answers count for its account and network, if `isCounted`, as those of the server's links do.
+    KeepingPeer& link(const std::string& uid, bool isCounted = false)
     {
         const auto& peer = _peers.emplace_back(std::make_shared<KeepingPeer>());
-        const auto& session =
-            _links.emplace_back(std::make_shared<Session>(peer, "10.0.0.1", _encoder, nullptr, "10.0.0.0/24"));
+        const auto& session = _links.emplace_back(
+            std::make_shared<Session>(peer, "10.0.0.1", _encoder, isCounted ? _held : nullptr, "10.0.0.0/24"));
         session->setUser(uid, uid);
         return *peer;
     }
 
     void read(size_t link, uint64_t id, protocol::Read read) { _desk.serve(_links.at(link), id, std::move(read)); }
+    void listen(size_t link, uint64_t id, protocol::Read read)
+    {
+        _desk.serve(_links.at(link), id, protocol::Listen{std::move(read)});
+    }
     void write(size_t link, uint64_t id, protocol::Update update)
     {
         _desk.serve(_links.at(link), id, std::move(update));
@@ -143,6 +162,8 @@ private:
     const std::shared_ptr<service::AnswerEncoder> _encoder = std::make_shared<service::AnswerEncoder>();
     service::StoreWorker _worker{_scratch.folder() + "/own.sqlite", _environment};
     service::DatabaseDesk _desk{_worker, _environment, _encoder};
+    const std::shared_ptr<service::HeldAnswers> _held =
+        std::make_shared<service::HeldAnswers>(protocol::kMaxAccountBytesInFlight, protocol::kMaxNetworkBytesInFlight);
     std::vector<std::shared_ptr<KeepingPeer>> _peers;
     std::vector<service::SessionPtr> _links;
 };
@@ -217,6 +238,48 @@ TEST(DatabaseDesk, ReadsOfOneValueWhileItsAnswerIsHeldShareOneCopyOfIt)
     }
     EXPECT_EQ(own[0]->bodies().at(3), own[1]->bodies().at(3)) << "the new value is shared in its turn";
     EXPECT_EQ(own[0]->bodies().at(4), own[1]->bodies().at(4));
+}
+
+// One device of an account takes in what it is sent, and seven others listen to the same record of 3.5 MB and take
+// nothing in, each holding the copies of a value or two that the account counts once, within its share: the device is
+// still told the newest value, rather than left out of every round for what the seven would hold if each copy counted
+// for each of them.
+TEST(DatabaseDesk, ADeviceIsToldTheNewestBesideItsAccountsLinksThatShareCopies)
+{
+    Links links;
+    constexpr int kTexts = 1'000;
+    Variant record;
+    for (int i = 0; i < kTexts; ++i)
+        record.mutable_map()["k" + std::to_string(i)] = std::string(3'500, 'x');
+    links.desk().writeUnchecked("/users/mina/big", record);
+    std::vector<KeepingPeer*> peers;
+    for (size_t link = 0; link < 8; ++link) {
+        peers.push_back(&links.link("mina", true));
+        peers.back()->startTakingIn();
+        links.listen(link, 1, {.path = "/users/mina/big", .orderedBy = {}});
+    }
+    const auto awaitValue = [](const std::vector<KeepingPeer*>& waiting, const Variant& first) {
+        const auto hasIt = [&] {
+            return std::ranges::all_of(waiting, [&](const KeepingPeer* peer) {
+                const auto answers = peer->answers();
+                return answers.contains(1) && answers.at(1).value.map().size() == size_t{kTexts} &&
+                       answers.at(1).value.map().at("k0") == first;
+            });
+        };
+        for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+             !hasIt() && std::chrono::steady_clock::now() < deadline;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return hasIt();
+    };
+    ASSERT_TRUE(awaitValue(peers, Variant(std::string(3'500, 'x'))));
+
+    for (size_t link = 1; link < peers.size(); ++link)
+        peers[link]->stopTakingIn();
+    for (int change = 0; change < 10; ++change) {
+        links.desk().writeUnchecked("/users/mina/big/k0", "change " + std::to_string(change));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(awaitValue({peers.front()}, Variant("change 9")));
 }
 
 // A batch that fails is undone and its jobs run again, one by one: a read that had read in it reads again, and its

@@ -1664,38 +1664,52 @@ void DatabaseDesk::encodeForListeners(const View& view, const std::vector<Hearer
     // What each link would hold with the value for each of its listeners that hear it, which stops at its budget; and
     // what its account and its network would hold so, which stop at theirs, a network's being at most an even share of
     // all links' among the networks told: a value told to many links at once never takes an account or a network past
-    // its share, which would have its other links wait, an honest one's among them, until all of it is taken in.
+    // its share, which would have its other links wait, an honest one's among them, until all of it is taken in. An
+    // account counts as the links' memory counts it, a copy that several of its links hold once, and so does the value
+    // however many of its links it is told to; a network counts the accounts among those told.
     struct OnTheWay {
         std::optional<size_t> link;
-        size_t* account = nullptr;
-        size_t* network = nullptr;
+        std::string account;
+        std::string network;
     };
     std::map<const Session*, OnTheWay> onTheWay;
     std::map<std::string, size_t> ofAccounts;
     std::map<std::string, size_t> ofNetworks;
+    std::set<std::string> countedAccounts;
     for (const Hearer& hearer : hearers) {
         const auto [link, isNew] = onTheWay.try_emplace(hearer.session.get());
         if (!isNew)
             continue;
-        size_t& account = ofAccounts[hearer.session->uid()];
-        size_t& network = ofNetworks[hearer.session->network()];
-        link->second = {std::nullopt, &account, &network};
-        if (hearer.session->isFull())
+        Session& session = *hearer.session;
+        // A link signed in as nobody is an account of its own.
+        std::string account = session.uid().empty() ? "@" + std::to_string(session.serial()) : session.uid();
+        size_t& ofAccount = ofAccounts[account];
+        size_t& network = ofNetworks[session.network()];
+        const bool isFirst = !countedAccounts.contains(account);
+        link->second = {std::nullopt, account, session.network()};
+        if (session.isFull())
             continue;
-        const size_t bytes = hearer.session->bytesInFlight();
-        link->second.link = bytes;
-        account += bytes;
-        network += bytes;
+        link->second.link = session.bytesInFlight();
+        if (isFirst) {
+            countedAccounts.insert(std::move(account));
+            ofAccount = session.accountBytesInFlight();
+            network += ofAccount;
+        }
     }
     const size_t networkShare = std::min(kMaxNetworkBytesInFlight, kMaxAnswerBytesOfAllLinks / ofNetworks.size());
+    std::set<std::string> toldAccounts;
     const auto hasRoom = [&](const Hearer& hearer) {
         OnTheWay& held = onTheWay.at(hearer.session.get());
-        if (!held.link || *held.link > kMaxLinkBytesInFlight || *held.account > kMaxAccountBytesInFlight ||
-            *held.network > networkShare)
+        size_t& account = ofAccounts.at(held.account);
+        size_t& network = ofNetworks.at(held.network);
+        if (!held.link || *held.link > kMaxLinkBytesInFlight || account > kMaxAccountBytesInFlight ||
+            network > networkShare)
             return false;
         *held.link += body->size();
-        *held.account += body->size();
-        *held.network += body->size();
+        if (toldAccounts.insert(held.account).second) {
+            account += body->size();
+            network += body->size();
+        }
         return true;
     };
 
