@@ -1662,19 +1662,18 @@ void DatabaseDesk::encodeForListeners(const View& view, const std::vector<Hearer
     const Session::Body body = std::make_shared<const std::string>(Session::encodeWithoutId(std::move(answer)));
     const size_t digest = digestOf(*body);
     // What each link would hold with the value for each of its listeners that hear it, which stops at its budget; and
-    // what its account and its network would hold so, which stop at theirs, a network's being at most an even share of
-    // all links' among the networks told: a value told to many links at once never takes an account or a network past
-    // its share, which would have its other links wait, an honest one's among them, until all of it is taken in. An
-    // account counts as the links' memory counts it, a copy that several of its links hold once, and so does the value
-    // however many of its links it is told to; a network counts the accounts among those told.
+    // what its account would hold so, which stops at its own: a value told to many links at once never takes an account
+    // past its share, which would have its other links wait until all of it is taken in. An account counts as the
+    // links' memory counts it, a copy that several of its links hold once, and so does the value however many of its
+    // links it is told to. A network and all links are held to theirs as the links' memory holds them, by the links
+    // that it finds full, for the value is one copy however many links of a network hold it: leaving out a listener
+    // whose link is not full would have its path read again at once for it, round after round.
     struct OnTheWay {
         std::optional<size_t> link;
         std::string account;
-        std::string network;
     };
     std::map<const Session*, OnTheWay> onTheWay;
     std::map<std::string, size_t> ofAccounts;
-    std::map<std::string, size_t> ofNetworks;
     std::set<std::string> countedAccounts;
     for (const Hearer& hearer : hearers) {
         const auto [link, isNew] = onTheWay.try_emplace(hearer.session.get());
@@ -1684,32 +1683,25 @@ void DatabaseDesk::encodeForListeners(const View& view, const std::vector<Hearer
         // A link signed in as nobody is an account of its own.
         std::string account = session.uid().empty() ? "@" + std::to_string(session.serial()) : session.uid();
         size_t& ofAccount = ofAccounts[account];
-        size_t& network = ofNetworks[session.network()];
         const bool isFirst = !countedAccounts.contains(account);
-        link->second = {std::nullopt, account, session.network()};
+        link->second = {std::nullopt, account};
         if (session.isFull())
             continue;
         link->second.link = session.bytesInFlight();
         if (isFirst) {
             countedAccounts.insert(std::move(account));
             ofAccount = session.accountBytesInFlight();
-            network += ofAccount;
         }
     }
-    const size_t networkShare = std::min(kMaxNetworkBytesInFlight, kMaxAnswerBytesOfAllLinks / ofNetworks.size());
     std::set<std::string> toldAccounts;
     const auto hasRoom = [&](const Hearer& hearer) {
         OnTheWay& held = onTheWay.at(hearer.session.get());
         size_t& account = ofAccounts.at(held.account);
-        size_t& network = ofNetworks.at(held.network);
-        if (!held.link || *held.link > kMaxLinkBytesInFlight || account > kMaxAccountBytesInFlight ||
-            network > networkShare)
+        if (!held.link || *held.link > kMaxLinkBytesInFlight || account > kMaxAccountBytesInFlight)
             return false;
         *held.link += body->size();
-        if (toldAccounts.insert(held.account).second) {
+        if (toldAccounts.insert(held.account).second)
             account += body->size();
-            network += body->size();
-        }
         return true;
     };
 
