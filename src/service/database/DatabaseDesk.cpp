@@ -1666,8 +1666,8 @@ void DatabaseDesk::encodeForListeners(const View& view, const std::vector<Hearer
     // past its share, which would have its other links wait until all of it is taken in. An account counts as the
     // links' memory counts it, a copy that several of its links hold once, and so does the value however many of its
     // links it is told to. A network and all links are held to theirs as the links' memory holds them, by the links
-    // that it finds full, for the value is one copy however many links of a network hold it: leaving out a listener
-    // whose link is not full would have its path read again at once for it, round after round.
+    // that it finds full, for a value of 16 KiB or more counts there once however many links hold it: leaving out a
+    // listener whose link is not full would have its path read again at once for it, round after round.
     struct OnTheWay {
         std::optional<size_t> link;
         std::string account;
