@@ -259,27 +259,40 @@ void Store::prepareSchema(int64_t now)
                  "leaf_done BIGINT NOT NULL) KEYED");
 }
 
+// Takes a reader that no snapshot holds, or a new one where there is none or `mayAddOne` and all are taken; none
+// else.
+Store::Reader* Store::takeReader(bool mayAddOne)
+{
+    const std::lock_guard lock(_readers->mutex);
+    Reader* reader = nullptr;
+    for (const auto& kept : _readers->readers) {
+        if (!kept->isTaken) {
+            reader = kept.get();
+            break;
+        }
+    }
+    if (!reader && (mayAddOne || _readers->readers.empty()))
+        reader = _readers->readers.emplace_back(std::make_unique<Reader>()).get();
+    if (reader)
+        reader->isTaken = true;
+    return reader;
+}
+
+// Opens the reader's connection and its tree the first time that it is used.
+void Store::connect(Reader& reader)
+{
+    if (!reader.sql) {
+        reader.sql = SqlConnection::openBeside(_location);
+        reader.tree = std::make_unique<Tree>(*reader.sql, _tree);
+    }
+}
+
 std::unique_ptr<Store::Snapshot> Store::takeSnapshot()
 {
     endSnapshotsLetGo();
-    Reader* reader = nullptr;
-    {
-        const std::lock_guard lock(_readers->mutex);
-        for (const auto& kept : _readers->readers) {
-            if (!kept->isTaken) {
-                reader = kept.get();
-                break;
-            }
-        }
-        if (!reader)
-            reader = _readers->readers.emplace_back(std::make_unique<Reader>()).get();
-        reader->isTaken = true;
-    }
+    Reader* reader = takeReader(true);
     try {
-        if (!reader->sql) {
-            reader->sql = SqlConnection::openBeside(_location);
-            reader->tree = std::make_unique<Tree>(*reader->sql, _tree);
-        }
+        connect(*reader);
         reader->sql->begin(SqlConnection::Access::Read);
         reader->isOpen = true;
     } catch (...) {
@@ -857,26 +870,11 @@ bool Store::foldSourceUsage(bool isNewPass)
 // One that no snapshot holds, its transaction ended; or a new one, where none has been opened yet.
 Store::Reader* Store::borrowReader()
 {
-    Reader* reader = nullptr;
-    {
-        const std::lock_guard lock(_readers->mutex);
-        for (const auto& kept : _readers->readers) {
-            if (!kept->isTaken) {
-                reader = kept.get();
-                break;
-            }
-        }
-        if (!reader && _readers->readers.empty())
-            reader = _readers->readers.emplace_back(std::make_unique<Reader>()).get();
-        if (!reader)
-            return nullptr;
-        reader->isTaken = true;
-    }
+    Reader* reader = takeReader(false);
+    if (!reader)
+        return nullptr;
     try {
-        if (!reader->sql) {
-            reader->sql = SqlConnection::openBeside(_location);
-            reader->tree = std::make_unique<Tree>(*reader->sql, _tree);
-        }
+        connect(*reader);
     } catch (...) {
         const std::lock_guard lock(_readers->mutex);
         reader->isTaken = false;

@@ -217,6 +217,8 @@ private:
     bool foldSourceUsageWindow(SqlConnection& sql);
     bool passOnFromWindow();
     Reader* borrowReader();
+    Reader* takeReader(bool mayAddOne);
+    void connect(Reader& reader);
     void removeOldEventCounts(int64_t now, bool ofAllServers);
 
     void endSnapshotsLetGo();
