@@ -5,12 +5,12 @@
 #include "service/Session.h"
 #include "service/store/StoreWorker.h"
 #include "service/support/Deployment.h"
+#include "service/support/EndingsOfOneHash.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <future>
 #include <map>
@@ -412,45 +412,6 @@ TEST(DatabaseDesk, AReadInPartsWhoseLastBatchFailsIsAnsweredWholeWhenItRunsAgain
     links.awaitGivenBack();
 }
 
-namespace {
-
-// Texts of 16 bytes that, each put after `prefix` (of whole blocks of 8 bytes), make texts that the standard library's
-// hash gives one value. The hash takes each 8 bytes in turn: it scrambles them, one to one, folds them into its state
-// and multiplies that; so for any block before it there is one last block that brings the state to a chosen value,
-// and among many some are printable.
-std::vector<std::string> endingsOfOneHash(const std::string& prefix, size_t count)
-{
-    constexpr uint64_t kMultiplier = (uint64_t{0xc6a4a793} << 32) + 0x5bd1e995;
-    constexpr uint64_t kSeed = 0xc70f6907;
-    uint64_t inverse = kMultiplier;
-    for (int step = 0; step < 6; ++step)
-        inverse *= 2 - kMultiplier * inverse;
-    const auto load = [](const char* bytes) {
-        uint64_t value;
-        std::memcpy(&value, bytes, sizeof value);
-        return value;
-    };
-    const auto mix = [](uint64_t value) { return value ^ (value >> 47); };
-    const auto scramble = [&](uint64_t block) { return mix(block * kMultiplier) * kMultiplier; };
-    const auto unscramble = [&](uint64_t scrambled) { return mix(scrambled * inverse) * inverse; };
-    uint64_t state = kSeed ^ ((prefix.size() + 16) * kMultiplier);
-    for (size_t at = 0; at < prefix.size(); at += 8)
-        state = (state ^ scramble(load(prefix.data() + at))) * kMultiplier;
-    std::vector<std::string> endings;
-    std::string ending(16, ' ');
-    for (uint64_t serial = 0; endings.size() < count; ++serial) {
-        for (size_t digit = 0; digit < 8; ++digit)
-            ending[digit] = static_cast<char>('0' + ((serial >> (6 * digit)) & 63));
-        const uint64_t last = unscramble(0x5eed ^ ((state ^ scramble(load(ending.data()))) * kMultiplier));
-        std::memcpy(ending.data() + 8, &last, 8);
-        if (std::all_of(ending.begin() + 8, ending.end(), [](char c) { return c > ' ' && c < 0x7f; }))
-            endings.push_back(ending);
-    }
-    return endings;
-}
-
-} // namespace
-
 // A client names itself in each write, and the desk remembers each writer's last receipt, under the account and that
 // name. One account writes once as each of many writers whose names share one hash, and once as each of as many of
 // ordinary names: those of one hash are answered in about the same time, for the receipts are not kept by a hash.
@@ -462,6 +423,7 @@ TEST(DatabaseDesk, WritersOfOneHashAreAnsweredInTheirUsualTime)
     // The writer's name as the desk keys it: the account, a space and the client's own.
     const std::string account = "mina ";
     const std::string own(48 - account.size(), 'c');
+    // A writer's name may hold any bytes, kMaxClientIdBytes of them at most: with an ending, it holds 59.
     const std::vector<std::string> endings = endingsOfOneHash(account + own, kWriters);
     const std::hash<std::string> hash;
     ASSERT_TRUE(std::ranges::all_of(endings, [&](const std::string& ending) {

@@ -11,7 +11,6 @@
 #include <sys/socket.h>
 
 #include <atomic>
-#include <filesystem>
 #include <optional>
 
 using namespace std::chrono_literals;
@@ -403,15 +402,6 @@ void fillRanking(Deployment& deployment, int values)
     }
 }
 
-size_t openDescriptors(pid_t pid)
-{
-    size_t count = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
-        ++count;
-    return count;
-}
-
 class ListenerFlood : public testing::TestWithParam<Topology> {};
 
 } // namespace
@@ -518,7 +508,7 @@ TEST_P(ListenerFlood, ListenersOfALargeValueHoldOneCopyOfIt)
             std::this_thread::sleep_for(500ms);
         }
         writing.join();
-        const size_t descriptors = openDescriptors(deployment.server().pid());
+        const size_t descriptors = filesOpenBy(deployment.server().pid());
         bystanders.expectUnhurt(250ms, 2s, shape.mostMb * kMemoryScale);
         if (across)
             across->expectUnhurt(250ms, 2s, shape.mostMb * kMemoryScale);

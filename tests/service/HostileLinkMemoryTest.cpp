@@ -24,7 +24,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <filesystem>
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
@@ -395,16 +394,6 @@ private:
     std::thread _player;
     std::thread _newcomers;
 };
-
-size_t filesOpenBy(pid_t pid)
-{
-    std::error_code error;
-    size_t open = 0;
-    for (auto entry = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
-         !error && entry != std::filesystem::directory_iterator(); entry.increment(error))
-        ++open;
-    return open;
-}
 
 struct HeldShape {
     const char* name;

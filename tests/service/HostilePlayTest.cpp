@@ -6,11 +6,11 @@
 #include "platform/protocol/Secrets.h"
 #include "service/support/Attacker.h"
 #include "service/support/Bystander.h"
+#include "service/support/EndingsOfOneHash.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -24,46 +24,6 @@ namespace {
 constexpr auto kHonestP99 = 250ms;
 constexpr auto kHonestMax = 2s;
 constexpr double kServerMb = kIsSanitized ? 512 : 256;
-
-uint64_t load(const char* bytes)
-{
-    uint64_t value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
-
-// Names of 24 printable bytes that the standard library's hash of a text gives one value, so that a table of them
-// keyed so keeps them all in one bucket. The hash takes each 8 bytes in turn: it scrambles them, one to one, folds them
-// into its state and multiplies that; so for any first two blocks there is one third block that brings the state
-// to a chosen value, and among many first blocks some give a printable third.
-std::vector<std::string> namesOfOneHash(size_t count)
-{
-    constexpr uint64_t kMultiplier = (uint64_t{0xc6a4a793} << 32) + 0x5bd1e995;
-    constexpr uint64_t kSeed = 0xc70f6907;
-    constexpr size_t kLength = 24;
-    uint64_t inverse = kMultiplier;
-    for (int step = 0; step < 6; ++step)
-        inverse *= 2 - kMultiplier * inverse;
-    const auto mix = [](uint64_t value) { return value ^ (value >> 47); };
-    const auto scramble = [&](uint64_t block) { return mix(block * kMultiplier) * kMultiplier; };
-    const auto unscramble = [&](uint64_t scrambled) { return mix(scrambled * inverse) * inverse; };
-    const uint64_t start = kSeed ^ (kLength * kMultiplier);
-    const uint64_t target = 0x5eed;
-    std::vector<std::string> names;
-    std::string name(kLength, ' ');
-    std::memcpy(name.data() + 8, "collides", 8);
-    for (uint64_t serial = 0; names.size() < count; ++serial) {
-        for (size_t digit = 0; digit < 8; ++digit)
-            name[digit] = static_cast<char>('0' + ((serial >> (6 * digit)) & 63));
-        uint64_t state = (start ^ scramble(load(name.data()))) * kMultiplier;
-        state = (state ^ scramble(load(name.data() + 8))) * kMultiplier;
-        const uint64_t third = unscramble(target ^ state);
-        std::memcpy(name.data() + 16, &third, 8);
-        if (std::all_of(name.begin() + 16, name.end(), [](char c) { return c >= 0x21 && c <= 0x7e; }))
-            names.push_back(name);
-    }
-    return names;
-}
 
 // Four honest players in a room of their own, each sending the others an event at the game's pace, which carries
 // when it was sent; each event that the others receive is timed.
@@ -153,7 +113,11 @@ TEST(HostilePlay, RoomNamesOfOneHashCostALookupWhatAnyOtherDoes)
     // A quarter of a link's share of the relay's stream.
     constexpr int kAsksInATenth = kMaxRelayEventsPerSecond / 10 / 4;
     const size_t rooms = static_cast<size_t>(kNetworks * kAccountsPerNetwork * kMaxKeptPlaces);
-    const std::vector<std::string> names = namesOfOneHash(rooms + 1);
+    // A room's name may hold any bytes.
+    const std::string prefix = "one hash";
+    std::vector<std::string> names = endingsOfOneHash(prefix, rooms + 1);
+    for (std::string& name : names)
+        name.insert(0, prefix);
     const std::hash<std::string> hash;
     ASSERT_TRUE(std::ranges::all_of(names, [&](const std::string& name) { return hash(name) == hash(names[0]); }));
     const JoinRoom ask{.mode = JoinMode::Join, .roomName = names.back()};
@@ -228,43 +192,6 @@ TEST(HostilePlay, RoomNamesOfOneHashCostALookupWhatAnyOtherDoes)
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
 }
 
-namespace {
-
-// Keys that, each put after `prefix`, make texts of one hash.
-std::vector<std::string> keysOfOneHash(const std::string& prefix, size_t count)
-{
-    constexpr uint64_t kMultiplier = (uint64_t{0xc6a4a793} << 32) + 0x5bd1e995;
-    constexpr uint64_t kSeed = 0xc70f6907;
-    uint64_t inverse = kMultiplier;
-    for (int step = 0; step < 6; ++step)
-        inverse *= 2 - kMultiplier * inverse;
-    const auto mix = [](uint64_t value) { return value ^ (value >> 47); };
-    const auto scramble = [&](uint64_t block) { return mix(block * kMultiplier) * kMultiplier; };
-    const auto unscramble = [&](uint64_t scrambled) { return mix(scrambled * inverse) * inverse; };
-    const std::string pad((8 - prefix.size() % 8) % 8, 'p');
-    const std::string head = prefix + pad;
-    const size_t length = head.size() + 16;
-    uint64_t state = kSeed ^ (length * kMultiplier);
-    for (size_t at = 0; at < head.size(); at += 8)
-        state = (state ^ scramble(load(head.data() + at))) * kMultiplier;
-    static const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-_";
-    const auto isKeyByte = [](char c) { return c > ' ' && c < 0x7f && !std::strchr(".#$[]/\"\\", c); };
-    std::vector<std::string> keys;
-    std::string key = pad + std::string(16, ' ');
-    for (uint64_t serial = 0; keys.size() < count; ++serial) {
-        for (size_t digit = 0; digit < 8; ++digit)
-            key[pad.size() + digit] = kDigits[(serial >> (6 * digit)) & 63];
-        const uint64_t after = (state ^ scramble(load(key.data() + pad.size()))) * kMultiplier;
-        const uint64_t last = unscramble(0x5eed ^ after);
-        std::memcpy(key.data() + pad.size() + 8, &last, 8);
-        if (std::all_of(key.end() - 8, key.end(), isKeyByte))
-            keys.push_back(key);
-    }
-    return keys;
-}
-
-} // namespace
-
 // A player writes as many values as a write may hold to its own record under paths of one hash, then removes them. A
 // write of so many paths counts what lies within them in one scan of the rows, which finds each row's path among the
 // write's paths in an order of paths, not by a hash of them: each write is answered in its usual time, and the store's
@@ -284,7 +211,8 @@ TEST(HostilePlay, WritesOfPathsOfOneHashAreCountedInTheirUsualTime)
     ASSERT_TRUE(hello);
     const std::string base =
         std::string("/users/") + hello->value.map().at("uid").string_value() + '/' + std::string(kSegmentBytes, 'q');
-    const std::vector<std::string> keys = keysOfOneHash(base + '/', kPaths);
+    // A key holds no slash, nor any of . # $ [ ].
+    const std::vector<std::string> keys = endingsOfOneHash(base + '/', kPaths, "/.#$[]");
     const std::hash<std::string> hash;
     ASSERT_TRUE(std::ranges::all_of(
         keys, [&](const std::string& key) { return hash(base + '/' + key) == hash(base + '/' + keys[0]); }));

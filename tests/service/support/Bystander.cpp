@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -55,6 +56,16 @@ size_t MemorySampler::residentKb(pid_t pid)
             return std::stoul(line.substr(6));
     }
     return 0;
+}
+
+size_t filesOpenBy(pid_t pid)
+{
+    std::error_code error;
+    size_t open = 0;
+    for (auto entry = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error))
+        ++open;
+    return open;
 }
 
 HonestPlayer::HonestPlayer(Deployment& deployment, size_t serverIndex, milliseconds interval) : _interval(interval)

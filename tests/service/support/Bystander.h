@@ -71,6 +71,9 @@ private:
     std::thread _thread;
 };
 
+// The files that a process has open now, or 0 if it is gone.
+size_t filesOpenBy(pid_t pid);
+
 // A player who has nothing to do with an attack: signed in on a link of its own, it saves one small value to its own
 // record every `interval` or as soon as the last save is answered, if that is later, and times every save. The
 // interval is short enough that an attack of a few seconds meets some hundreds of saves: below a hundred, a p99 is
