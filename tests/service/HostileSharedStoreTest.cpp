@@ -780,4 +780,116 @@ TEST(SharedSignOut, PastItsShareAnAddressStillEndsTokensOnEveryServer)
     EXPECT_TRUE(reads(phoneThere, secret));
 }
 
+// Past their share, the tokens that an address ends are told in a row for each account, which every other server
+// reads and answers by looking up the tokens of its links of those accounts. A crowd of networks, each address with as
+// many device accounts as it may make, all signed in on the second server, ends them all on the first at once past its
+// share: the second reads a row for each account, in several pages, and closes every link within two seconds, while
+// the players of both keep their pace. (With 40 networks, 9,600 accounts, the figures of the ledger.)
+TEST(HostileSharedStore, AccountsEndedPastTheirShareKeepBothServersPlayersPace)
+{
+    using namespace protocol;
+    constexpr int kNetworks = 8;
+    const int accountsPerAddress = kDefaultSignUpsPerAddressPerHour;
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    struct Address {
+        std::unique_ptr<Attacker> here;
+        std::unique_ptr<Attacker> there;
+        size_t signing = 0;
+        std::string last;
+        std::vector<std::string> tokens;
+        std::vector<size_t> held;
+        uint64_t id = 1;
+    };
+    std::vector<Address> addresses(kNetworks * kDefaultAddressesPerNetwork);
+    const auto tokenOf = [](Attacker& attacker, size_t link, uint64_t id, const std::string& secret) {
+        attacker.send(link, {id, SignInWithDevice{secret}});
+        const std::optional<Answer> answer = attacker.answer(link);
+        return answer && answer->error == 0 ? answer->value.child("token").text() : std::string();
+    };
+    // Each account is made and signed in on a link of its own on the second server, and then signed in on the first,
+    // on one link, each sign-in there ending the one before: the address's share of rows of their own is then spent
+    // but for one.
+    const auto prepare = [&](Address& address, const std::string& name) {
+        address.there = std::make_unique<Attacker>(deployment.url(1), name);
+        address.here = std::make_unique<Attacker>(deployment.url(0), name);
+        address.signing = address.here->open().value();
+        for (int account = 0; account < accountsPerAddress; ++account) {
+            const std::string secret = randomDigits(kSecretLength);
+            const size_t link = address.there->open().value();
+            address.tokens.push_back(tokenOf(*address.there, link, 1, secret));
+            address.held.push_back(link);
+            address.last = tokenOf(*address.here, address.signing, ++address.id, secret);
+            if (address.tokens.back().empty() || address.last.empty())
+                return false;
+        }
+        return true;
+    };
+    {
+        std::vector<std::thread> threads;
+        std::atomic<int> failed = 0;
+        for (int network = 0; network < kNetworks; ++network) {
+            threads.emplace_back([&, network] {
+                for (int number = 0; number < kDefaultAddressesPerNetwork; ++number) {
+                    const std::string name =
+                        "127.60." + std::to_string(10 + network) + "." + std::to_string(1 + number);
+                    failed += !prepare(addresses[network * kDefaultAddressesPerNetwork + number], name);
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        ASSERT_EQ(failed, 0);
+    }
+
+    Bystanders first(deployment, 0);
+    Bystanders second(deployment, 1);
+    SigningIn signingIn(deployment);
+    const auto began = std::chrono::steady_clock::now();
+    {
+        std::vector<std::thread> threads;
+        std::atomic<int> failed = 0;
+        for (int network = 0; network < kNetworks; ++network) {
+            threads.emplace_back([&, network] {
+                for (int number = 0; number < kDefaultAddressesPerNetwork; ++number) {
+                    Address& address = addresses[network * kDefaultAddressesPerNetwork + number];
+                    address.here->send(address.signing, {++address.id, SignOut{address.last}});
+                    for (const std::string& token : address.tokens)
+                        address.here->send(address.signing, {++address.id, SignOut{token}});
+                    for (size_t answer = 0; answer <= address.tokens.size(); ++answer) {
+                        const std::optional<Answer> answered = address.here->answer(address.signing);
+                        failed += !answered || answered->error != 0;
+                    }
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(failed, 0);
+    }
+    const auto signedOut = std::chrono::steady_clock::now();
+    int open = 0;
+    const auto deadline = signedOut + 2s;
+    for (Address& address : addresses) {
+        for (const size_t link : address.held) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration{}));
+            open += !address.there->awaitClosed(link, left);
+        }
+    }
+    const auto closed = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(1s);
+    const auto slowestSignIn = signingIn.stop();
+    const auto ms = [](auto duration) {
+        return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
+    };
+    std::cout << addresses.size() * accountsPerAddress << " accounts ended past their share in "
+              << ms(signedOut - began) << " ms, their links on the other server closed " << ms(closed - signedOut)
+              << " ms later, " << open << " left open; sign-in at most " << slowestSignIn.count()
+              << " ms; first server: " << first.summary() << "; second: " << second.summary() << std::endl;
+    EXPECT_EQ(open, 0);
+    EXPECT_LE(slowestSignIn, 2s);
+    first.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
+    second.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
+}
+
 } // namespace
