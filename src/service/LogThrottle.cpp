@@ -156,6 +156,10 @@ bool LogThrottle::fitsWhole(Budget& budget, int64_t now)
         if (loggedSecondBefore)
             _sharesInBoth += budget.shares;
     }
+    // Below one burst under nothing, nobody's line goes, so that sources more than the whole has lines, each within
+    // its share, do not take more than the whole between them.
+    if (_lines <= -kBurst)
+        return false;
     // Once the whole's burst is spent, and until half of it is back, each source has its share and no more, so that
     // what the whole earns meanwhile does not go to whoever asks first.
     if (_lines < 1)
@@ -167,10 +171,16 @@ bool LogThrottle::fitsWhole(Budget& budget, int64_t now)
         const double intoSecond = std::clamp(static_cast<double>(now - second * kMsPerSecond) / kMsPerSecond, 0.0, 1.0);
         const double lately = budget.linesSecondBefore * (1 - intoSecond) + budget.linesThisSecond;
         const auto shares = static_cast<double>(_sharesThisSecond + _sharesSecondBefore - _sharesInBoth);
-        if (lately >= kPerSecond * budget.shares / shares)
+        const double share = kPerSecond * budget.shares / shares;
+        if (lately >= share || now < budget.nextLineAt)
             return false;
+        // Among more sources than the whole has lines a second, a line in the last second is more than a share: one
+        // that logs once every few seconds would always find none there, so it waits as long as its share takes to
+        // earn a line.
+        if (share < 1)
+            budget.nextLineAt = now + static_cast<int64_t>(kMsPerSecond / share);
     }
-    _lines = std::max(_lines - 1, -kBurst);
+    _lines -= 1;
     budget.linesThisSecond += 1;
     return true;
 }

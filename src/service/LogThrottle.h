@@ -51,6 +51,9 @@ private:
         int64_t second = kNever;
         double linesThisSecond = 0;
         double linesSecondBefore = 0;
+        // Past the whole, while its even share is less than a line a second, when it may have its next line: as long
+        // after its last as its share takes to earn one.
+        int64_t nextLineAt = kNever;
         // Its place in the order of sources by when they last logged.
         std::list<Entry*>::iterator place = {};
     };
@@ -73,8 +76,8 @@ private:
     std::list<Entry*> _order;
     // The lines left out of sources forgotten since, which the next line let through tells.
     size_t _leftOutOfForgotten = 0;
-    // The whole's budget, which lines of sources within their even share may take below nothing, down to one burst;
-    // and whether it is spent, and not yet half back.
+    // The whole's budget, which lines of sources within their even share may take below nothing, down to one burst and
+    // no further, however many sources share it; and whether it is spent, and not yet half back.
     double _lines = protocol::kMaxLogLineBurstOfAll;
     int64_t _asOf = 0;
     bool _isPast = false;
