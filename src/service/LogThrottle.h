@@ -17,14 +17,16 @@ namespace service {
 // sources together so many in all, and counts what it leaves out, so that nobody outside can fill the log. Once the
 // whole's burst is spent, and until half of it is back, a line is let through only where its source has had less than
 // an even share of the whole in the last second, among the sources that logged in it: the source that logs the most
-// gives way, never the one that logs little or comes last. The next line that it lets through from a source says how
-// many of its lines were left out before. A line costs the same however many sources log or are remembered: sources
-// are kept in the order in which they last logged, and once too many are remembered, a new source's first line looks
-// at the few that logged least lately, forgetting those that have their whole budget again and putting the others
-// last, and then forgets all behind them that have too, each once. Where none of the few has, even those that logged
-// least lately did so in the last seconds, as only a flood of sources makes them, and the new source's line is left
-// out and the source not remembered. The next line let through from anyone says how many lines of sources forgotten or
-// not remembered were left out. Safe on any thread.
+// gives way, never the one that logs little or comes last. Where that share is less than a line a second, as among more
+// sources than the whole has lines, a source waits as long after its last line as its share takes to earn one, and
+// however many sources there are, their lines take the whole one burst below nothing at most. The next line that it
+// lets through from a source says how many of its lines were left out before. A line costs the same however many
+// sources log or are remembered: sources are kept in the order in which they last logged, and once too many are
+// remembered, a new source's first line looks at the few that logged least lately, forgetting those that have their
+// whole budget again and putting the others last, and then forgets all behind them that have too, each once. Where none
+// of the few has, even those that logged least lately did so in the last seconds, as only a flood of sources makes
+// them, and the new source's line is left out and the source not remembered. The next line let through from anyone says
+// how many lines of sources forgotten or not remembered were left out. Safe on any thread.
 class LogThrottle {
 public:
     // The line to log, or none when it is left out. `now` is in milliseconds. A source of `shares` may log as much as
