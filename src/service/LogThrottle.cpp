@@ -156,10 +156,6 @@ bool LogThrottle::fitsWhole(Budget& budget, int64_t now)
         if (loggedSecondBefore)
             _sharesInBoth += budget.shares;
     }
-    // Below one burst under nothing, nobody's line goes, so that sources more than the whole has lines, each within
-    // its share, do not take more than the whole between them.
-    if (_lines <= -kBurst)
-        return false;
     // Once the whole's burst is spent, and until half of it is back, each source has its share and no more, so that
     // what the whole earns meanwhile does not go to whoever asks first.
     if (_lines < 1)
@@ -172,13 +168,20 @@ bool LogThrottle::fitsWhole(Budget& budget, int64_t now)
         const double lately = budget.linesSecondBefore * (1 - intoSecond) + budget.linesThisSecond;
         const auto shares = static_cast<double>(_sharesThisSecond + _sharesSecondBefore - _sharesInBoth);
         const double share = kPerSecond * budget.shares / shares;
-        if (lately >= share || now < budget.nextLineAt)
+        if (lately >= share || (share < 1 && budget.lastLineAt != kNever &&
+                                static_cast<double>(now - budget.lastLineAt) < kMsPerSecond / share))
+            return false;
+        // Below one burst under nothing, a line goes only where its source stays within its share with it, so that
+        // sources more than the whole has lines, each rounding its share up to a line, do not take more than the whole
+        // between them, while one that logs less than its share still gets through, not only when it asks first.
+        if (_lines <= -kBurst && lately + 1 > share)
             return false;
         // Among more sources than the whole has lines a second, a line in the last second is more than a share: one
-        // that logs once every few seconds would always find none there, so it waits as long as its share takes to
-        // earn a line.
+        // that logs once every few seconds would always find none there, so it waits as long after its last line as
+        // its share takes to earn one, its share as it is now, so that one whose share grows once a flood of sources
+        // has gone does not wait as long as it would have among them.
         if (share < 1)
-            budget.nextLineAt = now + static_cast<int64_t>(kMsPerSecond / share);
+            budget.lastLineAt = now;
     }
     _lines -= 1;
     budget.linesThisSecond += 1;

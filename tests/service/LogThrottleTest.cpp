@@ -120,6 +120,59 @@ TEST(LogThrottle, ManyNetworksThatEachLogLittleTakeNoMoreThanTheWhole)
     }
 }
 
+// Networks that ask for many more lines than their shares hold the whole spent: a network that logs well within its
+// share, as an honest player's refused writes do, still gets its lines through, and the whole takes no more than its
+// lines. 300 of them hold it at one burst below nothing, for each rounds its share up to a line, and the honest lines
+// still go, not only those asked for before theirs. Where a flood of networks that each log a line comes first, so that
+// its share is less than a line a second, it waits for its share to earn a line only while they count, not as long as
+// its share among them would have taken.
+TEST(LogThrottle, ANetworkWithinItsShareGetsThroughWhileTheWholeIsAtItsFloor)
+{
+    constexpr int kAsksPerMs = 10;
+    constexpr int64_t kFlood = 60'000;
+    // The flood's networks log in its first seconds, and count in the second after.
+    constexpr int64_t kFloodOfNetworksTime = 2'000;
+    constexpr size_t kLinesWhileTheyCount = (kFloodOfNetworksTime + 2'000) / 500;
+    struct Shape {
+        int networks;
+        size_t floodOfNetworks;
+    };
+    for (const Shape shape : {Shape{300, 0}, Shape{40, 20'000}}) {
+        SCOPED_TRACE(std::to_string(shape.networks) + " networks, first " + std::to_string(shape.floodOfNetworks) +
+                     " that log a line each");
+        const size_t floodOfNetworks = shape.floodOfNetworks;
+        LogThrottle throttle;
+        size_t through = 0, honestTried = 0, honestThrough = 0;
+        for (int64_t now = 0; now < kFlood; ++now) {
+            const auto ms = static_cast<size_t>(now);
+            for (size_t network = ms * floodOfNetworks / kFloodOfNetworksTime;
+                 network < (ms + 1) * floodOfNetworks / kFloodOfNetworksTime && network < floodOfNetworks; ++network)
+                through += throttle
+                               .admit(addressOf(network * 256 + 1, 100), addressOf(network * 256, 100) + "/24",
+                                      kDefaultAddressesPerNetwork, "failed", now)
+                               .has_value();
+            for (int ask = 0; ask < kAsksPerMs; ++ask) {
+                const auto network = static_cast<size_t>((now * kAsksPerMs + ask) % shape.networks);
+                through += throttle
+                               .admit(addressOf(network * 256 + 1 + static_cast<size_t>(ask % 8)),
+                                      addressOf(network * 256) + "/24", kDefaultAddressesPerNetwork, "failed", now)
+                               .has_value();
+            }
+            // Two lines a second, within a share of more than three.
+            if (now % 500 == 250) {
+                ++honestTried;
+                honestThrough +=
+                    throttle.admit("192.0.2.1", "192.0.2.0/24", kDefaultAddressesPerNetwork, "refused", now)
+                        .has_value();
+            }
+        }
+        EXPECT_GE(honestThrough, honestTried - (floodOfNetworks == 0 ? 0 : kLinesWhileTheyCount));
+        EXPECT_LE(through + honestThrough, 2 * kMaxLogLineBurstOfAll + kMaxLogLinesPerSecondOfAll * kFlood / 1'000);
+        std::cout << shape.networks << " networks, " << floodOfNetworks << " first: the honest " << honestThrough
+                  << " of " << honestTried << ", " << through + honestThrough << " lines in all\n";
+    }
+}
+
 // Twice as many addresses as a network's share each log twice their burst at once: the first half have their bursts,
 // and the lines of the others, refused by the network and not by their own budgets, are told by its next line.
 TEST(LogThrottle, AddressesOfOneNetworkShareItsBudget)
@@ -169,6 +222,7 @@ TEST(LogThrottle, NewSourcesPastThoseRememberedCostNoMoreThanALine)
     size_t tried = 0, through = 0;
     for (size_t source = 0; source < kMaxLogSources; ++source, ++tried)
         through += throttle.admit(addressOf(source), "failed", 0).has_value();
+    const size_t rememberedThrough = through;
 
     // Timed by this thread's own processor time, which a busy machine does not stretch.
     const auto processorTime = [] {
@@ -190,6 +244,8 @@ TEST(LogThrottle, NewSourcesPastThoseRememberedCostNoMoreThanALine)
     const auto line = throttle.admit("192.0.2.1", "newcomer", 10'000);
     ASSERT_TRUE(line);
     EXPECT_EQ(leftOutBefore(*line), tried - through) << *line;
+    // All the new ones were left out; of those remembered, what the whole had room for was let through.
+    EXPECT_EQ(through, rememberedThrough);
     EXPECT_GE(tried - through, kNewcomers);
 }
 

@@ -217,7 +217,9 @@ constexpr int kMaxLogLineBurst = 40;
 // even share of it in the last second, among those that logged in it: the network that logs the most gives way, and
 // one that logs little or comes last still gets through; where that share is less than a line a second, a network
 // waits as long after its last line as its share takes to earn one. Lines within their shares take the whole one burst
-// below nothing at most, so that many networks, each within its share, add no more than the whole between them.
+// below nothing at most, and past that only a line that keeps its network within its share goes, so that many
+// networks, each within its share, add no more than the whole between them, and one that logs little still gets
+// through.
 constexpr int kMaxLogLinesPerSecondOfAll = 1'000;
 constexpr int kMaxLogLineBurstOfAll = 4'000;
 
