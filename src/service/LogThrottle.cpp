@@ -167,10 +167,23 @@ bool LogThrottle::fitsWhole(Budget& budget, int64_t now)
         const double intoSecond = std::clamp(static_cast<double>(now - second * kMsPerSecond) / kMsPerSecond, 0.0, 1.0);
         const double lately = budget.linesSecondBefore * (1 - intoSecond) + budget.linesThisSecond;
         const auto shares = static_cast<double>(_sharesThisSecond + _sharesSecondBefore - _sharesInBoth);
-        if (lately >= kPerSecond * budget.shares / shares)
+        const double share = kPerSecond * budget.shares / shares;
+        if (lately >= share || (share < 1 && budget.lastLineAt != kNever &&
+                                static_cast<double>(now - budget.lastLineAt) < kMsPerSecond / share))
             return false;
+        // Below one burst under nothing, a line goes only where its source stays within its share with it, so that
+        // sources more than the whole has lines, each rounding its share up to a line, do not take more than the whole
+        // between them, while one that logs less than its share still gets through, not only when it asks first.
+        if (_lines <= -kBurst && lately + 1 > share)
+            return false;
+        // Among more sources than the whole has lines a second, a line in the last second is more than a share: one
+        // that logs once every few seconds would always find none there, so it waits as long after its last line as
+        // its share takes to earn one, its share as it is now, so that one whose share grows once a flood of sources
+        // has gone does not wait as long as it would have among them.
+        if (share < 1)
+            budget.lastLineAt = now;
     }
-    _lines = std::max(_lines - 1, -kBurst);
+    _lines -= 1;
     budget.linesThisSecond += 1;
     return true;
 }

@@ -83,6 +83,96 @@ TEST(LogThrottle, TheBusiestGiveWayPastTheWholeAndNotThoseThatLogLittle)
     }
 }
 
+// More networks than the whole has lines a second each log a line now and then, far within its own share, so that
+// together they would log several times the whole: they log no more than the whole's bursts and its lines a second,
+// and a network that logs a line a second, as an honest player's refused writes do, still gets lines through.
+TEST(LogThrottle, ManyNetworksThatEachLogLittleTakeNoMoreThanTheWhole)
+{
+    struct Shape {
+        int networks;
+        int64_t every;
+    };
+    constexpr int64_t kFlood = 20'000;
+    for (const Shape shape : {Shape{1'000, 1'000}, Shape{8'000, 2'000}, Shape{16'000, 4'000}, Shape{40'000, 5'000}}) {
+        SCOPED_TRACE(std::to_string(shape.networks) + " networks, every " + std::to_string(shape.every) + " ms");
+        LogThrottle throttle;
+        size_t tried = 0, through = 0, honestThrough = 0;
+        for (int64_t now = 0; now < kFlood; ++now) {
+            // Each network at its own moment of its period.
+            for (int64_t network = now * shape.networks / shape.every % shape.networks;
+                 network < shape.networks && network * shape.every / shape.networks == now % shape.every;
+                 ++network, ++tried)
+                through += throttle
+                               .admit(addressOf(static_cast<size_t>(network) * 256 + 1),
+                                      addressOf(static_cast<size_t>(network) * 256) + "/24",
+                                      kDefaultAddressesPerNetwork, "failed", now)
+                               .has_value();
+            if (now % 1'000 == 500)
+                honestThrough +=
+                    throttle.admit("192.0.2.1", "192.0.2.0/24", kDefaultAddressesPerNetwork, "refused", now)
+                        .has_value();
+        }
+        EXPECT_EQ(tried, static_cast<size_t>(shape.networks * kFlood / shape.every));
+        EXPECT_LE(through, 2 * kMaxLogLineBurstOfAll + kMaxLogLinesPerSecondOfAll * kFlood / 1'000);
+        EXPECT_GE(honestThrough, 1u);
+        std::cout << shape.networks << " networks: " << tried << " lines, " << through << " through, the honest "
+                  << honestThrough << " of " << kFlood / 1'000 << '\n';
+    }
+}
+
+// Networks that ask for many more lines than their shares hold the whole spent: a network that logs well within its
+// share, as an honest player's refused writes do, still gets its lines through, and the whole takes no more than its
+// lines. 300 of them hold it at one burst below nothing, for each rounds its share up to a line, and the honest lines
+// still go, not only those asked for before theirs. Where a flood of networks that each log a line comes first, so that
+// its share is less than a line a second, it waits for its share to earn a line only while they count, not as long as
+// its share among them would have taken.
+TEST(LogThrottle, ANetworkWithinItsShareGetsThroughWhileTheWholeIsAtItsFloor)
+{
+    constexpr int kAsksPerMs = 10;
+    constexpr int64_t kFlood = 60'000;
+    // The flood's networks log in its first seconds, and count in the second after.
+    constexpr int64_t kFloodOfNetworksTime = 2'000;
+    constexpr size_t kLinesWhileTheyCount = (kFloodOfNetworksTime + 2'000) / 500;
+    struct Shape {
+        int networks;
+        size_t floodOfNetworks;
+    };
+    for (const Shape shape : {Shape{300, 0}, Shape{40, 20'000}}) {
+        SCOPED_TRACE(std::to_string(shape.networks) + " networks, first " + std::to_string(shape.floodOfNetworks) +
+                     " that log a line each");
+        const size_t floodOfNetworks = shape.floodOfNetworks;
+        LogThrottle throttle;
+        size_t through = 0, honestTried = 0, honestThrough = 0;
+        for (int64_t now = 0; now < kFlood; ++now) {
+            const auto ms = static_cast<size_t>(now);
+            for (size_t network = ms * floodOfNetworks / kFloodOfNetworksTime;
+                 network < (ms + 1) * floodOfNetworks / kFloodOfNetworksTime && network < floodOfNetworks; ++network)
+                through += throttle
+                               .admit(addressOf(network * 256 + 1, 100), addressOf(network * 256, 100) + "/24",
+                                      kDefaultAddressesPerNetwork, "failed", now)
+                               .has_value();
+            for (int ask = 0; ask < kAsksPerMs; ++ask) {
+                const auto network = static_cast<size_t>((now * kAsksPerMs + ask) % shape.networks);
+                through += throttle
+                               .admit(addressOf(network * 256 + 1 + static_cast<size_t>(ask % 8)),
+                                      addressOf(network * 256) + "/24", kDefaultAddressesPerNetwork, "failed", now)
+                               .has_value();
+            }
+            // Two lines a second, within a share of more than three.
+            if (now % 500 == 250) {
+                ++honestTried;
+                honestThrough +=
+                    throttle.admit("192.0.2.1", "192.0.2.0/24", kDefaultAddressesPerNetwork, "refused", now)
+                        .has_value();
+            }
+        }
+        EXPECT_GE(honestThrough, honestTried - (floodOfNetworks == 0 ? 0 : kLinesWhileTheyCount));
+        EXPECT_LE(through + honestThrough, 2 * kMaxLogLineBurstOfAll + kMaxLogLinesPerSecondOfAll * kFlood / 1'000);
+        std::cout << shape.networks << " networks, " << floodOfNetworks << " first: the honest " << honestThrough
+                  << " of " << honestTried << ", " << through + honestThrough << " lines in all\n";
+    }
+}
+
 // Twice as many addresses as a network's share each log twice their burst at once: the first half have their bursts,
 // and the lines of the others, refused by the network and not by their own budgets, are told by its next line.
 TEST(LogThrottle, AddressesOfOneNetworkShareItsBudget)
@@ -132,6 +222,7 @@ TEST(LogThrottle, NewSourcesPastThoseRememberedCostNoMoreThanALine)
     size_t tried = 0, through = 0;
     for (size_t source = 0; source < kMaxLogSources; ++source, ++tried)
         through += throttle.admit(addressOf(source), "failed", 0).has_value();
+    const size_t rememberedThrough = through;
 
     // Timed by this thread's own processor time, which a busy machine does not stretch.
     const auto processorTime = [] {
@@ -153,28 +244,36 @@ TEST(LogThrottle, NewSourcesPastThoseRememberedCostNoMoreThanALine)
     const auto line = throttle.admit("192.0.2.1", "newcomer", 10'000);
     ASSERT_TRUE(line);
     EXPECT_EQ(leftOutBefore(*line), tried - through) << *line;
-    EXPECT_EQ(tried - through, kNewcomers);
+    // All the new ones were left out; of those remembered, what the whole had room for was let through.
+    EXPECT_EQ(through, rememberedThrough);
+    EXPECT_GE(tried - through, kNewcomers);
 }
 
 // Half of those remembered are networks that logged lately and half their addresses, whose budgets are whole again a
-// moment later: new sources find room among the few that logged least lately, and all their lines are let through.
+// moment later: new sources find room among the few that logged least lately, and are remembered, so that the whole,
+// which so many lines at once spend, leaves none of their lines out untold. Later, at the whole's pace, each
+// newcomer's next line is let through, and tells its own line left out, if it was; none was left out for want of room.
 TEST(LogThrottle, NewSourcesFindRoomBehindThoseThatLoggedLately)
 {
     constexpr size_t kNewcomers = 20'000;
     LogThrottle throttle;
     for (size_t network = 0; network < kMaxLogSources / 2; ++network)
-        ASSERT_TRUE(throttle.admit(addressOf(network * 256 + 1), addressOf(network * 256) + "/24",
-                                   kDefaultAddressesPerNetwork, "failed", 0));
+        throttle.admit(addressOf(network * 256 + 1), addressOf(network * 256) + "/24", kDefaultAddressesPerNetwork,
+                       "failed", 0);
     const auto start = std::chrono::steady_clock::now();
     size_t through = 0;
     for (size_t newcomer = 0; newcomer < kNewcomers; ++newcomer)
         through += throttle.admit(addressOf(newcomer, 100), "failed", 500).has_value();
-    EXPECT_EQ(through, kNewcomers);
     EXPECT_LT(std::chrono::steady_clock::now() - start, kNewcomersTime);
-    // Nothing was left out, of those remembered or forgotten.
-    const auto line = throttle.admit(addressOf(2), addressOf(0) + "/24", kDefaultAddressesPerNetwork, "failed", 10'000);
-    ASSERT_TRUE(line);
-    EXPECT_EQ(*line, "failed");
+    size_t told = 0;
+    for (size_t newcomer = 0; newcomer < kNewcomers; ++newcomer) {
+        const std::string source = addressOf(newcomer, 100);
+        const auto line = throttle.admit(source, "failed", 20'000 + static_cast<int64_t>(newcomer));
+        ASSERT_TRUE(line) << source;
+        ASSERT_EQ(line->find("no longer remembered"), std::string::npos) << *line;
+        told += leftOutBefore(*line);
+    }
+    EXPECT_EQ(through + told, kNewcomers);
 }
 
 // An address that left a line out, and whose network has been forgotten since, logs again while the sources remembered
@@ -193,12 +292,19 @@ TEST(LogThrottle, ALineKeepsItsOwnSourceWhileRoomIsMadeForItsNetwork)
     for (size_t source = 0; source < kLoggedLately; ++source)
         for (int line = 0; line < kMaxLogLineBurst; ++line)
             ASSERT_TRUE(throttle.admit(addressOf(source, 100), "failed", 1'000));
+    // So many lines at once spend the whole, which leaves some of them out.
+    size_t leftOutOfAll = 0;
     for (size_t source = 0; source < kMaxLogSources - kLoggedLately - 2; ++source)
-        throttle.admit(addressOf(source), "failed", 1'000);
+        leftOutOfAll += !throttle.admit(addressOf(source), "failed", 1'000);
     // While the address's budget is still spent, a newcomer's line forgets its network.
     ASSERT_TRUE(throttle.admit("192.0.2.1", "newcomer", 2'500));
 
+    // Its line forgets those that logged a line each, which it tells as lines of sources no longer remembered.
     const auto line = throttle.admit(address, network, kDefaultAddressesPerNetwork, "failed", 4'500);
     ASSERT_TRUE(line);
-    EXPECT_EQ(*line, "failed (1 more lines from " + address + " were left out before)");
+    EXPECT_EQ(*line,
+              "failed (1 more lines from " + address + " were left out before)" +
+                  (leftOutOfAll == 0 ? std::string()
+                                     : " (" + std::to_string(leftOutOfAll) +
+                                           " more lines from sources no longer remembered were left out before)"));
 }

@@ -215,7 +215,11 @@ constexpr int kMaxLogLineBurst = 40;
 // who each sign in, enter or leave a room twice a minute take a third of it; the server's own lines are not counted.
 // Once its burst is spent, and until half of it is back, a line is left out where its network has had more than an
 // even share of it in the last second, among those that logged in it: the network that logs the most gives way, and
-// one that logs little or comes last still gets through.
+// one that logs little or comes last still gets through; where that share is less than a line a second, a network
+// waits as long after its last line as its share takes to earn one. Lines within their shares take the whole one burst
+// below nothing at most, and past that only a line that keeps its network within its share goes, so that many
+// networks, each within its share, add no more than the whole between them, and one that logs little still gets
+// through.
 constexpr int kMaxLogLinesPerSecondOfAll = 1'000;
 constexpr int kMaxLogLineBurstOfAll = 4'000;
 
