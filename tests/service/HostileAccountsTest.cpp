@@ -150,8 +150,9 @@ TEST_P(CountedOnEveryServer, SignUpsFromAnAddressAndItsNetworkAreCappedForAnHour
 
 // Wrong passwords for one account from one address, or from three addresses of one network that may do as much as
 // two, and on two servers of one database by turns: each address is let try as often as it may in a minute, and the
-// network as often as two addresses, wherever they try; the owner, from a network of their own, signs in on every
-// server meanwhile.
+// network as often as two addresses, wherever they try, and past that the two addresses that had tried less than an
+// equal part of it (three of ten) once more each; the owner, from a network of their own, signs in on every server
+// meanwhile.
 TEST_P(CountedOnEveryServer, GuessesAtAnAccountAreCappedForAMinute)
 {
     struct Shape {
@@ -160,7 +161,7 @@ TEST_P(CountedOnEveryServer, GuessesAtAnAccountAreCappedForAMinute)
         int expected;
     };
     constexpr Shape kShapes[] = {{"one address", 1, kMaxPasswordAttemptsPerAccount},
-                                 {"one network", 3, 2 * kMaxPasswordAttemptsPerAccount}};
+                                 {"one network", 3, 2 * kMaxPasswordAttemptsPerAccount + 2}};
     constexpr int kTriesPerAddress = 2 * kMaxPasswordAttemptsPerAccount + 2;
     Deployment deployment(GetParam(), {"--addresses-per-network", "2"});
     const size_t servers = serversOf(GetParam());
