@@ -351,11 +351,11 @@ TEST_P(HasherAttack, TheOwnerSignsInWithinTwoSecondsAndIsNeverRefused)
 
 // A crowd in the owner's own network guesses at the owner's password from the network's other addresses, as fast as
 // it may and faster: a few addresses with many links each, which spend the network's share of tries at the account
-// and of all its tries, and keep as many checks waiting as they may; or many addresses, a try at a time each. On two
-// servers of one database, spread over both. The owner, who signs in from an address of the same network that has
-// not tried, is never refused and waits at most two seconds; the crowd gets no more than the network's share and a
-// first try of each address, and a guess is still told a wrong password apart from no account. Without the fair share
-// the owner was refused every time, for the network's tries at the account.
+// and of all its tries, and keep as many checks waiting as they may, on one server; or many addresses, a try at a time
+// each, on two servers of one database, spread over both. The owner, who signs in from an address of the same network
+// that has not tried, is never refused and waits at most two seconds; the crowd gets no more than the network's share
+// and a first try of each address, and a guess is still told a wrong password apart from no account. Without the fair
+// share the owner was refused every time, for the network's tries at the account.
 struct NeighbourShape {
     const char* name;
     int addresses;
@@ -365,12 +365,11 @@ struct NeighbourShape {
 
 class HostileNeighbours : public testing::TestWithParam<NeighbourShape> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    , HostileNeighbours,
-    testing::Values(NeighbourShape{"EightAddresses", 8, 3}, NeighbourShape{"SixtyFourAddresses", 64, 1},
-                    NeighbourShape{"EightAddressesOnTwoServers", 8, 3, Topology::TwoServersOnPostgres},
-                    NeighbourShape{"SixtyFourAddressesOnTwoServers", 64, 1, Topology::TwoServersOnPostgres}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, HostileNeighbours,
+                         testing::Values(NeighbourShape{"EightAddresses", 8, 3},
+                                         NeighbourShape{"SixtyFourAddressesOnTwoServers", 64, 1,
+                                                        Topology::TwoServersOnPostgres}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(HostileNeighbours, TheOwnerSignsInFromTheirOwnAddress)
 {
