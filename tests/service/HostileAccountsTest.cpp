@@ -150,8 +150,9 @@ TEST_P(CountedOnEveryServer, SignUpsFromAnAddressAndItsNetworkAreCappedForAnHour
 
 // Wrong passwords for one account from one address, or from three addresses of one network that may do as much as
 // two, and on two servers of one database by turns: each address is let try as often as it may in a minute, and the
-// network as often as two addresses, wherever they try; the owner, from a network of their own, signs in on every
-// server meanwhile.
+// network as often as two addresses, wherever they try, and past that the two addresses that had tried less than an
+// equal part of it (three of ten) once more each; the owner, from a network of their own, signs in on every server
+// meanwhile.
 TEST_P(CountedOnEveryServer, GuessesAtAnAccountAreCappedForAMinute)
 {
     struct Shape {
@@ -160,7 +161,7 @@ TEST_P(CountedOnEveryServer, GuessesAtAnAccountAreCappedForAMinute)
         int expected;
     };
     constexpr Shape kShapes[] = {{"one address", 1, kMaxPasswordAttemptsPerAccount},
-                                 {"one network", 3, 2 * kMaxPasswordAttemptsPerAccount}};
+                                 {"one network", 3, 2 * kMaxPasswordAttemptsPerAccount + 2}};
     constexpr int kTriesPerAddress = 2 * kMaxPasswordAttemptsPerAccount + 2;
     Deployment deployment(GetParam(), {"--addresses-per-network", "2"});
     const size_t servers = serversOf(GetParam());
@@ -345,6 +346,114 @@ TEST_P(HasherAttack, TheOwnerSignsInWithinTwoSecondsAndIsNeverRefused)
         EXPECT_GT(wrong, 0);
         EXPECT_EQ(unknown > 0, shape.asks != HasherShape::Asks::GuessesAtOthers);
     }
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+}
+
+// A crowd in the owner's own network guesses at the owner's password from the network's other addresses, as fast as
+// it may and faster: a few addresses with many links each, which spend the network's share of tries at the account
+// and of all its tries, and keep as many checks waiting as they may, on one server; or many addresses, a try at a time
+// each, on two servers of one database, spread over both. The owner, who signs in from an address of the same network
+// that has not tried, is never refused and waits at most two seconds; the crowd gets no more than the network's share
+// and a first try of each address, and a guess is still told a wrong password apart from no account. Without the fair
+// share the owner was refused every time, for the network's tries at the account.
+struct NeighbourShape {
+    const char* name;
+    int addresses;
+    int linksPerAddress;
+    Topology topology = Topology::SocketOnSqlite;
+};
+
+class HostileNeighbours : public testing::TestWithParam<NeighbourShape> {};
+
+INSTANTIATE_TEST_SUITE_P(, HostileNeighbours,
+                         testing::Values(NeighbourShape{"EightAddresses", 8, 3},
+                                         NeighbourShape{"SixtyFourAddressesOnTwoServers", 64, 1,
+                                                        Topology::TwoServersOnPostgres}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(HostileNeighbours, TheOwnerSignsInFromTheirOwnAddress)
+{
+    constexpr int kOwnerSignIns = 6;
+    constexpr int kNetworkShare = kMaxPasswordAttemptsPerAccount * kDefaultAddressesPerNetwork;
+    const NeighbourShape shape = GetParam();
+    const size_t servers = serversOf(shape.topology);
+    const std::string prefix = "127.0.33.";
+    Deployment deployment(shape.topology);
+    const std::string owner = newEmail();
+    {
+        TestClient client(deployment.transport());
+        client.app.auth().CreateUserWithEmailAndPassword(owner, kPassword);
+        ASSERT_EQ(client.await(client.app.auth().CreateUserWithEmailAndPasswordLastResult()), 0);
+    }
+    Bystanders bystanders(deployment);
+    awaitRoomInWindow(shape.topology, 1min, 25s);
+
+    std::atomic<bool> isAttacking = true;
+    std::atomic<int> wrong = 0;
+    std::atomic<int> unknown = 0;
+    std::thread attacking([&] {
+        std::vector<std::unique_ptr<Attacker>> attackers;
+        std::vector<std::pair<Attacker*, size_t>> links;
+        for (int address = 1; address <= shape.addresses; ++address)
+            for (size_t server = 0; server < servers; ++server) {
+                attackers.push_back(
+                    std::make_unique<Attacker>(deployment.url(server), prefix + std::to_string(address)));
+                for (int link = 0; link < shape.linksPerAddress; ++link)
+                    links.emplace_back(attackers.back().get(), attackers.back()->open().value_or(0));
+            }
+        // A few of the first tries are at no account.
+        for (int round = 0; isAttacking; ++round) {
+            for (size_t i = 0; i < links.size(); ++i) {
+                auto& [attacker, link] = links[i];
+                if (!attacker->isOpen(link))
+                    link = attacker->open().value_or(link);
+                const bool isAtNobody = round == 0 && i % 8 == 0;
+                attacker->send(link, {1, SignInWithPassword{isAtNobody ? newEmail() : owner, "guess1234"}});
+            }
+            for (auto& [attacker, link] : links) {
+                const std::optional<Answer> answer = attacker->answer(link);
+                wrong += answer && answer->error == kAuthErrorWrongPassword;
+                unknown += answer && answer->error == kAuthErrorUserNotFound;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    // The crowd has spent the network's share, and each of its addresses a first try, before the owner comes: until
+    // then, the owner's check may wait behind as many of the crowd's first tries as the network has places in the
+    // hasher.
+    const int spent = std::max(kNetworkShare, shape.addresses);
+    for (const auto until = steady_clock::now() + 20s; wrong < spent && steady_clock::now() < until;)
+        std::this_thread::sleep_for(50ms);
+
+    std::vector<double> signIns;
+    int refused = 0;
+    std::string firstRefusal;
+    for (int i = 0; i < kOwnerSignIns; ++i) {
+        Attacker self(deployment.url(i % servers), prefix + "200");
+        const size_t link = self.open().value();
+        const auto start = steady_clock::now();
+        self.send(link, {1, SignInWithPassword{owner, kPassword}});
+        const std::optional<Answer> answer = self.answer(link);
+        signIns.push_back(duration<double, std::milli>(steady_clock::now() - start).count());
+        if (!answer || answer->error != 0) {
+            ++refused;
+            if (firstRefusal.empty())
+                firstRefusal = answer ? answer->message : "no answer";
+        }
+        std::this_thread::sleep_for(300ms);
+    }
+    isAttacking = false;
+    attacking.join();
+    const double slowest = *std::ranges::max_element(signIns);
+    std::printf("%s: the owner refused %d of %d times (%s), the slowest %.0f ms; the crowd was told %d wrong "
+                "passwords and %d no account\n",
+                shape.name, refused, kOwnerSignIns, firstRefusal.c_str(), slowest, wrong.load(), unknown.load());
+    EXPECT_EQ(refused, 0) << firstRefusal;
+    EXPECT_LE(slowest, 2000);
+    EXPECT_GE(wrong, kNetworkShare);
+    // Each server may let a try through before it sees the others' count.
+    EXPECT_LE(wrong, kNetworkShare + shape.addresses * static_cast<int>(servers));
+    EXPECT_GT(unknown, 0);
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
 }
 

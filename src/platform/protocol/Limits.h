@@ -249,6 +249,10 @@ constexpr size_t kMaxSignOutRowsPerLook = 1'000;
 // address, and for one address in all.
 constexpr int kMaxPasswordAttemptsPerAccount = 5;
 constexpr int kMaxPasswordAttemptsPerAddress = 60;
+// Past its network's share of them, an address of the network that has tried less than an equal part of the share
+// among the network's addresses that tried, or not at all, still tries, so that an owner beside a crowd in their own
+// network is not refused for the crowd's tries: so many such tries a minute from one network.
+constexpr int kMaxPasswordAttemptsPastShare = 256;
 // An e-mail address's bytes; and the sign-ins that may fail on one link, past which it is closed.
 constexpr size_t kMaxEmailBytes = 254;
 constexpr int kMaxFailedSignInsPerLink = 30;

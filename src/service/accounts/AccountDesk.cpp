@@ -55,10 +55,9 @@ std::string passwordLengthRule()
 } // namespace
 
 AccountDesk::AccountDesk(StoreWorker& worker, const Environment& environment)
-    : _worker(worker), _environment(environment), _attemptsByAccount(kMaxPasswordAttemptsPerAccount),
-      _attemptsByAccountInNetwork(kMaxPasswordAttemptsPerAccount * environment.addressesPerNetwork),
-      _attemptsByAddress(kMaxPasswordAttemptsPerAddress),
-      _attemptsByNetwork(kMaxPasswordAttemptsPerAddress * environment.addressesPerNetwork),
+    : _worker(worker), _environment(environment),
+      _attempts(kMaxPasswordAttemptsPerAddress, environment.addressesPerNetwork),
+      _attemptsAtAccount(kMaxPasswordAttemptsPerAccount, environment.addressesPerNetwork),
       _deviceSignIns(environment.deviceSignInsPerAddress),
       _deviceSignInsByNetwork(environment.deviceSignInsPerAddress * environment.addressesPerNetwork),
       _signUps(environment.signUpsPerAddress, kSecondsInAnHour),
@@ -124,8 +123,7 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignInWithPasswo
         Attempt counted = attempt;
         if (!admitGuessInStore(store, counted))
             return [this, attempt] {
-                _attemptsByAccount.forgive(attemptKey(attempt));
-                _attemptsByAccountInNetwork.forgive(networkAttemptKey(attempt));
+                forgiveAttemptAtAccount(attempt);
                 refuse(attempt, kAuthErrorTooManyRequests,
                        perMinute(kMaxPasswordAttemptsPerAccount,
                                  "sign-ins for this account from this address, or its share of its network,"));
@@ -143,19 +141,28 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignInWithPasswo
 
 void AccountDesk::checkPassword(const Attempt& attempt, const std::string& password, const Account& account)
 {
-    // Others' guesses for this address do not make its owner's own sign-in wait behind them, nor take its place.
-    const std::string checkKey = networkAttemptKey(attempt);
+    // Others' guesses for this address do not make its owner's own sign-in wait behind them, nor take its place: past
+    // the few of its network, an address with none waiting still waits one, within the network's places in the hasher,
+    // so that the addresses that hold them give way and not one that comes with none.
+    const std::string& address = attempt.session->address();
+    const std::string network = _environment.networkOf(address);
+    std::vector<std::string> checkKeys = {attempt.email + ' ' + address};
+    if (network != address)
+        checkKeys.push_back(attempt.email + ' ' + network);
     {
         const std::lock_guard lock(_checksMutex);
-        int& waiting = _checksWaiting[checkKey];
-        if (waiting >= kMaxPasswordChecksWaiting)
+        const int fromAddress = _checksWaiting.contains(checkKeys.front()) ? _checksWaiting[checkKeys.front()] : 0;
+        const int fromNetwork = _checksWaiting.contains(checkKeys.back()) ? _checksWaiting[checkKeys.back()] : 0;
+        if (fromAddress >= kMaxPasswordChecksWaiting || (fromAddress > 0 && fromNetwork >= kMaxPasswordChecksWaiting))
             return refuseBusy(attempt);
-        ++waiting;
+        for (const std::string& key : checkKeys)
+            ++_checksWaiting[key];
     }
-    const auto checked = [this, checkKey] {
+    const auto checked = [this, checkKeys] {
         const std::lock_guard lock(_checksMutex);
-        if (const auto entry = _checksWaiting.find(checkKey); entry != _checksWaiting.end() && --entry->second <= 0)
-            _checksWaiting.erase(entry);
+        for (const std::string& key : checkKeys)
+            if (const auto entry = _checksWaiting.find(key); entry != _checksWaiting.end() && --entry->second <= 0)
+                _checksWaiting.erase(entry);
     };
     const auto onChecked = [this, attempt, checked, uid = account.uid](bool matches) {
         checked();
@@ -233,15 +240,11 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignOut request)
     _worker.post(jobOf(*session, Access::Write, revoke, fail));
 }
 
-std::string AccountDesk::attemptKey(const Attempt& attempt)
+// Counted with the address, so that someone else's guesses do not lock the owner out.
+void AccountDesk::forgiveAttemptAtAccount(const Attempt& attempt)
 {
-    // Counted with the address, so that someone else's guesses do not lock the owner out. No address holds a blank.
-    return attempt.email + ' ' + attempt.session->address();
-}
-
-std::string AccountDesk::networkAttemptKey(const Attempt& attempt) const
-{
-    return attempt.email + ' ' + _environment.networkOf(attempt.session->address());
+    const std::string& address = attempt.session->address();
+    _attemptsAtAccount.forgive(attempt.email, address, _environment.networkOf(address));
 }
 
 PasswordHasher::Source AccountDesk::hasherSource(const Attempt& attempt) const
@@ -426,20 +429,22 @@ bool AccountDesk::begin(const Attempt& attempt)
 bool AccountDesk::admitPassword(const Attempt& attempt, const std::string& password)
 {
     const int64_t now = _environment.seconds();
+    const std::string& address = attempt.session->address();
+    const std::string network = _environment.networkOf(address);
     if (attempt.email.empty())
         refuse(attempt, kAuthErrorMissingEmail, "the e-mail address is missing");
     else if (!isWellFormedEmail(attempt.email))
         refuse(attempt, kAuthErrorInvalidEmail, "the e-mail address is malformed");
     else if (password.empty())
         refuse(attempt, kAuthErrorMissingPassword, "the password is missing");
-    else if (!admitFrom(_attemptsByAddress, _attemptsByNetwork, attempt))
+    else if (_attempts.admit({}, address, network, now) != ShareThrottle::Verdict::Admitted)
         refuse(attempt, kAuthErrorTooManyRequests,
                perMinute(kMaxPasswordAttemptsPerAddress, "sign-ins with a password from this address"));
-    else if (!_attemptsByAccount.admit(attemptKey(attempt), now))
+    else if (const ShareThrottle::Verdict verdict = _attemptsAtAccount.admit(attempt.email, address, network, now);
+             verdict == ShareThrottle::Verdict::PastAddressShare)
         refuse(attempt, kAuthErrorTooManyRequests,
                perMinute(kMaxPasswordAttemptsPerAccount, "sign-ins for this account from this address"));
-    else if (!_attemptsByAccountInNetwork.admit(networkAttemptKey(attempt), now)) {
-        _attemptsByAccount.forgive(attemptKey(attempt));
+    else if (verdict == ShareThrottle::Verdict::PastNetworkShare) {
         refuse(attempt, kAuthErrorTooManyRequests,
                perMinute(kMaxPasswordAttemptsPerAccount * _environment.addressesPerNetwork,
                          "sign-ins for this account from this network"));
@@ -454,9 +459,12 @@ bool AccountDesk::admitGuessInStore(Store& store, Attempt& attempt) const
         return true;
     const int64_t now = _environment.seconds();
     const std::string& address = attempt.session->address();
-    if (!_sharedGuesses.admit(store, attempt.email, address, _environment.networkOf(address), now))
+    const SharedThrottle::Admission admission =
+        _sharedGuesses.admitFairly(store, attempt.email, address, _environment.networkOf(address), now);
+    if (admission == SharedThrottle::Admission::Refused)
         return false;
     attempt.guessCountedAt = now;
+    attempt.isGuessPastShare = admission == SharedThrottle::Admission::AdmittedPastShare;
     return true;
 }
 
@@ -473,7 +481,8 @@ void AccountDesk::forgiveGuess(const Attempt& attempt)
         return;
     const auto run = [this, attempt](Store& store) -> AfterCommit {
         const std::string& address = attempt.session->address();
-        _sharedGuesses.forgive(store, attempt.email, address, _environment.networkOf(address), attempt.guessCountedAt);
+        _sharedGuesses.forgive(store, attempt.email, address, _environment.networkOf(address), attempt.guessCountedAt,
+                               attempt.isGuessPastShare);
         return [] {};
     };
     _worker.post(jobOf(*attempt.session, Access::Write, run, [](const StoreError&) {}));
@@ -484,10 +493,8 @@ void AccountDesk::refuseBusy(const Attempt& attempt, bool isSignUp)
     forgiveGuess(attempt);
     const std::string& address = attempt.session->address();
     const std::string network = _environment.networkOf(address);
-    _attemptsByAccount.forgive(attemptKey(attempt));
-    _attemptsByAccountInNetwork.forgive(networkAttemptKey(attempt));
-    _attemptsByAddress.forgive(address);
-    _attemptsByNetwork.forgive(network);
+    _attemptsAtAccount.forgive(attempt.email, address, network);
+    _attempts.forgive({}, address, network);
     if (isSignUp) {
         _signUps.forgive(address);
         _signUpsByNetwork.forgive(network);
@@ -543,16 +550,15 @@ AfterCommit AccountDesk::issueToken(Store& store, const Attempt& attempt, const 
 
     if (attempt.guessCountedAt != 0) {
         const std::string& address = attempt.session->address();
-        _sharedGuesses.forgive(store, attempt.email, address, _environment.networkOf(address), attempt.guessCountedAt);
+        _sharedGuesses.forgive(store, attempt.email, address, _environment.networkOf(address), attempt.guessCountedAt,
+                               attempt.isGuessPastShare);
     }
     return [this, attempt, uid, token, ending = std::move(ending)] {
         for (const std::string& digest : ending)
             endLinksHolding(digest, attempt.session.get());
         // Only the tries of this account from here: an address that knows one password gains no more guesses at others.
-        if (!attempt.email.empty()) {
-            _attemptsByAccount.forgive(attemptKey(attempt));
-            _attemptsByAccountInNetwork.forgive(networkAttemptKey(attempt));
-        }
+        if (!attempt.email.empty())
+            forgiveAttemptAtAccount(attempt);
         _environment.noticeFrom(attempt.session->address(), attempt.session->address() + " signed in as " + uid);
         signInOn(attempt.session, uid, digestOf(token));
         attempt.session->endSignIn(false);

@@ -2,6 +2,7 @@
 
 #include "service/Session.h"
 #include "service/accounts/PasswordHasher.h"
+#include "service/accounts/ShareThrottle.h"
 #include "service/accounts/SharedThrottle.h"
 #include "service/accounts/Throttle.h"
 #include "service/store/StoreWorker.h"
@@ -37,10 +38,12 @@ private:
         std::string email = {};
         // When the guess was counted in a store that servers share, in seconds; 0 if it was not.
         int64_t guessCountedAt = 0;
+        // Whether it was counted there as an address's first past its network's share.
+        bool isGuessPastShare = false;
     };
 
-    static std::string attemptKey(const Attempt& attempt);
-    std::string networkAttemptKey(const Attempt& attempt) const;
+    // Takes back the attempt's count at its e-mail address, from its address and network.
+    void forgiveAttemptAtAccount(const Attempt& attempt);
     // Admits an attempt from the link's address, and from its network, which may make as many as so many addresses.
     bool admitFrom(Throttle& byAddress, Throttle& byNetwork, const Attempt& attempt);
     bool begin(const Attempt& attempt);
@@ -79,10 +82,9 @@ private:
 
     StoreWorker& _worker;
     const Environment& _environment;
-    Throttle _attemptsByAccount;
-    Throttle _attemptsByAccountInNetwork;
-    Throttle _attemptsByAddress;
-    Throttle _attemptsByNetwork;
+    // Sign-ins with a password, and sign-ups, from an address and its network: in all, and at each e-mail address.
+    ShareThrottle _attempts;
+    ShareThrottle _attemptsAtAccount;
     Throttle _deviceSignIns;
     Throttle _deviceSignInsByNetwork;
     // Accounts made, by e-mail or by a device's first sign-in.
@@ -103,7 +105,7 @@ private:
     uint64_t _signOutsSeenInLook = 0;
     uint64_t _looksBegun = 0;
     std::unordered_map<std::string, uint64_t> _signOutsToldIn;
-    // Password checks that wait for the hasher, by e-mail address and network.
+    // Password checks that wait for the hasher, by e-mail address and address, and by e-mail address and network.
     std::mutex _checksMutex;
     std::unordered_map<std::string, int> _checksWaiting;
     std::mutex _linksMutex;

@@ -1,5 +1,7 @@
 #include "service/accounts/SharedThrottle.h"
 
+#include "platform/protocol/Limits.h"
+#include "service/accounts/ShareThrottle.h"
 #include "service/store/Store.h"
 
 namespace service {
@@ -13,30 +15,67 @@ SharedThrottle::SharedThrottle(std::string event, int allowedPerAddress, int add
 bool SharedThrottle::admit(Store& store, const std::string& subject, const std::string& address,
                            const std::string& network, int64_t now) const
 {
+    return count(store, subject, address, network, now, false) != Admission::Refused;
+}
+
+SharedThrottle::Admission SharedThrottle::admitFairly(Store& store, const std::string& subject,
+                                                      const std::string& address, const std::string& network,
+                                                      int64_t now) const
+{
+    return count(store, subject, address, network, now, true);
+}
+
+SharedThrottle::Admission SharedThrottle::count(Store& store, const std::string& subject, const std::string& address,
+                                                const std::string& network, int64_t now, bool isFair) const
+{
     if (!store.isShared())
-        return true;
+        return Admission::Admitted;
     const int64_t window = windowOf(now);
     if (int64_t newest = _newestWindow.load(); window > newest && _newestWindow.compare_exchange_strong(newest, window))
         store.forgetEventCounts(_event + ' ', window - _windowSeconds);
     const std::string byAddress = keyOf(subject, address);
-    if (store.countEvent(byAddress, window) > _allowedPerAddress) {
+    const int64_t ownCount = store.countEvent(byAddress, window);
+    if (ownCount > _allowedPerAddress) {
         store.uncountEvent(byAddress, window);
-        return false;
+        return Admission::Refused;
     }
     // An address that is not one of IP is its own network.
     if (network == address)
-        return true;
+        return Admission::Admitted;
+    if (isFair && ownCount == 1)
+        store.countEvent(keyOf(subject, network + '*'), window);
     const std::string byNetwork = keyOf(subject, network);
-    if (store.countEvent(byNetwork, window) > _allowedPerNetwork) {
-        store.uncountEvent(byNetwork, window);
-        store.uncountEvent(byAddress, window);
-        return false;
+    if (store.countEvent(byNetwork, window) <= _allowedPerNetwork)
+        return Admission::Admitted;
+    if (isFair && admitsPastShare(store, subject, network, window, ownCount))
+        return Admission::AdmittedPastShare;
+    store.uncountEvent(byNetwork, window);
+    store.uncountEvent(byAddress, window);
+    return Admission::Refused;
+}
+
+// Within its equal part among the addresses of the network that tried in the window, which are counted at the first
+// try of each, and within the tries that all the servers let past the network's share.
+bool SharedThrottle::admitsPastShare(Store& store, const std::string& subject, const std::string& network,
+                                     int64_t window, int64_t ownCount) const
+{
+    const int64_t tried = ownCount - 1;
+    if (tried > 0) {
+        const std::string addressesKey = keyOf(subject, network + '*');
+        const int64_t addresses = store.countEvent(addressesKey, window);
+        store.uncountEvent(addressesKey, window);
+        if (!isWithinEqualPart(tried, addresses - 1, _allowedPerNetwork))
+            return false;
     }
-    return true;
+    const std::string pastShare = keyOf(subject, network + '+');
+    if (store.countEvent(pastShare, window) <= protocol::kMaxPasswordAttemptsPastShare)
+        return true;
+    store.uncountEvent(pastShare, window);
+    return false;
 }
 
 void SharedThrottle::forgive(Store& store, const std::string& subject, const std::string& address,
-                             const std::string& network, int64_t countedAt) const
+                             const std::string& network, int64_t countedAt, bool wasPastShare) const
 {
     if (!store.isShared())
         return;
@@ -44,6 +83,8 @@ void SharedThrottle::forgive(Store& store, const std::string& subject, const std
     store.uncountEvent(keyOf(subject, address), window);
     if (network != address)
         store.uncountEvent(keyOf(subject, network), window);
+    if (wasPastShare)
+        store.uncountEvent(keyOf(subject, network + '+'), window);
 }
 
 // An e-mail address holds no space, and neither does a network address.

@@ -23,11 +23,20 @@ public:
     // seconds, and answers whether both had room for it; if not, nothing stays counted.
     bool admit(Store& store, const std::string& subject, const std::string& address, const std::string& network,
                int64_t now) const;
+    // The same, but past the network's share an address within its equal part still has one, up to
+    // `kMaxPasswordAttemptsPastShare` of the network, as `ShareThrottle` lets it.
+    enum class Admission { Refused, Admitted, AdmittedPastShare };
+    Admission admitFairly(Store& store, const std::string& subject, const std::string& address,
+                          const std::string& network, int64_t now) const;
     // Takes back an event that was admitted at `countedAt`.
     void forgive(Store& store, const std::string& subject, const std::string& address, const std::string& network,
-                 int64_t countedAt) const;
+                 int64_t countedAt, bool wasPastShare = false) const;
 
 private:
+    Admission count(Store& store, const std::string& subject, const std::string& address, const std::string& network,
+                    int64_t now, bool isFair) const;
+    bool admitsPastShare(Store& store, const std::string& subject, const std::string& network, int64_t window,
+                         int64_t ownCount) const;
     std::string keyOf(const std::string& subject, const std::string& source) const;
     int64_t windowOf(int64_t seconds) const { return seconds - seconds % _windowSeconds; }
 

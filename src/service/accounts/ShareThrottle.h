@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace service {
+
+// Whether an address that has tried `tried` times may try once more past its network's share of `networkShare`, which
+// `addresses` of the network have tried: if it has tried less than an equal part of the share, or not at all.
+bool isWithinEqualPart(int64_t tried, int64_t addresses, int64_t networkShare);
+
+// Allows so many attempts about each subject (an e-mail address, or nothing) from one address within a window of time,
+// a minute unless told otherwise, and from its network as many as so many addresses. Past the network's share, an
+// address of it within its equal part still tries, up to `kMaxPasswordAttemptsPastShare`: those that tried most give
+// way, never one that comes last, such as an owner beside a crowd in their own network. An attempt counts from its
+// start, so that many at once gain nothing, and may be forgiven if it succeeds or was never served. Safe on any
+// thread.
+class ShareThrottle {
+public:
+    enum class Verdict { Admitted, PastAddressShare, PastNetworkShare };
+
+    ShareThrottle(int allowedPerAddress, int addressesPerNetwork, int64_t windowSeconds = 60)
+        : _allowedPerAddress(allowedPerAddress), _allowedPerNetwork(allowedPerAddress * addressesPerNetwork),
+          _windowSeconds(windowSeconds)
+    {
+    }
+
+    // `now` is in seconds.
+    Verdict admit(const std::string& subject, const std::string& address, const std::string& network, int64_t now);
+    void forgive(const std::string& subject, const std::string& address, const std::string& network);
+
+private:
+    // The attempts about one subject from one address, and those of them let past its network's share.
+    struct Tries {
+        int count = 0;
+        int pastShare = 0;
+    };
+    // The attempts about one subject from one network: in all, those let past its share, and of each address that
+    // tried in the window, also of those whose tries were all forgiven.
+    struct Network {
+        int attempts = 0;
+        int pastShare = 0;
+        std::unordered_map<std::string, Tries> byAddress;
+    };
+
+    const int _allowedPerAddress;
+    const int _allowedPerNetwork;
+    const int64_t _windowSeconds;
+    std::mutex _mutex;
+    int64_t _windowStart = 0;
+    // By subject and network.
+    std::unordered_map<std::string, Network> _networks;
+};
+
+} // namespace service
