@@ -89,6 +89,18 @@ TEST(HostileSharedPlaces, WritesOfManyPlacesLeaveOthersPlacesAlone)
 
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
+        // As many places as a write may claim are written; one more is refused, naming the bound.
+        TestClient& one = writers.front();
+        for (const int places : {kPlaces - 1, kPlaces}) {
+            Variant values;
+            for (int number = 0; number < places; ++number)
+                values.mutable_map()[shape.place(one.uid(), number).substr(1)] = shape.value;
+            const auto written = one.at("/").UpdateChildren(values);
+            EXPECT_EQ(one.await(written), places < kPlaces ? 0 : firebase::database::kErrorTooLarge);
+            if (places == kPlaces)
+                EXPECT_NE(std::string(written.error_message()).find(std::to_string(kPlaces - 1)), std::string::npos)
+                    << written.error_message();
+        }
         Bystanders first(deployment, 0);
         Bystanders second(deployment, 1);
         SigningIn signingIn(deployment);
