@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <list>
+#include <span>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -38,11 +39,12 @@ std::string twoDigits(int number)
 
 const Variant kBestEntry = Variant::Map{{"score", int64_t{7}}, {"nick", "n"}, {"data", std::string(100, 'd')}};
 
-// Each of them writes as soon as it is answered; answers the slowest writes' times in ms, sorted.
-std::vector<double> timeWrites(TestClient& client, const Shape& shape, int number, std::atomic<bool>& isDone)
+// Writes a place of each shape in turn, as soon as the last is answered; answers the writes' times in ms, sorted.
+std::vector<double> timeWrites(TestClient& client, std::span<const Shape> shapes, int number, std::atomic<bool>& isDone)
 {
     std::vector<double> times;
-    while (!isDone) {
+    for (size_t write = 0; !isDone; ++write) {
+        const Shape& shape = shapes[write % shapes.size()];
         const auto start = std::chrono::steady_clock::now();
         const int error = client.await(client.at(shape.place(client.uid(), number)).SetValue(shape.value));
         EXPECT_EQ(error, 0) << shape.name;
@@ -53,10 +55,20 @@ std::vector<double> timeWrites(TestClient& client, const Shape& shape, int numbe
     return times;
 }
 
+Variant placesOf(const Shape& shape, const std::string& uid, int places)
+{
+    Variant values;
+    for (int number = 0; number < places; ++number)
+        values.mutable_map()[shape.place(uid, number).substr(1)] = shape.value;
+    return values;
+}
+
 // A write of one place of each of many best lists, logs' categories or days' join logs would claim the node that
 // holds all of them, and every other server's writes of a place there would wait for it: beside 4 such writers an
 // honest player's best entry through the other server took 473 ms at the 99th percentile, beside 16 1,028 ms, with 11
 // entries written in 4 seconds against 170. A write names at most kMaxClaimsPerWrite places, each claimed on its own.
+// The writers take the three shapes in turn, and the honest players write a place of each in turn beside them: so
+// claimed, the other server's honest places took 311 ms at the 99th percentile, 24 written in 1.5 seconds against 65.
 TEST(HostileSharedPlaces, WritesOfManyPlacesLeaveOthersPlacesAlone)
 {
     const Shape shapes[] = {
@@ -87,69 +99,65 @@ TEST(HostileSharedPlaces, WritesOfManyPlacesLeaveOthersPlacesAlone)
         honest.back()->signIn();
     }
 
+    // As many places of one shape as a write may claim are written; one more is refused, naming the bound.
+    TestClient& one = writers.front();
     for (const Shape& shape : shapes) {
-        SCOPED_TRACE(shape.name);
-        // As many places as a write may claim are written; one more is refused, naming the bound.
-        TestClient& one = writers.front();
         for (const int places : {kPlaces - 1, kPlaces}) {
-            Variant values;
-            for (int number = 0; number < places; ++number)
-                values.mutable_map()[shape.place(one.uid(), number).substr(1)] = shape.value;
-            const auto written = one.at("/").UpdateChildren(values);
-            EXPECT_EQ(one.await(written), places < kPlaces ? 0 : firebase::database::kErrorTooLarge);
+            const auto written = one.at("/").UpdateChildren(placesOf(shape, one.uid(), places));
+            EXPECT_EQ(one.await(written), places < kPlaces ? 0 : firebase::database::kErrorTooLarge) << shape.name;
             if (places == kPlaces)
                 EXPECT_NE(std::string(written.error_message()).find(std::to_string(kPlaces - 1)), std::string::npos)
                     << written.error_message();
         }
-        Bystanders first(deployment, 0);
-        Bystanders second(deployment, 1);
-        SigningIn signingIn(deployment);
-        std::atomic<bool> isDone = false;
-        std::atomic<int> written = 0;
-        std::atomic<int> refusedOtherwise = 0;
-        std::vector<std::thread> threads;
-        for (TestClient& writer : writers) {
-            threads.emplace_back([&] {
-                Variant values;
-                for (int number = 0; number < kPlaces; ++number)
-                    values.mutable_map()[shape.place(writer.uid(), number).substr(1)] = shape.value;
-                while (!isDone) {
-                    const int error = writer.await(writer.at("/").UpdateChildren(values));
-                    ++written;
-                    refusedOtherwise += error != 0 && error != firebase::database::kErrorTooLarge;
-                }
-            });
-        }
-        // Beside the writers' places: the same lists, categories and month.
-        std::vector<std::vector<double>> times(2);
-        std::vector<std::thread> players;
-        for (size_t server = 0; server < 2; ++server)
-            players.emplace_back([&, server] { times[server] = timeWrites(*honest[server], shape, 30, isDone); });
-        std::this_thread::sleep_for(kAttackTime);
-        isDone = true;
-        for (std::thread& thread : threads)
-            thread.join();
-        for (std::thread& thread : players)
-            thread.join();
-        const auto slowestSignIn = signingIn.stop();
-
-        std::cout << shape.name << ": " << written << " wide writes answered; sign-in at most " << slowestSignIn.count()
-                  << " ms; first server: " << first.summary() << "; second: " << second.summary() << std::endl;
-        EXPECT_GT(written, 0);
-        EXPECT_EQ(refusedOtherwise, 0);
-        for (size_t server = 0; server < 2; ++server) {
-            const std::vector<double>& t = times[server];
-            ASSERT_FALSE(t.empty());
-            const double p99 = t[std::min(t.size() - 1, t.size() * 99 / 100)];
-            std::cout << "  an honest player's own place through server " << server << ": " << t.size()
-                      << " writes, p99 " << p99 << " ms, max " << t.back() << " ms" << std::endl;
-            EXPECT_LE(p99, 250.0 * kSanitizedTimeFactor) << "server " << server;
-            EXPECT_LE(t.back(), 2'000.0 * kSanitizedTimeFactor) << "server " << server;
-        }
-        EXPECT_LE(slowestSignIn, 2s * kSanitizedTimeFactor);
-        first.expectUnhurt();
-        second.expectUnhurt();
     }
+
+    Bystanders first(deployment, 0);
+    Bystanders second(deployment, 1);
+    SigningIn signingIn(deployment);
+    std::atomic<bool> isDone = false;
+    std::atomic<int> written = 0;
+    std::atomic<int> refusedOtherwise = 0;
+    std::vector<std::thread> threads;
+    size_t index = 0;
+    for (TestClient& writer : writers) {
+        threads.emplace_back([&, shape = &shapes[index++ % std::size(shapes)]] {
+            const Variant values = placesOf(*shape, writer.uid(), kPlaces);
+            while (!isDone) {
+                const int error = writer.await(writer.at("/").UpdateChildren(values));
+                ++written;
+                refusedOtherwise += error != 0 && error != firebase::database::kErrorTooLarge;
+            }
+        });
+    }
+    // Beside the writers' places: the same lists, categories and month.
+    std::vector<std::vector<double>> times(2);
+    std::vector<std::thread> players;
+    for (size_t server = 0; server < 2; ++server)
+        players.emplace_back([&, server] { times[server] = timeWrites(*honest[server], shapes, 30, isDone); });
+    std::this_thread::sleep_for(kAttackTime);
+    isDone = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::thread& thread : players)
+        thread.join();
+    const auto slowestSignIn = signingIn.stop();
+
+    std::cout << written << " wide writes answered; sign-in at most " << slowestSignIn.count()
+              << " ms; first server: " << first.summary() << "; second: " << second.summary() << std::endl;
+    EXPECT_GT(written, 0);
+    EXPECT_EQ(refusedOtherwise, 0);
+    for (size_t server = 0; server < 2; ++server) {
+        const std::vector<double>& t = times[server];
+        ASSERT_FALSE(t.empty());
+        const double p99 = t[std::min(t.size() - 1, t.size() * 99 / 100)];
+        std::cout << "  an honest player's own places through server " << server << ": " << t.size() << " writes, p99 "
+                  << p99 << " ms, max " << t.back() << " ms" << std::endl;
+        EXPECT_LE(p99, 250.0 * kSanitizedTimeFactor) << "server " << server;
+        EXPECT_LE(t.back(), 2'000.0 * kSanitizedTimeFactor) << "server " << server;
+    }
+    EXPECT_LE(slowestSignIn, 2s * kSanitizedTimeFactor);
+    first.expectUnhurt();
+    second.expectUnhurt();
 }
 
 } // namespace
