@@ -136,8 +136,8 @@ struct OutsideKind {
 };
 
 // Log entries of a kilobyte, join logs of every day and country, and league counters across the tree: as many of
-// each as a write holds, write after write. However an account spreads them, it adds no more than its quota outside
-// its record, and the refusal names the quota.
+// each as a write holds or may change, write after write. However an account spreads them, it adds no more than its
+// quota outside its record, and the refusal names the quota.
 TEST_F(HostileWrites, WritesOutsideTheRecordStopAtTheAccountsQuota)
 {
     constexpr int kWrites = 30;
@@ -151,17 +151,19 @@ TEST_F(HostileWrites, WritesOutsideTheRecordStopAtTheAccountsQuota)
              return std::pair{"/server/log/shop/" + uid, values};
          },
          kWrites},
+        // Each join log is a place of its own, and a write changes at most kMaxClaimsPerWrite of them.
         {"join logs",
          [](const std::string& uid, int write) {
              Variant values;
-             for (int entry = 0; entry < 12 * 31 * 2; ++entry) {
-                 const std::string country{static_cast<char>('A' + write % 26), static_cast<char>('A' + entry % 2)};
-                 values.mutable_map()[twoDigits(entry / 62 + 1) + "/" + twoDigits(entry / 2 % 31 + 1) + "/" + country +
+             for (int entry = 0; entry < static_cast<int>(protocol::kMaxClaimsPerWrite); ++entry) {
+                 const int day = write * static_cast<int>(protocol::kMaxClaimsPerWrite) + entry;
+                 const std::string country{static_cast<char>('A' + day / 744 % 26), static_cast<char>('A' + day % 2)};
+                 values.mutable_map()[twoDigits(day / 62 % 12 + 1) + "/" + twoDigits(day / 2 % 31 + 1) + "/" + country +
                                       "/" + uid] = "gpg en";
              }
-             return std::pair{"/server/join/20" + twoDigits(10 + write), values};
+             return std::pair{"/server/join/2010", values};
          },
-         kWrites},
+         1'500},
         // As deep as a league's tree goes, for a write moves only a few counters.
         {"league counters",
          [](const std::string&, int write) {

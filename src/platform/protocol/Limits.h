@@ -361,7 +361,9 @@ constexpr size_t kMaxClientIdBytes = 64;
 constexpr size_t kMaxKnownReceipts = 100'000;
 
 // Where servers share a database, a write claims the paths that it changes: its writer's record, and beside it up to
-// so many more, past which the deepest claim their parents instead; one transaction holds at most so many, which the
+// so many places of its own outside it (a best entry, a join log, the logs of one category) or counters, past which a
+// player's write is refused, for the node that holds them all would hold up everyone's writes there; an operator's
+// deepest paths claim their parents instead. One transaction holds at most so many claims, which the
 // database keeps in a table of fixed size; and a write whose claims another server holds tries again after a while,
 // that server holding them for one batch.
 constexpr size_t kMaxClaimsPerWrite = 16;

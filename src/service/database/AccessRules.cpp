@@ -265,6 +265,19 @@ size_t lengthOfKeys(std::string_view path, size_t keys)
     return length;
 }
 
+// The keys of a path that a pattern took which name the writer's own node, up to its user id, or all of them where
+// the pattern names no writer: a shared counter.
+size_t placeKeys(std::string_view pattern, size_t taken)
+{
+    size_t keys = 0;
+    for (const std::string_view wanted : splitPath(pattern)) {
+        ++keys;
+        if (wanted == "@")
+            return keys;
+    }
+    return taken;
+}
+
 } // namespace
 
 void AccessRules::addOperator(const std::string& uid)
@@ -304,9 +317,12 @@ AccessRules::WriteCheck AccessRules::checkWriteAhead(const std::string& uid, con
             continue;
         if (rule.isInRange && !rule.isInRange(Keys(keys).first(*taken)))
             return {denial(change.path, ": a key in it is out of range or not of the shape that the game writes")};
-        if (!rule.fields.empty())
-            return {checkFields(change, lengthOfKeys(change.path, *taken), rule.fields)};
-        return {std::nullopt, rule.move != Move::Freely};
+        const size_t placeLength = lengthOfKeys(change.path, placeKeys(rule.pattern, *taken));
+        if (!rule.fields.empty()) {
+            std::optional<Refusal> refusal = checkFields(change, lengthOfKeys(change.path, *taken), rule.fields);
+            return {refusal, false, refusal ? 0 : placeLength};
+        }
+        return {std::nullopt, rule.move != Move::Freely, placeLength};
     }
     return {denial(change.path)};
 }

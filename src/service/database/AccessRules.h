@@ -27,6 +27,10 @@ public:
         std::optional<Refusal> refusal = {};
         // A shared counter, which may only move in small steps from what the tree holds then: see checkCounter.
         bool isCounter = false;
+        // How much of the path names the node that the change is kept in outside the writer's record, which only it
+        // writes or, for a counter, the counter: its best entry, its join log, its logs of one category. 0 within the
+        // record, or where the change is refused.
+        size_t placeLength = 0;
     };
     WriteCheck checkWriteAhead(const std::string& uid, const Change& change) const;
     // Why a change of a shared counter may not be made by a writer who is no operator, from what the tree holds there

@@ -41,6 +41,13 @@ std::vector<std::string> claimsOf(const std::string& uid, const std::vector<Chan
     return claims;
 }
 
+std::vector<std::string> withRecord(const std::string& record, const std::vector<std::string>& places)
+{
+    std::vector<std::string> claims{record};
+    claims.insert(claims.end(), places.begin(), places.end());
+    return claims;
+}
+
 std::function<void(const StoreError&)> reportFailure(SessionPtr session, uint64_t id)
 {
     return [session = std::move(session), id](const StoreError& error) {
@@ -706,18 +713,27 @@ void DatabaseDesk::post(const SessionPtr& session, uint64_t id, Write write)
         write.refusedAhead = std::move(check.refusal);
         if (check.isCounter)
             write.counters.push_back(index);
+        if (check.placeLength > 0)
+            write.places.push_back(write.changes[index].path.substr(0, check.placeLength));
     }
+    std::sort(write.places.begin(), write.places.end());
+    write.places.erase(std::unique(write.places.begin(), write.places.end()), write.places.end());
     // A player's write that is refused changes only its receipt, which lies with the record; an operator's is made
     // whatever the rules say.
     write.isCounterPastTurn = !write.counters.empty() && write.rows > kMaxRowsInTurn;
     const bool isOperator = _rules.isOperator(write.uid);
-    const bool isRefused =
-        (write.refusedAhead || write.counters.size() > kMaxCountersPerWrite || write.isCounterPastTurn) && !isOperator;
+    const bool isRefused = (write.refusedAhead || write.counters.size() > kMaxCountersPerWrite ||
+                            write.places.size() > kMaxClaimsPerWrite || write.isCounterPastTurn) &&
+                           !isOperator;
     if (isRefused)
         write.rows = 0;
 
-    std::vector<std::string> claims =
-        isRefused ? std::vector<std::string>{write.record} : claimsOf(write.uid, write.changes);
+    // A player's write claims the places that it changes, each of which is its own or a counter, and never a node
+    // that holds others' places: one that claimed all the best lists held up every other server's writes of an entry
+    // in them. An operator's write of any paths claims them, the deepest of many claiming their parents.
+    std::vector<std::string> claims = isRefused    ? std::vector<std::string>{write.record}
+                                      : isOperator ? claimsOf(write.uid, write.changes)
+                                                   : withRecord(write.record, write.places);
     const size_t rows = write.rows;
     std::string writer = write.writer;
     auto run = [this, session, id, write = std::move(write)](Store& store) -> AfterCommit {
@@ -845,6 +861,11 @@ Answer DatabaseDesk::tryWrite(Store& store, const Write& write)
     // counter on both servers 300 to 420 ms. The game steps a counter alone.
     if (write.isCounterPastTurn)
         return refuse(write, countersPastTurn(), {});
+    if (write.places.size() > kMaxClaimsPerWrite)
+        return refuse(write,
+                      Refusal(kErrorTooLarge, "a write may change " + std::to_string(kMaxClaimsPerWrite) +
+                                                  " entries, logs and counters outside the writer's own record"),
+                      {});
     // The counters that it moves are looked up all at once: one by one, a thousand of them took a third of a second
     // of round trips to a shared database, while the write held the claim of their league.
     if (!write.counters.empty()) {

@@ -63,6 +63,9 @@ private:
         std::optional<size_t> bytesInRecord = {};
         std::optional<Refusal> refusedAhead = {};
         std::vector<size_t> counters = {};
+        // The nodes outside the record that it changes, each of which its writer alone writes, or a counter: what it
+        // claims beside the record.
+        std::vector<std::string> places = {};
         // It moves shared counters and brings more rows than a turn holds, which it may not.
         bool isCounterPastTurn = false;
         // What its checks have counted in the tree, from one turn of the store's thread to the next, as of the
