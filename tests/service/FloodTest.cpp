@@ -192,9 +192,11 @@ TEST(Flood, ListenersOnAHugeRecordCostOneReadForAll)
     EXPECT_THAT(deployment.server().log(), HasSubstr("was refused a listener: a link may have 64"));
 }
 
-// Thirty links of three accounts that ask for much and read nothing: each is given its budget, and its account its
-// own, and then waits, and past the budget of all links the slowest are closed, so that they pin no more memory than
-// that. The server holds some 65 MB then; with the limits gone it holds over 250 MB, which the bound must tell apart.
+// Thirty links of three accounts that ask for much and read nothing, each for a value of its own of 1.5 MB: each is
+// given its budget, and its account its own, and then waits, and past the budget of all links the slowest are closed,
+// so that they pin no more memory than that. The server holds some 65 MB then; with the limits gone it holds over
+// 250 MB, which the bound must tell apart. (Links that ask for one value share its one copy, which the budget counts
+// once, as the server holds it.)
 TEST(Flood, LinksThatNeverReadHoldNoMoreThanTheSendBudget)
 {
     constexpr int kLinks = 30;
@@ -203,10 +205,14 @@ TEST(Flood, LinksThatNeverReadHoldNoMoreThanTheSendBudget)
     {
         TestClient boss(deployment.transport());
         boss.signIn(Deployment::kOperatorSecret);
-        Variant large;
+        // In halves, each as large as a request may be.
+        Variant half;
         for (int i = 0; i < 3; ++i)
-            large.mutable_map()["t" + std::to_string(i)] = std::string(protocol::kMaxTextBytes - 16, 'x');
-        ASSERT_EQ(boss.await(boss.at("/server/common/large").SetValue(large)), 0);
+            half.mutable_map()["t" + std::to_string(i)] = std::string(protocol::kMaxTextBytes - 16, 'x');
+        for (int link = 0; link < kLinks; ++link) {
+            for (const char* name : {"/a", "/b"})
+                ASSERT_EQ(boss.await(boss.at("/server/common/large" + std::to_string(link) + name).SetValue(half)), 0);
+        }
     }
 
     Bystanders bystanders(deployment);
@@ -216,12 +222,49 @@ TEST(Flood, LinksThatNeverReadHoldNoMoreThanTheSendBudget)
     for (int link = 0; link < kLinks; ++link)
         links.push_back(
             std::make_unique<HostileLink>(deployment.url(), std::string(64, static_cast<char>('4' + link % 3))));
-    for (const std::unique_ptr<HostileLink>& link : links)
+    for (int link = 0; link < kLinks; ++link)
         for (uint64_t id = 2; id < 2 + kReadsPerLink; ++id)
-            link->send({id, protocol::Read{.path = "/server/common/large", .orderedBy = {}}});
+            links[link]->send(
+                {id, protocol::Read{.path = "/server/common/large" + std::to_string(link), .orderedBy = {}}});
     std::this_thread::sleep_for(6s);
     bystanders.expectUnhurt(1s, 2s, 160 * kMemoryScale);
     EXPECT_THAT(deployment.server().log(), HasSubstr("send budget of 32 MB")) << bystanders.summary();
+}
+
+// Forty-eight links of three accounts that read nothing listen to one shared value of 768 KB, which changes a dozen
+// times: each change is one copy that all of them are sent, as much as each link may have on the way. The server holds
+// each copy once, some 10 MB of them, and so does the send budget of 32 MB, which no link is closed for; counted whole
+// for each link that holds it, the budget saw over 300 MB and closed links for memory that the server did not hold.
+TEST(Flood, LinksThatShareCopiesAreWithinTheSendBudgetAsTheServerHoldsThem)
+{
+    constexpr int kLinks = 48;
+    constexpr int kChanges = 12;
+    Deployment deployment(Topology::SocketOnSqlite, {"--send-budget", "32", "--device-sign-ins-per-address", "1000"});
+    TestClient boss(deployment.transport());
+    boss.signIn(Deployment::kOperatorSecret);
+    const auto setLarge = [&](int change) {
+        Variant large;
+        for (int i = 0; i < 3; ++i)
+            large.mutable_map()["t" + std::to_string(i)] =
+                std::to_string(change) + std::string(protocol::kMaxTextBytes - 32, 'x');
+        return boss.await(boss.at("/server/common/large").SetValue(large));
+    };
+    ASSERT_EQ(setLarge(0), 0);
+
+    Bystanders bystanders(deployment);
+    std::vector<std::unique_ptr<HostileLink>> links;
+    for (int link = 0; link < kLinks; ++link) {
+        links.push_back(
+            std::make_unique<HostileLink>(deployment.url(), std::string(64, static_cast<char>('4' + link % 3))));
+        links.back()->send({2, protocol::Listen{{.path = "/server/common/large", .orderedBy = {}}}});
+    }
+    for (int change = 1; change <= kChanges; ++change) {
+        ASSERT_EQ(setLarge(change), 0);
+        std::this_thread::sleep_for(100ms);
+    }
+    std::this_thread::sleep_for(1s);
+    EXPECT_THAT(deployment.server().log(), testing::Not(HasSubstr("send budget"))) << bystanders.summary();
+    bystanders.expectUnhurt(250ms, 2s, 160 * kMemoryScale);
 }
 
 // Eight links of one account that read nothing, each asking for the account's record of 3 MB again and again, are all

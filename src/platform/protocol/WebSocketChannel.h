@@ -21,12 +21,45 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 namespace protocol {
 
 // Both ends ask for this in the handshake, so that a change of the wire form is refused rather than misread.
 constexpr const char* kSubprotocol = "vexlo.1";
+
+// The bodies that the queues of many channels hold, for a total that counts each once however many messages hold it,
+// as the process holds it once. A body of fewer than kMinBytesOfCopyCountedOnce counts whole for each message, as its
+// share would cost more than it saves. Safe on any thread.
+class SharedBodies {
+public:
+    // What a total gains as one more message holds the body: all of it for its first holder, else nothing.
+    size_t hold(const std::string& body)
+    {
+        if (body.size() < kMinBytesOfCopyCountedOnce)
+            return body.size();
+        const std::lock_guard lock(_mutex);
+        return _holders[&body]++ == 0 ? body.size() : 0;
+    }
+    // What it loses as a message that held the body lets go of it: all of it for the last, else nothing.
+    size_t letGo(const std::string& body)
+    {
+        if (body.size() < kMinBytesOfCopyCountedOnce)
+            return body.size();
+        const std::lock_guard lock(_mutex);
+        const auto holders = _holders.find(&body);
+        if (holders == _holders.end() || --holders->second > 0)
+            return 0;
+        _holders.erase(holders);
+        return body.size();
+    }
+
+private:
+    std::mutex _mutex;
+    std::unordered_map<const std::string*, size_t> _holders;
+};
 
 // The WebSocket under one link, plain or over TLS, as the client and the server both use it: whole binary messages,
 // a bounded queue of those to send, and pings that find out a dead peer. It lives on the one thread of its
@@ -49,16 +82,23 @@ public:
 
     ~WebSocketChannel()
     {
-        if (_sharedQueuedBytes)
-            *_sharedQueuedBytes -= _queuedBytes + _partialBytes;
+        if (!_sharedQueuedBytes)
+            return;
+        *_sharedQueuedBytes -= _partialBytes;
+        for (const Message& message : _outgoing)
+            *_sharedQueuedBytes -= sharedSizeOf(message, false);
     }
 
     // Before the first `send`: a count of bytes that this channel adds to, with others: those queued to be sent, and
-    // those of a message that has begun to come in. `onIncoming` is called when what has come of one grows.
-    void shareQueuedBytes(std::shared_ptr<std::atomic<size_t>> total, std::function<void()> onIncoming = {})
+    // those of a message that has begun to come in. `onIncoming` is called when what has come of one grows. A body that
+    // messages of several channels share counts once in it where they count it in `bodies`, and whole for each message
+    // otherwise; each channel's own queue counts it whole for each, as it has it all to send.
+    void shareQueuedBytes(std::shared_ptr<std::atomic<size_t>> total, std::function<void()> onIncoming = {},
+                          std::shared_ptr<SharedBodies> bodies = {})
     {
         _sharedQueuedBytes = std::move(total);
         _onIncoming = std::move(onIncoming);
+        _sharedBodies = std::move(bodies);
     }
     size_t queuedBytes() const { return _queuedBytes; }
     // Since when the message at the front of the queue has waited to be written; the epoch when none waits.
@@ -148,7 +188,7 @@ public:
             return abort("it does not take in what it is sent");
         _queuedBytes += size;
         if (_sharedQueuedBytes)
-            *_sharedQueuedBytes += size;
+            *_sharedQueuedBytes += sharedSizeOf(message, true);
         boost::asio::post(_executor, [self = this->shared_from_this(), message = std::move(message)]() mutable {
             self->_outgoing.push_back(std::move(message));
             if (self->_outgoing.size() == 1) {
@@ -195,15 +235,24 @@ private:
         size_t size() const { return head.size() + (body ? body->size() : 0) + sizeof(Message); }
     };
 
+    // What the message counts for in the shared total, as it is queued or as it goes.
+    size_t sharedSizeOf(const Message& message, bool isQueued) const
+    {
+        if (!message.body || !_sharedBodies)
+            return message.size();
+        const size_t ofBody = isQueued ? _sharedBodies->hold(*message.body) : _sharedBodies->letGo(*message.body);
+        return message.size() - message.body->size() + ofBody;
+    }
+
     void writeNext()
     {
         const auto onWritten = [self = this->shared_from_this()](boost::system::error_code error, size_t) {
             if (error)
                 return self->abort(error.message());
-            const size_t size = self->_outgoing.front().size();
-            self->_queuedBytes -= size;
+            const Message& message = self->_outgoing.front();
+            self->_queuedBytes -= message.size();
             if (self->_sharedQueuedBytes)
-                *self->_sharedQueuedBytes -= size;
+                *self->_sharedQueuedBytes -= self->sharedSizeOf(message, false);
             self->_outgoing.pop_front();
             self->_waitingSince = self->_outgoing.empty() ? 0 : Clock::now().time_since_epoch().count();
             if (!self->_outgoing.empty())
@@ -221,6 +270,7 @@ private:
     std::deque<Message> _outgoing;
     std::atomic<size_t> _queuedBytes = 0;
     std::shared_ptr<std::atomic<size_t>> _sharedQueuedBytes;
+    std::shared_ptr<SharedBodies> _sharedBodies;
     std::function<void()> _onIncoming;
     std::atomic<Clock::rep> _waitingSince = 0;
     std::atomic<size_t> _partialBytes = 0;

@@ -46,7 +46,10 @@ class SendLedger {
 public:
     explicit SendLedger(size_t budget) : _budget(budget), _shedTo(budget - budget / 8) {}
 
+    // A body that the messages of many links share, such as a listened value's, counts once in it, as the server holds
+    // it once; each link's own count, by which the one that holds the most is found, counts it whole.
     const std::shared_ptr<std::atomic<size_t>> queuedBytes = std::make_shared<std::atomic<size_t>>(0);
+    const std::shared_ptr<protocol::SharedBodies> bodies = std::make_shared<protocol::SharedBodies>();
 
     void enter(const std::shared_ptr<NetworkPeer>& peer, std::string network)
     {
@@ -136,7 +139,8 @@ public:
     explicit SocketPeer(SendLedger& ledger, Arguments&&... arguments)
         : channel(std::make_shared<WebSocketChannel<IsSecure>>(std::forward<Arguments>(arguments)...)), _ledger(ledger)
     {
-        channel->shareQueuedBytes(ledger.queuedBytes, [&ledger] { ledger.shedIfOver(); });
+        channel->shareQueuedBytes(
+            ledger.queuedBytes, [&ledger] { ledger.shedIfOver(); }, ledger.bodies);
     }
 
     void send(std::string bytes) override
