@@ -85,6 +85,10 @@ public:
         return -1;
     }
 
+    // The system takes in little for it, so that what the server sends it, and it does not read, waits in the server
+    // rather than in the system's buffers.
+    void takeInLittle() { _socket.next_layer().set_option(boost::asio::socket_base::receive_buffer_size(64 * 1024)); }
+
     size_t messages() const { return _messages; }
     bool isClosed() const { return _isClosed; }
 
@@ -139,7 +143,7 @@ std::vector<double> postBestEntries(TestClient& player, std::chrono::steady_cloc
 // others' writes in between, rather than holding every answer until one commit.
 TEST(Flood, ReadsOfAHugeRecordKeepNobodyElseWaiting)
 {
-    constexpr int kLinks = 12;
+    constexpr int kLinks = 6;
     constexpr uint64_t kReadsPerLink = 83;
     Deployment deployment(Topology::SocketOnSqlite);
     fillRecord(deployment, 240'000 / kValueShare);
@@ -149,7 +153,7 @@ TEST(Flood, ReadsOfAHugeRecordKeepNobodyElseWaiting)
     for (int link = 0; link < kLinks; ++link) {
         links.push_back(std::make_unique<HostileLink>(deployment.url()));
         for (uint64_t id = 2; id < 2 + kReadsPerLink; ++id)
-            links.back()->send({id, protocol::Read{.path = attackerHome(), .orderedBy = {}}});
+            links.back()->send({id, protocol::Read{.path = attackerHome(), .orderedBy = "o" + std::to_string(id)}});
         links.back()->keepReading();
     }
     std::this_thread::sleep_for(8s);
@@ -192,27 +196,27 @@ TEST(Flood, ListenersOnAHugeRecordCostOneReadForAll)
     EXPECT_THAT(deployment.server().log(), HasSubstr("was refused a listener: a link may have 64"));
 }
 
-// Thirty links of three accounts that ask for much and read nothing, each for a value of its own of 1.5 MB: each is
-// given its budget, and its account its own, and then waits, and past the budget of all links the slowest are closed,
-// so that they pin no more memory than that. The server holds some 65 MB then; with the limits gone it holds over
-// 250 MB, which the bound must tell apart. (Links that ask for one value share its one copy, which the budget counts
-// once, as the server holds it.)
+// Six links of three accounts that ask for much and read nothing, each for a value of its own of 768 KB, fourteen
+// times and each time in an order of its own, so that no two answers share a copy, which the budget would count once:
+// each is given its budget, and its account its own, and then waits, and past the budget of all links the one that
+// holds the most is closed, so that they pin no more memory than that. The links take in little, so that what they do
+// not read waits in the server rather than in the system's buffers. The budget is reached within half a second (within
+// three under ThreadSanitizer), the server at 54 MB (181 MB); without it no link is closed and the server holds 62 MB,
+// all that the bounds of each link and account let it.
 TEST(Flood, LinksThatNeverReadHoldNoMoreThanTheSendBudget)
 {
-    constexpr int kLinks = 30;
-    constexpr uint64_t kReadsPerLink = 90;
+    constexpr int kLinks = 6;
+    constexpr uint64_t kReadsPerLink = 14;
     Deployment deployment(Topology::SocketOnSqlite, {"--send-budget", "32"});
+    const auto valueOf = [](int link) { return "/server/common/large" + std::to_string(link); };
     {
         TestClient boss(deployment.transport());
         boss.signIn(Deployment::kOperatorSecret);
-        // In halves, each as large as a request may be.
-        Variant half;
+        Variant large;
         for (int i = 0; i < 3; ++i)
-            half.mutable_map()["t" + std::to_string(i)] = std::string(protocol::kMaxTextBytes - 16, 'x');
-        for (int link = 0; link < kLinks; ++link) {
-            for (const char* name : {"/a", "/b"})
-                ASSERT_EQ(boss.await(boss.at("/server/common/large" + std::to_string(link) + name).SetValue(half)), 0);
-        }
+            large.mutable_map()["t" + std::to_string(i)] = std::string(protocol::kMaxTextBytes - 16, 'x');
+        for (int link = 0; link < kLinks; ++link)
+            ASSERT_EQ(boss.await(boss.at(valueOf(link)).SetValue(large)), 0);
     }
 
     Bystanders bystanders(deployment);
@@ -222,13 +226,24 @@ TEST(Flood, LinksThatNeverReadHoldNoMoreThanTheSendBudget)
     for (int link = 0; link < kLinks; ++link)
         links.push_back(
             std::make_unique<HostileLink>(deployment.url(), std::string(64, static_cast<char>('4' + link % 3))));
+    for (const std::unique_ptr<HostileLink>& link : links)
+        link->takeInLittle();
+    const auto start = std::chrono::steady_clock::now();
     for (int link = 0; link < kLinks; ++link)
         for (uint64_t id = 2; id < 2 + kReadsPerLink; ++id)
-            links[link]->send(
-                {id, protocol::Read{.path = "/server/common/large" + std::to_string(link), .orderedBy = {}}});
-    std::this_thread::sleep_for(6s);
+            links[link]->send({id, protocol::Read{.path = valueOf(link), .orderedBy = "o" + std::to_string(id)}});
+    bool isShed = false;
+    while (!isShed && std::chrono::steady_clock::now() < start + 10s) {
+        std::this_thread::sleep_for(50ms);
+        isShed = deployment.server().log().find("send budget of 32 MB") != std::string::npos;
+    }
+    const auto shedAfter =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    std::this_thread::sleep_for(1s);
+    std::printf("the send budget was reached within %lld ms; %s\n", static_cast<long long>(shedAfter.count()),
+                bystanders.summary().c_str());
     bystanders.expectUnhurt(1s, 2s, 160 * kMemoryScale);
-    EXPECT_THAT(deployment.server().log(), HasSubstr("send budget of 32 MB")) << bystanders.summary();
+    EXPECT_TRUE(isShed) << bystanders.summary();
 }
 
 // Forty-eight links of three accounts that read nothing listen to one shared value of 768 KB, which changes a dozen
@@ -274,7 +289,7 @@ TEST(Flood, LinksThatShareCopiesAreWithinTheSendBudgetAsTheServerHoldsThem)
 TEST(Flood, LinksOfOneAccountHoldingOneCopyLeaveItsOtherDevicesRoom)
 {
     constexpr int kLinks = 8;
-    constexpr uint64_t kReadsPerLink = 8;
+    constexpr uint64_t kReadsPerLink = 14;
     Deployment deployment(Topology::SocketOnSqlite, {"--device-sign-ins-per-address", "1000"});
     {
         TestClient boss(deployment.transport());
@@ -295,7 +310,7 @@ TEST(Flood, LinksOfOneAccountHoldingOneCopyLeaveItsOtherDevicesRoom)
         links.push_back(std::make_unique<HostileLink>(deployment.url()));
     for (const std::unique_ptr<HostileLink>& link : links)
         for (uint64_t id = 2; id < 2 + kReadsPerLink; ++id)
-            link->send({id, protocol::Read{.path = attackerHome(), .orderedBy = {}}});
+            link->send({id, protocol::Read{.path = attackerHome(), .orderedBy = "o" + std::to_string(id)}});
     std::this_thread::sleep_for(1s);
 
     double slowestMs = 0;
