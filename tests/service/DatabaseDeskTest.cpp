@@ -155,6 +155,7 @@ public:
 
     service::DatabaseDesk& desk() { return _desk; }
     service::StoreWorker& worker() { return _worker; }
+    service::HeldAnswers& held() { return *_held; }
 
 private:
     Deployment _scratch{Topology::Embedded};
@@ -280,6 +281,47 @@ TEST(DatabaseDesk, ADeviceIsToldTheNewestBesideItsAccountsLinksThatShareCopies)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_TRUE(awaitValue({peers.front()}, Variant("change 9")));
+}
+
+// Links of 24 accounts of one network listen to a shared value, and each keeps the copies that it is sent, as a link
+// that has yet to take them in: a new value of 3.5 MB comes to 84 MB if counted once for each account, past the
+// network's 64 MiB, but the server holds it once, and each link, account and the network have room for it. Every
+// listener is told it in the one round that read it, all of them the one copy, rather than some left out and read
+// for again, round after round, for what the network would hold if each account's copy counted apart.
+TEST(DatabaseDesk, ListenersOfManyAccountsOfANetworkAreAllToldASharedValueInOneRound)
+{
+    Links links;
+    constexpr size_t kAccounts = 24;
+    constexpr int kTexts = 1'000;
+    links.desk().writeUnchecked("/ranking/ri9/big", Variant::Map{{"k0", "small"}});
+    std::vector<KeepingPeer*> peers;
+    for (size_t link = 0; link < kAccounts; ++link) {
+        peers.push_back(&links.link("player" + std::to_string(link), true));
+        links.listen(link, 1, {.path = "/ranking/ri9/big", .orderedBy = {}});
+    }
+    links.awaitAnswers(1);
+    Variant big;
+    for (int i = 0; i < kTexts; ++i)
+        big.mutable_map()["k" + std::to_string(i)] = std::string(3'500, 'x');
+    ASSERT_GT(kAccounts * kTexts * 3'500, protocol::kMaxNetworkBytesInFlight);
+    links.desk().writeUnchecked("/ranking/ri9/big", big);
+
+    const auto told = [&] {
+        return static_cast<size_t>(std::ranges::count_if(peers, [](const KeepingPeer* peer) {
+            const auto answers = peer->answers();
+            return answers.contains(1) && answers.at(1).value.map().size() == size_t{kTexts};
+        }));
+    };
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         told() < kAccounts && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(told(), kAccounts);
+    std::set<const std::string*> copies;
+    for (const KeepingPeer* peer : peers)
+        copies.insert(peer->bodies().at(1));
+    EXPECT_EQ(copies.size(), 1U);
+    // The copy counts once for the network that holds it, and once for each account.
+    EXPECT_LT(links.held().heldByNetwork("10.0.0.0/24"), 2 * size_t{kTexts} * 3'600);
 }
 
 // A batch that fails is undone and its jobs run again, one by one: a read that had read in it reads again, and its
