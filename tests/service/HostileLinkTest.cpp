@@ -113,15 +113,7 @@ public:
     size_t peak() const { return _peak; }
 
     // The files that a process has open now.
-    static size_t openBy(pid_t pid)
-    {
-        std::error_code error;
-        size_t open = 0;
-        for (auto entry = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
-             !error && entry != std::filesystem::directory_iterator(); entry.increment(error))
-            ++open;
-        return open;
-    }
+    static size_t openBy(pid_t pid) { return filesOpenBy(pid); }
 
 private:
     std::atomic<size_t> _peak = 0;
