@@ -57,6 +57,8 @@ struct Environment {
     size_t recordQuotaBytes = protocol::kDefaultRecordQuotaBytes;
     // What a player may add outside the record.
     size_t outsideQuotaBytes = protocol::kDefaultOutsideQuotaBytes;
+    // Seconds in which a message that has begun to arrive must have arrived whole.
+    int messageDeadlineSeconds = static_cast<int>(protocol::kMessageDeadline.count());
 
     int64_t seconds() const { return now() / 1000; }
     // The network that an address lies in, as a text; the address itself if it is not one of IP.

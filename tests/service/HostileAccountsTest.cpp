@@ -463,7 +463,9 @@ TEST(HostileAccounts, AMessageThatNeverEndsClosesItsLink)
 {
     namespace asio = boost::asio;
     namespace beast = boost::beast;
-    Deployment deployment(Topology::SocketOnSqlite);
+    // A deadline shorter than the server's own, to which the link is held in the same way.
+    constexpr std::chrono::seconds kDeadline{4};
+    Deployment deployment(Topology::SocketOnSqlite, {"--message-deadline", std::to_string(kDeadline.count())});
     Bystanders bystanders(deployment);
     const cloud::ServerAddress server = cloud::ServerAddress::parse(deployment.url());
     asio::io_context context;
@@ -482,7 +484,7 @@ TEST(HostileAccounts, AMessageThatNeverEndsClosesItsLink)
     }
     const auto start = steady_clock::now();
     std::vector<bool> isClosed(links.size(), false);
-    while (steady_clock::now() < start + kMessageDeadline + 6s &&
+    while (steady_clock::now() < start + kDeadline + 6s &&
            std::ranges::count(isClosed, true) < static_cast<ptrdiff_t>(links.size())) {
         for (size_t i = 0; i < links.size(); ++i) {
             boost::system::error_code error;
@@ -494,7 +496,7 @@ TEST(HostileAccounts, AMessageThatNeverEndsClosesItsLink)
     }
     const double seconds = duration<double>(steady_clock::now() - start).count();
     EXPECT_EQ(std::ranges::count(isClosed, true), 2) << "after " << seconds << " s";
-    EXPECT_LE(seconds, static_cast<double>(kMessageDeadline.count()) + 4);
+    EXPECT_LE(seconds, static_cast<double>(kDeadline.count()) + 4);
     EXPECT_THAT(deployment.server().log(), HasSubstr("a message did not arrive whole within"));
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
 }

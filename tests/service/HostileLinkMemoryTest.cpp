@@ -510,11 +510,16 @@ TEST(HostileTlsRecords, TrickledAreClosedWithinTheMessageDeadline)
     std::signal(SIGPIPE, SIG_IGN);
     const Deployment scratch(Topology::Embedded);
     const auto [certificate, key] = makeLocalCertificate(scratch.folder());
-    Deployment deployment(Topology::SocketOnSqlite, {"--tls-cert", certificate, "--tls-key", key});
+    // A deadline shorter than the server's own, to which the link is held in the same way. A record takes three fifths
+    // of it, so that the link is closed while its second record is coming in, and would be three seconds later if the
+    // deadline were counted from the first byte that TLS hands on.
+    constexpr std::chrono::seconds kDeadline{5};
+    constexpr auto kPerRecord = 3s;
+    Deployment deployment(Topology::SocketOnSqlite, {"--tls-cert", certificate, "--tls-key", key, "--message-deadline",
+                                                     std::to_string(kDeadline.count())});
     const uint16_t port = static_cast<uint16_t>(std::stoi(cloud::ServerAddress::parse(deployment.url()).port));
     HonestOverTls honest(deployment.url(), certificate);
     constexpr int kLinks = 4;
-    constexpr auto kPerRecord = 12s;
     std::vector<std::optional<double>> closedAfter(kLinks);
     {
         std::vector<std::jthread> links;
@@ -524,7 +529,7 @@ TEST(HostileTlsRecords, TrickledAreClosedWithinTheMessageDeadline)
                 if (!link.open(port, "127.72." + std::to_string(i) + ".1", HeldLink::Stage::SignedIn,
                                randomDigits(kSecretLength)))
                     return;
-                closedAfter[static_cast<size_t>(i)] = link.trickleRecords(kPerRecord, kMessageDeadline + 20s);
+                closedAfter[static_cast<size_t>(i)] = link.trickleRecords(kPerRecord, kDeadline + 20s);
             });
         }
     }
@@ -535,8 +540,8 @@ TEST(HostileTlsRecords, TrickledAreClosedWithinTheMessageDeadline)
                         ? (std::to_string(*closedAfter[static_cast<size_t>(i)]) + " s").c_str()
                         : "no close");
         ASSERT_TRUE(closedAfter[static_cast<size_t>(i)].has_value());
-        EXPECT_GE(*closedAfter[static_cast<size_t>(i)], static_cast<double>(kMessageDeadline.count()) - 1);
-        EXPECT_LE(*closedAfter[static_cast<size_t>(i)], static_cast<double>(kMessageDeadline.count()) + 2);
+        EXPECT_GE(*closedAfter[static_cast<size_t>(i)], static_cast<double>(kDeadline.count()) - 1);
+        EXPECT_LE(*closedAfter[static_cast<size_t>(i)], static_cast<double>(kDeadline.count()) + 2);
     }
     EXPECT_THAT(deployment.server().log(), testing::HasSubstr("a message did not arrive whole within"));
     honest.expectUnhurt();

@@ -75,9 +75,11 @@ TEST(HostileSharedWrites, HeavyWritersOnOneDatabaseLeaveBothServersPlayersTheirP
         {"one account through both servers", 1, true, true, false, 20'000, 4},
         {"eight accounts on both servers", 8, false, true, false, 2'500, 8},
     };
+    // Each shape has servers and a database of its own, in one cluster.
+    const std::unique_ptr<PostgresCluster> cluster = Deployment::makeCluster();
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
-        Deployment deployment(Topology::TwoServersOnPostgres);
+        Deployment deployment(*cluster);
         Bystanders first(deployment, 0);
         Bystanders second(deployment, 1);
         std::list<Writer> writers;

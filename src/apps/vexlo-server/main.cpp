@@ -200,6 +200,9 @@ int main(int argc, char** argv)
     addLimit(app, "--outside-quota", environment.outsideQuotaBytes,
              "The bytes that a player may add outside the record: best entries, logs, counters", CLI::PositiveNumber,
              "BYTES");
+    addLimit(app, "--message-deadline", environment.messageDeadlineSeconds,
+             "Seconds in which a message must arrive whole from the first byte of its first frame, header included",
+             CLI::PositiveNumber, "SECONDS");
     CLI::Option* certificate = addPemFile(app, "--tls-cert", options.tlsCertificate, "The certificate chain, as PEM");
     CLI::Option* key = addPemFile(app, "--tls-key", options.tlsKey, "Its private key, as PEM");
     // Megabytes, up to a number of bytes that a size holds.

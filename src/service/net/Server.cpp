@@ -594,20 +594,21 @@ asio::awaitable<void> enforceSignIn(std::shared_ptr<asio::steady_timer> timer, S
 // before sign-in or after, arrives whole in time or not at all.
 template <bool IsSecure>
 asio::awaitable<void> enforceMessageDeadline(std::shared_ptr<asio::steady_timer> timer,
-                                             std::shared_ptr<WebSocketChannel<IsSecure>> channel, SessionPtr session)
+                                             std::shared_ptr<WebSocketChannel<IsSecure>> channel, SessionPtr session,
+                                             std::chrono::seconds deadline)
 {
     using Clock = std::chrono::steady_clock;
     for (;;) {
         const Clock::time_point since = channel->messageSince();
-        timer->expires_at((since == Clock::time_point{} ? Clock::now() : since) + protocol::kMessageDeadline);
+        timer->expires_at((since == Clock::time_point{} ? Clock::now() : since) + deadline);
         boost::system::error_code error;
         co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, error));
         if (error || session->isClosed())
             co_return;
         if (const Clock::time_point still = channel->messageSince();
-            still != Clock::time_point{} && still + protocol::kMessageDeadline <= Clock::now())
-            co_return session->hangUp("a message did not arrive whole within " +
-                                      std::to_string(protocol::kMessageDeadline.count()) + " seconds");
+            still != Clock::time_point{} && still + deadline <= Clock::now())
+            co_return session->hangUp("a message did not arrive whole within " + std::to_string(deadline.count()) +
+                                      " seconds");
     }
 }
 
@@ -743,7 +744,10 @@ private:
         const auto deadline = std::make_shared<asio::steady_timer>(_context);
         asio::co_spawn(_context, enforceSignIn(deadline, session), asio::detached);
         const auto messageDeadline = std::make_shared<asio::steady_timer>(_context);
-        asio::co_spawn(_context, enforceMessageDeadline(messageDeadline, peer->channel, session), asio::detached);
+        asio::co_spawn(_context,
+                       enforceMessageDeadline(messageDeadline, peer->channel, session,
+                                              std::chrono::seconds(_service->environment().messageDeadlineSeconds)),
+                       asio::detached);
         const auto decoding = std::make_shared<Decoding>(_context);
         std::string reason;
         try {

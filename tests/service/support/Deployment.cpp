@@ -6,6 +6,7 @@
 #include "service/Service.h"
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -23,6 +24,18 @@ void stopAndExpectNoSanitizerReport(ChildProcess& server)
     server.stop(SIGKILL);
     if (const std::string log = server.log(); log.find("Sanitizer: ") != std::string::npos)
         ADD_FAILURE() << "the server found a fault:\n" << log;
+}
+
+// Runs one statement on the cluster's own database, outside a transaction, as making or dropping a database must be.
+void runOnCluster(const PostgresCluster& cluster, const std::string& statement)
+{
+    const std::string url = cluster.url() + "?passfile=" + cluster.passwordFile();
+    const std::unique_ptr<PGconn, decltype(&PQfinish)> connection(PQconnectdb(url.c_str()), PQfinish);
+    if (PQstatus(connection.get()) != CONNECTION_OK)
+        throw std::runtime_error("cannot reach PostgreSQL: " + std::string(PQerrorMessage(connection.get())));
+    const std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(connection.get(), statement.c_str()), PQclear);
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+        throw std::runtime_error(statement + ": " + PQerrorMessage(connection.get()));
 }
 
 } // namespace
@@ -63,15 +76,46 @@ Deployment::Deployment(Topology topology, std::vector<std::string> serverArgumen
 
     const bool onPostgres = topology == Topology::TwoServersOnPostgres;
     if (onPostgres) {
-        _postgres = std::make_unique<PostgresCluster>(std::vector<std::string>{"--fsync=off", "--shared_buffers=8MB"});
+        _postgres = makeCluster();
         _serverEnvironment = {"PGPASSFILE=" + _postgres->passwordFile()};
     }
-    const std::string database = onPostgres ? _postgres->url() : databaseFile();
-    _serverCommand = {VEXLO_SERVER_PROGRAM, "--listen", "127.0.0.1:0", "--database", database,
-                      "--operator",         operatorId};
+    startServers(onPostgres ? _postgres->url() : databaseFile(), onPostgres ? 2 : 1, std::move(serverArguments),
+                 std::move(launcher));
+}
+
+Deployment::Deployment(PostgresCluster& cluster, std::vector<std::string> serverArguments)
+    : _folder(fs::temp_directory_path() / "vexlo-service-XXXXXX")
+{
+    if (!mkdtemp(_folder.data()))
+        throw std::runtime_error("cannot make " + _folder);
+    static std::atomic<int> made = 0;
+    _database = "deployment" + std::to_string(++made);
+    runOnCluster(cluster, "CREATE DATABASE " + _database);
+    _borrowedPostgres = &cluster;
+    _serverEnvironment = {"PGPASSFILE=" + cluster.passwordFile()};
+    std::string url = cluster.url();
+    url.replace(url.rfind('/') + 1, std::string::npos, _database);
+    startServers(url, 2, std::move(serverArguments), {});
+}
+
+std::unique_ptr<PostgresCluster> Deployment::makeCluster()
+{
+    return std::make_unique<PostgresCluster>(std::vector<std::string>{"--fsync=off", "--shared_buffers=8MB"});
+}
+
+void Deployment::startServers(const std::string& database, size_t count, std::vector<std::string> serverArguments,
+                              std::vector<std::string> launcher)
+{
+    _serverCommand = {VEXLO_SERVER_PROGRAM,
+                      "--listen",
+                      "127.0.0.1:0",
+                      "--database",
+                      database,
+                      "--operator",
+                      protocol::deviceUserId(kOperatorSecret)};
     _serverCommand.insert(_serverCommand.end(), serverArguments.begin(), serverArguments.end());
     _serverCommand.insert(_serverCommand.begin(), launcher.begin(), launcher.end());
-    for (size_t index = 0; index < (onPostgres ? 2u : 1u); ++index) {
+    for (size_t index = 0; index < count; ++index) {
         _servers.push_back(std::make_unique<Server>());
         restartServer(index);
     }
@@ -86,6 +130,13 @@ Deployment::~Deployment()
     _servers.clear();
     _embedded.reset();
     _postgres.reset();
+    if (_borrowedPostgres) {
+        try {
+            runOnCluster(*_borrowedPostgres, "DROP DATABASE " + _database + " WITH (FORCE)");
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
     fs::remove_all(_folder);
 }
 

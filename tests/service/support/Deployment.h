@@ -25,6 +25,11 @@ public:
     // `launcher` comes before the server's command, as a program that sets its limits and runs the rest.
     explicit Deployment(Topology topology, std::vector<std::string> serverArguments = {},
                         std::vector<std::string> launcher = {});
+    // Two servers on a new database of `cluster`, which outlives the deployment: shapes of a test that each want
+    // servers and a database of their own take them in turn from one cluster, rather than make a cluster each.
+    Deployment(PostgresCluster& cluster, std::vector<std::string> serverArguments = {});
+    // A cluster set up as the deployments' own.
+    static std::unique_ptr<PostgresCluster> makeCluster();
     ~Deployment();
 
     // A scratch folder that goes away with the deployment.
@@ -53,11 +58,17 @@ private:
     };
     class FollowingTransport;
 
+    void startServers(const std::string& database, size_t count, std::vector<std::string> serverArguments,
+                      std::vector<std::string> launcher);
+
     std::string _folder;
     std::vector<std::string> _serverCommand;
     std::vector<std::string> _serverEnvironment;
     std::unique_ptr<service::Service> _embedded;
     std::unique_ptr<PostgresCluster> _postgres;
+    // A cluster that outlives the deployment, and the database of the deployment's own in it.
+    PostgresCluster* _borrowedPostgres = nullptr;
+    std::string _database;
     std::vector<std::unique_ptr<Server>> _servers;
     std::string _trustedCertificate;
     // Players beside an attack may take their transports on threads of their own.
