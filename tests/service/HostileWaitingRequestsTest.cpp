@@ -1,5 +1,6 @@
 #include "platform/protocol/Limits.h"
 #include "platform/protocol/Secrets.h"
+#include "platform/protocol/Wire.h"
 #include "service/support/Attacker.h"
 #include "service/support/Bystander.h"
 #include "service/support/Deployment.h"
@@ -12,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -39,19 +41,52 @@ struct Shape {
 
 class HostileWaitingRequests : public testing::TestWithParam<Shape> {};
 
-// A write of 20,000 values, 700 KB as it goes with keys of 24 bytes and more, into the account's own record.
-std::string largeWrite(const Shape& shape, const std::string& uid, size_t link, int write, uint64_t id)
-{
-    Variant values;
-    for (size_t value = 0; value < shape.valuesPerWrite; ++value)
-        values.mutable_map()[std::string(shape.keyBytes, 'k') + std::to_string(value) + '_' + std::to_string(link)] =
-            static_cast<int64_t>(value);
-    std::string base = "/users/" + uid + "/p" + std::to_string(write);
-    if (shape.baseBytes > 0)
-        base += '/' + std::string(shape.baseBytes, 'b');
-    return protocol::encode(
-        protocol::Request{id, protocol::Update{{"c" + std::to_string(link), int64_t{write + 1}}, base, values}});
-}
+// Writes of 20,000 values, 700 KB as they go with keys of 24 bytes and more, into the accounts' own records. The values
+// of a link are the same in each of its writes, and they come last in a write's bytes: they are encoded once for each
+// link, and each write is the bytes of its head before them.
+class LargeWrites {
+public:
+    LargeWrites(const Shape& shape, std::vector<std::string> uids)
+        : _shape(shape), _uids(std::move(uids)), _encoded(_uids.size()), _once(_uids.size())
+    {
+    }
+
+    std::string make(size_t link, int write, uint64_t id)
+    {
+        std::call_once(_once[link], [&] {
+            protocol::WireWriter writer;
+            writer(values(link));
+            _encoded[link] = writer.take();
+        });
+        std::string base = "/users/" + _uids[link] + "/p" + std::to_string(write);
+        if (_shape.baseBytes > 0)
+            base += '/' + std::string(_shape.baseBytes, 'b');
+        const protocol::WriteStamp stamp{"c" + std::to_string(link), int64_t{write + 1}};
+        protocol::WireWriter head;
+        head(id, protocol::Request::Body(protocol::Update{}).index(), stamp, base);
+        std::string bytes = head.take() + _encoded[link];
+        if (link == 0 && write == 0 &&
+            bytes != protocol::encode(protocol::Request{id, protocol::Update{stamp, base, values(link)}}))
+            throw std::logic_error("a write's bytes are not its head and then its values");
+        return bytes;
+    }
+
+private:
+    Variant values(size_t link) const
+    {
+        Variant values;
+        for (size_t value = 0; value < _shape.valuesPerWrite; ++value)
+            values
+                .mutable_map()[std::string(_shape.keyBytes, 'k') + std::to_string(value) + '_' + std::to_string(link)] =
+                static_cast<int64_t>(value);
+        return values;
+    }
+
+    const Shape& _shape;
+    const std::vector<std::string> _uids;
+    std::vector<std::string> _encoded;
+    std::vector<std::once_flag> _once;
+};
 
 // Messages made on a few threads of their own, a few ahead of the one taken: a write of 20,000 values takes far longer
 // to make than to send, and the attack is the writes coming as fast as their links take them.
@@ -150,9 +185,9 @@ TEST_P(HostileWaitingRequests, HoldNoMoreThanTheirShareOfTheServer)
     }
     // Each write to each link in turn, the hellos after each taking the ids that follow its own.
     const uint64_t idsPerWrite = 1 + (shape.isHelloAfterEachWrite ? protocol::kMaxOpenRequests : 0);
+    LargeWrites large(shape, uids);
     EncodedAhead writes(links.size() * shape.writesPerLink, [&](size_t index) {
-        return largeWrite(shape, uids[index % links.size()], index % links.size(),
-                          static_cast<int>(index / links.size()), 1001 + index * idsPerWrite);
+        return large.make(index % links.size(), static_cast<int>(index / links.size()), 1001 + index * idsPerWrite);
     });
     size_t writeBytes = 0;
     for (size_t index = 0; index < links.size() * shape.writesPerLink; ++index) {
