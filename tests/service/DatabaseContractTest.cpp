@@ -447,6 +447,33 @@ TEST_P(DatabaseContract, ListenersHearOthersWritesAndOutliveTheLink)
     EXPECT_THAT(denied.heard, ElementsAre("error 2"));
 }
 
+// A large update reaches the listeners at each node that it changes, above one or below one, however few they are
+// beside its changes.
+TEST_P(DatabaseContract, ALargeUpdateReachesTheListenersAboveAtAndBelowItsChanges)
+{
+    TestClient& me = player();
+    const std::string pile = me.home() + "/pile";
+    RecordingListener above;
+    RecordingListener at;
+    RecordingListener below;
+    me.at(pile + "/p7").AddValueListener(&above);
+    me.at(pile + "/p398/v").AddValueListener(&at);
+    me.at(pile + "/q/x/y").AddValueListener(&below);
+    const auto allHeard = [&](size_t count) {
+        return above.heard.size() >= count && at.heard.size() >= count && below.heard.size() >= count;
+    };
+    me.runUntil([&] { return allHeard(1); });
+    Variant update;
+    for (int path = 0; path < 400; ++path)
+        update.mutable_map()["p" + std::to_string(path) + "/v"] = int64_t{path};
+    update.mutable_map()["q"] = Variant::Map{{"x", Variant::Map{{"y", int64_t{1}}}}};
+    ASSERT_EQ(me.await(me.at(pile).UpdateChildren(update)), 0);
+    me.runUntil([&] { return allHeard(2); });
+    EXPECT_THAT(above.heard, ElementsAre("null", R"({"v":7})"));
+    EXPECT_THAT(at.heard, ElementsAre("null", "398"));
+    EXPECT_THAT(below.heard, ElementsAre("null", "1"));
+}
+
 // A node too large for one turn of the store is read in parts, with others' work between them. Yet a read of it, and
 // a listener's value, shows it as one write left it, though its owner's writes rewrite all of it meanwhile: on this
 // server or on another that shares the database.

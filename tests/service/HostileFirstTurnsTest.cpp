@@ -128,11 +128,15 @@ private:
     std::thread _thread;
 };
 
-// The longest that one request may hold the store's thread, in that thread's processor time, which a busy machine
-// stretches little: a slice of a write, of at most kMaxJobTimeInTurn, and a little more. A write that was checked
-// whole in its first turn held it for 50 to 100 ms, and one whose last turn of checks went on to look up all that it
-// writes for 7 to 14; a sanitized build takes several times as long for the same work.
-constexpr auto kLongestTurn = (protocol::kMaxJobTimeInTurn + 1ms) * kSanitizedTimeFactor * (kIsSanitized ? 4 : 1);
+// The longest that one request may hold the store's thread, in that thread's processor time: a slice of a write, of
+// at most kMaxJobTimeInTurn, and a little more. A write that was checked whole in its first turn held it for 50 to
+// 100 ms, and one whose last turn of checks went on to look up all that it writes for 7 to 14. A machine loaded by
+// other tests stretches even processor time, by up to half again of a turn that takes 5 ms alone; a sanitized build
+// takes several times as long for the same work, and AddressSanitizer's allocator now and then spends 40 to 60 ms in
+// whichever thread frees memory when the freed blocks that it holds back fill, the store's thread among them.
+constexpr auto kLongestTurn =
+    kIsSanitized ? (protocol::kMaxJobTimeInTurn + 1ms) * kSanitizedTimeFactor * (kIsAddressSanitized ? 8 : 4)
+                 : (protocol::kMaxJobTimeInTurn + 1ms) * 3 / 2;
 constexpr double kHonestP99Ms = 250.0 * kSanitizedTimeFactor;
 constexpr double kHonestMaxMs = 2000.0 * kSanitizedTimeFactor;
 

@@ -1200,6 +1200,31 @@ std::set<std::string> DatabaseDesk::lookForListeners(std::span<const Change> cha
     }
     if (below.empty())
         return paths;
+    // Where they are few beside the changes, and the changes come in the order of the tree, as an update's do, each
+    // of them is looked for among the changes instead, so that the store's thread does not look at every change of
+    // a large write in the turn that begins it: a listener is reached by a change at or below it, which in that order
+    // is the first change from its path on, or by one at a node above it, found where it would lie.
+    constexpr size_t kChangesForEachListener = 64;
+    const auto precedes = [](const Change& change, std::string_view path) { return precedesInTree(change.path, path); };
+    if (isGathered && below.size() * kChangesForEachListener <= changes.size() &&
+        std::is_sorted(changes.begin(), changes.end(),
+                       [](const Change& a, const Change& b) { return precedesInTree(a.path, b.path); })) {
+        const auto isChanged = [&](std::string_view path, bool orBelow) {
+            const auto at = std::lower_bound(changes.begin(), changes.end(), path, precedes);
+            return at != changes.end() && (orBelow ? isWithin(at->path, path) : at->path == path);
+        };
+        for (const Group group : below) {
+            const std::string_view listener = group->first;
+            bool isReached = isChanged(listener, true);
+            for (std::string_view above = listener; !isReached && above.size() > common.size();) {
+                above = above.substr(0, above.rfind('/'));
+                isReached = isChanged(above, false);
+            }
+            if (isReached)
+                paths.insert(group->first);
+        }
+        return paths;
+    }
     const auto listenedAt = [&](std::string_view path) -> std::optional<Group> {
         if (!isGathered) {
             const auto group = _listenersByPath.find(path);
