@@ -2020,7 +2020,9 @@ TEST(HostileLink, TlsRecordsEndedPartwayCostNoThreadTime)
         std::printf("%s, then ended, on %zu connections: the server took %.2f s of its threads' time in 3 s, and %zu "
                     "are still open; %s\n",
                     shape.name, sockets.size(), took, open, bystanders.summary().c_str());
-        EXPECT_LT(took, 1.0);
+        // Under a sanitizer, its books of each connection's allocations and stacks alone come to most of a second;
+        // network threads that spun on the ended sockets took 8 to 21 s.
+        EXPECT_LT(took, kIsSanitized ? 2.0 : 1.0);
         EXPECT_EQ(open, 0u);
         bystanders.expectUnhurt(250ms, kHonestMax, kServerMbOfTheWork);
     }

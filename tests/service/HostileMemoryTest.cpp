@@ -185,7 +185,9 @@ TEST_P(HostileSwaps, AtLargeNodesKeepOthersTheirPace)
     std::printf("%s: %zu swaps answered, %zu refused (%s); sign-in at most %lld ms; %s\n", shape.name, answered.count,
                 answered.refused, answered.refusal.c_str(), static_cast<long long>(signIn.count()),
                 bystanders.summary().c_str());
-    const HonestBounds bounds;
+    // An honest save waits for a turn of each of the 40 networks, and under AddressSanitizer each turn takes two to
+    // three times the plain build's: there its bound is the one that ThreadSanitizer's factor gives.
+    const HonestBounds bounds{.saveP99 = 250ms * (kIsAddressSanitized ? 2 : 1)};
     EXPECT_LE(signIn, bounds.signIn);
     bystanders.expectUnhurt(bounds);
     if (across)
