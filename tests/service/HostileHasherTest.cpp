@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <cmath>
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
@@ -60,6 +61,20 @@ Try askFromNewNetwork(Deployment& deployment, int tryIndex, bool isNewcomer, con
     const std::optional<Answer> answer = player.answer(link);
     const double ms = duration<double, std::milli>(steady_clock::now() - start).count();
     return answer ? Try{answer->error, answer->message, ms} : Try{-1, "no answer", ms};
+}
+
+// The link's next answer, waited for while `isWaiting`; after that, only one that has come already.
+std::optional<Answer> answerWhile(Attacker& attacker, size_t link, const std::atomic<bool>& isWaiting)
+{
+    for (;;) {
+        const bool isLast = !isWaiting || !attacker.isOpen(link);
+        while (const std::optional<Reply> reply = attacker.receive(link, isLast ? 0ms : 100ms)) {
+            if (const auto* answer = std::get_if<Answer>(&reply->body))
+                return *answer;
+        }
+        if (isLast)
+            return std::nullopt;
+    }
 }
 
 TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFull)
@@ -117,7 +132,8 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFu
                 thread.join();
             ASSERT_THAT(errors, testing::Each(0));
         }
-        // Each network makes its account from its first address.
+        // Where it signs in to an account of its own, each network makes it from its first address; where it guesses,
+        // it comes to the hasher new, with no work of it counted.
         std::vector<std::vector<std::shared_ptr<Attacker>>> networks(kNetworks);
         std::vector<std::string> accounts;
         std::vector<size_t> signUpLinks;
@@ -125,12 +141,14 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFu
             for (int address = 1; address <= kAddressesPerNetwork; ++address)
                 networks[network].push_back(std::make_shared<Attacker>(
                     deployment.url(), "127.2." + std::to_string(network) + '.' + std::to_string(address)));
+            if (shape.asks != Shape::Asks::OwnAccounts)
+                continue;
             Attacker& first = *networks[network].front();
             signUpLinks.push_back(first.open().value());
             accounts.push_back(newEmail());
             first.send(signUpLinks.back(), {1, SignUp{accounts.back(), kPassword}});
         }
-        for (int network = 0; network < kNetworks; ++network)
+        for (size_t network = 0; network < signUpLinks.size(); ++network)
             ASSERT_EQ(networks[network].front()->answer(signUpLinks[network]).value().error, 0);
         if (shape.mistyped) {
             TestClient client(deployment.transport());
@@ -143,6 +161,8 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFu
         std::atomic<int> signedIn = 0;
         std::atomic<int> wrong = 0;
         std::atomic<int> hasherFull = 0;
+        // The networks whose wrong passwords, fading as the hasher's count of them does, are more than it forgives.
+        std::atomic<int> knownForGuesses = 0;
         std::thread attacking([&] {
             std::vector<std::pair<std::shared_ptr<Attacker>, size_t>> links;
             std::vector<std::string> emails;
@@ -161,6 +181,9 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFu
             const std::string password = shape.asks == Shape::Asks::OwnAccounts ? kPassword
                                          : shape.passwordBytes > 0              ? std::string(shape.passwordBytes, 'g')
                                                                                 : "guess1234";
+            const size_t linksPerNetwork = links.size() / kNetworks;
+            std::vector<double> wrongOfNetwork(kNetworks, 0);
+            auto fadedAsOf = steady_clock::now();
             // A link that guesses at many accounts takes the next of them each round.
             for (size_t round = 0; isAttacking; ++round) {
                 for (size_t i = 0; i < links.size(); ++i) {
@@ -172,21 +195,37 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFu
                                                    : emails[i];
                     attacker->send(link, {1, SignInWithPassword{email, password}});
                 }
-                for (auto& [attacker, link] : links) {
-                    const std::optional<Answer> answer = attacker->answer(link);
+                // Once the honest tries are over, the answers still to come are not waited for.
+                for (size_t i = 0; i < links.size(); ++i) {
+                    auto& [attacker, link] = links[i];
+                    const std::optional<Answer> answer = answerWhile(*attacker, link, isAttacking);
                     signedIn += answer && answer->error == 0;
                     wrong += answer && answer->error == kAuthErrorWrongPassword;
+                    wrongOfNetwork[i / linksPerNetwork] += answer && answer->error == kAuthErrorWrongPassword;
                     hasherFull += answer && answer->message.find("being checked") != std::string::npos;
                 }
+                const auto now = steady_clock::now();
+                const double fading = std::exp2(-duration<double>(now - fadedAsOf) / kPasswordCostHalfLife);
+                fadedAsOf = now;
+                int known = 0;
+                for (double& count : wrongOfNetwork) {
+                    count *= fading;
+                    known += count > kWrongPasswordsForgiven;
+                }
+                knownForGuesses = known;
             }
         });
-        // One at a time, each network guesses until it has been told wrong more often than typos are forgiven, however
-        // slow the hashes of a busy or sanitized build are, within a minute.
+        // One at a time, each network guesses until the hasher's count of its wrong passwords, which fades, is past
+        // what it forgives as typos, however slow the hashes of a busy or sanitized build are, within a minute. A
+        // count that did not fade would be reached on a busy machine over so long that the hasher's had faded back to
+        // typos, and those networks, each having had of the hasher less than the owner's, which made the accounts and
+        // the newcomers', went ahead of the owner, one turn each.
         const bool isKnownForGuesses = shape.isOneAtATime && shape.asks != Shape::Asks::OwnAccounts;
         const auto warmedBy = steady_clock::now() + (isKnownForGuesses ? 60s : 1s);
-        const int wrongToBeKnown = kNetworks * static_cast<int>(kWrongPasswordsForgiven + 1);
-        while (steady_clock::now() < warmedBy && (!isKnownForGuesses || wrong < wrongToBeKnown))
+        while (steady_clock::now() < warmedBy && (!isKnownForGuesses || knownForGuesses < kNetworks))
             std::this_thread::sleep_for(100ms);
+        if (isKnownForGuesses)
+            EXPECT_EQ(knownForGuesses, kNetworks) << "networks known for their guesses within a minute";
         const bool isFromNewNetworks = shape.isOneAtATime && shape.asks == Shape::Asks::OwnAccounts;
 
         std::vector<double> signUps;

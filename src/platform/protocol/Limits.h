@@ -291,6 +291,8 @@ constexpr size_t kMaxPasswordHashesWaiting = 128;
 // hasher takes them for a player's typos and not for guesses, which wait behind every check of an account at which
 // nobody guessed: a typo must not put its owner, or their network, behind everyone else's right passwords.
 constexpr double kWrongPasswordsForgiven = kMaxPasswordAttemptsPerAccount;
+// How fast the hasher forgets those wrong passwords, and the work that it did for each network: by half in this time.
+constexpr std::chrono::milliseconds kPasswordCostHalfLife{30'000};
 // The threads that hash and check passwords, each of which takes 64 MB while it works; and a password's length.
 constexpr int kPasswordHasherThreads = 2;
 constexpr size_t kMinPasswordBytes = 8;

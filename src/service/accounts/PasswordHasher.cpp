@@ -22,7 +22,7 @@ using protocol::kMaxPasswordHashesWaitingFromOneNetwork;
 using protocol::kWrongPasswordsForgiven;
 // How fast failures and work done are forgotten, and how many sources are remembered before those nearly forgotten are
 // let go.
-constexpr double kCostHalfLifeMs = 30'000;
+constexpr auto kCostHalfLifeMs = static_cast<double>(protocol::kPasswordCostHalfLife.count());
 constexpr size_t kSweepCostsAbove = 4096;
 constexpr double kForgottenBelow = 0.05;
 
