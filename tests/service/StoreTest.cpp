@@ -2032,14 +2032,16 @@ TEST_F(SharedStore, SignOutsAreSeenByTheOtherServersAndKeptNoLongerThanTheirLook
     service::Store looking(database.url(), 0);
     struct Looker {
         service::Store& store;
-        std::string seenIn = service::Store::kNoSignOutsSeen;
-        // Those of the last look.
+        service::Store::SignOutsSeen seen = {};
+        // Those of the last look, and whether it read all that it saw.
         Digests accounts = {};
-        Digests look()
+        bool isWhole = true;
+        Digests look(size_t rows = protocol::kMaxSignOutRowsPerLook)
         {
             service::Store::SignOuts found;
-            store.transact(Access::Read, [&] { found = store.signOutsAfter(seenIn); });
-            seenIn = found.seenIn;
+            store.transact(Access::Read, [&] { found = store.signOutsAfter(seen, rows); });
+            seen = found.next;
+            isWhole = found.isWhole;
             std::ranges::sort(found.digests);
             accounts = found.accounts;
             return found.digests;
@@ -2077,6 +2079,38 @@ TEST_F(SharedStore, SignOutsAreSeenByTheOtherServersAndKeptNoLongerThanTheirLook
         EXPECT_EQ(looker.accounts, Digests{});
     }
 
+    // A look in pages reads the rest in the same snapshot: a row written meanwhile, or written again, waits for the
+    // next look, and each is read once.
+    first.transact(Access::Write, [&] {
+        for (const char* digest : {"page a", "page b", "page c"})
+            first.addSignOut(digest);
+        first.addSignOutOfAccount("5678");
+    });
+    EXPECT_EQ(looker.look(2), Digests{"page a"});
+    EXPECT_EQ(looker.accounts, Digests{"5678"});
+    EXPECT_FALSE(looker.isWhole);
+    first.transact(Access::Write, [&] {
+        first.addSignOut("page d");
+        first.addSignOut("page a");
+    });
+    EXPECT_EQ(looker.look(2), (Digests{"page b", "page c"}));
+    EXPECT_FALSE(looker.isWhole);
+    EXPECT_EQ(looker.look(2), Digests{});
+    EXPECT_TRUE(looker.isWhole);
+    EXPECT_EQ(looker.look(2), (Digests{"page a", "page d"}));
+    EXPECT_EQ(looker.look(2), Digests{});
+    EXPECT_TRUE(looker.isWhole);
+    // However many there are, a look reads a page of them.
+    first.transact(Access::Write, [&] {
+        for (size_t account = 0; account <= protocol::kMaxSignOutRowsPerLook; ++account)
+            first.addSignOutOfAccount(std::to_string(account));
+    });
+    looker.look();
+    EXPECT_EQ(looker.accounts.size(), protocol::kMaxSignOutRowsPerLook);
+    looker.look();
+    EXPECT_EQ(looker.accounts.size(), 1);
+    EXPECT_TRUE(looker.isWhole);
+
     // A sign-out once the first's rows are past their life removes them, and only that server's own.
     change("UPDATE sign_outs SET ended = ended - $1", {life + 1});
     first.transact(Access::Write, [&] { first.addSignOut("late"); });
@@ -2097,7 +2131,7 @@ TEST_F(SharedStore, AServerThatStartsWaitsForNoLookOrSignInOfTheOthers)
     // Outside the transaction, whose end the start would else wait for.
     std::future<void> starting;
     first.transact(Access::Write, [&] {
-        first.signOutsAfter(service::Store::kNoSignOutsSeen);
+        first.signOutsAfter({}, protocol::kMaxSignOutRowsPerLook);
         first.removeToken("none");
         starting = std::async(std::launch::async, [&] { service::Store second(database.url(), 0); });
         EXPECT_EQ(starting.wait_for(std::chrono::seconds(5)), std::future_status::ready);

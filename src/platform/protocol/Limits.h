@@ -239,6 +239,12 @@ constexpr int kMaxTokensPerAccount = 16;
 constexpr std::chrono::milliseconds kSignOutLookInterval{1'000};
 constexpr std::chrono::milliseconds kSignOutRowLife{60'000};
 constexpr int kMaxSignOutsPerAddress = 30;
+// A look reads so many of those rows at most, and goes on with the rest in turns of its own, a page each; and so many
+// tokens of the links of the accounts that it tells of are looked up in one turn. 40 networks whose accounts, as many
+// as their addresses may make in an hour (9,600), all end tokens past their share at once, write a row for each
+// account: read in one look with the tokens of their links, they once held the other server's store thread for
+// 20 ms and then 10 ms; a page of 1,000 takes about 2 ms.
+constexpr size_t kMaxSignOutRowsPerLook = 1'000;
 // Wrong passwords, or tries with an unknown e-mail address, allowed within a minute: for one account from one network
 // address, and for one address in all.
 constexpr int kMaxPasswordAttemptsPerAccount = 5;

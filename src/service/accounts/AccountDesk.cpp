@@ -308,21 +308,24 @@ bool AccountDesk::admitSignOuts(const std::string& address, size_t count)
     return true;
 }
 
-// A job may run twice, when its batch fails and it is tried alone, and what it saw counts only once it is told.
+// A job may run twice, when its batch fails and it is tried alone, and what it saw counts only once it is told. A look
+// that has read a page whole goes on where it stopped, once its outcome has moved the place on, so that the pages of
+// one look are read one after another.
 AfterCommit AccountDesk::lookForSignOuts(Store& store)
 {
-    std::string seenIn;
+    Store::SignOutsSeen seen;
     uint64_t from = 0;
     uint64_t look = 0;
     {
         const std::lock_guard lock(_looksMutex);
-        seenIn = _signOutsSeenIn;
+        seen = _signOutsSeen;
         from = _signOutsSeenInLook;
         look = ++_looksBegun;
     }
-    Store::SignOuts found = store.signOutsAfter(seenIn);
+    Store::SignOuts found = store.signOutsAfter(seen, kMaxSignOutRowsPerLook);
     return [this, from, look, found = std::move(found)]() mutable {
         std::vector<const std::string*> told;
+        bool isGoingOn = false;
         {
             const std::lock_guard lock(_looksMutex);
             // What looks up to the one that this began at told, no look to come sees again.
@@ -332,10 +335,14 @@ AfterCommit AccountDesk::lookForSignOuts(Store& store)
                     told.push_back(&digest);
             }
             if (look > _signOutsSeenInLook) {
-                _signOutsSeenIn = found.seenIn;
+                _signOutsSeen = found.next;
                 _signOutsSeenInLook = look;
+                isGoingOn = !found.isWhole;
             }
         }
+        // The next page at once, in a turn of its own.
+        if (isGoingOn)
+            _worker.post({.access = Access::Read, .run = [this](Store& store) { return lookForSignOuts(store); }});
         for (const std::string* digest : told)
             endLinksHolding(*digest, nullptr);
         if (!found.accounts.empty())
@@ -345,9 +352,9 @@ AfterCommit AccountDesk::lookForSignOuts(Store& store)
 
 // The tokens are read once the links are in hand, in a snapshot that begins after the look's, so that each token that
 // ended before it was read is seen to have ended, and each that a link here holds and has not ended is seen. An
-// account's row told again by a later look, which may see it anew, is checked again. The tokens of all the links are
-// looked up in one statement, so that the accounts that a look tells of cost the store's thread one read however many
-// they are, and no more rows than the links here hold.
+// account's row told again by a later look, which may see it anew, is checked again. The tokens of the links are
+// looked up in one statement for each page of them (`kMaxSignOutRowsPerLook`), each a job of its own that takes its
+// turn with the others', so that however many accounts a look tells of, none holds the store's thread for long.
 void AccountDesk::checkLinksOf(std::vector<std::string> accounts)
 {
     struct Held {
@@ -358,31 +365,39 @@ void AccountDesk::checkLinksOf(std::vector<std::string> accounts)
     std::ranges::sort(accounts);
     accounts.erase(std::ranges::unique(accounts).begin(), accounts.end());
     std::vector<Held> held;
-    std::vector<std::string> digests;
     for (const std::string& uid : accounts) {
         for (SessionPtr& link : _environment.accountLinks->linksOf(uid)) {
-            if (std::string digest = link->tokenDigest(); !digest.empty()) {
-                digests.push_back(digest);
+            if (std::string digest = link->tokenDigest(); !digest.empty())
                 held.push_back({std::move(link), uid, std::move(digest)});
-            }
         }
     }
-    if (held.empty())
-        return;
-    std::ranges::sort(digests);
-    digests.erase(std::ranges::unique(digests).begin(), digests.end());
-    const auto run = [digests = std::move(digests), held = std::move(held)](Store& store) -> AfterCommit {
-        std::vector<std::string> found = store.tokensStillHeld(digests);
-        return [held, kept = std::unordered_set<std::string>(std::make_move_iterator(found.begin()),
-                                                             std::make_move_iterator(found.end()))] {
-            for (const Held& entry : held) {
-                if (!kept.contains(entry.digest) && entry.link->uid() == entry.uid &&
-                    entry.link->tokenDigest() == entry.digest)
-                    entry.link->hangUp("its sign-in was ended on another link");
+    std::ranges::sort(held, {}, &Held::digest);
+    for (auto first = held.begin(); first != held.end();) {
+        std::vector<std::string> digests;
+        auto last = first;
+        for (; last != held.end(); ++last) {
+            if (digests.empty() || digests.back() != last->digest) {
+                if (digests.size() == kMaxSignOutRowsPerLook)
+                    break;
+                digests.push_back(last->digest);
             }
+        }
+        const auto run = [digests = std::move(digests),
+                          page = std::vector<Held>(std::make_move_iterator(first), std::make_move_iterator(last))](
+                             Store& store) -> AfterCommit {
+            std::vector<std::string> found = store.tokensStillHeld(digests);
+            return [page, kept = std::unordered_set<std::string>(std::make_move_iterator(found.begin()),
+                                                                 std::make_move_iterator(found.end()))] {
+                for (const Held& entry : page) {
+                    if (!kept.contains(entry.digest) && entry.link->uid() == entry.uid &&
+                        entry.link->tokenDigest() == entry.digest)
+                        entry.link->hangUp("its sign-in was ended on another link");
+                }
+            };
         };
-    };
-    _worker.post({.access = Access::Read, .run = run});
+        _worker.post({.access = Access::Read, .run = run});
+        first = last;
+    }
 }
 
 void AccountDesk::endLinksHolding(const std::string& tokenDigest, const Session* except)

@@ -97,11 +97,11 @@ private:
     // Where servers share the store, for each sign-out is a row there.
     Throttle _signOuts;
     Throttle _signOutsByNetwork;
-    // The snapshot of the last look for others' sign-outs whose outcome has been told, and which look that was. A
-    // look begins there; one may begin before the last has been told, and so see again what that saw: the tokens
+    // Where the last look for others' sign-outs whose outcome has been told came to, and which look that was. A look
+    // begins there; one may begin before the last has been told, and so see again what that saw: the tokens
     // told by looks since the one it began at are kept, and not told again.
     std::mutex _looksMutex;
-    std::string _signOutsSeenIn = Store::kNoSignOutsSeen;
+    Store::SignOutsSeen _signOutsSeen;
     uint64_t _signOutsSeenInLook = 0;
     uint64_t _looksBegun = 0;
     std::unordered_map<std::string, uint64_t> _signOutsToldIn;

@@ -17,8 +17,9 @@
 
 #include <pthread.h>
 
-// Milliseconds by the clock of the database, which all the servers that share it read alike.
-#define SIGN_OUT_CLOCK "(extract(epoch FROM clock_timestamp()) * 1000)::int8"
+// Milliseconds by the clock of the database, which all the servers that share it read alike. It is read once for the
+// statement, so that a removal compares it in the index rather than reading the clock again for each row.
+#define SIGN_OUT_CLOCK "(SELECT (extract(epoch FROM clock_timestamp()) * 1000)::int8)"
 
 namespace service {
 
@@ -239,6 +240,17 @@ void Store::prepareSchema(int64_t now)
                          "ALTER TABLE sign_outs ADD COLUMN IF NOT EXISTS tx XID8 NOT NULL "
                          "DEFAULT pg_current_xact_id(); "
                          "CREATE INDEX IF NOT EXISTS sign_outs_by_tx ON sign_outs (tx)");
+        // Each server's removal of its own rows that are old finds them by the first index rather than by reading the
+        // table whole, and a look that reads in pages goes on from where it was by the second. They are made only
+        // where they are missing, as above: even one that is there already takes a lock on the table that waits for
+        // every server's transaction that writes there.
+        int64_t indexes = 0;
+        _sql->run("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() AND "
+                  "indexname IN ('sign_outs_by_server', 'sign_outs_in_order')",
+                  {}, [&](const SqlRow& row) { indexes = row.integer(0); });
+        if (indexes < 2)
+            _sql->define("CREATE INDEX IF NOT EXISTS sign_outs_by_server ON sign_outs (server, ended); "
+                         "CREATE INDEX IF NOT EXISTS sign_outs_in_order ON sign_outs (tx, digest)");
         _sql->run("DELETE FROM sign_outs WHERE ended < " SIGN_OUT_CLOCK " - $1",
                   {2 * int64_t{protocol::kSignOutRowLife.count()}});
     }
@@ -553,23 +565,40 @@ void Store::addSignOutOfAccount(const std::string& uid)
 
 // A row is new to this look if the transaction that wrote it had not committed in the snapshot of the last: it began
 // after it, or was still at work then, as one that took its place earlier and commits later is. Those that have not
-// committed in this look's snapshot are not read now, and so are new to the next. The rows of transactions that ended
-// before the oldest that the last look's snapshot saw at work were all read by then, which keeps the scan to the rows
-// of about the last look.
-Store::SignOuts Store::signOutsAfter(const std::string& seenIn)
+// committed in this look's snapshot are not read now, and so are new to the next; nor are those written again after
+// it, whose rows of before are gone, as the next reads them. The rows of transactions that ended before the oldest
+// that the last look's snapshot saw at work were all read by then, which keeps the scan to the rows of about the last
+// look, and a look that reads in pages goes on past the last row that it read, in the order of an index.
+Store::SignOuts Store::signOutsAfter(const SignOutsSeen& seen, size_t rows)
 {
     SignOuts found;
-    _sql->run("SELECT convert_to(pg_current_snapshot()::text, 'UTF8'), o.digest FROM (SELECT 1) AS one "
-              "LEFT JOIN sign_outs AS o ON o.server <> $2 "
-              "AND o.tx >= pg_snapshot_xmin(convert_from($1, 'UTF8')::pg_snapshot) "
-              "AND NOT pg_visible_in_snapshot(o.tx, convert_from($1, 'UTF8')::pg_snapshot)",
-              {seenIn, _serverId}, [&](const SqlRow& row) {
-                  found.seenIn = row.text(0);
-                  if (const std::string_view digest = row.text(1); digest.starts_with(kAccountSignOut))
+    size_t read = 0;
+    _sql->run("WITH look AS MATERIALIZED (SELECT convert_from($1, 'UTF8')::pg_snapshot AS seen, "
+              "COALESCE(NULLIF(convert_from($3, 'UTF8'), '')::pg_snapshot, pg_current_snapshot()) AS up_to) "
+              "SELECT convert_to(look.up_to::text, 'UTF8'), convert_to(o.tx::text, 'UTF8'), o.digest "
+              "FROM look LEFT JOIN LATERAL (SELECT s.tx, s.digest FROM sign_outs AS s WHERE s.server <> $2 "
+              "AND s.tx >= pg_snapshot_xmin(look.seen) AND (s.tx, s.digest) > (convert_from($4, 'UTF8')::xid8, $5) "
+              "AND NOT pg_visible_in_snapshot(s.tx, look.seen) AND pg_visible_in_snapshot(s.tx, look.up_to) "
+              "ORDER BY s.tx, s.digest LIMIT $6) AS o ON true",
+              {seen.seenIn, _serverId, seen.upTo, seen.afterTransaction, seen.afterDigest, static_cast<int64_t>(rows)},
+              [&](const SqlRow& row) {
+                  found.next.upTo = row.text(0);
+                  const std::string_view digest = row.text(2);
+                  if (digest.empty())
+                      return;
+                  ++read;
+                  found.next.afterTransaction = row.text(1);
+                  found.next.afterDigest = digest;
+                  if (digest.starts_with(kAccountSignOut))
                       found.accounts.emplace_back(digest.substr(kAccountSignOut.size()));
-                  else if (!digest.empty())
+                  else
                       found.digests.emplace_back(digest);
               });
+    found.isWhole = read < rows;
+    if (found.isWhole)
+        found.next = {.seenIn = std::move(found.next.upTo)};
+    else
+        found.next.seenIn = seen.seenIn;
     return found;
 }
 

@@ -139,17 +139,28 @@ public:
     // The same for all the tokens of an account that have ended lately, in one row however many: the others check
     // their links of the account against the tokens that it still holds.
     void addSignOutOfAccount(const std::string& uid);
-    // What the other servers have told since a look in the snapshot `seenIn` (`kNoSignOutsSeen` before any): the
-    // tokens that they ended, and the snapshot of this look, for the next. Each server's row is read once that it has
-    // committed, however late or by whatever clock, and by one look only; an account's row is read again each time
-    // that it is written again.
+    // Where the looks at what the other servers have told have come to: the snapshot of the last look that read all
+    // that it saw (`kNoSignOutsSeen` before any), and, while one reads in pages, the snapshot of that look and the
+    // last row that it has read, by its transaction and digest.
+    static constexpr const char* kNoSignOutsSeen = "1:1:";
+    struct SignOutsSeen {
+        std::string seenIn = kNoSignOutsSeen;
+        std::string upTo = {};
+        std::string afterTransaction = "0";
+        std::string afterDigest = {};
+    };
+    // What the other servers have told since `seen`, `rows` at most: the tokens that they ended, and where the next
+    // look goes on. Each server's row is read once that it has committed, however late or by whatever clock, and by
+    // one look only; an account's row is read again each time that it is written again. A look that reads fewer than
+    // `rows` has read all that had committed in its snapshot; one that reads them all goes on in the next, in the same
+    // snapshot, so that however many rows the others write, a look costs the store's thread no more than its page.
     struct SignOuts {
-        std::string seenIn;
+        SignOutsSeen next;
+        bool isWhole = true;
         std::vector<std::string> digests;
         std::vector<std::string> accounts;
     };
-    static constexpr const char* kNoSignOutsSeen = "1:1:";
-    SignOuts signOutsAfter(const std::string& seenIn);
+    SignOuts signOutsAfter(const SignOutsSeen& seen, size_t rows);
 
     // A writer is a user id, a space and a client's id. An account keeps the receipts of its newest writers only.
     std::optional<Receipt> findReceipt(const std::string& writer);
