@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <future>
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
@@ -50,6 +51,22 @@ void awaitRoomInWindow(Topology topology, seconds window, seconds needed)
     const auto into = system_clock::now().time_since_epoch() % window;
     if (into + needed > window)
         std::this_thread::sleep_for(window - into);
+}
+
+// The same without the wait: runs `attack`, which answers what it found, and if a window ended while it ran, so that
+// what it counted was split between two, runs it once more, wholly in the next. Each run takes addresses of its own.
+template <class Attack>
+auto inOneWindow(Topology topology, seconds window, const Attack& attack)
+{
+    const auto windowNow = [window] { return system_clock::now().time_since_epoch() / window; };
+    const auto began = windowNow();
+    auto found = attack();
+    if (topology == Topology::TwoServersOnPostgres && windowNow() != began) {
+        const auto again = windowNow();
+        found = attack();
+        EXPECT_EQ(windowNow(), again) << "the attack took longer than its window";
+    }
+    return found;
 }
 
 // Where there are two servers, an attacker's tries go to both by turns.
@@ -94,57 +111,90 @@ INSTANTIATE_TEST_SUITE_P(, CountedOnEveryServer,
                          testing::Values(Topology::SocketOnSqlite, Topology::TwoServersOnPostgres),
                          [](const auto& info) { return nameOf(info.param); });
 
+enum class SignUpKind { Email, Device, Both };
+
+// What an address made of its tries at new accounts, and how the last was answered; and where it made a device's
+// account first, how that device then signed in on each server.
+struct SignUpsFrom {
+    std::string address;
+    int made = 0;
+    int error = 0;
+    std::string message;
+    std::vector<int> knownSignIns;
+};
+
+SignUpsFrom tryNewAccounts(Deployment& deployment, size_t servers, const std::string& address, SignUpKind kind)
+{
+    constexpr int kTries = kDefaultSignUpsPerAddressPerHour + 10;
+    SignUpsFrom found{.address = address};
+    SpreadAttacker attacker(deployment, servers, address);
+    // A device whose account is made first, on a link of its own that keeps its sign-in.
+    const std::string known = randomDigits(kSecretLength);
+    bool triedKnown = false;
+    bool madeKnown = false;
+    for (int i = 0; i < kTries; ++i) {
+        const bool byDevice = kind == SignUpKind::Device || (kind == SignUpKind::Both && i % 2 == 1);
+        if (byDevice && !triedKnown) {
+            triedKnown = true;
+            found.error = attacker.on(0).signIn(attacker.on(0).open().value(), known);
+            madeKnown = found.error == 0;
+        } else {
+            std::tie(found.error, found.message) =
+                attacker.ask(byDevice ? Request::Body{SignInWithDevice{randomDigits(kSecretLength)}}
+                                      : Request::Body{SignUp{newEmail(), kPassword}});
+        }
+        found.made += found.error == 0;
+    }
+    for (size_t server = 0; madeKnown && server < servers; ++server)
+        found.knownSignIns.push_back(attacker.on(server).signIn(attacker.on(server).open().value(), known));
+    return found;
+}
+
 // Two addresses of one network make accounts until they are refused, and then a third: with an e-mail address, by the
 // first sign-in of new devices, or both by turns, and on two servers of one database by turns too. Each address makes
 // as many as it may in an hour, however and wherever it made them, and the network as many as two addresses; a device
-// that has an account already still signs in.
+// that has an account already still signs in. Each way is tried from a network of its own, side by side with the
+// others, and the first two addresses of a network side by side too.
 TEST_P(CountedOnEveryServer, SignUpsFromAnAddressAndItsNetworkAreCappedForAnHour)
 {
-    constexpr int kTries = kDefaultSignUpsPerAddressPerHour + 10;
-    enum class Kind { Email, Device, Both };
-    const std::pair<const char*, Kind> kinds[] = {
-        {"e-mail", Kind::Email}, {"device", Kind::Device}, {"both", Kind::Both}};
+    const std::pair<const char*, SignUpKind> kinds[] = {
+        {"e-mail", SignUpKind::Email}, {"device", SignUpKind::Device}, {"both", SignUpKind::Both}};
     Deployment deployment(GetParam(), {"--addresses-per-network", "2", "--device-sign-ins-per-address", "200"});
     const size_t servers = serversOf(GetParam());
-    awaitRoomInWindow(GetParam(), 1h, 2min);
     Bystanders bystanders(deployment);
     int network = 8;
-    for (const auto& [name, kind] : kinds) {
-        const std::string prefix = "127.0." + std::to_string(network++) + '.';
-        const std::vector<std::pair<std::string, int>> addresses = {{prefix + "1", kDefaultSignUpsPerAddressPerHour},
-                                                                    {prefix + "2", kDefaultSignUpsPerAddressPerHour},
-                                                                    {prefix + "3", 0}};
-        for (const auto& [address, expected] : addresses) {
-            SCOPED_TRACE(std::string(name) + " from " + address);
-            SpreadAttacker attacker(deployment, servers, address);
-            // A device whose account is made first, on a link of its own that keeps its sign-in.
-            const std::string known = randomDigits(kSecretLength);
-            bool madeKnown = false;
-            int made = 0;
-            int error = 0;
-            std::string message;
-            for (int i = 0; i < kTries; ++i) {
-                const bool byDevice = kind == Kind::Device || (kind == Kind::Both && i % 2 == 1);
-                if (byDevice && !madeKnown) {
-                    madeKnown = true;
-                    error = attacker.on(0).signIn(attacker.on(0).open().value(), known);
-                } else {
-                    std::tie(error, message) =
-                        attacker.ask(byDevice ? Request::Body{SignInWithDevice{randomDigits(kSecretLength)}}
-                                              : Request::Body{SignUp{newEmail(), kPassword}});
-                }
-                made += error == 0;
-            }
-            EXPECT_EQ(made, expected);
-            EXPECT_EQ(error, kAuthErrorTooManyRequests);
-            EXPECT_THAT(message, HasSubstr("new accounts from this address"));
-            for (size_t server = 0; kind != Kind::Email && expected > 0 && server < servers; ++server)
-                EXPECT_EQ(attacker.on(server).signIn(attacker.on(server).open().value(), known), 0);
+    const auto attack = [&] {
+        std::vector<std::future<std::vector<SignUpsFrom>>> attacking;
+        for (const auto& [name, kind] : kinds) {
+            const std::string prefix = "127.0." + std::to_string(network++) + '.';
+            attacking.push_back(std::async(std::launch::async, [&, prefix, kind] {
+                auto second =
+                    std::async(std::launch::async, tryNewAccounts, std::ref(deployment), servers, prefix + "2", kind);
+                SignUpsFrom first = tryNewAccounts(deployment, servers, prefix + "1", kind);
+                return std::vector{first, second.get(), tryNewAccounts(deployment, servers, prefix + "3", kind)};
+            }));
+        }
+        std::vector<std::vector<SignUpsFrom>> byKind;
+        for (auto& kind : attacking)
+            byKind.push_back(kind.get());
+        // Somewhere else, an account is made as ever.
+        Attacker elsewhere(deployment.url(servers - 1), "127.0.19.1");
+        return std::pair(byKind, signUp(elsewhere, elsewhere.open().value(), newEmail()));
+    };
+    const auto [byKind, elsewhere] = inOneWindow(GetParam(), 1h, attack);
+    for (size_t index = 0; index < std::size(kinds); ++index) {
+        for (size_t address = 0; address < byKind[index].size(); ++address) {
+            const SignUpsFrom& found = byKind[index][address];
+            SCOPED_TRACE(std::string(kinds[index].first) + " from " + found.address);
+            const bool isThird = address == 2;
+            EXPECT_EQ(found.made, isThird ? 0 : kDefaultSignUpsPerAddressPerHour);
+            EXPECT_EQ(found.error, kAuthErrorTooManyRequests);
+            EXPECT_THAT(found.message, HasSubstr("new accounts from this address"));
+            const size_t signIns = kinds[index].second != SignUpKind::Email && !isThird ? servers : 0;
+            EXPECT_EQ(found.knownSignIns, std::vector<int>(signIns, 0));
         }
     }
-    // Somewhere else, an account is made as ever.
-    Attacker elsewhere(deployment.url(servers - 1), "127.0.19.1");
-    EXPECT_EQ(signUp(elsewhere, elsewhere.open().value(), newEmail()), 0);
+    EXPECT_EQ(elsewhere, 0);
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
 }
 
@@ -167,36 +217,47 @@ TEST_P(CountedOnEveryServer, GuessesAtAnAccountAreCappedForAMinute)
     const size_t servers = serversOf(GetParam());
     Bystanders bystanders(deployment);
     int network = 20;
-    for (const Shape& shape : kShapes) {
-        SCOPED_TRACE(shape.name);
-        const std::string owner = newEmail();
-        {
-            TestClient client(deployment.transportTo(0));
-            client.app.auth().CreateUserWithEmailAndPassword(owner, kPassword);
-            ASSERT_EQ(client.await(client.app.auth().CreateUserWithEmailAndPasswordLastResult()), 0);
-        }
-        const std::string prefix = "127.0." + std::to_string(network++) + '.';
-        std::vector<std::unique_ptr<SpreadAttacker>> attackers;
-        for (int address = 1; address <= shape.addresses; ++address)
-            attackers.push_back(
-                std::make_unique<SpreadAttacker>(deployment, servers, prefix + std::to_string(address)));
-        awaitRoomInWindow(GetParam(), 1min, 30s);
+    // How the owner's account was made, what the guesses were told, and how the owner then signed in on each server.
+    struct Found {
+        int made = 0;
         int wrong = 0;
         int refused = 0;
-        for (int i = 0; i < kTriesPerAddress; ++i) {
-            for (const auto& attacker : attackers) {
-                const auto [error, message] = attacker->ask(SignInWithPassword{owner, "guess1234"});
-                wrong += error == kAuthErrorWrongPassword;
-                refused += error == kAuthErrorTooManyRequests;
+        std::vector<int> signIns;
+    };
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        const auto attack = [&] {
+            Found found;
+            const std::string owner = newEmail();
+            {
+                TestClient client(deployment.transportTo(0));
+                client.app.auth().CreateUserWithEmailAndPassword(owner, kPassword);
+                found.made = client.await(client.app.auth().CreateUserWithEmailAndPasswordLastResult());
             }
-        }
-        EXPECT_EQ(wrong, shape.expected);
-        EXPECT_EQ(wrong + refused, kTriesPerAddress * shape.addresses);
-        for (size_t server = 0; server < servers; ++server) {
-            TestClient client(deployment.transportTo(server));
-            client.app.auth().SignInWithEmailAndPassword(owner, kPassword);
-            EXPECT_EQ(client.await(client.app.auth().SignInWithEmailAndPasswordLastResult()), 0) << "on " << server;
-        }
+            const std::string prefix = "127.0." + std::to_string(network++) + '.';
+            std::vector<std::unique_ptr<SpreadAttacker>> attackers;
+            for (int address = 1; address <= shape.addresses; ++address)
+                attackers.push_back(
+                    std::make_unique<SpreadAttacker>(deployment, servers, prefix + std::to_string(address)));
+            for (int i = 0; i < kTriesPerAddress; ++i) {
+                for (const auto& attacker : attackers) {
+                    const auto [error, message] = attacker->ask(SignInWithPassword{owner, "guess1234"});
+                    found.wrong += error == kAuthErrorWrongPassword;
+                    found.refused += error == kAuthErrorTooManyRequests;
+                }
+            }
+            for (size_t server = 0; server < servers; ++server) {
+                TestClient client(deployment.transportTo(server));
+                client.app.auth().SignInWithEmailAndPassword(owner, kPassword);
+                found.signIns.push_back(client.await(client.app.auth().SignInWithEmailAndPasswordLastResult()));
+            }
+            return found;
+        };
+        const Found found = inOneWindow(GetParam(), 1min, attack);
+        EXPECT_EQ(found.made, 0);
+        EXPECT_EQ(found.wrong, shape.expected);
+        EXPECT_EQ(found.wrong + found.refused, kTriesPerAddress * shape.addresses);
+        EXPECT_EQ(found.signIns, std::vector<int>(servers, 0));
     }
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
 }
