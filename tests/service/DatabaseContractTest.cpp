@@ -447,31 +447,71 @@ TEST_P(DatabaseContract, ListenersHearOthersWritesAndOutliveTheLink)
     EXPECT_THAT(denied.heard, ElementsAre("error 2"));
 }
 
-// A large update reaches the listeners at each node that it changes, above one or below one, however few they are
-// beside its changes.
-TEST_P(DatabaseContract, ALargeUpdateReachesTheListenersAboveAtAndBelowItsChanges)
+// An update, small or large, reaches the listeners at each node that it changes, above one or below one, however few
+// they are beside its changes, and whatever its keys: those that sort before the slash or past the bytes of ASCII,
+// and those that begin with another.
+TEST_P(DatabaseContract, AnUpdateReachesTheListenersAboveAtAndBelowItsChanges)
 {
     TestClient& me = player();
-    const std::string pile = me.home() + "/pile";
-    RecordingListener above;
-    RecordingListener at;
-    RecordingListener below;
-    me.at(pile + "/p7").AddValueListener(&above);
-    me.at(pile + "/p398/v").AddValueListener(&at);
-    me.at(pile + "/q/x/y").AddValueListener(&below);
-    const auto allHeard = [&](size_t count) {
-        return above.heard.size() >= count && at.heard.size() >= count && below.heard.size() >= count;
+    struct Case {
+        const char* listened;
+        std::vector<std::string> heard;
     };
-    me.runUntil([&] { return allHeard(1); });
-    Variant update;
-    for (int path = 0; path < 400; ++path)
-        update.mutable_map()["p" + std::to_string(path) + "/v"] = int64_t{path};
-    update.mutable_map()["q"] = Variant::Map{{"x", Variant::Map{{"y", int64_t{1}}}}};
-    ASSERT_EQ(me.await(me.at(pile).UpdateChildren(update)), 0);
-    me.runUntil([&] { return allHeard(2); });
-    EXPECT_THAT(above.heard, ElementsAre("null", R"({"v":7})"));
-    EXPECT_THAT(at.heard, ElementsAre("null", "398"));
-    EXPECT_THAT(below.heard, ElementsAre("null", "1"));
+    const Case cases[] = {
+        {"p7", {"null", R"({"v":7})"}},
+        {"p398/v", {"null", "398"}},
+        {"p1", {"null", R"({"v":1})"}},
+        {"p10/v", {"null", "10"}},
+        {"q/x/y", {"null", "1"}},
+        {"a/x", {"null", "2"}},
+        {"a\u00e4", {"null", "3"}},
+        {"m", {"null", R"({"n":{"o":4}})"}},
+        {"m/n/o", {"null", "4"}},
+        {"m-n", {"null", "5"}},
+        {"m n", {"null", "6"}},
+        {"gone/x", {"5", "null"}},
+        {"r", {"null", R"({"c1":{"s":7}})"}},
+    };
+    std::list<RecordingListener> listeners;
+    for (const bool isLarge : {false, true}) {
+        SCOPED_TRACE(isLarge ? "large" : "small");
+        const std::string pile = me.home() + (isLarge ? "/large" : "/small");
+        ASSERT_EQ(me.await(me.at(pile).SetValue(Variant::Map{{"gone", Variant::Map{{"x", 5}}}})), 0);
+        std::vector<RecordingListener*> heard;
+        for (const Case& test : cases) {
+            heard.push_back(&listeners.emplace_back());
+            const DatabaseReference at = me.at(pile + "/" + test.listened);
+            (test.listened == std::string("r") ? at.OrderByChild("s").LimitToLast(1) : Query(at))
+                .AddValueListener(heard.back());
+        }
+        const auto allHeard = [&](size_t count) {
+            return std::all_of(heard.begin(), heard.end(),
+                               [&](auto* listener) { return listener->heard.size() >= count; });
+        };
+        me.runUntil([&] { return allHeard(1); });
+        // A large one has many more changes than there are listeners below its node.
+        Variant update = Variant::Map{{"q", Variant::Map{{"x", Variant::Map{{"y", 1}}}}},
+                                      {"a", Variant::Map{{"x", 2}}},
+                                      {"a\u00e4", 3},
+                                      {"m/n", Variant::Map{{"o", 4}}},
+                                      {"m-n", 5},
+                                      {"m n", 6},
+                                      {"gone", Variant::Null()},
+                                      {"r/c1/s", 7}};
+        for (const int path : {1, 7, 10, 398})
+            update.mutable_map()["p" + std::to_string(path) + "/v"] = path;
+        for (int path = 0; isLarge && path < 1000; ++path)
+            update.mutable_map()["p" + std::to_string(path) + "/v"] = path;
+        ASSERT_EQ(me.await(me.at(pile).UpdateChildren(update)), 0);
+        // Those that it misses are named below.
+        try {
+            me.runUntil([&] { return allHeard(2); });
+        } catch (const std::runtime_error& error) {
+            ADD_FAILURE() << error.what();
+        }
+        for (size_t index = 0; index < std::size(cases); ++index)
+            EXPECT_EQ(heard[index]->heard, cases[index].heard) << cases[index].listened;
+    }
 }
 
 // A node too large for one turn of the store is read in parts, with others' work between them. Yet a read of it, and

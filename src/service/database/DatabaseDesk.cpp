@@ -1234,13 +1234,14 @@ std::set<std::string> DatabaseDesk::lookForListeners(std::span<const Change> cha
                                          [](Group group, std::string_view key) { return group->first < key; });
         return at == below.end() || (*at)->first != path ? std::nullopt : std::optional(*at);
     };
-    // Whether a listener's path sorts before `path` followed by a slash, where those below `path` begin.
+    // Whether a listener's path sorts before `path` followed by a slash, where those below `path` begin. Its bytes are
+    // weighed as the map orders them, unsigned: one past ASCII after `path` sorts after the slash.
     const auto precedesBelow = [](Group group, std::string_view path) {
         const std::string_view listener = group->first;
         const std::string_view start = listener.substr(0, path.size());
         if (start != path)
             return start < path;
-        return listener.size() == path.size() || listener[path.size()] < '/';
+        return listener.size() == path.size() || static_cast<unsigned char>(listener[path.size()]) < '/';
     };
     std::string belowPath;
     const auto addBelow = [&](std::string_view path) {
