@@ -166,7 +166,9 @@ const std::vector<std::string> kBesideNewPlayers = {"--device-sign-ins-per-addre
                                                     "600"};
 
 const Crowd kOneAddress{"24 accounts of one address", {"127.0.6.1"}, 24};
-const Crowd kOneNetwork{"48 accounts of 24 addresses of one network", addressesOf("127.0.7", 24), 2};
+const Crowd kOneNetwork{"48 accounts of 8 addresses of one network", addressesOf("127.0.7", 8), 6};
+// Spread over many addresses, so that turns shared by address alone do not hold it to those of one account.
+const Crowd kAcrossOneNetwork{"48 accounts of 24 addresses of one network", addressesOf("127.0.7", 24), 2};
 // A player of another network who makes the same writes as each account of the crowd.
 const Crowd kRival{"one account of another network", {"127.0.8.1"}, 1};
 
@@ -185,7 +187,7 @@ TEST_P(HostileCrowds, TakeTheTurnsOfOneAccount)
         requests.push_back(costlyWrite(home));
         return requests;
     };
-    for (const Crowd& crowd : {kOneAddress, kOneNetwork}) {
+    for (const Crowd& crowd : {kOneAddress, kAcrossOneNetwork}) {
         SCOPED_TRACE(crowd.name);
         Deployment deployment(GetParam(), kBesideNewPlayers);
         CrowdAttack attack(deployment.url(0), crowd);
