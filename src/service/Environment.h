@@ -45,6 +45,8 @@ struct Environment {
     int randomSearchesPerAddress = protocol::kDefaultRandomSearchesPerAddress;
     // Rooms that the relay holds at once, for all accounts together.
     size_t maxRooms = protocol::kDefaultMaxRooms;
+    // The bytes that all rooms hold at once, as their names and properties and what each holds beside them count.
+    size_t maxRoomBytes = protocol::kDefaultMaxRoomBytes;
     // Links on which one account may be signed in at once, and links open at once in all.
     int linksPerAccount = protocol::kDefaultLinksPerAccount;
     int maxLinks = protocol::kDefaultMaxLinks;

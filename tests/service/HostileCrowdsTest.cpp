@@ -70,12 +70,13 @@ public:
     }
 
     // Sends what `round` makes for each link's account, on all the links, and waits for all the answers, round after
-    // round. Answers how many of the last requests of the rounds succeeded.
+    // round. Answers how many of the last requests of the rounds succeeded; `slowestRound` is kept meanwhile.
     int run(std::chrono::milliseconds time,
             const std::function<std::vector<protocol::Request::Body>(const std::string& home)>& round)
     {
         int succeeded = 0;
         for (const auto until = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < until;) {
+            const auto began = std::chrono::steady_clock::now();
             size_t sent = 0;
             for (const Link& link : _links) {
                 std::vector<protocol::Request::Body> requests = round(link.home);
@@ -89,8 +90,14 @@ public:
                     succeeded += answer == sent && told && told->error == 0;
                 }
             }
+            _slowestRound = std::max(_slowestRound, std::chrono::steady_clock::now() - began);
         }
         return succeeded;
+    }
+
+    std::chrono::milliseconds slowestRound() const
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(_slowestRound);
     }
 
 private:
@@ -103,6 +110,7 @@ private:
     std::vector<std::unique_ptr<Attacker>> _attackers;
     std::vector<Link> _links;
     uint64_t _lastId = 100;
+    std::chrono::steady_clock::duration _slowestRound{};
 };
 
 std::chrono::milliseconds since(std::chrono::steady_clock::time_point start)
@@ -159,29 +167,50 @@ const std::vector<std::string> kBesideNewPlayers = {"--device-sign-ins-per-addre
 
 const Crowd kOneAddress{"24 accounts of one address", {"127.0.6.1"}, 24};
 const Crowd kOneNetwork{"48 accounts of 8 addresses of one network", addressesOf("127.0.7", 8), 6};
+// Spread over many addresses, so that turns shared by address alone do not hold it to those of one account.
+const Crowd kAcrossOneNetwork{"48 accounts of 24 addresses of one network", addressesOf("127.0.7", 24), 2};
+// A player of another network who makes the same writes as each account of the crowd.
+const Crowd kRival{"one account of another network", {"127.0.8.1"}, 1};
 
 class HostileCrowds : public testing::TestWithParam<Topology> {};
 
 // Many free accounts of one address, or of several addresses of one network, each writing what costs the store most
-// after reads that cost it nothing. Together they take the turns of one account, and no batch runs past its time for
-// them, so a player of another network still saves and signs in quickly.
+// after reads that cost it nothing. Together they take the turns of one account: a rival of another network who makes
+// the same writes waits for about one of theirs for each of its own, where it would wait for one of each account of
+// the crowd if they took a turn each (a round of the crowd then takes no longer than the rival's). No batch runs past
+// its time for them, so a player of another network who saves small values still saves and signs in quickly, as they
+// go before every costly account however the turns are shared.
 TEST_P(HostileCrowds, TakeTheTurnsOfOneAccount)
 {
-    for (const Crowd& crowd : {kOneAddress, kOneNetwork}) {
+    const auto round = [](const std::string& home) {
+        std::vector<protocol::Request::Body> requests(kCheapReads, protocol::Read{.path = home + "/none"});
+        requests.push_back(costlyWrite(home));
+        return requests;
+    };
+    for (const Crowd& crowd : {kOneAddress, kAcrossOneNetwork}) {
         SCOPED_TRACE(crowd.name);
         Deployment deployment(GetParam(), kBesideNewPlayers);
         CrowdAttack attack(deployment.url(0), crowd);
+        CrowdAttack rival(deployment.url(0), kRival);
         Bystanders bystanders(deployment);
         Timing signIns = signingIn(deployment);
-        const int stored = attack.run(kAttackTime, [](const std::string& home) {
-            std::vector<protocol::Request::Body> round(kCheapReads, protocol::Read{.path = home + "/none"});
-            round.push_back(costlyWrite(home));
-            return round;
-        });
+        int rivalStored = 0;
+        std::thread rivalWrites([&] { rivalStored = rival.run(kAttackTime, round); });
+        const int stored = attack.run(kAttackTime, round);
+        rivalWrites.join();
         const auto slowestSignIn = signIns.stop();
-        std::printf("%s: %d costly writes stored, sign-in at most %lld ms\n", crowd.name, stored,
+        const int accounts = static_cast<int>(crowd.addresses.size()) * crowd.accountsPerAddress;
+        std::printf("%s: %d costly writes stored, the slowest round %lld ms; the rival's %d, the slowest %lld ms; "
+                    "sign-in at most %lld ms\n",
+                    crowd.name, stored, static_cast<long long>(attack.slowestRound().count()), rivalStored,
+                    static_cast<long long>(rival.slowestRound().count()),
                     static_cast<long long>(slowestSignIn.count()));
         EXPECT_GT(stored, 0);
+        EXPECT_GT(rivalStored, 0);
+        // Sharing the turns of one account, a round of the crowd takes about half as many of the rival's as the crowd
+        // has accounts, or more; an eighth leaves room for a busy machine. Taking a turn of each address, or account,
+        // it would take one to two.
+        EXPECT_GE(attack.slowestRound(), rival.slowestRound() * (accounts / 8));
         EXPECT_LE(slowestSignIn, kSignInTime);
         bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
     }

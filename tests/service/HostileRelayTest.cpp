@@ -558,6 +558,87 @@ TEST(HostileRelay, RoomsPastTheWholeAreRefusedToTheNetworkThatMadeTheMost)
     expectOthersUnhurt(signingIn, bystanders);
 }
 
+// Each of 8 networks makes 20 rooms, one each by turns, each with a name and properties at their bounds, while the
+// relay holds the bytes of 40 such rooms (--max-room-bytes): past them the network that has made the most is refused,
+// naming the bound, while one that has made fewer still gets its room. An honest player of another network still makes
+// a room, another comes into it and is sent what the first plays, and the server stays within its memory. Without the
+// bound, all 160 rooms were made.
+TEST(HostileRelay, RoomsOfManyNetworksHoldNoMoreBytesThanTheirWhole)
+{
+    constexpr int kRoomNetworks = 8;
+    constexpr int kRoomsPerNetwork = 20;
+    constexpr size_t kWholeRooms = 40;
+    const Variant atTheBound = keys(kMaxRoomPropertyValues, kMaxRoomPropertyBytes / kMaxRoomPropertyValues - 2);
+    const size_t roomBytes = kRoomHeldBytes + kMaxRoomNameBytes + kMaxRoomPropertyBytes +
+                             kMaxRoomPropertyValues * kRoomPropertyValueHeldBytes;
+    const size_t whole = kWholeRooms * roomBytes;
+    Deployment deployment(Topology::SocketOnSqlite,
+                          {"--max-room-bytes", std::to_string(whole), "--device-sign-ins-per-address", "600",
+                           "--sign-ups-per-address", "1000"});
+    Bystanders bystanders(deployment);
+    SigningIn signingIn(deployment);
+    const double beforeMb = bystanders.memory().lastMb();
+    const RoomSettings settings{.playerTtlMs = 60'000, .emptyRoomTtlMs = 60'000, .properties = atTheBound};
+    // The networks make their rooms by turns, one each, each account keeping places in as many as it may.
+    std::vector<std::unique_ptr<Attacker>> attackers;
+    std::vector<size_t> links(kRoomNetworks);
+    for (int network = 0; network < kRoomNetworks; ++network)
+        attackers.push_back(std::make_unique<Attacker>(deployment.url(), "127.18." + std::to_string(network) + ".1"));
+    int made = 0;
+    std::string refusal;
+    for (int room = 0; room < kRoomsPerNetwork; ++room)
+        for (int network = 0; network < kRoomNetworks; ++network) {
+            Attacker& attacker = *attackers[network];
+            if (room % kMaxKeptPlaces == 0) {
+                links[network] = attacker.open().value();
+                ASSERT_EQ(attacker.signIn(links[network], randomDigits(kSecretLength)), 0);
+            }
+            std::string name = std::to_string(network) + '-' + std::to_string(room);
+            name.resize(kMaxRoomNameBytes, 'n');
+            attacker.send(links[network],
+                          {0, JoinRoom{.mode = JoinMode::Create, .roomName = name, .settings = settings}});
+            const std::optional<Reply> reply = attacker.receive(links[network]);
+            ASSERT_TRUE(reply);
+            if (const auto* refused = std::get_if<JoinRefused>(&reply->body)) {
+                refusal = refused->message;
+                continue;
+            }
+            ++made;
+            attacker.send(links[network], {0, LeaveRoom{.willComeBack = true}});
+            attacker.receive(links[network]);
+        }
+
+    // The honest pair of another network: one makes a room as the game does, the other comes in and is sent a move.
+    Attacker honest(deployment.url(), "127.18.100.1");
+    const size_t host = honest.open().value();
+    const size_t guest = honest.open().value();
+    ASSERT_EQ(honest.signIn(host, randomDigits(kSecretLength)), 0);
+    ASSERT_EQ(honest.signIn(guest, randomDigits(kSecretLength)), 0);
+    const RoomSettings game{.maxPlayers = 2, .properties = Variant::Map{{"edition", "1"}}};
+    honest.send(host, {0, JoinRoom{.mode = JoinMode::Create, .roomName = "honest", .settings = game}});
+    const std::optional<Reply> hosted = honest.receive(host);
+    ASSERT_TRUE(hosted);
+    const auto* refused = std::get_if<JoinRefused>(&hosted->body);
+    EXPECT_FALSE(refused) << refused->message;
+    honest.send(guest, {0, JoinRoom{.mode = JoinMode::Join, .roomName = "honest"}});
+    const std::optional<Reply> entered = honest.receive(guest);
+    ASSERT_TRUE(entered);
+    EXPECT_TRUE(std::holds_alternative<RoomEntered>(entered->body));
+    honest.receive(host);
+    honest.send(host, {0, RoomEvent{.code = 12, .content = "move"}});
+    const std::optional<Reply> move = honest.receive(guest);
+    EXPECT_TRUE(move && std::holds_alternative<RoomEvent>(move->body));
+
+    const size_t held = static_cast<size_t>(made) * roomBytes;
+    std::printf("%d rooms made of %d, holding %zu bytes of a whole of %zu (%s); the server grew %.1f MB to %.0f MB\n",
+                made, kRoomNetworks * kRoomsPerNetwork, held, whole, refusal.c_str(),
+                bystanders.memory().lastMb() - beforeMb, bystanders.memory().lastMb());
+    // Past the whole, each network that has made fewer than the most may make one room more.
+    EXPECT_LE(held, kMaxRoomsOverrun * whole + kRoomNetworks * roomBytes);
+    EXPECT_THAT(refusal, HasSubstr("the relay's rooms hold " + std::to_string(whole) + " bytes"));
+    expectOthersUnhurt(signingIn, bystanders);
+}
+
 // Twenty bots of one address search as fast as their address may for the rooms that honest players make, each honest
 // player on a network of its own looking for a game of two, one after another, as the game does: the bots sit in the
 // rooms that they come into, or leave them keeping their places, each account in as many as it may. A room of another

@@ -179,6 +179,11 @@ int main(int argc, char** argv)
         "Rooms that the relay holds at once; past them, the network and the address that made the most are refused "
         "a new one",
         CLI::PositiveNumber);
+    addLimit(app, "--max-room-bytes", environment.maxRoomBytes,
+             "Bytes that all the relay's rooms hold at once, counting their names, the keys and texts of their "
+             "properties, 256 more for each value of them and 1,024 for each room; past them, the network and the "
+             "address that made the most are refused a new room",
+             CLI::PositiveNumber, "BYTES");
     addLimit(app, "--rooms-made-per-address", environment.roomsMadePerAddress,
              "Rooms that the accounts of one network address may make in a minute together");
     addLimit(app, "--relay-bytes-per-address", environment.relayBytesPerAddress,

@@ -161,6 +161,17 @@ constexpr int kMaxKeptPlaces = 4;
 // share of them among the networks that hold any.
 constexpr size_t kDefaultMaxRooms = 50'000;
 constexpr int kMaxRoomsOverrun = 2;
+// What a room holds in memory beside its name and the keys and texts of its properties, as measured and a little more:
+// the room, its place, timer and the tables that find it and count it (860 bytes for a room without properties), and
+// each value of its properties (215 bytes). A room at the property bound, whose name has 128 bytes, holds 5.4 KB.
+constexpr size_t kRoomHeldBytes = 1024;
+constexpr size_t kRoomPropertyValueHeldBytes = 256;
+// The default of the bytes that all rooms hold at once, counting for each its name, the keys and texts of its
+// properties and what it holds beside them, above (--max-room-bytes): 10,700 rooms at the property bound, while rooms
+// of the game's few properties reach the rooms of all first. Past it, as past those, a new room is refused to the
+// network that holds the most bytes of rooms and within it to the address; past kMaxRoomsOverrun times as many, to
+// every network past an even share: so rooms stay within a quarter of the server's 512 MB.
+constexpr size_t kDefaultMaxRoomBytes = 64 * 1024 * 1024;
 // The players that a room holds at most, and so the most that an event may name as its targets; the bytes of a room's
 // name and of a player's, which the room keeps; and the longest that a room keeps a player's place, or itself once
 // empty: a minute.

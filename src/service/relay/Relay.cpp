@@ -66,19 +66,23 @@ bool fitsRoomProperties(const firebase::Variant& value, size_t& values, size_t& 
     return bytes <= kMaxRoomPropertyBytes;
 }
 
-// The map that holds them is not one of them.
-bool fitsRoomProperties(const firebase::Variant& properties)
+// What a room that keeps the properties holds for them, as the bytes of all rooms count it: their keys and texts, and
+// so much more for each value; none when they are past what a room may keep. The map that holds them is not one of
+// them.
+std::optional<size_t> heldByRoomProperties(const firebase::Variant& properties)
 {
     size_t values = 0;
     size_t bytes = 0;
-    if (!properties.is_map())
-        return properties.is_null() || fitsRoomProperties(properties, values, bytes);
-    for (const auto& [key, value] : properties.map()) {
-        bytes += key.AsString().text().size();
-        if (bytes > kMaxRoomPropertyBytes || !fitsRoomProperties(value, values, bytes))
-            return false;
+    if (properties.is_map()) {
+        for (const auto& [key, value] : properties.map()) {
+            bytes += key.AsString().text().size();
+            if (bytes > kMaxRoomPropertyBytes || !fitsRoomProperties(value, values, bytes))
+                return std::nullopt;
+        }
+    } else if (!properties.is_null() && !fitsRoomProperties(properties, values, bytes)) {
+        return std::nullopt;
     }
-    return true;
+    return bytes + values * kRoomPropertyValueHeldBytes;
 }
 
 } // namespace
@@ -101,7 +105,7 @@ void Relay::serve(const SessionPtr& session, uint64_t, JoinRoom request)
             refuse(RelayError::AlreadyInRoom);
         if (request.roomName.size() > kMaxRoomNameBytes || request.playerName.size() > kMaxRoomNameBytes)
             refuse(RelayError::InvalidOperation);
-        if (!fitsRoomProperties(request.settings.properties) || !fitsRoomProperties(request.filter))
+        if (!heldByRoomProperties(request.settings.properties) || !heldByRoomProperties(request.filter))
             refuse(RelayError::LimitReached, "a room's properties, and a search's filter, hold " +
                                                  std::to_string(kMaxRoomPropertyValues) + " values and " +
                                                  std::to_string(kMaxRoomPropertyBytes) + " bytes at most");
@@ -343,17 +347,20 @@ Room& Relay::createRoom(const Session& session, JoinRoom& request)
                    " rooms a minute at most, and those of its network " +
                    std::to_string(_environment.roomsMadePerAddress * _environment.addressesPerNetwork));
     const int64_t offeredUntil = _environment.now() + std::chrono::milliseconds(kRoomOfferTime).count();
+    const size_t propertyBytes = heldByRoomProperties(request.settings.properties).value_or(0);
     Room& room = _rooms.emplace_back(request.roomName, std::move(request.settings), ++_lastRoomSerial, offeredUntil);
     _roomsByName[room.name()] = std::prev(_rooms.end());
     const std::string& address = session.address();
-    const Maker& maker = _makers[&room] = {address, session.network().empty() ? address : session.network()};
-    countRoom(maker, 1);
+    const Maker& maker = _makers[&room] = {address, session.network().empty() ? address : session.network(),
+                                           kRoomHeldBytes + room.name().size() + propertyBytes};
+    _roomsHeld.add(maker, 1);
+    _roomBytesHeld.add(maker, maker.bytes);
     return room;
 }
 
 namespace {
 
-// Moves one holder from the count `before` to `after` among those that hold each count.
+// Moves one holder from the amount `before` to `after` among those that hold each amount.
 void moveHolder(std::map<size_t, size_t>& holding, size_t before, size_t after)
 {
     if (before > 0)
@@ -368,50 +375,80 @@ size_t mostOf(const std::map<size_t, size_t>& holding)
     return holding.empty() ? 0 : holding.rbegin()->first;
 }
 
+size_t heldBy(const std::unordered_map<std::string, size_t>& table, const std::string& key)
+{
+    const auto held = table.find(key);
+    return held == table.end() ? 0 : held->second;
+}
+
 } // namespace
 
-void Relay::countRoom(const Maker& maker, int step)
+void Relay::Holdings::move(const Maker& maker, size_t amount, bool isAdded)
 {
-    const auto recount = [step](auto& table, std::map<size_t, size_t>& holding, const std::string& key) {
-        size_t& count = table[key];
-        const size_t before = count;
-        count = step > 0 ? count + 1 : count - std::min<size_t>(count, 1);
-        moveHolder(holding, before, count);
-        if (count == 0)
+    const auto recount = [&](std::unordered_map<std::string, size_t>& table, std::map<size_t, size_t>& holding,
+                             const std::string& key) {
+        size_t& held = table[key];
+        const size_t before = held;
+        held = isAdded ? held + amount : held - std::min(held, amount);
+        moveHolder(holding, before, held);
+        if (held == 0)
             table.erase(key);
     };
-    recount(_roomsOfNetwork, _networksHolding, maker.network);
+    _total = isAdded ? _total + amount : _total - std::min(_total, amount);
+    recount(_ofNetwork, _networksHolding, maker.network);
     std::map<size_t, size_t>& inNetwork = _addressesHoldingIn[maker.network];
-    recount(_roomsOfAddress, inNetwork, maker.address);
+    recount(_ofAddress, inNetwork, maker.address);
     if (inNetwork.empty())
         _addressesHoldingIn.erase(maker.network);
 }
 
-// Past the whole, a network that holds fewer rooms than the one that holds the most still gets its room, and so does an
-// address of that network that holds fewer than another of it, so that a newcomer is never the one refused; past the
-// overrun, only a network within an even share does.
-void Relay::checkRoomsOfAll(const Session& session)
+void Relay::Holdings::add(const Maker& maker, size_t amount)
 {
-    const size_t whole = _environment.maxRooms;
-    if (_rooms.size() < whole)
+    move(maker, amount, true);
+}
+
+void Relay::Holdings::remove(const Maker& maker, size_t amount)
+{
+    move(maker, amount, false);
+}
+
+size_t Relay::Holdings::ofNetwork(const std::string& network) const
+{
+    return heldBy(_ofNetwork, network);
+}
+
+bool Relay::Holdings::holdMost(const std::string& network, const std::string& address) const
+{
+    const size_t ofNetwork = heldBy(_ofNetwork, network);
+    if (ofNetwork == 0 || ofNetwork < mostOf(_networksHolding))
+        return false;
+    return heldBy(_ofAddress, address) >= mostOf(_addressesHoldingIn.at(network));
+}
+
+// Past the whole, a network that holds less than the one that holds the most still gets its room, and so does an
+// address of that network that holds less than another of it, so that a newcomer is never the one refused; past the
+// overrun, only a network within an even share does.
+void Relay::checkHoldings(const Session& session, const Holdings& holdings, size_t whole, const std::string& past)
+{
+    if (holdings.total() < whole)
         return;
     const std::string& address = session.address();
     const std::string& network = session.network().empty() ? address : session.network();
-    const auto held = [](const auto& table, const std::string& key) {
-        const auto count = table.find(key);
-        return count == table.end() ? size_t{0} : count->second;
-    };
-    const size_t ofNetwork = held(_roomsOfNetwork, network);
-    const size_t ofAddress = held(_roomsOfAddress, address);
-    const std::string past = "the relay holds " + std::to_string(whole) + " rooms";
-    if (const auto inNetwork = _addressesHoldingIn.find(network);
-        ofNetwork > 0 && ofNetwork >= mostOf(_networksHolding) && ofAddress >= mostOf(inNetwork->second))
+    if (holdings.holdMost(network, address))
         refuse(RelayError::LimitReached,
                past + ", and the network of this address, and this address within it, have made the most of them");
-    const size_t evenShare = kMaxRoomsOverrun * whole / std::max<size_t>(_roomsOfNetwork.size(), 1);
-    if (_rooms.size() >= kMaxRoomsOverrun * whole && ofNetwork >= evenShare)
+    const size_t evenShare = kMaxRoomsOverrun * whole / std::max<size_t>(holdings.networks(), 1);
+    if (holdings.total() >= kMaxRoomsOverrun * whole && holdings.ofNetwork(network) >= evenShare)
         refuse(RelayError::LimitReached, past + " " + std::to_string(kMaxRoomsOverrun) +
                                              " times over, and the network of this address more than an even share");
+}
+
+void Relay::checkRoomsOfAll(const Session& session)
+{
+    checkHoldings(session, _roomsHeld, _environment.maxRooms,
+                  "the relay holds " + std::to_string(_environment.maxRooms) + " rooms");
+    checkHoldings(session, _roomBytesHeld, _environment.maxRoomBytes,
+                  "the relay's rooms hold " + std::to_string(_environment.maxRoomBytes) + " bytes");
 }
 
 Room* Relay::findRoom(const std::string& name)
@@ -458,7 +495,8 @@ void Relay::look(Room& room)
             _timerOf.erase(timer);
         }
         if (const auto maker = _makers.find(&room); maker != _makers.end()) {
-            countRoom(maker->second, -1);
+            _roomsHeld.remove(maker->second, 1);
+            _roomBytesHeld.remove(maker->second, maker->second.bytes);
             _makers.erase(maker);
         }
         const auto entry = _roomsByName.find(room.name());

@@ -50,6 +50,30 @@ private:
     struct Maker {
         std::string address;
         std::string network;
+        // What the room holds, as the bytes of all rooms count it.
+        size_t bytes = 0;
+    };
+
+    // How much of something that all rooms hold (rooms, or their bytes) each network and address has made, and how many
+    // networks, and addresses of each network, hold each amount, so that the most is known at once.
+    class Holdings {
+    public:
+        void add(const Maker& maker, size_t amount);
+        void remove(const Maker& maker, size_t amount);
+        size_t total() const { return _total; }
+        size_t ofNetwork(const std::string& network) const;
+        size_t networks() const { return _ofNetwork.size(); }
+        // Whether the network holds the most of all, and the address the most of its network: neither holds none.
+        bool holdMost(const std::string& network, const std::string& address) const;
+
+    private:
+        void move(const Maker& maker, size_t amount, bool isAdded);
+
+        size_t _total = 0;
+        std::unordered_map<std::string, size_t> _ofNetwork;
+        std::unordered_map<std::string, size_t> _ofAddress;
+        std::map<size_t, size_t> _networksHolding;
+        std::unordered_map<std::string, std::map<size_t, size_t>> _addressesHoldingIn;
     };
 
     struct Seat {
@@ -95,10 +119,10 @@ private:
     void expireDue();
     void offer(Room& room, const std::string& network);
     void withdraw(Room& room);
-    // Refuses a new room past the whole to the network that holds the most, and within it to the address that does.
+    // Refuses a new room past the whole, of rooms or of the bytes that they hold, to the network that holds the most,
+    // and within it to the address that does.
     void checkRoomsOfAll(const Session& session);
-    // Counts a room for its maker's network and address, `step` 1 when it is made and -1 when it is gone.
-    void countRoom(const Maker& maker, int step);
+    void checkHoldings(const Session& session, const Holdings& holdings, size_t whole, const std::string& past);
 
     const Environment& _environment;
     std::mutex _mutex;
@@ -146,13 +170,10 @@ private:
     // has one timer at most, by the time and its serial, and a room that is gone has none.
     std::map<std::pair<int64_t, uint64_t>, Room*> _timers;
     std::unordered_map<const Room*, int64_t> _timerOf;
-    // Who made each room; how many each network and address holds; and how many networks, and addresses of each
-    // network, hold each count, so that the most is known at once.
+    // Who made each room; the rooms that each network and address holds, and the bytes that they hold.
     std::unordered_map<const Room*, Maker> _makers;
-    std::unordered_map<std::string, size_t> _roomsOfNetwork;
-    std::unordered_map<std::string, size_t> _roomsOfAddress;
-    std::map<size_t, size_t> _networksHolding;
-    std::unordered_map<std::string, std::map<size_t, size_t>> _addressesHoldingIn;
+    Holdings _roomsHeld;
+    Holdings _roomBytesHeld;
     std::unordered_map<const Session*, Seat> _seats;
     std::unordered_map<std::string, const Session*> _seatOfAccount;
     // The rooms in which each account keeps a place, which go with the places: no more than the rooms hold.
