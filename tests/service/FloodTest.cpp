@@ -197,7 +197,8 @@ TEST(Flood, ListenersOnAHugeRecordCostOneReadForAll)
 }
 
 // Six links of three accounts that ask for much and read nothing, each for a value of its own of 768 KB, fourteen
-// times and each time in an order of its own, so that no two answers share a copy, which the budget would count once:
+// times and each time in an order of its own, cut to a limit, so that no two answers share a copy, which the budget
+// would count once (the whole, uncut, is one copy in any order):
 // each is given its budget, and its account its own, and then waits, and past the budget of all links the one that
 // holds the most is closed, so that they pin no more memory than that. The links take in little, so that what they do
 // not read waits in the server rather than in the system's buffers. The budget is reached within half a second (within
@@ -231,7 +232,8 @@ TEST(Flood, LinksThatNeverReadHoldNoMoreThanTheSendBudget)
     const auto start = std::chrono::steady_clock::now();
     for (int link = 0; link < kLinks; ++link)
         for (uint64_t id = 2; id < 2 + kReadsPerLink; ++id)
-            links[link]->send({id, protocol::Read{.path = valueOf(link), .orderedBy = "o" + std::to_string(id)}});
+            links[link]->send(
+                {id, protocol::Read{.path = valueOf(link), .orderedBy = "o" + std::to_string(id), .limit = 100}});
     bool isShed = false;
     while (!isShed && std::chrono::steady_clock::now() < start + 10s) {
         std::this_thread::sleep_for(50ms);

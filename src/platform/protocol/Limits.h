@@ -435,7 +435,8 @@ constexpr size_t kMaxIndexedLimit = 1000;
 // changes them; past them, it forgets all. Each holds at most a thousand entries.
 constexpr size_t kMaxTopListsKept = 8;
 // Reads whose answers the store's thread keeps in sight, for those who make the same read while a link still holds its
-// answer; each is a path, an order and a limit, and what it holds is held by the links that hold its answer.
+// answer; each is a path, an order and a limit, and what it holds is held by the links that hold its answer. So many
+// of their encoded copies are kept in sight across views, for a read of a later view that encodes the same.
 constexpr size_t kMaxSharedReadsKept = 1024;
 
 // What a player may write outside the record. A best-list entry, /ranking/ri<n>/best/<uid>, holds a whole "score"

@@ -92,6 +92,7 @@ size_t countValues(const Variant& value, size_t most)
 DatabaseDesk::DatabaseDesk(StoreWorker& worker, const Environment& environment, std::shared_ptr<AnswerEncoder> encoder)
     : _worker(worker), _environment(environment), _encoder(std::move(encoder)),
       _quota(environment.recordQuotaBytes, environment.addressesPerNetwork),
+      _heldCopies(std::make_shared<HeldCopies>()),
       _outsideQuota(environment.outsideQuotaBytes, environment.addressesPerNetwork)
 {
     // What other processes write is noticed by looking again, as if the root had changed.
@@ -173,15 +174,52 @@ struct DatabaseDesk::PartedRead {
     size_t lastPartBytes = 0;
 };
 
+// The encoded answers of shared reads that links still hold, by path, and order and limit where a limit cuts the
+// answer: a read of the same in a later view of the store, or of the whole in another order, that encodes the same
+// bytes is given the copy that is held, so that the links of an account that read its record again and again, while
+// others' writes move the store on, hold it once. Safe on any thread.
+class DatabaseDesk::HeldCopies {
+public:
+    using Key = std::tuple<std::string, std::string, size_t>;
+
+    // The order counts only where the limit cuts: the whole is encoded the same in any order.
+    static Key keyOf(const Read& request)
+    {
+        return {request.path, request.limit == 0 ? "" : request.orderedBy, request.limit};
+    }
+
+    // The held copy with the same bytes as `encoded`, or `encoded`, which is held from now on for those after it. A
+    // small copy counts whole for each link anyway, and is handed back as it is.
+    Session::Body same(const Key& key, Session::Body encoded)
+    {
+        if (encoded->size() < kMinBytesOfCopyCountedOnce)
+            return encoded;
+        const std::lock_guard lock(_mutex);
+        if (const auto known = _copies.find(key); known != _copies.end()) {
+            if (Session::Body held = known->second.lock(); held && *held == *encoded)
+                return held;
+        }
+        if (_copies.size() >= kMaxSharedReadsKept)
+            std::erase_if(_copies, [](const auto& kept) { return kept.second.expired(); });
+        if (_copies.size() < kMaxSharedReadsKept || _copies.contains(key))
+            _copies[key] = encoded;
+        return encoded;
+    }
+
+private:
+    std::mutex _mutex;
+    std::map<Key, std::weak_ptr<const std::string>> _copies;
+};
+
 // What many read at once, such as one account's links reading its record or everyone a best list, is read from the
 // store and encoded once for all of them. It is cut to its limit and encoded for the first link that is sent it, a
 // small one where every answer is told and a large one by the encoder, and the body that every link is sent holds
 // this, so that those who ask while any link still holds it, even in its queue to be sent, are given the same copy.
 struct DatabaseDesk::SharedRead {
     // Its members are made in their order: `whole` is looked at before it is moved.
-    SharedRead(Answer whole, std::string orderedBy, size_t limit, size_t bytesRead)
-        : bytesRead(bytesRead), isSmall(limit == 0 && !Session::isLarge(whole)), _whole(std::move(whole)),
-          _orderedBy(std::move(orderedBy)), _limit(limit)
+    SharedRead(Answer whole, const Read& request, size_t bytesRead, std::shared_ptr<HeldCopies> copies)
+        : bytesRead(bytesRead), isSmall(request.limit == 0 && !Session::isLarge(whole)), _whole(std::move(whole)),
+          _key(HeldCopies::keyOf(request)), _copies(std::move(copies))
     {
     }
 
@@ -189,15 +227,18 @@ struct DatabaseDesk::SharedRead {
     Session::Body encoded(const SharedReadPtr& self)
     {
         std::call_once(_isEncoded, [this] {
-            if (_limit == 0) {
-                _encoded = Session::encodeWithoutId(std::move(_whole));
+            const auto& [path, orderedBy, limit] = _key;
+            std::string bytes;
+            if (limit == 0) {
+                bytes = Session::encodeWithoutId(std::move(_whole));
             } else {
                 auto whole = std::make_shared<const Answer>(std::move(_whole));
-                _encoded = Session::encodeWithoutId(View{std::move(whole), _orderedBy, _limit}.answer());
+                bytes = Session::encodeWithoutId(View{std::move(whole), orderedBy, limit}.answer());
             }
             _whole = {};
+            _encoded = _copies->same(_key, std::make_shared<const std::string>(std::move(bytes)));
         });
-        return {self, &_encoded};
+        return {self, _encoded.get()};
     }
 
     // What the store's thread counted of it as it read it, which each read that is given it holds as if it had read
@@ -207,10 +248,10 @@ struct DatabaseDesk::SharedRead {
 
 private:
     Answer _whole;
-    const std::string _orderedBy;
-    const size_t _limit;
+    const HeldCopies::Key _key;
+    const std::shared_ptr<HeldCopies> _copies;
     std::once_flag _isEncoded;
-    std::string _encoded;
+    Session::Body _encoded;
 };
 
 namespace {
@@ -436,7 +477,7 @@ DatabaseDesk::SharedReadPtr DatabaseDesk::findSharedRead(Store& store, const Rea
         _readsView = view;
         return nullptr;
     }
-    const auto known = _reads.find({request.path, request.orderedBy, request.limit});
+    const auto known = _reads.find(HeldCopies::keyOf(request));
     return known == _reads.end() ? nullptr : known->second.lock();
 }
 
@@ -444,8 +485,7 @@ DatabaseDesk::SharedReadPtr DatabaseDesk::findSharedRead(Store& store, const Rea
 // holds are forgotten, and while all are held, this one is not kept.
 DatabaseDesk::SharedReadPtr DatabaseDesk::shareRead(Store& store, const Read& request, Variant whole, size_t bytesRead)
 {
-    auto read =
-        std::make_shared<SharedRead>(Answer::success(std::move(whole)), request.orderedBy, request.limit, bytesRead);
+    auto read = std::make_shared<SharedRead>(Answer::success(std::move(whole)), request, bytesRead, _heldCopies);
     const uint64_t view = _worker.viewOf(store);
     if (view == 0)
         return read;
@@ -457,7 +497,7 @@ DatabaseDesk::SharedReadPtr DatabaseDesk::shareRead(Store& store, const Read& re
     if (_reads.size() >= kMaxSharedReadsKept)
         std::erase_if(_reads, [](const auto& kept) { return kept.second.expired(); });
     if (_reads.size() < kMaxSharedReadsKept)
-        _reads[{request.path, request.orderedBy, request.limit}] = read;
+        _reads[HeldCopies::keyOf(request)] = read;
     return read;
 }
 

@@ -187,10 +187,12 @@ private:
     struct SharedTop;
     std::shared_ptr<SharedTop> readTop(Store& store, const std::string& path, size_t limit);
     void answerTop(const PartedRead& reading);
-    // A read's answer, made once for all who read the same path in the same order and to the same limit in the same
-    // view of the store, while any of them still holds it.
+    // A read's answer, made once for all who read the same path to the same limit, in the same order where the limit
+    // cuts it, in the same view of the store, while any of them still holds it; its encoded copy is the one that a link
+    // still holds of an answer of another view that encodes the same.
     struct SharedRead;
     using SharedReadPtr = std::shared_ptr<SharedRead>;
+    class HeldCopies;
     SharedReadPtr findSharedRead(Store& store, const protocol::Read& request);
     SharedReadPtr shareRead(Store& store, const protocol::Read& request, firebase::Variant whole, size_t bytesRead);
     void answerShared(PartedRead& reading);
@@ -325,6 +327,8 @@ private:
     std::mutex _readsMutex;
     uint64_t _readsView = 0;
     std::map<std::tuple<std::string, std::string, size_t>, std::weak_ptr<SharedRead>> _reads;
+    // Their encoded answers that links still hold, across views, for a read of a later view that encodes the same.
+    const std::shared_ptr<HeldCopies> _heldCopies;
     // The last receipt of each writer that this process has kept; used on the store's thread only. In the order of
     // the writers' names, not by a hash of them: a client names itself, and names of one hash would have each lookup
     // walk them all.
