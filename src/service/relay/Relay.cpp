@@ -252,12 +252,13 @@ Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& fil
     const bool mayGoOutside = outsideBound.empty();
     // The searches and rooms of the game's kind meet those of other kinds only so often a minute in all, whatever the
     // networks.
-    const bool mayMeetOtherKinds = _foundOutsideBesideSearches < kMaxRoomsOfOtherKindsFoundPerMinute;
-    const std::string otherKindsBound =
-        "searches that make a room when they find none, and the rooms that they made, meet searches and rooms of "
-        "other kinds in " +
-        std::to_string(kMaxRoomsOfOtherKindsFoundPerMinute) +
-        " rooms of other networks a minute at most, for all networks together";
+    const bool mayMeetOtherKinds = _otherKindsFoundOutside < kMaxRoomsOfOtherKindsFoundPerMinute;
+    const auto otherKindsBound = [] {
+        return "searches that make a room when they find none, and the rooms that they made, meet searches and rooms "
+               "of other kinds in " +
+               std::to_string(kMaxRoomsOfOtherKindsFoundPerMinute) +
+               " rooms of other networks a minute at most, for all networks together";
+    };
     Room* chosen = nullptr;
     int chosenFound = 0;
     size_t looked = 0;
@@ -278,7 +279,7 @@ Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& fil
             }
             if (!mayMeetOtherKinds && !isFound && !isMet && meetsOtherKind(*room, makesRoom)) {
                 if (heldBackBy.empty() && room->suitsRandomJoin(uid, filter))
-                    heldBackBy = otherKindsBound;
+                    heldBackBy = otherKindsBound();
                 continue;
             }
             found = isFound || isMet ? 0 : foundFromOutside(host);
@@ -306,7 +307,7 @@ void Relay::countEntryFromOutside(const Session& session, const Room& room, bool
     if (!_meetings.meetAgain(uid, room.masterUid())) {
         if (_roomsFoundFromOutside.insert(room.serial()).second) {
             ++_foundFromOutside[host];
-            _foundOutsideBesideSearches += meetsOtherKind(room, makesRoom) ? 1 : 0;
+            _otherKindsFoundOutside += meetsOtherKind(room, makesRoom) ? 1 : 0;
         }
         ++_metAnewByNetwork[network];
         ++_enteredOutsideInAll;
@@ -338,7 +339,7 @@ void Relay::turnMinute()
         _enteredOutsideInAll = 0;
         _metAnewByNetwork.clear();
         _meetings.clear();
-        _foundOutsideBesideSearches = 0;
+        _otherKindsFoundOutside = 0;
     }
 }
 

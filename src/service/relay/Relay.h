@@ -180,7 +180,7 @@ private:
     std::unordered_set<uint64_t> _roomsFoundFromOutside;
     // Of those, the rooms in which the game's kind of search or room met another kind first: they are few a minute for
     // all networks together.
-    int _foundOutsideBesideSearches = 0;
+    int _otherKindsFoundOutside = 0;
     int64_t _foundSince = 0;
     // When rooms are to be looked at again: once their time to be found is over, or a kept place has expired. Each room
     // has one timer at most, by the time and its serial, and a room that is gone has none.
