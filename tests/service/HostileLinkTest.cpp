@@ -8,6 +8,7 @@
 #include "platform/protocol/Secrets.h"
 #include "platform/protocol/WebSocketChannel.h"
 #include "service/support/Attacker.h"
+#include "service/support/BotFarm.h"
 #include "service/support/Bystander.h"
 #include "service/support/TestClient.h"
 #include "service/support/WireLink.h"
@@ -249,87 +250,6 @@ TEST(HostileLink, HeldRoomsDoNotCaptureHonestSearches)
     }
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
 }
-
-// Free device accounts on a few addresses, each holding an open room of two of the kind that honest searches look for,
-// that make the next account and room as soon as someone comes into theirs; once the address may make no more
-// accounts, an account whose room was entered makes the next room itself, on a new link. Bots that keep their rooms
-// fresh leave them and make new ones every `churnEvery`. Where there are two servers, the bots are dealt out to them
-// by turns. Works on a thread of its own until it is destroyed.
-class BotFarm {
-public:
-    BotFarm(const Deployment& deployment, const std::vector<std::string>& addresses, int botsPerAddress,
-            milliseconds churnEvery, size_t servers = 1)
-        : _churnEvery(churnEvery)
-    {
-        size_t bots = 0;
-        for (const std::string& address : addresses) {
-            std::vector<std::shared_ptr<Attacker>> attackers;
-            for (size_t server = 0; server < servers; ++server)
-                attackers.push_back(std::make_shared<Attacker>(deployment.url(server), address));
-            for (int i = 0; i < botsPerAddress; ++i)
-                makeBot(attackers[bots++ % servers], newSecret());
-        }
-        _thread = std::thread([this] { work(); });
-    }
-    ~BotFarm()
-    {
-        _isStopping = true;
-        _thread.join();
-    }
-
-    int caught() const { return _caught; }
-
-private:
-    struct Bot {
-        std::shared_ptr<Attacker> attacker;
-        size_t link;
-        std::string secret;
-    };
-
-    bool makeBot(const std::shared_ptr<Attacker>& attacker, const std::string& secret)
-    {
-        const std::optional<size_t> link = attacker->open();
-        if (!link || attacker->signIn(*link, secret) != 0)
-            return false;
-        attacker->send(*link,
-                       {0, JoinRoom{.mode = JoinMode::Create, .settings = {.maxPlayers = 2, .properties = kind()}}});
-        _bots.push_back({attacker, *link, secret});
-        return true;
-    }
-
-    void work()
-    {
-        for (auto churnAt = steady_clock::now() + _churnEvery; !_isStopping;) {
-            if (_churnEvery > 0ms && steady_clock::now() >= churnAt) {
-                churnAt += _churnEvery;
-                for (const Bot& bot : _bots) {
-                    bot.attacker->send(bot.link, {0, LeaveRoom{}});
-                    bot.attacker->send(bot.link, {0, JoinRoom{.mode = JoinMode::Create,
-                                                              .settings = {.maxPlayers = 2, .properties = kind()}}});
-                }
-            }
-            for (size_t i = 0; i < _bots.size() && !_isStopping; ++i) {
-                const Bot bot = _bots[i];
-                while (const std::optional<Reply> reply = bot.attacker->receive(bot.link, milliseconds(0))) {
-                    if (!std::holds_alternative<Actor>(reply->body))
-                        continue;
-                    ++_caught;
-                    if (!makeBot(bot.attacker, newSecret()))
-                        makeBot(bot.attacker, bot.secret);
-                }
-            }
-            std::this_thread::sleep_for(1ms);
-        }
-    }
-
-    static firebase::Variant kind() { return firebase::Variant::Map{{"edition", "1"}}; }
-
-    milliseconds _churnEvery;
-    std::vector<Bot> _bots;
-    std::atomic<int> _caught = 0;
-    std::atomic<bool> _isStopping = false;
-    std::thread _thread;
-};
 
 struct BotShape {
     const char* name;

@@ -5,12 +5,14 @@
 #include "platform/protocol/Limits.h"
 #include "platform/protocol/Secrets.h"
 #include "service/support/Attacker.h"
+#include "service/support/BotFarm.h"
 #include "service/support/Bystander.h"
 
 #include <gmock/gmock.h>
 
 #include <atomic>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -34,6 +36,9 @@ struct Shape {
     int networks;
     int addressesPerNetwork;
     Topology topology = Topology::SocketOnSqlite;
+    int bots = kBots;
+    // Whether each bot sits in a room of its own, made outright, rather than searching for others' rooms.
+    bool isSitting = false;
 };
 
 // The bots of one address: its links, and whether each is busy, searching or sitting in a room.
@@ -50,13 +55,21 @@ struct BotAddress {
 // few such rooms a minute, and a network into no more than an even share of those that the searches of all networks
 // came into: the bots' networks, past it after a room each, find only their own. Without the even share, 20 addresses
 // of one network, or 5 in each of 4, came into every honest room, and no honest player met another; and where each of
-// two servers counts an address's share of its own, one address came into 8 of the 20.
+// two servers counts an address's share of its own, one address came into 8 of the 20. A bot on each of 40 networks
+// comes into one room of its even share all the same, and so do bots that sit in rooms of their own, each network's
+// found once a minute: but the game's players search as the game does, making a room when they find none, and rooms
+// and searches of other kinds meet them only twice a minute in all. Without that, the bots of 40 networks, or of 160
+// addresses of them, were in 18 of the 20 honest rooms, and those that sit in their own caught all 20 searches.
 TEST(HostileRooms, BotsOfManyAddressesCatchFewHonestSearches)
 {
+    constexpr auto kSqlite = Topology::SocketOnSqlite;
     const Shape shapes[] = {
         {"bots of 20 addresses of one network", 1, 20},
         {"bots of 5 addresses in each of 4 networks", 4, 5},
         {"bots of one address on two servers", 1, 1, Topology::TwoServersOnPostgres},
+        {"a bot on each of 40 networks", 40, 1, kSqlite, 40},
+        {"a bot on each of 160 addresses of 40 networks", 40, 4, kSqlite, 160},
+        {"a bot on each of 40 networks, each in a room of its own", 40, 1, kSqlite, 40, true},
     };
     const Variant kind = Variant::Map{{"edition", "1"}};
     const RoomSettings settings{.maxPlayers = 2, .playerTtlMs = 20'000, .emptyRoomTtlMs = 20'000, .properties = kind};
@@ -68,13 +81,18 @@ TEST(HostileRooms, BotsOfManyAddressesCatchFewHonestSearches)
         Bystanders bystanders(deployment);
         SigningIn newcomers(deployment);
         // Where there are two servers, each address has its bots on both.
-        std::vector<BotAddress> addresses;
+        std::vector<std::string> botAddresses;
         for (int network = 0; network < shape.networks; ++network)
             for (int address = 1; address <= shape.addressesPerNetwork; ++address)
-                for (size_t server = 0; server < servers; ++server)
-                    addresses.emplace_back().attacker = std::make_unique<Attacker>(
-                        deployment.url(server), "127.2." + std::to_string(network) + '.' + std::to_string(address));
-        for (int bot = 0; bot < kBots; ++bot) {
+                botAddresses.push_back("127.2." + std::to_string(network) + '.' + std::to_string(address));
+        std::optional<BotFarm> sitting;
+        if (shape.isSitting)
+            sitting.emplace(deployment, botAddresses, shape.bots / static_cast<int>(botAddresses.size()), 0ms);
+        std::vector<BotAddress> addresses;
+        for (const std::string& address : botAddresses)
+            for (size_t server = 0; server < servers && !shape.isSitting; ++server)
+                addresses.emplace_back().attacker = std::make_unique<Attacker>(deployment.url(server), address);
+        for (int bot = 0; bot < shape.bots && !shape.isSitting; ++bot) {
             BotAddress& address = addresses[bot % addresses.size()];
             address.links.push_back(address.attacker->open().value());
             address.isBusy.push_back(false);
@@ -123,6 +141,7 @@ TEST(HostileRooms, BotsOfManyAddressesCatchFewHonestSearches)
         const auto [matched, caught] = searchOneAfterAnother(players, links, honest, settings, kind, [&] {
             isOver = true;
             farm.join();
+            sitting.reset();
         });
         const milliseconds signIn = newcomers.stop();
         std::printf("%s: %d of %d honest players met each other; bots were in %zu honest rooms; slowest sign-in %lld "
@@ -131,7 +150,8 @@ TEST(HostileRooms, BotsOfManyAddressesCatchFewHonestSearches)
                     bystanders.summary().c_str());
         std::fflush(stdout);
         EXPECT_GE(matched, 15);
-        EXPECT_THAT(refusals, Contains(HasSubstr("rooms of other networks a minute")));
+        if (!shape.isSitting)
+            EXPECT_THAT(refusals, Contains(HasSubstr("rooms of other networks a minute")));
         EXPECT_LE(signIn, 2s * kSanitizedTimeFactor);
         bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
     }

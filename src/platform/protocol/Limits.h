@@ -214,6 +214,14 @@ constexpr int kDefaultRoomsFoundPerNetwork = 1;
 // Players who met in such a room this minute may play again once, counted in neither the even share nor the rooms
 // found from outside below, so that players of a few networks on a quiet server have a quick game and a rematch.
 constexpr int kMaxRoomsEnteredOutsidePerAddress = 4;
+// Rooms of other networks in which random searches of the game's kind, which make a room when they find none, meet
+// rooms made otherwise, or in which rooms made by such searches meet searches that would make none, in a minute for all
+// networks together. The game makes and finds its rooms only by such searches, so that accounts that sit in rooms made
+// outright, or that search only to sit in the rooms of others, catch this many of its searches a minute at most, on
+// however many networks; searches and rooms of other kinds meet each other as before. Past it the game's searches pass
+// over such rooms, and such searches over the game's rooms. Filling a room found from outside this minute, and a
+// rematch, are not counted.
+constexpr int kMaxRoomsOfOtherKindsFoundPerMinute = 2;
 // The pairs of players who met so that the relay remembers in all this minute, about 150 bytes each, 15 MB; past them
 // a new meeting is not remembered, and its players get no rematch past the shares.
 constexpr size_t kMaxMetPairs = 100'000;

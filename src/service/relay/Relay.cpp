@@ -134,7 +134,7 @@ void Relay::serve(const SessionPtr& session, uint64_t, JoinRoom request)
         // Only now is the player sure to come in, so that an entry refused for its cost uses up no share of the rooms
         // of other networks.
         if (isFoundOutside)
-            countEntryFromOutside(*session, room);
+            countEntryFromOutside(*session, room, request.mode == JoinMode::RandomOrCreate);
         const int actor = room.enter(session, uid, std::move(request.playerName));
         if (request.mode == JoinMode::Rejoin)
             forgetKeptPlace(uid, room.name());
@@ -159,7 +159,7 @@ Room& Relay::chooseRoom(const Session& session, JoinRoom& request, bool& isFound
     if (mode == JoinMode::Random || mode == JoinMode::RandomOrCreate) {
         spendSearch(session);
         std::string heldBackBy;
-        if (Room* room = findRandomRoom(session, request.filter, heldBackBy)) {
+        if (Room* room = findRandomRoom(session, request.filter, mode == JoinMode::RandomOrCreate, heldBackBy)) {
             isFoundOutside = _offeredUnder.at(room).network != _environment.networkOf(session.address());
             return *room;
         }
@@ -167,7 +167,9 @@ Room& Relay::chooseRoom(const Session& session, JoinRoom& request, bool& isFound
             refuse(RelayError::LimitReached, heldBackBy);
         if (mode == JoinMode::Random)
             refuse(RelayError::NoMatchFound);
-        return createRoom(session, request);
+        Room& room = createRoom(session, request);
+        _madeBySearch.insert(&room);
+        return room;
     }
 
     Room* room = findRoom(request.roomName);
@@ -194,7 +196,8 @@ std::string offerKey(const firebase::Variant& key, const firebase::Variant& valu
 // of them, so that a search costs the same however many rooms there are. Of those that suit, it takes the one of the
 // network whose rooms searches from elsewhere found least lately, and skips the networks whose rooms they found as
 // often as a network's may be in a minute: rooms held open on a few networks catch only a few searches from outside.
-Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& filter, std::string& heldBackBy)
+Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& filter, bool makesRoom,
+                            std::string& heldBackBy)
 {
     const std::map<uint64_t, Room*>* candidates = nullptr;
     const auto consider = [&](const std::string& key) {
@@ -247,6 +250,15 @@ Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& fil
         mayFillFound = true;
     }
     const bool mayGoOutside = outsideBound.empty();
+    // The searches and rooms of the game's kind meet those of other kinds only so often a minute in all, whatever the
+    // networks.
+    const bool mayMeetOtherKinds = _otherKindsFoundOutside < kMaxRoomsOfOtherKindsFoundPerMinute;
+    const auto otherKindsBound = [] {
+        return "searches that make a room when they find none, and the rooms that they made, meet searches and rooms "
+               "of other kinds in " +
+               std::to_string(kMaxRoomsOfOtherKindsFoundPerMinute) +
+               " rooms of other networks a minute at most, for all networks together";
+    };
     Room* chosen = nullptr;
     int chosenFound = 0;
     size_t looked = 0;
@@ -265,6 +277,11 @@ Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& fil
                     heldBackBy = outsideBound;
                 continue;
             }
+            if (!mayMeetOtherKinds && !isFound && !isMet && meetsOtherKind(*room, makesRoom)) {
+                if (heldBackBy.empty() && room->suitsRandomJoin(uid, filter))
+                    heldBackBy = otherKindsBound();
+                continue;
+            }
             found = isFound || isMet ? 0 : foundFromOutside(host);
         }
         if (found >= _environment.roomsFoundPerNetwork || (chosen && found >= chosenFound) ||
@@ -281,15 +298,17 @@ Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& fil
 // An entry into a room whose master the searcher has met this minute, and not met again, spends that pair's rematch and
 // is counted only against the shares of its address and network: the room is not one more found from outside, and the
 // searcher's network meets nobody anew.
-void Relay::countEntryFromOutside(const Session& session, const Room& room)
+void Relay::countEntryFromOutside(const Session& session, const Room& room, bool makesRoom)
 {
     const std::string& address = session.address();
     const std::string network = _environment.networkOf(address);
     const std::string& host = _offeredUnder.at(&room).network;
     const std::string uid = session.uid();
     if (!_meetings.meetAgain(uid, room.masterUid())) {
-        if (_roomsFoundFromOutside.insert(room.serial()).second)
+        if (_roomsFoundFromOutside.insert(room.serial()).second) {
             ++_foundFromOutside[host];
+            _otherKindsFoundOutside += meetsOtherKind(room, makesRoom) ? 1 : 0;
+        }
         ++_metAnewByNetwork[network];
         ++_enteredOutsideInAll;
     }
@@ -320,7 +339,13 @@ void Relay::turnMinute()
         _enteredOutsideInAll = 0;
         _metAnewByNetwork.clear();
         _meetings.clear();
+        _otherKindsFoundOutside = 0;
     }
+}
+
+bool Relay::meetsOtherKind(const Room& room, bool makesRoom) const
+{
+    return makesRoom != _madeBySearch.contains(&room);
 }
 
 int Relay::foundFromOutside(const std::string& network)
@@ -490,6 +515,7 @@ void Relay::look(Room& room)
     if (room.isAbandoned()) {
         withdraw(room);
         _superseded.erase(&room);
+        _madeBySearch.erase(&room);
         if (const auto timer = _timerOf.find(&room); timer != _timerOf.end()) {
             _timers.erase({timer->second, room.serial()});
             _timerOf.erase(timer);

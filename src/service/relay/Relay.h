@@ -23,7 +23,11 @@ namespace service {
 // only so many at a time, the newest, so that many free accounts on a few networks cannot hold most of the rooms that
 // searches find; and the searches of one address come into only so many rooms of other networks a minute, and those of
 // a network no more than an even share of all that searches came into, so that bots that search cannot sit in the room
-// of every honest network in turn. Safe on any thread.
+// of every honest network in turn. The game makes its rooms only by searches that found none, and searches only so:
+// rooms made outright, and searches that would make no room, meet those of the game's kind only a few times a minute
+// from other networks, so that bots on many networks that sit in rooms of their own or in others' catch few honest
+// searches.
+// Safe on any thread.
 class Relay {
 public:
     explicit Relay(const Environment& environment)
@@ -87,11 +91,18 @@ private:
     Room& chooseRoom(const Session& session, protocol::JoinRoom& request, bool& isFoundOutside);
     Room& createRoom(const Session& session, protocol::JoinRoom& request);
     // Names in `heldBackBy` the bound that kept the searcher out of a room of another network that would have suited:
-    // its address's or its network's share of those rooms this minute, or more than an even share of them.
-    Room* findRandomRoom(const Session& session, const firebase::Variant& filter, std::string& heldBackBy);
+    // its address's or its network's share of those rooms this minute, more than an even share of them, or the rooms
+    // of all networks in which the game's kind of search or room may meet another kind. `makesRoom` is whether the
+    // search makes a room when it finds none.
+    Room* findRandomRoom(const Session& session, const firebase::Variant& filter, bool makesRoom,
+                         std::string& heldBackBy);
     // Counts a random search's entry into a room of another network, once nothing can refuse it: against the
-    // searcher's address and network, and the room's network's share of being found from outside.
-    void countEntryFromOutside(const Session& session, const Room& room);
+    // searcher's address and network, the room's network's share of being found from outside, and the rooms of all
+    // networks in which the game's kind of search or room meets another kind.
+    void countEntryFromOutside(const Session& session, const Room& room, bool makesRoom);
+    // Whether the search and the room are of different kinds: one of the game's kind, a search that makes a room when
+    // it finds none or a room that such a search made, and the other not. The game makes and finds its rooms only so.
+    bool meetsOtherKind(const Room& room, bool makesRoom) const;
     // Takes a random search from the share of the link's address and network, or refuses it naming the bound.
     void spendSearch(const Session& session);
     // Into how many rooms of the network random searches from other networks have brought players this minute.
@@ -144,6 +155,8 @@ private:
     // have taken the place of: they are not offered again.
     std::unordered_map<std::string, std::map<uint64_t, Room*>> _offeredByNetwork;
     std::unordered_set<const Room*> _superseded;
+    // The rooms made by a random search that found none, as the game makes them, while they last.
+    std::unordered_set<const Room*> _madeBySearch;
     std::unordered_map<std::string, int> _foundFromOutside;
     // Into how many rooms of other networks the searches of each address and network have brought players this minute.
     std::unordered_map<std::string, int> _enteredOutsideByAddress;
@@ -165,6 +178,9 @@ private:
     Meetings _meetings;
     // The rooms that searches from outside their network came into this minute, which they may fill.
     std::unordered_set<uint64_t> _roomsFoundFromOutside;
+    // Of those, the rooms in which the game's kind of search or room met another kind first: they are few a minute for
+    // all networks together.
+    int _otherKindsFoundOutside = 0;
     int64_t _foundSince = 0;
     // When rooms are to be looked at again: once their time to be found is over, or a kept place has expired. Each room
     // has one timer at most, by the time and its serial, and a room that is gone has none.
