@@ -43,18 +43,8 @@ int signUp(Attacker& attacker, size_t link, const std::string& email)
 }
 
 // Where servers share a database, what they count together is counted there in windows that the wall clock marks
-// out. Waits, if need be, until the window has `needed` left, so that what a test counts falls in one.
-void awaitRoomInWindow(Topology topology, seconds window, seconds needed)
-{
-    if (topology != Topology::TwoServersOnPostgres)
-        return;
-    const auto into = system_clock::now().time_since_epoch() % window;
-    if (into + needed > window)
-        std::this_thread::sleep_for(window - into);
-}
-
-// The same without the wait: runs `attack`, which answers what it found, and if a window ended while it ran, so that
-// what it counted was split between two, runs it once more, wholly in the next. Each run takes addresses of its own.
+// out. Runs `attack`, which answers what it found, and if a window ended while it ran, so that what it counted was
+// split between two, runs it once more, wholly in the next. Each run takes addresses of its own.
 template <class Attack>
 auto inOneWindow(Topology topology, seconds window, const Attack& attack)
 {
@@ -413,10 +403,12 @@ TEST_P(HasherAttack, TheOwnerSignsInWithinTwoSecondsAndIsNeverRefused)
 // A crowd in the owner's own network guesses at the owner's password from the network's other addresses, as fast as
 // it may and faster: a few addresses with many links each, which spend the network's share of tries at the account
 // and of all its tries, and keep as many checks waiting as they may, on one server; or many addresses, a try at a time
-// each, on two servers of one database, spread over both. The owner, who signs in from an address of the same network
-// that has not tried, is never refused and waits at most two seconds; the crowd gets no more than the network's share
-// and a first try of each address, and a guess is still told a wrong password apart from no account. Without the fair
-// share the owner was refused every time, for the network's tries at the account.
+// each, on two servers of one database, spread over both; or most of the network's addresses, each a try at a time,
+// which spend the tries past the network's share of all its sign-ins too. The owner, who signs in from an address of
+// the same network that has not tried, is never refused and waits at most two seconds; the crowd gets no more than the
+// network's share and a first try of each address, and a guess is still told a wrong password apart from no account.
+// Without the fair share the owner was refused every time, for the network's tries at the account; without the room
+// of an address that has guessed nothing, 5 of 6 times beside 216 addresses, for the network's tries in all.
 struct NeighbourShape {
     const char* name;
     int addresses;
@@ -426,11 +418,11 @@ struct NeighbourShape {
 
 class HostileNeighbours : public testing::TestWithParam<NeighbourShape> {};
 
-INSTANTIATE_TEST_SUITE_P(, HostileNeighbours,
-                         testing::Values(NeighbourShape{"EightAddresses", 8, 3},
-                                         NeighbourShape{"SixtyFourAddressesOnTwoServers", 64, 1,
-                                                        Topology::TwoServersOnPostgres}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    , HostileNeighbours,
+    testing::Values(NeighbourShape{"EightAddresses", 8, 3}, NeighbourShape{"MostOfTheOwnersNetwork", 216, 1},
+                    NeighbourShape{"SixtyFourAddressesOnTwoServers", 64, 1, Topology::TwoServersOnPostgres}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(HostileNeighbours, TheOwnerSignsInFromTheirOwnAddress)
 {
@@ -438,83 +430,97 @@ TEST_P(HostileNeighbours, TheOwnerSignsInFromTheirOwnAddress)
     constexpr int kNetworkShare = kMaxPasswordAttemptsPerAccount * kDefaultAddressesPerNetwork;
     const NeighbourShape shape = GetParam();
     const size_t servers = serversOf(shape.topology);
-    const std::string prefix = "127.0.33.";
     Deployment deployment(shape.topology);
-    const std::string owner = newEmail();
-    {
-        TestClient client(deployment.transport());
-        client.app.auth().CreateUserWithEmailAndPassword(owner, kPassword);
-        ASSERT_EQ(client.await(client.app.auth().CreateUserWithEmailAndPasswordLastResult()), 0);
-    }
     Bystanders bystanders(deployment);
-    awaitRoomInWindow(shape.topology, 1min, 25s);
-
-    std::atomic<bool> isAttacking = true;
-    std::atomic<int> wrong = 0;
-    std::atomic<int> unknown = 0;
-    std::thread attacking([&] {
-        std::vector<std::unique_ptr<Attacker>> attackers;
-        std::vector<std::pair<Attacker*, size_t>> links;
-        for (int address = 1; address <= shape.addresses; ++address)
-            for (size_t server = 0; server < servers; ++server) {
-                attackers.push_back(
-                    std::make_unique<Attacker>(deployment.url(server), prefix + std::to_string(address)));
-                for (int link = 0; link < shape.linksPerAddress; ++link)
-                    links.emplace_back(attackers.back().get(), attackers.back()->open().value_or(0));
-            }
-        // A few of the first tries are at no account.
-        for (int round = 0; isAttacking; ++round) {
-            for (size_t i = 0; i < links.size(); ++i) {
-                auto& [attacker, link] = links[i];
-                if (!attacker->isOpen(link))
-                    link = attacker->open().value_or(link);
-                const bool isAtNobody = round == 0 && i % 8 == 0;
-                attacker->send(link, {1, SignInWithPassword{isAtNobody ? newEmail() : owner, "guess1234"}});
-            }
-            for (auto& [attacker, link] : links) {
-                const std::optional<Answer> answer = attacker->answer(link);
-                wrong += answer && answer->error == kAuthErrorWrongPassword;
-                unknown += answer && answer->error == kAuthErrorUserNotFound;
-            }
-            std::this_thread::sleep_for(20ms);
+    // How long the owner's sign-ins took, how many were refused and why the first was, and what the crowd was told.
+    struct Found {
+        std::vector<double> signIns;
+        int refused = 0;
+        std::string firstRefusal;
+        int wrong = 0;
+        int unknown = 0;
+    };
+    // Each run is at an account of its own from a network of its own.
+    int network = 33;
+    const auto attack = [&] {
+        Found found;
+        const std::string prefix = "127.0." + std::to_string(network++) + '.';
+        const std::string owner = newEmail();
+        {
+            TestClient client(deployment.transport());
+            client.app.auth().CreateUserWithEmailAndPassword(owner, kPassword);
+            EXPECT_EQ(client.await(client.app.auth().CreateUserWithEmailAndPasswordLastResult()), 0);
         }
-    });
-    // The crowd has spent the network's share, and each of its addresses a first try, before the owner comes: until
-    // then, the owner's check may wait behind as many of the crowd's first tries as the network has places in the
-    // hasher.
-    const int spent = std::max(kNetworkShare, shape.addresses);
-    for (const auto until = steady_clock::now() + 20s; wrong < spent && steady_clock::now() < until;)
-        std::this_thread::sleep_for(50ms);
+        std::atomic<bool> isAttacking = true;
+        std::atomic<int> wrong = 0;
+        std::atomic<int> unknown = 0;
+        std::thread attacking([&] {
+            std::vector<std::unique_ptr<Attacker>> attackers;
+            std::vector<std::pair<Attacker*, size_t>> links;
+            for (int address = 1; address <= shape.addresses; ++address)
+                for (size_t server = 0; server < servers; ++server) {
+                    attackers.push_back(
+                        std::make_unique<Attacker>(deployment.url(server), prefix + std::to_string(address)));
+                    for (int link = 0; link < shape.linksPerAddress; ++link)
+                        links.emplace_back(attackers.back().get(), attackers.back()->open().value_or(0));
+                }
+            // A few of the first tries are at no account.
+            for (int round = 0; isAttacking; ++round) {
+                for (size_t i = 0; i < links.size(); ++i) {
+                    auto& [attacker, link] = links[i];
+                    if (!attacker->isOpen(link))
+                        link = attacker->open().value_or(link);
+                    const bool isAtNobody = round == 0 && i % 8 == 0;
+                    attacker->send(link, {1, SignInWithPassword{isAtNobody ? newEmail() : owner, "guess1234"}});
+                }
+                for (auto& [attacker, link] : links) {
+                    const std::optional<Answer> answer = attacker->answer(link);
+                    wrong += answer && answer->error == kAuthErrorWrongPassword;
+                    unknown += answer && answer->error == kAuthErrorUserNotFound;
+                }
+                std::this_thread::sleep_for(20ms);
+            }
+        });
+        // The crowd has spent the network's share, and each of its addresses a first try, before the owner comes:
+        // until then, the owner's check may wait behind as many of the crowd's first tries as the network has places
+        // in the hasher.
+        const int spent = std::max(kNetworkShare, shape.addresses);
+        for (const auto until = steady_clock::now() + 20s; wrong < spent && steady_clock::now() < until;)
+            std::this_thread::sleep_for(50ms);
 
-    std::vector<double> signIns;
-    int refused = 0;
-    std::string firstRefusal;
-    for (int i = 0; i < kOwnerSignIns; ++i) {
-        Attacker self(deployment.url(i % servers), prefix + "200");
-        const size_t link = self.open().value();
-        const auto start = steady_clock::now();
-        self.send(link, {1, SignInWithPassword{owner, kPassword}});
-        const std::optional<Answer> answer = self.answer(link);
-        signIns.push_back(duration<double, std::milli>(steady_clock::now() - start).count());
-        if (!answer || answer->error != 0) {
-            ++refused;
-            if (firstRefusal.empty())
-                firstRefusal = answer ? answer->message : "no answer";
+        for (int i = 0; i < kOwnerSignIns; ++i) {
+            Attacker self(deployment.url(i % servers), prefix + "254");
+            const size_t link = self.open().value();
+            const auto start = steady_clock::now();
+            self.send(link, {1, SignInWithPassword{owner, kPassword}});
+            const std::optional<Answer> answer = self.answer(link);
+            found.signIns.push_back(duration<double, std::milli>(steady_clock::now() - start).count());
+            if (!answer || answer->error != 0) {
+                ++found.refused;
+                if (found.firstRefusal.empty())
+                    found.firstRefusal = answer ? answer->message : "no answer";
+            }
+            std::this_thread::sleep_for(300ms);
         }
-        std::this_thread::sleep_for(300ms);
-    }
-    isAttacking = false;
-    attacking.join();
-    const double slowest = *std::ranges::max_element(signIns);
+        isAttacking = false;
+        attacking.join();
+        found.wrong = wrong;
+        found.unknown = unknown;
+        return found;
+    };
+    // Where servers share a database, the crowd's tries are counted there in windows of a minute.
+    const Found found = inOneWindow(shape.topology, 1min, attack);
+    const double slowest = *std::ranges::max_element(found.signIns);
     std::printf("%s: the owner refused %d of %d times (%s), the slowest %.0f ms; the crowd was told %d wrong "
                 "passwords and %d no account\n",
-                shape.name, refused, kOwnerSignIns, firstRefusal.c_str(), slowest, wrong.load(), unknown.load());
-    EXPECT_EQ(refused, 0) << firstRefusal;
+                shape.name, found.refused, kOwnerSignIns, found.firstRefusal.c_str(), slowest, found.wrong,
+                found.unknown);
+    EXPECT_EQ(found.refused, 0) << found.firstRefusal;
     EXPECT_LE(slowest, 2000);
-    EXPECT_GE(wrong, kNetworkShare);
+    EXPECT_GE(found.wrong, kNetworkShare);
     // Each server may let a try through before it sees the others' count.
-    EXPECT_LE(wrong, kNetworkShare + shape.addresses * static_cast<int>(servers));
-    EXPECT_GT(unknown, 0);
+    EXPECT_LE(found.wrong, kNetworkShare + shape.addresses * static_cast<int>(servers));
+    EXPECT_GT(found.unknown, 0);
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
 }
 

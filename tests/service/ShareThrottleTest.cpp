@@ -17,49 +17,70 @@ constexpr int kNetworkShare = kPerAddress * kAddressesPerNetwork;
 constexpr const char* kEmail = "owner@example.com";
 constexpr int64_t kNow = 1000;
 
-// A crowd of addresses of one network spends its tries at one account first, each as many as it may, by turns; then
-// a newcomer of the same network tries. The crowd has the network's share and no more than the first tries past it
-// that the network may have; the newcomer, who tried nothing, is let try as long as it has less than an equal part.
+// A crowd of addresses of one network spends its tries at one account first, each as many as it may, by turns or one
+// after another; then a newcomer of the same network tries. The crowd has the network's share and no more than the
+// tries past it that the network may have; the newcomer, who tried nothing, is let try as long as it has less than an
+// equal part, and an owner whose tries succeed signs in whatever the rest of their /24 has spent.
 TEST(ShareThrottle, PastTheNetworksShareTheAddressesThatTriedMostGiveWay)
 {
+    // What becomes of the newcomer's tries that are let through: they fail, or succeed and are forgiven, as an owner's
+    // at their own account are, or succeed and are settled, as an owner's sign-ins in all are.
+    enum class Outcome { Fails, Forgiven, Settled };
     struct Shape {
         const char* name;
         int crowd;
         // Of the crowd, and of the newcomer.
         int expected;
         int newcomerExpected;
-        // Whether the newcomer's tries succeed and are forgiven, as an owner's do.
-        bool isForgiven = false;
+        Outcome newcomer = Outcome::Fails;
+        int perAddress = kPerAddress;
+        bool isOneAfterAnother = false;
+        bool isIpv4 = false;
     };
+    constexpr int kInAll = kMaxPasswordAttemptsPerAddress;
+    constexpr int kAllAddressesOfA24 = 256;
     const Shape shapes[] = {
         {"eight addresses", 8, kNetworkShare, kPerAddress},
         // Past the share, each of the rest has its first try, and none more: one is already more than its part.
         {"sixty-four addresses", 64, 64, 1},
-        {"sixty-four addresses, the newcomer signing in again and again", 64, 64, 20, true},
+        {"sixty-four addresses, the newcomer signing in again and again", 64, 64, 20, Outcome::Forgiven},
         // As many as an IPv6 network may have: past the share, no more than the network's first tries.
         {"a thousand addresses", 1000, kNetworkShare + kMaxPasswordAttemptsPastShare, 0},
+        // All the others of a /24 at all accounts, each as much as it may as it comes: the first spend the tries
+        // within their parts, the rest their first tries, and the owner's address, which has guessed nothing, is left
+        // its own.
+        {"the rest of a /24, one after another", kAllAddressesOfA24 - 1,
+         kInAll * kAddressesPerNetwork + kMaxPasswordAttemptsPastShare + kAllAddressesOfA24 - 1 - kAddressesPerNetwork,
+         20, Outcome::Settled, kInAll, true, true},
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
-        ShareThrottle throttle(kPerAddress, kAddressesPerNetwork);
-        const std::string network = "2001:db8::/64";
+        ShareThrottle throttle(shape.perAddress, kAddressesPerNetwork);
+        const std::string network = shape.isIpv4 ? "10.1.2.0/24" : "2001:db8::/64";
+        const auto addressOf = [&](int address) {
+            return shape.isIpv4 ? "10.1.2." + std::to_string(address - 1) : "2001:db8::" + std::to_string(address);
+        };
+        const std::string newcomerAddress = shape.isIpv4 ? "10.1.2.255" : "2001:db8::ffff";
         int admitted = 0;
-        for (int round = 0; round < kPerAddress + 1; ++round)
-            for (int address = 1; address <= shape.crowd; ++address)
-                admitted +=
-                    throttle.admit(kEmail, "2001:db8::" + std::to_string(address), network, kNow) == Verdict::Admitted;
+        const int rounds = shape.perAddress + 1;
+        for (int i = 0; i < rounds * shape.crowd; ++i) {
+            const int address = 1 + (shape.isOneAfterAnother ? i / rounds : i % shape.crowd);
+            admitted += throttle.admit(kEmail, addressOf(address), network, kNow) == Verdict::Admitted;
+        }
         EXPECT_EQ(admitted, shape.expected);
         int newcomer = 0;
         for (int i = 0; i < 20; ++i) {
-            const bool isAdmitted = throttle.admit(kEmail, "2001:db8::ffff", network, kNow) == Verdict::Admitted;
+            const bool isAdmitted = throttle.admit(kEmail, newcomerAddress, network, kNow) == Verdict::Admitted;
             newcomer += isAdmitted;
-            if (isAdmitted && shape.isForgiven)
-                throttle.forgive(kEmail, "2001:db8::ffff", network);
+            if (isAdmitted && shape.newcomer == Outcome::Forgiven)
+                throttle.forgive(kEmail, newcomerAddress, network);
+            if (isAdmitted && shape.newcomer == Outcome::Settled)
+                throttle.settle(kEmail, newcomerAddress, network);
         }
         EXPECT_EQ(newcomer, shape.newcomerExpected);
         // Another account, and the next minute, are counted anew.
-        EXPECT_EQ(throttle.admit("other@example.com", "2001:db8::1", network, kNow), Verdict::Admitted);
-        EXPECT_EQ(throttle.admit(kEmail, "2001:db8::1", network, kNow + 60), Verdict::Admitted);
+        EXPECT_EQ(throttle.admit("other@example.com", addressOf(1), network, kNow), Verdict::Admitted);
+        EXPECT_EQ(throttle.admit(kEmail, addressOf(1), network, kNow + 60), Verdict::Admitted);
     }
 }
 

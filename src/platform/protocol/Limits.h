@@ -270,7 +270,9 @@ constexpr int kMaxPasswordAttemptsPerAccount = 5;
 constexpr int kMaxPasswordAttemptsPerAddress = 60;
 // Past its network's share of them, an address of the network that has tried less than an equal part of the share
 // among the network's addresses that tried, or not at all, still tries, so that an owner beside a crowd in their own
-// network is not refused for the crowd's tries: so many such tries a minute from one network.
+// network is not refused for the crowd's tries: so many such tries a minute from one network. Besides them, an address
+// none of whose tries waits or has failed still tries, up to as many that fail as a /24 has addresses, so that the
+// crowd cannot spend the owner's: so many such tries too.
 constexpr int kMaxPasswordAttemptsPastShare = 256;
 // An e-mail address's bytes; and the sign-ins that may fail on one link, past which it is closed.
 constexpr size_t kMaxEmailBytes = 254;

@@ -437,9 +437,14 @@ bool AccountDesk::admitPassword(const Attempt& attempt, const std::string& passw
         refuse(attempt, kAuthErrorInvalidEmail, "the e-mail address is malformed");
     else if (password.empty())
         refuse(attempt, kAuthErrorMissingPassword, "the password is missing");
-    else if (_attempts.admit({}, address, network, now) != ShareThrottle::Verdict::Admitted)
+    else if (const ShareThrottle::Verdict inAll = _attempts.admit({}, address, network, now);
+             inAll == ShareThrottle::Verdict::PastAddressShare)
         refuse(attempt, kAuthErrorTooManyRequests,
                perMinute(kMaxPasswordAttemptsPerAddress, "sign-ins with a password from this address"));
+    else if (inAll == ShareThrottle::Verdict::PastNetworkShare)
+        refuse(attempt, kAuthErrorTooManyRequests,
+               perMinute(kMaxPasswordAttemptsPerAddress * _environment.addressesPerNetwork,
+                         "sign-ins with a password from this network"));
     else if (const ShareThrottle::Verdict verdict = _attemptsAtAccount.admit(attempt.email, address, network, now);
              verdict == ShareThrottle::Verdict::PastAddressShare)
         refuse(attempt, kAuthErrorTooManyRequests,
@@ -464,7 +469,7 @@ bool AccountDesk::admitGuessInStore(Store& store, Attempt& attempt) const
     if (admission == SharedThrottle::Admission::Refused)
         return false;
     attempt.guessCountedAt = now;
-    attempt.isGuessPastShare = admission == SharedThrottle::Admission::AdmittedPastShare;
+    attempt.guessAdmission = admission;
     return true;
 }
 
@@ -482,7 +487,7 @@ void AccountDesk::forgiveGuess(const Attempt& attempt)
     const auto run = [this, attempt](Store& store) -> AfterCommit {
         const std::string& address = attempt.session->address();
         _sharedGuesses.forgive(store, attempt.email, address, _environment.networkOf(address), attempt.guessCountedAt,
-                               attempt.isGuessPastShare);
+                               attempt.guessAdmission);
         return [] {};
     };
     _worker.post(jobOf(*attempt.session, Access::Write, run, [](const StoreError&) {}));
@@ -551,14 +556,18 @@ AfterCommit AccountDesk::issueToken(Store& store, const Attempt& attempt, const 
     if (attempt.guessCountedAt != 0) {
         const std::string& address = attempt.session->address();
         _sharedGuesses.forgive(store, attempt.email, address, _environment.networkOf(address), attempt.guessCountedAt,
-                               attempt.isGuessPastShare);
+                               attempt.guessAdmission);
     }
     return [this, attempt, uid, token, ending = std::move(ending)] {
         for (const std::string& digest : ending)
             endLinksHolding(digest, attempt.session.get());
         // Only the tries of this account from here: an address that knows one password gains no more guesses at others.
-        if (!attempt.email.empty())
+        // Its try in all stays counted, but as no failure, so that the owner past the network's share signs in again.
+        if (!attempt.email.empty()) {
             forgiveAttemptAtAccount(attempt);
+            const std::string& address = attempt.session->address();
+            _attempts.settle({}, address, _environment.networkOf(address));
+        }
         _environment.noticeFrom(attempt.session->address(), attempt.session->address() + " signed in as " + uid);
         signInOn(attempt.session, uid, digestOf(token));
         attempt.session->endSignIn(false);

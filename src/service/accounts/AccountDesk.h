@@ -38,8 +38,8 @@ private:
         std::string email = {};
         // When the guess was counted in a store that servers share, in seconds; 0 if it was not.
         int64_t guessCountedAt = 0;
-        // Whether it was counted there as an address's first past its network's share.
-        bool isGuessPastShare = false;
+        // How it was counted there: past its network's share, or not.
+        SharedThrottle::Admission guessAdmission = SharedThrottle::Admission::Admitted;
     };
 
     // Takes back the attempt's count at its e-mail address, from its address and network.

@@ -24,11 +24,19 @@ ShareThrottle::Verdict ShareThrottle::admit(const std::string& subject, const st
         return Verdict::PastAddressShare;
     // An address that is not one of IP is its own network, whose share is its own.
     const bool isPastShare = counts.attempts >= _allowedPerNetwork && network != address;
-    if (isPastShare &&
-        (counts.pastShare >= protocol::kMaxPasswordAttemptsPastShare ||
-         !isWithinEqualPart(own.count, static_cast<int64_t>(counts.byAddress.size()), _allowedPerNetwork)))
-        return Verdict::PastNetworkShare;
-    if (isPastShare) {
+    // None of its attempts waits or has failed: it has guessed nothing, and its first failure past the share is told
+    // apart from the crowd's, who have spent their own.
+    const bool isClean = own.count == own.settled;
+    if (isPastShare && isClean) {
+        if (counts.cleanPastShare >= protocol::kMaxPasswordAttemptsPastShare)
+            return Verdict::PastNetworkShare;
+        ++own.cleanPastShare;
+        ++counts.cleanPastShare;
+    } else if (isPastShare) {
+        if (counts.pastShare >= protocol::kMaxPasswordAttemptsPastShare ||
+            !isWithinEqualPart(own.count - own.settled, static_cast<int64_t>(counts.byAddress.size()),
+                               _allowedPerNetwork))
+            return Verdict::PastNetworkShare;
         ++own.pastShare;
         ++counts.pastShare;
     }
@@ -37,21 +45,49 @@ ShareThrottle::Verdict ShareThrottle::admit(const std::string& subject, const st
     return Verdict::Admitted;
 }
 
+ShareThrottle::Tries* ShareThrottle::find(const std::string& subject, const std::string& address,
+                                          const std::string& network, Network*& counts)
+{
+    const auto entry = _networks.find(subject + ' ' + network);
+    if (entry == _networks.end())
+        return nullptr;
+    counts = &entry->second;
+    const auto tried = counts->byAddress.find(address);
+    return tried == counts->byAddress.end() || tried->second.count == tried->second.settled ? nullptr : &tried->second;
+}
+
+// What a try took past the share is given back, the room of an address with nothing waiting first: an owner's tries
+// come one at a time.
 void ShareThrottle::forgive(const std::string& subject, const std::string& address, const std::string& network)
 {
     const std::lock_guard lock(_mutex);
-    const auto entry = _networks.find(subject + ' ' + network);
-    if (entry == _networks.end())
+    Network* counts = nullptr;
+    Tries* tried = find(subject, address, network, counts);
+    if (!tried)
         return;
-    Network& counts = entry->second;
-    const auto tried = counts.byAddress.find(address);
-    if (tried == counts.byAddress.end() || tried->second.count == 0)
+    --tried->count;
+    --counts->attempts;
+    if (tried->cleanPastShare > 0) {
+        --tried->cleanPastShare;
+        --counts->cleanPastShare;
+    } else if (tried->pastShare > 0) {
+        --tried->pastShare;
+        --counts->pastShare;
+    }
+}
+
+// It stays counted, but leaves the room that it took of the addresses with nothing waiting, which it did not spend.
+void ShareThrottle::settle(const std::string& subject, const std::string& address, const std::string& network)
+{
+    const std::lock_guard lock(_mutex);
+    Network* counts = nullptr;
+    Tries* tried = find(subject, address, network, counts);
+    if (!tried)
         return;
-    --tried->second.count;
-    --counts.attempts;
-    if (tried->second.pastShare > 0) {
-        --tried->second.pastShare;
-        --counts.pastShare;
+    ++tried->settled;
+    if (tried->cleanPastShare > 0) {
+        --tried->cleanPastShare;
+        --counts->cleanPastShare;
     }
 }
 

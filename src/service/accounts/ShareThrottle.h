@@ -14,9 +14,11 @@ bool isWithinEqualPart(int64_t tried, int64_t addresses, int64_t networkShare);
 // Allows so many attempts about each subject (an e-mail address, or nothing) from one address within a window of time,
 // a minute unless told otherwise, and from its network as many as so many addresses. Past the network's share, an
 // address of it within its equal part still tries, up to `kMaxPasswordAttemptsPastShare`: those that tried most give
-// way, never one that comes last, such as an owner beside a crowd in their own network. An attempt counts from its
-// start, so that many at once gain nothing, and may be forgiven if it succeeds or was never served. Safe on any
-// thread.
+// way, never one that comes last, such as an owner beside a crowd in their own network. An address none of whose
+// attempts waits or has failed, as an owner's, still tries once that is spent, up to as many such attempts that fail
+// as a network of 256 addresses has addresses: a crowd of the other addresses of the owner's /24 cannot spend them. An
+// attempt counts from its start, so that many at once gain nothing, and may be forgiven if it succeeds or was never
+// served, or settled if it succeeds but counts against the address still. Safe on any thread.
 class ShareThrottle {
 public:
     enum class Verdict { Admitted, PastAddressShare, PastNetworkShare };
@@ -30,20 +32,28 @@ public:
     // `now` is in seconds.
     Verdict admit(const std::string& subject, const std::string& address, const std::string& network, int64_t now);
     void forgive(const std::string& subject, const std::string& address, const std::string& network);
+    // An attempt that succeeded: it counts against the address's own share still, but is no failure of it.
+    void settle(const std::string& subject, const std::string& address, const std::string& network);
 
 private:
-    // The attempts about one subject from one address, and those of them let past its network's share.
+    // The attempts about one subject from one address, those of them that succeeded, and those let past its network's
+    // share: within the address's equal part, and when none of its own waited or had failed.
     struct Tries {
         int count = 0;
+        int settled = 0;
         int pastShare = 0;
+        int cleanPastShare = 0;
     };
-    // The attempts about one subject from one network: in all, those let past its share, and of each address that
-    // tried in the window, also of those whose tries were all forgiven.
+    // The attempts about one subject from one network: in all, those let past its share of either kind, and of each
+    // address that tried in the window, also of those whose tries were all forgiven.
     struct Network {
         int attempts = 0;
         int pastShare = 0;
+        int cleanPastShare = 0;
         std::unordered_map<std::string, Tries> byAddress;
     };
+
+    Tries* find(const std::string& subject, const std::string& address, const std::string& network, Network*& counts);
 
     const int _allowedPerAddress;
     const int _allowedPerNetwork;

@@ -47,35 +47,46 @@ SharedThrottle::Admission SharedThrottle::count(Store& store, const std::string&
     const std::string byNetwork = keyOf(subject, network);
     if (store.countEvent(byNetwork, window) <= _allowedPerNetwork)
         return Admission::Admitted;
-    if (isFair && admitsPastShare(store, subject, network, window, ownCount))
-        return Admission::AdmittedPastShare;
+    if (const Admission pastShare =
+            isFair ? admitPastShare(store, subject, network, window, ownCount) : Admission::Refused;
+        pastShare != Admission::Refused)
+        return pastShare;
     store.uncountEvent(byNetwork, window);
     store.uncountEvent(byAddress, window);
     return Admission::Refused;
 }
 
 // Within its equal part among the addresses of the network that tried in the window, which are counted at the first
-// try of each, and within the tries that all the servers let past the network's share.
-bool SharedThrottle::admitsPastShare(Store& store, const std::string& subject, const std::string& network,
-                                     int64_t window, int64_t ownCount) const
+// try of each, and within the tries that all the servers let past the network's share; or the address's first try in
+// the window, which an owner's is, whose sign-ins are forgiven, within the first tries that they let past it. The
+// crowd of the rest of the owner's /24 has fewer first tries than that.
+SharedThrottle::Admission SharedThrottle::admitPastShare(Store& store, const std::string& subject,
+                                                         const std::string& network, int64_t window,
+                                                         int64_t ownCount) const
 {
     const int64_t tried = ownCount - 1;
-    if (tried > 0) {
-        const std::string addressesKey = keyOf(subject, network + '*');
-        const int64_t addresses = store.countEvent(addressesKey, window);
-        store.uncountEvent(addressesKey, window);
-        if (!isWithinEqualPart(tried, addresses - 1, _allowedPerNetwork))
-            return false;
-    }
-    const std::string pastShare = keyOf(subject, network + '+');
-    if (store.countEvent(pastShare, window) <= protocol::kMaxPasswordAttemptsPastShare)
+    if (tried == 0)
+        return admitsOneMore(store, keyOf(subject, network + '#'), window) ? Admission::AdmittedFirstPastShare
+                                                                           : Admission::Refused;
+    const std::string addressesKey = keyOf(subject, network + '*');
+    const int64_t addresses = store.countEvent(addressesKey, window);
+    store.uncountEvent(addressesKey, window);
+    if (!isWithinEqualPart(tried, addresses - 1, _allowedPerNetwork))
+        return Admission::Refused;
+    return admitsOneMore(store, keyOf(subject, network + '+'), window) ? Admission::AdmittedPastShare
+                                                                       : Admission::Refused;
+}
+
+bool SharedThrottle::admitsOneMore(Store& store, const std::string& key, int64_t window) const
+{
+    if (store.countEvent(key, window) <= protocol::kMaxPasswordAttemptsPastShare)
         return true;
-    store.uncountEvent(pastShare, window);
+    store.uncountEvent(key, window);
     return false;
 }
 
 void SharedThrottle::forgive(Store& store, const std::string& subject, const std::string& address,
-                             const std::string& network, int64_t countedAt, bool wasPastShare) const
+                             const std::string& network, int64_t countedAt, Admission admission) const
 {
     if (!store.isShared())
         return;
@@ -83,8 +94,10 @@ void SharedThrottle::forgive(Store& store, const std::string& subject, const std
     store.uncountEvent(keyOf(subject, address), window);
     if (network != address)
         store.uncountEvent(keyOf(subject, network), window);
-    if (wasPastShare)
+    if (admission == Admission::AdmittedPastShare)
         store.uncountEvent(keyOf(subject, network + '+'), window);
+    else if (admission == Admission::AdmittedFirstPastShare)
+        store.uncountEvent(keyOf(subject, network + '#'), window);
 }
 
 // An e-mail address holds no space, and neither does a network address.

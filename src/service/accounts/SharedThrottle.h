@@ -24,19 +24,22 @@ public:
     bool admit(Store& store, const std::string& subject, const std::string& address, const std::string& network,
                int64_t now) const;
     // The same, but past the network's share an address within its equal part still has one, up to
-    // `kMaxPasswordAttemptsPastShare` of the network, as `ShareThrottle` lets it.
-    enum class Admission { Refused, Admitted, AdmittedPastShare };
+    // `kMaxPasswordAttemptsPastShare` of the network, and an address's first in the window has one besides, up to as
+    // many again, as `ShareThrottle` lets them.
+    enum class Admission { Refused, Admitted, AdmittedPastShare, AdmittedFirstPastShare };
     Admission admitFairly(Store& store, const std::string& subject, const std::string& address,
                           const std::string& network, int64_t now) const;
-    // Takes back an event that was admitted at `countedAt`.
+    // Takes back an event that was admitted at `countedAt`, as it was admitted.
     void forgive(Store& store, const std::string& subject, const std::string& address, const std::string& network,
-                 int64_t countedAt, bool wasPastShare = false) const;
+                 int64_t countedAt, Admission admission = Admission::Admitted) const;
 
 private:
     Admission count(Store& store, const std::string& subject, const std::string& address, const std::string& network,
                     int64_t now, bool isFair) const;
-    bool admitsPastShare(Store& store, const std::string& subject, const std::string& network, int64_t window,
-                         int64_t ownCount) const;
+    Admission admitPastShare(Store& store, const std::string& subject, const std::string& network, int64_t window,
+                             int64_t ownCount) const;
+    // Counts one more in the window at the key, if it has had fewer than `kMaxPasswordAttemptsPastShare`.
+    bool admitsOneMore(Store& store, const std::string& key, int64_t window) const;
     std::string keyOf(const std::string& subject, const std::string& source) const;
     int64_t windowOf(int64_t seconds) const { return seconds - seconds % _windowSeconds; }
 
