@@ -6,6 +6,7 @@
 #include "service/store/StoreWorker.h"
 #include "service/support/Deployment.h"
 #include "service/support/EndingsOfOneHash.h"
+#include "service/support/ProcessorTime.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,12 @@ public:
     {
         const std::lock_guard lock(_mutex);
         return _answers;
+    }
+    // The highest id answered, or 0.
+    uint64_t lastAnswered() const
+    {
+        const std::lock_guard lock(_mutex);
+        return _answers.empty() ? 0 : _answers.rbegin()->first;
     }
     std::map<uint64_t, const std::string*> bodies() const
     {
@@ -131,10 +138,7 @@ public:
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         const auto isAnswered = [&] {
-            return std::ranges::all_of(_peers, [&](const auto& peer) {
-                const auto answers = peer->answers();
-                return !answers.empty() && answers.rbegin()->first >= lastId;
-            });
+            return std::ranges::all_of(_peers, [&](const auto& peer) { return peer->lastAnswered() >= lastId; });
         };
         while (!isAnswered() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -456,10 +460,14 @@ TEST(DatabaseDesk, AReadInPartsWhoseLastBatchFailsIsAnsweredWholeWhenItRunsAgain
 
 // A client names itself in each write, and the desk remembers each writer's last receipt, under the account and that
 // name. One account writes once as each of many writers whose names share one hash, and once as each of as many of
-// ordinary names: those of one hash are answered in about the same time, for the receipts are not kept by a hash.
+// ordinary names: those of one hash are answered with about the same work, for the receipts are not kept by a hash.
+// The work is the processor time that the whole process takes, which a busy machine that puts its threads aside does
+// not stretch; and the writers of each kind come in rounds by turns, so that what the machine does meanwhile falls on
+// both alike.
 TEST(DatabaseDesk, WritersOfOneHashAreAnsweredInTheirUsualTime)
 {
     constexpr size_t kWriters = 20'000;
+    constexpr size_t kRounds = 4;
     Links links;
     KeepingPeer& peer = links.link("mina");
     // The writer's name as the desk keys it: the account, a space and the client's own.
@@ -473,18 +481,30 @@ TEST(DatabaseDesk, WritersOfOneHashAreAnsweredInTheirUsualTime)
     }));
 
     uint64_t id = 0;
-    const auto writeAs = [&](const std::function<std::string(size_t)>& client) {
-        const auto start = std::chrono::steady_clock::now();
-        for (size_t writer = 0; writer < kWriters; ++writer)
+    // Writes as each writer of a round, and answers the seconds of processor time that it took.
+    const auto writeAs = [&](size_t round, const std::function<std::string(size_t)>& client) {
+        const auto start = processProcessorTime();
+        for (size_t writer = round * kWriters / kRounds; writer < (round + 1) * kWriters / kRounds; ++writer)
             links.write(0, ++id,
                         {{client(writer), 1}, "/users/mina", Variant::Map{{"last", static_cast<int64_t>(writer)}}});
         links.awaitAnswers(id);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return std::chrono::duration<double>(processProcessorTime() - start).count();
     };
-    const double ordinary = writeAs([&](size_t writer) { return own + std::to_string(writer); });
-    const double ofOneHash = writeAs([&](size_t writer) { return own + endings[writer]; });
-    std::printf("%zu writes as writers of ordinary names in %.2f s, of one hash in %.2f s\n", kWriters, ordinary,
-                ofOneHash);
+    const auto ofOrdinaryName = [&](size_t writer) { return own + std::to_string(writer); };
+    const auto ofTheHash = [&](size_t writer) { return own + endings[writer]; };
+    double ordinary = 0;
+    double ofOneHash = 0;
+    for (size_t round = 0; round < kRounds; ++round) {
+        if (round % 2 == 0) {
+            ordinary += writeAs(round, ofOrdinaryName);
+            ofOneHash += writeAs(round, ofTheHash);
+        } else {
+            ofOneHash += writeAs(round, ofTheHash);
+            ordinary += writeAs(round, ofOrdinaryName);
+        }
+    }
+    std::printf("%zu writes as writers of ordinary names in %.2f s of processor time, of one hash in %.2f s\n",
+                kWriters, ordinary, ofOneHash);
     const auto answers = peer.answers();
     ASSERT_EQ(answers.size(), id);
     EXPECT_TRUE(std::ranges::all_of(answers, [](const auto& answer) { return answer.second.error == 0; }));

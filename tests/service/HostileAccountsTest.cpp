@@ -8,6 +8,7 @@
 #include "platform/protocol/WebSocketChannel.h"
 #include "service/support/Attacker.h"
 #include "service/support/Bystander.h"
+#include "service/support/InOneWindow.h"
 #include "service/support/TestClient.h"
 #include "service/support/WireLink.h"
 
@@ -40,23 +41,6 @@ int signUp(Attacker& attacker, size_t link, const std::string& email)
     attacker.send(link, {1, SignUp{email, kPassword}});
     const std::optional<Answer> answer = attacker.answer(link);
     return answer ? answer->error : -1;
-}
-
-// Where servers share a database, what they count together is counted there in windows that the wall clock marks
-// out. Runs `attack`, which answers what it found, and if a window ended while it ran, so that what it counted was
-// split between two, runs it once more, wholly in the next. Each run takes addresses of its own.
-template <class Attack>
-auto inOneWindow(Topology topology, seconds window, const Attack& attack)
-{
-    const auto windowNow = [window] { return system_clock::now().time_since_epoch() / window; };
-    const auto began = windowNow();
-    auto found = attack();
-    if (topology == Topology::TwoServersOnPostgres && windowNow() != began) {
-        const auto again = windowNow();
-        found = attack();
-        EXPECT_EQ(windowNow(), again) << "the attack took longer than its window";
-    }
-    return found;
 }
 
 // Where there are two servers, an attacker's tries go to both by turns.

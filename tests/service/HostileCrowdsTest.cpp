@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 using firebase::Variant;
@@ -22,6 +25,8 @@ constexpr auto kHonestMax = 2s;
 constexpr auto kSignInTime = 2s;
 constexpr double kServerPeakMb = 512;
 constexpr auto kAttackTime = 4s;
+// Rounds of a costly crowd after its first, which its figure is the median of.
+constexpr int kLaterRounds = 3;
 // Small reads before each costly write, which make what an account's jobs cost look small.
 constexpr int kCheapReads = 4;
 
@@ -69,13 +74,14 @@ public:
         }
     }
 
+    using Round = std::function<std::vector<protocol::Request::Body>(const std::string& home)>;
+
     // Sends what `round` makes for each link's account, on all the links, and waits for all the answers, round after
-    // round. Answers how many of the last requests of the rounds succeeded; `slowestRound` is kept meanwhile.
-    int run(std::chrono::milliseconds time,
-            const std::function<std::vector<protocol::Request::Body>(const std::string& home)>& round)
+    // round until `isDone`. Answers how many of the last requests of the rounds succeeded; each round's time is kept.
+    int run(const std::function<bool()>& isDone, const Round& round)
     {
         int succeeded = 0;
-        for (const auto until = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < until;) {
+        while (!isDone()) {
             const auto began = std::chrono::steady_clock::now();
             size_t sent = 0;
             for (const Link& link : _links) {
@@ -90,14 +96,26 @@ public:
                     succeeded += answer == sent && told && told->error == 0;
                 }
             }
-            _slowestRound = std::max(_slowestRound, std::chrono::steady_clock::now() - began);
+            _rounds.push_back(std::chrono::steady_clock::now() - began);
         }
         return succeeded;
     }
-
-    std::chrono::milliseconds slowestRound() const
+    int run(std::chrono::milliseconds time, const Round& round)
     {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(_slowestRound);
+        const auto until = std::chrono::steady_clock::now() + time;
+        return run([until] { return std::chrono::steady_clock::now() >= until; }, round);
+    }
+
+    // The rounds after the first, which alone makes what the others then write over.
+    size_t laterRounds() const { return _rounds.empty() ? 0 : _rounds.size() - 1; }
+    // The median of them: a round that the machine slowed does not count for more than its place.
+    std::chrono::milliseconds medianLaterRound() const
+    {
+        if (laterRounds() == 0)
+            return {};
+        std::vector<std::chrono::steady_clock::duration> later(_rounds.begin() + 1, _rounds.end());
+        std::nth_element(later.begin(), later.begin() + later.size() / 2, later.end());
+        return std::chrono::duration_cast<std::chrono::milliseconds>(later[later.size() / 2]);
     }
 
 private:
@@ -110,7 +128,7 @@ private:
     std::vector<std::unique_ptr<Attacker>> _attackers;
     std::vector<Link> _links;
     uint64_t _lastId = 100;
-    std::chrono::steady_clock::duration _slowestRound{};
+    std::vector<std::chrono::steady_clock::duration> _rounds;
 };
 
 std::chrono::milliseconds since(std::chrono::steady_clock::time_point start)
@@ -194,23 +212,32 @@ TEST_P(HostileCrowds, TakeTheTurnsOfOneAccount)
         CrowdAttack rival(deployment.url(0), kRival);
         Bystanders bystanders(deployment);
         Timing signIns = signingIn(deployment);
+        // The crowd's first round makes what the others write over, so it goes on past it for a few rounds more, and
+        // the rival as long as the crowd.
+        const auto attackEnds = std::chrono::steady_clock::now() + kAttackTime;
+        std::atomic<bool> isCrowdDone = false;
         int rivalStored = 0;
-        std::thread rivalWrites([&] { rivalStored = rival.run(kAttackTime, round); });
-        const int stored = attack.run(kAttackTime, round);
+        std::thread rivalWrites([&] { rivalStored = rival.run([&] { return isCrowdDone.load(); }, round); });
+        const int stored = attack.run(
+            [&] { return std::chrono::steady_clock::now() >= attackEnds && attack.laterRounds() >= kLaterRounds; },
+            round);
+        isCrowdDone = true;
         rivalWrites.join();
         const auto slowestSignIn = signIns.stop();
         const int accounts = static_cast<int>(crowd.addresses.size()) * crowd.accountsPerAddress;
-        std::printf("%s: %d costly writes stored, the slowest round %lld ms; the rival's %d, the slowest %lld ms; "
-                    "sign-in at most %lld ms\n",
-                    crowd.name, stored, static_cast<long long>(attack.slowestRound().count()), rivalStored,
-                    static_cast<long long>(rival.slowestRound().count()),
+        std::printf("%s: %d costly writes stored, the later rounds' median %lld ms of %zu; the rival's %d, the median "
+                    "%lld ms of %zu; sign-in at most %lld ms\n",
+                    crowd.name, stored, static_cast<long long>(attack.medianLaterRound().count()), attack.laterRounds(),
+                    rivalStored, static_cast<long long>(rival.medianLaterRound().count()), rival.laterRounds(),
                     static_cast<long long>(slowestSignIn.count()));
         EXPECT_GT(stored, 0);
         EXPECT_GT(rivalStored, 0);
         // Sharing the turns of one account, a round of the crowd takes about half as many of the rival's as the crowd
         // has accounts, or more; an eighth leaves room for a busy machine. Taking a turn of each address, or account,
-        // it would take one to two.
-        EXPECT_GE(attack.slowestRound(), rival.slowestRound() * (accounts / 8));
+        // it would take one to two. Each side's rounds after its first, which alone makes rows, are weighed by their
+        // median, so that one that the machine slowed does not weigh for all.
+        ASSERT_GE(rival.laterRounds(), size_t{kLaterRounds});
+        EXPECT_GE(attack.medianLaterRound(), rival.medianLaterRound() * (accounts / 8));
         EXPECT_LE(slowestSignIn, kSignInTime);
         bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
     }

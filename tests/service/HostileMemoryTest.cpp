@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -46,7 +47,7 @@ std::vector<Account> accountsOf(Deployment& deployment, std::vector<std::unique_
     return accounts;
 }
 
-// Keeps `inFlight` requests that `make` makes on each account's link until `until`, each sent as the one before it is
+// Keeps `inFlight` requests that `make` makes on each account's link until `isOver`, each sent as the one before it is
 // answered, and answers how many were answered and the first refusal among them.
 struct Answered {
     size_t count = 0;
@@ -54,7 +55,7 @@ struct Answered {
     std::string refusal;
 };
 
-Answered keepAsking(std::vector<Account>& accounts, steady_clock::time_point until, int inFlight,
+Answered keepAsking(std::vector<Account>& accounts, const std::atomic<bool>& isOver, int inFlight,
                     const std::function<Request::Body(const Account&, int64_t)>& make)
 {
     std::mutex mutex;
@@ -67,7 +68,7 @@ Answered keepAsking(std::vector<Account>& accounts, steady_clock::time_point unt
             for (int request = 0; request < inFlight; ++request)
                 account.attacker->send(account.link, {++id, make(account, ++serial)});
             size_t count = 0;
-            while (steady_clock::now() < until) {
+            while (!isOver) {
                 const std::optional<Answer> answer = account.attacker->answer(account.link);
                 if (!answer)
                     break;
@@ -143,6 +144,7 @@ TEST_P(HostileSwaps, AtLargeNodesKeepOthersTheirPace)
 {
     constexpr int kNetworks = 40;
     constexpr auto kAttack = 6s;
+    constexpr size_t kSavesForP99 = 200;
     const SwapShape& shape = GetParam();
     const int kValues = shape.values;
     Deployment deployment(shape.topology);
@@ -177,10 +179,20 @@ TEST_P(HostileSwaps, AtLargeNodesKeepOthersTheirPace)
     if (shape.topology == Topology::TwoServersOnPostgres)
         across.emplace(deployment, 1);
     SigningIn signingIn(deployment);
-    const Answered answered =
-        keepAsking(accounts, steady_clock::now() + kAttack, 2, [&](const Account& account, int64_t serial) {
-            return Swap{{"swap", serial}, account.home + node, expected, int64_t{serial}};
-        });
+    // Where each save waits several times as long, as under ThreadSanitizer, so few come in the attack's time that
+    // their p99 would be the slowest of them: the attack then goes on until the honest player has made enough for a
+    // p99, or for twice its time.
+    std::atomic<bool> isOver = false;
+    std::thread ending([&, until = steady_clock::now() + kAttack] {
+        while (steady_clock::now() < until ||
+               (bystanders.figures().saves < kSavesForP99 && steady_clock::now() < until + kAttack))
+            std::this_thread::sleep_for(50ms);
+        isOver = true;
+    });
+    const Answered answered = keepAsking(accounts, isOver, 2, [&](const Account& account, int64_t serial) {
+        return Swap{{"swap", serial}, account.home + node, expected, int64_t{serial}};
+    });
+    ending.join();
     const milliseconds signIn = signingIn.stop();
     std::printf("%s: %zu swaps answered, %zu refused (%s); sign-in at most %lld ms; %s\n", shape.name, answered.count,
                 answered.refused, answered.refusal.c_str(), static_cast<long long>(signIn.count()),

@@ -6,6 +6,7 @@
 #include "service/store/Store.h"
 #include "service/support/Attacker.h"
 #include "service/support/Bystander.h"
+#include "service/support/InOneWindow.h"
 #include "service/support/LocalSocketTransport.h"
 #include "service/support/TestClient.h"
 
@@ -149,15 +150,6 @@ namespace {
 using namespace protocol;
 using namespace firebase::auth;
 
-// What servers count together in the database is counted in windows that the wall clock marks out. Waits, if need be,
-// until the window has `needed` left, so that what a test counts falls in one.
-void awaitRoomInWindow(std::chrono::seconds window, std::chrono::seconds needed)
-{
-    const auto into = std::chrono::system_clock::now().time_since_epoch() % window;
-    if (into + needed > window)
-        std::this_thread::sleep_for(window - into);
-}
-
 // Many links of one address ask both servers at once, each several times without waiting for an answer: sign-ups of
 // new e-mail addresses, or wrong passwords at one account. Answers how many of each error came back.
 std::map<int, int> askAtOnce(Deployment& deployment, const std::string& address, int linksPerServer, int each,
@@ -194,23 +186,28 @@ TEST(HostileServers, WhatBothServersCountTogetherHoldsForTriesAtOnce)
     Bystanders first(deployment, 0);
     Bystanders second(deployment, 1);
     const auto newEmail = [] { return "a" + randomDigits(12) + "@example.com"; };
-    awaitRoomInWindow(std::chrono::hours(1), std::chrono::minutes(2));
-    std::map<int, int> signUps = askAtOnce(deployment, "127.0.31.1", 24, 1, [&] {
-        return SignUp{newEmail(), "correct9horse"};
+    // Each run of an attack speaks from a network of its own.
+    int network = 31;
+    const auto nextAddress = [&] { return "127.0." + std::to_string(network++) + ".1"; };
+    std::map<int, int> signUps = inOneWindow(Topology::TwoServersOnPostgres, std::chrono::hours(1), [&] {
+        return askAtOnce(deployment, nextAddress(), 24, 1, [&] { return SignUp{newEmail(), "correct9horse"}; });
     });
-    const std::string owner = newEmail();
-    {
-        TestClient client(deployment.transportTo(0));
-        client.app.auth().CreateUserWithEmailAndPassword(owner, "correct9horse");
-        ASSERT_EQ(client.await(client.app.auth().CreateUserWithEmailAndPasswordLastResult()), 0);
-    }
-    awaitRoomInWindow(std::chrono::minutes(1), std::chrono::seconds(30));
-    std::map<int, int> guesses;
-    for (int round = 0; round < 6; ++round)
-        for (const auto& [error, count] : askAtOnce(deployment, "127.0.32.1", 2, 1, [&] {
-                 return SignInWithPassword{owner, "guess1234"};
-             }))
-            guesses[error] += count;
+    auto [owner, guesses] = inOneWindow(Topology::TwoServersOnPostgres, std::chrono::minutes(1), [&] {
+        const std::string owner = newEmail();
+        {
+            TestClient client(deployment.transportTo(0));
+            client.app.auth().CreateUserWithEmailAndPassword(owner, "correct9horse");
+            EXPECT_EQ(client.await(client.app.auth().CreateUserWithEmailAndPasswordLastResult()), 0);
+        }
+        const std::string address = nextAddress();
+        std::map<int, int> guesses;
+        for (int round = 0; round < 6; ++round)
+            for (const auto& [error, count] : askAtOnce(deployment, address, 2, 1, [&] {
+                     return SignInWithPassword{owner, "guess1234"};
+                 }))
+                guesses[error] += count;
+        return std::pair(owner, guesses);
+    });
     std::printf("%d of 48 sign-ups made, %d refused; %d of 24 guesses checked, %d refused\n", signUps[0],
                 signUps[kAuthErrorTooManyRequests], guesses[kAuthErrorWrongPassword],
                 guesses[kAuthErrorTooManyRequests]);

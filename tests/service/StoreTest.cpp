@@ -10,6 +10,7 @@
 #include "service/store/StoreWorker.h"
 #include "service/support/Bystander.h"
 #include "service/support/Deployment.h"
+#include "service/support/ProcessorTime.h"
 #include "service/support/TestClient.h"
 #include "support/processes/PostgresCluster.h"
 
@@ -313,7 +314,8 @@ TEST_F(Store, ASliceOfLargeValuesStopsAtItsTime)
         int endedAfter;
     } kWrites[] = {{&large, 0}, {&removal, 100}, {&removal, 0}};
     for (const auto& [change, endedAfter] : kWrites) {
-        SCOPED_TRACE(endedAfter ? "the undoing of a removal" : change == &large ? "a write" : "a removal");
+        const char* name = endedAfter ? "the undoing of a removal" : change == &large ? "a write" : "a removal";
+        SCOPED_TRACE(name);
         // More than can be read whole.
         size_t before = 0;
         store.transact(Access::Read, [&] { before = store.tree().bytesWithin("/users/big"); });
@@ -325,7 +327,7 @@ TEST_F(Store, ASliceOfLargeValuesStopsAtItsTime)
             begun = store.tree().takeBegun();
         });
         ASSERT_EQ(begun.size(), 1u);
-        std::vector<std::chrono::steady_clock::duration> taken;
+        std::vector<std::chrono::nanoseconds> taken;
         int slices = 0;
         while (store.tree().isUnfinished(begun.front())) {
             if (endedAfter > 0 && slices == endedAfter) {
@@ -333,17 +335,18 @@ TEST_F(Store, ASliceOfLargeValuesStopsAtItsTime)
                 taken.clear();
             }
             store.transact(Access::Write, [&] {
-                const auto start = std::chrono::steady_clock::now();
+                const auto start = threadProcessorTime();
                 store.tree().applySlice(begun.front());
-                taken.push_back(std::chrono::steady_clock::now() - start);
+                taken.push_back(threadProcessorTime() - start);
             });
             ++slices;
         }
-        // Nine slices in ten, so that a thread put aside now and then by a busy machine does not count: a slice that
-        // stopped only at its rows would take far longer every time.
+        // Timed by the processor time of this thread, which a busy machine that puts it aside does not stretch, so
+        // every slice is held to it: one that stopped only at its rows would take far longer.
         ASSERT_FALSE(taken.empty());
-        std::sort(taken.begin(), taken.end());
-        EXPECT_LE(taken[taken.size() * 9 / 10], kLongestSlice) << "in " << slices << " slices";
+        const std::chrono::duration<double, std::milli> longest = *std::max_element(taken.begin(), taken.end());
+        std::printf("%s: %d slices, the longest %.2f ms of processor time\n", name, slices, longest.count());
+        EXPECT_LE(longest, kLongestSlice);
         EXPECT_GT(slices, endedAfter + 2);
         if (endedAfter > 0) {
             size_t after = 0;
