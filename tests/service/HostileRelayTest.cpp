@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -558,85 +559,171 @@ TEST(HostileRelay, RoomsPastTheWholeAreRefusedToTheNetworkThatMadeTheMost)
     expectOthersUnhurt(signingIn, bystanders);
 }
 
-// Each of 8 networks makes 20 rooms, one each by turns, each with a name and properties at their bounds, while the
-// relay holds the bytes of 40 such rooms (--max-room-bytes): past them the network that has made the most is refused,
-// naming the bound, while one that has made fewer still gets its room. An honest player of another network still makes
-// a room, another comes into it and is sent what the first plays, and the server stays within its memory. Without the
-// bound, all 160 rooms were made.
+// Texts of the length that a room's properties at their bound may have, each of bytes that the index of random searches
+// writes as six, and marked with the room's number, so that no two rooms share a key in the index.
+Variant indexedProperties(int room)
+{
+    Variant map = keys(kMaxRoomPropertyValues, kMaxRoomPropertyBytes / kMaxRoomPropertyValues - 2);
+    for (auto& [key, value] : map.mutable_map()) {
+        std::string text(value.text().size(), '\x01');
+        text.replace(0, 6, std::to_string(100'000 + room));
+        value = text;
+    }
+    return map;
+}
+
+// Each of 8 networks makes rooms by turns, one each, while the relay holds the bytes of a few hundred of them
+// (--max-room-bytes): past them the network that has made the most is refused its room, or a place in its room, naming
+// the bound, while one that has made fewer still gets its own. The shapes: a room whose name and properties are at
+// their bounds; one whose 16 places are kept for players of names as long as a name may be, who leave as soon as they
+// come in; and one whose maker sits in it, so that random searches find it by properties that take six times their
+// bytes in their index. An honest player of another network still makes a room, another comes into it and is sent what
+// the first plays, and the server grows by no more than the whole and a room of each network. Without their places
+// counted, rooms of 16 players grew the server by 12.2 MB for a whole of 1 MiB, and without their keys in the index,
+// rooms that searches find by 13.7 MB for one of 3 MiB.
 TEST(HostileRelay, RoomsOfManyNetworksHoldNoMoreBytesThanTheirWhole)
 {
     constexpr int kRoomNetworks = 8;
-    constexpr int kRoomsPerNetwork = 20;
-    constexpr size_t kWholeRooms = 40;
+    constexpr int kAddressesPerRoomNetwork = 2;
+    // Links that are signed in and, with the accounts that they sign in as, what rooms hold beside the rooms: the
+    // bystanders' figures, sign-ins and tokens, the store's pages.
+    constexpr double kBesideRoomsMb = 2;
+    struct RoomShape {
+        const char* name;
+        size_t whole;
+        // The places that each room keeps, its maker's among them; or none, as its maker sits in it.
+        int keptPlaces;
+        size_t roomNameBytes;
+        std::function<Variant(int room)> properties;
+        // At most so many rooms of each network, past those that the whole lets be made without the bound.
+        int roomsPerNetwork;
+    };
     const Variant atTheBound = keys(kMaxRoomPropertyValues, kMaxRoomPropertyBytes / kMaxRoomPropertyValues - 2);
-    const size_t roomBytes = kRoomHeldBytes + kMaxRoomNameBytes + kMaxRoomPropertyBytes +
-                             kMaxRoomPropertyValues * kRoomPropertyValueHeldBytes;
-    const size_t whole = kWholeRooms * roomBytes;
-    Deployment deployment(Topology::SocketOnSqlite,
-                          {"--max-room-bytes", std::to_string(whole), "--device-sign-ins-per-address", "600",
-                           "--sign-ups-per-address", "1000"});
-    Bystanders bystanders(deployment);
-    SigningIn signingIn(deployment);
-    const double beforeMb = bystanders.memory().lastMb();
-    const RoomSettings settings{.playerTtlMs = 60'000, .emptyRoomTtlMs = 60'000, .properties = atTheBound};
-    // The networks make their rooms by turns, one each, each account keeping places in as many as it may.
-    std::vector<std::unique_ptr<Attacker>> attackers;
-    std::vector<size_t> links(kRoomNetworks);
-    for (int network = 0; network < kRoomNetworks; ++network)
-        attackers.push_back(std::make_unique<Attacker>(deployment.url(), "127.18." + std::to_string(network) + ".1"));
-    int made = 0;
-    std::string refusal;
-    for (int room = 0; room < kRoomsPerNetwork; ++room)
-        for (int network = 0; network < kRoomNetworks; ++network) {
-            Attacker& attacker = *attackers[network];
-            if (room % kMaxKeptPlaces == 0) {
-                links[network] = attacker.open().value();
-                ASSERT_EQ(attacker.signIn(links[network], randomDigits(kSecretLength)), 0);
+    const RoomShape shapes[] = {
+        {"names and properties at their bounds", 2 << 20, 1, kMaxRoomNameBytes, [&](int) { return atTheBound; }, 60},
+        {"16 players' places kept in each", 1 << 20, kMaxPlayersPerRoom, 16, [](int) { return Variant(); }, 140},
+        {"found by random searches", 3 << 20, 0, kMaxRoomNameBytes, indexedProperties, 70},
+    };
+    for (const RoomShape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Deployment deployment(Topology::SocketOnSqlite,
+                              {"--max-room-bytes", std::to_string(shape.whole), "--rooms-made-per-address", "1000",
+                               "--rooms-offered-per-network", "1000", "--device-sign-ins-per-address", "1000",
+                               "--sign-ups-per-address", "5000"});
+        // Of each network, its addresses and the links of its players: one for each place that a room keeps, which
+        // signs in as a new account once it has kept as many places as an account may; or one for each room, which
+        // its maker sits in.
+        struct Player {
+            Attacker* attacker;
+            size_t link;
+            int keptPlaces = 0;
+        };
+        struct Network {
+            std::vector<std::unique_ptr<Attacker>> addresses;
+            std::vector<Player> players;
+        };
+        std::vector<Network> networks(kRoomNetworks);
+        const int players = std::max(shape.keptPlaces, 1);
+        const int linksPerNetwork = shape.keptPlaces > 0 ? players : shape.roomsPerNetwork;
+        for (int number = 0; number < kRoomNetworks; ++number) {
+            Network& network = networks[number];
+            for (int address = 1; address <= kAddressesPerRoomNetwork; ++address)
+                network.addresses.push_back(std::make_unique<Attacker>(
+                    deployment.url(), "127.18." + std::to_string(number) + '.' + std::to_string(address)));
+            for (int link = 0; link < linksPerNetwork; ++link) {
+                Attacker& attacker = *network.addresses[link % kAddressesPerRoomNetwork];
+                network.players.push_back({&attacker, attacker.open().value()});
+                ASSERT_EQ(attacker.signIn(network.players.back().link, randomDigits(kSecretLength)), 0);
             }
-            std::string name = std::to_string(network) + '-' + std::to_string(room);
-            name.resize(kMaxRoomNameBytes, 'n');
-            attacker.send(links[network],
-                          {0, JoinRoom{.mode = JoinMode::Create, .roomName = name, .settings = settings}});
-            const std::optional<Reply> reply = attacker.receive(links[network]);
-            ASSERT_TRUE(reply);
+        }
+        Bystanders bystanders(deployment);
+        SigningIn signingIn(deployment);
+        const auto serverMb = [&] {
+            return static_cast<double>(MemorySampler::residentKb(deployment.server().pid())) / 1024;
+        };
+        const double beforeMb = serverMb();
+
+        int made = 0;
+        int places = 0;
+        std::string refusal;
+        // The entry of one of a network's players, who leaves at once keeping the place if the room keeps it.
+        const auto enter = [&](Player& player, JoinRoom request) {
+            Attacker& attacker = *player.attacker;
+            if (player.keptPlaces == kMaxKeptPlaces) {
+                EXPECT_EQ(attacker.signIn(player.link, randomDigits(kSecretLength)), 0);
+                player.keptPlaces = 0;
+            }
+            attacker.send(player.link, {0, std::move(request)});
+            const std::optional<Reply> reply = attacker.receive(player.link);
+            if (!reply)
+                return false;
             if (const auto* refused = std::get_if<JoinRefused>(&reply->body)) {
                 refusal = refused->message;
-                continue;
+                return false;
             }
-            ++made;
-            attacker.send(links[network], {0, LeaveRoom{.willComeBack = true}});
-            attacker.receive(links[network]);
-        }
+            ++places;
+            if (shape.keptPlaces > 0) {
+                attacker.send(player.link, {0, LeaveRoom{.willComeBack = true}});
+                attacker.receive(player.link);
+                ++player.keptPlaces;
+            }
+            return true;
+        };
+        for (int room = 0; room < shape.roomsPerNetwork; ++room)
+            for (int number = 0; number < kRoomNetworks; ++number) {
+                Network& network = networks[number];
+                std::string name = std::to_string(number) + '-' + std::to_string(room) + '-';
+                name.resize(shape.roomNameBytes, 'n');
+                const RoomSettings settings{.playerTtlMs = 60'000,
+                                            .emptyRoomTtlMs = 60'000,
+                                            .properties = shape.properties(room * kRoomNetworks + number)};
+                const std::string playerName(kMaxRoomNameBytes, 'p');
+                if (!enter(network.players[shape.keptPlaces > 0 ? 0 : room],
+                           {JoinMode::Create, name, playerName, settings, {}}))
+                    continue;
+                ++made;
+                for (int player = 1; player < players; ++player)
+                    if (!enter(network.players[player], {JoinMode::Join, name, playerName, {}, {}}))
+                        break;
+            }
+        const double grownMb = serverMb() - beforeMb;
 
-    // The honest pair of another network: one makes a room as the game does, the other comes in and is sent a move.
-    Attacker honest(deployment.url(), "127.18.100.1");
-    const size_t host = honest.open().value();
-    const size_t guest = honest.open().value();
-    ASSERT_EQ(honest.signIn(host, randomDigits(kSecretLength)), 0);
-    ASSERT_EQ(honest.signIn(guest, randomDigits(kSecretLength)), 0);
-    const RoomSettings game{.maxPlayers = 2, .properties = Variant::Map{{"edition", "1"}}};
-    honest.send(host, {0, JoinRoom{.mode = JoinMode::Create, .roomName = "honest", .settings = game}});
-    const std::optional<Reply> hosted = honest.receive(host);
-    ASSERT_TRUE(hosted);
-    const auto* refused = std::get_if<JoinRefused>(&hosted->body);
-    EXPECT_FALSE(refused) << refused->message;
-    honest.send(guest, {0, JoinRoom{.mode = JoinMode::Join, .roomName = "honest"}});
-    const std::optional<Reply> entered = honest.receive(guest);
-    ASSERT_TRUE(entered);
-    EXPECT_TRUE(std::holds_alternative<RoomEntered>(entered->body));
-    honest.receive(host);
-    honest.send(host, {0, RoomEvent{.code = 12, .content = "move"}});
-    const std::optional<Reply> move = honest.receive(guest);
-    EXPECT_TRUE(move && std::holds_alternative<RoomEvent>(move->body));
+        // The honest pair of another network: one makes a room as the game does, the other comes in and is sent a move.
+        Attacker honest(deployment.url(), "127.18.100.1");
+        const size_t host = honest.open().value();
+        const size_t guest = honest.open().value();
+        ASSERT_EQ(honest.signIn(host, randomDigits(kSecretLength)), 0);
+        ASSERT_EQ(honest.signIn(guest, randomDigits(kSecretLength)), 0);
+        const RoomSettings game{.maxPlayers = 2, .properties = Variant::Map{{"edition", "1"}}};
+        honest.send(host, {0, JoinRoom{.mode = JoinMode::Create, .roomName = "honest", .settings = game}});
+        const std::optional<Reply> hosted = honest.receive(host);
+        ASSERT_TRUE(hosted);
+        const auto* refused = std::get_if<JoinRefused>(&hosted->body);
+        EXPECT_FALSE(refused) << refused->message;
+        honest.send(guest, {0, JoinRoom{.mode = JoinMode::Join, .roomName = "honest"}});
+        const std::optional<Reply> entered = honest.receive(guest);
+        ASSERT_TRUE(entered);
+        EXPECT_TRUE(std::holds_alternative<RoomEntered>(entered->body));
+        honest.receive(host);
+        honest.send(host, {0, RoomEvent{.code = 12, .content = "move"}});
+        const std::optional<Reply> move = honest.receive(guest);
+        EXPECT_TRUE(move && std::holds_alternative<RoomEvent>(move->body));
 
-    const size_t held = static_cast<size_t>(made) * roomBytes;
-    std::printf("%d rooms made of %d, holding %zu bytes of a whole of %zu (%s); the server grew %.1f MB to %.0f MB\n",
-                made, kRoomNetworks * kRoomsPerNetwork, held, whole, refusal.c_str(),
-                bystanders.memory().lastMb() - beforeMb, bystanders.memory().lastMb());
-    // Past the whole, each network that has made fewer than the most may make one room more.
-    EXPECT_LE(held, kMaxRoomsOverrun * whole + kRoomNetworks * roomBytes);
-    EXPECT_THAT(refusal, HasSubstr("the relay's rooms hold " + std::to_string(whole) + " bytes"));
-    expectOthersUnhurt(signingIn, bystanders);
+        const double wholeMb = static_cast<double>(shape.whole) / (1 << 20);
+        std::printf("%s: %d rooms made of %d, %d places, for a whole of %.0f MiB (%s); the server grew %.1f MB to "
+                    "%.0f MB\n",
+                    shape.name, made, kRoomNetworks * shape.roomsPerNetwork, places, wholeMb, refusal.c_str(), grownMb,
+                    serverMb());
+        EXPECT_LT(made, kRoomNetworks * shape.roomsPerNetwork);
+        EXPECT_THAT(refusal, HasSubstr("the relay's rooms hold " + std::to_string(shape.whole) + " bytes"));
+        // Past the whole, each network that has made fewer than the most may make one room more. A sanitized server's
+        // size tells little of what it holds.
+        ASSERT_GT(made, 0);
+        const double roomMb = wholeMb / made;
+        if (!kIsSanitized)
+            EXPECT_LT(grownMb, wholeMb + kRoomNetworks * roomMb + kBesideRoomsMb);
+        expectOthersUnhurt(signingIn, bystanders);
+    }
 }
 
 // Twenty bots of one address search as fast as their address may for the rooms that honest players make, each honest

@@ -158,19 +158,32 @@ constexpr int kMaxKeptPlaces = 4;
 // The default of the rooms that the relay holds at once, for all accounts together (--max-rooms). Past it, a new room
 // is refused to the network that holds the most rooms, counted by who made them, and to the address that holds the
 // most, while one that holds fewer still gets its room; past this many times as many, to every network past an even
-// share of them among the networks that hold any.
-constexpr size_t kDefaultMaxRooms = 50'000;
+// share of them among the networks that hold any. More than the links of all (kDefaultMaxLinks), each in a room of its
+// own, for a room of the game lives only while one of its players is in it; and rooms of the game's shape, each with
+// its four players, reach it before the bytes below: 12,000 of them count 47 MB, 70 % of those.
+constexpr size_t kDefaultMaxRooms = 12'000;
 constexpr int kMaxRoomsOverrun = 2;
-// What a room holds in memory beside its name and the keys and texts of its properties, as measured and a little more:
-// the room, its place, timer and the tables that find it and count it (860 bytes for a room without properties), and
-// each value of its properties (215 bytes). A room at the property bound, whose name has 128 bytes, holds 5.4 KB.
+// What a room holds in memory beside the names and the keys and texts that it keeps, as measured and a little more:
+// the room, its timer and the tables that find it and count it (790 bytes for a room without properties and places),
+// each value of its properties (215 bytes); each place of a player, present or kept for one who left, with the seat
+// or the kept place that finds it (at most 440 bytes beside the player's account and name); and while random searches
+// may find it, its offer to them with the key of a search that asks for nothing (230 bytes), and each key of its
+// properties that they find it under (270 bytes beside its text, which it holds twice, once in a copy that may be twice
+// as long). A room at the property bound, whose name has 128 bytes, holds 5.2 KB, and 21 KB more while it is offered
+// with texts that become six times as long in the index; a room of the game, whose two properties hold 52 bytes,
+// holds 1.8 KB with its maker and 3 KB with four players of names of 36 bytes, counted as 2.4 and 3.9 KB.
 constexpr size_t kRoomHeldBytes = 1024;
 constexpr size_t kRoomPropertyValueHeldBytes = 256;
+constexpr size_t kRoomPlaceHeldBytes = 512;
+constexpr size_t kRoomOfferHeldBytes = 512;
+constexpr size_t kRoomOfferKeyHeldBytes = 320;
 // The default of the bytes that all rooms hold at once, counting for each its name, the keys and texts of its
-// properties and what it holds beside them, above (--max-room-bytes): 10,700 rooms at the property bound, while rooms
-// of the game's few properties reach the rooms of all first. Past it, as past those, a new room is refused to the
-// network that holds the most bytes of rooms and within it to the address; past kMaxRoomsOverrun times as many, to
-// every network past an even share: so rooms stay within a quarter of the server's 512 MB.
+// properties, its players' accounts and names, its keys in the index of random searches while they may find it, and
+// what it holds beside them, above (--max-room-bytes): 8,500 rooms at the property bound, each with a player of a name
+// of 128 bytes, or 5,700 rooms each with 16 such players, while rooms of the game's shape reach the rooms of all
+// first. Past it, as past those, a new room, or a new place in a room, is refused to the network that made the most
+// bytes of rooms and within it to the address; past kMaxRoomsOverrun times as many, to every network past an even
+// share: so rooms stay within a quarter of the server's 512 MB.
 constexpr size_t kDefaultMaxRoomBytes = 64 * 1024 * 1024;
 // The players that a room holds at most, and so the most that an event may name as its targets; the bytes of a room's
 // name and of a player's, which the room keeps; and the longest that a room keeps a player's place, or itself once

@@ -125,6 +125,10 @@ void Relay::serve(const SessionPtr& session, uint64_t, JoinRoom request)
         }
         bool isFoundOutside = false;
         Room& room = chooseRoom(*session, request, isFoundOutside);
+        // A new place in a room that is there already holds bytes of all rooms, as a new room does; a kept place that
+        // is taken back was counted while it was kept.
+        if (request.mode != JoinMode::Rejoin && !room.isAbandoned())
+            checkNewPlace(room);
         // The entry is told to each player present, as an event of the newcomer's names would be.
         const size_t recipients = room.countPresent();
         const double cost = static_cast<double>(recipients) *
@@ -376,8 +380,9 @@ Room& Relay::createRoom(const Session& session, JoinRoom& request)
     Room& room = _rooms.emplace_back(request.roomName, std::move(request.settings), ++_lastRoomSerial, offeredUntil);
     _roomsByName[room.name()] = std::prev(_rooms.end());
     const std::string& address = session.address();
-    const Maker& maker = _makers[&room] = {address, session.network().empty() ? address : session.network(),
-                                           kRoomHeldBytes + room.name().size() + propertyBytes};
+    const size_t fixedBytes = kRoomHeldBytes + room.name().size() + propertyBytes;
+    const Maker& maker =
+        _makers[&room] = {address, session.network().empty() ? address : session.network(), fixedBytes, fixedBytes};
     _roomsHeld.add(maker, 1);
     _roomBytesHeld.add(maker, maker.bytes);
     return room;
@@ -453,27 +458,68 @@ bool Relay::Holdings::holdMost(const std::string& network, const std::string& ad
 // Past the whole, a network that holds less than the one that holds the most still gets its room, and so does an
 // address of that network that holds less than another of it, so that a newcomer is never the one refused; past the
 // overrun, only a network within an even share does.
-void Relay::checkHoldings(const Session& session, const Holdings& holdings, size_t whole, const std::string& past)
+void Relay::checkHoldings(const Maker& holder, const Holdings& holdings, size_t whole, const std::string& past,
+                          const std::string& who, const std::string& within)
 {
     if (holdings.total() < whole)
         return;
-    const std::string& address = session.address();
-    const std::string& network = session.network().empty() ? address : session.network();
-    if (holdings.holdMost(network, address))
-        refuse(RelayError::LimitReached,
-               past + ", and the network of this address, and this address within it, have made the most of them");
+    if (holdings.holdMost(holder.network, holder.address))
+        refuse(RelayError::LimitReached, past + ", and " + who + ", and " + within + ", have made the most of them");
     const size_t evenShare = kMaxRoomsOverrun * whole / std::max<size_t>(holdings.networks(), 1);
-    if (holdings.total() >= kMaxRoomsOverrun * whole && holdings.ofNetwork(network) >= evenShare)
-        refuse(RelayError::LimitReached, past + " " + std::to_string(kMaxRoomsOverrun) +
-                                             " times over, and the network of this address more than an even share");
+    if (holdings.total() >= kMaxRoomsOverrun * whole && holdings.ofNetwork(holder.network) >= evenShare)
+        refuse(RelayError::LimitReached,
+               past + " " + std::to_string(kMaxRoomsOverrun) + " times over, and " + who + " more than an even share");
 }
+
+namespace {
+
+std::string pastRoomBytes(size_t whole)
+{
+    return "the relay's rooms hold " + std::to_string(whole) + " bytes";
+}
+
+} // namespace
 
 void Relay::checkRoomsOfAll(const Session& session)
 {
-    checkHoldings(session, _roomsHeld, _environment.maxRooms,
-                  "the relay holds " + std::to_string(_environment.maxRooms) + " rooms");
-    checkHoldings(session, _roomBytesHeld, _environment.maxRoomBytes,
-                  "the relay's rooms hold " + std::to_string(_environment.maxRoomBytes) + " bytes");
+    const std::string& address = session.address();
+    const Maker holder{address, session.network().empty() ? address : session.network()};
+    const char* who = "the network of this address";
+    const char* within = "this address within it";
+    checkHoldings(holder, _roomsHeld, _environment.maxRooms,
+                  "the relay holds " + std::to_string(_environment.maxRooms) + " rooms", who, within);
+    checkHoldings(holder, _roomBytesHeld, _environment.maxRoomBytes, pastRoomBytes(_environment.maxRoomBytes), who,
+                  within);
+}
+
+// Past the whole, the places that a room takes count against the network and address that made it, as the room does:
+// a room of a network that holds less than the most is still filled, and a newcomer's room too.
+void Relay::checkNewPlace(const Room& room)
+{
+    if (const auto maker = _makers.find(&room); maker != _makers.end())
+        checkHoldings(maker->second, _roomBytesHeld, _environment.maxRoomBytes,
+                      pastRoomBytes(_environment.maxRoomBytes), "the network that made this room",
+                      "its address within it");
+}
+
+void Relay::recount(const Room& room)
+{
+    const auto maker = _makers.find(&room);
+    if (maker == _makers.end())
+        return;
+    size_t bytes = maker->second.fixedBytes + room.placeBytes();
+    // While random searches may find it, each key that they find it under is held twice: in the index, and in the
+    // offer that takes it out of there again, whose copy was built up piece by piece and may hold twice its length.
+    if (const auto offer = _offeredUnder.find(&room); offer != _offeredUnder.end()) {
+        bytes += kRoomOfferHeldBytes + offer->second.network.size();
+        for (const std::string& key : offer->second.keys)
+            bytes += kRoomOfferKeyHeldBytes + 3 * key.size();
+    }
+    if (bytes == maker->second.bytes)
+        return;
+    _roomBytesHeld.remove(maker->second, maker->second.bytes);
+    maker->second.bytes = bytes;
+    _roomBytesHeld.add(maker->second, bytes);
 }
 
 Room* Relay::findRoom(const std::string& name)
@@ -532,6 +578,7 @@ void Relay::look(Room& room)
         return;
     }
     schedule(room, now);
+    recount(room);
     const bool isOffered = room.isOffered(now) && !_superseded.contains(&room);
     if (!isOffered)
         return withdraw(room);
@@ -564,6 +611,7 @@ void Relay::offer(Room& room, const std::string& network)
     for (const std::string& key : offer.keys)
         _offered[key][room.serial()] = &room;
     _offeredByNetwork[network][room.serial()] = &room;
+    recount(room);
 }
 
 void Relay::withdraw(Room& room)
@@ -583,6 +631,7 @@ void Relay::withdraw(Room& room)
             _offeredByNetwork.erase(ofNetwork);
     }
     _offeredUnder.erase(under);
+    recount(room);
 }
 
 // However often players come and go, a room waits for one time only, the first at which it changes by itself.

@@ -54,8 +54,11 @@ private:
     struct Maker {
         std::string address;
         std::string network;
-        // What the room holds, as the bytes of all rooms count it.
+        // What the room holds, as the bytes of all rooms count it: what it holds for itself, its name and its
+        // properties, which stay as they are, and besides them what its players' places and its offer to random
+        // searches hold, which change as players come and go.
         size_t bytes = 0;
+        size_t fixedBytes = 0;
     };
 
     // How much of something that all rooms hold (rooms, or their bytes) each network and address has made, and how many
@@ -133,7 +136,13 @@ private:
     // Refuses a new room past the whole, of rooms or of the bytes that they hold, to the network that holds the most,
     // and within it to the address that does.
     void checkRoomsOfAll(const Session& session);
-    void checkHoldings(const Session& session, const Holdings& holdings, size_t whole, const std::string& past);
+    // Refuses a new place in the room past the bytes of all rooms as a new room of its maker would be refused.
+    void checkNewPlace(const Room& room);
+    // `who` names the network and `within` its address, which the refusal falls on.
+    void checkHoldings(const Maker& holder, const Holdings& holdings, size_t whole, const std::string& past,
+                       const std::string& who, const std::string& within);
+    // Counts against its maker what the room holds now, as its places and its offer change.
+    void recount(const Room& room);
 
     const Environment& _environment;
     std::mutex _mutex;

@@ -166,6 +166,14 @@ std::optional<int64_t> Room::nextChange(int64_t now) const
     return next;
 }
 
+size_t Room::placeBytes() const
+{
+    size_t bytes = 0;
+    for (const auto& [_, place] : _places)
+        bytes += kRoomPlaceHeldBytes + place.actor.uid.size() + place.actor.name.size();
+    return bytes;
+}
+
 int Room::findActor(const std::string& uid) const
 {
     for (const auto& [number, place] : _places) {

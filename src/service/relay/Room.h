@@ -49,6 +49,9 @@ public:
     // it, or a kept place is given up. None when nothing is waited for.
     std::optional<int64_t> nextChange(int64_t now) const;
     bool isAbandoned() const { return _places.empty(); }
+    // What the places of its players, present or kept for them, hold as the bytes of all rooms count them: each its
+    // player's account and name, and kRoomPlaceHeldBytes for itself.
+    size_t placeBytes() const;
 
 private:
     struct Place {
