@@ -122,10 +122,10 @@ constexpr int kMaxAcceptedAtOnce = 256;
 // (the system may hold fewer, as it is set to). Past them it drops a newcomer's first packet, which is sent again only
 // a second later.
 constexpr int kListenBacklog = 4096;
-// The network threads that take connections in, each from the same queue, so that a flood of connections that open
-// and end at once is taken in about twice as fast as by one; on every thread, the flood's own turns held back the
-// messages of the links that they serve.
-constexpr unsigned kAcceptingNetworkThreads = 2;
+// The network threads that take connections in, each from the same queue, the first ones. One takes in more than
+// 20,000 a second that end before their first byte; on two, the flood's turns held back more of the links' messages,
+// and a newcomer over TLS was refused where the server sheds half-open links for it.
+constexpr unsigned kAcceptingNetworkThreads = 1;
 
 // The server's threads that move the bytes of all links: half the cores that it may run on, and at most this many.
 constexpr unsigned kMaxNetworkThreads = 8;

@@ -928,8 +928,7 @@ private:
 
     // Each time that its lane comes to it, it takes in every connection that waits, up to a bound: the lane may be
     // busy with others' turns, and a newcomer waits for one of them at most, not for one of them for each connection
-    // that came before it. The other lane that accepts takes in the rest meanwhile. They deal the links out to all
-    // lanes in turn.
+    // that came before it. The links are dealt out to all lanes in turn.
     asio::awaitable<void> acceptAll(tcp::acceptor& acceptor)
     {
         constexpr std::chrono::milliseconds kPauseAfterFailure{250};
