@@ -118,6 +118,14 @@ constexpr std::chrono::milliseconds kMaxHandshakeTurn{10};
 // Links that the server takes in at once, each time that it comes to accept them, so that a newcomer waits for at
 // most one other network turn, not one for each link that came before it, and accepting holds its thread so long.
 constexpr int kMaxAcceptedAtOnce = 256;
+// Connections that the system may hold for the server, made and not taken in yet, as it is asked for when listening
+// (the system may hold fewer, as it is set to). Past them it drops a newcomer's first packet, which is sent again only
+// a second later.
+constexpr int kListenBacklog = 4096;
+// The network threads that take connections in, each from the same queue, the first ones. One takes in more than
+// 20,000 a second that end before their first byte; on two, the flood's turns held back more of the links' messages,
+// and a newcomer over TLS was refused where the server sheds half-open links for it.
+constexpr unsigned kAcceptingNetworkThreads = 1;
 
 // The server's threads that move the bytes of all links: half the cores that it may run on, and at most this many.
 constexpr unsigned kMaxNetworkThreads = 8;

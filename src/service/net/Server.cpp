@@ -11,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -850,7 +851,7 @@ size_t laneCount()
 
 } // namespace
 
-// Accepts connections, on the first lane, and deals them out to all.
+// Accepts connections, on the first lanes, and deals them out to all.
 class Server::Front {
 public:
     explicit Front(Options options)
@@ -873,12 +874,14 @@ public:
             _service.environment().notice("--max-links " + std::to_string(setting) + " is more than the server takes");
         for (Lane& lane : _lanes)
             lane.start(_service, _ledger, _decoder);
-        asio::co_spawn(_acceptor.get_executor(), acceptAll(), asio::detached);
+        for (tcp::acceptor& acceptor : _acceptors)
+            asio::co_spawn(acceptor.get_executor(), acceptAll(acceptor), asio::detached);
     }
 
     ~Front()
     {
-        asio::post(_acceptor.get_executor(), [this] { _acceptor.close(); });
+        for (tcp::acceptor& acceptor : _acceptors)
+            asio::post(acceptor.get_executor(), [&acceptor] { acceptor.close(); });
         for (Lane& lane : _lanes)
             lane.stop();
         // Each link waits for its message that is being decoded before it ends; hung up on, it waits for no turn.
@@ -901,53 +904,99 @@ private:
         _tls->use_private_key_file(options.tlsKey, asio::ssl::context::pem);
     }
 
+    // The first lanes accept from the same listening socket, each with a descriptor of its own for it.
     void listen(const Options& options)
     {
-        tcp::resolver resolver(_acceptor.get_executor());
+        tcp::resolver resolver(_lanes.front().context());
         const tcp::endpoint endpoint = *resolver.resolve(options.host, std::to_string(options.port));
-        _acceptor = tcp::acceptor(_acceptor.get_executor(), endpoint);
+        _acceptors.reserve(_lanes.size());
+        tcp::acceptor& first = _acceptors.emplace_back(_lanes.front().context(), endpoint.protocol());
+        first.set_option(tcp::acceptor::reuse_address(true));
+        first.bind(endpoint);
+        first.listen(protocol::kListenBacklog);
+        for (size_t lane = 1; lane < std::min<size_t>(_lanes.size(), protocol::kAcceptingNetworkThreads); ++lane) {
+            const int copy = dup(first.native_handle());
+            if (copy < 0)
+                throw boost::system::system_error(errno, boost::system::system_category());
+            _acceptors.emplace_back(_lanes[lane].context()).assign(endpoint.protocol(), copy);
+        }
         // Those that wait are taken in without waiting for more.
-        _acceptor.non_blocking(true);
-        _port = _acceptor.local_endpoint().port();
+        for (tcp::acceptor& acceptor : _acceptors)
+            acceptor.non_blocking(true);
+        _port = first.local_endpoint().port();
     }
 
-    // Each time that the first lane comes to it, it takes in every connection that waits, up to a bound: the lane may
-    // be busy with others' turns, and a newcomer waits for one of them at most, not for one of them for each
-    // connection that came before it.
-    asio::awaitable<void> acceptAll()
+    // Each time that its lane comes to it, it takes in every connection that waits, up to a bound: the lane may be
+    // busy with others' turns, and a newcomer waits for one of them at most, not for one of them for each connection
+    // that came before it. The links are dealt out to all lanes in turn.
+    asio::awaitable<void> acceptAll(tcp::acceptor& acceptor)
     {
         constexpr std::chrono::milliseconds kPauseAfterFailure{250};
-        size_t turn = 0;
-        while (_acceptor.is_open()) {
+        bool mayWait = false;
+        while (acceptor.is_open()) {
             boost::system::error_code error;
-            tcp::socket socket = co_await _acceptor.async_accept(asio::redirect_error(asio::use_awaitable, error));
-            if (!_acceptor.is_open())
+            if (mayWait)
+                co_await acceptor.async_wait(tcp::acceptor::wait_read,
+                                             asio::redirect_error(asio::use_awaitable, error));
+            else
+                co_await asio::post(acceptor.get_executor(), asio::redirect_error(asio::use_awaitable, error));
+            if (!acceptor.is_open())
                 break;
-            if (!error) {
-                handOver(std::move(socket), _lanes[turn++ % _lanes.size()]);
-                for (int more = 1; more < protocol::kMaxAcceptedAtOnce; ++more) {
-                    tcp::socket next(_acceptor.get_executor());
-                    if (_acceptor.accept(next, error); error)
-                        break;
-                    handOver(std::move(next), _lanes[turn++ % _lanes.size()]);
+            // Waits only once none is left: the socket tells of those that come after the wait, not of those before.
+            mayWait = true;
+            for (int taken = 0; !error && taken < protocol::kMaxAcceptedAtOnce; ++taken) {
+                tcp::endpoint remote;
+                auto length = static_cast<socklen_t>(remote.capacity());
+                const int accepted =
+                    accept4(acceptor.native_handle(), remote.data(), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                if (accepted >= 0) {
+                    remote.resize(length);
+                    handOver(accepted, remote, nextLane());
+                    mayWait = taken + 1 < protocol::kMaxAcceptedAtOnce;
+                } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                    break;
+                } else if (errno != ECONNABORTED && errno != EINTR && errno != EPROTO) {
+                    error.assign(errno, boost::system::system_category());
                 }
-                if (!error || error == asio::error::would_block || error == asio::error::try_again)
-                    continue;
             }
+            if (!error)
+                continue;
             // Most likely out of file descriptors, and only time helps.
             _service.environment().error("cannot accept a connection: " + error.message());
-            asio::steady_timer pause(_acceptor.get_executor(), kPauseAfterFailure);
+            asio::steady_timer pause(acceptor.get_executor(), kPauseAfterFailure);
             co_await pause.async_wait(asio::use_awaitable);
+            mayWait = false;
         }
     }
 
-    void handOver(tcp::socket accepted, Lane& lane)
+    Lane& nextLane() { return _lanes[_turn.fetch_add(1, std::memory_order_relaxed) % _lanes.size()]; }
+
+    // Whether the client has ended what it sends, or the connection has failed, before it sent anything: such a link
+    // can never ask for anything. It is closed as it is taken in, with a reset, which ends it at once on both sides:
+    // a flood of them then costs no more than one of connections reset before they are taken in.
+    static bool closedIfEndedUnheard(int accepted)
     {
-        boost::system::error_code error;
-        const tcp::endpoint remote = accepted.remote_endpoint(error);
-        tcp::socket socket(lane.context());
-        if (error || socket.assign(remote.protocol(), accepted.release(), error))
+        char first = 0;
+        const ssize_t peeked = recv(accepted, &first, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (peeked > 0 || (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)))
+            return false;
+        const linger reset{1, 0};
+        setsockopt(accepted, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        close(accepted);
+        return true;
+    }
+
+    // Takes over the descriptor of a connection just accepted.
+    void handOver(int accepted, const tcp::endpoint& remote, Lane& lane)
+    {
+        if (closedIfEndedUnheard(accepted))
             return;
+        boost::system::error_code error;
+        tcp::socket socket(lane.context());
+        if (socket.assign(remote.protocol(), accepted, error)) {
+            close(accepted);
+            return;
+        }
 
         const std::string address = remote.address().to_string();
         std::string refusal;
@@ -988,7 +1037,9 @@ private:
     MessageDecoder _decoder;
     std::optional<asio::ssl::context> _tls;
     std::vector<Lane> _lanes{laneCount()};
-    tcp::acceptor _acceptor{_lanes.front().context()};
+    // One for each lane that accepts, in their order.
+    std::vector<tcp::acceptor> _acceptors;
+    std::atomic<size_t> _turn = 0;
     uint16_t _port = 0;
     Service _service;
 };
