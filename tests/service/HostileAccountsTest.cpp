@@ -236,28 +236,45 @@ TEST_P(CountedOnEveryServer, GuessesAtAnAccountAreCappedForAMinute)
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
 }
 
-// An account's sign-in taken up on other links, and then ended on the first: the others are closed with it.
+// An account's sign-in taken up on other links, and then ended: the others are closed with it. It is ended by the
+// link that signed in or, on two servers, by a link of the other that is signed in as nobody, whose sign-out finds
+// the token's account before it claims it.
 TEST(HostileAccounts, SigningOutEndsEveryLinkThatHoldsTheToken)
 {
-    Deployment deployment(Topology::SocketOnSqlite);
-    Attacker attacker(deployment.url(), "127.0.8.4");
-    const size_t first = attacker.open().value();
-    attacker.send(first, {1, SignInWithDevice{randomDigits(kSecretLength)}});
-    const std::string token = attacker.answer(first).value().value.child("token").text();
-    std::vector<size_t> others;
-    for (int i = 0; i < 3; ++i) {
-        others.push_back(attacker.open().value());
-        attacker.send(others.back(), {1, Resume{token}});
-        ASSERT_EQ(attacker.answer(others.back()).value().error, 0);
+    struct Shape {
+        Topology topology;
+        bool isEndedBySigner;
+    };
+    for (const Shape shape : {Shape{Topology::SocketOnSqlite, true}, Shape{Topology::TwoServersOnPostgres, false}}) {
+        SCOPED_TRACE(shape.isEndedBySigner ? "ended by the link that signed in" : "ended by a stranger's link");
+        Deployment deployment(shape.topology);
+        Attacker attacker(deployment.url(), "127.0.8.4");
+        Attacker stranger(deployment.url(shape.topology == Topology::TwoServersOnPostgres ? 1 : 0), "127.0.8.5");
+        const size_t first = attacker.open().value();
+        attacker.send(first, {1, SignInWithDevice{randomDigits(kSecretLength)}});
+        const std::string token = attacker.answer(first).value().value.child("token").text();
+        std::vector<size_t> others;
+        for (int i = 0; i < 3; ++i) {
+            others.push_back(attacker.open().value());
+            attacker.send(others.back(), {1, Resume{token}});
+            ASSERT_EQ(attacker.answer(others.back()).value().error, 0);
+        }
+        if (shape.isEndedBySigner) {
+            attacker.send(first, {2, SignOut{token}});
+            EXPECT_EQ(attacker.answer(first).value().error, 0);
+        } else {
+            const size_t link = stranger.open().value();
+            stranger.send(link, {1, SignOut{token}});
+            EXPECT_EQ(stranger.answer(link).value().error, 0);
+            others.push_back(first);
+        }
+        for (const size_t link : others)
+            EXPECT_TRUE(attacker.awaitClosed(link, 2s));
+        EXPECT_EQ(attacker.isOpen(first), shape.isEndedBySigner);
+        const size_t later = attacker.open().value();
+        attacker.send(later, {1, Resume{token}});
+        EXPECT_EQ(attacker.answer(later).value().error, kAuthErrorInvalidUserToken);
     }
-    attacker.send(first, {2, SignOut{token}});
-    EXPECT_EQ(attacker.answer(first).value().error, 0);
-    for (const size_t link : others)
-        EXPECT_TRUE(attacker.awaitClosed(link, 2s));
-    EXPECT_TRUE(attacker.isOpen(first));
-    const size_t later = attacker.open().value();
-    attacker.send(later, {1, Resume{token}});
-    EXPECT_EQ(attacker.answer(later).value().error, kAuthErrorInvalidUserToken);
 }
 
 // What many addresses ask of the password hasher while an owner signs in: guesses at other accounts, at the owner's

@@ -1,7 +1,8 @@
-// What two servers hold of the PostgreSQL that they share: its connections. Honest players save on both servers
-// meanwhile.
+// What two servers hold of the PostgreSQL that they share: its connections, and the rows of the tokens that both
+// servers' sign-ins change. Honest players save and sign in on both servers meanwhile.
 #include "platform/protocol/Limits.h"
 #include "platform/protocol/Secrets.h"
+#include "service/support/Attacker.h"
 #include "service/support/Bystander.h"
 #include "service/support/LocalSocketTransport.h"
 #include "service/support/TestClient.h"
@@ -200,6 +201,86 @@ TEST(HostilePostgres, ServersHoldFewConnectionsOfTheDatabaseWhateverTheirPlayers
         EXPECT_GT(connections.most(server), 2u) << "server " << server;
         EXPECT_LE(connections.most(server), 2 + protocol::kMaxReadsInParts) << "server " << server;
     }
+    first.expectUnhurt();
+    second.expectUnhurt();
+}
+
+// A few accounts, each holding as many sign-ins as an account keeps, are signed in on many links of both servers at
+// once, the second server's links taking the accounts in the reverse order of the first's: each sign-in revokes the
+// account's oldest token and the link's earlier one. The servers' jobs of one account take turns by their claims, and
+// no store fails. With token jobs claiming nothing, both servers logged deadlocks in every run, and honest saves
+// waited through the batches that failed and were tried again job by job: p99 1.0 to 3.6 s.
+TEST(HostilePostgres, SignInsOfTheSameAccountsOnBothServersNeverDeadlock)
+{
+    constexpr int kAccounts = 8;
+    constexpr int kNetworks = 16;
+    constexpr int kAddressesPerNetwork = 6;
+    constexpr int kLinksPerAddress = 2;
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    std::vector<std::string> secrets;
+    for (int account = 0; account < kAccounts; ++account) {
+        secrets.push_back(protocol::randomDigits(protocol::kSecretLength));
+        Attacker maker(deployment.url(account % 2), "127.30." + std::to_string(1 + account) + ".1");
+        const size_t link = maker.open().value();
+        for (int time = 0; time < protocol::kMaxTokensPerAccount; ++time)
+            ASSERT_EQ(maker.signIn(link, secrets.back()), 0);
+    }
+
+    Bystanders first(deployment, 0);
+    Bystanders second(deployment, 1);
+    SigningIn signingIn(deployment);
+    std::atomic<int> signedIn = 0;
+    std::vector<std::thread> threads;
+    const auto until = std::chrono::steady_clock::now() + kAttackTime;
+    for (int network = 0; network < kNetworks; ++network) {
+        for (int host = 1; host <= kAddressesPerNetwork; ++host) {
+            threads.emplace_back([&, network, host] {
+                const size_t server = (network + host) % 2;
+                Attacker attacker(deployment.url(server),
+                                  "127." + std::to_string(40 + network) + "." + std::to_string(host) + ".1");
+                std::vector<size_t> links;
+                for (int link = 0; link < kLinksPerAddress; ++link) {
+                    if (const auto opened = attacker.open())
+                        links.push_back(*opened);
+                }
+                int turn = network * kAddressesPerNetwork + host;
+                // Each link keeps one sign-in on its way, until the address has spent its sign-ins of the minute.
+                for (bool isRefused = false; !isRefused && std::chrono::steady_clock::now() < until;) {
+                    for (const size_t link : links) {
+                        const int account = server == 0 ? turn % kAccounts : kAccounts - 1 - turn % kAccounts;
+                        attacker.send(link,
+                                      {static_cast<uint64_t>(++turn), protocol::SignInWithDevice{secrets[account]}});
+                    }
+                    for (size_t& link : links) {
+                        const std::optional<protocol::Answer> answer = attacker.answer(link);
+                        isRefused = isRefused || (answer && answer->error != 0);
+                        signedIn += answer && answer->error == 0;
+                        // Its sign-in was ended by another's, and the link closed: a new one takes its place.
+                        if (!answer || !attacker.isOpen(link)) {
+                            attacker.close(link);
+                            if (const auto opened = attacker.open())
+                                link = *opened;
+                        }
+                    }
+                }
+            });
+        }
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    const std::chrono::milliseconds slowestSignIn = signingIn.stop();
+    const std::string logs = deployment.server(0).log() + deployment.server(1).log();
+    const size_t firstFailure = logs.find("the store failed");
+    size_t failures = 0;
+    for (size_t at = firstFailure; at != std::string::npos; at = logs.find("the store failed", at + 1))
+        ++failures;
+
+    std::cout << signedIn << " sign-ins of " << kAccounts << " accounts; " << failures
+              << " store failures; honest sign-in at most " << slowestSignIn.count()
+              << " ms; first server: " << first.summary() << "; second: " << second.summary() << std::endl;
+    EXPECT_GT(signedIn, 0);
+    EXPECT_EQ(failures, 0u) << (failures > 0 ? logs.substr(firstFailure, 400) : "");
+    EXPECT_LE(slowestSignIn, HonestBounds{}.signIn);
     first.expectUnhurt();
     second.expectUnhurt();
 }

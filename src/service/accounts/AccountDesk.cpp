@@ -19,6 +19,8 @@ namespace {
 
 constexpr int64_t kSecondsInAnHour = 60 * 60;
 constexpr const char* kHasherBusy = "too many sign-ins are being checked; try again in a minute";
+// What a job claims of an account's tokens: no path of the tree, as no key holds a '$'.
+constexpr std::string_view kTokensClaim = "/$tokens/";
 
 std::string perMinute(int allowed, const std::string& what)
 {
@@ -99,13 +101,14 @@ void AccountDesk::addAccount(const Attempt& attempt, const std::string& password
     if (passwordHash.empty())
         return refuse(attempt, kAuthErrorFailure, "the service is out of memory");
     const Account account{randomDigits(kUserIdLength), passwordHash};
-    post(attempt, Access::Write, [this, attempt, account](Store& store) -> AfterCommit {
-        if (!admitNewAccountInStore(store, attempt))
-            return [this, attempt] { refuse(attempt, kAuthErrorTooManyRequests, newAccountsRefusal()); };
-        if (store.addAccount(attempt.email, account))
-            return issueToken(store, attempt, account.uid);
-        return [this, attempt] { refuse(attempt, kAuthErrorEmailAlreadyInUse, "the e-mail address is in use"); };
-    });
+    postIssuing(
+        attempt, account.uid, [this, attempt, account](Store& store, const std::string& linkUid) -> AfterCommit {
+            if (!admitNewAccountInStore(store, attempt))
+                return [this, attempt] { refuse(attempt, kAuthErrorTooManyRequests, newAccountsRefusal()); };
+            if (store.addAccount(attempt.email, account))
+                return issueToken(store, attempt, account.uid, linkUid);
+            return [this, attempt] { refuse(attempt, kAuthErrorEmailAlreadyInUse, "the e-mail address is in use"); };
+        });
 }
 
 void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignInWithPassword request)
@@ -167,8 +170,9 @@ void AccountDesk::checkPassword(const Attempt& attempt, const std::string& passw
     const auto onChecked = [this, attempt, checked, uid = account.uid](bool matches) {
         checked();
         if (matches)
-            post(attempt, Access::Write,
-                 [this, attempt, uid](Store& store) { return issueToken(store, attempt, uid); });
+            postIssuing(attempt, uid, [this, attempt, uid](Store& store, const std::string& linkUid) {
+                return issueToken(store, attempt, uid, linkUid);
+            });
         else
             refuse(attempt, kAuthErrorWrongPassword, "the password is wrong");
     };
@@ -191,12 +195,13 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignInWithDevice
     if (!admitFrom(_deviceSignIns, _deviceSignInsByNetwork, attempt))
         return refuse(attempt, kAuthErrorTooManyRequests,
                       perMinute(_environment.deviceSignInsPerAddress, "device sign-ins from this address"));
-    post(attempt, Access::Write, [this, attempt, uid = deviceUserId(request.secret)](Store& store) -> AfterCommit {
+    const std::string uid = deviceUserId(request.secret);
+    postIssuing(attempt, uid, [this, attempt, uid](Store& store, const std::string& linkUid) -> AfterCommit {
         // The first sign-in of a device makes its account.
         if (!store.hasTokens(uid) &&
             (!admitFrom(_signUps, _signUpsByNetwork, attempt) || !admitNewAccountInStore(store, attempt)))
             return [this, attempt] { refuse(attempt, kAuthErrorTooManyRequests, newAccountsRefusal()); };
-        return issueToken(store, attempt, uid);
+        return issueToken(store, attempt, uid, linkUid);
     });
 }
 
@@ -219,14 +224,25 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, Resume request)
 
 void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignOut request)
 {
-    if (const std::string uid = session->uid(); !uid.empty())
+    const std::string uid = session->uid();
+    if (!uid.empty())
         _environment.noticeFrom(session->address(), uid + " signed out");
     session->setUser({}, {});
+    // The token is most often the link's own, of the account that it was signed in as.
+    revokeToken(session, id, digestOf(request.token), uid);
+}
 
-    // The token is gone for every link that took it up: they are closed, and the game signs in anew on them. Where
-    // servers share the store, the others close theirs as they look, told by a row there for each token that existed
-    // or, past the address's share of them, by the row of the token's account.
-    const auto revoke = [this, session, id, digest = digestOf(request.token)](Store& store) -> AfterCommit {
+// The token is gone for every link that took it up: they are closed, and the game signs in anew on them. Where servers
+// share the store, the others close theirs as they look, told by a row there for each token that existed or, past the
+// address's share of them, by the row of the token's account.
+void AccountDesk::revokeToken(const SessionPtr& session, uint64_t id, const std::string& digest,
+                              const std::string& claimed)
+{
+    const auto revoke = [this, session, id, digest, claimed](Store& store) -> AfterCommit {
+        if (store.isShared()) {
+            if (const std::optional<std::string> owner = store.findTokenOwner(digest); owner && *owner != claimed)
+                return [this, session, id, digest, owner = *owner] { revokeToken(session, id, digest, owner); };
+        }
         if (const std::optional<std::string> owner = store.removeToken(digest); owner && store.isShared())
             tellEnded(store, session->address(), digest, *owner);
         return [this, session, id, digest] {
@@ -237,7 +253,7 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignOut request)
     const auto fail = [session, id](const StoreError&) {
         session->answer(id, Answer::failure(kAuthErrorFailure, "the token could not be revoked"));
     };
-    _worker.post(jobOf(*session, Access::Write, revoke, fail));
+    _worker.post(jobOf(*session, Access::Write, revoke, fail, {claimed}));
 }
 
 // Counted with the address, so that someone else's guesses do not lock the owner out.
@@ -510,35 +526,63 @@ void AccountDesk::refuseBusy(const Attempt& attempt, bool isSignUp)
 // A database server that is away for a moment is waited out as the link's other requests wait it out: the link is
 // closed, and the game comes back on a new one, where it returns with its token once the database is back, or tells
 // the player that the service could not be reached.
-void AccountDesk::post(const Attempt& attempt, Access access, std::function<AfterCommit(Store&)> run)
+void AccountDesk::post(const Attempt& attempt, Access access, std::function<AfterCommit(Store&)> run,
+                       std::vector<std::string> accounts)
 {
-    _worker.post(jobOf(*attempt.session, access, std::move(run), [this, attempt](const StoreError& error) {
+    const auto onFailure = [this, attempt](const StoreError& error) {
         if (error.isConnectionLost)
             attempt.session->hangUp("the database is out of reach");
         else
             refuse(attempt, kAuthErrorFailure, "the database is damaged, full or out of reach");
-    }));
+    };
+    _worker.post(jobOf(*attempt.session, access, std::move(run), onFailure, std::move(accounts)));
+}
+
+void AccountDesk::postIssuing(const Attempt& attempt, const std::string& uid,
+                              std::function<AfterCommit(Store&, const std::string& linkUid)> run)
+{
+    std::string linkUid = attempt.session->uid();
+    std::vector<std::string> accounts = {uid, linkUid};
+    post(
+        attempt, Access::Write,
+        [run = std::move(run), linkUid = std::move(linkUid)](Store& store) { return run(store, linkUid); },
+        std::move(accounts));
 }
 
 // Sign-ins, returns and sign-outs take the store's turns with the address and network that they come from, as the
 // links' reads and writes do, so that a crowd of strangers' requests waits behind its own and not an honest player's.
-// A user id never begins with a space, so these owners are no account's.
+// A user id never begins with a space, so these owners are no account's. Where servers share the store, a job that
+// changes the tokens of accounts claims them: two servers' batches would otherwise each hold some of one account's
+// token rows and wait for the other's, a wait that crossing orders make a deadlock, which fails both batches.
 StoreWorker::Job AccountDesk::jobOf(const Session& session, Access access, std::function<AfterCommit(Store&)> run,
-                                    std::function<void(const StoreError&)> onFailure)
+                                    std::function<void(const StoreError&)> onFailure,
+                                    std::vector<std::string> accounts) const
 {
+    std::vector<std::string> claims;
+    if (_worker.isShared()) {
+        std::ranges::sort(accounts);
+        accounts.erase(std::ranges::unique(accounts).begin(), accounts.end());
+        for (const std::string& uid : accounts) {
+            if (!uid.empty())
+                claims.push_back(std::string(kTokensClaim) + uid);
+        }
+    }
     return {.access = access,
             .run = std::move(run),
             .onFailure = std::move(onFailure),
             .owner = " " + session.address(),
+            .claims = std::move(claims),
             .address = session.address(),
             .network = session.network()};
 }
 
 // The link's earlier token and the account's oldest past its newest few end as a sign-out ends them: the links that
-// hold them are closed, here and, told by the store that servers share, on the others.
-AfterCommit AccountDesk::issueToken(Store& store, const Attempt& attempt, const std::string& uid)
+// hold them are closed, here and, told by the store that servers share, on the others. The earlier token is of the
+// account that the job claims for the link, unless a sign-out since has left the link none.
+AfterCommit AccountDesk::issueToken(Store& store, const Attempt& attempt, const std::string& uid,
+                                    const std::string& linkUid)
 {
-    const std::string& earlier = attempt.session->tokenDigest();
+    const std::string earlier = attempt.session->uid() == linkUid ? attempt.session->tokenDigest() : std::string();
     std::vector<std::string> candidates = store.tokensPastNewest(uid, earlier, kMaxTokensPerAccount - 1);
     candidates.push_back(earlier);
     std::vector<std::string> ending;

@@ -16,7 +16,9 @@ namespace service {
 
 // Serves the requests that say who is on a link: joining, signing in and out, and taking up an earlier sign-in.
 // A sign-in yields a random token, of which the store keeps only the digest, and revokes the link's earlier one and
-// the account's oldest beyond a few, ending the links that hold them as a sign-out does.
+// the account's oldest beyond a few, ending the links that hold them as a sign-out does. Where servers share the
+// store, a job that changes an account's tokens claims them, so that two servers' jobs of one account take turns
+// rather than wait for each other's rows.
 class AccountDesk {
 public:
     AccountDesk(StoreWorker& worker, const Environment& environment);
@@ -58,12 +60,23 @@ private:
     std::string newAccountsRefusal() const;
     void addAccount(const Attempt& attempt, const std::string& passwordHash);
     void checkPassword(const Attempt& attempt, const std::string& password, const Account& account);
-    void post(const Attempt& attempt, SqlConnection::Access access,
-              std::function<StoreWorker::AfterCommit(Store&)> run);
-    static StoreWorker::Job jobOf(const Session& session, SqlConnection::Access access,
-                                  std::function<StoreWorker::AfterCommit(Store&)> run,
-                                  std::function<void(const StoreError&)> onFailure);
-    StoreWorker::AfterCommit issueToken(Store& store, const Attempt& attempt, const std::string& uid);
+    // `accounts`: those whose tokens the job may change.
+    void post(const Attempt& attempt, SqlConnection::Access access, std::function<StoreWorker::AfterCommit(Store&)> run,
+              std::vector<std::string> accounts = {});
+    StoreWorker::Job jobOf(const Session& session, SqlConnection::Access access,
+                           std::function<StoreWorker::AfterCommit(Store&)> run,
+                           std::function<void(const StoreError&)> onFailure,
+                           std::vector<std::string> accounts = {}) const;
+    // Posts a write that issues a token of `uid` on the attempt's link, claiming the tokens of `uid` and of the
+    // account that the link is signed in as, whose token it revokes.
+    void postIssuing(const Attempt& attempt, const std::string& uid,
+                     std::function<StoreWorker::AfterCommit(Store&, const std::string& linkUid)> run);
+    // `linkUid`: the account that the link was signed in as when the job was posted.
+    StoreWorker::AfterCommit issueToken(Store& store, const Attempt& attempt, const std::string& uid,
+                                        const std::string& linkUid);
+    // Revokes the token of `digest`, in a job that claims the tokens of `claimed`; one of another account's is
+    // revoked in a job of its own that claims that account's.
+    void revokeToken(const SessionPtr& session, uint64_t id, const std::string& digest, const std::string& claimed);
     void refuse(const Attempt& attempt, int error, const std::string& message);
     // Who is on the link now, and with which token, so that ending the token ends all the links that hold it.
     void signInOn(const SessionPtr& session, const std::string& uid, const std::string& tokenDigest);
