@@ -84,4 +84,32 @@ TEST(ShareThrottle, PastTheNetworksShareTheAddressesThatTriedMostGiveWay)
     }
 }
 
+// Past a network's share of all its sign-ins, each of a crowd of its addresses guesses wrong once and then signs in
+// with its own right password as often as it may. What succeeds takes none of the room past the share, which is for
+// tries that fail: an owner of the same network who mistyped once is still let try.
+TEST(ShareThrottle, SignInsThatSucceedTakeNoneOfTheRoomPastTheShare)
+{
+    constexpr int kInAll = kMaxPasswordAttemptsPerAddress;
+    constexpr int kCrowd = 100;
+    ShareThrottle throttle(kInAll, kAddressesPerNetwork);
+    const std::string network = "10.1.2.0/24";
+    const auto addressOf = [](int address) { return "10.1.2." + std::to_string(address); };
+    for (int address = 0; address < kAddressesPerNetwork; ++address)
+        for (int i = 0; i < kInAll; ++i)
+            ASSERT_EQ(throttle.admit({}, addressOf(address), network, kNow), Verdict::Admitted);
+    int signedIn = 0;
+    for (int address = kAddressesPerNetwork; address < kAddressesPerNetwork + kCrowd; ++address) {
+        ASSERT_EQ(throttle.admit({}, addressOf(address), network, kNow), Verdict::Admitted);
+        for (int i = 1; i < kInAll; ++i)
+            if (throttle.admit({}, addressOf(address), network, kNow) == Verdict::Admitted) {
+                ++signedIn;
+                throttle.settle({}, addressOf(address), network);
+            }
+    }
+    EXPECT_EQ(signedIn, kCrowd * (kInAll - 1));
+    const std::string owner = addressOf(254);
+    ASSERT_EQ(throttle.admit({}, owner, network, kNow), Verdict::Admitted);
+    EXPECT_EQ(throttle.admit({}, owner, network, kNow), Verdict::Admitted);
+}
+
 } // namespace

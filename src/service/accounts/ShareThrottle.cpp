@@ -58,6 +58,17 @@ ShareThrottle::Tries* ShareThrottle::find(const std::string& subject, const std:
 
 // What a try took past the share is given back, the room of an address with nothing waiting first: an owner's tries
 // come one at a time.
+void ShareThrottle::giveBackRoom(Tries& tried, Network& counts)
+{
+    if (tried.cleanPastShare > 0) {
+        --tried.cleanPastShare;
+        --counts.cleanPastShare;
+    } else if (tried.pastShare > 0) {
+        --tried.pastShare;
+        --counts.pastShare;
+    }
+}
+
 void ShareThrottle::forgive(const std::string& subject, const std::string& address, const std::string& network)
 {
     const std::lock_guard lock(_mutex);
@@ -67,16 +78,10 @@ void ShareThrottle::forgive(const std::string& subject, const std::string& addre
         return;
     --tried->count;
     --counts->attempts;
-    if (tried->cleanPastShare > 0) {
-        --tried->cleanPastShare;
-        --counts->cleanPastShare;
-    } else if (tried->pastShare > 0) {
-        --tried->pastShare;
-        --counts->pastShare;
-    }
+    giveBackRoom(*tried, *counts);
 }
 
-// It stays counted, but leaves the room that it took of the addresses with nothing waiting, which it did not spend.
+// It stays counted against its address, but leaves the room past the share that it took, which is for tries that fail.
 void ShareThrottle::settle(const std::string& subject, const std::string& address, const std::string& network)
 {
     const std::lock_guard lock(_mutex);
@@ -85,10 +90,7 @@ void ShareThrottle::settle(const std::string& subject, const std::string& addres
     if (!tried)
         return;
     ++tried->settled;
-    if (tried->cleanPastShare > 0) {
-        --tried->cleanPastShare;
-        --counts->cleanPastShare;
-    }
+    giveBackRoom(*tried, *counts);
 }
 
 } // namespace service

@@ -32,7 +32,8 @@ public:
     // `now` is in seconds.
     Verdict admit(const std::string& subject, const std::string& address, const std::string& network, int64_t now);
     void forgive(const std::string& subject, const std::string& address, const std::string& network);
-    // An attempt that succeeded: it counts against the address's own share still, but is no failure of it.
+    // An attempt that succeeded: it counts against the address's own share still, but is no failure of it, and takes
+    // none of the room past the network's share.
     void settle(const std::string& subject, const std::string& address, const std::string& network);
 
 private:
@@ -54,6 +55,7 @@ private:
     };
 
     Tries* find(const std::string& subject, const std::string& address, const std::string& network, Network*& counts);
+    static void giveBackRoom(Tries& tried, Network& counts);
 
     const int _allowedPerAddress;
     const int _allowedPerNetwork;
