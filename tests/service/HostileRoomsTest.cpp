@@ -10,6 +10,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <optional>
@@ -293,4 +294,47 @@ TEST(QuietRooms, PlayersOfAFewNetworksMeetGameAfterGame)
             EXPECT_LE(caught[i], 2) << "player " << i;
         EXPECT_THAT(refusals, testing::IsEmpty());
     }
+}
+
+// Bots make rooms outright, each on a network of its own, and a bot of another network comes into each of them by a
+// search that makes no room, of the bots' own kind, which nothing holds back; then players each on a network of their
+// own search as the game does. Two of them meet the bots' rooms, and the others pass over them and meet each other.
+// When a room that any search had found from outside might be filled past the bound, and only a room's first search
+// from outside was counted in it, the bots caught all 4 players and the bound was never spent.
+TEST(QuietRooms, BotsThatFindEachOthersRoomsCatchNoMoreOfTheGamesSearches)
+{
+    constexpr int kBotRooms = 4;
+    Deployment deployment(Topology::SocketOnSqlite);
+    std::vector<std::unique_ptr<Attacker>> attackers;
+    const auto enter = [&](const std::string& address, const JoinRoom& request) {
+        Attacker& player = *attackers.emplace_back(std::make_unique<Attacker>(deployment.url(), address));
+        const size_t link = player.open().value();
+        EXPECT_EQ(player.signIn(link, randomDigits(kSecretLength)), 0);
+        player.send(link, {0, request});
+        while (const std::optional<Reply> reply = player.receive(link, 5s)) {
+            if (const auto* entered = std::get_if<RoomEntered>(&reply->body))
+                return entered->roomName;
+            if (const auto* refused = std::get_if<JoinRefused>(&reply->body))
+                return "refused: " + refused->message;
+        }
+        return std::string("no answer");
+    };
+    const auto bot = [](int room) { return Variant::Map{{"bot", room}}; };
+    std::set<std::string> botRooms;
+    for (int room = 0; room < kBotRooms; ++room) {
+        botRooms.insert(enter("127.33." + std::to_string(room) + ".1",
+                              {.mode = JoinMode::Create, .settings = {.maxPlayers = 3, .properties = bot(room)}}));
+        EXPECT_TRUE(botRooms.contains(
+            enter("127.34." + std::to_string(room) + ".1", {.mode = JoinMode::Random, .filter = bot(room)})));
+    }
+    std::vector<std::string> roomOf;
+    for (int player = 0; player < kBotRooms; ++player)
+        roomOf.push_back(enter(
+            "127.35." + std::to_string(player) + ".1",
+            {.mode = JoinMode::RandomOrCreate, .settings = {.maxPlayers = 4, .properties = Variant::Map{{"r", 0}}}}));
+    const auto caught = std::ranges::count_if(roomOf, [&](const std::string& room) { return botRooms.contains(room); });
+    std::printf("bots that found each other's rooms caught %td of %d of the game's searches\n", caught, kBotRooms);
+    EXPECT_EQ(caught, kMaxRoomsOfOtherKindsFoundPerMinute);
+    EXPECT_EQ(roomOf[2], roomOf[3]);
+    EXPECT_FALSE(botRooms.contains(roomOf[2]));
 }

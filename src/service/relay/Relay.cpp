@@ -281,7 +281,10 @@ Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& fil
                     heldBackBy = outsideBound;
                 continue;
             }
-            if (!mayMeetOtherKinds && !isFound && !isMet && meetsOtherKind(*room, makesRoom)) {
+            // A room that searches from outside found this minute may be filled past the bound only where the kinds
+            // met in it already: a search of its own kind from another network opens it to none of the other kind.
+            if (!mayMeetOtherKinds && !isMet && meetsOtherKind(*room, makesRoom) &&
+                !_roomsWhereKindsMet.contains(room->serial())) {
                 if (heldBackBy.empty() && room->suitsRandomJoin(uid, filter))
                     heldBackBy = otherKindsBound();
                 continue;
@@ -309,10 +312,10 @@ void Relay::countEntryFromOutside(const Session& session, const Room& room, bool
     const std::string& host = _offeredUnder.at(&room).network;
     const std::string uid = session.uid();
     if (!_meetings.meetAgain(uid, room.masterUid())) {
-        if (_roomsFoundFromOutside.insert(room.serial()).second) {
+        if (_roomsFoundFromOutside.insert(room.serial()).second)
             ++_foundFromOutside[host];
-            _otherKindsFoundOutside += meetsOtherKind(room, makesRoom) ? 1 : 0;
-        }
+        if (meetsOtherKind(room, makesRoom) && _roomsWhereKindsMet.insert(room.serial()).second)
+            ++_otherKindsFoundOutside;
         ++_metAnewByNetwork[network];
         ++_enteredOutsideInAll;
     }
@@ -343,6 +346,7 @@ void Relay::turnMinute()
         _enteredOutsideInAll = 0;
         _metAnewByNetwork.clear();
         _meetings.clear();
+        _roomsWhereKindsMet.clear();
         _otherKindsFoundOutside = 0;
     }
 }

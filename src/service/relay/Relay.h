@@ -187,8 +187,9 @@ private:
     Meetings _meetings;
     // The rooms that searches from outside their network came into this minute, which they may fill.
     std::unordered_set<uint64_t> _roomsFoundFromOutside;
-    // Of those, the rooms in which the game's kind of search or room met another kind first: they are few a minute for
-    // all networks together.
+    // The rooms of other networks in which the game's kind of search or room met another kind this minute, and how
+    // many: they are few a minute for all networks together.
+    std::unordered_set<uint64_t> _roomsWhereKindsMet;
     int _otherKindsFoundOutside = 0;
     int64_t _foundSince = 0;
     // When rooms are to be looked at again: once their time to be found is over, or a kept place has expired. Each room
