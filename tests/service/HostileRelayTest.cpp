@@ -559,6 +559,104 @@ TEST(HostileRelay, RoomsPastTheWholeAreRefusedToTheNetworkThatMadeTheMost)
     expectOthersUnhurt(signingIn, bystanders);
 }
 
+// Past the bytes of all rooms, a random search that comes upon a room of the network that has made the most of them,
+// whose new places are refused, passes it over: a newcomer makes a room of its own, as the game does when it finds
+// none, and a search that makes none is refused naming the bound. When the search took the room all the same, the
+// newcomer was refused its entry, for the bytes that another network had made.
+TEST(HostileRelay, SearchesPastTheBytesOfAllRoomsPassOverTheRoomsOfTheNetworkThatMadeTheMost)
+{
+    Deployment deployment(Topology::SocketOnSqlite, {"--max-room-bytes", "1"});
+    const auto search = [&](Attacker& player, JoinMode mode, const Variant& kind) {
+        const size_t link = player.open().value();
+        EXPECT_EQ(player.signIn(link, randomDigits(kSecretLength)), 0);
+        player.send(link,
+                    {0, JoinRoom{.mode = mode, .settings = {.maxPlayers = 4, .properties = kind}, .filter = kind}});
+        return player.receive(link);
+    };
+    // The room of the most holds more than the newcomer's, for its property, and is the only one of that kind.
+    const Variant kind = Variant::Map{{"edition", "1"}};
+    Attacker most(deployment.url(), "127.26.0.1");
+    Attacker newcomer(deployment.url(), "127.26.1.1");
+    Attacker other(deployment.url(), "127.26.2.1");
+    const std::optional<Reply> made = search(most, JoinMode::RandomOrCreate, kind);
+    ASSERT_TRUE(made && std::holds_alternative<RoomEntered>(made->body));
+    const std::optional<Reply> found = search(newcomer, JoinMode::RandomOrCreate, Variant());
+    ASSERT_TRUE(found);
+    const auto* refused = std::get_if<JoinRefused>(&found->body);
+    EXPECT_FALSE(refused) << refused->message;
+    const auto* entered = std::get_if<RoomEntered>(&found->body);
+    ASSERT_TRUE(entered);
+    EXPECT_NE(entered->roomName, std::get<RoomEntered>(made->body).roomName);
+    const std::optional<Reply> held = search(other, JoinMode::Random, kind);
+    ASSERT_TRUE(held && std::holds_alternative<JoinRefused>(held->body));
+    EXPECT_THAT(std::get<JoinRefused>(held->body).message,
+                HasSubstr("the relay's rooms hold 1 bytes, and the network that made this room"));
+}
+
+// Whatever way a room ends, what it held is no longer counted: past a whole of a byte, a network that holds any bytes
+// of rooms holds the most and may make no room, and it makes one again only once its last has ended and left nothing.
+TEST(HostileRelay, RoomsThatEndInEveryWayLeaveNoBytesCounted)
+{
+    Deployment deployment(Topology::SocketOnSqlite, {"--max-room-bytes", "1"});
+    Attacker maker(deployment.url(), "127.27.0.1");
+    const RoomSettings keeping{.playerTtlMs = 100, .emptyRoomTtlMs = 100, .properties = Variant::Map{{"edition", "1"}}};
+    // Makes a room on a new link, trying again for a while while an ended room may not yet be gone, as a link's close
+    // reaches the relay on its own.
+    const auto make = [&](JoinMode mode) -> std::optional<std::pair<size_t, std::string>> {
+        const size_t link = maker.open().value();
+        EXPECT_EQ(maker.signIn(link, randomDigits(kSecretLength)), 0);
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            maker.send(link, {0, JoinRoom{.mode = mode, .settings = keeping}});
+            const std::optional<Reply> reply = maker.receive(link);
+            if (const auto* entered = reply ? std::get_if<RoomEntered>(&reply->body) : nullptr)
+                return std::pair{link, entered->roomName};
+            std::this_thread::sleep_for(50ms);
+        }
+        return std::nullopt;
+    };
+    const auto leave = [&](size_t link, bool willComeBack) {
+        maker.send(link, {0, LeaveRoom{.willComeBack = willComeBack}});
+        maker.receive(link);
+    };
+    struct Ending {
+        const char* name;
+        JoinMode mode;
+        std::function<void(size_t link, const std::string& room)> end;
+    };
+    const Ending endings[] = {
+        {"left", JoinMode::Create, [&](size_t link, const std::string&) { leave(link, false); }},
+        {"offered to searches and left", JoinMode::RandomOrCreate,
+         [&](size_t link, const std::string&) { leave(link, false); }},
+        {"its link closed", JoinMode::RandomOrCreate, [&](size_t link, const std::string&) { maker.close(link); }},
+        {"its kept place given up", JoinMode::Create,
+         [&](size_t link, const std::string&) {
+             leave(link, true);
+             std::this_thread::sleep_for(200ms);
+         }},
+        {"its kept place taken back, and its link closed", JoinMode::RandomOrCreate,
+         [&](size_t link, const std::string& room) {
+             leave(link, true);
+             maker.send(link, {0, JoinRoom{.mode = JoinMode::Rejoin, .roomName = room, .playerName = "back"}});
+             const std::optional<Reply> back = maker.receive(link);
+             EXPECT_TRUE(back && std::holds_alternative<RoomEntered>(back->body));
+             maker.close(link);
+         }},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        const auto room = make(ending.mode);
+        ASSERT_TRUE(room);
+        const size_t other = maker.open().value();
+        ASSERT_EQ(maker.signIn(other, randomDigits(kSecretLength)), 0);
+        maker.send(other, {0, JoinRoom{.mode = JoinMode::Create}});
+        const std::optional<Reply> second = maker.receive(other);
+        ASSERT_TRUE(second && std::holds_alternative<JoinRefused>(second->body));
+        maker.close(other);
+        ending.end(room->first, room->second);
+    }
+    EXPECT_TRUE(make(JoinMode::Create));
+}
+
 // Texts of the length that a room's properties at their bound may have, each of bytes that the index of random searches
 // writes as six, and marked with the room's number, so that no two rooms share a key in the index.
 Variant indexedProperties(int room)

@@ -291,6 +291,13 @@ Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& fil
             }
             found = isFound || isMet ? 0 : foundFromOutside(host);
         }
+        // A room that may take no new place, for its maker holds the most of the bytes of all rooms, is passed over,
+        // so that the searcher finds another or makes its own rather than being refused for it.
+        if (const std::string bound = boundOfNewPlace(*room); !bound.empty()) {
+            if (heldBackBy.empty() && room->suitsRandomJoin(uid, filter))
+                heldBackBy = bound;
+            continue;
+        }
         if (found >= _environment.roomsFoundPerNetwork || (chosen && found >= chosenFound) ||
             !room->suitsRandomJoin(uid, filter))
             continue;
@@ -462,17 +469,24 @@ bool Relay::Holdings::holdMost(const std::string& network, const std::string& ad
 // Past the whole, a network that holds less than the one that holds the most still gets its room, and so does an
 // address of that network that holds less than another of it, so that a newcomer is never the one refused; past the
 // overrun, only a network within an even share does.
+std::string Relay::boundOfHoldings(const Maker& holder, const Holdings& holdings, size_t whole, const std::string& past,
+                                   const std::string& who, const std::string& within)
+{
+    if (holdings.total() < whole)
+        return {};
+    if (holdings.holdMost(holder.network, holder.address))
+        return past + ", and " + who + ", and " + within + ", have made the most of them";
+    const size_t evenShare = kMaxRoomsOverrun * whole / std::max<size_t>(holdings.networks(), 1);
+    if (holdings.total() >= kMaxRoomsOverrun * whole && holdings.ofNetwork(holder.network) >= evenShare)
+        return past + " " + std::to_string(kMaxRoomsOverrun) + " times over, and " + who + " more than an even share";
+    return {};
+}
+
 void Relay::checkHoldings(const Maker& holder, const Holdings& holdings, size_t whole, const std::string& past,
                           const std::string& who, const std::string& within)
 {
-    if (holdings.total() < whole)
-        return;
-    if (holdings.holdMost(holder.network, holder.address))
-        refuse(RelayError::LimitReached, past + ", and " + who + ", and " + within + ", have made the most of them");
-    const size_t evenShare = kMaxRoomsOverrun * whole / std::max<size_t>(holdings.networks(), 1);
-    if (holdings.total() >= kMaxRoomsOverrun * whole && holdings.ofNetwork(holder.network) >= evenShare)
-        refuse(RelayError::LimitReached,
-               past + " " + std::to_string(kMaxRoomsOverrun) + " times over, and " + who + " more than an even share");
+    if (const std::string bound = boundOfHoldings(holder, holdings, whole, past, who, within); !bound.empty())
+        refuse(RelayError::LimitReached, bound);
 }
 
 namespace {
@@ -498,12 +512,20 @@ void Relay::checkRoomsOfAll(const Session& session)
 
 // Past the whole, the places that a room takes count against the network and address that made it, as the room does:
 // a room of a network that holds less than the most is still filled, and a newcomer's room too.
+std::string Relay::boundOfNewPlace(const Room& room)
+{
+    const auto maker = _makers.find(&room);
+    if (maker == _makers.end() || _roomBytesHeld.total() < _environment.maxRoomBytes)
+        return {};
+    return boundOfHoldings(maker->second, _roomBytesHeld, _environment.maxRoomBytes,
+                           pastRoomBytes(_environment.maxRoomBytes), "the network that made this room",
+                           "its address within it");
+}
+
 void Relay::checkNewPlace(const Room& room)
 {
-    if (const auto maker = _makers.find(&room); maker != _makers.end())
-        checkHoldings(maker->second, _roomBytesHeld, _environment.maxRoomBytes,
-                      pastRoomBytes(_environment.maxRoomBytes), "the network that made this room",
-                      "its address within it");
+    if (const std::string bound = boundOfNewPlace(room); !bound.empty())
+        refuse(RelayError::LimitReached, bound);
 }
 
 void Relay::recount(const Room& room)

@@ -93,10 +93,10 @@ private:
     // Sets `isFoundOutside` when a random search has chosen a room of another network.
     Room& chooseRoom(const Session& session, protocol::JoinRoom& request, bool& isFoundOutside);
     Room& createRoom(const Session& session, protocol::JoinRoom& request);
-    // Names in `heldBackBy` the bound that kept the searcher out of a room of another network that would have suited:
-    // its address's or its network's share of those rooms this minute, more than an even share of them, or the rooms
-    // of all networks in which the game's kind of search or room may meet another kind. `makesRoom` is whether the
-    // search makes a room when it finds none.
+    // Names in `heldBackBy` the bound that kept the searcher out of a room that would have suited: of a room of another
+    // network, its address's or its network's share of those rooms this minute, more than an even share of them, or the
+    // rooms of all networks in which the game's kind of search or room may meet another kind; of any room, the bytes of
+    // all rooms, of which its maker holds the most. `makesRoom` is whether the search makes a room when it finds none.
     Room* findRandomRoom(const Session& session, const firebase::Variant& filter, bool makesRoom,
                          std::string& heldBackBy);
     // Counts a random search's entry into a room of another network, once nothing can refuse it: against the
@@ -136,9 +136,14 @@ private:
     // Refuses a new room past the whole, of rooms or of the bytes that they hold, to the network that holds the most,
     // and within it to the address that does.
     void checkRoomsOfAll(const Session& session);
-    // Refuses a new place in the room past the bytes of all rooms as a new room of its maker would be refused.
+    // Refuses a new place in the room past the bytes of all rooms as a new room of its maker would be refused; the
+    // bound names it, and is empty while the room may take one.
     void checkNewPlace(const Room& room);
-    // `who` names the network and `within` its address, which the refusal falls on.
+    std::string boundOfNewPlace(const Room& room);
+    // `who` names the network and `within` its address, which the refusal falls on; the bound names what refuses it, or
+    // is empty.
+    std::string boundOfHoldings(const Maker& holder, const Holdings& holdings, size_t whole, const std::string& past,
+                                const std::string& who, const std::string& within);
     void checkHoldings(const Maker& holder, const Holdings& holdings, size_t whole, const std::string& past,
                        const std::string& who, const std::string& within);
     // Counts against its maker what the room holds now, as its places and its offer change.
