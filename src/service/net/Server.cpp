@@ -943,7 +943,8 @@ private:
             if (!acceptor.is_open())
                 break;
             // Waits only once none is left: the socket tells of those that come after the wait, not of those before.
-            mayWait = true;
+            // A batch that ends full, or on a connection that failed as it was taken in, comes back without waiting.
+            mayWait = false;
             for (int taken = 0; !error && taken < protocol::kMaxAcceptedAtOnce; ++taken) {
                 tcp::endpoint remote;
                 auto length = static_cast<socklen_t>(remote.capacity());
@@ -952,8 +953,8 @@ private:
                 if (accepted >= 0) {
                     remote.resize(length);
                     handOver(accepted, remote, nextLane());
-                    mayWait = taken + 1 < protocol::kMaxAcceptedAtOnce;
                 } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                    mayWait = true;
                     break;
                 } else if (errno != ECONNABORTED && errno != EINTR && errno != EPROTO) {
                     error.assign(errno, boost::system::system_category());
