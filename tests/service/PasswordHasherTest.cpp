@@ -1,6 +1,9 @@
-// The order in which the hasher serves networks, seen one piece of work at a time: one of its two threads is held
-// for the whole test, so that the other takes the waiting work in the order that the hasher chooses.
+// The order in which the hasher serves networks, and whose places it gives to whom, seen one piece of work at a time:
+// one of its two threads is held for the whole test, so that the other takes the waiting work in the order that the
+// hasher chooses.
 #include "service/accounts/PasswordHasher.h"
+
+#include "platform/protocol/Limits.h"
 
 #include <gmock/gmock.h>
 
@@ -79,6 +82,23 @@ public:
         return _served.size();
     }
 
+    // Puts a hash of the account's waiting, and notes it if it is dropped.
+    bool post(const std::string& network, const std::string& account)
+    {
+        return _hasher.hash(
+            {network, account}, kPassword, [](std::string) {},
+            [this, account] {
+                const std::lock_guard lock(_mutex);
+                _dropped.push_back(account);
+            });
+    }
+
+    std::vector<std::string> dropped()
+    {
+        const std::lock_guard lock(_mutex);
+        return _dropped;
+    }
+
     // Lets the second thread go, and answers the networks in the order served, once `count` have been.
     std::vector<std::string> start(size_t count)
     {
@@ -108,6 +128,7 @@ private:
     bool _isStarted = false;
     bool _isEnded = false;
     std::vector<std::string> _served;
+    std::vector<std::string> _dropped;
     // Last, so that it stops before what its work waits on goes.
     PasswordHasher _hasher;
 };
@@ -150,6 +171,41 @@ TEST(PasswordHasher, AnOwnerWhoCameAMomentAgoGoesAheadOfNetworksThatKeepTheHashe
     ASSERT_NE(owner, served.end());
     // One piece may have been begun when the owner came.
     EXPECT_LE(static_cast<size_t>(owner - served.begin()), cameAfter + 1) << testing::PrintToString(served);
+}
+
+// With its network's places full, an account (or address) with none waiting takes the newest place of the account of
+// its network holding the most, so that a crowd of one network cannot keep out its owner; one holding a single place,
+// or the newcomer itself if it has one waiting, keeps it.
+TEST(PasswordHasher, ANewcomerAccountTakesTheNewestPlaceOfTheAccountOfItsNetworkHoldingTheMost)
+{
+    constexpr size_t kPlaces = protocol::kMaxPasswordHashesWaitingFromOneNetwork;
+    struct Case {
+        const char* name;
+        // How many places each account of the network holds; "" stands for one account each.
+        std::vector<std::pair<std::string, size_t>> waiting;
+        bool isTaken;
+        std::vector<std::string> dropped;
+    };
+    const std::vector<Case> cases{
+        {"one account holds them all", {{"crowd", kPlaces}}, true, {"crowd"}},
+        {"two accounts, the one whose turn comes last",
+         {{"crowd", kPlaces / 2}, {"late", kPlaces / 2}},
+         true,
+         {"late"}},
+        {"each holds one", {{"", kPlaces}}, false, {}},
+        {"the newcomer has one waiting", {{"crowd", kPlaces - 1}, {"owner", 1}}, false, {}},
+    };
+    for (const Case& shape : cases) {
+        SCOPED_TRACE(shape.name);
+        HasherTurns turns;
+        turns.hold();
+        int each = 0;
+        for (const auto& [account, count] : shape.waiting)
+            for (size_t i = 0; i < count; ++i)
+                ASSERT_TRUE(turns.post("home", account.empty() ? "address" + std::to_string(each++) : account));
+        EXPECT_EQ(turns.post("home", "owner"), shape.isTaken);
+        EXPECT_EQ(turns.dropped(), shape.dropped);
+    }
 }
 
 } // namespace

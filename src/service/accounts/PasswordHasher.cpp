@@ -90,11 +90,13 @@ bool PasswordHasher::post(const Source& source, Task task)
     std::vector<Task> dropped;
     {
         const std::lock_guard lock(_mutex);
+        if (_isStopping)
+            return false;
         const auto network = _networks.find(source.network);
         const size_t ownWaiting = network == _networks.end() ? 0 : network->second.waiting;
-        if (_isStopping || ownWaiting >= kMaxPasswordHashesWaitingFromOneNetwork)
-            return false;
-        if (_waiting >= kMaxPasswordHashesWaiting && !makeRoomFor(source.network, dropped))
+        const bool hasRoom = ownWaiting < kMaxPasswordHashesWaitingFromOneNetwork &&
+                             (_waiting < kMaxPasswordHashesWaiting || makeRoomFor(source.network, dropped));
+        if (!hasRoom && !makeRoomInNetworkFor(source, dropped))
             return false;
         Turns& turns = _networks[source.network];
         if (turns.waiting == 0) {
@@ -141,6 +143,28 @@ bool PasswordHasher::makeRoomFor(const std::string& network, std::vector<Task>& 
         std::erase(_networkOrder, most->first);
         _networks.erase(most);
     }
+    return true;
+}
+
+bool PasswordHasher::makeRoomInNetworkFor(const Source& source, std::vector<Task>& dropped)
+{
+    const auto network = _networks.find(source.network);
+    if (network == _networks.end() || network->second.tasks.contains(source.account))
+        return false;
+    // Of those holding as many, the one whose turn comes last.
+    std::deque<Task>* most = nullptr;
+    for (const std::string& account : network->second.order) {
+        std::deque<Task>& tasks = network->second.tasks.at(account);
+        if (most == nullptr || tasks.size() >= most->size())
+            most = &tasks;
+    }
+    // One holding a single place keeps it: the newcomer would hold as many.
+    if (most == nullptr || most->size() < 2)
+        return false;
+    dropped.push_back(std::move(most->back()));
+    most->pop_back();
+    --network->second.waiting;
+    --_waiting;
     return true;
 }
 

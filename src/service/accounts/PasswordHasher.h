@@ -22,8 +22,10 @@ namespace service {
 // have each had more of the hasher than one that comes now and then, and so go after it, not as equal turns; a network
 // that comes counts as worked for no less than the one served last, so that one that had the most waits for no more
 // than a turn of each that comes new. An operation answers false, and never calls back, when its network has too
-// many waiting already. When all places are taken, a newcomer takes the newest place of the network holding the most,
-// which is told by `dropped`, unless its own network holds the most.
+// many waiting already and it takes no place as below. When all places are taken, a newcomer takes the newest place of
+// the network holding the most, which is told by `dropped`, unless its own network holds the most. When its network has
+// no more room, a newcomer account (or address) with nothing waiting takes the newest place of the account of its
+// network holding the most, which is told so too, so that a crowd of one network cannot keep out its own owner.
 class PasswordHasher {
 public:
     // Who a piece of work is for.
@@ -69,6 +71,9 @@ private:
     bool post(const Source& source, Task task);
     // Makes room for one more by dropping the newest task of the network holding the most, if that is not `network`.
     bool makeRoomFor(const std::string& network, std::vector<Task>& dropped);
+    // Where its network has no more room, makes room for an account (or address) with nothing waiting by dropping the
+    // newest task of the account of that network holding the most, if it holds more than one.
+    bool makeRoomInNetworkFor(const Source& source, std::vector<Task>& dropped);
     void work();
     // Takes the next task of the account, which has its turn.
     Task takeNext(Turns& turns, std::deque<std::string>::iterator account);
