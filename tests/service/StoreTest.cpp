@@ -300,8 +300,15 @@ TEST_F(Store, ASliceOfLargeValuesStopsAtItsTime)
     using Access = service::SqlConnection::Access;
     constexpr int kChildren = 2 * static_cast<int>(protocol::kMaxRowsInTurn);
     constexpr size_t kTextBytes = 32 * 1024;
-    // Room for a slow machine, and for the commits of a sanitized build, which are not part of the slice.
-    constexpr auto kLongestSlice = 4 * protocol::kMaxJobTimeInTurn * kSanitizedTimeFactor;
+    // Room for a slow machine, and for the commits of a sanitized build, which are not part of the slice. Under
+    // AddressSanitizer the allocator's work over large texts varies far more: on a busy machine a slice takes 8-45 ms
+    // where a plain build's takes 5, and a slice that stopped only at its rows 400 ms.
+#ifdef VEXLO_TESTS_THREAD_SANITIZED
+    constexpr int kSlowerBy = kSanitizedTimeFactor;
+#else
+    constexpr int kSlowerBy = kIsSanitized ? 4 : 1;
+#endif
+    constexpr auto kLongestSlice = 4 * protocol::kMaxJobTimeInTurn * kSlowerBy;
     firebase::Variant texts;
     for (int child = 0; child < kChildren; ++child)
         texts.mutable_map()["t" + std::to_string(child)] = std::string(kTextBytes, 'a' + child % 26);
