@@ -38,8 +38,9 @@ struct Shape {
     int addressesPerNetwork;
     Topology topology = Topology::SocketOnSqlite;
     int bots = kBots;
-    // Whether each bot sits in a room of its own, made outright, rather than searching for others' rooms.
+    // Whether each bot sits in a room of its own, rather than searching for others' rooms, and how it made it.
     bool isSitting = false;
+    BotFarm::Rooms rooms = BotFarm::Rooms::MadeOutright;
 };
 
 // The bots of one address: its links, and whether each is busy, searching or sitting in a room.
@@ -60,10 +61,16 @@ struct BotAddress {
 // comes into one room of its even share all the same, and so do bots that sit in rooms of their own, each network's
 // found once a minute: but the game's players search as the game does, making a room when they find none, and rooms
 // and searches of other kinds meet them only twice a minute in all. Without that, the bots of 40 networks, or of 160
-// addresses of them, were in 18 of the 20 honest rooms, and those that sit in their own caught all 20 searches.
+// addresses of them, were in 18 of the 20 honest rooms, and those that sit in their own caught all 20 searches. Bots
+// that make their rooms by the game's kind of search, each asking for a property of its own so that it finds none, are
+// of another kind too, for the game's searches all ask for what its rooms have: when they were of the game's kind, the
+// bots of 160 addresses of 40 networks caught all 20 searches, on one server and on two. Each server counts its own
+// rooms, where only its own players meet, so that bots on two servers catch two on each.
 TEST(HostileRooms, BotsOfManyAddressesCatchFewHonestSearches)
 {
     constexpr auto kSqlite = Topology::SocketOnSqlite;
+    constexpr auto kPostgres = Topology::TwoServersOnPostgres;
+    constexpr auto ofItsOwn = BotFarm::Rooms::MadeBySearchOfItsOwn;
     const Shape shapes[] = {
         {"bots of 20 addresses of one network", 1, 20},
         {"bots of 5 addresses in each of 4 networks", 4, 5},
@@ -71,6 +78,10 @@ TEST(HostileRooms, BotsOfManyAddressesCatchFewHonestSearches)
         {"a bot on each of 40 networks", 40, 1, kSqlite, 40},
         {"a bot on each of 160 addresses of 40 networks", 40, 4, kSqlite, 160},
         {"a bot on each of 40 networks, each in a room of its own", 40, 1, kSqlite, 40, true},
+        {"a bot on each of 160 addresses of 40 networks, each in a room that a search of its own made", 40, 4, kSqlite,
+         160, true, ofItsOwn},
+        {"a bot on each of 160 addresses of 40 networks on two servers, each in a room that a search of its own made",
+         40, 4, kPostgres, 160, true, ofItsOwn},
     };
     const Variant kind = Variant::Map{{"edition", "1"}};
     const RoomSettings settings{.maxPlayers = 2, .playerTtlMs = 20'000, .emptyRoomTtlMs = 20'000, .properties = kind};
@@ -88,7 +99,8 @@ TEST(HostileRooms, BotsOfManyAddressesCatchFewHonestSearches)
                 botAddresses.push_back("127.2." + std::to_string(network) + '.' + std::to_string(address));
         std::optional<BotFarm> sitting;
         if (shape.isSitting)
-            sitting.emplace(deployment, botAddresses, shape.bots / static_cast<int>(botAddresses.size()), 0ms);
+            sitting.emplace(deployment, botAddresses, shape.bots / static_cast<int>(botAddresses.size()), 0ms, servers,
+                            shape.rooms);
         std::vector<BotAddress> addresses;
         for (const std::string& address : botAddresses)
             for (size_t server = 0; server < servers && !shape.isSitting; ++server)
@@ -139,15 +151,15 @@ TEST(HostileRooms, BotsOfManyAddressesCatchFewHonestSearches)
                 std::this_thread::sleep_for(100ms);
             }
         });
-        const auto [matched, caught] = searchOneAfterAnother(players, links, honest, settings, kind, [&] {
+        const auto [matched, caught, withBots] = searchOneAfterAnother(players, links, honest, settings, kind, [&] {
             isOver = true;
             farm.join();
             sitting.reset();
         });
         const milliseconds signIn = newcomers.stop();
-        std::printf("%s: %d of %d honest players met each other; bots were in %zu honest rooms; slowest sign-in %lld "
-                    "ms; %s\n",
-                    shape.name, matched, kHonest, caught.size(), static_cast<long long>(signIn.count()),
+        std::printf("%s: %d of %d honest players met each other; bots were in %zu honest rooms, with %d honest "
+                    "players; slowest sign-in %lld ms; %s\n",
+                    shape.name, matched, kHonest, caught.size(), withBots, static_cast<long long>(signIn.count()),
                     bystanders.summary().c_str());
         std::fflush(stdout);
         EXPECT_GE(matched, 15);
