@@ -308,18 +308,17 @@ TEST(QuietRooms, PlayersOfAFewNetworksMeetGameAfterGame)
     }
 }
 
-// Bots make rooms outright, each on a network of its own, and a bot of another network comes into each of them by a
-// search that makes no room, of the bots' own kind, which nothing holds back; then players each on a network of their
-// own search as the game does. Two of them meet the bots' rooms, and the others pass over them and meet each other.
-// When a room that any search had found from outside might be filled past the bound, and only a room's first search
-// from outside was counted in it, the bots caught all 4 players and the bound was never spent.
-TEST(QuietRooms, BotsThatFindEachOthersRoomsCatchNoMoreOfTheGamesSearches)
-{
-    constexpr int kBotRooms = 4;
-    Deployment deployment(Topology::SocketOnSqlite);
-    std::vector<std::unique_ptr<Attacker>> attackers;
-    const auto enter = [&](const std::string& address, const JoinRoom& request) {
-        Attacker& player = *attackers.emplace_back(std::make_unique<Attacker>(deployment.url(), address));
+namespace {
+
+// Players each on a link of their own, who sign in and ask for a room once: the name of the room that each comes into,
+// or why it was refused.
+class Entrants {
+public:
+    explicit Entrants(const Deployment& deployment) : _deployment(deployment) {}
+
+    std::string enter(const std::string& address, const JoinRoom& request)
+    {
+        Attacker& player = *_players.emplace_back(std::make_unique<Attacker>(_deployment.url(), address));
         const size_t link = player.open().value();
         EXPECT_EQ(player.signIn(link, randomDigits(kSecretLength)), 0);
         player.send(link, {0, request});
@@ -329,19 +328,38 @@ TEST(QuietRooms, BotsThatFindEachOthersRoomsCatchNoMoreOfTheGamesSearches)
             if (const auto* refused = std::get_if<JoinRefused>(&reply->body))
                 return "refused: " + refused->message;
         }
-        return std::string("no answer");
-    };
+        return "no answer";
+    }
+
+private:
+    const Deployment& _deployment;
+    std::vector<std::unique_ptr<Attacker>> _players;
+};
+
+} // namespace
+
+// Bots make rooms outright, each on a network of its own, and a bot of another network comes into each of them by a
+// search that makes no room, of the bots' own kind, which nothing holds back; then players each on a network of their
+// own search as the game does. Two of them meet the bots' rooms, and the others pass over them and meet each other.
+// When a room that any search had found from outside might be filled past the bound, and only a room's first search
+// from outside was counted in it, the bots caught all 4 players and the bound was never spent.
+TEST(QuietRooms, BotsThatFindEachOthersRoomsCatchNoMoreOfTheGamesSearches)
+{
+    constexpr int kBotRooms = 4;
+    Deployment deployment(Topology::SocketOnSqlite);
+    Entrants entrants(deployment);
     const auto bot = [](int room) { return Variant::Map{{"bot", room}}; };
     std::set<std::string> botRooms;
     for (int room = 0; room < kBotRooms; ++room) {
-        botRooms.insert(enter("127.33." + std::to_string(room) + ".1",
-                              {.mode = JoinMode::Create, .settings = {.maxPlayers = 3, .properties = bot(room)}}));
+        botRooms.insert(
+            entrants.enter("127.33." + std::to_string(room) + ".1",
+                           {.mode = JoinMode::Create, .settings = {.maxPlayers = 3, .properties = bot(room)}}));
         EXPECT_TRUE(botRooms.contains(
-            enter("127.34." + std::to_string(room) + ".1", {.mode = JoinMode::Random, .filter = bot(room)})));
+            entrants.enter("127.34." + std::to_string(room) + ".1", {.mode = JoinMode::Random, .filter = bot(room)})));
     }
     std::vector<std::string> roomOf;
     for (int player = 0; player < kBotRooms; ++player)
-        roomOf.push_back(enter(
+        roomOf.push_back(entrants.enter(
             "127.35." + std::to_string(player) + ".1",
             {.mode = JoinMode::RandomOrCreate, .settings = {.maxPlayers = 4, .properties = Variant::Map{{"r", 0}}}}));
     const auto caught = std::ranges::count_if(roomOf, [&](const std::string& room) { return botRooms.contains(room); });
@@ -349,4 +367,47 @@ TEST(QuietRooms, BotsThatFindEachOthersRoomsCatchNoMoreOfTheGamesSearches)
     EXPECT_EQ(caught, kMaxRoomsOfOtherKindsFoundPerMinute);
     EXPECT_EQ(roomOf[2], roomOf[3]);
     EXPECT_FALSE(botRooms.contains(roomOf[2]));
+}
+
+// Bots each on a network of their own make their rooms by searches that make a room when they find none, each asking
+// for something that no honest room has, so that it finds none; then players each on a network of their own search as
+// the game does. The bots' rooms are of another kind than the players', whatever the bots asked for: two of the players
+// meet them, and the others pass over them and meet each other. When a property asked for as nothing was taken to be
+// one that every room has, the bots' rooms were of the game's kind and caught all 4 players.
+TEST(QuietRooms, RoomsThatBotsMadeBySearchesOfTheirOwnCatchFewOfTheGamesSearches)
+{
+    constexpr int kBotRooms = 4;
+    const struct {
+        const char* name;
+        Variant filter;
+    } shapes[] = {
+        {"a property of its own", Variant::Map{{"bot", 7}}},
+        {"nothing under a property", Variant::Map{{"bot", Variant()}}},
+    };
+    for (size_t number = 0; number < std::size(shapes); ++number) {
+        SCOPED_TRACE(shapes[number].name);
+        Deployment deployment(Topology::SocketOnSqlite);
+        Entrants entrants(deployment);
+        const Variant kind = Variant::Map{{"edition", "1"}};
+        const RoomSettings settings{.maxPlayers = 2, .properties = Variant::Map{{"edition", "1"}, {"r", "0"}}};
+        std::set<std::string> botRooms;
+        for (int room = 0; room < kBotRooms; ++room)
+            botRooms.insert(entrants.enter("127.36." + std::to_string(room) + ".1",
+                                           {.mode = JoinMode::RandomOrCreate,
+                                            .settings = {.maxPlayers = 2, .properties = kind},
+                                            .filter = shapes[number].filter}));
+        std::vector<std::string> roomOf;
+        for (int player = 0; player < kBotRooms; ++player)
+            roomOf.push_back(entrants.enter("127.37." + std::to_string(player) + ".1",
+                                            {.mode = JoinMode::RandomOrCreate, .settings = settings, .filter = kind}));
+        const auto caught =
+            std::ranges::count_if(roomOf, [&](const std::string& room) { return botRooms.contains(room); });
+        std::printf("bots whose searches asked for %s caught %td of %d of the game's searches\n", shapes[number].name,
+                    caught, kBotRooms);
+        std::fflush(stdout);
+        EXPECT_EQ(botRooms.size(), kBotRooms);
+        EXPECT_EQ(caught, kMaxRoomsOfOtherKindsFoundPerMinute);
+        EXPECT_EQ(roomOf[2], roomOf[3]);
+        EXPECT_FALSE(botRooms.contains(roomOf[2]));
+    }
 }

@@ -362,11 +362,15 @@ void Relay::turnMinute()
 
 namespace {
 
-// Whether the properties have each key of the filter with its value, as a room must for a random search to find it.
+// Whether the properties have each key of the filter with its value, as a room must for a random search to find it,
+// for a search finds only rooms offered under each of the properties that it asks for: a property asked for as nothing
+// is one that the properties do not have, not one that every room has.
 bool hasAll(const firebase::Variant& properties, const firebase::Variant& filter)
 {
-    return std::ranges::all_of(
-        filter.map(), [&](const auto& wanted) { return properties.child(wanted.first.text()) == wanted.second; });
+    return std::ranges::all_of(filter.map(), [&](const auto& wanted) {
+        const auto have = properties.map().find(wanted.first);
+        return have != properties.map().end() && have->second == wanted.second;
+    });
 }
 
 } // namespace
