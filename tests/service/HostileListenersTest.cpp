@@ -30,10 +30,17 @@ TEST(HostileListeners, ManyAccountsOfFewAddressesHoldNoMoreListenersThanTheirSha
         int addressesPerNetwork;
         int accountsPerAddress;
         size_t held;
+        // Each listener at a path of its own below the entry, none of which holds anything, and the entry written
+        // whole: every write reaches all of them.
+        bool isBelow = false;
     };
+    // A sanitized server takes many times as long over each listener, so fewer of them show it.
+    constexpr int kBelowAddresses = kIsSanitized ? 2 : 8;
     const Shape shapes[] = {
         {"few addresses of several networks", 8, 4, 20, 8 * 4 * kMaxListenersPerAddress},
         {"many addresses of one network", 1, 12, 16, kDefaultAddressesPerNetwork * kMaxListenersPerAddress},
+        {"one account of each of many addresses, below one entry", 40, kBelowAddresses, kAccountShare,
+         40 * kBelowAddresses * kMaxListenersPerAddress, true},
     };
     Deployment deployment(Topology::SocketOnSqlite);
     int firstNetwork = 0;
@@ -55,10 +62,15 @@ TEST(HostileListeners, ManyAccountsOfFewAddressesHoldNoMoreListenersThanTheirSha
             }
         firstNetwork += shape.networks;
         // Each of an account's listeners asks for a list of another length, so that no two share a view.
+        const std::string writerUid = deviceUserId(writerSecret);
+        const std::string entry = "/ranking/ri0/best/" + writerUid;
+        size_t listened = 0;
         for (const auto& [attacker, link] : links)
-            for (uint32_t i = 1; i <= kMaxListenersPerAccount; ++i)
-                attacker->send(link,
-                               {100 + i, Listen{{.path = "/ranking/ri0/best", .orderedBy = "score", .limit = i}}});
+            for (uint32_t i = 1; i <= kMaxListenersPerAccount; ++i, ++listened)
+                attacker->send(
+                    link,
+                    {100 + i, shape.isBelow ? Listen{{.path = entry + "/x" + std::to_string(listened)}}
+                                            : Listen{{.path = "/ranking/ri0/best", .orderedBy = "score", .limit = i}}});
         size_t held = 0;
         std::string refusal;
         for (const auto& [attacker, link] : links)
@@ -68,26 +80,38 @@ TEST(HostileListeners, ManyAccountsOfFewAddressesHoldNoMoreListenersThanTheirSha
                 else if (answer)
                     refusal = answer->message;
         EXPECT_EQ(held, shape.held);
-        EXPECT_THAT(refusal,
-                    testing::HasSubstr("the accounts of an address may have " +
-                                       std::to_string(kMaxListenersPerAddress) + ", and those of its network " +
-                                       std::to_string(kDefaultAddressesPerNetwork * kMaxListenersPerAddress)));
+        if (held < listened)
+            EXPECT_THAT(refusal,
+                        testing::HasSubstr("the accounts of an address may have " +
+                                           std::to_string(kMaxListenersPerAddress) + ", and those of its network " +
+                                           std::to_string(kDefaultAddressesPerNetwork * kMaxListenersPerAddress)));
 
         auto& [writer, writerLink] = links.front();
-        const std::string entry = "/ranking/ri0/best/" + deviceUserId(writerSecret);
+        SigningIn signingIn(deployment);
         int written = 0;
         for (const auto until = steady_clock::now() + kAttack; steady_clock::now() < until;
-             std::this_thread::sleep_for(50ms))
-            writer->send(writerLink, {static_cast<uint64_t>(1000 + ++written),
-                                      Update{{"attack", written}, entry, firebase::Variant::Map{{"score", written}}}});
+             std::this_thread::sleep_for(50ms)) {
+            ++written;
+            const firebase::Variant::Map whole{
+                {"score", written}, {"nick", writerUid.substr(0, 16)}, {"data", std::string(kMaxBestDataBytes, 'd')}};
+            writer->send(
+                writerLink,
+                {static_cast<uint64_t>(1000 + written),
+                 shape.isBelow
+                     ? Update{{"attack", written}, "/ranking/ri0/best", firebase::Variant::Map{{writerUid, whole}}}
+                     : Update{{"attack", written}, entry, firebase::Variant::Map{{"score", written}}}});
+        }
         int failed = 0;
         for (int i = 0; i < written; ++i)
             if (const std::optional<Answer> answer = writer->answer(writerLink); !answer || answer->error != 0)
                 ++failed;
-        std::printf("%s: %zu accounts asked for %zu listeners and held %zu; %d writes, %d failed; %s\n", shape.name,
-                    links.size(), links.size() * kMaxListenersPerAccount, held, written, failed,
-                    bystanders.summary().c_str());
+        const milliseconds signIn = signingIn.stop();
+        std::printf("%s: %zu accounts asked for %zu listeners and held %zu; %d writes, %d failed; sign-in at most %lld "
+                    "ms; %s\n",
+                    shape.name, links.size(), links.size() * kMaxListenersPerAccount, held, written, failed,
+                    static_cast<long long>(signIn.count()), bystanders.summary().c_str());
         EXPECT_EQ(failed, 0);
+        EXPECT_LE(signIn, 2s * kSanitizedTimeFactor);
         bystanders.expectUnhurt(250ms, 2s, 512);
     }
 }
@@ -316,6 +340,64 @@ TEST_P(ListenersOfOneLink, OfANodeTooLargeToReadWholeHearWhatLiesWithinIt)
     EXPECT_EQ(boss.set(home + "/gold", "2"), 0);
     player.runUntil([&] { return gold.heard.size() >= 2; });
     EXPECT_THAT(gold.heard, testing::ElementsAre("1", "2"));
+}
+
+// More listened paths below a node than one write reads one by one, one of which never holds anything, and the node
+// written whole, again, and then in part: each listener hears each value of its own path, and nothing else.
+TEST_P(ListenersOfOneLink, BelowANodeWrittenWholeHearEachTheirOwnPart)
+{
+    Deployment deployment(GetParam());
+    TestClient player(deployment.transport());
+    player.signIn();
+    const std::string bag = player.home() + "/bag";
+    const size_t kListened = 2 * kMaxRoundsBelowChange;
+    std::vector<Recording> listeners(kListened + 1);
+    for (size_t i = 0; i < kListened; ++i)
+        player.at(bag + "/i" + std::to_string(i)).AddValueListener(&listeners[i]);
+    Recording& none = listeners.back();
+    player.at(bag + "/none").AddValueListener(&none);
+    player.runUntil(
+        [&] { return std::ranges::all_of(listeners, [](const Recording& l) { return !l.heard.empty(); }); });
+    const auto whole = [&](int base, size_t count) {
+        std::string json = "{";
+        for (size_t i = 0; i < count; ++i)
+            json += (i ? ",\"i" : "\"i") + std::to_string(i) + "\":" + std::to_string(base + static_cast<int>(i));
+        return json + "}";
+    };
+    ASSERT_EQ(player.set(bag, whole(0, kListened)), 0);
+    ASSERT_EQ(player.set(bag, whole(100, kListened)), 0);
+    ASSERT_EQ(player.set(bag, whole(200, kListened / 2)), 0);
+    const auto expected = [&](size_t i) {
+        std::vector<std::string> values{"null", std::to_string(i), std::to_string(100 + i)};
+        values.push_back(i < kListened / 2 ? std::to_string(200 + i) : "null");
+        return values;
+    };
+    // Writes that come while a round is under way may be told as one, the last.
+    player.runUntil([&] {
+        for (size_t i = 0; i < kListened; ++i)
+            if (listeners[i].heard.back() != expected(i).back())
+                return false;
+        return true;
+    });
+    // A last write that the listeners below do not see, so that all that was told of the others has come.
+    Recording last;
+    player.at(player.home() + "/last").AddValueListener(&last);
+    ASSERT_EQ(player.set(player.home() + "/last", "1"), 0);
+    player.runUntil([&] { return !last.heard.empty() && last.heard.back() == "1"; });
+    for (size_t i = 0; i < kListened; ++i) {
+        const std::vector<std::string> values = expected(i);
+        // What it heard is what it should have, in order, each once, the first and the last among them.
+        auto next = values.begin();
+        bool isInOrder = true;
+        for (const std::string& heard : listeners[i].heard) {
+            const auto at = std::find(next, values.end(), heard);
+            isInOrder = isInOrder && at != values.end();
+            next = at == values.end() ? at : at + 1;
+        }
+        EXPECT_TRUE(isInOrder && listeners[i].heard.front() == "null")
+            << "listener " << i << " heard " << testing::PrintToString(listeners[i].heard);
+    }
+    EXPECT_THAT(none.heard, testing::ElementsAre("null"));
 }
 
 // A player listens to its own record, and signs out on the same link: what is written there afterwards is no longer

@@ -72,6 +72,9 @@ constexpr size_t kMaxListenersPerAccount = 64;
 // Listeners of all the accounts on one network address together, and a network holds as many as its share of
 // addresses; the game itself listens only in its operators' tools.
 constexpr size_t kMaxListenersPerAddress = kMaxListenersPerAccount;
+// Where a change reaches more listened paths below it than this, one round reads the changed node for all the
+// listeners below it and tells each of them its part, rather than a round for each path.
+constexpr size_t kMaxRoundsBelowChange = 8;
 
 // What the server lets one link and all links have on the way to them, and how much one commit's answers may read. A
 // link with more answers on the way than its budget gets no further answers until it has taken those in.

@@ -778,8 +778,7 @@ void DatabaseDesk::post(const SessionPtr& session, uint64_t id, Write write)
     std::string writer = write.writer;
     auto run = [this, session, id, write = std::move(write)](Store& store) -> AfterCommit {
         Answer answer = writeOnce(store, write);
-        std::set<std::string> heard =
-            answer.error == kErrorNone ? lookForListeners(write.changes) : std::set<std::string>();
+        Heard heard = answer.error == kErrorNone ? lookForListeners(write.changes) : Heard();
         return [this, session, id, answer = std::move(answer), heard = std::move(heard)]() mutable {
             session->answer(id, std::move(answer));
             postListenerReads(heard);
@@ -1198,12 +1197,13 @@ void DatabaseDesk::forgetListener(Listeners::iterator entry)
 
 // Listeners are found by their paths: those at a changed node or above it, and those below it. So a write costs what
 // the listeners that it reaches cost, however many others there are.
-std::set<std::string> DatabaseDesk::lookForListeners(std::span<const Change> changes)
+DatabaseDesk::Heard DatabaseDesk::lookForListeners(std::span<const Change> changes)
 {
-    std::set<std::string> paths;
+    Heard heard;
+    std::set<std::string>& paths = heard.paths;
     const std::lock_guard lock(_listenersMutex);
     if (_listenersByPath.empty() || changes.empty())
-        return paths;
+        return heard;
     // The node that holds all the changes: the listeners at it and above it are looked for once.
     std::string_view common = changes.front().path;
     for (const Change& change : changes) {
@@ -1239,7 +1239,7 @@ std::set<std::string> DatabaseDesk::lookForListeners(std::span<const Change> cha
         below.push_back(group);
     }
     if (below.empty())
-        return paths;
+        return heard;
     // Where they are few beside the changes, and the changes come in the order of the tree, as an update's do, each
     // of them is looked for among the changes instead, so that the store's thread does not look at every change of
     // a large write in the turn that begins it: a listener is reached by a change at or below it, which in that order
@@ -1263,7 +1263,7 @@ std::set<std::string> DatabaseDesk::lookForListeners(std::span<const Change> cha
             if (isReached)
                 paths.insert(group->first);
         }
-        return paths;
+        return heard;
     }
     const auto listenedAt = [&](std::string_view path) -> std::optional<Group> {
         if (!isGathered) {
@@ -1283,19 +1283,41 @@ std::set<std::string> DatabaseDesk::lookForListeners(std::span<const Change> cha
             return start < path;
         return listener.size() == path.size() || static_cast<unsigned char>(listener[path.size()]) < '/';
     };
+    // Past a few listened paths below a changed node, the node is read once for all the listeners below it, which are
+    // found when its round begins: so neither this lock nor the rounds grow with how many listen there. Not a node
+    // that holds records, whose listeners below it take the turns of their own records.
     std::string belowPath;
+    std::vector<std::string_view> found;
     const auto addBelow = [&](std::string_view path) {
+        const bool mayGather = !RecordQuota::holdsRecords(path);
+        found.clear();
+        const auto take = [&](std::string_view listened) {
+            if (!mayGather) {
+                paths.emplace(listened);
+                return true;
+            }
+            if (found.size() == kMaxRoundsBelowChange) {
+                heard.below.emplace(path);
+                found.clear();
+                return false;
+            }
+            found.push_back(listened);
+            return true;
+        };
         if (isGathered) {
             for (auto at = std::lower_bound(below.begin(), below.end(), path, precedesBelow);
-                 at != below.end() && isWithin((*at)->first, path); ++at)
-                paths.insert((*at)->first);
-            return;
+                 at != below.end() && isWithin((*at)->first, path) && take((*at)->first); ++at) {
+            }
+        } else {
+            belowPath.assign(path);
+            belowPath += '/';
+            for (auto group = _listenersByPath.lower_bound(belowPath);
+                 group != _listenersByPath.end() && group->first.starts_with(belowPath) && take(group->first);
+                 ++group) {
+            }
         }
-        belowPath.assign(path);
-        belowPath += '/';
-        for (auto group = _listenersByPath.lower_bound(belowPath);
-             group != _listenersByPath.end() && group->first.starts_with(belowPath); ++group)
-            paths.insert(group->first);
+        for (const std::string_view listened : found)
+            paths.emplace(listened);
     };
     for (size_t index = 0; index < changes.size(); ++index) {
         const std::string_view path = changes[index].path;
@@ -1310,7 +1332,7 @@ std::set<std::string> DatabaseDesk::lookForListeners(std::span<const Change> cha
         }
         addBelow(path);
     }
-    return paths;
+    return heard;
 }
 
 namespace {
@@ -1327,24 +1349,37 @@ std::string ownerOfListeners(const std::string& path)
 } // namespace
 
 // The paths that lie within another of the same owner are read with it, in its round: a write below nested
-// listeners reads the outermost of them once.
-void DatabaseDesk::postListenerReads(const std::set<std::string>& paths)
+// listeners reads the outermost of them once. So are the nodes below which all listeners are read for, and the paths
+// within them.
+void DatabaseDesk::postListenerReads(const Heard& heard)
 {
-    std::map<std::string, std::set<std::string>> rounds;
-    for (const std::string& path : paths) {
+    struct Within {
+        std::set<std::string> paths;
+        std::set<std::string, std::less<>> below;
+    };
+    std::map<std::string, Within> rounds;
+    const auto outermostOf = [&](const std::string& path) {
+        const std::string owner = ownerOfListeners(path);
         std::string_view outermost = path;
-        for (std::string_view above = path; !above.empty();) {
-            above = above.substr(0, above.rfind('/'));
-            if (paths.contains(std::string(above)) && ownerOfListeners(std::string(above)) == ownerOfListeners(path))
-                outermost = above;
+        std::string above = path;
+        while (!above.empty()) {
+            const size_t slash = above.rfind('/');
+            above.resize(slash == std::string::npos ? 0 : slash);
+            if ((heard.paths.contains(above) || heard.below.contains(above)) && ownerOfListeners(above) == owner)
+                outermost = std::string_view(path).substr(0, above.size());
         }
-        rounds[std::string(outermost)].insert(path);
-    }
+        return std::string(outermost);
+    };
+    for (const std::string& path : heard.paths)
+        rounds[outermostOf(path)].paths.insert(path);
+    for (const std::string& node : heard.below)
+        rounds[outermostOf(node)].below.insert(node);
     for (auto& [outermost, within] : rounds) {
         {
             const std::lock_guard lock(_listenersMutex);
             const auto [round, isNew] = _rounds.try_emplace(outermost);
-            round->second.paths.merge(within);
+            round->second.paths.merge(within.paths);
+            round->second.below.merge(within.below);
             round->second.isChanged = true;
             if (!isNew) {
                 round->second.isChangedMeanwhile = true;
@@ -1386,6 +1421,16 @@ DatabaseDesk::Origin DatabaseDesk::originOfRound(const std::string& path)
         if (const auto group = _listenersByPath.find(within); group != _listenersByPath.end()) {
             const Session& session = *_listeners.at(*group->second.begin()).session;
             return {session.address(), session.network()};
+        }
+    }
+    if (const auto round = _rounds.find(path); round != _rounds.end()) {
+        for (const std::string& node : round->second.below) {
+            const std::string from = node + '/';
+            if (const auto group = _listenersByPath.lower_bound(from);
+                group != _listenersByPath.end() && group->first.starts_with(from)) {
+                const Session& session = *_listeners.at(*group->second.begin()).session;
+                return {session.address(), session.network()};
+            }
         }
     }
     return {};
@@ -1521,6 +1566,7 @@ StoreWorker::AfterCommit DatabaseDesk::readForListeners(Store& store, const std:
             view = {view.base, {}, 0, std::move(view.within)};
         else if (!node.is_map())
             view = {view.base, {}, 1, std::move(view.within)};
+        view.node = base.error == kErrorNone ? &node : nullptr;
         sightings.push_back({reader.key, reader.serial, std::move(view)});
     }
     return [this, path, sightings = std::move(sightings), hold = part->hold, origin = part->origin] {
@@ -1587,11 +1633,10 @@ std::shared_ptr<DatabaseDesk::PartRead> DatabaseDesk::readersOfRound(const std::
     std::set<std::string> within;
     within.swap(round.paths);
     within.insert(path);
-    for (const std::string& listened : within) {
-        const auto group = _listenersByPath.find(listened);
-        if (group == _listenersByPath.end())
-            continue;
-        for (const ListenerKey& key : group->second) {
+    std::set<std::string, std::less<>> below;
+    below.swap(round.below);
+    const auto addReaders = [&](const std::string& listened, const std::set<ListenerKey>& keys) {
+        for (const ListenerKey& key : keys) {
             const Listener& listener = _listeners.at(key);
             // One that was left out waits for a round of its own, once its link has room. What it may hear is what
             // the one now signed in on its link may read, who may have signed out or in as someone else since.
@@ -1599,6 +1644,29 @@ std::shared_ptr<DatabaseDesk::PartRead> DatabaseDesk::readersOfRound(const std::
                 part->readers.push_back(
                     {key, listener.serial, listener.session, listener.session->uid(), listened, listener.read});
         }
+    };
+    // Each listener once: the paths and nodes that lie below a node whose listeners are all read for are left to it.
+    const auto isBelowNode = [&](std::string_view listened) {
+        for (size_t slash = listened.rfind('/'); slash != std::string_view::npos && slash > 0;
+             slash = listened.rfind('/', slash - 1)) {
+            if (below.contains(listened.substr(0, slash)))
+                return true;
+        }
+        return false;
+    };
+    for (const std::string& listened : within) {
+        if (isBelowNode(listened))
+            continue;
+        if (const auto group = _listenersByPath.find(listened); group != _listenersByPath.end())
+            addReaders(listened, group->second);
+    }
+    for (const std::string& node : below) {
+        if (isBelowNode(node))
+            continue;
+        const std::string from = node + '/';
+        for (auto group = _listenersByPath.lower_bound(from);
+             group != _listenersByPath.end() && group->first.starts_with(from); ++group)
+            addReaders(group->first, group->second);
     }
     return part;
 }
@@ -1676,7 +1744,9 @@ void DatabaseDesk::tellListeners(const Sightings& sightings, const std::string& 
         View view;
         std::vector<Hearer> hearers;
     };
-    using ViewKey = std::tuple<const Answer*, std::string_view, size_t, std::string_view>;
+    // Views of one node are one value, whatever paths they came by: the listeners of many paths below a node that
+    // hold nothing are all told one none.
+    using ViewKey = std::tuple<const Answer*, std::string_view, size_t, const Variant*, std::string_view>;
     std::map<ViewKey, Encoding> encodings;
     // In the order of the places that they fill, so that what is encoded first can go out first.
     std::vector<Encoding*> inOrder;
@@ -1687,8 +1757,9 @@ void DatabaseDesk::tellListeners(const Sightings& sightings, const std::string& 
             if (entry == _listeners.end() || entry->second.serial != sighting.serial)
                 continue;
             Listener& listener = entry->second;
-            const ViewKey key{sighting.view.base.get(), sighting.view.orderedBy, sighting.view.limit,
-                              sighting.view.within};
+            const View& view = sighting.view;
+            const ViewKey key{view.base.get(), view.orderedBy, view.limit, view.node,
+                              view.node ? std::string_view() : std::string_view(view.within)};
             const auto [place, isNew] = encodings.try_emplace(key, Encoding{sighting.view, {}});
             Encoding& encoding = place->second;
             if (isNew)

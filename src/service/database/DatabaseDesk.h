@@ -110,6 +110,8 @@ private:
         size_t limit = 0;
         // The path of the listened node below the base's, if it lies within it.
         std::string within = {};
+        // The node of the base that it comes to, where that is known: views of one node are one value.
+        const firebase::Variant* node = nullptr;
 
         protocol::Answer answer() const;
     };
@@ -245,10 +247,15 @@ private:
     // The keys under which the link's listeners are counted: its address, and its network.
     static std::vector<const std::string*> sourcesOf(const Session& session);
     void forgetListener(Listeners::iterator entry);
-    // The paths of the listeners that the changes reach.
-    std::set<std::string> lookForListeners(std::span<const Change> changes);
+    // The paths of the listeners that the changes reach, and the changed nodes below which so many are listened that
+    // one read of the node is for all of them.
+    struct Heard {
+        std::set<std::string> paths;
+        std::set<std::string> below;
+    };
+    Heard lookForListeners(std::span<const Change> changes);
     // Has the listeners of each path told its value, in a read of its own that takes its turn as the path's owner's.
-    void postListenerReads(const std::set<std::string>& paths);
+    void postListenerReads(const Heard& heard);
     // A listener that a round tells, and what it wants.
     struct Reader {
         ListenerKey key;
@@ -352,6 +359,8 @@ private:
         size_t encodingsLeft = 0;
         // The listened paths within it that changed, which the next read is for; the round's own path always is.
         std::set<std::string> paths;
+        // The changed nodes within it all of whose listeners below them the next read is for.
+        std::set<std::string, std::less<>> below;
         // Whether they did, or the next read is only for listeners of the round's path that were left out before.
         bool isChanged = false;
         std::set<ListenerKey> behind;

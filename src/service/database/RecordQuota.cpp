@@ -32,6 +32,11 @@ std::string RecordQuota::recordOf(std::string_view path)
     return std::string(path.substr(0, end));
 }
 
+bool RecordQuota::holdsRecords(std::string_view path)
+{
+    return isWithin(kRecords.substr(0, kRecords.size() - 1), path);
+}
+
 std::optional<size_t> RecordQuota::bytesAdded(const std::string& record, std::span<const Change> changes)
 {
     std::optional<size_t> added;

@@ -85,6 +85,8 @@ public:
 
     // The record that a path lies in, or "" outside every record.
     static std::string recordOf(std::string_view path);
+    // Whether records lie below the path: it is the node that holds them all, or one above it.
+    static bool holdsRecords(std::string_view path);
 
 private:
     struct Leaves;
