@@ -94,6 +94,15 @@ void SharedThrottle::forgive(Store& store, const std::string& subject, const std
     store.uncountEvent(keyOf(subject, address), window);
     if (network != address)
         store.uncountEvent(keyOf(subject, network), window);
+    settle(store, subject, network, countedAt, admission);
+}
+
+void SharedThrottle::settle(Store& store, const std::string& subject, const std::string& network, int64_t countedAt,
+                            Admission admission) const
+{
+    if (!store.isShared())
+        return;
+    const int64_t window = windowOf(countedAt);
     if (admission == Admission::AdmittedPastShare)
         store.uncountEvent(keyOf(subject, network + '+'), window);
     else if (admission == Admission::AdmittedFirstPastShare)

@@ -32,6 +32,10 @@ public:
     // Takes back an event that was admitted at `countedAt`, as it was admitted.
     void forgive(Store& store, const std::string& subject, const std::string& address, const std::string& network,
                  int64_t countedAt, Admission admission = Admission::Admitted) const;
+    // Leaves an event that was admitted at `countedAt` counted, but gives back the room past the network's share that
+    // it took, as `ShareThrottle::settle` does for an attempt that succeeded.
+    void settle(Store& store, const std::string& subject, const std::string& network, int64_t countedAt,
+                Admission admission) const;
 
 private:
     Admission count(Store& store, const std::string& subject, const std::string& address, const std::string& network,
