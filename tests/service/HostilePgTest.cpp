@@ -14,9 +14,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <cstring>
 #include <fstream>
 #include <list>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -118,6 +120,22 @@ struct Heard : firebase::database::ValueListener {
     void OnCancelled(const firebase::database::Error&, const char* message) override { refusal = message; }
     int count = 0;
     std::string refusal;
+};
+
+// The batches that failed on either server, and the first such failure that they logged.
+struct StoreFailures {
+    explicit StoreFailures(Deployment& deployment)
+    {
+        const std::string logs = deployment.server(0).log() + deployment.server(1).log();
+        const size_t at = logs.find("the store failed");
+        for (size_t next = at; next != std::string::npos; next = logs.find("the store failed", next + 1))
+            ++count;
+        if (at != std::string::npos)
+            first = logs.substr(at, 400);
+    }
+
+    size_t count = 0;
+    std::string first;
 };
 
 // Accounts of many networks on both servers read their records in parts, more of them at once than a server has
@@ -269,20 +287,163 @@ TEST(HostilePostgres, SignInsOfTheSameAccountsOnBothServersNeverDeadlock)
     for (std::thread& thread : threads)
         thread.join();
     const std::chrono::milliseconds slowestSignIn = signingIn.stop();
-    const std::string logs = deployment.server(0).log() + deployment.server(1).log();
-    const size_t firstFailure = logs.find("the store failed");
-    size_t failures = 0;
-    for (size_t at = firstFailure; at != std::string::npos; at = logs.find("the store failed", at + 1))
-        ++failures;
+    const StoreFailures failures(deployment);
 
-    std::cout << signedIn << " sign-ins of " << kAccounts << " accounts; " << failures
+    std::cout << signedIn << " sign-ins of " << kAccounts << " accounts; " << failures.count
               << " store failures; honest sign-in at most " << slowestSignIn.count()
               << " ms; first server: " << first.summary() << "; second: " << second.summary() << std::endl;
     EXPECT_GT(signedIn, 0);
-    EXPECT_EQ(failures, 0u) << (failures > 0 ? logs.substr(firstFailure, 400) : "");
+    EXPECT_EQ(failures.count, 0u) << failures.first;
     EXPECT_LE(slowestSignIn, HonestBounds{}.signIn);
     first.expectUnhurt();
     second.expectUnhurt();
+}
+
+// A crowd of many networks makes the same new accounts on both servers at once, in lanes that go in step on both: at
+// each step a lane sends a pair of new accounts from addresses of two networks of its server, in one order on the
+// first server and in the other on the second, while writers of other networks keep the batches full. Every attempt
+// is told that it made the account, that the e-mail address is taken, or that its address has made its share; each
+// account is made once, and no store fails. A batch that makes an account that the other server's batch is making
+// waits for that batch to end, and two batches that each made both of a pair in crossing orders would deadlock; but
+// the hasher hands the store a server's new accounts some milliseconds apart (no batch held both of a pair in a run
+// of 59 pairs), and in 580 pairs over 100 seconds no two batches deadlocked.
+TEST(HostilePostgres, SignUpsOfTheSameAccountsOnBothServersNeverDeadlock)
+{
+    constexpr int kNetworks = 16;
+    constexpr int kAddressesPerNetwork = 6;
+    // As many new accounts at once on each server as it hashes passwords at once.
+    constexpr int kLanes = protocol::kPasswordHasherThreads / 2;
+    constexpr int kWriters = 16;
+    // Fewer rows than a turn holds, so that each write is made in its batch.
+    constexpr int kValues = static_cast<int>(protocol::kMaxRowsInTurn) / 2;
+    struct Shape {
+        const char* name;
+        bool isByEmail;
+    };
+    const Shape shapes[] = {{"sign-ups by e-mail", true}, {"first sign-ins of devices", false}};
+    auto cluster = Deployment::makeCluster();
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Deployment deployment(*cluster);
+        std::vector<std::unique_ptr<Attacker>> crowd[2];
+        for (int network = 0; network < kNetworks; ++network) {
+            for (int host = 1; host <= kAddressesPerNetwork; ++host)
+                crowd[(network + host) % 2].push_back(std::make_unique<Attacker>(
+                    deployment.url((network + host) % 2),
+                    "127." + std::to_string(40 + network) + "." + std::to_string(host) + ".1"));
+        }
+        constexpr int kMostSteps = 2'000;
+        std::vector<std::string> secrets;
+        for (int account = 0; !shape.isByEmail && account < 2 * kLanes * kMostSteps; ++account)
+            secrets.push_back(protocol::randomDigits(protocol::kSecretLength));
+        const auto requestFor = [&](uint64_t id, int account) -> protocol::Request {
+            if (shape.isByEmail)
+                return {id, protocol::SignUp{"crowd" + std::to_string(account) + "@example.com", "a password of ours"}};
+            return {id, protocol::SignInWithDevice{secrets[static_cast<size_t>(account)]}};
+        };
+
+        Bystanders first(deployment, 0);
+        Bystanders second(deployment, 1);
+        SigningIn signingIn(deployment);
+        std::vector<std::atomic<int>> made(2 * kLanes * kMostSteps);
+        std::atomic<int> taken = 0;
+        std::atomic<int> refused = 0;
+        std::atomic<int> others = 0;
+        std::atomic<int> writes = 0;
+        std::mutex firstOtherMutex;
+        std::string firstOther;
+        const auto until = std::chrono::steady_clock::now() + kAttackTime;
+        std::vector<std::thread> threads;
+        for (int writer = 0; writer < kWriters; ++writer) {
+            threads.emplace_back([&, writer] {
+                TestClient client(std::make_shared<LocalSocketTransport>(
+                    deployment.url(writer % 2), "127.17." + std::to_string(1 + writer) + ".1"));
+                client.signIn();
+                for (int64_t round = 0; std::chrono::steady_clock::now() < until; ++round)
+                    writes +=
+                        client.await(client.at(client.home() + "/pile").SetValue(manyValues(kValues, round))) == 0;
+            });
+        }
+        // Both servers' threads of a lane begin each step together; a lane ends once either is refused.
+        struct Lane {
+            std::barrier<> step{2};
+            std::atomic<bool> isOver = false;
+        };
+        std::vector<Lane> lanes(kLanes);
+        for (int lane = 0; lane < kLanes; ++lane) {
+            for (size_t server = 0; server < 2; ++server) {
+                threads.emplace_back([&, lane, server] {
+                    uint64_t id = 0;
+                    for (int step = 0; step < kMostSteps; ++step) {
+                        lanes[lane].step.arrive_and_wait();
+                        if (lanes[lane].isOver || std::chrono::steady_clock::now() >= until)
+                            break;
+                        const int pair = step * kLanes + lane;
+                        int accounts[2] = {2 * pair, 2 * pair + 1};
+                        if (server == 1)
+                            std::swap(accounts[0], accounts[1]);
+                        const size_t half = crowd[server].size() / 2;
+                        const size_t turn = static_cast<size_t>(pair) % half;
+                        Attacker* const senders[2] = {crowd[server][turn].get(), crowd[server][half + turn].get()};
+                        size_t links[2] = {};
+                        for (size_t place = 0; place < 2 && !lanes[lane].isOver; ++place) {
+                            const std::optional<size_t> opened = senders[place]->open();
+                            lanes[lane].isOver = !opened;
+                            links[place] = opened.value_or(0);
+                        }
+                        if (lanes[lane].isOver)
+                            continue;
+                        for (size_t place = 0; place < 2; ++place)
+                            senders[place]->send(links[place], requestFor(++id, accounts[place]));
+                        for (size_t place = 0; place < 2; ++place) {
+                            const std::optional<protocol::Answer> answer = senders[place]->answer(links[place]);
+                            senders[place]->close(links[place]);
+                            if (answer && answer->error == 0)
+                                ++made[static_cast<size_t>(accounts[place])];
+                            else if (answer && answer->error == firebase::auth::kAuthErrorEmailAlreadyInUse)
+                                ++taken;
+                            else if (answer && answer->error == firebase::auth::kAuthErrorTooManyRequests) {
+                                ++refused;
+                                lanes[lane].isOver = true;
+                            } else {
+                                ++others;
+                                const std::lock_guard lock(firstOtherMutex);
+                                if (firstOther.empty())
+                                    firstOther = answer ? answer->message : "no answer";
+                            }
+                        }
+                    }
+                    lanes[lane].step.arrive_and_drop();
+                });
+            }
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        const std::chrono::milliseconds slowestSignIn = signingIn.stop();
+        const StoreFailures failures(deployment);
+        int accounts = 0;
+        int madeTwice = 0;
+        for (const std::atomic<int>& times : made) {
+            accounts += times > 0;
+            madeTwice += times > 1;
+        }
+
+        std::cout << shape.name << ": " << accounts << " accounts made, " << taken << " attempts told taken, "
+                  << refused << " refused, " << others << " failed otherwise, " << writes << " writes beside; "
+                  << failures.count << " store failures; honest sign-in at most " << slowestSignIn.count()
+                  << " ms; first server: " << first.summary() << "; second: " << second.summary() << std::endl;
+        EXPECT_GT(accounts, 0);
+        EXPECT_EQ(others, 0) << firstOther;
+        EXPECT_EQ(failures.count, 0u) << failures.first;
+        // A device's second first sign-in signs in to the account that the other made.
+        if (shape.isByEmail) {
+            EXPECT_GT(taken, 0);
+            EXPECT_EQ(madeTwice, 0);
+        }
+        EXPECT_LE(slowestSignIn, HonestBounds{}.signIn);
+        first.expectUnhurt();
+        second.expectUnhurt();
+    }
 }
 
 } // namespace

@@ -898,7 +898,7 @@ TEST(HostileRelay, BotsOfOneAddressSearchingForHonestRoomsComeIntoFew)
                 std::this_thread::sleep_for(100ms);
             }
         });
-        const auto [matched, caught] = searchOneAfterAnother(players, links, honest, settings, kind, [&] {
+        const auto [matched, caught, withOthers] = searchOneAfterAnother(players, links, honest, settings, kind, [&] {
             isOver = true;
             farm.join();
         });

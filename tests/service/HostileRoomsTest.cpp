@@ -38,8 +38,9 @@ struct Shape {
     int addressesPerNetwork;
     Topology topology = Topology::SocketOnSqlite;
     int bots = kBots;
-    // Whether each bot sits in a room of its own, made outright, rather than searching for others' rooms.
+    // Whether each bot sits in a room of its own, rather than searching for others' rooms, and how it made it.
     bool isSitting = false;
+    BotFarm::Rooms rooms = BotFarm::Rooms::MadeOutright;
 };
 
 // The bots of one address: its links, and whether each is busy, searching or sitting in a room.
@@ -60,10 +61,16 @@ struct BotAddress {
 // comes into one room of its even share all the same, and so do bots that sit in rooms of their own, each network's
 // found once a minute: but the game's players search as the game does, making a room when they find none, and rooms
 // and searches of other kinds meet them only twice a minute in all. Without that, the bots of 40 networks, or of 160
-// addresses of them, were in 18 of the 20 honest rooms, and those that sit in their own caught all 20 searches.
+// addresses of them, were in 18 of the 20 honest rooms, and those that sit in their own caught all 20 searches. Bots
+// that make their rooms by the game's kind of search, each asking for a property of its own so that it finds none, are
+// of another kind too, for the game's searches all ask for what its rooms have: when they were of the game's kind, the
+// bots of 160 addresses of 40 networks caught all 20 searches, on one server and on two. Each server counts its own
+// rooms, where only its own players meet, so that bots on two servers catch two on each.
 TEST(HostileRooms, BotsOfManyAddressesCatchFewHonestSearches)
 {
     constexpr auto kSqlite = Topology::SocketOnSqlite;
+    constexpr auto kPostgres = Topology::TwoServersOnPostgres;
+    constexpr auto ofItsOwn = BotFarm::Rooms::MadeBySearchOfItsOwn;
     const Shape shapes[] = {
         {"bots of 20 addresses of one network", 1, 20},
         {"bots of 5 addresses in each of 4 networks", 4, 5},
@@ -71,6 +78,10 @@ TEST(HostileRooms, BotsOfManyAddressesCatchFewHonestSearches)
         {"a bot on each of 40 networks", 40, 1, kSqlite, 40},
         {"a bot on each of 160 addresses of 40 networks", 40, 4, kSqlite, 160},
         {"a bot on each of 40 networks, each in a room of its own", 40, 1, kSqlite, 40, true},
+        {"a bot on each of 160 addresses of 40 networks, each in a room that a search of its own made", 40, 4, kSqlite,
+         160, true, ofItsOwn},
+        {"a bot on each of 160 addresses of 40 networks on two servers, each in a room that a search of its own made",
+         40, 4, kPostgres, 160, true, ofItsOwn},
     };
     const Variant kind = Variant::Map{{"edition", "1"}};
     const RoomSettings settings{.maxPlayers = 2, .playerTtlMs = 20'000, .emptyRoomTtlMs = 20'000, .properties = kind};
@@ -88,7 +99,8 @@ TEST(HostileRooms, BotsOfManyAddressesCatchFewHonestSearches)
                 botAddresses.push_back("127.2." + std::to_string(network) + '.' + std::to_string(address));
         std::optional<BotFarm> sitting;
         if (shape.isSitting)
-            sitting.emplace(deployment, botAddresses, shape.bots / static_cast<int>(botAddresses.size()), 0ms);
+            sitting.emplace(deployment, botAddresses, shape.bots / static_cast<int>(botAddresses.size()), 0ms, servers,
+                            shape.rooms);
         std::vector<BotAddress> addresses;
         for (const std::string& address : botAddresses)
             for (size_t server = 0; server < servers && !shape.isSitting; ++server)
@@ -139,15 +151,15 @@ TEST(HostileRooms, BotsOfManyAddressesCatchFewHonestSearches)
                 std::this_thread::sleep_for(100ms);
             }
         });
-        const auto [matched, caught] = searchOneAfterAnother(players, links, honest, settings, kind, [&] {
+        const auto [matched, caught, withBots] = searchOneAfterAnother(players, links, honest, settings, kind, [&] {
             isOver = true;
             farm.join();
             sitting.reset();
         });
         const milliseconds signIn = newcomers.stop();
-        std::printf("%s: %d of %d honest players met each other; bots were in %zu honest rooms; slowest sign-in %lld "
-                    "ms; %s\n",
-                    shape.name, matched, kHonest, caught.size(), static_cast<long long>(signIn.count()),
+        std::printf("%s: %d of %d honest players met each other; bots were in %zu honest rooms, with %d honest "
+                    "players; slowest sign-in %lld ms; %s\n",
+                    shape.name, matched, kHonest, caught.size(), withBots, static_cast<long long>(signIn.count()),
                     bystanders.summary().c_str());
         std::fflush(stdout);
         EXPECT_GE(matched, 15);
@@ -296,18 +308,17 @@ TEST(QuietRooms, PlayersOfAFewNetworksMeetGameAfterGame)
     }
 }
 
-// Bots make rooms outright, each on a network of its own, and a bot of another network comes into each of them by a
-// search that makes no room, of the bots' own kind, which nothing holds back; then players each on a network of their
-// own search as the game does. Two of them meet the bots' rooms, and the others pass over them and meet each other.
-// When a room that any search had found from outside might be filled past the bound, and only a room's first search
-// from outside was counted in it, the bots caught all 4 players and the bound was never spent.
-TEST(QuietRooms, BotsThatFindEachOthersRoomsCatchNoMoreOfTheGamesSearches)
-{
-    constexpr int kBotRooms = 4;
-    Deployment deployment(Topology::SocketOnSqlite);
-    std::vector<std::unique_ptr<Attacker>> attackers;
-    const auto enter = [&](const std::string& address, const JoinRoom& request) {
-        Attacker& player = *attackers.emplace_back(std::make_unique<Attacker>(deployment.url(), address));
+namespace {
+
+// Players each on a link of their own, who sign in and ask for a room once: the name of the room that each comes into,
+// or why it was refused.
+class Entrants {
+public:
+    explicit Entrants(const Deployment& deployment) : _deployment(deployment) {}
+
+    std::string enter(const std::string& address, const JoinRoom& request)
+    {
+        Attacker& player = *_players.emplace_back(std::make_unique<Attacker>(_deployment.url(), address));
         const size_t link = player.open().value();
         EXPECT_EQ(player.signIn(link, randomDigits(kSecretLength)), 0);
         player.send(link, {0, request});
@@ -317,19 +328,38 @@ TEST(QuietRooms, BotsThatFindEachOthersRoomsCatchNoMoreOfTheGamesSearches)
             if (const auto* refused = std::get_if<JoinRefused>(&reply->body))
                 return "refused: " + refused->message;
         }
-        return std::string("no answer");
-    };
+        return "no answer";
+    }
+
+private:
+    const Deployment& _deployment;
+    std::vector<std::unique_ptr<Attacker>> _players;
+};
+
+} // namespace
+
+// Bots make rooms outright, each on a network of its own, and a bot of another network comes into each of them by a
+// search that makes no room, of the bots' own kind, which nothing holds back; then players each on a network of their
+// own search as the game does. Two of them meet the bots' rooms, and the others pass over them and meet each other.
+// When a room that any search had found from outside might be filled past the bound, and only a room's first search
+// from outside was counted in it, the bots caught all 4 players and the bound was never spent.
+TEST(QuietRooms, BotsThatFindEachOthersRoomsCatchNoMoreOfTheGamesSearches)
+{
+    constexpr int kBotRooms = 4;
+    Deployment deployment(Topology::SocketOnSqlite);
+    Entrants entrants(deployment);
     const auto bot = [](int room) { return Variant::Map{{"bot", room}}; };
     std::set<std::string> botRooms;
     for (int room = 0; room < kBotRooms; ++room) {
-        botRooms.insert(enter("127.33." + std::to_string(room) + ".1",
-                              {.mode = JoinMode::Create, .settings = {.maxPlayers = 3, .properties = bot(room)}}));
+        botRooms.insert(
+            entrants.enter("127.33." + std::to_string(room) + ".1",
+                           {.mode = JoinMode::Create, .settings = {.maxPlayers = 3, .properties = bot(room)}}));
         EXPECT_TRUE(botRooms.contains(
-            enter("127.34." + std::to_string(room) + ".1", {.mode = JoinMode::Random, .filter = bot(room)})));
+            entrants.enter("127.34." + std::to_string(room) + ".1", {.mode = JoinMode::Random, .filter = bot(room)})));
     }
     std::vector<std::string> roomOf;
     for (int player = 0; player < kBotRooms; ++player)
-        roomOf.push_back(enter(
+        roomOf.push_back(entrants.enter(
             "127.35." + std::to_string(player) + ".1",
             {.mode = JoinMode::RandomOrCreate, .settings = {.maxPlayers = 4, .properties = Variant::Map{{"r", 0}}}}));
     const auto caught = std::ranges::count_if(roomOf, [&](const std::string& room) { return botRooms.contains(room); });
@@ -337,4 +367,47 @@ TEST(QuietRooms, BotsThatFindEachOthersRoomsCatchNoMoreOfTheGamesSearches)
     EXPECT_EQ(caught, kMaxRoomsOfOtherKindsFoundPerMinute);
     EXPECT_EQ(roomOf[2], roomOf[3]);
     EXPECT_FALSE(botRooms.contains(roomOf[2]));
+}
+
+// Bots each on a network of their own make their rooms by searches that make a room when they find none, each asking
+// for something that no honest room has, so that it finds none; then players each on a network of their own search as
+// the game does. The bots' rooms are of another kind than the players', whatever the bots asked for: two of the players
+// meet them, and the others pass over them and meet each other. When a property asked for as nothing was taken to be
+// one that every room has, the bots' rooms were of the game's kind and caught all 4 players.
+TEST(QuietRooms, RoomsThatBotsMadeBySearchesOfTheirOwnCatchFewOfTheGamesSearches)
+{
+    constexpr int kBotRooms = 4;
+    const struct {
+        const char* name;
+        Variant filter;
+    } shapes[] = {
+        {"a property of its own", Variant::Map{{"bot", 7}}},
+        {"nothing under a property", Variant::Map{{"bot", Variant()}}},
+    };
+    for (size_t number = 0; number < std::size(shapes); ++number) {
+        SCOPED_TRACE(shapes[number].name);
+        Deployment deployment(Topology::SocketOnSqlite);
+        Entrants entrants(deployment);
+        const Variant kind = Variant::Map{{"edition", "1"}};
+        const RoomSettings settings{.maxPlayers = 2, .properties = Variant::Map{{"edition", "1"}, {"r", "0"}}};
+        std::set<std::string> botRooms;
+        for (int room = 0; room < kBotRooms; ++room)
+            botRooms.insert(entrants.enter("127.36." + std::to_string(room) + ".1",
+                                           {.mode = JoinMode::RandomOrCreate,
+                                            .settings = {.maxPlayers = 2, .properties = kind},
+                                            .filter = shapes[number].filter}));
+        std::vector<std::string> roomOf;
+        for (int player = 0; player < kBotRooms; ++player)
+            roomOf.push_back(entrants.enter("127.37." + std::to_string(player) + ".1",
+                                            {.mode = JoinMode::RandomOrCreate, .settings = settings, .filter = kind}));
+        const auto caught =
+            std::ranges::count_if(roomOf, [&](const std::string& room) { return botRooms.contains(room); });
+        std::printf("bots whose searches asked for %s caught %td of %d of the game's searches\n", shapes[number].name,
+                    caught, kBotRooms);
+        std::fflush(stdout);
+        EXPECT_EQ(botRooms.size(), kBotRooms);
+        EXPECT_EQ(caught, kMaxRoomsOfOtherKindsFoundPerMinute);
+        EXPECT_EQ(roomOf[2], roomOf[3]);
+        EXPECT_FALSE(botRooms.contains(roomOf[2]));
+    }
 }

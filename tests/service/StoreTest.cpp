@@ -300,8 +300,15 @@ TEST_F(Store, ASliceOfLargeValuesStopsAtItsTime)
     using Access = service::SqlConnection::Access;
     constexpr int kChildren = 2 * static_cast<int>(protocol::kMaxRowsInTurn);
     constexpr size_t kTextBytes = 32 * 1024;
-    // Room for a slow machine, and for the commits of a sanitized build, which are not part of the slice.
-    constexpr auto kLongestSlice = 4 * protocol::kMaxJobTimeInTurn * kSanitizedTimeFactor;
+    // Room for a slow machine, and for the commits of a sanitized build, which are not part of the slice. Under
+    // AddressSanitizer the allocator's work over large texts varies far more: on a busy machine a slice takes 8-45 ms
+    // where a plain build's takes 5, and a slice that stopped only at its rows 400 ms.
+#ifdef VEXLO_TESTS_THREAD_SANITIZED
+    constexpr int kSlowerBy = kSanitizedTimeFactor;
+#else
+    constexpr int kSlowerBy = kIsSanitized ? 4 : 1;
+#endif
+    constexpr auto kLongestSlice = 4 * protocol::kMaxJobTimeInTurn * kSlowerBy;
     firebase::Variant texts;
     for (int child = 0; child < kChildren; ++child)
         texts.mutable_map()["t" + std::to_string(child)] = std::string(kTextBytes, 'a' + child % 26);
@@ -2140,6 +2147,48 @@ TEST_F(SharedStore, AServerThatStartsWaitsForNoLookOrSignInOfTheOthers)
         EXPECT_EQ(starting.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     });
     starting.get();
+}
+
+// As a server adds a row of an ended token, it removes its own rows that are older than they are kept, found through
+// the index of server and time however many rows the others keep: 0.19 ms a sign-out here, with 300,000 rows. The
+// removal is planned for its bound as it stands: a plan kept for any bound, made while the table was small, read all
+// of the table for each sign-out once it had grown (23 ms), and with the bound by the clock read in the statement,
+// which no plan can see, so did every plan (30 ms).
+TEST_F(SharedStore, ASignOutReadsNoMoreOfTheRowsOfOthersThanItRemovesOfItsOwn)
+{
+    using Access = service::SqlConnection::Access;
+    constexpr int kSmall = 100;
+    constexpr int kGrown = 300'000;
+    constexpr int kTimed = 15;
+    service::Store store(database.url(), 0);
+    const auto sql = service::SqlConnection::open(database.url());
+    const auto addRowsOfOthers = [&](int from, int count) {
+        sql->define("INSERT INTO sign_outs (digest, server, ended) SELECT convert_to('d' || i, 'UTF8'), 'other', "
+                    "(extract(epoch FROM clock_timestamp()) * 1000)::int8 FROM generate_series(" +
+                    std::to_string(from) + ", " + std::to_string(from + count - 1) + ") AS i");
+    };
+    // The database's cleaner would make fresh figures of the table as it grows, and the plans anew; not here, as it
+    // does not within its first minute.
+    sql->define("ALTER TABLE sign_outs SET (autovacuum_enabled = false)");
+    addRowsOfOthers(0, kSmall);
+    sql->define("ANALYZE sign_outs");
+    const auto signOut = [&](const std::string& digest) {
+        store.transact(Access::Write, [&] { store.addSignOut(digest); });
+    };
+    for (int time = 0; time < 10; ++time)
+        signOut("early" + std::to_string(time));
+    addRowsOfOthers(kSmall, kGrown);
+
+    std::vector<double> timesMs;
+    for (int time = 0; time < kTimed; ++time) {
+        const auto start = std::chrono::steady_clock::now();
+        signOut("late" + std::to_string(time));
+        timesMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::ranges::sort(timesMs);
+    std::cout << "sign-outs with " << kSmall + kGrown << " rows of others: median " << timesMs[kTimed / 2]
+              << " ms, slowest " << timesMs.back() << " ms" << std::endl;
+    EXPECT_LT(timesMs[kTimed / 2], 10.0);
 }
 
 } // namespace

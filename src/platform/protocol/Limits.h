@@ -168,7 +168,7 @@ constexpr int kMaxKeptPlaces = 4;
 // most, while one that holds fewer still gets its room; past this many times as many, to every network past an even
 // share of them among the networks that hold any. More than the links of all (kDefaultMaxLinks), each in a room of its
 // own, for a room of the game lives only while one of its players is in it; and rooms of the game's shape, each with
-// its four players, reach it before the bytes below: 12,000 of them count 47 MB, 70 % of those.
+// its four players, reach it before the bytes below: 12,000 of them count 50 MB, 75 % of those.
 constexpr size_t kDefaultMaxRooms = 12'000;
 constexpr int kMaxRoomsOverrun = 2;
 // What a room holds in memory beside the names and the keys and texts that it keeps, as measured and a little more:
@@ -177,9 +177,11 @@ constexpr int kMaxRoomsOverrun = 2;
 // or the kept place that finds it (at most 440 bytes beside the player's account and name); and while random searches
 // may find it, its offer to them with the key of a search that asks for nothing (230 bytes), and each key of its
 // properties that they find it under (270 bytes beside its text, which it holds twice, once in a copy that may be twice
-// as long). A room at the property bound, whose name has 128 bytes, holds 5.2 KB, and 21 KB more while it is offered
-// with texts that become six times as long in the index; a room of the game, whose two properties hold 52 bytes,
-// holds 1.8 KB with its maker and 3 KB with four players of names of 36 bytes, counted as 2.4 and 3.9 KB.
+// as long); a room made by a random search, that search's filter besides, counted as its properties are. A room at the
+// property bound, whose name has 128 bytes, holds 5.2 KB, and 21 KB more while it is offered with texts that become six
+// times as long in the index; a room of the game, whose two properties hold 52 bytes, held 1.8 KB with its maker and
+// 3 KB with four players of names of 36 bytes before it kept its search's filter of 47 bytes, and is counted with it as
+// 2.7 and 4.2 KB.
 constexpr size_t kRoomHeldBytes = 1024;
 constexpr size_t kRoomPropertyValueHeldBytes = 256;
 constexpr size_t kRoomPlaceHeldBytes = 512;
@@ -237,9 +239,11 @@ constexpr int kDefaultRoomsFoundPerNetwork = 1;
 constexpr int kMaxRoomsEnteredOutsidePerAddress = 4;
 // Rooms of other networks in which random searches of the game's kind, which make a room when they find none, meet
 // rooms made otherwise, or in which rooms made by such searches meet searches that would make none, in a minute for all
-// networks together. The game makes and finds its rooms only by such searches, so that accounts that sit in rooms made
-// outright, or that search only to sit in the rooms of others, catch this many of its searches a minute at most, on
-// however many networks; searches and rooms of other kinds meet each other as before. Past it the game's searches pass
+// networks together; a room made by such a search whose filter the searcher's own room would not have is of another
+// kind too. The game makes and finds its rooms only by such searches, each asking for what all its rooms have, so that
+// accounts that sit in rooms made outright, or made by a search that asked for something of its own and so found none,
+// or that search only to sit in the rooms of others, catch this many of its searches a minute at most, on however many
+// networks; searches and rooms of other kinds meet each other as before. Past it the game's searches pass
 // over such rooms, and such searches over the game's rooms. Filling a room found from outside this minute, and a
 // rematch, are not counted.
 constexpr int kMaxRoomsOfOtherKindsFoundPerMinute = 2;

@@ -138,7 +138,7 @@ void Relay::serve(const SessionPtr& session, uint64_t, JoinRoom request)
         // Only now is the player sure to come in, so that an entry refused for its cost uses up no share of the rooms
         // of other networks.
         if (isFoundOutside)
-            countEntryFromOutside(*session, room, request.mode == JoinMode::RandomOrCreate);
+            countEntryFromOutside(*session, room, request);
         const int actor = room.enter(session, uid, std::move(request.playerName));
         if (request.mode == JoinMode::Rejoin)
             forgetKeptPlace(uid, room.name());
@@ -163,7 +163,7 @@ Room& Relay::chooseRoom(const Session& session, JoinRoom& request, bool& isFound
     if (mode == JoinMode::Random || mode == JoinMode::RandomOrCreate) {
         spendSearch(session);
         std::string heldBackBy;
-        if (Room* room = findRandomRoom(session, request.filter, mode == JoinMode::RandomOrCreate, heldBackBy)) {
+        if (Room* room = findRandomRoom(session, request, heldBackBy)) {
             isFoundOutside = _offeredUnder.at(room).network != _environment.networkOf(session.address());
             return *room;
         }
@@ -171,8 +171,10 @@ Room& Relay::chooseRoom(const Session& session, JoinRoom& request, bool& isFound
             refuse(RelayError::LimitReached, heldBackBy);
         if (mode == JoinMode::Random)
             refuse(RelayError::NoMatchFound);
-        Room& room = createRoom(session, request);
-        _madeBySearch.insert(&room);
+        // The room keeps the filter of the search that made it, which tells its kind, and counts it as it does its
+        // properties.
+        Room& room = createRoom(session, request, heldByRoomProperties(request.filter).value_or(0));
+        _madeBySearch.emplace(&room, std::move(request.filter));
         return room;
     }
 
@@ -200,9 +202,9 @@ std::string offerKey(const firebase::Variant& key, const firebase::Variant& valu
 // of them, so that a search costs the same however many rooms there are. Of those that suit, it takes the one of the
 // network whose rooms searches from elsewhere found least lately, and skips the networks whose rooms they found as
 // often as a network's may be in a minute: rooms held open on a few networks catch only a few searches from outside.
-Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& filter, bool makesRoom,
-                            std::string& heldBackBy)
+Room* Relay::findRandomRoom(const Session& session, const JoinRoom& request, std::string& heldBackBy)
 {
+    const firebase::Variant& filter = request.filter;
     const std::map<uint64_t, Room*>* candidates = nullptr;
     const auto consider = [&](const std::string& key) {
         const auto offered = _offered.find(key);
@@ -283,7 +285,7 @@ Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& fil
             }
             // A room that searches from outside found this minute may be filled past the bound only where the kinds
             // met in it already: a search of its own kind from another network opens it to none of the other kind.
-            if (!mayMeetOtherKinds && !isMet && meetsOtherKind(*room, makesRoom) &&
+            if (!mayMeetOtherKinds && !isMet && meetsOtherKind(*room, request) &&
                 !_roomsWhereKindsMet.contains(room->serial())) {
                 if (heldBackBy.empty() && room->suitsRandomJoin(uid, filter))
                     heldBackBy = otherKindsBound();
@@ -312,7 +314,7 @@ Room* Relay::findRandomRoom(const Session& session, const firebase::Variant& fil
 // An entry into a room whose master the searcher has met this minute, and not met again, spends that pair's rematch and
 // is counted only against the shares of its address and network: the room is not one more found from outside, and the
 // searcher's network meets nobody anew.
-void Relay::countEntryFromOutside(const Session& session, const Room& room, bool makesRoom)
+void Relay::countEntryFromOutside(const Session& session, const Room& room, const JoinRoom& request)
 {
     const std::string& address = session.address();
     const std::string network = _environment.networkOf(address);
@@ -321,7 +323,7 @@ void Relay::countEntryFromOutside(const Session& session, const Room& room, bool
     if (!_meetings.meetAgain(uid, room.masterUid())) {
         if (_roomsFoundFromOutside.insert(room.serial()).second)
             ++_foundFromOutside[host];
-        if (meetsOtherKind(room, makesRoom) && _roomsWhereKindsMet.insert(room.serial()).second)
+        if (meetsOtherKind(room, request) && _roomsWhereKindsMet.insert(room.serial()).second)
             ++_otherKindsFoundOutside;
         ++_metAnewByNetwork[network];
         ++_enteredOutsideInAll;
@@ -358,9 +360,31 @@ void Relay::turnMinute()
     }
 }
 
-bool Relay::meetsOtherKind(const Room& room, bool makesRoom) const
+namespace {
+
+// Whether the properties have each key of the filter with its value, as a room must for a random search to find it,
+// for a search finds only rooms offered under each of the properties that it asks for: a property asked for as nothing
+// is one that the properties do not have, not one that every room has.
+bool hasAll(const firebase::Variant& properties, const firebase::Variant& filter)
 {
-    return makesRoom != _madeBySearch.contains(&room);
+    return std::ranges::all_of(filter.map(), [&](const auto& wanted) {
+        const auto have = properties.map().find(wanted.first);
+        return have != properties.map().end() && have->second == wanted.second;
+    });
+}
+
+} // namespace
+
+// Two of the game's kind are of one kind only where each would have found the other's room: the room was made by a
+// search whose filter the searcher's own room would have, as the game's searches all ask every room for the same. A
+// room made by a search that asked for something of its own, and so found none and made it, is of another kind.
+bool Relay::meetsOtherKind(const Room& room, const JoinRoom& request) const
+{
+    const bool makesRoom = request.mode == JoinMode::RandomOrCreate;
+    const auto made = _madeBySearch.find(&room);
+    if (makesRoom != (made != _madeBySearch.end()))
+        return true;
+    return makesRoom && !hasAll(request.settings.properties, made->second);
 }
 
 int Relay::foundFromOutside(const std::string& network)
@@ -370,7 +394,7 @@ int Relay::foundFromOutside(const std::string& network)
     return found == _foundFromOutside.end() ? 0 : found->second;
 }
 
-Room& Relay::createRoom(const Session& session, JoinRoom& request)
+Room& Relay::createRoom(const Session& session, JoinRoom& request, size_t keptBytes)
 {
     checkRoomsOfAll(session);
     if (!request.roomName.empty() && findRoom(request.roomName))
@@ -391,7 +415,7 @@ Room& Relay::createRoom(const Session& session, JoinRoom& request)
     Room& room = _rooms.emplace_back(request.roomName, std::move(request.settings), ++_lastRoomSerial, offeredUntil);
     _roomsByName[room.name()] = std::prev(_rooms.end());
     const std::string& address = session.address();
-    const size_t fixedBytes = kRoomHeldBytes + room.name().size() + propertyBytes;
+    const size_t fixedBytes = kRoomHeldBytes + room.name().size() + propertyBytes + keptBytes;
     const Maker& maker =
         _makers[&room] = {address, session.network().empty() ? address : session.network(), fixedBytes, fixedBytes};
     _roomsHeld.add(maker, 1);

@@ -23,10 +23,11 @@ namespace service {
 // only so many at a time, the newest, so that many free accounts on a few networks cannot hold most of the rooms that
 // searches find; and the searches of one address come into only so many rooms of other networks a minute, and those of
 // a network no more than an even share of all that searches came into, so that bots that search cannot sit in the room
-// of every honest network in turn. The game makes its rooms only by searches that found none, and searches only so:
-// rooms made outright, and searches that would make no room, meet those of the game's kind only a few times a minute
-// from other networks, so that bots on many networks that sit in rooms of their own or in others' catch few honest
-// searches.
+// of every honest network in turn. The game makes its rooms only by searches that found none, and searches only so,
+// each asking for what the game's rooms all have: rooms made outright, searches that would make no room, and rooms
+// made by searches that asked for what the searcher's room would not have, meet those of the game's kind only a few
+// times a minute from other networks, so that bots on many networks that sit in rooms of their own or in others' catch
+// few honest searches.
 // Safe on any thread.
 class Relay {
 public:
@@ -92,20 +93,22 @@ private:
 
     // Sets `isFoundOutside` when a random search has chosen a room of another network.
     Room& chooseRoom(const Session& session, protocol::JoinRoom& request, bool& isFoundOutside);
-    Room& createRoom(const Session& session, protocol::JoinRoom& request);
+    // `keptBytes` is what the room keeps besides its name and properties, as the bytes of all rooms count it.
+    Room& createRoom(const Session& session, protocol::JoinRoom& request, size_t keptBytes = 0);
     // Names in `heldBackBy` the bound that kept the searcher out of a room that would have suited: of a room of another
     // network, its address's or its network's share of those rooms this minute, more than an even share of them, or the
     // rooms of all networks in which the game's kind of search or room may meet another kind; of any room, the bytes of
-    // all rooms, of which its maker holds the most. `makesRoom` is whether the search makes a room when it finds none.
-    Room* findRandomRoom(const Session& session, const firebase::Variant& filter, bool makesRoom,
-                         std::string& heldBackBy);
+    // all rooms, of which its maker holds the most.
+    Room* findRandomRoom(const Session& session, const protocol::JoinRoom& request, std::string& heldBackBy);
     // Counts a random search's entry into a room of another network, once nothing can refuse it: against the
     // searcher's address and network, the room's network's share of being found from outside, and the rooms of all
     // networks in which the game's kind of search or room meets another kind.
-    void countEntryFromOutside(const Session& session, const Room& room, bool makesRoom);
+    void countEntryFromOutside(const Session& session, const Room& room, const protocol::JoinRoom& request);
     // Whether the search and the room are of different kinds: one of the game's kind, a search that makes a room when
-    // it finds none or a room that such a search made, and the other not. The game makes and finds its rooms only so.
-    bool meetsOtherKind(const Room& room, bool makesRoom) const;
+    // it finds none or a room that such a search made, and the other not; or both of it, and the room made by a search
+    // that asked for what the searcher's room would not have. The game makes and finds its rooms only so, and asks
+    // every room for the same.
+    bool meetsOtherKind(const Room& room, const protocol::JoinRoom& request) const;
     // Takes a random search from the share of the link's address and network, or refuses it naming the bound.
     void spendSearch(const Session& session);
     // Into how many rooms of the network random searches from other networks have brought players this minute.
@@ -169,8 +172,9 @@ private:
     // have taken the place of: they are not offered again.
     std::unordered_map<std::string, std::map<uint64_t, Room*>> _offeredByNetwork;
     std::unordered_set<const Room*> _superseded;
-    // The rooms made by a random search that found none, as the game makes them, while they last.
-    std::unordered_set<const Room*> _madeBySearch;
+    // The rooms made by a random search that found none, as the game makes them, while they last, with the filter of
+    // that search.
+    std::unordered_map<const Room*, firebase::Variant> _madeBySearch;
     std::unordered_map<std::string, int> _foundFromOutside;
     // Into how many rooms of other networks the searches of each address and network have brought players this minute.
     std::unordered_map<std::string, int> _enteredOutsideByAddress;

@@ -221,13 +221,23 @@ void PostgresConnection::runLater(const char* sql, std::initializer_list<Value> 
                                   std::function<void(int64_t)> onChanged)
 {
     send(sql, {values.begin(), values.size()}, {nullptr, std::move(onChanged), nullptr});
-    if (_awaited.size() >= protocol::kMaxPipelineStatements || _bytesUnanswered >= protocol::kMaxPipelineBytes)
-        awaitAll();
+    awaitAllIfFull();
+}
+
+void PostgresConnection::runLaterPlannedEachTime(const char* sql, std::initializer_list<Value> values)
+{
+    send(sql, {values.begin(), values.size()}, {}, true);
+    awaitAllIfFull();
 }
 
 void PostgresConnection::readLater(const char* sql, std::initializer_list<Value> values, const RowHandler& onRow)
 {
     send(sql, {values.begin(), values.size()}, {nullptr, {}, &onRow});
+    awaitAllIfFull();
+}
+
+void PostgresConnection::awaitAllIfFull()
+{
     if (_awaited.size() >= protocol::kMaxPipelineStatements || _bytesUnanswered >= protocol::kMaxPipelineBytes)
         awaitAll();
 }
@@ -292,12 +302,16 @@ void PostgresConnection::sendArrays(const char* sql, std::span<const Column> col
     awaitAll();
 }
 
-void PostgresConnection::send(const char* sql, std::span<const Value> values, Awaited awaited)
+void PostgresConnection::send(const char* sql, std::span<const Value> values, Awaited awaited, bool isPlannedEachTime)
 {
-    const std::string& name = prepare(sql);
     const Parameters parameters(values);
-    if (!PQsendQueryPrepared(_connection.get(), name.c_str(), static_cast<int>(values.size()), parameters.data.data(),
-                             parameters.sizes.data(), parameters.formats.data(), kBinaryFormat))
+    const int count = static_cast<int>(values.size());
+    const bool isSent =
+        isPlannedEachTime ? PQsendQueryParams(_connection.get(), sql, count, nullptr, parameters.data.data(),
+                                              parameters.sizes.data(), parameters.formats.data(), kBinaryFormat)
+                          : PQsendQueryPrepared(_connection.get(), prepare(sql).c_str(), count, parameters.data.data(),
+                                                parameters.sizes.data(), parameters.formats.data(), kBinaryFormat);
+    if (!isSent)
         fail();
     for (const int size : parameters.sizes)
         _bytesUnanswered += static_cast<size_t>(size);

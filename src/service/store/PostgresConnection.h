@@ -24,6 +24,7 @@ public:
     int64_t run(const char* sql, std::initializer_list<Value> values, const RowHandler& onRow = {}) override;
     void runLater(const char* sql, std::initializer_list<Value> values,
                   std::function<void(int64_t)> onChanged = {}) override;
+    void runLaterPlannedEachTime(const char* sql, std::initializer_list<Value> values) override;
     void readLater(const char* sql, std::initializer_list<Value> values, const RowHandler& onRow) override;
     void flush() override;
     std::vector<bool> runForEach(const char* sql, const char* overArrays, std::span<const Column> columns,
@@ -50,7 +51,10 @@ private:
     };
 
     const std::string& prepare(const char* sql);
-    void send(const char* sql, std::span<const Value> values, Awaited awaited);
+    // Prepared once for the connection, unless `isPlannedEachTime`.
+    void send(const char* sql, std::span<const Value> values, Awaited awaited, bool isPlannedEachTime = false);
+    // Reads the answers owed once the pipeline holds as many statements or bytes as it may.
+    void awaitAllIfFull();
     void sendUnprepared(const char* sql);
     void sendArrays(const char* sql, std::span<const Column> columns, std::span<const Value> values,
                     const RowHandler& onRow, std::span<const Value> shared = {});

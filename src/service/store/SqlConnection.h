@@ -64,6 +64,13 @@ public:
     // many rows it changed.
     virtual void runLater(const char* sql, std::initializer_list<Value> values,
                           std::function<void(int64_t)> onChanged = {}) = 0;
+    // The same for a statement whose best plan follows from its values and the table as it stands, which a database
+    // that keeps a plan for a statement plans anew each time: a plan made once for any values, while the table was
+    // small, may read all of it ever after.
+    virtual void runLaterPlannedEachTime(const char* sql, std::initializer_list<Value> values)
+    {
+        runLater(sql, values);
+    }
     // Runs a query whose rows are not needed at once. It may be sent on together with those that follow, and `onRow`,
     // which must outlive it, has heard its rows before the next `run`, read, `flush` or commit returns.
     virtual void readLater(const char* sql, std::initializer_list<Value> values, const RowHandler& onRow) = 0;

@@ -213,7 +213,9 @@ HonestSearches searchOneAfterAnother(std::vector<std::unique_ptr<Attacker>>& pla
             }
         }
     }
-    for (const auto& [name, inRoom] : rooms)
+    for (const auto& [name, inRoom] : rooms) {
         searches.matched += inRoom.size() >= 2 ? static_cast<int>(inRoom.size()) : 0;
+        searches.withOthers += searches.caught.contains(name) ? static_cast<int>(inRoom.size()) : 0;
+    }
     return searches;
 }

@@ -77,6 +77,8 @@ struct HonestSearches {
     int matched = 0;
     // The rooms of honest players that someone else came into.
     std::set<std::string> caught;
+    // The honest players in those rooms.
+    int withOthers = 0;
 };
 
 // Half a second on, the players (whose uids are `honest`) look for a room, or make one, with these settings and

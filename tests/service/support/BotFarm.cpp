@@ -20,8 +20,8 @@ std::string newSecret()
 } // namespace
 
 BotFarm::BotFarm(const Deployment& deployment, const std::vector<std::string>& addresses, int botsPerAddress,
-                 milliseconds churnEvery, size_t servers)
-    : _churnEvery(churnEvery)
+                 milliseconds churnEvery, size_t servers, Rooms rooms)
+    : _churnEvery(churnEvery), _rooms(rooms)
 {
     size_t bots = 0;
     for (const std::string& address : addresses) {
@@ -45,9 +45,22 @@ bool BotFarm::makeBot(const std::shared_ptr<Attacker>& attacker, const std::stri
     const std::optional<size_t> link = attacker->open();
     if (!link || attacker->signIn(*link, secret) != 0)
         return false;
-    attacker->send(*link, {0, JoinRoom{.mode = JoinMode::Create, .settings = {.maxPlayers = 2, .properties = kind()}}});
+    attacker->send(*link, {0, roomRequest()});
     _bots.push_back({attacker, *link, secret});
     return true;
+}
+
+// A search of the bot's own asks for a property that only its own room would have, so that it finds none and makes it.
+JoinRoom BotFarm::roomRequest()
+{
+    JoinRoom request{.mode = JoinMode::Create, .settings = {.maxPlayers = 2, .properties = kind()}};
+    if (_rooms == Rooms::MadeOutright)
+        return request;
+    request.mode = JoinMode::RandomOrCreate;
+    request.settings.playerTtlMs = request.settings.emptyRoomTtlMs = 20'000;
+    request.settings.properties.mutable_map()["bot"] = ++_lastRoom;
+    request.filter = request.settings.properties;
+    return request;
 }
 
 void BotFarm::work()
@@ -57,8 +70,7 @@ void BotFarm::work()
             churnAt += _churnEvery;
             for (const Bot& bot : _bots) {
                 bot.attacker->send(bot.link, {0, LeaveRoom{}});
-                bot.attacker->send(bot.link, {0, JoinRoom{.mode = JoinMode::Create,
-                                                          .settings = {.maxPlayers = 2, .properties = kind()}}});
+                bot.attacker->send(bot.link, {0, roomRequest()});
             }
         }
         for (size_t i = 0; i < _bots.size() && !_isStopping; ++i) {
