@@ -292,11 +292,9 @@ void PostgresConnection::sendArrays(const char* sql, std::span<const Column> col
     data.insert(data.end(), after.data.begin(), after.data.end());
     sizes.insert(sizes.end(), after.sizes.begin(), after.sizes.end());
     const std::vector<int> formats(data.size(), kBinaryFormat);
-    // Planned anew each time, for the arrays that it has and the table as large as it is now: a plan kept for the
-    // connection is made for no array in particular, once, while `nodes` may still be a few pages, and a scan of the
-    // whole table that was cheapest then stays the plan when the table holds millions of rows.
-    if (!PQsendQueryParams(_connection.get(), sql, static_cast<int>(data.size()), nullptr, data.data(), sizes.data(),
-                           formats.data(), kBinaryFormat))
+    const std::string& name = prepare(sql);
+    if (!PQsendQueryPrepared(_connection.get(), name.c_str(), static_cast<int>(data.size()), data.data(), sizes.data(),
+                             formats.data(), kBinaryFormat))
         fail();
     _awaited.push_back({nullptr, {}, &onRow});
     awaitAll();
