@@ -481,11 +481,13 @@ TEST_P(HasherAttack, TheOwnerSignsInWithinTwoSecondsAndIsNeverRefused)
 // it may and faster: a few addresses with many links each, which spend the network's share of tries at the account
 // and of all its tries, and keep as many checks waiting as they may, on one server; or many addresses, a try at a time
 // each, on two servers of one database, spread over both; or most of the network's addresses, each a try at a time,
-// which spend the tries past the network's share of all its sign-ins too. The owner, who signs in from an address of
-// the same network that has not tried, is never refused and waits at most two seconds; the crowd gets no more than the
-// network's share and a first try of each address, and a guess is still told a wrong password apart from no account.
-// Without the fair share the owner was refused every time, for the network's tries at the account; without the room
-// of an address that has guessed nothing, 5 of 6 times beside 216 addresses, for the network's tries in all.
+// which spend the tries past the network's share of all its sign-ins too, on one server or on two. The owner, who
+// signs in from an address of the same network that has not tried, is never refused and waits at most two seconds;
+// the crowd gets no more than the network's share and a first try of each address, and a guess is still told a wrong
+// password apart from no account. Without the fair share the owner was refused every time, for the network's tries at
+// the account; without the room of an address that has guessed nothing, 5 of 6 times beside 216 addresses, for the
+// network's tries in all, and so on two servers while their database took only an address's first sign-in of the
+// minute as one that guessed nothing, each after the first.
 struct NeighbourShape {
     const char* name;
     int addresses;
@@ -498,7 +500,8 @@ class HostileNeighbours : public testing::TestWithParam<NeighbourShape> {};
 INSTANTIATE_TEST_SUITE_P(
     , HostileNeighbours,
     testing::Values(NeighbourShape{"EightAddresses", 8, 3}, NeighbourShape{"MostOfTheOwnersNetwork", 216, 1},
-                    NeighbourShape{"SixtyFourAddressesOnTwoServers", 64, 1, Topology::TwoServersOnPostgres}),
+                    NeighbourShape{"SixtyFourAddressesOnTwoServers", 64, 1, Topology::TwoServersOnPostgres},
+                    NeighbourShape{"MostOfTheOwnersNetworkOnTwoServers", 216, 1, Topology::TwoServersOnPostgres}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(HostileNeighbours, TheOwnerSignsInFromTheirOwnAddress)

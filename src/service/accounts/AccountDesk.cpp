@@ -623,7 +623,7 @@ AfterCommit AccountDesk::issueToken(Store& store, const Attempt& attempt, const 
         const std::string& address = attempt.session->address();
         const std::string network = _environment.networkOf(address);
         _sharedGuesses.forgive(store, attempt.email, address, network, attempt.guessCountedAt, attempt.guessAdmission);
-        _sharedAttempts.settle(store, {}, network, attempt.guessCountedAt, attempt.attemptAdmission);
+        _sharedAttempts.settle(store, {}, address, network, attempt.guessCountedAt, attempt.attemptAdmission);
     }
     return [this, attempt, uid, token, ending = std::move(ending)] {
         for (const std::string& digest : ending)
