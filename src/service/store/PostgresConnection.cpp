@@ -308,14 +308,7 @@ void PostgresConnection::sendArrays(const char* sql, std::span<const Column> col
     data.insert(data.end(), after.data.begin(), after.data.end());
     sizes.insert(sizes.end(), after.sizes.begin(), after.sizes.end());
     const std::vector<int> formats(data.size(), kBinaryFormat);
-    const int count = static_cast<int>(data.size());
-    const bool isSent = isPlannedEachTime
-                            ? PQsendQueryParams(_connection.get(), sql, count, nullptr, data.data(), sizes.data(),
-                                                formats.data(), kBinaryFormat)
-                            : PQsendQueryPrepared(_connection.get(), prepare(sql).c_str(), count, data.data(),
-                                                  sizes.data(), formats.data(), kBinaryFormat);
-    if (!isSent)
-        fail();
+    sendParameters(sql, static_cast<int>(data.size()), data.data(), sizes.data(), formats.data(), isPlannedEachTime);
     _awaited.push_back({nullptr, {}, &onRow});
     awaitAll();
 }
@@ -323,17 +316,22 @@ void PostgresConnection::sendArrays(const char* sql, std::span<const Column> col
 void PostgresConnection::send(const char* sql, std::span<const Value> values, Awaited awaited, bool isPlannedEachTime)
 {
     const Parameters parameters(values);
-    const int count = static_cast<int>(values.size());
-    const bool isSent =
-        isPlannedEachTime ? PQsendQueryParams(_connection.get(), sql, count, nullptr, parameters.data.data(),
-                                              parameters.sizes.data(), parameters.formats.data(), kBinaryFormat)
-                          : PQsendQueryPrepared(_connection.get(), prepare(sql).c_str(), count, parameters.data.data(),
-                                                parameters.sizes.data(), parameters.formats.data(), kBinaryFormat);
-    if (!isSent)
-        fail();
+    sendParameters(sql, static_cast<int>(values.size()), parameters.data.data(), parameters.sizes.data(),
+                   parameters.formats.data(), isPlannedEachTime);
     for (const int size : parameters.sizes)
         _bytesUnanswered += static_cast<size_t>(size);
     _awaited.push_back(std::move(awaited));
+}
+
+void PostgresConnection::sendParameters(const char* sql, int count, const char* const* data, const int* sizes,
+                                        const int* formats, bool isPlannedEachTime)
+{
+    const bool isSent =
+        isPlannedEachTime
+            ? PQsendQueryParams(_connection.get(), sql, count, nullptr, data, sizes, formats, kBinaryFormat)
+            : PQsendQueryPrepared(_connection.get(), prepare(sql).c_str(), count, data, sizes, formats, kBinaryFormat);
+    if (!isSent)
+        fail();
 }
 
 // Prepared once for the connection. The name is taken at once, and given up if the database refuses it.

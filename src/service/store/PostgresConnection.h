@@ -56,6 +56,9 @@ private:
     const std::string& prepare(const char* sql);
     // Prepared once for the connection, unless `isPlannedEachTime`.
     void send(const char* sql, std::span<const Value> values, Awaited awaited, bool isPlannedEachTime = false);
+    // Sends one statement of bound parameters: planned for them anew if `isPlannedEachTime`, else prepared once.
+    void sendParameters(const char* sql, int count, const char* const* data, const int* sizes, const int* formats,
+                        bool isPlannedEachTime);
     // Reads the answers owed once the pipeline holds as many statements or bytes as it may.
     void awaitAllIfFull();
     void sendUnprepared(const char* sql);
