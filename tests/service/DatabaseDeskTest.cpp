@@ -42,6 +42,12 @@ public:
     // all that it is sent stays queued on its link.
     void startTakingIn() { _mode = Mode::TakesIn; }
     void stopTakingIn() { _mode = Mode::Holds; }
+    // Takes in all that it holds, and from then on keeps every body that it is sent again, as at first.
+    void takeInAndKeep()
+    {
+        _queued = 0;
+        _mode = Mode::Keeps;
+    }
 
     std::map<uint64_t, protocol::Answer> answers() const
     {
@@ -326,6 +332,51 @@ TEST(DatabaseDesk, ListenersOfManyAccountsOfANetworkAreAllToldASharedValueInOneR
     EXPECT_EQ(copies.size(), 1U);
     // The copy counts once for the network that holds it, and once for each account.
     EXPECT_LT(links.held().heldByNetwork("10.0.0.0/24"), 2 * size_t{kTexts} * 3'600);
+}
+
+// One link listens at more paths below a node than a write reads one by one, each holding a value, and holds more
+// than it may on the way when the node is written so that none of them holds anything: every listener is left out.
+// Once the link has room they are all told in one round of the node, each the newest, one copy of the none for all of
+// them, rather than in a round and a copy for each path.
+TEST(DatabaseDesk, ListenersLeftOutBelowANodeAreToldInOneRoundOnceTheirLinkHasRoom)
+{
+    Links links;
+    constexpr size_t kListened = 4 * protocol::kMaxRoundsBelowChange;
+    Variant bag;
+    for (size_t i = 0; i < kListened; ++i)
+        bag.mutable_map()["i" + std::to_string(i)] = int64_t{1};
+    links.desk().writeUnchecked("/users/mina/bag", bag);
+    Variant big;
+    for (int i = 0; i < 1'000; ++i)
+        big.mutable_map()["k" + std::to_string(i)] = std::string(9'000, 'x');
+    links.desk().writeUnchecked("/users/mina/big", big);
+    KeepingPeer& peer = links.link("mina");
+    for (size_t i = 0; i < kListened; ++i)
+        links.listen(0, 1 + i, {.path = "/users/mina/bag/i" + std::to_string(i), .orderedBy = {}});
+    links.awaitAnswers(kListened);
+    peer.stopTakingIn();
+    links.read(0, 100, {.path = "/users/mina/big", .orderedBy = {}});
+    links.awaitAnswers(100);
+    ASSERT_GT(peer.queuedBytes(), protocol::kMaxLinkBytesInFlight);
+
+    links.desk().writeUnchecked("/users/mina/bag", Variant::Map{{"other", int64_t{1}}});
+    const auto told = [&] {
+        const auto answers = peer.answers();
+        return static_cast<size_t>(std::ranges::count_if(
+            answers, [](const auto& answer) { return answer.first <= kListened && answer.second.value.is_null(); }));
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(told(), 0U) << "a link past its budget is told nothing";
+    peer.takeInAndKeep();
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         told() < kListened && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(told(), kListened);
+    std::set<const std::string*> copies;
+    const auto bodies = peer.bodies();
+    for (uint64_t id = 1; id <= kListened; ++id)
+        copies.insert(bodies.at(id));
+    EXPECT_EQ(copies.size(), 1U);
 }
 
 // A batch that fails is undone and its jobs run again, one by one: a read that had read in it reads again, and its

@@ -61,7 +61,8 @@ TEST(HostileListeners, ManyAccountsOfFewAddressesHoldNoMoreListenersThanTheirSha
                 }
             }
         firstNetwork += shape.networks;
-        // Each of an account's listeners asks for a list of another length, so that no two share a view.
+        // Each of an account's listeners asks for a list of another length, so that no two share a view; or, below the
+        // entry, listens at a path of its own that holds nothing, so that each write of the entry reaches all of them.
         const std::string writerUid = deviceUserId(writerSecret);
         const std::string entry = "/ranking/ri0/best/" + writerUid;
         size_t listened = 0;
@@ -291,6 +292,16 @@ struct Recording : firebase::database::ValueListener {
 
 class ListenersOfOneLink : public testing::TestWithParam<Topology> {};
 
+// A last write of the player's that its other listeners do not see, heard by a listener of its own: all that was told
+// to the others before it has come.
+void awaitAllTold(TestClient& player, const std::string& path)
+{
+    Recording last;
+    player.at(path).AddValueListener(&last);
+    ASSERT_EQ(player.set(path, "1"), 0);
+    player.runUntil([&] { return !last.heard.empty() && last.heard.back() == "1"; });
+}
+
 // One link asks for one listener more than a link may have, each of a path of its own. It holds as many as it may
 // wherever it comes from, also where its address is not one of IP and so is its own network, and the one past them
 // is refused, naming the bound.
@@ -379,11 +390,7 @@ TEST_P(ListenersOfOneLink, BelowANodeWrittenWholeHearEachTheirOwnPart)
                 return false;
         return true;
     });
-    // A last write that the listeners below do not see, so that all that was told of the others has come.
-    Recording last;
-    player.at(player.home() + "/last").AddValueListener(&last);
-    ASSERT_EQ(player.set(player.home() + "/last", "1"), 0);
-    player.runUntil([&] { return !last.heard.empty() && last.heard.back() == "1"; });
+    awaitAllTold(player, player.home() + "/last");
     for (size_t i = 0; i < kListened; ++i) {
         const std::vector<std::string> values = expected(i);
         // What it heard is what it should have, in order, each once, the first and the last among them.
@@ -398,6 +405,117 @@ TEST_P(ListenersOfOneLink, BelowANodeWrittenWholeHearEachTheirOwnPart)
             << "listener " << i << " heard " << testing::PrintToString(listeners[i].heard);
     }
     EXPECT_THAT(none.heard, testing::ElementsAre("null"));
+}
+
+// More listened paths below a node than one write reads one by one, beside other listeners around it, and the node
+// written whole three times, the last two while the round of the first may be under way: listeners of the node itself
+// in orders and lengths of their own, of a path below it and of one within that, and of a large node above it, whose
+// round reads it in parts while the later writes land. Each listener hears its own view of the values in order, each
+// once, from nothing to the last.
+TEST_P(ListenersOfOneLink, AroundANodeWrittenWholeHearEachTheirOwnView)
+{
+    constexpr size_t kBelow = 2 * kMaxRoundsBelowChange;
+    constexpr int kPadding = static_cast<int>(kMaxValuesPerPart) + 1'000;
+    const auto canonical = [](const std::string& json) { return toJson(fromJson(json)); };
+    // The node after write `w`, or before any where 0, of the entries from `first` on.
+    const auto node = [&](int w, size_t first = 0, bool withNested = true) {
+        if (w == 0)
+            return std::string("null");
+        std::string json =
+            withNested ? "{\"n\":{\"m\":" + std::to_string(w) + ",\"o\":" + std::to_string(-w) + "}," : "{";
+        for (size_t k = first; k < kBelow; ++k)
+            json += (k > first ? ",\"i" : "\"i") + std::to_string(k) +
+                    "\":{\"score\":" + std::to_string(100 * w + static_cast<int>(k)) + '}';
+        return canonical(json + '}');
+    };
+    std::string padding = "{";
+    for (int p = 0; p < kPadding; ++p)
+        padding += (p ? ",\"p" : "\"p") + std::to_string(p) + "\":" + std::to_string(p);
+    padding += '}';
+    struct Listened {
+        // Below the player's bag, whose node "/sub" is written.
+        std::string path;
+        uint32_t limit = 0;
+        // Its view after write `w`, or before any where 0.
+        std::function<std::string(int w)> view;
+    };
+    struct Shape {
+        const char* name;
+        std::vector<Listened> listened;
+        // The bag holds enough values beside the node for a round of the bag to go in parts.
+        bool isPadded = false;
+    };
+    const Shape shapes[] = {
+        {"the node itself, ordered and cut to two lengths",
+         {{"/sub", 2, [&](int w) { return node(w, kBelow - 2, false); }},
+          {"/sub", 3, [&](int w) { return node(w, kBelow - 3, false); }}}},
+        {"a path below it and one within that",
+         {{"/sub/n", 0,
+           [&](int w) {
+               return w ? canonical("{\"m\":" + std::to_string(w) + ",\"o\":" + std::to_string(-w) + '}')
+                        : std::string("null");
+           }},
+          {"/sub/n/m", 0, [](int w) { return w ? std::to_string(w) : std::string("null"); }}}},
+        {"a large node above it, read in parts",
+         {{"", 0,
+           [&](int w) {
+               return canonical("{\"pad\":" + padding + (w ? ",\"sub\":" + node(w) : std::string()) + '}');
+           }}},
+         true},
+    };
+    Deployment deployment(GetParam());
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        TestClient player(deployment.transport());
+        player.signIn();
+        const std::string bag = player.home() + "/bag";
+        if (shape.isPadded)
+            ASSERT_EQ(player.set(bag + "/pad", padding), 0);
+        std::vector<Listened> listened = shape.listened;
+        for (size_t k = 0; k < kBelow; ++k)
+            listened.push_back({"/sub/i" + std::to_string(k), 0, [k](int w) {
+                                    return w ? "{\"score\":" + std::to_string(100 * w + static_cast<int>(k)) + '}'
+                                             : std::string("null");
+                                }});
+        std::vector<Recording> heard(listened.size());
+        for (size_t i = 0; i < listened.size(); ++i) {
+            const firebase::database::DatabaseReference at = player.at(bag + listened[i].path);
+            if (listened[i].limit > 0)
+                at.OrderByChild("score").LimitToLast(listened[i].limit).AddValueListener(&heard[i]);
+            else
+                at.AddValueListener(&heard[i]);
+        }
+        player.runUntil(
+            [&] { return std::ranges::all_of(heard, [](const Recording& l) { return !l.heard.empty(); }); });
+        // The first write is made before the others are sent, which then come while its round may be under way.
+        constexpr int kWrites = 3;
+        ASSERT_EQ(player.set(bag + "/sub", node(1)), 0);
+        std::vector<firebase::Future<void>> writes;
+        for (int w = 2; w <= kWrites; ++w)
+            writes.push_back(player.at(bag + "/sub").SetValue(fromJson(node(w))));
+        for (const auto& write : writes)
+            ASSERT_EQ(player.await(write), 0);
+        player.runUntil([&] {
+            for (size_t i = 0; i < listened.size(); ++i)
+                if (heard[i].heard.back() != listened[i].view(kWrites))
+                    return false;
+            return true;
+        });
+        awaitAllTold(player, player.home() + "/done");
+        for (size_t i = 0; i < listened.size(); ++i) {
+            // In order, each once, nothing that was not a value of it, from the first to the last.
+            int next = 0;
+            bool isInOrder = heard[i].heard.front() == listened[i].view(0);
+            for (const std::string& value : heard[i].heard) {
+                while (next <= kWrites && listened[i].view(next) != value)
+                    ++next;
+                isInOrder = isInOrder && next <= kWrites;
+                ++next;
+            }
+            EXPECT_TRUE(isInOrder) << "listener of " << listened[i].path << " heard " << heard[i].heard.size()
+                                   << " values, the last " << heard[i].heard.back().substr(0, 200);
+        }
+    }
 }
 
 // A player listens to its own record, and signs out on the same link: what is written there afterwards is no longer

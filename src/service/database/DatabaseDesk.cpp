@@ -1283,9 +1283,12 @@ DatabaseDesk::Heard DatabaseDesk::lookForListeners(std::span<const Change> chang
             return start < path;
         return listener.size() == path.size() || static_cast<unsigned char>(listener[path.size()]) < '/';
     };
-    // Past a few listened paths below a changed node, the node is read once for all the listeners below it, which are
-    // found when its round begins: so neither this lock nor the rounds grow with how many listen there. Not a node
-    // that holds records, whose listeners below it take the turns of their own records.
+    // Past `kMaxRoundsBelowChange` listened paths below a changed node, this look stops and names the node instead,
+    // and one round reads it for all the listeners below it, found when that round begins, under this lock again and
+    // one look at each of them: so a write posts one round there, however many listen below it, rather than one for
+    // each path. Not so below a node that holds records, the root or the one of all records, as the look for changes
+    // of other servers names: each path below it is named here, and has a round of its own, so that the listeners of
+    // a record take the turns of their own record.
     std::string belowPath;
     std::vector<std::string_view> found;
     const auto addBelow = [&](std::string_view path) {
@@ -1480,7 +1483,7 @@ StoreWorker::AfterCommit DatabaseDesk::readForListeners(Store& store, const std:
         part->isStarted = true;
         size_t longestTop = 0;
         for (const Reader& reader : readers) {
-            if (_rules.mayRead(reader.uid, reader.path) && isIndexed(reader))
+            if (reader.mayRead && isIndexed(reader))
                 longestTop = std::max<size_t>(longestTop, reader.read.limit);
         }
         try {
@@ -1489,9 +1492,8 @@ StoreWorker::AfterCommit DatabaseDesk::readForListeners(Store& store, const std:
         } catch (const Refusal& refusal) {
             part->top = std::make_shared<const Answer>(Answer::failure(refusal.error, refusal.what()));
         }
-        const bool needsWhole = std::ranges::any_of(readers, [&](const Reader& reader) {
-            return _rules.mayRead(reader.uid, reader.path) && !(isIndexed(reader) && part->top);
-        });
+        const bool needsWhole = std::ranges::any_of(
+            readers, [&](const Reader& reader) { return reader.mayRead && !(isIndexed(reader) && part->top); });
         if (needsWhole)
             part->toRead.push_back(path);
     }
@@ -1512,9 +1514,10 @@ StoreWorker::AfterCommit DatabaseDesk::readForListeners(Store& store, const std:
             part->scan.reset();
             part->toRead.pop_front();
             if (node == path && whole->error != kErrorNone) {
+                // Each path within once, however many listen there: looked up among those already named, not walked.
+                std::set<std::string_view> named;
                 for (const Reader& reader : readers) {
-                    if (reader.path != path && _rules.mayRead(reader.uid, reader.path) &&
-                        std::ranges::find(part->toRead, reader.path) == part->toRead.end())
+                    if (reader.path != path && reader.mayRead && named.insert(reader.path).second)
                         part->toRead.push_back(reader.path);
                 }
             }
@@ -1546,7 +1549,7 @@ StoreWorker::AfterCommit DatabaseDesk::readForListeners(Store& store, const std:
     const SharedAnswer whole = wholeOf(path);
     Sightings sightings;
     for (const Reader& reader : readers) {
-        if (!_rules.mayRead(reader.uid, reader.path)) {
+        if (!reader.mayRead) {
             sightings.push_back(
                 {reader.key, reader.serial, {std::make_shared<const Answer>(denial("read", reader.path))}});
             continue;
@@ -1567,7 +1570,7 @@ StoreWorker::AfterCommit DatabaseDesk::readForListeners(Store& store, const std:
         else if (!node.is_map())
             view = {view.base, {}, 1, std::move(view.within)};
         view.node = base.error == kErrorNone ? &node : nullptr;
-        sightings.push_back({reader.key, reader.serial, std::move(view)});
+        sightings.push_back({reader.key, reader.serial, std::move(view), reader.below});
     }
     return [this, path, sightings = std::move(sightings), hold = part->hold, origin = part->origin] {
         tellListeners(sightings, path, hold, origin);
@@ -1623,6 +1626,15 @@ void DatabaseDesk::noteInParts(const std::string& path, bool isInParts)
 std::shared_ptr<DatabaseDesk::PartRead> DatabaseDesk::readersOfRound(const std::string& path)
 {
     auto part = std::make_shared<PartRead>();
+    addReadersOfRound(path, part->readers);
+    // What each may read is looked at once for the whole round, outside the lock.
+    for (Reader& reader : part->readers)
+        reader.mayRead = _rules.mayRead(reader.uid, reader.path);
+    return part;
+}
+
+void DatabaseDesk::addReadersOfRound(const std::string& path, std::vector<Reader>& readers)
+{
     // What the reads need is copied, so that the teller is not kept waiting for the lock while the store reads.
     const std::lock_guard lock(_listenersMutex);
     Round& round = _rounds[path];
@@ -1635,14 +1647,16 @@ std::shared_ptr<DatabaseDesk::PartRead> DatabaseDesk::readersOfRound(const std::
     within.insert(path);
     std::set<std::string, std::less<>> below;
     below.swap(round.below);
-    const auto addReaders = [&](const std::string& listened, const std::set<ListenerKey>& keys) {
+    const auto addReaders = [&](const std::string& listened, const std::set<ListenerKey>& keys,
+                                const std::string& node) {
         for (const ListenerKey& key : keys) {
             const Listener& listener = _listeners.at(key);
-            // One that was left out waits for a round of its own, once its link has room. What it may hear is what
-            // the one now signed in on its link may read, who may have signed out or in as someone else since.
+            // One that was left out waits for a round of its own, or of the node below which it was found with the
+            // others of its link there, once its link has room. What it may hear is what the one now signed in on its
+            // link may read, who may have signed out or in as someone else since.
             if (!listener.session->isClosed() && !listener.isBehind && (isChanged || behind.contains(key)))
-                part->readers.push_back(
-                    {key, listener.serial, listener.session, listener.session->uid(), listened, listener.read});
+                readers.push_back(
+                    {key, listener.serial, listener.session, listener.session->uid(), listened, listener.read, node});
         }
     };
     // Each listener once: the paths and nodes that lie below a node whose listeners are all read for are left to it.
@@ -1658,7 +1672,7 @@ std::shared_ptr<DatabaseDesk::PartRead> DatabaseDesk::readersOfRound(const std::
         if (isBelowNode(listened))
             continue;
         if (const auto group = _listenersByPath.find(listened); group != _listenersByPath.end())
-            addReaders(listened, group->second);
+            addReaders(listened, group->second, {});
     }
     for (const std::string& node : below) {
         if (isBelowNode(node))
@@ -1666,9 +1680,8 @@ std::shared_ptr<DatabaseDesk::PartRead> DatabaseDesk::readersOfRound(const std::
         const std::string from = node + '/';
         for (auto group = _listenersByPath.lower_bound(from);
              group != _listenersByPath.end() && group->first.starts_with(from); ++group)
-            addReaders(group->first, group->second);
+            addReaders(group->first, group->second, node);
     }
-    return part;
 }
 
 // What a round reads counts for each link that it reads for, and a link that holds more than it may is left out of
@@ -1693,10 +1706,8 @@ std::shared_ptr<DatabaseDesk::PartRead> DatabaseDesk::startRound(const std::stri
             if (entry == _listeners.end() || entry->second.serial != reader.serial || entry->second.isBehind)
                 return true;
             entry->second.isBehind = true;
-            CatchUp& catchUp = catchUps[{reader.key.first, entry->second.read.path}];
-            catchUp.session = reader.session;
-            catchUp.path = entry->second.read.path;
-            catchUp.listeners.emplace_back(reader.key, reader.serial);
+            noteBehind(catchUps, reader.session, entry->second.read.path, reader.below)
+                .listeners.emplace_back(reader.key, reader.serial);
             return true;
         });
     }
@@ -1764,8 +1775,8 @@ void DatabaseDesk::tellListeners(const Sightings& sightings, const std::string& 
             Encoding& encoding = place->second;
             if (isNew)
                 inOrder.push_back(&encoding);
-            encoding.hearers.push_back(
-                {listener.session, listener.session->reserve(0), sighting.key, sighting.serial, ++listener.lastTurn});
+            encoding.hearers.push_back({listener.session, listener.session->reserve(0), sighting.key, sighting.serial,
+                                        ++listener.lastTurn, sighting.below});
         }
         if (!encodings.empty())
             _rounds[path].encodingsLeft = encodings.size();
@@ -1895,10 +1906,8 @@ void DatabaseDesk::encodeForListeners(const View& view, const std::vector<Hearer
             if (!isSame && !hasRoom(hearer)) {
                 if (!listener.isBehind) {
                     listener.isBehind = true;
-                    CatchUp& catchUp = catchUps[{hearer.session.get(), listener.read.path}];
-                    catchUp.session = hearer.session;
-                    catchUp.path = listener.read.path;
-                    catchUp.listeners.emplace_back(hearer.key, hearer.serial);
+                    noteBehind(catchUps, hearer.session, listener.read.path, hearer.below)
+                        .listeners.emplace_back(hearer.key, hearer.serial);
                 }
             } else if (!isSame) {
                 isSent[index] = true;
@@ -1924,12 +1933,14 @@ void DatabaseDesk::encodeForListeners(const View& view, const std::vector<Hearer
 
 // A round of a path for these listeners alone, unless a change comes meanwhile: for their first value, or for one that
 // they were left out of.
-void DatabaseDesk::postRoundFor(const std::string& path, std::set<ListenerKey> keys)
+void DatabaseDesk::postRoundFor(const std::string& path, std::set<ListenerKey> keys, bool isBelow)
 {
     {
         const std::lock_guard lock(_listenersMutex);
         const auto [round, isNew] = _rounds.try_emplace(path);
         round->second.behind.merge(keys);
+        if (isBelow)
+            round->second.below.insert(path);
         if (!isNew) {
             round->second.isChangedMeanwhile = true;
             return;
@@ -1938,10 +1949,26 @@ void DatabaseDesk::postRoundFor(const std::string& path, std::set<ListenerKey> k
     postRound(path);
 }
 
+// The catch-up of a listener's link and path; or, for one found below a node whose round was for all the listeners
+// below it, of its link and that node, so that listeners left out there are read for in one round of the node for each
+// link rather than one for each path.
+DatabaseDesk::CatchUp& DatabaseDesk::noteBehind(std::map<std::pair<const Session*, std::string>, CatchUp>& catchUps,
+                                                const SessionPtr& session, const std::string& path,
+                                                const std::string& below)
+{
+    const std::string& at = below.empty() ? path : below;
+    CatchUp& catchUp = catchUps[{session.get(), at}];
+    catchUp.session = session;
+    catchUp.path = at;
+    catchUp.isBelow = catchUp.isBelow || !below.empty();
+    return catchUp;
+}
+
 // A job of the listener's link, which waits while the link is full, and then has the path read again.
 void DatabaseDesk::postCatchUp(CatchUp catchUp)
 {
-    const auto readAgain = [this, path = catchUp.path, listeners = std::move(catchUp.listeners)] {
+    const auto readAgain = [this, path = catchUp.path, listeners = std::move(catchUp.listeners),
+                            isBelow = catchUp.isBelow] {
         std::set<ListenerKey> keys;
         {
             const std::lock_guard lock(_listenersMutex);
@@ -1954,7 +1981,7 @@ void DatabaseDesk::postCatchUp(CatchUp catchUp)
             }
         }
         if (!keys.empty())
-            postRoundFor(path, std::move(keys));
+            postRoundFor(path, std::move(keys), isBelow);
     };
     const SessionPtr& session = catchUp.session;
     _worker.post({.access = Access::Read,

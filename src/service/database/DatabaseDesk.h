@@ -120,6 +120,9 @@ private:
         ListenerKey key;
         uint64_t serial;
         View view;
+        // The node of a round for all the listeners below it that it was found below, or "": a listener left out is
+        // read for again with the others of its link there, in one round of the node.
+        std::string below = {};
     };
 
     using Sightings = std::vector<Sighting>;
@@ -131,6 +134,7 @@ private:
         ListenerKey key;
         uint64_t serial;
         uint64_t turn;
+        std::string below;
     };
 
     // A read of a large subtree is carried out in parts, each in a turn of the reader's, with the work of others in
@@ -264,6 +268,10 @@ private:
         std::string uid;
         std::string path;
         protocol::Read read;
+        // The node below which it was found, where the round is for all the listeners below that node, or "".
+        std::string below;
+        // Whether that user may read the path, looked at once when the round begins.
+        bool mayRead = false;
     };
     // What a round has read so far: the top list that the index serves, and the nodes that it reads whole, in parts.
     // What it read counts for the links of its listeners, and its place among the reads in parts is its own, until
@@ -297,6 +305,7 @@ private:
     Origin originOfRound(const std::string& path);
     void finishRound(const std::string& path);
     std::shared_ptr<PartRead> readersOfRound(const std::string& path);
+    void addReadersOfRound(const std::string& path, std::vector<Reader>& readers);
     std::shared_ptr<PartRead> startRound(const std::string& path);
     AfterCommit readForListeners(Store& store, const std::string& path, std::shared_ptr<PartRead> part);
     // Lets go of what the round has read, and has it start again once it has a place.
@@ -309,13 +318,18 @@ private:
     void tellListeners(const Sightings& sightings, const std::string& path, const std::shared_ptr<Hold>& hold,
                        const Origin& origin);
     void encodeForListeners(const View& view, const std::vector<Hearer>& hearers);
-    void postRoundFor(const std::string& path, std::set<ListenerKey> keys);
-    // Listeners of one link and path that were left out of a value, as they were then.
+    // Where `isBelow`, for those of them below the path rather than at it.
+    void postRoundFor(const std::string& path, std::set<ListenerKey> keys, bool isBelow = false);
+    // Listeners of one link and path that were left out of a value, as they were then; or of one link below one node
+    // whose round was for all the listeners below it.
     struct CatchUp {
         SessionPtr session;
         std::string path;
         std::vector<std::pair<ListenerKey, uint64_t>> listeners;
+        bool isBelow = false;
     };
+    static CatchUp& noteBehind(std::map<std::pair<const Session*, std::string>, CatchUp>& catchUps,
+                               const SessionPtr& session, const std::string& path, const std::string& below);
     void postCatchUp(CatchUp catchUp);
     void noteListenerCount();
 
