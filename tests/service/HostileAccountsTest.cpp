@@ -405,8 +405,9 @@ TEST(HostileAccounts, ResumesOfASignInAgainAndAgainKeepNothingMore)
         std::atomic<int> resumed = 0;
         std::atomic<int> failed = 0;
         {
-            std::vector<std::jthread> threads;
+            // Before the threads, which end as they go.
             const auto until = steady_clock::now() + kAttack;
+            std::vector<std::jthread> threads;
             for (const auto& [attacker, link, token] : links)
                 threads.emplace_back([&, attacker, link, token] {
                     for (int serial = 0; serial < kMostResumesEach && steady_clock::now() < until; ++serial) {
