@@ -427,8 +427,9 @@ TEST(HostileAccounts, ResumesOfASignInAgainAndAgainKeepNothingMore)
                     bystanders.summary().c_str());
         EXPECT_EQ(failed, 0);
         EXPECT_GT(resumed, kIsSanitized ? 1'000 : 10'000);
-        // AddressSanitizer keeps what is freed aside for a while, so the server grows with any churn there.
-        if (!kIsAddressSanitized)
+        // A sanitizer keeps what is freed aside for a while, or the shadow of it, so the server grows with any churn
+        // there (under ThreadSanitizer by about 19 MB over 68,000 resumes with each link kept once).
+        if (!kIsSanitized)
             EXPECT_LT(growth, kMostGrowthMb + resumed * kMostGrowthPerResume / (1024 * 1024));
         EXPECT_LE(slowestSignIn, 2s * kSanitizedTimeFactor);
         bystanders.expectUnhurt(kHonestP99 * kSanitizedTimeFactor, kHonestMax * kSanitizedTimeFactor, kServerMb);
