@@ -353,6 +353,89 @@ TEST(HostileAccounts, SigningOutEndsEveryLinkThatHoldsTheToken)
     }
 }
 
+// Links take up their sign-in again and again, each as soon as the last is answered: links of many accounts of 40
+// networks each its own, or one account's links of one address all the same one. However often a link resumes, the
+// server keeps it once for its sign-in, and so grows by no more while they do than links that sit still.
+TEST(HostileAccounts, ResumesOfASignInAgainAndAgainKeepNothingMore)
+{
+    constexpr auto kAttack = 4s;
+    constexpr int kMostResumesEach = 200'000;
+    // What the server may grow by for anything else, and for each resume (a link has one sign-in under way at a time):
+    // without the link kept once, it grew by about 100 to 190 bytes for each, 26 MB over 140,000.
+    constexpr double kMostGrowthMb = 2;
+    constexpr double kMostGrowthPerResume = 8;
+    struct Shape {
+        const char* name;
+        int networks;
+        int linksEach;
+        bool isOneSignIn;
+    };
+    const Shape shapes[] = {
+        {"links of 40 networks, each resuming its own sign-in", 40, 4, false},
+        {"one account's links of one address, all resuming its one sign-in", 1, kDefaultLinksPerAccount, true},
+    };
+    Deployment deployment(Topology::SocketOnSqlite, {"--device-sign-ins-per-address", "600"});
+    int firstNetwork = 0;
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        std::vector<std::unique_ptr<Attacker>> attackers;
+        std::vector<std::tuple<Attacker*, size_t, std::string>> links;
+        for (int network = firstNetwork; network < firstNetwork + shape.networks; ++network) {
+            auto& attacker = attackers.emplace_back(
+                std::make_unique<Attacker>(deployment.url(), "127.12." + std::to_string(network) + ".1"));
+            for (int i = 0; i < shape.linksEach; ++i) {
+                const size_t link = attacker->open().value();
+                if (shape.isOneSignIn && !links.empty()) {
+                    const std::string token = std::get<2>(links.front());
+                    attacker->send(link, {1, Resume{token}});
+                    ASSERT_EQ(attacker->answer(link).value().error, 0);
+                    links.emplace_back(attacker.get(), link, token);
+                    continue;
+                }
+                attacker->send(link, {1, SignInWithDevice{randomDigits(kSecretLength)}});
+                const std::optional<Answer> answer = attacker->answer(link);
+                ASSERT_TRUE(answer && answer->error == 0);
+                links.emplace_back(attacker.get(), link, answer->value.child("token").text());
+            }
+        }
+        firstNetwork += shape.networks;
+        const double before = MemorySampler::residentKb(deployment.server().pid()) / 1024.0;
+        Bystanders bystanders(deployment);
+        SigningIn signingIn(deployment);
+        std::atomic<int> resumed = 0;
+        std::atomic<int> failed = 0;
+        {
+            // Before the threads, which end as they go.
+            const auto until = steady_clock::now() + kAttack;
+            std::vector<std::jthread> threads;
+            for (const auto& [attacker, link, token] : links)
+                threads.emplace_back([&, attacker, link, token] {
+                    for (int serial = 0; serial < kMostResumesEach && steady_clock::now() < until; ++serial) {
+                        attacker->send(link, {static_cast<uint64_t>(2 + serial), Resume{token}});
+                        const std::optional<Answer> answer = attacker->answer(link);
+                        if (!answer)
+                            return;
+                        ++(answer->error == 0 ? resumed : failed);
+                    }
+                });
+        }
+        const milliseconds slowestSignIn = signingIn.stop();
+        bystanders.stop();
+        const double growth = MemorySampler::residentKb(deployment.server().pid()) / 1024.0 - before;
+        std::printf("%s: %d resumes, %d refused; the server grew by %.1f MB; sign-in at most %lld ms; %s\n", shape.name,
+                    resumed.load(), failed.load(), growth, static_cast<long long>(slowestSignIn.count()),
+                    bystanders.summary().c_str());
+        EXPECT_EQ(failed, 0);
+        EXPECT_GT(resumed, kIsSanitized ? 1'000 : 10'000);
+        // A sanitizer keeps what is freed aside for a while, or the shadow of it, so the server grows with any churn
+        // there (under ThreadSanitizer by about 19 MB over 68,000 resumes with each link kept once).
+        if (!kIsSanitized)
+            EXPECT_LT(growth, kMostGrowthMb + resumed * kMostGrowthPerResume / (1024 * 1024));
+        EXPECT_LE(slowestSignIn, 2s * kSanitizedTimeFactor);
+        bystanders.expectUnhurt(kHonestP99 * kSanitizedTimeFactor, kHonestMax * kSanitizedTimeFactor, kServerMb);
+    }
+}
+
 // What many addresses ask of the password hasher while an owner signs in: guesses at other accounts, at the owner's
 // own, or new accounts, from a few networks or from many. Every network but the owner's keeps the hasher as full as it
 // can.

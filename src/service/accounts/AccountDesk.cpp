@@ -295,7 +295,24 @@ void AccountDesk::signInOn(const SessionPtr& session, const std::string& uid, co
         });
         _sweepLinksAbove = std::max(kSweepAbove, 2 * _linksByToken.size());
     }
-    _linksByToken.emplace(tokenDigest, session);
+    // A link is kept once for its sign-in, however often it takes the sign-in up again, and the links of the sign-in
+    // that have closed or hold another by now go as it looks: a link that resumed its own sign-in again and again
+    // otherwise added itself each time, and the server grew by about 180 bytes for each resume, for good.
+    const auto [first, last] = _linksByToken.equal_range(tokenDigest);
+    bool isKept = false;
+    for (auto entry = first; entry != last;) {
+        const auto link = entry->second.lock();
+        if (link.get() == session.get() && !isKept) {
+            isKept = true;
+            ++entry;
+        } else if (!link || link->isClosed() || link->tokenDigest() != tokenDigest || link.get() == session.get()) {
+            entry = _linksByToken.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    if (!isKept)
+        _linksByToken.emplace(tokenDigest, session);
     _hasSignedIn = true;
 }
 
