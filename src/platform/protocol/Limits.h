@@ -118,6 +118,11 @@ constexpr size_t kMaxUpgradeRequestBytes = 2 * 1024;
 // costly step is done, and the rest waits for the client.
 constexpr int kMaxHandshakesPerAddress = 8;
 constexpr std::chrono::milliseconds kMaxHandshakeTurn{10};
+// Times that a link over TLS 1.3 may ask for new keys in a minute, once its handshake is done. Each request is a
+// record of a few bytes that costs the network thread a derivation of keys, two where it asks for the server's too,
+// outside the turns of messages; the game never asks. Past it, nothing more that the link sends is read, and it is
+// closed, naming the bound.
+constexpr int kMaxTlsKeyUpdatesPerMinute = 8;
 // Links that the server takes in at once, each time that it comes to accept them, so that a newcomer waits for at
 // most one other network turn, not one for each link that came before it, and accepting holds its thread so long.
 constexpr int kMaxAcceptedAtOnce = 256;

@@ -6,6 +6,7 @@
 #include "service/net/MessageDecoder.h"
 
 #include <boost/asio/redirect_error.hpp>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <unordered_map>
@@ -187,6 +189,61 @@ private:
     std::function<void()> _onHangUp;
     std::atomic<bool> _isHungUp = false;
     std::atomic<size_t> _decodingBytes = 0;
+};
+
+// How often each link over TLS has asked for new keys, counted from the records that it sends as OpenSSL reads them,
+// on the link's own thread. A link past `kMaxTlsKeyUpdatesPerMinute` is marked as having ended what it sends, so that
+// OpenSSL drops the records that follow unread, however many have come in one read, and the link is closed.
+class KeyUpdates {
+public:
+    static void watch(SSL_CTX* context) { SSL_CTX_set_msg_callback(context, &onMessage); }
+
+    // Why the link was read no further, where it was for asking for new keys too often.
+    static std::optional<std::string> refusal(SSL* ssl)
+    {
+        const auto* count = static_cast<const Count*>(SSL_get_ex_data(ssl, index()));
+        if (!count || !count->isRefused)
+            return std::nullopt;
+        return "it asked for new TLS keys more than " + std::to_string(protocol::kMaxTlsKeyUpdatesPerMinute) +
+               " times in a minute (kMaxTlsKeyUpdatesPerMinute)";
+    }
+
+private:
+    struct Count {
+        Clock::time_point since;
+        int count = 0;
+        bool isRefused = false;
+    };
+
+    // Made as the first request comes, so that links that never ask hold nothing, and freed with the link's TLS.
+    static int index()
+    {
+        static const int index = SSL_get_ex_new_index(
+            0, nullptr, nullptr, nullptr,
+            [](void*, void* count, CRYPTO_EX_DATA*, int, long, void*) { delete static_cast<Count*>(count); });
+        return index;
+    }
+
+    static void onMessage(int isWritten, int, int contentType, const void* bytes, size_t size, SSL* ssl, void*)
+    {
+        constexpr unsigned char kKeyUpdate = 24;
+        if (isWritten || contentType != SSL3_RT_HANDSHAKE || size == 0 ||
+            *static_cast<const unsigned char*>(bytes) != kKeyUpdate)
+            return;
+        auto* count = static_cast<Count*>(SSL_get_ex_data(ssl, index()));
+        if (!count) {
+            count = new Count{Clock::now()};
+            SSL_set_ex_data(ssl, index(), count);
+        }
+        if (const Clock::time_point now = Clock::now(); now - count->since >= std::chrono::minutes(1)) {
+            count->since = now;
+            count->count = 0;
+        }
+        if (++count->count > protocol::kMaxTlsKeyUpdatesPerMinute && !count->isRefused) {
+            count->isRefused = true;
+            SSL_set_shutdown(ssl, SSL_get_shutdown(ssl) | SSL_RECEIVED_SHUTDOWN);
+        }
+    }
 };
 
 // Ends a link's turn when it goes out of scope, also by an exception.
@@ -771,6 +828,10 @@ private:
         } catch (const std::exception& error) {
             reason = error.what();
         }
+        if constexpr (IsSecure) {
+            if (const auto refusal = KeyUpdates::refusal(channel.lower().native_handle()))
+                reason = *refusal;
+        }
         // What it sent before it ended is handled, and the session is closed after.
         co_await awaitDecoded(*decoding);
 
@@ -900,6 +961,7 @@ private:
         SSL_CTX_set_min_proto_version(_tls->native_handle(), TLS1_2_VERSION);
         // An idle link gives OpenSSL's record buffers back, and takes them again for its next record.
         SSL_CTX_set_mode(_tls->native_handle(), SSL_MODE_RELEASE_BUFFERS);
+        KeyUpdates::watch(_tls->native_handle());
         _tls->use_certificate_chain_file(options.tlsCertificate);
         _tls->use_private_key_file(options.tlsKey, asio::ssl::context::pem);
     }
