@@ -1230,23 +1230,29 @@ TEST_F(Store, AFoldOfTheLogThatFailsIsTold)
     EXPECT_EQ(read, "\"" + text + std::to_string(round - 1) + "\"");
 }
 
+// A table of pages, and a commit that writes all of them anew: past the mark at which the log is copied beside it.
+std::function<void()> pagesOf(service::SqlConnection& sql, int rows, int rowBytes)
+{
+    sql.define("CREATE TABLE pages (id INTEGER PRIMARY KEY, bytes BLOB)");
+    return [&sql, rows, rowBytes] {
+        sql.begin(service::SqlConnection::Access::Write);
+        sql.run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                "INSERT OR REPLACE INTO pages SELECT i, randomblob(?) FROM n",
+                {int64_t{rows}, int64_t{rowBytes}});
+        sql.commitBeforeDisk();
+    };
+}
+
 // Past its mark, a commit has the log copied into the database on a thread of its own: the file takes it in without
-// another commit, and a fold that comes while the copy goes on waits for it rather than giving up on it.
+// another commit, and a fold that comes while the copy goes on, and may not be put off, waits for it rather than giving
+// up on it.
 TEST_F(Store, TheLogIsCopiedBesideTheCommitsAndFoldedWhileItIs)
 {
-    using Access = service::SqlConnection::Access;
     constexpr int kRows = 3000;
     constexpr int kRowBytes = 3000;
     constexpr int kRounds = 24;
     const std::unique_ptr<service::SqlConnection> sql = service::SqlConnection::open(file);
-    sql->define("CREATE TABLE pages (id INTEGER PRIMARY KEY, bytes BLOB)");
-    const auto fill = [&] {
-        sql->begin(Access::Write);
-        sql->run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                 "INSERT OR REPLACE INTO pages SELECT i, randomblob(?) FROM n",
-                 {int64_t{kRows}, int64_t{kRowBytes}});
-        sql->commitBeforeDisk();
-    };
+    const auto fill = pagesOf(*sql, kRows, kRowBytes);
     fill();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::filesystem::file_size(file) < uintmax_t{kRows} * kRowBytes && std::chrono::steady_clock::now() < until)
@@ -1258,9 +1264,53 @@ TEST_F(Store, TheLogIsCopiedBesideTheCommitsAndFoldedWhileItIs)
         fill();
         // However far the copy that the commit asked for has come.
         std::this_thread::sleep_for(std::chrono::microseconds(100 * (round % 6)));
-        folded += sql->foldLog() ? 1 : 0;
+        folded += sql->foldLog(false) == service::SqlConnection::Fold::Done ? 1 : 0;
     }
     EXPECT_EQ(folded, kRounds);
+}
+
+// A fold that may be put off and finds the log being copied beside the commits returns at once, rather than hold the
+// store's thread for as long as that copy takes; no other copy begins meanwhile, and a later fold, once the copy has
+// ended, folds the log whole.
+TEST_F(Store, AFoldThatFindsTheLogBeingCopiedIsPutOff)
+{
+    using Access = service::SqlConnection::Access;
+    using Fold = service::SqlConnection::Fold;
+    constexpr int kRows = 3000;
+    constexpr int kRounds = 24;
+    const std::unique_ptr<service::SqlConnection> sql = service::SqlConnection::open(file);
+    const auto fill = pagesOf(*sql, kRows, 3000);
+    using Clock = std::chrono::steady_clock;
+    int putOff = 0;
+    Clock::duration longestPutOff{};
+    for (int round = 0; round < kRounds; ++round) {
+        fill();
+        std::this_thread::sleep_for(std::chrono::microseconds(100 * (round % 6)));
+        const Clock::time_point before = Clock::now();
+        Fold fold = sql->foldLog(true);
+        if (fold == Fold::PutOff) {
+            ++putOff;
+            longestPutOff = std::max(longestPutOff, Clock::now() - before);
+            // Written while the copier is held off: the fold that follows takes it in too.
+            fill();
+        }
+        for (const Clock::time_point until = Clock::now() + std::chrono::seconds(5);
+             fold == Fold::PutOff && Clock::now() < until;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            fold = sql->foldLog(true);
+        }
+        ASSERT_EQ(fold, Fold::Done) << "round " << round;
+        EXPECT_EQ(sql->logBytes(), 0) << "round " << round;
+    }
+    std::printf("%d of %d folds put off, the longest in %.2f ms\n", putOff, kRounds,
+                std::chrono::duration<double, std::milli>(longestPutOff).count());
+    EXPECT_GT(putOff, 0) << "no fold found a copy under way";
+    EXPECT_LT(longestPutOff, std::chrono::milliseconds(2));
+    int64_t rows = 0;
+    sql->begin(Access::Read);
+    sql->run("SELECT count(*) FROM pages", {}, [&](const service::SqlRow& row) { rows = row.integer(0); });
+    sql->commit();
+    EXPECT_EQ(rows, kRows);
 }
 
 // Counts of events are kept while a window of an hour may still need them, and no longer: guesses from many networks

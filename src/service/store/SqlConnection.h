@@ -115,8 +115,11 @@ public:
     // transaction reads from before its end: the bytes that it holds since it last began again.
     virtual int64_t logBytes() const { return 0; }
     // Outside a transaction, where no transaction of this process reads: copies all of the log into the file, so that
-    // the next write begins it again, waiting for nobody; answers whether it could.
-    virtual bool foldLog() { return true; }
+    // the next write begins it again, waiting for nobody outside the process. Where a copy of the log is under way
+    // beside the commits, it waits for that copy to end, or, if it `mayPutOff`, leaves the fold to a later call, which
+    // then has little left to copy, and keeps another copy from beginning meanwhile.
+    enum class Fold { Done, Refused, PutOff };
+    virtual Fold foldLog(bool /*mayPutOff*/) { return Fold::Done; }
 
 protected:
     static void replaceAll(std::string& text, std::string_view word, std::string_view replacement);

@@ -106,8 +106,32 @@ public:
     }
 
     // Held while the log is folded back on the connection that commits: SQLite lets one copy of the log go on at a
-    // time and refuses the fold outright while another is under way, so the fold waits for that copy to end instead.
-    std::unique_lock<std::mutex> holdBack() { return std::unique_lock(_copying); }
+    // time and refuses the fold outright while another is under way, so the fold waits for that copy to end instead,
+    // or, if it `mayPutOff`, is not held, and no other copy begins until it is: the fold then has only what was
+    // committed since this copy began left to copy.
+    std::unique_lock<std::mutex> holdBack(bool mayPutOff)
+    {
+        std::unique_lock copying(_copying, std::try_to_lock);
+        if (!copying.owns_lock()) {
+            {
+                const std::lock_guard lock(_mutex);
+                _isHeldOff = true;
+            }
+            if (mayPutOff)
+                return copying;
+            copying.lock();
+        }
+        return copying;
+    }
+
+    // Once the fold has been made or refused. What was asked before it is copied, or is asked again by the next
+    // commit past the mark.
+    void letGo()
+    {
+        const std::lock_guard lock(_mutex);
+        _isHeldOff = false;
+        _isAsked = false;
+    }
 
 private:
     explicit Checkpointer(sqlite3* database) : _database(database), _thread([this] { run(); }) {}
@@ -117,7 +141,7 @@ private:
     {
         std::unique_lock lock(_mutex);
         for (;;) {
-            _wakeUp.wait(lock, [this] { return _isAsked || _isStopping; });
+            _wakeUp.wait(lock, [this] { return (_isAsked && !_isHeldOff) || _isStopping; });
             if (_isStopping)
                 return;
             _isAsked = false;
@@ -135,6 +159,7 @@ private:
     std::mutex _mutex;
     std::condition_variable _wakeUp;
     bool _isAsked = false;
+    bool _isHeldOff = false;
     bool _isStopping = false;
     std::thread _thread;
 };
@@ -342,21 +367,26 @@ int64_t SqliteConnection::logBytes() const
 // again, so what was committed stays on disk. The log's file keeps its size, to be written over: making it shorter
 // would cost the store's thread far longer than folding it. Waiting for a reader of another process, such as a
 // backup, would hold up the store's thread too.
-bool SqliteConnection::foldLog()
+SqlConnection::Fold SqliteConnection::foldLog(bool mayPutOff)
 {
     std::unique_lock<std::mutex> copying;
-    if (_checkpointer)
-        copying = _checkpointer->holdBack();
+    if (_checkpointer) {
+        copying = _checkpointer->holdBack(mayPutOff);
+        if (!copying.owns_lock())
+            return Fold::PutOff;
+    }
+    const auto letGo = [](Checkpointer* checkpointer) { checkpointer->letGo(); };
+    const std::unique_ptr<Checkpointer, decltype(letGo)> lettingGo(_checkpointer.get(), letGo);
     sqlite3_busy_timeout(_database.get(), 0);
     const int status = sqlite3_wal_checkpoint_v2(_database.get(), nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
     sqlite3_busy_timeout(_database.get(), kBusyTimeoutMs);
     if (status == SQLITE_BUSY || status == SQLITE_LOCKED)
-        return false;
+        return Fold::Refused;
     if (status != SQLITE_OK)
         fail();
     // The next write begins it again.
     _logFrames = 0;
-    return true;
+    return Fold::Done;
 }
 
 void SqliteConnection::rollback() noexcept

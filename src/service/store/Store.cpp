@@ -369,8 +369,8 @@ void Store::transact(SqlConnection::Access access, const std::function<void()>& 
 // beginning before the last has ended, would otherwise keep it growing with every write for as long as they go on.
 void Store::foldLogIfFull()
 {
+    const int64_t bytes = _sql->logBytes();
     if (!_isLogFull) {
-        const int64_t bytes = _sql->logBytes();
         // Where it has begun again since, nobody outside holds it any longer.
         if (bytes < _logAfterFold)
             _logAfterFold = 0;
@@ -384,10 +384,14 @@ void Store::foldLogIfFull()
                                 [](const auto& reader) { return reader->isTaken || reader->isOpen; }))
             return;
     }
+    // A copy of the log under way beside the commits is not waited for on this thread: a later turn folds what is left
+    // once the copy has ended, unless the log has grown past its hard bound meanwhile.
     // The commits go on, for they write to the log alone, and the bound then counts from what it holds, as it does
     // past a reader of another process; but the failure is told, for nothing else would tell of it.
     try {
-        _sql->foldLog();
+        const bool mayPutOff = bytes <= _logAfterFold + static_cast<int64_t>(protocol::kMaxLogBytesWhileCopied);
+        if (_sql->foldLog(mayPutOff) == SqlConnection::Fold::PutOff)
+            return;
     } catch (const StoreError& error) {
         if (_onTrouble)
             _onTrouble(std::string("the log of writes could not be folded back: ") + error.what());
