@@ -1180,6 +1180,11 @@ TEST_F(Store, AFullLogIsFoldedBackOnceTheSnapshotsEnd)
         std::printf("fold %d: the turn that folded %.1f MB took %lld ms\n", fold,
                     static_cast<double>(logFile()) / (1 << 20),
                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+        // Or, where the log was being copied beside the commits then, the first turn after that copy.
+        for (int turn = 0; store.isLogFull() && turn < 1'000; ++turn) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            store.transact(Access::Read, [] {});
+        }
         EXPECT_FALSE(store.isLogFull());
         takeSnapshot();
     }
