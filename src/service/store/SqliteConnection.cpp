@@ -107,20 +107,21 @@ public:
 
     // Held while the log is folded back on the connection that commits: SQLite lets one copy of the log go on at a
     // time and refuses the fold outright while another is under way, so the fold waits for that copy to end instead,
-    // or, if it `mayPutOff`, is not held, and no other copy begins until it is: the fold then has only what was
-    // committed since this copy began left to copy.
+    // or, if it `mayPutOff`, is not held, and no other copy begins until the fold is made or let go of: the fold then
+    // has only what was committed since this copy began left to copy, and `onCopied` is told once the copy has ended.
     std::unique_lock<std::mutex> holdBack(bool mayPutOff)
     {
-        std::unique_lock copying(_copying, std::try_to_lock);
-        if (!copying.owns_lock()) {
-            {
-                const std::lock_guard lock(_mutex);
-                _isHeldOff = true;
-            }
-            if (mayPutOff)
+        std::unique_lock copying(_copying, std::defer_lock);
+        {
+            const std::lock_guard lock(_mutex);
+            _isHeldOff = true;
+            if (_isCopying && mayPutOff) {
+                _isFoldWaiting = true;
                 return copying;
-            copying.lock();
+            }
         }
+        // None begins now: this waits for the one under way, if any.
+        copying.lock();
         return copying;
     }
 
@@ -130,7 +131,26 @@ public:
     {
         const std::lock_guard lock(_mutex);
         _isHeldOff = false;
+        _isFoldWaiting = false;
         _isAsked = false;
+    }
+
+    // A fold put off that is not to be made for now: the copies go on as they were asked for. The end of the copy that
+    // it found is told all the same.
+    void letCopiesGoOn()
+    {
+        {
+            const std::lock_guard lock(_mutex);
+            _isHeldOff = false;
+        }
+        _wakeUp.notify_one();
+    }
+
+    // Told on the copier's thread; never while the setter waits.
+    void onCopied(std::function<void()> copied)
+    {
+        const std::lock_guard lock(_telling);
+        _onCopied = std::move(copied);
     }
 
 private:
@@ -145,12 +165,23 @@ private:
             if (_isStopping)
                 return;
             _isAsked = false;
+            _isCopying = true;
             lock.unlock();
             {
                 const std::lock_guard copying(_copying);
                 sqlite3_wal_checkpoint_v2(_database, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             }
             lock.lock();
+            _isCopying = false;
+            if (std::exchange(_isFoldWaiting, false)) {
+                lock.unlock();
+                {
+                    const std::lock_guard telling(_telling);
+                    if (_onCopied)
+                        _onCopied();
+                }
+                lock.lock();
+            }
         }
     }
 
@@ -159,8 +190,13 @@ private:
     std::mutex _mutex;
     std::condition_variable _wakeUp;
     bool _isAsked = false;
+    bool _isCopying = false;
     bool _isHeldOff = false;
+    // A fold put off for the copy under way, which is told once that copy has ended.
+    bool _isFoldWaiting = false;
     bool _isStopping = false;
+    std::mutex _telling;
+    std::function<void()> _onCopied;
     std::thread _thread;
 };
 
@@ -387,6 +423,18 @@ SqlConnection::Fold SqliteConnection::foldLog(bool mayPutOff)
     // The next write begins it again.
     _logFrames = 0;
     return Fold::Done;
+}
+
+void SqliteConnection::letCopiesGoOn()
+{
+    if (_checkpointer)
+        _checkpointer->letCopiesGoOn();
+}
+
+void SqliteConnection::onCopied(std::function<void()> copied)
+{
+    if (_checkpointer)
+        _checkpointer->onCopied(std::move(copied));
 }
 
 void SqliteConnection::rollback() noexcept
