@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -1139,9 +1140,41 @@ TEST_F(Store, ASnapshotLetGoOfHoldsNothingBackOnceItsTurnEnds)
     EXPECT_EQ(std::filesystem::file_size(file + "-wal"), 0u);
 }
 
+// Counts the copies of the log that a fold put off was told had ended.
+class CopiesTold {
+public:
+    void tell()
+    {
+        {
+            const std::lock_guard lock(_mutex);
+            ++_count;
+        }
+        _told.notify_all();
+    }
+
+    // Whether `count` have been told within a few seconds.
+    bool waitFor(int count)
+    {
+        std::unique_lock lock(_mutex);
+        return _told.wait_for(lock, std::chrono::seconds(10), [&] { return _count >= count; });
+    }
+
+    int count()
+    {
+        const std::lock_guard lock(_mutex);
+        return _count;
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _told;
+    int _count = 0;
+};
+
 // Once the snapshots that kept the log of writes from being folded back have ended, the turn after them folds it whole,
-// though the commits have asked for it to be copied beside them: the next snapshot, taken at once as the reads that
-// waited for it take theirs, holds nothing back, and the log's file grows no further than its bound.
+// or, where it found the log being copied beside the commits, the first turn after that copy has ended: the next
+// snapshot, taken then as the reads that waited for it take theirs, holds nothing back, and the log's file grows no
+// further than its bound.
 TEST_F(Store, AFullLogIsFoldedBackOnceTheSnapshotsEnd)
 {
     using Access = service::SqlConnection::Access;
@@ -1156,7 +1189,9 @@ TEST_F(Store, AFullLogIsFoldedBackOnceTheSnapshotsEnd)
     const auto logFile = [&] { return static_cast<int64_t>(std::filesystem::file_size(file + "-wal")); };
     constexpr auto kBound = static_cast<int64_t>(protocol::kMaxUnfoldedLogBytes);
 
+    CopiesTold copies;
     service::Store store(file, 0);
+    store.onFoldDue([&] { copies.tell(); });
     int round = 0;
     rewrite(store, round++);
     std::unique_ptr<service::Store::Snapshot> snapshot;
@@ -1174,15 +1209,24 @@ TEST_F(Store, AFullLogIsFoldedBackOnceTheSnapshotsEnd)
         }
         EXPECT_LE(logFile(), kBound + kBound / 4) << "fold " << fold;
         snapshot.reset();
+        const int told = copies.count();
         const auto before = std::chrono::steady_clock::now();
         rewrite(store, round++);
         const auto took = std::chrono::steady_clock::now() - before;
-        std::printf("fold %d: the turn that folded %.1f MB took %lld ms\n", fold,
+        const bool isPutOff = store.isLogFull();
+        std::printf("fold %d: the turn after the snapshot, with %.1f MB of log, took %lld ms%s\n", fold,
                     static_cast<double>(logFile()) / (1 << 20),
-                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
-        EXPECT_FALSE(store.isLogFull());
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()),
+                    isPutOff ? " and put the fold off for the copy under way" : "");
+        if (isPutOff) {
+            EXPECT_TRUE(store.isFoldPutOff()) << "fold " << fold;
+            ASSERT_TRUE(copies.waitFor(told + 1)) << "fold " << fold;
+            store.transact(Access::Read, [] {});
+        }
+        EXPECT_FALSE(store.isLogFull()) << "fold " << fold;
         takeSnapshot();
     }
+    store.onFoldDue({});
 }
 
 // A fold that fails, here as the file may not be written past its first page, is told: the commits write to the log
@@ -1230,23 +1274,29 @@ TEST_F(Store, AFoldOfTheLogThatFailsIsTold)
     EXPECT_EQ(read, "\"" + text + std::to_string(round - 1) + "\"");
 }
 
+// A table of pages, and a commit that writes all of them anew: past the mark at which the log is copied beside it.
+std::function<void()> pagesOf(service::SqlConnection& sql, int rows, int rowBytes)
+{
+    sql.define("CREATE TABLE IF NOT EXISTS pages (id INTEGER PRIMARY KEY, bytes BLOB)");
+    return [&sql, rows, rowBytes] {
+        sql.begin(service::SqlConnection::Access::Write);
+        sql.run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                "INSERT OR REPLACE INTO pages SELECT i, randomblob(?) FROM n",
+                {int64_t{rows}, int64_t{rowBytes}});
+        sql.commitBeforeDisk();
+    };
+}
+
 // Past its mark, a commit has the log copied into the database on a thread of its own: the file takes it in without
-// another commit, and a fold that comes while the copy goes on waits for it rather than giving up on it.
+// another commit, and a fold that comes while the copy goes on, and may not be put off, waits for it rather than giving
+// up on it.
 TEST_F(Store, TheLogIsCopiedBesideTheCommitsAndFoldedWhileItIs)
 {
-    using Access = service::SqlConnection::Access;
     constexpr int kRows = 3000;
     constexpr int kRowBytes = 3000;
     constexpr int kRounds = 24;
     const std::unique_ptr<service::SqlConnection> sql = service::SqlConnection::open(file);
-    sql->define("CREATE TABLE pages (id INTEGER PRIMARY KEY, bytes BLOB)");
-    const auto fill = [&] {
-        sql->begin(Access::Write);
-        sql->run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                 "INSERT OR REPLACE INTO pages SELECT i, randomblob(?) FROM n",
-                 {int64_t{kRows}, int64_t{kRowBytes}});
-        sql->commitBeforeDisk();
-    };
+    const auto fill = pagesOf(*sql, kRows, kRowBytes);
     fill();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::filesystem::file_size(file) < uintmax_t{kRows} * kRowBytes && std::chrono::steady_clock::now() < until)
@@ -1258,9 +1308,80 @@ TEST_F(Store, TheLogIsCopiedBesideTheCommitsAndFoldedWhileItIs)
         fill();
         // However far the copy that the commit asked for has come.
         std::this_thread::sleep_for(std::chrono::microseconds(100 * (round % 6)));
-        folded += sql->foldLog() ? 1 : 0;
+        folded += sql->foldLog(false) == service::SqlConnection::Fold::Done ? 1 : 0;
     }
     EXPECT_EQ(folded, kRounds);
+}
+
+// A fold that may be put off and finds the log being copied beside the commits returns at once, rather than hold the
+// store's thread for as long as that copy takes, and is told once that copy has ended. No other copy begins
+// meanwhile, however much is committed past the mark at which the commits ask for one, so that the fold made after
+// the tell finds none under way and folds the log whole. A fold put off that is not to be made for now, as a snapshot
+// is open, lets the copies go on: the next commit has its copy, which the next fold may find under way again.
+TEST_F(Store, AFoldThatFindsTheLogBeingCopiedIsPutOff)
+{
+    using Access = service::SqlConnection::Access;
+    using Fold = service::SqlConnection::Fold;
+    using Clock = std::chrono::steady_clock;
+    constexpr int kRows = 3000;
+    constexpr int kRounds = 24;
+    struct Shape {
+        const char* name;
+        bool letsCopiesGoOn;
+    };
+    constexpr Shape kShapes[] = {{"made once the copy has ended", false}, {"let go of for a snapshot", true}};
+    for (const Shape& shape : kShapes) {
+        CopiesTold copies;
+        const std::unique_ptr<service::SqlConnection> sql = service::SqlConnection::open(file);
+        sql->onCopied([&] { copies.tell(); });
+        const auto fill = pagesOf(*sql, kRows, 3000);
+        int putOff = 0;
+        int putOffAgain = 0;
+        Clock::duration longestPutOff{};
+        // However far the copy that the last commit asked for has come.
+        const auto fillAndFold = [&](int round) {
+            fill();
+            std::this_thread::sleep_for(std::chrono::microseconds(100 * (round % 6)));
+            const Clock::time_point before = Clock::now();
+            const Fold fold = sql->foldLog(true);
+            if (fold == Fold::PutOff) {
+                longestPutOff = std::max(longestPutOff, Clock::now() - before);
+                ++putOff;
+            }
+            return fold;
+        };
+        for (int round = 0; round < kRounds; ++round) {
+            Fold fold = fillAndFold(round);
+            if (fold == Fold::PutOff && shape.letsCopiesGoOn) {
+                sql->letCopiesGoOn();
+                ASSERT_TRUE(copies.waitFor(putOff)) << shape.name << ", round " << round;
+                fold = fillAndFold(round);
+                putOffAgain += fold == Fold::PutOff ? 1 : 0;
+            }
+            if (fold == Fold::PutOff) {
+                ASSERT_TRUE(copies.waitFor(putOff)) << shape.name << ", round " << round;
+                fold = fillAndFold(round);
+            }
+            ASSERT_EQ(fold, Fold::Done) << shape.name << ", round " << round;
+            EXPECT_EQ(sql->logBytes(), 0) << shape.name << ", round " << round;
+        }
+        sql->onCopied({});
+        std::printf("%s: %d of %d folds put off, %d of them again after letting go, the longest in %.2f ms\n",
+                    shape.name, putOff - putOffAgain, kRounds, putOffAgain,
+                    std::chrono::duration<double, std::milli>(longestPutOff).count());
+        EXPECT_GT(putOff, 0) << shape.name << ": no fold found a copy under way";
+        // Each put off is told once.
+        EXPECT_EQ(copies.count(), putOff) << shape.name;
+        if (shape.letsCopiesGoOn)
+            EXPECT_GT(putOffAgain, 0) << shape.name << ": no copy began after letting go";
+        // Well below what a copy of the commit's 9 MB takes.
+        EXPECT_LT(longestPutOff, std::chrono::milliseconds(20) * (kIsSanitized ? 5 : 1)) << shape.name;
+        int64_t rows = 0;
+        sql->begin(Access::Read);
+        sql->run("SELECT count(*) FROM pages", {}, [&](const service::SqlRow& row) { rows = row.integer(0); });
+        sql->commit();
+        EXPECT_EQ(rows, kRows) << shape.name;
+    }
 }
 
 // Counts of events are kept while a window of an hour may still need them, and no longer: guesses from many networks

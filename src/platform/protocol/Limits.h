@@ -22,6 +22,10 @@ constexpr size_t kMaxReadsInParts = 4;
 // and its log of them grows. Once the log holds this much, no new snapshot is taken until those open have ended and
 // the log is folded back whole; the log then holds no more than this and what is written while they end.
 constexpr size_t kMaxUnfoldedLogBytes = 64 * 1024 * 1024;
+// A fold that finds the log being copied into the file beside the commits is made in a turn of its own once that copy
+// has ended, which no other copy follows until then, and has only what was committed since left to copy, rather than
+// have the store's thread wait for the copy; once the log holds this much, the fold waits for it.
+constexpr size_t kMaxLogBytesWhileCopied = 2 * kMaxUnfoldedLogBytes;
 // The rows of the tree that one write may touch: each value that it stores, or one for a node that it empties; each
 // level above the nodes that it names, where a value that stood in the way is removed; and each row that it removes
 // below them. Twice the values of the largest write, each under a parent of its own; a write of chains as deep as a

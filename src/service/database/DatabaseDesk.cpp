@@ -113,6 +113,14 @@ DatabaseDesk::DatabaseDesk(StoreWorker& worker, const Environment& environment, 
     _worker.pollWhile([] { return true; }, foldSourceUsage(true), kSourceUsageFoldInterval, true);
     _worker.pollWhile([this] { return _isFoldingSourceUsage.load(); }, foldSourceUsage(false), kSourceUsageFoldPace,
                       true);
+    // The reads that wait for the log to be folded are given their places once it has been.
+    _worker.onLogFolded([this] {
+        {
+            const std::lock_guard lock(_partsMutex);
+            _isFoldAsked = false;
+        }
+        handOutPlaces();
+    });
     // What the quota counted in a transaction that was rolled back did not happen, and the writes may run again.
     _worker.onRollback([this] {
         ++_rollbacks;
@@ -603,8 +611,10 @@ void DatabaseDesk::givePlaceBack(const std::string& holder)
     handOutPlaces();
 }
 
-// The store folds its log back at the end of a transaction in which it holds no snapshot; this one makes sure that
-// such a transaction comes, and hands the places out once it has.
+// The store folds its log back at the end of a transaction in which it holds no snapshot, or, where the log was being
+// copied then, once that copy has ended: this one makes sure that such a transaction comes, and the places are handed
+// out once the log has been folded. It is asked for once until then, not again for each turn that finds the copy
+// still under way.
 void DatabaseDesk::askForFold()
 {
     const auto askAgainLater = [this] {
@@ -612,12 +622,7 @@ void DatabaseDesk::askForFold()
         _isFoldAsked = false;
     };
     _worker.post({.access = Access::Read,
-                  .run = [this, askAgainLater](Store&) -> AfterCommit {
-                      return [this, askAgainLater] {
-                          askAgainLater();
-                          handOutPlaces();
-                      };
-                  },
+                  .run = [](Store&) { return AfterCommit(); },
                   .onFailure = [askAgainLater](const StoreError&) { askAgainLater(); }});
 }
 

@@ -123,8 +123,17 @@ public:
     // transaction reads from before its end: the bytes that it holds since it last began again.
     virtual int64_t logBytes() const { return 0; }
     // Outside a transaction, where no transaction of this process reads: copies all of the log into the file, so that
-    // the next write begins it again, waiting for nobody; answers whether it could.
-    virtual bool foldLog() { return true; }
+    // the next write begins it again, waiting for nobody outside the process. Where a copy of the log is under way
+    // beside the commits, it waits for that copy to end, or, if it `mayPutOff`, leaves the fold to a later call, which
+    // then has little left to copy, and keeps another copy from beginning until the fold is made or let go of.
+    enum class Fold { Done, Refused, PutOff };
+    virtual Fold foldLog(bool /*mayPutOff*/) { return Fold::Done; }
+    // A fold put off that is not to be made for now, as a transaction of this process reads: the copies beside the
+    // commits go on meanwhile, copying what they may, and the end of the copy that it found is told all the same.
+    virtual void letCopiesGoOn() {}
+    // Told from another thread once the copy that a fold put off found under way has ended, for the fold to be made
+    // then; an empty function stops it, and once this returns it is not told any more.
+    virtual void onCopied(std::function<void()> /*copied*/) {}
 
 protected:
     static void replaceAll(std::string& text, std::string_view word, std::string_view replacement);

@@ -106,8 +106,52 @@ public:
     }
 
     // Held while the log is folded back on the connection that commits: SQLite lets one copy of the log go on at a
-    // time and refuses the fold outright while another is under way, so the fold waits for that copy to end instead.
-    std::unique_lock<std::mutex> holdBack() { return std::unique_lock(_copying); }
+    // time and refuses the fold outright while another is under way, so the fold waits for that copy to end instead,
+    // or, if it `mayPutOff`, is not held, and no other copy begins until the fold is made or let go of: the fold then
+    // has only what was committed since this copy began left to copy, and `onCopied` is told once the copy has ended.
+    std::unique_lock<std::mutex> holdBack(bool mayPutOff)
+    {
+        std::unique_lock copying(_copying, std::defer_lock);
+        {
+            const std::lock_guard lock(_mutex);
+            _isHeldOff = true;
+            if (_isCopying && mayPutOff) {
+                _isFoldWaiting = true;
+                return copying;
+            }
+        }
+        // None begins now: this waits for the one under way, if any.
+        copying.lock();
+        return copying;
+    }
+
+    // Once the fold has been made or refused. What was asked before it is copied, or is asked again by the next
+    // commit past the mark.
+    void letGo()
+    {
+        const std::lock_guard lock(_mutex);
+        _isHeldOff = false;
+        _isFoldWaiting = false;
+        _isAsked = false;
+    }
+
+    // A fold put off that is not to be made for now: the copies go on as they were asked for. The end of the copy that
+    // it found is told all the same.
+    void letCopiesGoOn()
+    {
+        {
+            const std::lock_guard lock(_mutex);
+            _isHeldOff = false;
+        }
+        _wakeUp.notify_one();
+    }
+
+    // Told on the copier's thread; never while the setter waits.
+    void onCopied(std::function<void()> copied)
+    {
+        const std::lock_guard lock(_telling);
+        _onCopied = std::move(copied);
+    }
 
 private:
     explicit Checkpointer(sqlite3* database) : _database(database), _thread([this] { run(); }) {}
@@ -117,16 +161,27 @@ private:
     {
         std::unique_lock lock(_mutex);
         for (;;) {
-            _wakeUp.wait(lock, [this] { return _isAsked || _isStopping; });
+            _wakeUp.wait(lock, [this] { return (_isAsked && !_isHeldOff) || _isStopping; });
             if (_isStopping)
                 return;
             _isAsked = false;
+            _isCopying = true;
             lock.unlock();
             {
                 const std::lock_guard copying(_copying);
                 sqlite3_wal_checkpoint_v2(_database, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             }
             lock.lock();
+            _isCopying = false;
+            if (std::exchange(_isFoldWaiting, false)) {
+                lock.unlock();
+                {
+                    const std::lock_guard telling(_telling);
+                    if (_onCopied)
+                        _onCopied();
+                }
+                lock.lock();
+            }
         }
     }
 
@@ -135,7 +190,13 @@ private:
     std::mutex _mutex;
     std::condition_variable _wakeUp;
     bool _isAsked = false;
+    bool _isCopying = false;
+    bool _isHeldOff = false;
+    // A fold put off for the copy under way, which is told once that copy has ended.
+    bool _isFoldWaiting = false;
     bool _isStopping = false;
+    std::mutex _telling;
+    std::function<void()> _onCopied;
     std::thread _thread;
 };
 
@@ -342,21 +403,38 @@ int64_t SqliteConnection::logBytes() const
 // again, so what was committed stays on disk. The log's file keeps its size, to be written over: making it shorter
 // would cost the store's thread far longer than folding it. Waiting for a reader of another process, such as a
 // backup, would hold up the store's thread too.
-bool SqliteConnection::foldLog()
+SqlConnection::Fold SqliteConnection::foldLog(bool mayPutOff)
 {
     std::unique_lock<std::mutex> copying;
-    if (_checkpointer)
-        copying = _checkpointer->holdBack();
+    if (_checkpointer) {
+        copying = _checkpointer->holdBack(mayPutOff);
+        if (!copying.owns_lock())
+            return Fold::PutOff;
+    }
+    const auto letGo = [](Checkpointer* checkpointer) { checkpointer->letGo(); };
+    const std::unique_ptr<Checkpointer, decltype(letGo)> lettingGo(_checkpointer.get(), letGo);
     sqlite3_busy_timeout(_database.get(), 0);
     const int status = sqlite3_wal_checkpoint_v2(_database.get(), nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
     sqlite3_busy_timeout(_database.get(), kBusyTimeoutMs);
     if (status == SQLITE_BUSY || status == SQLITE_LOCKED)
-        return false;
+        return Fold::Refused;
     if (status != SQLITE_OK)
         fail();
     // The next write begins it again.
     _logFrames = 0;
-    return true;
+    return Fold::Done;
+}
+
+void SqliteConnection::letCopiesGoOn()
+{
+    if (_checkpointer)
+        _checkpointer->letCopiesGoOn();
+}
+
+void SqliteConnection::onCopied(std::function<void()> copied)
+{
+    if (_checkpointer)
+        _checkpointer->onCopied(std::move(copied));
 }
 
 void SqliteConnection::rollback() noexcept

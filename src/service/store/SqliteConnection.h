@@ -50,7 +50,9 @@ public:
     void rollback() noexcept override;
     bool isShared() const override { return false; }
     int64_t logBytes() const override;
-    bool foldLog() override;
+    Fold foldLog(bool mayPutOff) override;
+    void letCopiesGoOn() override;
+    void onCopied(std::function<void()> copied) override;
 
 private:
     using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;

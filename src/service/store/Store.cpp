@@ -362,38 +362,60 @@ void Store::transact(SqlConnection::Access access, const std::function<void()>& 
     _tree.settle(true);
     // Those that the turn let go of end with it, not only with the next turn, which may be long in coming.
     endSnapshotsLetGo();
-    foldLogIfFull();
+    if (_foldsInTransact)
+        foldLogIfFull();
 }
 
 // The log can be folded back whole only where no snapshot reads from before its end. Snapshots that overlap, one
 // beginning before the last has ended, would otherwise keep it growing with every write for as long as they go on.
-void Store::foldLogIfFull()
+bool Store::foldLogIfFull(bool mayPutOff)
 {
+    const int64_t bytes = _sql->logBytes();
     if (!_isLogFull) {
-        const int64_t bytes = _sql->logBytes();
         // Where it has begun again since, nobody outside holds it any longer.
         if (bytes < _logAfterFold)
             _logAfterFold = 0;
         if (bytes <= _logAfterFold + static_cast<int64_t>(protocol::kMaxUnfoldedLogBytes))
-            return;
+            return false;
         _isLogFull = true;
     }
     {
         const std::lock_guard lock(_readers->mutex);
         if (std::ranges::any_of(_readers->readers,
-                                [](const auto& reader) { return reader->isTaken || reader->isOpen; }))
-            return;
+                                [](const auto& reader) { return reader->isTaken || reader->isOpen; })) {
+            // The copies beside the commits go on meanwhile, so that the fold has less left once the snapshots end.
+            if (std::exchange(_isFoldPutOff, false))
+                _sql->letCopiesGoOn();
+            return false;
+        }
     }
-    // The commits go on, for they write to the log alone, and the bound then counts from what it holds, as it does
-    // past a reader of another process; but the failure is told, for nothing else would tell of it.
+    // A copy of the log under way beside the commits is not waited for on this thread: the fold is made once the copy
+    // has ended, with only what was committed since left to copy, unless the log has grown past its hard bound
+    // meanwhile. The commits go on, for they write to the log alone, and the bound then counts from what it holds, as
+    // it does past a reader of another process; but the failure is told, for nothing else would tell of it.
+    _isFoldPutOff = false;
     try {
-        _sql->foldLog();
+        mayPutOff = mayPutOff && bytes <= _logAfterFold + static_cast<int64_t>(protocol::kMaxLogBytesWhileCopied);
+        _isFoldPutOff = _sql->foldLog(mayPutOff) == SqlConnection::Fold::PutOff;
+        if (_isFoldPutOff)
+            return false;
     } catch (const StoreError& error) {
         if (_onTrouble)
             _onTrouble(std::string("the log of writes could not be folded back: ") + error.what());
     }
     _logAfterFold = _sql->logBytes();
     _isLogFull = false;
+    return true;
+}
+
+void Store::leaveFoldsToCaller()
+{
+    _foldsInTransact = false;
+}
+
+void Store::onFoldDue(std::function<void()> due)
+{
+    _sql->onCopied(std::move(due));
 }
 
 // The thread that runs work beside each commit, made once. The work is taken by whichever comes to it first, this

@@ -98,6 +98,17 @@ public:
     // From any thread: whether new snapshots should wait, as the log of writes has grown past its bound while
     // snapshots were open. A transaction that ends with none of them held folds the log back, and they may go on.
     bool isLogFull() const { return _isLogFull; }
+    // Folds the log back if it is past its bound and no snapshot reads from before its end, or where a copy of it is
+    // under way beside the commits, if it `mayPutOff`, leaves that to a call once the copy has ended, which
+    // `onFoldDue` tells of. Answers whether it folded the log, or gave up on a fold that failed. Each transaction
+    // that commits calls it as it ends, unless its caller `leaveFoldsToCaller`, to tell what the transaction did
+    // before the fold.
+    bool foldLogIfFull(bool mayPutOff = true);
+    // Where a fold waits for the copy under way: a snapshot taken now would hold the full log until it ends.
+    bool isFoldPutOff() const { return _isFoldPutOff; }
+    void leaveFoldsToCaller();
+    // Told from another thread, to have the store's thread fold the log; an empty function stops it.
+    void onFoldDue(std::function<void()> due);
 
 private:
     struct Readers;
@@ -240,7 +251,6 @@ private:
     void removeOldEventCounts(int64_t now, bool ofAllServers);
 
     void endSnapshotsLetGo();
-    void foldLogIfFull();
 
     const std::string _location;
     const std::function<void(const std::string&)> _onTrouble;
@@ -275,6 +285,9 @@ private:
     // Made for the first commit that has work beside it.
     std::unique_ptr<Beside> _beside;
     std::atomic<bool> _isLogFull = false;
+    // A fold that found a copy of the log under way, which the copier holds back its next copy for.
+    bool _isFoldPutOff = false;
+    bool _foldsInTransact = true;
     // What the log held after the last fold, which is more than nothing only where someone outside still read from
     // before its end: the bound counts from there, so that a reader that is not ours keeps none of ours waiting.
     int64_t _logAfterFold = 0;

@@ -59,6 +59,10 @@ StoreWorker::StoreWorker(const std::string& location, const Environment& environ
 {
     if (_apart)
         _apartThread = std::thread([this] { workApart(); });
+    // A turn of the server's own, which folds the log as it ends.
+    _store.leaveFoldsToCaller();
+    _store.onFoldDue(
+        [this] { post({.access = SqlConnection::Access::Read, .run = [](Store&) { return AfterCommit(); }}); });
 }
 
 void StoreWorker::post(Job job)
@@ -99,8 +103,30 @@ void StoreWorker::onRollback(std::function<void()> forget)
     _forgetOnRollback = std::move(forget);
 }
 
+void StoreWorker::onLogFolded(std::function<void()> folded)
+{
+    const std::lock_guard lock(_mutex);
+    _onLogFolded = std::move(folded);
+}
+
+// Once the answers of the batch before are on their way: its commit holds once it has returned, and the fold is
+// housekeeping, which may take long.
+void StoreWorker::foldLog(bool mayPutOff)
+{
+    if (!_store.foldLogIfFull(mayPutOff))
+        return;
+    std::function<void()> folded;
+    {
+        const std::lock_guard lock(_mutex);
+        folded = _onLogFolded;
+    }
+    if (folded)
+        deliver({{}, {std::move(folded)}, nullptr});
+}
+
 void StoreWorker::stop()
 {
+    _store.onFoldDue({});
     {
         const std::lock_guard lock(_mutex);
         _isStopping = true;
@@ -167,14 +193,21 @@ void StoreWorker::work()
     std::vector<Job> next;
     for (std::vector<Job> batch; !(batch = next.empty() ? takeBatch() : std::move(next)).empty();) {
         next.clear();
+        // A snapshot taken while a fold waits for the copy under way would hold the full log until it ends, and the
+        // log would grow past its bounds meanwhile: the fold is made first, waiting for that copy.
+        if (_store.isFoldPutOff() &&
+            std::any_of(batch.begin(), batch.end(), [](const Job& job) { return job.takesSnapshot; }))
+            foldLog(false);
         const Clock::time_point began = Clock::now();
         std::vector<Job> reads;
         std::vector<AfterCommit> sequels =
             _store.isShared() ? runBatch(_store, batch, nullptr, &reads) : runBatch(_store, batch, &next);
         deliver({std::move(batch), std::move(sequels), &_store});
+        foldLog(true);
         if (!reads.empty()) {
             sequels = runBatch(_store, reads, nullptr, nullptr, began);
             deliver({std::move(reads), std::move(sequels), &_store});
+            foldLog(true);
         }
     }
 }

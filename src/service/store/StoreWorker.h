@@ -155,6 +155,10 @@ public:
     // Runs `forget` on the store's thread after each transaction that was rolled back, before any job runs again: for
     // what the jobs keep beside the store, which the rollback has made untrue.
     void onRollback(std::function<void()> forget);
+    // Runs `folded` on the telling thread, after what was committed before, each time the store's log of writes has
+    // been folded back once it was full: the answers of a batch are told before its log is folded, and a fold put off
+    // for a copy under way is made once that copy has ended.
+    void onLogFolded(std::function<void()> folded);
     // Finishes the jobs that are waiting and tells their outcomes; later jobs are dropped.
     void stop();
 
@@ -312,6 +316,7 @@ private:
                                             std::vector<Job>& stepAside, std::vector<Job>* next = nullptr,
                                             std::vector<Job>* putOff = nullptr, Clock::time_point began = {});
     void deliver(Outcome outcome);
+    void foldLog(bool mayPutOff);
 
     const Environment& _environment;
     Store _store;
@@ -353,6 +358,8 @@ private:
     };
     std::vector<Poll> _polls;
     std::function<void()> _forgetOnRollback;
+    // Set before the first job is posted, and read on the store's thread alone.
+    std::function<void()> _onLogFolded;
     // Both threads may roll back; they forget one at a time.
     std::mutex _forgetting;
 
