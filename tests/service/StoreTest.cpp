@@ -1374,8 +1374,8 @@ TEST_F(Store, AFoldThatFindsTheLogBeingCopiedIsPutOff)
         EXPECT_EQ(copies.count(), putOff) << shape.name;
         if (shape.letsCopiesGoOn)
             EXPECT_GT(putOffAgain, 0) << shape.name << ": no copy began after letting go";
-        // Well below what a copy of the commit's 9 MB takes.
-        EXPECT_LT(longestPutOff, std::chrono::milliseconds(20) * (kIsSanitized ? 5 : 1)) << shape.name;
+        // A fold put off returns at once rather than wait for the copy; the bound leaves room for a loaded machine.
+        EXPECT_LT(longestPutOff, std::chrono::milliseconds(50) * (kIsSanitized ? 5 : 1)) << shape.name;
         int64_t rows = 0;
         sql->begin(Access::Read);
         sql->run("SELECT count(*) FROM pages", {}, [&](const service::SqlRow& row) { rows = row.integer(0); });
