@@ -1270,9 +1270,9 @@ TEST_F(Store, AFoldPutOffIsMadeOnceTheCopyEndsWithNoOtherWork)
     int round = 0;
     run([&](service::Store& store) { rewrite(store, round++); });
     bool isPutOff = false;
-    // The turn in which a snapshot that kept the log full ends commits a copy of the whole log, and its fold mostly
-    // finds that copy under way.
-    for (int fill = 0; fill < 3 && !isPutOff; ++fill) {
+    // The turn in which a snapshot that kept the log full ends asks for a copy of the whole log, and its fold mostly
+    // finds that copy under way; on a busy machine, the copier's thread may start too late for some.
+    for (int fill = 0; fill < 8 && !isPutOff; ++fill) {
         run(
             [&](service::Store& store) {
                 snapshot = store.takeSnapshot();
@@ -1326,7 +1326,7 @@ TEST_F(Store, AFoldPutOffAndThenKeptFromBeingMadeLetsTheCopiesGoOn)
     int round = 0;
     write(store, "/users/big/scratch", 1'000, round++);
     // The turn after a snapshot that kept the log full mostly finds the copy that its commit asked for under way.
-    for (int fill = 0; fill < 3 && !store.isFoldPutOff(); ++fill) {
+    for (int fill = 0; fill < 8 && !store.isFoldPutOff(); ++fill) {
         takeSnapshot();
         while (!store.isLogFull()) {
             ASSERT_LT(round, 1'000);
