@@ -6,6 +6,7 @@
 #include "service/Refusal.h"
 
 #include <algorithm>
+#include <array>
 #include <future>
 
 namespace service {
@@ -735,6 +736,12 @@ void DatabaseDesk::post(const SessionPtr& session, uint64_t id, Write write)
         throw Refusal(kErrorTooLarge, "the client id is too long");
     write.address = session->address();
     write.network = session->network();
+    // What a player's write brings, replaced or not, is held to its shares over time before any work; an operator's
+    // writes are the server's own.
+    const size_t written = _rules.isOperator(write.uid) ? 0 : WrittenBytes::of(write.changes);
+    if (written > 0)
+        if (auto past = _written.admit(write.uid, write.address, write.network, written))
+            throw Refusal(kErrorTooLarge, std::move(*past));
     write.writer = write.uid + ' ' + write.stamp.client;
     write.record = "/users/" + write.uid;
     write.rows = rowsTouched(write.changes);
@@ -776,11 +783,19 @@ void DatabaseDesk::post(const SessionPtr& session, uint64_t id, Write write)
                                                    : withRecord(write.record, write.places);
     const size_t rows = write.rows;
     std::string writer = write.writer;
-    auto run = [this, session, id, write = std::move(write)](Store& store) -> AfterCommit {
+    auto run = [this, session, id, written, write = std::move(write)](Store& store) -> AfterCommit {
         Answer answer = writeOnce(store, write);
         std::set<std::string> heard =
             answer.error == kErrorNone ? lookForListeners(write.changes) : std::set<std::string>();
-        return [this, session, id, answer = std::move(answer), heard = std::move(heard)]() mutable {
+        // A write refused in the store brought it nothing but its receipt, once that has been kept.
+        const bool isGivenBack = answer.error != kErrorNone && written > 0;
+        std::optional<std::array<std::string, 3>> giveBack;
+        if (isGivenBack)
+            giveBack = {write.uid, write.address, write.network};
+        return [this, session, id, written, giveBack = std::move(giveBack), answer = std::move(answer),
+                heard = std::move(heard)]() mutable {
+            if (giveBack)
+                _written.giveBack((*giveBack)[0], (*giveBack)[1], (*giveBack)[2], written);
             session->answer(id, std::move(answer));
             postListenerReads(heard);
         };

@@ -4,6 +4,7 @@
 #include "service/database/AccessRules.h"
 #include "service/database/OutsideQuota.h"
 #include "service/database/RecordQuota.h"
+#include "service/database/WrittenBytes.h"
 #include "service/store/StoreWorker.h"
 
 #include <atomic>
@@ -317,6 +318,8 @@ private:
     const std::shared_ptr<AnswerEncoder> _encoder;
     AccessRules _rules;
     RecordQuota _quota;
+    // What players' writes bring to the store over time, counted before any work.
+    WrittenBytes _written{_environment};
     // The top lists that the store's thread read in its view `_topView`, by path and limit. Only that thread reads
     // them; a rollback may come from the other.
     std::mutex _topsMutex;

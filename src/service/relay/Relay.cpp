@@ -787,24 +787,13 @@ namespace {
 // `cost` left; `spend` then takes it.
 bool take(auto& table, const auto& key, double cost, double perSecond, int64_t now)
 {
-    auto& [budgets, sizeWhenSwept] = table;
-    const double burst = perSecond * static_cast<double>(kMaxRelayByteBurst) / kMaxRelayBytesPerSecond;
-    const auto refilled = [&](const auto& budget) {
-        return std::min(budget.bytes + static_cast<double>(std::max<int64_t>(now - budget.asOf, 0)) * perSecond / 1000,
-                        burst);
-    };
-    if (budgets.size() > std::max<size_t>(2 * sizeWhenSwept, 1024)) {
-        std::erase_if(budgets, [&](const auto& entry) { return refilled(entry.second) >= burst; });
-        sizeWhenSwept = budgets.size();
-    }
-    auto& budget = budgets.try_emplace(key, decltype(budgets.begin()->second){burst, now}).first->second;
-    budget = {refilled(budget), now};
-    return budget.bytes >= cost;
+    return table.take(key, cost, perSecond,
+                      perSecond * static_cast<double>(kMaxRelayByteBurst) / kMaxRelayBytesPerSecond, now);
 }
 
 void spend(auto& table, const auto& key, double cost)
 {
-    table.budgets.at(key).bytes -= cost;
+    table.spend(key, cost);
 }
 
 } // namespace

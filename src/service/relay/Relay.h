@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/Environment.h"
+#include "service/accounts/ByteBudgets.h"
 #include "service/accounts/Throttle.h"
 #include "service/relay/Meetings.h"
 #include "service/relay/Room.h"
@@ -225,15 +226,6 @@ private:
     std::unordered_map<const Session*, EventBudget> _eventBudgets;
     // What each link, account, address and network may still make the relay send at once, in bytes; one that has its
     // whole burst again is forgotten once its table has grown.
-    struct ByteBudget {
-        double bytes;
-        int64_t asOf;
-    };
-    template <class Key>
-    struct ByteBudgets {
-        std::unordered_map<Key, ByteBudget> budgets;
-        size_t sizeWhenSwept = 0;
-    };
     ByteBudgets<const Session*> _sentForLink;
     ByteBudgets<std::string> _sentForAccount;
     ByteBudgets<std::string> _sentForAddress;
