@@ -98,11 +98,24 @@ void WrittenBytes::giveBack(const std::string& uid, const std::string& address, 
         if (const auto budget = table.budgets.find(key); budget != table.budgets.end())
             budget->second.bytes += static_cast<double>(bytes);
     };
+    const std::string& networkOf = network.empty() ? address : network;
     back(_ofAccount, uid);
     if (!address.empty()) {
         back(_ofAddress, address);
-        back(_ofNetwork, network.empty() ? address : network);
+        back(_ofNetwork, networkOf);
     }
+    // And of the quarter's whole, while the last quarter counted lasts: mostly the one that it was counted in, which
+    // a refused write is answered within. The most of one is left as it was.
+    if (_environment.now() / kWrittenShareOfAllTime.count() != _turn)
+        return;
+    const auto less = [&](double& counted) { counted = std::max(counted - static_cast<double>(bytes), 0.0); };
+    less(_inTurn);
+    if (const auto of = _turnOfNetwork.find(networkOf); of != _turnOfNetwork.end())
+        less(of->second.bytes);
+    if (const auto of = _turnOfAddress.find(address); of != _turnOfAddress.end())
+        less(of->second.bytes);
+    if (const auto of = _turnOfAccount.find(uid); of != _turnOfAccount.end())
+        less(of->second);
 }
 
 } // namespace service

@@ -30,7 +30,8 @@ public:
     // account alone); if they may, they are counted.
     std::optional<std::string> admit(const std::string& uid, const std::string& address, const std::string& network,
                                      size_t bytes);
-    // What a write that was let through but then refused, and so brought nothing but its receipt, had taken.
+    // What a write that was let through but then refused, and so brought nothing but its receipt, had taken: of its
+    // budgets, and of the quarter's whole while that quarter lasts.
     void giveBack(const std::string& uid, const std::string& address, const std::string& network, size_t bytes);
 
 private:
