@@ -236,6 +236,82 @@ TEST_P(CountedOnEveryServer, GuessesAtAnAccountAreCappedForAMinute)
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
 }
 
+// Sign-ins from one address, or from three addresses of one network that may do as much as two, by turns on two
+// servers of one database: one device's again and again, wrong passwords at accounts that exist, each as often as one
+// address may guess at it, and passwords at e-mail addresses that no account has. An address signs in as often as it
+// may in a minute, and its network as often as two addresses, wherever they try; until they are refused, the tries at
+// nobody's addresses are told that no account has it, and those at accounts that the password is wrong.
+TEST_P(CountedOnEveryServer, SignInsFromAnAddressAndItsNetworkAreCappedForAMinute)
+{
+    enum class Kind { Device, WrongPassword, NoAccount };
+    struct Shape {
+        const char* name;
+        Kind kind;
+        int addresses;
+        // What an address may do in a minute, and what all of them may.
+        int perAddress;
+        int expected;
+    };
+    constexpr Shape kShapes[] = {
+        {"a device from one address", Kind::Device, 1, kDefaultDeviceSignInsPerAddress,
+         kDefaultDeviceSignInsPerAddress},
+        {"a device from one network", Kind::Device, 3, kDefaultDeviceSignInsPerAddress,
+         2 * kDefaultDeviceSignInsPerAddress},
+        {"wrong passwords", Kind::WrongPassword, 1, kMaxPasswordAttemptsPerAddress, kMaxPasswordAttemptsPerAddress},
+        {"no such account", Kind::NoAccount, 1, kMaxPasswordAttemptsPerAddress, kMaxPasswordAttemptsPerAddress}};
+    // Each address tries twice what it may; a link of each server takes no more tries than its failures may close it
+    // after.
+    constexpr int kTriesPerLink = kMaxFailedSignInsPerLink / 2;
+    constexpr int kAccounts = 2 * kMaxPasswordAttemptsPerAddress / kMaxPasswordAttemptsPerAccount;
+    Deployment deployment(GetParam(), {"--addresses-per-network", "2"});
+    const size_t servers = serversOf(GetParam());
+    Bystanders bystanders(deployment);
+    std::vector<std::string> accounts;
+    {
+        Attacker maker(deployment.url(), "127.0.39.1");
+        const size_t link = maker.open().value();
+        for (int i = 0; i < kAccounts; ++i) {
+            accounts.push_back(newEmail());
+            ASSERT_EQ(signUp(maker, link, accounts.back()), 0);
+        }
+    }
+    int network = 40;
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        const int tries = 2 * shape.perAddress;
+        const int answered = shape.kind == Kind::Device          ? 0
+                             : shape.kind == Kind::WrongPassword ? kAuthErrorWrongPassword
+                                                                 : kAuthErrorUserNotFound;
+        const auto attack = [&] {
+            const std::string prefix = "127.0." + std::to_string(network++) + '.';
+            const std::string device = randomDigits(kSecretLength);
+            std::vector<std::unique_ptr<SpreadAttacker>> attackers(shape.addresses);
+            std::pair<int, int> found;
+            for (int i = 0; i < tries; ++i) {
+                for (int address = 0; address < shape.addresses; ++address) {
+                    if (i % (kTriesPerLink * static_cast<int>(servers)) == 0)
+                        attackers[address] =
+                            std::make_unique<SpreadAttacker>(deployment, servers, prefix + std::to_string(address + 1));
+                    const Request::Body body =
+                        shape.kind == Kind::Device ? Request::Body{SignInWithDevice{device}}
+                        : shape.kind == Kind::WrongPassword
+                            ? Request::Body{SignInWithPassword{
+                                  accounts[i / kMaxPasswordAttemptsPerAccount % accounts.size()], "guess1234"}}
+                            : Request::Body{SignInWithPassword{newEmail(), "guess1234"}};
+                    const int error = attackers[address]->ask(body).first;
+                    found.first += error == answered;
+                    found.second += error == kAuthErrorTooManyRequests;
+                }
+            }
+            return found;
+        };
+        const auto [admitted, refused] = inOneWindow(GetParam(), 1min, attack);
+        EXPECT_EQ(admitted, shape.expected);
+        EXPECT_EQ(admitted + refused, tries * shape.addresses);
+    }
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+}
+
 // An account's sign-in taken up on other links, and then ended: the others are closed with it. It is ended by the
 // link that signed in or, on two servers, by a link of the other that is signed in as nobody, whose sign-out finds
 // the token's account before it claims it.
@@ -405,11 +481,13 @@ TEST_P(HasherAttack, TheOwnerSignsInWithinTwoSecondsAndIsNeverRefused)
 // it may and faster: a few addresses with many links each, which spend the network's share of tries at the account
 // and of all its tries, and keep as many checks waiting as they may, on one server; or many addresses, a try at a time
 // each, on two servers of one database, spread over both; or most of the network's addresses, each a try at a time,
-// which spend the tries past the network's share of all its sign-ins too. The owner, who signs in from an address of
-// the same network that has not tried, is never refused and waits at most two seconds; the crowd gets no more than the
-// network's share and a first try of each address, and a guess is still told a wrong password apart from no account.
-// Without the fair share the owner was refused every time, for the network's tries at the account; without the room
-// of an address that has guessed nothing, 5 of 6 times beside 216 addresses, for the network's tries in all.
+// which spend the tries past the network's share of all its sign-ins too, on one server or on two. The owner, who
+// signs in from an address of the same network that has not tried, is never refused and waits at most two seconds;
+// the crowd gets no more than the network's share and a first try of each address, and a guess is still told a wrong
+// password apart from no account. Without the fair share the owner was refused every time, for the network's tries at
+// the account; without the room of an address that has guessed nothing, 5 of 6 times beside 216 addresses, for the
+// network's tries in all, and so on two servers while their database took only an address's first sign-in of the
+// minute as one that guessed nothing, each after the first.
 struct NeighbourShape {
     const char* name;
     int addresses;
@@ -422,7 +500,8 @@ class HostileNeighbours : public testing::TestWithParam<NeighbourShape> {};
 INSTANTIATE_TEST_SUITE_P(
     , HostileNeighbours,
     testing::Values(NeighbourShape{"EightAddresses", 8, 3}, NeighbourShape{"MostOfTheOwnersNetwork", 216, 1},
-                    NeighbourShape{"SixtyFourAddressesOnTwoServers", 64, 1, Topology::TwoServersOnPostgres}),
+                    NeighbourShape{"SixtyFourAddressesOnTwoServers", 64, 1, Topology::TwoServersOnPostgres},
+                    NeighbourShape{"MostOfTheOwnersNetworkOnTwoServers", 216, 1, Topology::TwoServersOnPostgres}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(HostileNeighbours, TheOwnerSignsInFromTheirOwnAddress)

@@ -160,4 +160,71 @@ TEST(HostileSharedPlaces, WritesOfManyPlacesLeaveOthersPlacesAlone)
     second.expectUnhurt();
 }
 
+// Writes of best entries that began while the tree was small, as it grows by records of many values. A removal of
+// many paths at once was planned once for the connection, while the table was a few pages, as a scan of the whole
+// table; it stayed so as the table grew, and each batch then compared every row with each of its paths: 40 writers of
+// 16 entries each beside records of 240,000 values held an honest player's save 336 ms at the 99th percentile, and
+// 59 of their writes were answered in 1.5 seconds against 1,282 with the removal planned anew for its paths.
+TEST(HostileSharedPlaces, BestEntriesStayCheapAsTheTreeGrows)
+{
+    constexpr int kBestWriters = 40;
+    constexpr int kGrowers = 12;
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    const Shape best{
+        "best entries",
+        [](const std::string& uid, int number) { return "/ranking/ri" + std::to_string(number) + "/best/" + uid; },
+        kBestEntry};
+    std::list<TestClient> writers;
+    for (int writer = 0; writer < kBestWriters; ++writer)
+        writers
+            .emplace_back(std::make_shared<LocalSocketTransport>(
+                deployment.url(0), "127.33." + std::to_string(writer / 8) + "." + std::to_string(1 + writer % 8)))
+            .signIn();
+    std::atomic<bool> isDone = false;
+    std::atomic<int> written = 0;
+    std::atomic<int> refused = 0;
+    std::vector<std::thread> threads;
+    for (TestClient& writer : writers) {
+        threads.emplace_back([&] {
+            const Variant values = placesOf(best, writer.uid(), kPlaces - 1);
+            while (!isDone) {
+                refused += writer.await(writer.at("/").UpdateChildren(values)) != 0;
+                ++written;
+            }
+        });
+    }
+    // The writers' statements are made while the tree is small; then it grows.
+    while (written < 4 * kBestWriters)
+        std::this_thread::sleep_for(10ms);
+    std::vector<std::thread> growers;
+    for (int grower = 0; grower < kGrowers; ++grower) {
+        growers.emplace_back([&, grower] {
+            TestClient client(
+                std::make_shared<LocalSocketTransport>(deployment.url(1), "127.34." + std::to_string(grower) + ".1"));
+            client.signIn();
+            Variant values;
+            for (size_t value = 0; value < protocol::kMaxValuesPerWrite; ++value)
+                values.mutable_map()["v" + std::to_string(value)] = int64_t{1};
+            EXPECT_EQ(client.await(client.at(client.home() + "/pile").SetValue(values)), 0);
+        });
+    }
+    for (std::thread& thread : growers)
+        thread.join();
+
+    Bystanders first(deployment, 0);
+    SigningIn signingIn(deployment);
+    written = 0;
+    std::this_thread::sleep_for(kAttackTime);
+    isDone = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    const auto slowestSignIn = signingIn.stop();
+    std::cout << written << " writes of best entries answered; sign-in at most " << slowestSignIn.count()
+              << " ms; first server: " << first.summary() << std::endl;
+    EXPECT_GT(written, 0);
+    EXPECT_EQ(refused, 0);
+    EXPECT_LE(slowestSignIn, 2s * kSanitizedTimeFactor);
+    first.expectUnhurt();
+}
+
 } // namespace

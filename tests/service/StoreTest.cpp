@@ -1815,6 +1815,51 @@ TEST_F(SharedStore, CountsOfGuessesGoOnceTheirMinuteIsPast)
     }
 }
 
+// Past a network's share of all its sign-ins, a crowd of most of its addresses guesses wrong until each is refused,
+// spending the room past the share, by turns on two servers of one database; an owner of the same network then signs
+// in six times, by turns on both, each sign-in succeeding. Each is let through, as one server alone lets them: an
+// address whose sign-ins all succeeded has guessed nothing, however many it made. While the database took only an
+// address's first sign-in of the minute as one that guessed nothing, the owner's second and later were refused.
+TEST_F(SharedStore, AnAddressWhoseSignInsSucceedKeepsItsTryPastTheShareOnEveryServer)
+{
+    using Access = service::SqlConnection::Access;
+    using Admission = service::SharedThrottle::Admission;
+    constexpr int kInAll = protocol::kMaxPasswordAttemptsPerAddress;
+    constexpr int kAddressesPerNetwork = 8;
+    constexpr int kCrowd = 216;
+    constexpr int64_t kNow = 100 * 60 + 5;
+    service::Store servers[] = {{database.url(), 0}, {database.url(), 0}};
+    const service::SharedThrottle attempts("attempt", kInAll, kAddressesPerNetwork);
+    const std::string network = "127.5.0.0";
+    const auto addressOf = [](int address) { return "127.5.0." + std::to_string(address); };
+    int tries = 0;
+    const auto admit = [&](const std::string& address) {
+        service::Store& server = servers[tries++ % 2];
+        Admission admission = Admission::Refused;
+        server.transact(Access::Write, [&] { admission = attempts.admitFairly(server, {}, address, network, kNow); });
+        return admission;
+    };
+    for (int address = 1; address <= kAddressesPerNetwork; ++address)
+        for (int i = 0; i < kInAll; ++i)
+            ASSERT_NE(admit(addressOf(address)), Admission::Refused);
+    int crowdPastShare = 0;
+    for (int address = kAddressesPerNetwork + 1; address <= kAddressesPerNetwork + kCrowd; ++address)
+        while (admit(addressOf(address)) != Admission::Refused)
+            ++crowdPastShare;
+    EXPECT_LE(crowdPastShare, 2 * protocol::kMaxPasswordAttemptsPastShare);
+    const std::string owner = addressOf(254);
+    for (int i = 0; i < 6; ++i) {
+        service::Store& server = servers[i % 2];
+        Admission admission = Admission::Refused;
+        server.transact(Access::Write, [&] {
+            admission = attempts.admitFairly(server, {}, owner, network, kNow);
+            if (admission != Admission::Refused)
+                attempts.settle(server, {}, owner, network, kNow, admission);
+        });
+        EXPECT_NE(admission, Admission::Refused) << "sign-in " << i + 1;
+    }
+}
+
 // Two servers add to what addresses hold while a third folds the rows again and again: nothing is lost, the fold
 // waits for no row that another's transaction holds, and once they are done a row is left for each address.
 TEST_F(SharedStore, TwoServersAddingWhileAThirdFoldsLoseNothing)

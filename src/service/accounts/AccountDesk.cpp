@@ -65,6 +65,8 @@ AccountDesk::AccountDesk(StoreWorker& worker, const Environment& environment)
       _signUps(environment.signUpsPerAddress, kSecondsInAnHour),
       _signUpsByNetwork(environment.signUpsPerAddress * environment.addressesPerNetwork, kSecondsInAnHour),
       _sharedGuesses("guess", kMaxPasswordAttemptsPerAccount, environment.addressesPerNetwork),
+      _sharedAttempts("attempt", kMaxPasswordAttemptsPerAddress, environment.addressesPerNetwork),
+      _sharedDeviceSignIns("device", environment.deviceSignInsPerAddress, environment.addressesPerNetwork),
       _sharedSignUps("sign-up", environment.signUpsPerAddress, environment.addressesPerNetwork, kSecondsInAnHour),
       _signOuts(kMaxSignOutsPerAddress), _signOutsByNetwork(kMaxSignOutsPerAddress * environment.addressesPerNetwork)
 {
@@ -124,12 +126,10 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignInWithPasswo
     const Access access = _worker.isShared() ? Access::Write : Access::Read;
     post(attempt, access, [this, attempt, password = std::move(request.password)](Store& store) -> AfterCommit {
         Attempt counted = attempt;
-        if (!admitGuessInStore(store, counted))
-            return [this, attempt] {
+        if (std::optional<std::string> refusal = admitGuessInStore(store, counted))
+            return [this, attempt, refusal = std::move(*refusal)] {
                 forgiveAttemptAtAccount(attempt);
-                refuse(attempt, kAuthErrorTooManyRequests,
-                       perMinute(kMaxPasswordAttemptsPerAccount,
-                                 "sign-ins for this account from this address, or its share of its network,"));
+                refuse(attempt, kAuthErrorTooManyRequests, refusal);
             };
         return [this, counted, password, account = store.findAccount(attempt.email)] {
             if (!account)
@@ -197,6 +197,12 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignInWithDevice
                       perMinute(_environment.deviceSignInsPerAddress, "device sign-ins from this address"));
     const std::string uid = deviceUserId(request.secret);
     postIssuing(attempt, uid, [this, attempt, uid](Store& store, const std::string& linkUid) -> AfterCommit {
+        if (!admitDeviceSignInInStore(store, attempt))
+            return [this, attempt] {
+                refuse(attempt, kAuthErrorTooManyRequests,
+                       perMinute(_environment.deviceSignInsPerAddress,
+                                 "device sign-ins from this address, or its share of its network,"));
+            };
         // The first sign-in of a device makes its account.
         if (!store.hasTokens(uid) &&
             (!admitFrom(_signUps, _signUpsByNetwork, attempt) || !admitNewAccountInStore(store, attempt)))
@@ -474,19 +480,33 @@ bool AccountDesk::admitPassword(const Attempt& attempt, const std::string& passw
     return false;
 }
 
-bool AccountDesk::admitGuessInStore(Store& store, Attempt& attempt) const
+// The sign-in in all first, then the guess at its account, as each server counts its own; a try at an e-mail address
+// that no account has counts as every other does, as it does on each server.
+std::optional<std::string> AccountDesk::admitGuessInStore(Store& store, Attempt& attempt) const
 {
     if (!store.isShared())
-        return true;
+        return std::nullopt;
     const int64_t now = _environment.seconds();
     const std::string& address = attempt.session->address();
-    const SharedThrottle::Admission admission =
-        _sharedGuesses.admitFairly(store, attempt.email, address, _environment.networkOf(address), now);
+    const std::string network = _environment.networkOf(address);
+    const SharedThrottle::Admission inAll = _sharedAttempts.admitFairly(store, {}, address, network, now);
+    if (inAll == SharedThrottle::Admission::Refused)
+        return perMinute(kMaxPasswordAttemptsPerAddress,
+                         "sign-ins with a password from this address, or its share of its network,");
+    const SharedThrottle::Admission admission = _sharedGuesses.admitFairly(store, attempt.email, address, network, now);
     if (admission == SharedThrottle::Admission::Refused)
-        return false;
+        return perMinute(kMaxPasswordAttemptsPerAccount,
+                         "sign-ins for this account from this address, or its share of its network,");
     attempt.guessCountedAt = now;
     attempt.guessAdmission = admission;
-    return true;
+    attempt.attemptAdmission = inAll;
+    return std::nullopt;
+}
+
+bool AccountDesk::admitDeviceSignInInStore(Store& store, const Attempt& attempt) const
+{
+    const std::string& address = attempt.session->address();
+    return _sharedDeviceSignIns.admit(store, {}, address, _environment.networkOf(address), _environment.seconds());
 }
 
 bool AccountDesk::admitNewAccountInStore(Store& store, const Attempt& attempt) const
@@ -502,8 +522,9 @@ void AccountDesk::forgiveGuess(const Attempt& attempt)
         return;
     const auto run = [this, attempt](Store& store) -> AfterCommit {
         const std::string& address = attempt.session->address();
-        _sharedGuesses.forgive(store, attempt.email, address, _environment.networkOf(address), attempt.guessCountedAt,
-                               attempt.guessAdmission);
+        const std::string network = _environment.networkOf(address);
+        _sharedGuesses.forgive(store, attempt.email, address, network, attempt.guessCountedAt, attempt.guessAdmission);
+        _sharedAttempts.forgive(store, {}, address, network, attempt.guessCountedAt, attempt.attemptAdmission);
         return [] {};
     };
     _worker.post(jobOf(*attempt.session, Access::Write, run, [](const StoreError&) {}));
@@ -597,10 +618,12 @@ AfterCommit AccountDesk::issueToken(Store& store, const Attempt& attempt, const 
     const std::string token = randomDigits(kSecretLength);
     store.addToken(digestOf(token), uid, _environment.now());
 
+    // As each server's own counts are below.
     if (attempt.guessCountedAt != 0) {
         const std::string& address = attempt.session->address();
-        _sharedGuesses.forgive(store, attempt.email, address, _environment.networkOf(address), attempt.guessCountedAt,
-                               attempt.guessAdmission);
+        const std::string network = _environment.networkOf(address);
+        _sharedGuesses.forgive(store, attempt.email, address, network, attempt.guessCountedAt, attempt.guessAdmission);
+        _sharedAttempts.settle(store, {}, address, network, attempt.guessCountedAt, attempt.attemptAdmission);
     }
     return [this, attempt, uid, token, ending = std::move(ending)] {
         for (const std::string& digest : ending)

@@ -38,10 +38,12 @@ private:
         uint64_t id;
         // Empty for a device account.
         std::string email = {};
-        // When the guess was counted in a store that servers share, in seconds; 0 if it was not.
+        // When the guess, and the sign-in in all, were counted in a store that servers share, in seconds; 0 if they
+        // were not.
         int64_t guessCountedAt = 0;
-        // How it was counted there: past its network's share, or not.
+        // How they were counted there: past their network's share, or not.
         SharedThrottle::Admission guessAdmission = SharedThrottle::Admission::Admitted;
+        SharedThrottle::Admission attemptAdmission = SharedThrottle::Admission::Admitted;
     };
 
     // Takes back the attempt's count at its e-mail address, from its address and network.
@@ -50,8 +52,10 @@ private:
     bool admitFrom(Throttle& byAddress, Throttle& byNetwork, const Attempt& attempt);
     bool begin(const Attempt& attempt);
     bool admitPassword(const Attempt& attempt, const std::string& password);
-    // What all the servers of a shared store let through, counted in it; each server's own count comes first.
-    bool admitGuessInStore(Store& store, Attempt& attempt) const;
+    // What all the servers of a shared store let through, counted in it; each server's own count comes first. Answers
+    // why a sign-in with a password is refused, if it is.
+    std::optional<std::string> admitGuessInStore(Store& store, Attempt& attempt) const;
+    bool admitDeviceSignInInStore(Store& store, const Attempt& attempt) const;
     bool admitNewAccountInStore(Store& store, const Attempt& attempt) const;
     void forgiveGuess(const Attempt& attempt);
     // A sign-in or sign-up that the hasher had no place for was never checked, so it counts against nobody.
@@ -103,9 +107,11 @@ private:
     // Accounts made, by e-mail or by a device's first sign-in.
     Throttle _signUps;
     Throttle _signUpsByNetwork;
-    // The guesses at an account from an address and network, and the accounts that they make, where servers share the
-    // store.
+    // The guesses at an account from an address and network, their sign-ins with a password in all and with a device,
+    // and the accounts that they make, where servers share the store.
     SharedThrottle _sharedGuesses;
+    SharedThrottle _sharedAttempts;
+    SharedThrottle _sharedDeviceSignIns;
     SharedThrottle _sharedSignUps;
     // Where servers share the store, for each sign-out is a row there.
     Throttle _signOuts;

@@ -25,6 +25,8 @@ SharedThrottle::Admission SharedThrottle::admitFairly(Store& store, const std::s
     return count(store, subject, address, network, now, true);
 }
 
+// The address and its network are counted in one look, and taken back together if either is past its share; an
+// address's first in the window counts it among the network's addresses, which only a try past the share looks at.
 SharedThrottle::Admission SharedThrottle::count(Store& store, const std::string& subject, const std::string& address,
                                                 const std::string& network, int64_t now, bool isFair) const
 {
@@ -34,44 +36,48 @@ SharedThrottle::Admission SharedThrottle::count(Store& store, const std::string&
     if (int64_t newest = _newestWindow.load(); window > newest && _newestWindow.compare_exchange_strong(newest, window))
         store.forgetEventCounts(_event + ' ', window - _windowSeconds);
     const std::string byAddress = keyOf(subject, address);
-    const int64_t ownCount = store.countEvent(byAddress, window);
-    if (ownCount > _allowedPerAddress) {
+    // An address that is not one of IP is its own network.
+    if (network == address) {
+        if (store.countEvent(byAddress, window) <= _allowedPerAddress)
+            return Admission::Admitted;
         store.uncountEvent(byAddress, window);
         return Admission::Refused;
     }
-    // An address that is not one of IP is its own network.
-    if (network == address)
-        return Admission::Admitted;
-    if (isFair && ownCount == 1)
-        store.countEvent(keyOf(subject, network + '*'), window);
     const std::string byNetwork = keyOf(subject, network);
-    if (store.countEvent(byNetwork, window) <= _allowedPerNetwork)
-        return Admission::Admitted;
-    if (const Admission pastShare =
-            isFair ? admitPastShare(store, subject, network, window, ownCount) : Admission::Refused;
-        pastShare != Admission::Refused)
-        return pastShare;
-    store.uncountEvent(byNetwork, window);
-    store.uncountEvent(byAddress, window);
-    return Admission::Refused;
+    const auto [ownCount, networkCount] = store.countEvents(byAddress, byNetwork, window);
+    Admission admission = Admission::Refused;
+    if (ownCount <= _allowedPerAddress) {
+        if (isFair && ownCount == 1)
+            store.addEvent(keyOf(subject, network + '*'), window);
+        if (networkCount <= _allowedPerNetwork)
+            return Admission::Admitted;
+        if (isFair)
+            admission = admitPastShare(store, subject, address, network, window, ownCount);
+    }
+    if (admission == Admission::Refused) {
+        store.uncountEvent(byNetwork, window);
+        store.uncountEvent(byAddress, window);
+    }
+    return admission;
 }
 
 // Within its equal part among the addresses of the network that tried in the window, which are counted at the first
-// try of each, and within the tries that all the servers let past the network's share; or the address's first try in
-// the window, which an owner's is, whose sign-ins are forgiven, within the first tries that they let past it. The
-// crowd of the rest of the owner's /24 has fewer first tries than that.
+// try of each, and within the tries that all the servers let past the network's share, not counting those of its own
+// that succeeded; or, when none of its tries failed or waits, as an owner's, however many succeeded, within the tries
+// of such addresses that all the servers let past it and that failed. The crowd of the rest of the owner's /24 has
+// fewer such tries than that.
 SharedThrottle::Admission SharedThrottle::admitPastShare(Store& store, const std::string& subject,
-                                                         const std::string& network, int64_t window,
-                                                         int64_t ownCount) const
+                                                         const std::string& address, const std::string& network,
+                                                         int64_t window, int64_t ownCount) const
 {
     const int64_t tried = ownCount - 1;
-    if (tried == 0)
-        return admitsOneMore(store, keyOf(subject, network + '#'), window) ? Admission::AdmittedFirstPastShare
+    const auto [succeeded, addresses] =
+        tried == 0 ? std::pair<int64_t, int64_t>{}
+                   : store.eventCounts(keyOf(subject, address + '='), keyOf(subject, network + '*'), window);
+    if (tried == succeeded)
+        return admitsOneMore(store, keyOf(subject, network + '#'), window) ? Admission::AdmittedCleanPastShare
                                                                            : Admission::Refused;
-    const std::string addressesKey = keyOf(subject, network + '*');
-    const int64_t addresses = store.countEvent(addressesKey, window);
-    store.uncountEvent(addressesKey, window);
-    if (!isWithinEqualPart(tried, addresses - 1, _allowedPerNetwork))
+    if (!isWithinEqualPart(tried - succeeded, addresses, _allowedPerNetwork))
         return Admission::Refused;
     return admitsOneMore(store, keyOf(subject, network + '+'), window) ? Admission::AdmittedPastShare
                                                                        : Admission::Refused;
@@ -94,9 +100,26 @@ void SharedThrottle::forgive(Store& store, const std::string& subject, const std
     store.uncountEvent(keyOf(subject, address), window);
     if (network != address)
         store.uncountEvent(keyOf(subject, network), window);
+    giveBackRoom(store, subject, network, window, admission);
+}
+
+void SharedThrottle::settle(Store& store, const std::string& subject, const std::string& address,
+                            const std::string& network, int64_t countedAt, Admission admission) const
+{
+    if (!store.isShared())
+        return;
+    const int64_t window = windowOf(countedAt);
+    if (network != address)
+        store.addEvent(keyOf(subject, address + '='), window);
+    giveBackRoom(store, subject, network, window, admission);
+}
+
+void SharedThrottle::giveBackRoom(Store& store, const std::string& subject, const std::string& network, int64_t window,
+                                  Admission admission) const
+{
     if (admission == Admission::AdmittedPastShare)
         store.uncountEvent(keyOf(subject, network + '+'), window);
-    else if (admission == Admission::AdmittedFirstPastShare)
+    else if (admission == Admission::AdmittedCleanPastShare)
         store.uncountEvent(keyOf(subject, network + '#'), window);
 }
 

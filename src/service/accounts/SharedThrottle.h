@@ -24,22 +24,28 @@ public:
     bool admit(Store& store, const std::string& subject, const std::string& address, const std::string& network,
                int64_t now) const;
     // The same, but past the network's share an address within its equal part still has one, up to
-    // `kMaxPasswordAttemptsPastShare` of the network, and an address's first in the window has one besides, up to as
-    // many again, as `ShareThrottle` lets them.
-    enum class Admission { Refused, Admitted, AdmittedPastShare, AdmittedFirstPastShare };
+    // `kMaxPasswordAttemptsPastShare` of the network, and an address none of whose events failed or waits has one
+    // besides, however many it had that succeeded, up to as many again that fail, as `ShareThrottle` lets them.
+    enum class Admission { Refused, Admitted, AdmittedPastShare, AdmittedCleanPastShare };
     Admission admitFairly(Store& store, const std::string& subject, const std::string& address,
                           const std::string& network, int64_t now) const;
     // Takes back an event that was admitted at `countedAt`, as it was admitted.
     void forgive(Store& store, const std::string& subject, const std::string& address, const std::string& network,
                  int64_t countedAt, Admission admission = Admission::Admitted) const;
+    // Leaves an event that was admitted at `countedAt` counted, as one that succeeded, and gives back the room past the
+    // network's share that it took, as `ShareThrottle::settle` does.
+    void settle(Store& store, const std::string& subject, const std::string& address, const std::string& network,
+                int64_t countedAt, Admission admission) const;
 
 private:
     Admission count(Store& store, const std::string& subject, const std::string& address, const std::string& network,
                     int64_t now, bool isFair) const;
-    Admission admitPastShare(Store& store, const std::string& subject, const std::string& network, int64_t window,
-                             int64_t ownCount) const;
+    Admission admitPastShare(Store& store, const std::string& subject, const std::string& address,
+                             const std::string& network, int64_t window, int64_t ownCount) const;
     // Counts one more in the window at the key, if it has had fewer than `kMaxPasswordAttemptsPastShare`.
     bool admitsOneMore(Store& store, const std::string& key, int64_t window) const;
+    void giveBackRoom(Store& store, const std::string& subject, const std::string& network, int64_t window,
+                      Admission admission) const;
     std::string keyOf(const std::string& subject, const std::string& source) const;
     int64_t windowOf(int64_t seconds) const { return seconds - seconds % _windowSeconds; }
 

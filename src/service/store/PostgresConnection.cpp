@@ -250,6 +250,19 @@ void PostgresConnection::flush()
 std::vector<bool> PostgresConnection::runForEach(const char* sql, const char* overArrays,
                                                  std::span<const Column> columns, std::span<const Value> values)
 {
+    return runEach(sql, overArrays, columns, values, false);
+}
+
+std::vector<bool> PostgresConnection::runForEachPlannedEachTime(const char* sql, const char* overArrays,
+                                                                std::span<const Column> columns,
+                                                                std::span<const Value> values)
+{
+    return runEach(sql, overArrays, columns, values, true);
+}
+
+std::vector<bool> PostgresConnection::runEach(const char* sql, const char* overArrays, std::span<const Column> columns,
+                                              std::span<const Value> values, bool isPlannedEachTime)
+{
     const size_t rows = values.size() / columns.size();
     std::vector<bool> changed(rows);
     if (rows <= kMostRowsOneByOne) {
@@ -259,10 +272,13 @@ std::vector<bool> PostgresConnection::runForEach(const char* sql, const char* ov
         awaitAll();
         return changed;
     }
-    sendArrays(overArrays, columns, values, [&](const SqlRow& row) {
-        if (const int64_t place = row.integer(0); place >= 0 && static_cast<size_t>(place) < rows)
-            changed[static_cast<size_t>(place)] = true;
-    });
+    sendArrays(
+        overArrays, columns, values,
+        [&](const SqlRow& row) {
+            if (const int64_t place = row.integer(0); place >= 0 && static_cast<size_t>(place) < rows)
+                changed[static_cast<size_t>(place)] = true;
+        },
+        {}, isPlannedEachTime);
     return changed;
 }
 
@@ -274,7 +290,7 @@ void PostgresConnection::readForEach(const char*, const char* overArrays, std::s
 }
 
 void PostgresConnection::sendArrays(const char* sql, std::span<const Column> columns, std::span<const Value> values,
-                                    const RowHandler& onRow, std::span<const Value> shared)
+                                    const RowHandler& onRow, std::span<const Value> shared, bool isPlannedEachTime)
 {
     if (values.size() < columns.size())
         return;
@@ -292,10 +308,7 @@ void PostgresConnection::sendArrays(const char* sql, std::span<const Column> col
     data.insert(data.end(), after.data.begin(), after.data.end());
     sizes.insert(sizes.end(), after.sizes.begin(), after.sizes.end());
     const std::vector<int> formats(data.size(), kBinaryFormat);
-    const std::string& name = prepare(sql);
-    if (!PQsendQueryPrepared(_connection.get(), name.c_str(), static_cast<int>(data.size()), data.data(), sizes.data(),
-                             formats.data(), kBinaryFormat))
-        fail();
+    sendParameters(sql, static_cast<int>(data.size()), data.data(), sizes.data(), formats.data(), isPlannedEachTime);
     _awaited.push_back({nullptr, {}, &onRow});
     awaitAll();
 }
@@ -303,17 +316,22 @@ void PostgresConnection::sendArrays(const char* sql, std::span<const Column> col
 void PostgresConnection::send(const char* sql, std::span<const Value> values, Awaited awaited, bool isPlannedEachTime)
 {
     const Parameters parameters(values);
-    const int count = static_cast<int>(values.size());
-    const bool isSent =
-        isPlannedEachTime ? PQsendQueryParams(_connection.get(), sql, count, nullptr, parameters.data.data(),
-                                              parameters.sizes.data(), parameters.formats.data(), kBinaryFormat)
-                          : PQsendQueryPrepared(_connection.get(), prepare(sql).c_str(), count, parameters.data.data(),
-                                                parameters.sizes.data(), parameters.formats.data(), kBinaryFormat);
-    if (!isSent)
-        fail();
+    sendParameters(sql, static_cast<int>(values.size()), parameters.data.data(), parameters.sizes.data(),
+                   parameters.formats.data(), isPlannedEachTime);
     for (const int size : parameters.sizes)
         _bytesUnanswered += static_cast<size_t>(size);
     _awaited.push_back(std::move(awaited));
+}
+
+void PostgresConnection::sendParameters(const char* sql, int count, const char* const* data, const int* sizes,
+                                        const int* formats, bool isPlannedEachTime)
+{
+    const bool isSent =
+        isPlannedEachTime
+            ? PQsendQueryParams(_connection.get(), sql, count, nullptr, data, sizes, formats, kBinaryFormat)
+            : PQsendQueryPrepared(_connection.get(), prepare(sql).c_str(), count, data, sizes, formats, kBinaryFormat);
+    if (!isSent)
+        fail();
 }
 
 // Prepared once for the connection. The name is taken at once, and given up if the database refuses it.

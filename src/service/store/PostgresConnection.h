@@ -29,6 +29,9 @@ public:
     void flush() override;
     std::vector<bool> runForEach(const char* sql, const char* overArrays, std::span<const Column> columns,
                                  std::span<const Value> values) override;
+    std::vector<bool> runForEachPlannedEachTime(const char* sql, const char* overArrays,
+                                                std::span<const Column> columns,
+                                                std::span<const Value> values) override;
     void readForEach(const char* sql, const char* overArrays, std::span<const Column> columns,
                      std::span<const Value> values, const RowHandler& onRow,
                      std::span<const Value> shared = {}) override;
@@ -53,11 +56,17 @@ private:
     const std::string& prepare(const char* sql);
     // Prepared once for the connection, unless `isPlannedEachTime`.
     void send(const char* sql, std::span<const Value> values, Awaited awaited, bool isPlannedEachTime = false);
+    // Sends one statement of bound parameters: planned for them anew if `isPlannedEachTime`, else prepared once.
+    void sendParameters(const char* sql, int count, const char* const* data, const int* sizes, const int* formats,
+                        bool isPlannedEachTime);
     // Reads the answers owed once the pipeline holds as many statements or bytes as it may.
     void awaitAllIfFull();
     void sendUnprepared(const char* sql);
+    std::vector<bool> runEach(const char* sql, const char* overArrays, std::span<const Column> columns,
+                              std::span<const Value> values, bool isPlannedEachTime);
+    // Prepared once for the connection, unless `isPlannedEachTime`.
     void sendArrays(const char* sql, std::span<const Column> columns, std::span<const Value> values,
-                    const RowHandler& onRow, std::span<const Value> shared = {});
+                    const RowHandler& onRow, std::span<const Value> shared = {}, bool isPlannedEachTime = false);
     void awaitAll();
     void takeResults(Awaited& awaited, std::optional<std::string>& failure, std::exception_ptr& thrown);
     void reconnectIfLost();

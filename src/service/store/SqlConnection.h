@@ -82,6 +82,14 @@ public:
     // place of a row that changed something, from 0. Both must have the same effect as the rows run in their order.
     virtual std::vector<bool> runForEach(const char* sql, const char* overArrays, std::span<const Column> columns,
                                          std::span<const Value> values) = 0;
+    // The same for statements whose best plan follows from the rows that they are given and the table as it stands,
+    // as `runLaterPlannedEachTime`: a plan kept for `overArrays`, made once for any arrays while the table was small,
+    // may read all of it for every row ever after.
+    virtual std::vector<bool> runForEachPlannedEachTime(const char* sql, const char* overArrays,
+                                                        std::span<const Column> columns, std::span<const Value> values)
+    {
+        return runForEach(sql, overArrays, columns, values);
+    }
     // The same for a query: `onRow` hears the rows of all, as `sql` answers them row by row or `overArrays` at once.
     // `shared` are parameters that are the same for all rows, after each row's own or after the arrays; with them,
     // `overArrays` may bound what all the rows answer together, as with a LIMIT, where `sql` bounds each row's so.

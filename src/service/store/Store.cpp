@@ -1009,6 +1009,22 @@ void Store::removeOldReceipts(int64_t now)
 
 int64_t Store::countEvent(const std::string& event, int64_t since)
 {
+    addEvent(event, since);
+    int64_t count = 0;
+    _sql->run("SELECT COALESCE(CAST(SUM(count) AS BIGINT), 0) FROM event_counts WHERE event = $1 AND since = $2",
+              {event, since}, [&](const SqlRow& row) { count = row.integer(0); });
+    return count;
+}
+
+std::pair<int64_t, int64_t> Store::countEvents(const std::string& first, const std::string& second, int64_t since)
+{
+    addEvent(first, since);
+    addEvent(second, since);
+    return eventCounts(first, second, since);
+}
+
+void Store::addEvent(const std::string& event, int64_t since)
+{
     if (since > _newestEventWindow) {
         _newestEventWindow = since;
         removeOldEventCounts(since, false);
@@ -1016,10 +1032,17 @@ int64_t Store::countEvent(const std::string& event, int64_t since)
     _sql->runLater("INSERT INTO event_counts VALUES ($1, $2, $3, 1) "
                    "ON CONFLICT (event, since, server) DO UPDATE SET count = event_counts.count + 1",
                    {event, since, _serverId});
-    int64_t count = 0;
-    _sql->run("SELECT COALESCE(CAST(SUM(count) AS BIGINT), 0) FROM event_counts WHERE event = $1 AND since = $2",
-              {event, since}, [&](const SqlRow& row) { count = row.integer(0); });
-    return count;
+}
+
+std::pair<int64_t, int64_t> Store::eventCounts(const std::string& first, const std::string& second, int64_t since)
+{
+    std::pair<int64_t, int64_t> counts;
+    _sql->run("SELECT COALESCE((SELECT CAST(SUM(count) AS BIGINT) FROM event_counts WHERE event = $1 AND since = $3), "
+              "0), COALESCE((SELECT CAST(SUM(count) AS BIGINT) FROM event_counts WHERE event = $2 AND since = $3), 0)",
+              {first, second, since}, [&](const SqlRow& row) {
+                  counts = {row.integer(0), row.integer(1)};
+              });
+    return counts;
 }
 
 void Store::uncountEvent(const std::string& event, int64_t since)

@@ -9,6 +9,7 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace service {
 
@@ -211,6 +212,12 @@ public:
     // server counts in rows of its own, so that none waits for another's. Counts one more `event` of this server's in
     // the window of time that began at `since`, in seconds, and answers how many all servers have counted there.
     int64_t countEvent(const std::string& event, int64_t since);
+    // The same for two events at once, in one look at the counts: how many of each all servers have counted.
+    std::pair<int64_t, int64_t> countEvents(const std::string& first, const std::string& second, int64_t since);
+    // Counts one more, without looking at how many there are.
+    void addEvent(const std::string& event, int64_t since);
+    // How many of each of two events all servers have counted in the window, counting none.
+    std::pair<int64_t, int64_t> eventCounts(const std::string& first, const std::string& second, int64_t since);
     // Takes back one that this server counted.
     void uncountEvent(const std::string& event, int64_t since);
     // Removes this server's counts of the events whose names begin with `prefix` in windows that began before `before`,

@@ -744,9 +744,11 @@ void Tree::apply(std::span<const Change> changes, std::vector<Change>* copy)
                     "FROM unnest($1::bytea[], $2::bytea[]) AS r(low, high) CROSS JOIN LATERAL "
                     "(SELECT ctid FROM nodes WHERE path > r.low AND path < r.high) AS n))",
                     kRange, belows);
+    // Planned for its paths and the table as it stands: kept for the connection, it was planned while the table was a
+    // few pages, as a scan of all of it, and stayed so as the table grew.
     constexpr Column kPath[] = {Column::Bytes};
-    _sql.runForEach("DELETE FROM nodes WHERE path = $1", "DELETE FROM nodes WHERE path = ANY($1::bytea[])", kPath,
-                    removals);
+    _sql.runForEachPlannedEachTime("DELETE FROM nodes WHERE path = $1",
+                                   "DELETE FROM nodes WHERE path = ANY($1::bytea[])", kPath, removals);
     constexpr Column kNode[] = {Column::Bytes, Column::Integer, Column::Bytes,
                                 Column::Bytes, Column::Bytes,   Column::Real};
     _sql.runForEach("INSERT INTO nodes (path, kind, value, list, entry, score) VALUES ($1, $2, $3, $4, $5, $6)",
