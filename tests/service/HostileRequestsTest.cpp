@@ -600,7 +600,9 @@ TEST(HostileLargeWrites, HoldUpNoReadsOfWhatTheyNameOutsideTheRecord)
 {
     constexpr int kNetworks = 4;
     const std::string list = "/ranking/ri7/best";
-    Deployment deployment(Topology::SocketOnSqlite);
+    // The writers write back to back, more than an account may write a second: this is a test of writes made in
+    // slices, not of what writes bring to the store.
+    Deployment deployment(Topology::SocketOnSqlite, withoutWrittenBytesBound());
     Bystanders bystanders(deployment);
     std::atomic<bool> isStopping = false;
     std::vector<std::thread> writers;

@@ -775,8 +775,8 @@ TEST_P(WrittenBytesOfShapes, HoldTheDatabasesGrowthToTheirShare)
     const milliseconds slowestSignIn = signingIn.stop();
     // Each server counts what is written through it.
     const auto share =
-        static_cast<int64_t>(static_cast<double>(servers) *
-                             (protocol::kMaxWrittenByteBurst + protocol::kMaxWrittenBytesPerSecond * seconds));
+        static_cast<int64_t>(static_cast<double>(servers) * (protocol::kDefaultWrittenBytesPerAccount *
+                                                             (protocol::kWrittenByteBurstSeconds + seconds)));
     std::string figures;
     for (const Bystanders& bystander : bystanders)
         figures += "\n  " + bystander.summary();
@@ -788,8 +788,8 @@ TEST_P(WrittenBytesOfShapes, HoldTheDatabasesGrowthToTheirShare)
     EXPECT_LE(writtenBytes, share + static_cast<int64_t>(servers * kTexts * protocol::kMaxTextBytes));
     EXPECT_LE(grown, static_cast<int64_t>(kGrowthPerByte * static_cast<double>(share)) + kGrowthBesides);
     EXPECT_GT(refused, 0);
-    EXPECT_THAT(refusal, HasSubstr("the writes of this account write more than " +
-                                   std::to_string(protocol::kMaxWrittenBytesPerSecond) + " bytes a second"));
+    EXPECT_THAT(refusal, HasSubstr("the writes of its account bring more than " +
+                                   std::to_string(protocol::kDefaultWrittenBytesPerAccount) + " bytes a second"));
     // The owner's own save is made all the same, once its share has filled again for it.
     EXPECT_EQ(writers.front().client.set(writers.front().client.home() + "/gold", "1"), 0);
     EXPECT_LE(slowestSignIn, 2s);

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <string>
+#include <vector>
 
 using namespace protocol;
 using service::WrittenBytes;
@@ -12,56 +13,126 @@ using testing::HasSubstr;
 
 namespace {
 
-// Writes of one quarter of a second, from accounts of several networks, on a server whose whole is 4 MiB a second, a
-// MiB a quarter, and whose address and network shares are no smaller than an account's.
-TEST(WrittenBytes, PastTheWholeTheNetworkThatWroteMostIsRefusedNeverANewcomer)
+// One write asked for, or what an earlier one took given back, after `laterMs` more of the clock.
+struct Step {
+    const char* uid;
+    const char* address;
+    const char* network;
+    size_t bytes;
+    // What a refusal says, or nothing where the write is let through.
+    const char* refusal = nullptr;
+    // Where it is not -1, the step gives back what that earlier step took instead.
+    int giveBackOf = -1;
+    int64_t laterMs = 0;
+};
+
+struct Case {
+    const char* name;
+    // Bytes a second of an account, of an address (a network holds 8 addresses' share), and of all accounts, whose
+    // quarter of a second holds a quarter of it.
+    size_t perAccount;
+    size_t perAddress;
+    size_t inAll;
+    std::vector<Step> steps;
+};
+
+constexpr size_t kLots = size_t{1} << 40;
+
+const Case kCases[] = {
+    {"an account writes its burst at once, then what fills again; another of its address writes all the same",
+     kDefaultWrittenBytesPerAccount,
+     kLots,
+     kLots,
+     {{"solo", "10.0.0.1", "10.0.0", kDefaultWrittenBytesPerAccount* kWrittenByteBurstSeconds},
+      {"solo", "10.0.0.1", "10.0.0", 100'000, "the writes of its account bring more than 262144 bytes a second"},
+      {"sibling", "10.0.0.1", "10.0.0", 100'000},
+      {"solo", "10.0.0.1", "10.0.0", 100'000, nullptr, -1, 400}}},
+    {"each bound is named: the address's, then the network's",
+     kLots,
+     1'000,
+     kLots,
+     {{"a", "10.0.0.1", "10.0.0", 32'000},
+      {"b", "10.0.0.1", "10.0.0", 1, "the writes of the accounts of its address bring more than 1000 bytes a second"},
+      {"c", "10.0.0.2", "10.0.0", 32'000},
+      {"c", "10.0.0.3", "10.0.0", 32'000},
+      {"c", "10.0.0.4", "10.0.0", 32'000},
+      {"c", "10.0.0.5", "10.0.0", 32'000},
+      {"c", "10.0.0.6", "10.0.0", 32'000},
+      {"c", "10.0.0.7", "10.0.0", 32'000},
+      {"c", "10.0.0.8", "10.0.0", 32'000},
+      {"d", "10.0.0.9", "10.0.0", 10, "the writes of the accounts of its network bring more than 8000 bytes a second"},
+      {"e", "10.0.1.1", "10.0.1", 10}}},
+    {"what a refused write took comes back to its budgets exactly",
+     1'000,
+     kLots,
+     kLots,
+     {{"solo", "10.0.0.1", "10.0.0", 20'000},
+      {"solo", "10.0.0.1", "10.0.0", 10'000},
+      {"solo", "10.0.0.1", "10.0.0", 10'000, nullptr, 1},
+      {"solo", "10.0.0.1", "10.0.0", 12'000},
+      {"solo", "10.0.0.1", "10.0.0", 1, "the writes of its account"}}},
+    // A quarter holds 1,000 bytes of all, and twice that at most.
+    {"past the whole, the network that wrote most is refused, never a newcomer; past twice it, all past an even share",
+     kLots,
+     kLots,
+     4'000,
+     {{"heavy", "10.0.0.1", "10.0.0", 1'000},
+      {"heavy", "10.0.0.1", "10.0.0", 1, "the writes of all accounts bring more than 4000 bytes a second"},
+      {"saver", "10.0.1.1", "10.0.1", 400},
+      {"other", "10.0.2.1", "10.0.2", 500},
+      {"other", "10.0.2.1", "10.0.2", 200, "while they all write 2 times as much"},
+      {"heavy", "10.0.0.1", "10.0.0", 1'000, nullptr, -1, kWrittenShareOfAllTime.count()}}},
+    {"a write given back within its quarter no longer counts there, and no longer holds the most of it",
+     kLots,
+     kLots,
+     4'000,
+     {{"gone", "10.0.2.1", "10.0.2", 500},
+      {"one", "10.0.1.1", "10.0.1", 300},
+      {"three", "10.0.3.1", "10.0.3", 300},
+      {"four", "10.0.4.1", "10.0.4", 300},
+      {"gone", "10.0.2.1", "10.0.2", 500, nullptr, 0},
+      {"one", "10.0.1.1", "10.0.1", 150, "the most of any network"}}},
+    {"a write given back in a later quarter takes nothing from that quarter",
+     kLots,
+     kLots,
+     4'000,
+     {{"one", "10.0.1.1", "10.0.1", 500},
+      {"one", "10.0.1.1", "10.0.1", 600, nullptr, -1, kWrittenShareOfAllTime.count()},
+      {"two", "10.0.2.1", "10.0.2", 300},
+      {"one", "10.0.1.1", "10.0.1", 500, nullptr, 0},
+      {"one", "10.0.1.1", "10.0.1", 200, "the most of any network"}}},
+};
+
+TEST(WrittenBytes, HoldsEachShareAndGivesBackExactlyWhatARefusedWriteTook)
 {
-    constexpr size_t kWrite = 256 * 1024;
-    int64_t now = 1'000'000;
-    service::Environment environment;
-    environment.now = [&] { return now; };
-    environment.writtenBytesPerAddress = kMaxWrittenBytesPerSecond;
-    environment.writtenBytesInAll = 4 * 1024 * 1024;
-    WrittenBytes written(environment);
-
-    // A network that writes the quarter's whole takes it, and its next write is refused as the most of any network.
-    for (int write = 0; write < 4; ++write)
-        EXPECT_EQ(written.admit("heavy", "10.0.0.1", "10.0.0", kWrite), std::nullopt) << write;
-    const std::optional<std::string> heavy = written.admit("heavy", "10.0.0.1", "10.0.0", kWrite);
-    ASSERT_TRUE(heavy);
-    EXPECT_THAT(*heavy, HasSubstr("the most of any network"));
-    // A newcomer of another network, and a second, write all the same: each holds less than the most.
-    EXPECT_EQ(written.admit("saver", "10.0.1.1", "10.0.1", 190'000), std::nullopt);
-    EXPECT_EQ(written.admit("other", "10.0.2.1", "10.0.2", 190'000), std::nullopt);
-    // Past twice the whole, a network past an even share is refused, though it holds less than the most.
-    EXPECT_EQ(written.admit("other", "10.0.2.1", "10.0.2", kWrite), std::nullopt);
-    const std::optional<std::string> overrun = written.admit("other", "10.0.2.1", "10.0.2", 450'000);
-    ASSERT_TRUE(overrun);
-    EXPECT_THAT(*overrun, HasSubstr("2 times as much"));
-    // The next quarter counts anew.
-    now += kWrittenShareOfAllTime.count();
-    EXPECT_EQ(written.admit("heavy", "10.0.0.1", "10.0.0", kWrite), std::nullopt);
-}
-
-// An account writes its burst at once, then only what fills again a second; a write that the store refused gives back
-// what it took.
-TEST(WrittenBytes, AnAccountWritesItsBurstAndThenItsShareOverTime)
-{
-    int64_t now = 1'000'000;
-    service::Environment environment;
-    environment.now = [&] { return now; };
-    WrittenBytes written(environment);
-
-    EXPECT_EQ(written.admit("solo", "10.0.0.1", "10.0.0", kMaxWrittenByteBurst), std::nullopt);
-    now += kWrittenShareOfAllTime.count();
-    const std::optional<std::string> past = written.admit("solo", "10.0.0.1", "10.0.0", 100'000);
-    ASSERT_TRUE(past);
-    EXPECT_THAT(*past, HasSubstr("the writes of this account write more than " +
-                                 std::to_string(kMaxWrittenBytesPerSecond) + " bytes a second"));
-    // Another account of the same address writes all the same.
-    EXPECT_EQ(written.admit("sibling", "10.0.0.1", "10.0.0", 100'000), std::nullopt);
-    written.giveBack("solo", "10.0.0.1", "10.0.0", 50'000);
-    EXPECT_EQ(written.admit("solo", "10.0.0.1", "10.0.0", 100'000), std::nullopt);
+    for (const Case& testCase : kCases) {
+        SCOPED_TRACE(testCase.name);
+        int64_t now = 1'000'000;
+        service::Environment environment;
+        environment.now = [&] { return now; };
+        environment.writtenBytesPerAccount = testCase.perAccount;
+        environment.writtenBytesPerAddress = testCase.perAddress;
+        environment.writtenBytesInAll = testCase.inAll;
+        WrittenBytes written(environment);
+        std::vector<WrittenBytes::Admitted> admitted(testCase.steps.size());
+        for (size_t index = 0; index < testCase.steps.size(); ++index) {
+            const Step& step = testCase.steps[index];
+            SCOPED_TRACE(index);
+            now += step.laterMs;
+            if (step.giveBackOf >= 0) {
+                written.giveBack(admitted.at(step.giveBackOf));
+                continue;
+            }
+            const std::optional<std::string> refusal =
+                written.admit(step.uid, step.address, step.network, step.bytes, &admitted[index]);
+            if (!step.refusal) {
+                EXPECT_EQ(refusal, std::nullopt);
+                continue;
+            }
+            ASSERT_TRUE(refusal);
+            EXPECT_THAT(*refusal, HasSubstr(step.refusal));
+        }
+    }
 }
 
 } // namespace

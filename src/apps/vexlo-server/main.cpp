@@ -205,6 +205,10 @@ int main(int argc, char** argv)
     addLimit(app, "--outside-quota", environment.outsideQuotaBytes,
              "The bytes that a player may add outside the record: best entries, logs, counters", CLI::PositiveNumber,
              "BYTES");
+    addLimit(app, "--written-bytes-per-account", environment.writtenBytesPerAccount,
+             "Bytes a second that the writes of one account may bring to the store, every path and text that they "
+             "write counted, replaced or not",
+             CLI::PositiveNumber, "BYTES");
     addLimit(app, "--written-bytes-per-address", environment.writtenBytesPerAddress,
              "Bytes a second that the writes of the accounts of one network address may bring to the store, every "
              "path and text that they write counted, replaced or not",

@@ -391,21 +391,23 @@ constexpr size_t kRecordQuotasPerAddress = 8;
 // What writes bring to the store over time: the bytes of every value's path and text that they write, replaced or
 // not, and of every path that they remove, for the quotas count what a write leaves, not what it costs the disk (an
 // account that replaced 1 MiB of texts of its record over and over grew a PostgreSQL database by 76 MB a second, whose
-// old rows autovacuum never caught up with). An account's writes bring this a second, and at once two default record
-// quotas, a record filled whole and as much again; a write refused in the store, which brings nothing but its
-// receipt, gives back what it took. The accounts of an address, by default, 8 accounts' share
-// (--written-bytes-per-address), and those of a network its share of addresses, each with as many seconds' worth at
-// once. The game writes far less: a save a few hundred bytes, the largest, a full inventory, about 190 KB. Past a
-// share, the write is refused before any work.
-constexpr size_t kMaxWrittenBytesPerSecond = 256 * 1024;
-constexpr size_t kMaxWrittenByteBurst = 2 * kDefaultRecordQuotaBytes;
-constexpr size_t kDefaultWrittenBytesPerAddress = 8 * kMaxWrittenBytesPerSecond;
+// old rows autovacuum never caught up with). An account's writes bring by default this a second
+// (--written-bytes-per-account), the accounts of an address 8 accounts' share (--written-bytes-per-address), and those
+// of a network its share of addresses, each with so many seconds' worth at once: an account's, two default record
+// quotas, a record filled whole and as much again. A write that is refused or fails in the store, and so brings
+// nothing but its receipt, gives back what it took. The game writes far less: a save a few hundred bytes, the largest,
+// a full inventory, about 190 KB. Past a share, the write is refused before any work.
+constexpr size_t kDefaultWrittenBytesPerAccount = 256 * 1024;
+constexpr int kWrittenByteBurstSeconds = 32;
+static_assert(kDefaultWrittenBytesPerAccount * kWrittenByteBurstSeconds == 2 * kDefaultRecordQuotaBytes);
+constexpr size_t kDefaultWrittenBytesPerAddress = 8 * kDefaultWrittenBytesPerAccount;
 // What the writes of all accounts together bring to one server's store a second (--written-bytes-in-all), each server
-// of one database counting its own, counted in quarters of a second, so that it comes evenly. Past it in a quarter,
-// the refusal falls on the network that has written the most in it, and within that network on its address, and
-// within the address on its account, that have written the most; a write of a network within an even share of the
-// quarter's, among the networks that wrote in it, or of any network that holds less than the most, is made. Past this
-// many times the whole, the refusal falls on every network past an even share.
+// of one database counting its own, so that two servers let twice as much into it (counted in the database, it
+// would cost each batch of writes a statement more), counted in quarters of a second, so that it comes evenly. Past it
+// in a quarter, the refusal falls on the network that has written the most in it, and within that network on its
+// address, and within the address on its account, that have written the most; a write of a network within an even share
+// of the quarter's, among the networks that wrote in it, or of any network that holds less than the most, is made. Past
+// this many times the whole, the refusal falls on every network past an even share.
 constexpr size_t kDefaultWrittenBytesInAll = 32 * 1024 * 1024;
 constexpr std::chrono::milliseconds kWrittenShareOfAllTime{250};
 constexpr int kWrittenOverrunOfAll = 2;

@@ -6,7 +6,6 @@
 #include "service/Refusal.h"
 
 #include <algorithm>
-#include <array>
 #include <future>
 
 namespace service {
@@ -739,9 +738,21 @@ void DatabaseDesk::post(const SessionPtr& session, uint64_t id, Write write)
     // What a player's write brings, replaced or not, is held to its shares over time before any work; an operator's
     // writes are the server's own.
     const size_t written = _rules.isOperator(write.uid) ? 0 : WrittenBytes::of(write.changes);
+    auto admitted = std::make_shared<WrittenBytes::Admitted>();
     if (written > 0)
-        if (auto past = _written.admit(write.uid, write.address, write.network, written))
+        if (auto past = _written.admit(write.uid, write.address, write.network, written, admitted.get()))
             throw Refusal(kErrorTooLarge, std::move(*past));
+    try {
+        postAdmitted(session, id, std::move(write), admitted);
+    } catch (...) {
+        _written.giveBack(*admitted);
+        throw;
+    }
+}
+
+void DatabaseDesk::postAdmitted(const SessionPtr& session, uint64_t id, Write write,
+                                std::shared_ptr<const WrittenBytes::Admitted> admitted)
+{
     write.writer = write.uid + ' ' + write.stamp.client;
     write.record = "/users/" + write.uid;
     write.rows = rowsTouched(write.changes);
@@ -783,27 +794,30 @@ void DatabaseDesk::post(const SessionPtr& session, uint64_t id, Write write)
                                                    : withRecord(write.record, write.places);
     const size_t rows = write.rows;
     std::string writer = write.writer;
-    auto run = [this, session, id, written, write = std::move(write)](Store& store) -> AfterCommit {
+    auto run = [this, session, id, admitted, write = std::move(write)](Store& store) -> AfterCommit {
         Answer answer = writeOnce(store, write);
         std::set<std::string> heard =
             answer.error == kErrorNone ? lookForListeners(write.changes) : std::set<std::string>();
         // A write refused in the store brought it nothing but its receipt, once that has been kept.
-        const bool isGivenBack = answer.error != kErrorNone && written > 0;
-        std::optional<std::array<std::string, 3>> giveBack;
-        if (isGivenBack)
-            giveBack = {write.uid, write.address, write.network};
-        return [this, session, id, written, giveBack = std::move(giveBack), answer = std::move(answer),
-                heard = std::move(heard)]() mutable {
-            if (giveBack)
-                _written.giveBack((*giveBack)[0], (*giveBack)[1], (*giveBack)[2], written);
-            session->answer(id, std::move(answer));
-            postListenerReads(heard);
-        };
+        const bool isGivenBack = answer.error != kErrorNone;
+        return
+            [this, session, id, admitted, isGivenBack, answer = std::move(answer), heard = std::move(heard)]() mutable {
+                if (isGivenBack)
+                    _written.giveBack(*admitted);
+                session->answer(id, std::move(answer));
+                postListenerReads(heard);
+            };
+    };
+    // A write that failed in the store stored nothing, unless the database went out of reach, when nobody knows.
+    auto onFailure = [this, admitted, report = reportFailure(session, id)](const StoreError& error) {
+        if (!error.isConnectionLost)
+            _written.giveBack(*admitted);
+        report(error);
     };
     // It touches nothing beside the store that another thread may not, so it may run apart from the others.
     StoreWorker::Job job{
-        Access::Write,     std::move(run),     reportFailure(session, id), session->uid(), session, std::move(claims),
-        std::move(writer), session->address(), session->network(),         true,           rows};
+        Access::Write,     std::move(run),     std::move(onFailure), session->uid(), session, std::move(claims),
+        std::move(writer), session->address(), session->network(),   true,           rows};
     // An operator's writes are weighed as its own, not as its network's players'.
     job.standsAlone = isOperator;
     _worker.post(std::move(job));

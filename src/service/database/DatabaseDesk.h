@@ -210,6 +210,10 @@ private:
     void handOutPlaces();
     std::optional<PlaceWanted> takeWaitingRead();
     void post(const SessionPtr& session, uint64_t id, Write write);
+    // The rest of a player's write once what it brings has been counted, which it gives back should the write be
+    // refused or fail.
+    void postAdmitted(const SessionPtr& session, uint64_t id, Write write,
+                      std::shared_ptr<const WrittenBytes::Admitted> admitted);
     // Without `onFailure`, a failure of the store is told to the client. A read names the paths below which it reads.
     void post(const SessionPtr& session, SqlConnection::Access access, std::function<AfterCommit(Store&)> run,
               uint64_t id, std::function<void(const StoreError&)> onFailure = {}, std::vector<std::string> reads = {});

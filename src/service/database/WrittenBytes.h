@@ -26,32 +26,32 @@ public:
 
     // What the changes bring: each value's path and text, and the path of each node that they remove.
     static size_t of(std::span<const Change> changes);
-    // Why `bytes` may not be written now by `uid` from `address` of `network` (a write with no address counts for its
-    // account alone); if they may, they are counted.
-    std::optional<std::string> admit(const std::string& uid, const std::string& address, const std::string& network,
-                                     size_t bytes);
-    // What a write that was let through but then refused, and so brought nothing but its receipt, had taken: of its
-    // budgets, and of the quarter's whole while that quarter lasts.
-    void giveBack(const std::string& uid, const std::string& address, const std::string& network, size_t bytes);
-
-private:
-    // What a network or an address has written in this quarter, and the most of one of its addresses or accounts.
-    struct InTurn {
-        double bytes = 0;
-        double mostOfOne = 0;
+    // What was counted for a write, to be given back should it bring nothing.
+    struct Admitted {
+        std::string uid;
+        std::string address;
+        std::string network;
+        size_t bytes = 0;
+        int64_t at = 0;
     };
 
+    // Why `bytes` may not be written now by `uid` from `address` of `network` (a write with no address counts for its
+    // account alone), naming the bound: its account's, address's, network's or all accounts'. If they may, they are
+    // counted, and `admitted` says what.
+    std::optional<std::string> admit(const std::string& uid, const std::string& address, const std::string& network,
+                                     size_t bytes, Admitted* admitted = nullptr);
+    // What a write that was let through but then refused or failed in the store, and so brought nothing but its
+    // receipt, had taken comes back: to its budgets, as if it had never been taken, and to the quarter's whole while
+    // the quarter that counted it lasts.
+    void giveBack(const Admitted& admitted);
+
+private:
     const Environment& _environment;
     std::mutex _mutex;
     ByteBudgets<std::string> _ofAccount;
     ByteBudgets<std::string> _ofAddress;
     ByteBudgets<std::string> _ofNetwork;
-    std::unordered_map<std::string, InTurn> _turnOfNetwork;
-    std::unordered_map<std::string, InTurn> _turnOfAddress;
-    std::unordered_map<std::string, double> _turnOfAccount;
-    double _inTurn = 0;
-    double _mostOfANetworkInTurn = 0;
-    int64_t _turn = 0;
+    SharesOfTurn<std::string> _ofAll;
 };
 
 } // namespace service

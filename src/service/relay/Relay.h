@@ -234,18 +234,8 @@ private:
     ByteBudgets<std::string> _searchesOfAddress;
     ByteBudgets<std::string> _searchesOfNetwork;
     // What the links of each network, address and link, and of all together, have made it send in this quarter of a
-    // second; of a network, also the most that one of its addresses has, and of an address, the most of one of its
-    // links.
-    struct SentThisTurn {
-        double bytes = 0;
-        double mostOfOne = 0;
-    };
-    std::unordered_map<std::string, SentThisTurn> _sentThisTurnByNetwork;
-    std::unordered_map<std::string, SentThisTurn> _sentThisTurnByAddress;
-    std::unordered_map<const Session*, double> _sentThisTurnByLink;
-    double _sentThisTurn = 0;
-    double _mostOfANetworkThisTurn = 0;
-    int64_t _thisTurn = 0;
+    // second.
+    SharesOfTurn<const Session*> _sentThisTurn;
 };
 
 } // namespace service
