@@ -393,13 +393,15 @@ constexpr size_t kRecordQuotasPerAddress = 8;
 // account that replaced 1 MiB of texts of its record over and over grew a PostgreSQL database by 76 MB a second, whose
 // old rows autovacuum never caught up with). An account's writes bring by default this a second
 // (--written-bytes-per-account), the accounts of an address 8 accounts' share (--written-bytes-per-address), and those
-// of a network its share of addresses, each with so many seconds' worth at once: an account's, two default record
-// quotas, a record filled whole and as much again. A write that is refused or fails in the store, and so brings
+// of a network its share of addresses, each with so many seconds' worth at once: an account's, eight default record
+// quotas, for a player's devices may rewrite a large record of theirs whole several times in a row (three that rewrote
+// one of 850 KB back to back, until a reader and a listener had each seen eight of those writes, were refused with two
+// quotas at once). A write that is refused or fails in the store, and so brings
 // nothing but its receipt, gives back what it took. The game writes far less: a save a few hundred bytes, the largest,
 // a full inventory, about 190 KB. Past a share, the write is refused before any work.
 constexpr size_t kDefaultWrittenBytesPerAccount = 256 * 1024;
-constexpr int kWrittenByteBurstSeconds = 32;
-static_assert(kDefaultWrittenBytesPerAccount * kWrittenByteBurstSeconds == 2 * kDefaultRecordQuotaBytes);
+constexpr int kWrittenByteBurstSeconds = 128;
+static_assert(kDefaultWrittenBytesPerAccount * kWrittenByteBurstSeconds == 8 * kDefaultRecordQuotaBytes);
 constexpr size_t kDefaultWrittenBytesPerAddress = 8 * kDefaultWrittenBytesPerAccount;
 // What the writes of all accounts together bring to one server's store a second (--written-bytes-in-all), each server
 // of one database counting its own, so that two servers let twice as much into it (counted in the database, it
