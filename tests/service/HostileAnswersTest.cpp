@@ -163,7 +163,8 @@ TEST(HostileAnswers, LinksThatNeverReadHoldNoPlaceOfTheReadsInParts)
     constexpr int kSilentAccountsPerNetwork = 4;
     constexpr int kHonestReads = 3;
     const Shape shape{"four accounts of two networks, a link each asking 8 times", 1, 9'000, 300, 8};
-    Deployment deployment(Topology::SocketOnSqlite);
+    // The records are filled as in the test above, faster than all accounts may write a second.
+    Deployment deployment(Topology::SocketOnSqlite, withoutWrittenBytesBound());
     const auto signedIn = [&](const std::string& address) {
         Account account;
         account.address = address;
