@@ -708,7 +708,9 @@ int64_t fileBytes(const std::string& database)
 TEST_P(WrittenBytesOfShapes, HoldTheDatabasesGrowthToTheirShare)
 {
     using namespace std::chrono;
+    // The attack goes on past its burst, until its first refusal, which a sanitized server comes to later.
     constexpr auto kAttack = 4s;
+    constexpr auto kMostAttack = 30s;
     constexpr size_t kTexts = 4;
     // What the database takes for each byte written, its indexes, pages and old rows beside the values, and besides.
     constexpr double kGrowthPerByte = 2;
@@ -761,7 +763,8 @@ TEST_P(WrittenBytesOfShapes, HoldTheDatabasesGrowthToTheirShare)
                 }
                 writer.inFlight.reset();
             }
-            if (!writer.inFlight && steady_clock::now() < began + kAttack) {
+            const auto now = steady_clock::now();
+            if (!writer.inFlight && (now < began + kAttack || refused == 0) && now < began + kMostAttack) {
                 Variant values;
                 for (size_t text = 0; text < kTexts; ++text)
                     values.mutable_map()["t" + std::to_string(text)] = texts[(made + refused + text) % texts.size()];

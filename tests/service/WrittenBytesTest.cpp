@@ -37,6 +37,8 @@ struct Case {
 };
 
 constexpr size_t kLots = size_t{1} << 40;
+// What a share of 1,000 bytes a second may write at once.
+constexpr size_t kBurstOf1000 = 1'000 * kWrittenByteBurstSeconds;
 
 const Case kCases[] = {
     {"an account writes its burst at once, then what fills again; another of its address writes all the same",
@@ -51,25 +53,25 @@ const Case kCases[] = {
      kLots,
      1'000,
      kLots,
-     {{"a", "10.0.0.1", "10.0.0", 32'000},
+     {{"a", "10.0.0.1", "10.0.0", kBurstOf1000},
       {"b", "10.0.0.1", "10.0.0", 1, "the writes of the accounts of its address bring more than 1000 bytes a second"},
-      {"c", "10.0.0.2", "10.0.0", 32'000},
-      {"c", "10.0.0.3", "10.0.0", 32'000},
-      {"c", "10.0.0.4", "10.0.0", 32'000},
-      {"c", "10.0.0.5", "10.0.0", 32'000},
-      {"c", "10.0.0.6", "10.0.0", 32'000},
-      {"c", "10.0.0.7", "10.0.0", 32'000},
-      {"c", "10.0.0.8", "10.0.0", 32'000},
+      {"c", "10.0.0.2", "10.0.0", kBurstOf1000},
+      {"c", "10.0.0.3", "10.0.0", kBurstOf1000},
+      {"c", "10.0.0.4", "10.0.0", kBurstOf1000},
+      {"c", "10.0.0.5", "10.0.0", kBurstOf1000},
+      {"c", "10.0.0.6", "10.0.0", kBurstOf1000},
+      {"c", "10.0.0.7", "10.0.0", kBurstOf1000},
+      {"c", "10.0.0.8", "10.0.0", kBurstOf1000},
       {"d", "10.0.0.9", "10.0.0", 10, "the writes of the accounts of its network bring more than 8000 bytes a second"},
       {"e", "10.0.1.1", "10.0.1", 10}}},
     {"what a refused write took comes back to its budgets exactly",
      1'000,
      kLots,
      kLots,
-     {{"solo", "10.0.0.1", "10.0.0", 20'000},
-      {"solo", "10.0.0.1", "10.0.0", 10'000},
-      {"solo", "10.0.0.1", "10.0.0", 10'000, nullptr, 1},
-      {"solo", "10.0.0.1", "10.0.0", 12'000},
+     {{"solo", "10.0.0.1", "10.0.0", kBurstOf1000 / 2},
+      {"solo", "10.0.0.1", "10.0.0", kBurstOf1000 / 4},
+      {"solo", "10.0.0.1", "10.0.0", kBurstOf1000 / 4, nullptr, 1},
+      {"solo", "10.0.0.1", "10.0.0", kBurstOf1000 / 2},
       {"solo", "10.0.0.1", "10.0.0", 1, "the writes of its account"}}},
     // A quarter holds 1,000 bytes of all, and twice that at most.
     {"past the whole, the network that wrote most is refused, never a newcomer; past twice it, all past an even share",
