@@ -151,7 +151,10 @@ protected:
     }
 
     // The honest side signs in a new player every second beside each attack, each a new account.
-    Deployment deployment{GetParam(), {"--device-sign-ins-per-address", "600", "--sign-ups-per-address", "600"}};
+    // Their attackers write back to back, past what an account may write a second: these are tests of the store's
+    // thread and of what requests hold, not of what writes bring to the store.
+    Deployment deployment{GetParam(), withoutWrittenBytesBound(
+                                          {"--device-sign-ins-per-address", "600", "--sign-ups-per-address", "600"})};
     // Whether an honest player of the other server, where there are two, is watched as well.
     bool watchesEveryServer = false;
 };
