@@ -57,6 +57,11 @@ struct Environment {
     int addressesPerNetwork = protocol::kDefaultAddressesPerNetwork;
     // What a player's own record may hold.
     size_t recordQuotaBytes = protocol::kDefaultRecordQuotaBytes;
+    // What the writes of one account, and of the accounts of one network address, may bring to the store a second, the
+    // bytes of every path and text that they write, replaced or not; and of all accounts together, on this server.
+    size_t writtenBytesPerAccount = protocol::kDefaultWrittenBytesPerAccount;
+    size_t writtenBytesPerAddress = protocol::kDefaultWrittenBytesPerAddress;
+    size_t writtenBytesInAll = protocol::kDefaultWrittenBytesInAll;
     // What a player may add outside the record.
     size_t outsideQuotaBytes = protocol::kDefaultOutsideQuotaBytes;
     // Seconds in which a message that has begun to arrive must have arrived whole.

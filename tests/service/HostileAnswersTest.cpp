@@ -94,7 +94,9 @@ void expectTheServerHoldsItsOwn(const Shape& shape)
     SCOPED_TRACE(shape.name);
     static_assert(kValuesPerWrite + 3 <= kMaxRowsInTurn);
     ASSERT_EQ(shape.values % kValuesPerWrite, 0);
-    Deployment deployment(Topology::SocketOnSqlite);
+    // The records are filled a few at a time as fast as the store takes them, faster than all accounts may write a
+    // second: this is a test of the answers' memory, not of what writes bring to the store.
+    Deployment deployment(Topology::SocketOnSqlite, withoutWrittenBytesBound());
     std::vector<Account> accounts;
     for (int network = 0; network < kNetworks; ++network)
         for (int index = 1; index <= kAccountsPerNetwork; ++index) {
@@ -161,7 +163,8 @@ TEST(HostileAnswers, LinksThatNeverReadHoldNoPlaceOfTheReadsInParts)
     constexpr int kSilentAccountsPerNetwork = 4;
     constexpr int kHonestReads = 3;
     const Shape shape{"four accounts of two networks, a link each asking 8 times", 1, 9'000, 300, 8};
-    Deployment deployment(Topology::SocketOnSqlite);
+    // The records are filled as in the test above, faster than all accounts may write a second.
+    Deployment deployment(Topology::SocketOnSqlite, withoutWrittenBytesBound());
     const auto signedIn = [&](const std::string& address) {
         Account account;
         account.address = address;

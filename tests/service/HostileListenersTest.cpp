@@ -150,7 +150,9 @@ TEST_P(HostileRecordListeners, ListenersOfManyLargeRecordsHoldAFewAtATime)
     constexpr auto kWriteEvery = 1s;
     const std::string padding(300, 'p');
 
-    Deployment deployment(GetParam());
+    // The records are filled as fast as the store takes them, past what all accounts may write a second: this is a
+    // test of the listeners' memory, not of what writes bring to the store.
+    Deployment deployment(GetParam(), withoutWrittenBytesBound());
     struct Account {
         Attacker* attacker;
         size_t link;

@@ -202,7 +202,9 @@ TEST(HostilePlay, WritesOfPathsOfOneHashAreCountedInTheirUsualTime)
     constexpr size_t kSegmentBytes = 120;
     // A sanitized build makes the paths and the write several times slower: fewer of them do.
     constexpr size_t kPaths = kIsSanitized ? kMaxValuesPerWrite / 4 : kMaxValuesPerWrite;
-    Deployment deployment(Topology::SocketOnSqlite);
+    // Each write brings about 3 MB of paths, back to back, more than an account may write a second: this is a test of
+    // the store's thread, not of what writes bring to the store.
+    Deployment deployment(Topology::SocketOnSqlite, withoutWrittenBytesBound());
     Attacker attacker(deployment.url(), "127.79.0.1");
     const size_t link = attacker.open().value();
     ASSERT_EQ(attacker.signIn(link, randomDigits(kSecretLength)), 0);

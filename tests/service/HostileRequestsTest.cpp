@@ -151,7 +151,10 @@ protected:
     }
 
     // The honest side signs in a new player every second beside each attack, each a new account.
-    Deployment deployment{GetParam(), {"--device-sign-ins-per-address", "600", "--sign-ups-per-address", "600"}};
+    // Their attackers write back to back, past what an account may write a second: these are tests of the store's
+    // thread and of what requests hold, not of what writes bring to the store.
+    Deployment deployment{GetParam(), withoutWrittenBytesBound(
+                                          {"--device-sign-ins-per-address", "600", "--sign-ups-per-address", "600"})};
     // Whether an honest player of the other server, where there are two, is watched as well.
     bool watchesEveryServer = false;
 };
@@ -600,7 +603,9 @@ TEST(HostileLargeWrites, HoldUpNoReadsOfWhatTheyNameOutsideTheRecord)
 {
     constexpr int kNetworks = 4;
     const std::string list = "/ranking/ri7/best";
-    Deployment deployment(Topology::SocketOnSqlite);
+    // The writers write back to back, more than an account may write a second: this is a test of writes made in
+    // slices, not of what writes bring to the store.
+    Deployment deployment(Topology::SocketOnSqlite, withoutWrittenBytesBound());
     Bystanders bystanders(deployment);
     std::atomic<bool> isStopping = false;
     std::vector<std::thread> writers;

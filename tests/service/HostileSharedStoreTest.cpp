@@ -444,6 +444,7 @@ TEST(HostileSharedStore, ShapesAcrossBothServersKeepTheirPlayersPace)
         SigningIn signingIn(deployment);
         std::atomic<int> done = 0;
         std::atomic<int> failed = 0;
+        std::atomic<int> refused = 0;
         std::atomic<size_t> heard = 0;
         const auto until = std::chrono::steady_clock::now() + kAttackTime;
         std::vector<std::thread> threads;
@@ -486,7 +487,12 @@ TEST(HostileSharedStore, ShapesAcrossBothServersKeepTheirPlayersPace)
                     case Kind::WholeRecordDeletes:
                         count(account.update(*account.here, account.link, account.home,
                                              firebase::Variant::Map{{"a", firebase::Variant()}}));
-                        count(fill(account));
+                        // Filled again over and over, past what an account may write a second, a fill is refused
+                        // once its burst is spent; the removal before it is made all the same.
+                        if (const int error = fill(account); error == firebase::database::kErrorTooLarge)
+                            ++refused;
+                        else
+                            count(error);
                         break;
                     }
                 }
@@ -496,7 +502,8 @@ TEST(HostileSharedStore, ShapesAcrossBothServersKeepTheirPlayersPace)
             thread.join();
         const auto slowestSignIn = signingIn.stop();
 
-        std::cout << shape.name << ": " << done << " requests answered, " << failed << " failed, " << heard
+        std::cout << shape.name << ": " << done << " requests answered, " << failed << " failed, " << refused
+                  << " fills refused past what an account may write a second, " << heard
                   << " values heard, sign-in at most " << slowestSignIn.count()
                   << " ms; first server: " << first.summary() << "; second: " << second.summary() << std::endl;
         EXPECT_GT(done, 0);

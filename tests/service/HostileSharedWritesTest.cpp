@@ -79,7 +79,9 @@ TEST(HostileSharedWrites, HeavyWritersOnOneDatabaseLeaveBothServersPlayersTheirP
     const std::unique_ptr<PostgresCluster> cluster = Deployment::makeCluster();
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
-        Deployment deployment(*cluster);
+        // Each account writes back to back, more than an account may write a second: this is a test of the store's
+        // round trips and locks, not of what writes bring to it.
+        Deployment deployment(*cluster, withoutWrittenBytesBound());
         Bystanders first(deployment, 0);
         Bystanders second(deployment, 1);
         std::list<Writer> writers;

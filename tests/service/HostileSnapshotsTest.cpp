@@ -141,7 +141,9 @@ private:
 // bound, and the reads are still answered, whole and as they were written.
 TEST(HostileSnapshots, OverlappingReadsInPartsKeepTheLogOfWritesBounded)
 {
-    Deployment deployment(Topology::SocketOnSqlite);
+    // Four accounts write here as much as many networks may write within their shares together, tens of MB a second:
+    // the log's bound holds whatever all accounts bring to the store.
+    Deployment deployment(Topology::SocketOnSqlite, withoutWrittenBytesBound());
     std::vector<std::unique_ptr<SnapshotHolder>> holders;
     for (const char* address : {"127.0.10.1", "127.0.10.2", "127.0.11.1", "127.0.11.2"})
         holders.push_back(std::make_unique<SnapshotHolder>(deployment, address));

@@ -5,13 +5,18 @@
 #include "service/store/SqlConnection.h"
 #include "service/support/Attacker.h"
 #include "service/support/Bystander.h"
+#include "service/support/LocalSocketTransport.h"
 #include "service/support/TestClient.h"
 
 #include <gmock/gmock.h>
+#include <libpq-fe.h>
 
 #include <cstdio>
 #include <deque>
+#include <filesystem>
+#include <list>
 #include <map>
+#include <random>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -650,6 +655,149 @@ TEST_P(RecordBytesOfShapes, StopAtTheirShare)
                                    std::to_string(std::string_view(shape.refusedBy) == "address" ? kAddressShare
                                                                                                  : kNetworkShare)));
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
+}
+
+// One account replacing the same four texts of 256 KiB, random and so incompressible, back to back: its record never
+// holds more than 1 MiB, so no quota refuses it, but each write brings the store 1 MiB more of old rows and log, which
+// PostgreSQL's autovacuum never caught up with (76 MB a second on one server). What it may write is held to its share
+// over time, on each server that it writes through, and the database grows by about that much; the owner still saves.
+struct WrittenBytesShape {
+    const char* name;
+    Topology topology;
+};
+
+constexpr WrittenBytesShape kWrittenBytesShapes[] = {
+    {"OneAccountOnSqlite", Topology::SocketOnSqlite},
+    {"OneAccountThroughBothServersOnPostgres", Topology::TwoServersOnPostgres},
+};
+
+void PrintTo(const WrittenBytesShape& shape, std::ostream* out)
+{
+    *out << shape.name;
+}
+
+class WrittenBytesOfShapes : public testing::TestWithParam<WrittenBytesShape> {};
+
+INSTANTIATE_TEST_SUITE_P(HostileWrites, WrittenBytesOfShapes, testing::ValuesIn(kWrittenBytesShapes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What the databases of the cluster take on its disk.
+int64_t clusterBytes(const PostgresCluster& cluster)
+{
+    const std::string url = cluster.url() + "?passfile=" + cluster.passwordFile();
+    const std::unique_ptr<PGconn, decltype(&PQfinish)> connection(PQconnectdb(url.c_str()), PQfinish);
+    if (PQstatus(connection.get()) != CONNECTION_OK)
+        throw std::runtime_error(PQerrorMessage(connection.get()));
+    const std::unique_ptr<PGresult, decltype(&PQclear)> result(
+        PQexec(connection.get(), "SELECT sum(pg_database_size(datname))::bigint FROM pg_database"), PQclear);
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+        throw std::runtime_error(PQerrorMessage(connection.get()));
+    return std::stoll(PQgetvalue(result.get(), 0, 0));
+}
+
+// What an SQLite database takes on its disk, its log included.
+int64_t fileBytes(const std::string& database)
+{
+    int64_t bytes = 0;
+    for (const char* suffix : {"", "-wal", "-shm"})
+        if (std::error_code error; std::filesystem::exists(database + suffix, error))
+            bytes += static_cast<int64_t>(std::filesystem::file_size(database + suffix));
+    return bytes;
+}
+
+TEST_P(WrittenBytesOfShapes, HoldTheDatabasesGrowthToTheirShare)
+{
+    using namespace std::chrono;
+    // The attack goes on past its burst, until its first refusal, which a sanitized server comes to later.
+    constexpr auto kAttack = 4s;
+    constexpr auto kMostAttack = 30s;
+    constexpr size_t kTexts = 4;
+    // What the database takes for each byte written, its indexes, pages and old rows beside the values, and besides.
+    constexpr double kGrowthPerByte = 2;
+    constexpr int64_t kGrowthBesides = 16'000'000;
+    const bool isShared = GetParam().topology == Topology::TwoServersOnPostgres;
+    const size_t servers = isShared ? 2 : 1;
+    const std::unique_ptr<PostgresCluster> cluster = isShared ? Deployment::makeCluster() : nullptr;
+    Deployment deployment = isShared ? Deployment(*cluster) : Deployment(GetParam().topology);
+    const auto databaseBytes = [&] { return isShared ? clusterBytes(*cluster) : fileBytes(deployment.databaseFile()); };
+
+    std::mt19937_64 random(7);
+    std::vector<std::string> texts(2 * kTexts, std::string(protocol::kMaxTextBytes - 64, ' '));
+    for (std::string& text : texts)
+        for (char& c : text)
+            c = static_cast<char>('!' + random() % 90);
+    const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+    struct Writer {
+        explicit Writer(std::shared_ptr<protocol::Transport> transport) : client(std::move(transport)) {}
+        TestClient client;
+        std::optional<firebase::Future<void>> inFlight;
+    };
+    std::list<Writer> writers;
+    for (size_t server = 0; server < servers; ++server)
+        writers.emplace_back(std::make_shared<LocalSocketTransport>(deployment.url(server), "127.0.31.1"))
+            .client.signIn(secret);
+
+    std::list<Bystanders> bystanders;
+    for (size_t server = 0; server < servers; ++server)
+        bystanders.emplace_back(deployment, server);
+    SigningIn signingIn(deployment);
+    const int64_t before = databaseBytes();
+    const auto began = steady_clock::now();
+    int64_t writtenBytes = 0;
+    int made = 0;
+    int refused = 0;
+    std::string refusal;
+    for (bool isWriting = true; isWriting; std::this_thread::sleep_for(1ms)) {
+        isWriting = false;
+        for (Writer& writer : writers) {
+            writer.client.runUntil([] { return true; });
+            if (writer.inFlight && writer.inFlight->status() == firebase::kFutureStatusComplete) {
+                ASSERT_TRUE(writer.inFlight->error() == 0 || writer.inFlight->error() == kErrorTooLarge)
+                    << writer.inFlight->error_message();
+                if (writer.inFlight->error() == 0) {
+                    ++made;
+                    writtenBytes += static_cast<int64_t>(kTexts * protocol::kMaxTextBytes);
+                } else {
+                    ++refused;
+                    refusal = writer.inFlight->error_message();
+                }
+                writer.inFlight.reset();
+            }
+            const auto now = steady_clock::now();
+            if (!writer.inFlight && (now < began + kAttack || refused == 0) && now < began + kMostAttack) {
+                Variant values;
+                for (size_t text = 0; text < kTexts; ++text)
+                    values.mutable_map()["t" + std::to_string(text)] = texts[(made + refused + text) % texts.size()];
+                writer.inFlight = writer.client.at(writer.client.home() + "/big").UpdateChildren(values);
+            }
+            isWriting = isWriting || writer.inFlight;
+        }
+    }
+    const double seconds = duration<double>(steady_clock::now() - began).count();
+    const int64_t grown = databaseBytes() - before;
+    const milliseconds slowestSignIn = signingIn.stop();
+    // Each server counts what is written through it.
+    const auto share =
+        static_cast<int64_t>(static_cast<double>(servers) * (protocol::kDefaultWrittenBytesPerAccount *
+                                                             (protocol::kWrittenByteBurstSeconds + seconds)));
+    std::string figures;
+    for (const Bystanders& bystander : bystanders)
+        figures += "\n  " + bystander.summary();
+    std::printf("%s: %d writes of 1 MiB made and %d refused in %.1f s, %.1f MB written of a share of %.1f MB; the "
+                "database grew %.1f MB; sign-in at most %lld ms%s\n",
+                GetParam().name, made, refused, seconds, static_cast<double>(writtenBytes) / 1e6,
+                static_cast<double>(share) / 1e6, static_cast<double>(grown) / 1e6,
+                static_cast<long long>(slowestSignIn.count()), figures.c_str());
+    EXPECT_LE(writtenBytes, share + static_cast<int64_t>(servers * kTexts * protocol::kMaxTextBytes));
+    EXPECT_LE(grown, static_cast<int64_t>(kGrowthPerByte * static_cast<double>(share)) + kGrowthBesides);
+    EXPECT_GT(refused, 0);
+    EXPECT_THAT(refusal, HasSubstr("the writes of its account bring more than " +
+                                   std::to_string(protocol::kDefaultWrittenBytesPerAccount) + " bytes a second"));
+    // The owner's own save is made all the same, once its share has filled again for it.
+    EXPECT_EQ(writers.front().client.set(writers.front().client.home() + "/gold", "1"), 0);
+    EXPECT_LE(slowestSignIn, 2s);
+    for (Bystanders& bystander : bystanders)
+        bystander.expectUnhurt();
 }
 
 } // namespace

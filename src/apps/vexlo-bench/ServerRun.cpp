@@ -190,6 +190,9 @@ Server::Options optionsFor(const std::string& database, size_t crowd)
     options.service.environment.randomSearchesPerAddress = static_cast<int>(crowd) + 1;
     options.service.environment.relayBytesPerAddress = (crowd + 1) * kMaxRelayBytesPerSecond;
     options.service.environment.relayBytesInAll = options.service.environment.relayBytesPerAddress;
+    options.service.environment.writtenBytesPerAddress = (crowd + 1) * kDefaultWrittenBytesPerAccount;
+    options.service.environment.writtenBytesInAll =
+        std::max(options.service.environment.writtenBytesPerAddress, kDefaultWrittenBytesInAll);
     return options;
 }
 

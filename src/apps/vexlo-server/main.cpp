@@ -205,6 +205,18 @@ int main(int argc, char** argv)
     addLimit(app, "--outside-quota", environment.outsideQuotaBytes,
              "The bytes that a player may add outside the record: best entries, logs, counters", CLI::PositiveNumber,
              "BYTES");
+    addLimit(app, "--written-bytes-per-account", environment.writtenBytesPerAccount,
+             "Bytes a second that the writes of one account may bring to the store, every path and text that they "
+             "write counted, replaced or not",
+             CLI::PositiveNumber, "BYTES");
+    addLimit(app, "--written-bytes-per-address", environment.writtenBytesPerAddress,
+             "Bytes a second that the writes of the accounts of one network address may bring to the store, every "
+             "path and text that they write counted, replaced or not",
+             CLI::PositiveNumber, "BYTES");
+    addLimit(app, "--written-bytes-in-all", environment.writtenBytesInAll,
+             "The same for all accounts together on this server; past it in a quarter of a second, the network that "
+             "has written the most is refused, and past twice it, every network past an even share",
+             CLI::PositiveNumber, "BYTES");
     addLimit(app, "--message-deadline", environment.messageDeadlineSeconds,
              "Seconds in which a message must arrive whole from the first byte of its first frame, header included",
              CLI::PositiveNumber, "SECONDS");

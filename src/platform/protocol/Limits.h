@@ -400,6 +400,31 @@ constexpr size_t kMaxValueSizesBytes = 32 * 1024 * 1024;
 // All the accounts that write from one network address hold as much in their own records together as so many
 // accounts may; those of one network as much as its share of addresses (--addresses-per-network) may.
 constexpr size_t kRecordQuotasPerAddress = 8;
+// What writes bring to the store over time: the bytes of every value's path and text that they write, replaced or
+// not, and of every path that they remove, for the quotas count what a write leaves, not what it costs the disk (an
+// account that replaced 1 MiB of texts of its record over and over grew a PostgreSQL database by 76 MB a second, whose
+// old rows autovacuum never caught up with). An account's writes bring by default this a second
+// (--written-bytes-per-account), the accounts of an address 8 accounts' share (--written-bytes-per-address), and those
+// of a network its share of addresses, each with so many seconds' worth at once: an account's, eight default record
+// quotas, for a player's devices may rewrite a large record of theirs whole several times in a row (three that rewrote
+// one of 850 KB back to back, until a reader and a listener had each seen eight of those writes, were refused with two
+// quotas at once). A write that is refused or fails in the store, and so brings
+// nothing but its receipt, gives back what it took. The game writes far less: a save a few hundred bytes, the largest,
+// a full inventory, about 190 KB. Past a share, the write is refused before any work.
+constexpr size_t kDefaultWrittenBytesPerAccount = 256 * 1024;
+constexpr int kWrittenByteBurstSeconds = 128;
+static_assert(kDefaultWrittenBytesPerAccount * kWrittenByteBurstSeconds == 8 * kDefaultRecordQuotaBytes);
+constexpr size_t kDefaultWrittenBytesPerAddress = 8 * kDefaultWrittenBytesPerAccount;
+// What the writes of all accounts together bring to one server's store a second (--written-bytes-in-all), each server
+// of one database counting its own, so that two servers let twice as much into it (counted in the database, it
+// would cost each batch of writes a statement more), counted in quarters of a second, so that it comes evenly. Past it
+// in a quarter, the refusal falls on the network that has written the most in it, and within that network on its
+// address, and within the address on its account, that have written the most; a write of a network within an even share
+// of the quarter's, among the networks that wrote in it, or of any network that holds less than the most, is made. Past
+// this many times the whole, the refusal falls on every network past an even share.
+constexpr size_t kDefaultWrittenBytesInAll = 32 * 1024 * 1024;
+constexpr std::chrono::milliseconds kWrittenShareOfAllTime{250};
+constexpr int kWrittenOverrunOfAll = 2;
 // Records, and addresses and networks, whose quota tallies the server keeps in memory; past them, they are forgotten
 // and counted again from the records and the database, so that their memory stays bounded.
 constexpr size_t kMaxQuotaTallies = 100'000;

@@ -740,6 +740,24 @@ void DatabaseDesk::post(const SessionPtr& session, uint64_t id, Write write)
         throw Refusal(kErrorTooLarge, "the client id is too long");
     write.address = session->address();
     write.network = session->network();
+    // What a player's write brings, replaced or not, is held to its shares over time before any work; an operator's
+    // writes are the server's own.
+    const size_t written = _rules.isOperator(write.uid) ? 0 : WrittenBytes::of(write.changes);
+    auto admitted = std::make_shared<WrittenBytes::Admitted>();
+    if (written > 0)
+        if (auto past = _written.admit(write.uid, write.address, write.network, written, admitted.get()))
+            throw Refusal(kErrorTooLarge, std::move(*past));
+    try {
+        postAdmitted(session, id, std::move(write), admitted);
+    } catch (...) {
+        _written.giveBack(*admitted);
+        throw;
+    }
+}
+
+void DatabaseDesk::postAdmitted(const SessionPtr& session, uint64_t id, Write write,
+                                std::shared_ptr<const WrittenBytes::Admitted> admitted)
+{
     write.writer = write.uid + ' ' + write.stamp.client;
     write.record = "/users/" + write.uid;
     write.rows = rowsTouched(write.changes);
@@ -781,18 +799,29 @@ void DatabaseDesk::post(const SessionPtr& session, uint64_t id, Write write)
                                                    : withRecord(write.record, write.places);
     const size_t rows = write.rows;
     std::string writer = write.writer;
-    auto run = [this, session, id, write = std::move(write)](Store& store) -> AfterCommit {
+    auto run = [this, session, id, admitted, write = std::move(write)](Store& store) -> AfterCommit {
         Answer answer = writeOnce(store, write);
         Heard heard = answer.error == kErrorNone ? lookForListeners(write.changes) : Heard();
-        return [this, session, id, answer = std::move(answer), heard = std::move(heard)]() mutable {
-            session->answer(id, std::move(answer));
-            postListenerReads(heard);
-        };
+        // A write refused in the store brought it nothing but its receipt, once that has been kept.
+        const bool isGivenBack = answer.error != kErrorNone;
+        return
+            [this, session, id, admitted, isGivenBack, answer = std::move(answer), heard = std::move(heard)]() mutable {
+                if (isGivenBack)
+                    _written.giveBack(*admitted);
+                session->answer(id, std::move(answer));
+                postListenerReads(heard);
+            };
+    };
+    // A write that failed in the store stored nothing, unless the database went out of reach, when nobody knows.
+    auto onFailure = [this, admitted, report = reportFailure(session, id)](const StoreError& error) {
+        if (!error.isConnectionLost)
+            _written.giveBack(*admitted);
+        report(error);
     };
     // It touches nothing beside the store that another thread may not, so it may run apart from the others.
     StoreWorker::Job job{
-        Access::Write,     std::move(run),     reportFailure(session, id), session->uid(), session, std::move(claims),
-        std::move(writer), session->address(), session->network(),         true,           rows};
+        Access::Write,     std::move(run),     std::move(onFailure), session->uid(), session, std::move(claims),
+        std::move(writer), session->address(), session->network(),   true,           rows};
     // An operator's writes are weighed as its own, not as its network's players'.
     job.standsAlone = isOperator;
     _worker.post(std::move(job));

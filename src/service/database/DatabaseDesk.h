@@ -4,6 +4,7 @@
 #include "service/database/AccessRules.h"
 #include "service/database/OutsideQuota.h"
 #include "service/database/RecordQuota.h"
+#include "service/database/WrittenBytes.h"
 #include "service/store/StoreWorker.h"
 
 #include <atomic>
@@ -215,6 +216,10 @@ private:
     void handOutPlaces();
     std::optional<PlaceWanted> takeWaitingRead();
     void post(const SessionPtr& session, uint64_t id, Write write);
+    // The rest of a player's write once what it brings has been counted, which it gives back should the write be
+    // refused or fail.
+    void postAdmitted(const SessionPtr& session, uint64_t id, Write write,
+                      std::shared_ptr<const WrittenBytes::Admitted> admitted);
     // Without `onFailure`, a failure of the store is told to the client. A read names the paths below which it reads.
     void post(const SessionPtr& session, SqlConnection::Access access, std::function<AfterCommit(Store&)> run,
               uint64_t id, std::function<void(const StoreError&)> onFailure = {}, std::vector<std::string> reads = {});
@@ -338,6 +343,8 @@ private:
     const std::shared_ptr<AnswerEncoder> _encoder;
     AccessRules _rules;
     RecordQuota _quota;
+    // What players' writes bring to the store over time, counted before any work.
+    WrittenBytes _written{_environment};
     // The top lists that the store's thread read in its view `_topView`, by path and limit. Only that thread reads
     // them; a rollback may come from the other.
     std::mutex _topsMutex;

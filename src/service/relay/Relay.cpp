@@ -787,24 +787,13 @@ namespace {
 // `cost` left; `spend` then takes it.
 bool take(auto& table, const auto& key, double cost, double perSecond, int64_t now)
 {
-    auto& [budgets, sizeWhenSwept] = table;
-    const double burst = perSecond * static_cast<double>(kMaxRelayByteBurst) / kMaxRelayBytesPerSecond;
-    const auto refilled = [&](const auto& budget) {
-        return std::min(budget.bytes + static_cast<double>(std::max<int64_t>(now - budget.asOf, 0)) * perSecond / 1000,
-                        burst);
-    };
-    if (budgets.size() > std::max<size_t>(2 * sizeWhenSwept, 1024)) {
-        std::erase_if(budgets, [&](const auto& entry) { return refilled(entry.second) >= burst; });
-        sizeWhenSwept = budgets.size();
-    }
-    auto& budget = budgets.try_emplace(key, decltype(budgets.begin()->second){burst, now}).first->second;
-    budget = {refilled(budget), now};
-    return budget.bytes >= cost;
+    return table.take(key, cost, perSecond,
+                      perSecond * static_cast<double>(kMaxRelayByteBurst) / kMaxRelayBytesPerSecond, now);
 }
 
 void spend(auto& table, const auto& key, double cost)
 {
-    table.budgets.at(key).bytes -= cost;
+    table.spend(key, cost);
 }
 
 } // namespace
@@ -871,28 +860,15 @@ std::string Relay::chargeDeliveries(const Session& link, const std::string& uid,
         bound = "the links of its network make the relay send more than " +
                 std::to_string(static_cast<size_t>(perNetwork)) + bytes;
 
-    if (const int64_t turn = now / window; turn != _thisTurn) {
-        _thisTurn = turn;
-        _sentThisTurn = 0;
-        _mostOfANetworkThisTurn = 0;
-        _sentThisTurnByNetwork.clear();
-        _sentThisTurnByAddress.clear();
-        _sentThisTurnByLink.clear();
-    }
-    SentThisTurn& ofNetwork = _sentThisTurnByNetwork[network];
-    SentThisTurn& ofAddress = _sentThisTurnByAddress[address];
-    double& ofLink = _sentThisTurnByLink[&link];
-    if (bound.empty() && _sentThisTurn + cost > inAll) {
-        const double evenShare = inAll / static_cast<double>(_sentThisTurnByNetwork.size());
-        const bool holdsTheMost = ofNetwork.bytes + cost > _mostOfANetworkThisTurn &&
-                                  ofAddress.bytes + cost > ofNetwork.mostOfOne && ofLink + cost > ofAddress.mostOfOne;
-        const std::string ofAll = "the links of all networks make the relay send more than " +
-                                  std::to_string(_environment.relayBytesInAll) + bytes +
-                                  ", and those of its network more than an even share of it";
-        if (ofNetwork.bytes + cost > evenShare && holdsTheMost)
-            bound = ofAll + ", the most of any network";
-        else if (ofNetwork.bytes + cost > evenShare && _sentThisTurn + cost > kRelayOverrunOfAll * inAll)
-            bound = ofAll + " while they all make it send " + std::to_string(kRelayOverrunOfAll) + " times as much";
+    const SharesOfTurn<const Session*>::Past past =
+        _sentThisTurn.check(network, address, &link, cost, inAll, kRelayOverrunOfAll, window, now);
+    if (bound.empty() && past != SharesOfTurn<const Session*>::Past::None) {
+        bound = "the links of all networks make the relay send more than " +
+                std::to_string(_environment.relayBytesInAll) + bytes +
+                ", and those of its network more than an even share of it";
+        bound += past == SharesOfTurn<const Session*>::Past::TheMost
+                     ? ", the most of any network"
+                     : " while they all make it send " + std::to_string(kRelayOverrunOfAll) + " times as much";
     }
     if (!bound.empty() && !isForced)
         return bound;
@@ -900,13 +876,7 @@ std::string Relay::chargeDeliveries(const Session& link, const std::string& uid,
     spend(_sentForAccount, uid, cost);
     spend(_sentForAddress, address, cost);
     spend(_sentForNetwork, network, cost);
-    ofLink += cost;
-    ofAddress.bytes += cost;
-    ofAddress.mostOfOne = std::max(ofAddress.mostOfOne, ofLink);
-    ofNetwork.bytes += cost;
-    ofNetwork.mostOfOne = std::max(ofNetwork.mostOfOne, ofAddress.bytes);
-    _mostOfANetworkThisTurn = std::max(_mostOfANetworkThisTurn, ofNetwork.bytes);
-    _sentThisTurn += cost;
+    _sentThisTurn.spend(network, address, &link, cost);
     return bound;
 }
 
@@ -953,7 +923,8 @@ void Relay::close(const Session& session)
     removeLocked(session, false);
     _eventBudgets.erase(&session);
     _sentForLink.budgets.erase(&session);
-    _sentThisTurnByLink.erase(&session);
+    _sentThisTurn.forget(session.network().empty() ? session.address() : session.network(), session.address(),
+                         &session);
 }
 
 } // namespace service

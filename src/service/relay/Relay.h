@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/Environment.h"
+#include "service/accounts/ByteBudgets.h"
 #include "service/accounts/Throttle.h"
 #include "service/relay/Meetings.h"
 #include "service/relay/Room.h"
@@ -225,15 +226,6 @@ private:
     std::unordered_map<const Session*, EventBudget> _eventBudgets;
     // What each link, account, address and network may still make the relay send at once, in bytes; one that has its
     // whole burst again is forgotten once its table has grown.
-    struct ByteBudget {
-        double bytes;
-        int64_t asOf;
-    };
-    template <class Key>
-    struct ByteBudgets {
-        std::unordered_map<Key, ByteBudget> budgets;
-        size_t sizeWhenSwept = 0;
-    };
     ByteBudgets<const Session*> _sentForLink;
     ByteBudgets<std::string> _sentForAccount;
     ByteBudgets<std::string> _sentForAddress;
@@ -242,18 +234,8 @@ private:
     ByteBudgets<std::string> _searchesOfAddress;
     ByteBudgets<std::string> _searchesOfNetwork;
     // What the links of each network, address and link, and of all together, have made it send in this quarter of a
-    // second; of a network, also the most that one of its addresses has, and of an address, the most of one of its
-    // links.
-    struct SentThisTurn {
-        double bytes = 0;
-        double mostOfOne = 0;
-    };
-    std::unordered_map<std::string, SentThisTurn> _sentThisTurnByNetwork;
-    std::unordered_map<std::string, SentThisTurn> _sentThisTurnByAddress;
-    std::unordered_map<const Session*, double> _sentThisTurnByLink;
-    double _sentThisTurn = 0;
-    double _mostOfANetworkThisTurn = 0;
-    int64_t _thisTurn = 0;
+    // second.
+    SharesOfTurn<const Session*> _sentThisTurn;
 };
 
 } // namespace service

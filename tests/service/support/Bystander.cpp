@@ -134,6 +134,9 @@ void HonestPlayer::play(std::shared_ptr<protocol::Transport> transport)
     } catch (const std::exception& error) {
         fail(error.what());
     }
+    // The wait of a save left unanswered ends here, however long after the figures are read.
+    const std::lock_guard lock(_mutex);
+    _endedAt = steady_clock::now();
 }
 
 HonestPlayer::Figures HonestPlayer::figures() const
@@ -152,9 +155,11 @@ HonestPlayer::Figures HonestPlayer::figures() const
     figures.p50Ms = at(50);
     figures.p99Ms = at(99);
     figures.maxMs = sorted.empty() ? 0.0 : sorted.back();
-    if (_pendingSince != steady_clock::time_point{})
-        figures.maxMs =
-            std::max(figures.maxMs, duration<double, std::milli>(steady_clock::now() - _pendingSince).count());
+    if (_pendingSince != steady_clock::time_point{}) {
+        const steady_clock::time_point waitedUntil =
+            _endedAt == steady_clock::time_point{} ? steady_clock::now() : _endedAt;
+        figures.maxMs = std::max(figures.maxMs, duration<double, std::milli>(waitedUntil - _pendingSince).count());
+    }
     return figures;
 }
 

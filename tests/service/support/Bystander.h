@@ -114,6 +114,8 @@ private:
     size_t _failures = 0;
     std::string _firstFailure;
     std::chrono::steady_clock::time_point _pendingSince{};
+    // When the player stopped saving; the epoch while it goes on.
+    std::chrono::steady_clock::time_point _endedAt{};
     std::thread _thread;
 };
 

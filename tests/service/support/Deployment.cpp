@@ -180,3 +180,11 @@ std::string nameOf(Topology topology)
     constexpr const char* kNames[] = {"Embedded", "SocketOnSqlite", "TwoServersOnPostgres"};
     return kNames[static_cast<int>(topology)];
 }
+
+std::vector<std::string> withoutWrittenBytesBound(std::vector<std::string> serverArguments)
+{
+    const std::string lots = std::to_string(size_t{1} << 40);
+    for (const char* setting : {"--written-bytes-per-account", "--written-bytes-per-address", "--written-bytes-in-all"})
+        serverArguments.insert(serverArguments.end(), {setting, lots});
+    return serverArguments;
+}

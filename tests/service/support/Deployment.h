@@ -76,3 +76,7 @@ private:
 };
 
 std::string nameOf(Topology topology);
+
+// The server's arguments that lift what writes may bring to the store a second, for an account, an address and all
+// together, for a test of another resource whose attackers must write faster than that to load it.
+std::vector<std::string> withoutWrittenBytesBound(std::vector<std::string> serverArguments = {});

@@ -1,0 +1,140 @@
+#include "service/database/WrittenBytes.h"
+#include "platform/protocol/Limits.h"
+#include "service/Environment.h"
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+using namespace protocol;
+using service::WrittenBytes;
+using testing::HasSubstr;
+
+namespace {
+
+// One write asked for, or what an earlier one took given back, after `laterMs` more of the clock.
+struct Step {
+    const char* uid;
+    const char* address;
+    const char* network;
+    size_t bytes;
+    // What a refusal says, or nothing where the write is let through.
+    const char* refusal = nullptr;
+    // Where it is not -1, the step gives back what that earlier step took instead.
+    int giveBackOf = -1;
+    int64_t laterMs = 0;
+};
+
+struct Case {
+    const char* name;
+    // Bytes a second of an account, of an address (a network holds 8 addresses' share), and of all accounts, whose
+    // quarter of a second holds a quarter of it.
+    size_t perAccount;
+    size_t perAddress;
+    size_t inAll;
+    std::vector<Step> steps;
+};
+
+constexpr size_t kLots = size_t{1} << 40;
+// What a share of 1,000 bytes a second may write at once.
+constexpr size_t kBurstOf1000 = 1'000 * kWrittenByteBurstSeconds;
+
+const Case kCases[] = {
+    {"an account writes its burst at once, then what fills again; another of its address writes all the same",
+     kDefaultWrittenBytesPerAccount,
+     kLots,
+     kLots,
+     {{"solo", "10.0.0.1", "10.0.0", kDefaultWrittenBytesPerAccount* kWrittenByteBurstSeconds},
+      {"solo", "10.0.0.1", "10.0.0", 100'000, "the writes of its account bring more than 262144 bytes a second"},
+      {"sibling", "10.0.0.1", "10.0.0", 100'000},
+      {"solo", "10.0.0.1", "10.0.0", 100'000, nullptr, -1, 400}}},
+    {"each bound is named: the address's, then the network's",
+     kLots,
+     1'000,
+     kLots,
+     {{"a", "10.0.0.1", "10.0.0", kBurstOf1000},
+      {"b", "10.0.0.1", "10.0.0", 1, "the writes of the accounts of its address bring more than 1000 bytes a second"},
+      {"c", "10.0.0.2", "10.0.0", kBurstOf1000},
+      {"c", "10.0.0.3", "10.0.0", kBurstOf1000},
+      {"c", "10.0.0.4", "10.0.0", kBurstOf1000},
+      {"c", "10.0.0.5", "10.0.0", kBurstOf1000},
+      {"c", "10.0.0.6", "10.0.0", kBurstOf1000},
+      {"c", "10.0.0.7", "10.0.0", kBurstOf1000},
+      {"c", "10.0.0.8", "10.0.0", kBurstOf1000},
+      {"d", "10.0.0.9", "10.0.0", 10, "the writes of the accounts of its network bring more than 8000 bytes a second"},
+      {"e", "10.0.1.1", "10.0.1", 10}}},
+    {"what a refused write took comes back to its budgets exactly",
+     1'000,
+     kLots,
+     kLots,
+     {{"solo", "10.0.0.1", "10.0.0", kBurstOf1000 / 2},
+      {"solo", "10.0.0.1", "10.0.0", kBurstOf1000 / 4},
+      {"solo", "10.0.0.1", "10.0.0", kBurstOf1000 / 4, nullptr, 1},
+      {"solo", "10.0.0.1", "10.0.0", kBurstOf1000 / 2},
+      {"solo", "10.0.0.1", "10.0.0", 1, "the writes of its account"}}},
+    // A quarter holds 1,000 bytes of all, and twice that at most.
+    {"past the whole, the network that wrote most is refused, never a newcomer; past twice it, all past an even share",
+     kLots,
+     kLots,
+     4'000,
+     {{"heavy", "10.0.0.1", "10.0.0", 1'000},
+      {"heavy", "10.0.0.1", "10.0.0", 1, "the writes of all accounts bring more than 4000 bytes a second"},
+      {"saver", "10.0.1.1", "10.0.1", 400},
+      {"other", "10.0.2.1", "10.0.2", 500},
+      {"other", "10.0.2.1", "10.0.2", 200, "while they all write 2 times as much"},
+      {"heavy", "10.0.0.1", "10.0.0", 1'000, nullptr, -1, kWrittenShareOfAllTime.count()}}},
+    {"a write given back within its quarter no longer counts there, and no longer holds the most of it",
+     kLots,
+     kLots,
+     4'000,
+     {{"gone", "10.0.2.1", "10.0.2", 500},
+      {"one", "10.0.1.1", "10.0.1", 300},
+      {"three", "10.0.3.1", "10.0.3", 300},
+      {"four", "10.0.4.1", "10.0.4", 300},
+      {"gone", "10.0.2.1", "10.0.2", 500, nullptr, 0},
+      {"one", "10.0.1.1", "10.0.1", 150, "the most of any network"}}},
+    {"a write given back in a later quarter takes nothing from that quarter",
+     kLots,
+     kLots,
+     4'000,
+     {{"one", "10.0.1.1", "10.0.1", 500},
+      {"one", "10.0.1.1", "10.0.1", 600, nullptr, -1, kWrittenShareOfAllTime.count()},
+      {"two", "10.0.2.1", "10.0.2", 300},
+      {"one", "10.0.1.1", "10.0.1", 500, nullptr, 0},
+      {"one", "10.0.1.1", "10.0.1", 200, "the most of any network"}}},
+};
+
+TEST(WrittenBytes, HoldsEachShareAndGivesBackExactlyWhatARefusedWriteTook)
+{
+    for (const Case& testCase : kCases) {
+        SCOPED_TRACE(testCase.name);
+        int64_t now = 1'000'000;
+        service::Environment environment;
+        environment.now = [&] { return now; };
+        environment.writtenBytesPerAccount = testCase.perAccount;
+        environment.writtenBytesPerAddress = testCase.perAddress;
+        environment.writtenBytesInAll = testCase.inAll;
+        WrittenBytes written(environment);
+        std::vector<WrittenBytes::Admitted> admitted(testCase.steps.size());
+        for (size_t index = 0; index < testCase.steps.size(); ++index) {
+            const Step& step = testCase.steps[index];
+            SCOPED_TRACE(index);
+            now += step.laterMs;
+            if (step.giveBackOf >= 0) {
+                written.giveBack(admitted.at(step.giveBackOf));
+                continue;
+            }
+            const std::optional<std::string> refusal =
+                written.admit(step.uid, step.address, step.network, step.bytes, &admitted[index]);
+            if (!step.refusal) {
+                EXPECT_EQ(refusal, std::nullopt);
+                continue;
+            }
+            ASSERT_TRUE(refusal);
+            EXPECT_THAT(*refusal, HasSubstr(step.refusal));
+        }
+    }
+}
+
+} // namespace
