@@ -1244,19 +1244,22 @@ TEST_F(Store, AFoldPutOffIsMadeOnceTheCopyEndsWithNoOtherWork)
     service::StoreWorker worker(file, environment);
     worker.onLogFolded([&] { folds.tell(); });
     // Runs `work` in a job of its own on the store's thread, and returns once its outcome is told, which is before the
-    // fold that ends its turn.
+    // fold that ends its turn, or throws the job's failure.
     const auto run = [&](const std::function<void(service::Store&)>& work, bool takesSnapshot = false) {
         // Its own, for the teller may still hold it as this thread goes on.
         const auto told = std::make_shared<std::promise<void>>();
         std::future<void> outcome = told->get_future();
-        worker.post({.access = takesSnapshot ? Access::Read : Access::Write,
-                     .run =
-                         [&](service::Store& store) {
-                             work(store);
-                             return AfterCommit([told] { told->set_value(); });
-                         },
-                     .takesSnapshot = takesSnapshot});
-        outcome.wait();
+        worker.post(
+            {.access = takesSnapshot ? Access::Read : Access::Write,
+             .run =
+                 [&](service::Store& store) {
+                     work(store);
+                     return AfterCommit([told] { told->set_value(); });
+                 },
+             .onFailure =
+                 [told](const service::StoreError& error) { told->set_exception(std::make_exception_ptr(error)); },
+             .takesSnapshot = takesSnapshot});
+        outcome.get();
     };
     const auto rewrite = [&](service::Store& store, int round) {
         firebase::Variant values;
@@ -1326,6 +1329,8 @@ TEST_F(Store, AFoldPutOffAndThenKeptFromBeingMadeLetsTheCopiesGoOn)
     int round = 0;
     write(store, "/users/big/scratch", 1'000, round++);
     // The turn after a snapshot that kept the log full mostly finds the copy that its commit asked for under way.
+    // What was told is counted before that fold, for the copy that it finds may end as soon as it has been found.
+    int told = 0;
     for (int fill = 0; fill < 8 && !store.isFoldPutOff(); ++fill) {
         takeSnapshot();
         while (!store.isLogFull()) {
@@ -1335,10 +1340,10 @@ TEST_F(Store, AFoldPutOffAndThenKeptFromBeingMadeLetsTheCopiesGoOn)
         }
         snapshot.reset();
         write(store, "/users/big/scratch", 1'000, round++);
+        told = copies.count();
         store.foldLogIfFull();
     }
     ASSERT_TRUE(store.isFoldPutOff()) << "no fold found the log being copied";
-    const int told = copies.count();
     // Committed after the copy under way began: new values, which the file holds only once another copy is made.
     write(store, "/users/big/fresh", kFreshValues, round++);
     takeSnapshot();
