@@ -11,12 +11,14 @@
 #include <gmock/gmock.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <list>
 #include <map>
 #include <random>
+#include <set>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -657,18 +659,42 @@ TEST_P(RecordBytesOfShapes, StopAtTheirShare)
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
 }
 
-// One account replacing the same four texts of 256 KiB, random and so incompressible, back to back: its record never
-// holds more than 1 MiB, so no quota refuses it, but each write brings the store 1 MiB more of old rows and log, which
-// PostgreSQL's autovacuum never caught up with (76 MB a second on one server). What it may write is held to its share
-// over time, on each server that it writes through, and the database grows by about that much; the owner still saves.
+// Accounts replacing the same four texts, random and so incompressible, back to back: no record ever holds more than
+// its four texts, so no quota refuses them, but each write brings the store as much again of old rows and log, which
+// PostgreSQL's autovacuum never caught up with (one account of texts of 256 KiB: 76 MB a second on one server). What
+// they may write is held to the share of the bound that holds them, over time, on each server that they write
+// through, and the database grows by about that much; the owner still saves.
+enum class WrittenBound { Account, Address, Network, All };
+
 struct WrittenBytesShape {
     const char* name;
     Topology topology;
+    WrittenBound bound;
+    // The attack: so many networks of so many addresses, each with so many accounts, each writing through every
+    // server texts of this many bytes, four a write.
+    int networks = 1;
+    int addresses = 1;
+    int accounts = 1;
+    size_t textBytes = protocol::kMaxTextBytes - 64;
 };
 
+// The shares of the shapes of more than one account are small, so that they are reached within a second: an account's
+// 32 KiB a second; an address's two accounts' where the accounts of one address write, or one account's where the
+// addresses of one network write, whose network holds two addresses' share; and all accounts together 1 MiB.
+constexpr size_t kSmallShare = 32 * 1024;
+constexpr size_t kSmallInAll = 1024 * 1024;
+
 constexpr WrittenBytesShape kWrittenBytesShapes[] = {
-    {"OneAccountOnSqlite", Topology::SocketOnSqlite},
-    {"OneAccountThroughBothServersOnPostgres", Topology::TwoServersOnPostgres},
+    {"OneAccountOnSqlite", Topology::SocketOnSqlite, WrittenBound::Account},
+    {"OneAccountThroughBothServersOnPostgres", Topology::TwoServersOnPostgres, WrittenBound::Account},
+    {"AccountsOfOneAddressOnSqlite", Topology::SocketOnSqlite, WrittenBound::Address, 1, 1, 6},
+    {"AccountsOfOneAddressThroughBothServersOnPostgres", Topology::TwoServersOnPostgres, WrittenBound::Address, 1, 1,
+     6},
+    {"AddressesOfOneNetworkOnSqlite", Topology::SocketOnSqlite, WrittenBound::Network, 1, 6},
+    {"AddressesOfOneNetworkThroughBothServersOnPostgres", Topology::TwoServersOnPostgres, WrittenBound::Network, 1, 6},
+    {"FortyNetworksOnSqlite", Topology::SocketOnSqlite, WrittenBound::All, 40, 1, 1, 16 * 1024},
+    {"FortyNetworksThroughBothServersOnPostgres", Topology::TwoServersOnPostgres, WrittenBound::All, 40, 1, 1,
+     16 * 1024},
 };
 
 void PrintTo(const WrittenBytesShape& shape, std::ostream* out)
@@ -708,34 +734,62 @@ int64_t fileBytes(const std::string& database)
 TEST_P(WrittenBytesOfShapes, HoldTheDatabasesGrowthToTheirShare)
 {
     using namespace std::chrono;
-    // The attack goes on past its burst, until its first refusal, which a sanitized server comes to later.
-    constexpr auto kAttack = 4s;
     constexpr auto kMostAttack = 30s;
     constexpr size_t kTexts = 4;
     // What the database takes for each byte written, its indexes, pages and old rows beside the values, and besides.
     constexpr double kGrowthPerByte = 2;
     constexpr int64_t kGrowthBesides = 16'000'000;
-    const bool isShared = GetParam().topology == Topology::TwoServersOnPostgres;
+    const WrittenBytesShape& shape = GetParam();
+    // The attack goes on past its burst, until its first refusal, which a sanitized server comes to later; the small
+    // shares are past theirs within a second.
+    const auto attack = shape.bound == WrittenBound::Account ? 4s : 2s;
+    const bool isShared = shape.topology == Topology::TwoServersOnPostgres;
     const size_t servers = isShared ? 2 : 1;
+    std::vector<std::string> settings;
+    const auto setting = [&](const char* name, size_t value) {
+        settings.insert(settings.end(), {name, std::to_string(value)});
+    };
+    double perSecond = protocol::kDefaultWrittenBytesPerAccount;
+    switch (shape.bound) {
+    case WrittenBound::Account: break;
+    case WrittenBound::Address:
+    case WrittenBound::Network:
+        setting("--written-bytes-per-account", kSmallShare);
+        setting("--written-bytes-per-address", shape.bound == WrittenBound::Address ? 2 * kSmallShare : kSmallShare);
+        setting("--addresses-per-network", 2);
+        perSecond = 2 * kSmallShare;
+        break;
+    case WrittenBound::All:
+        setting("--written-bytes-per-account", size_t{1} << 40);
+        setting("--written-bytes-per-address", size_t{1} << 40);
+        setting("--written-bytes-in-all", kSmallInAll);
+        perSecond = kSmallInAll;
+        break;
+    }
     const std::unique_ptr<PostgresCluster> cluster = isShared ? Deployment::makeCluster() : nullptr;
-    Deployment deployment = isShared ? Deployment(*cluster) : Deployment(GetParam().topology);
+    Deployment deployment = isShared ? Deployment(*cluster, settings) : Deployment(shape.topology, settings);
     const auto databaseBytes = [&] { return isShared ? clusterBytes(*cluster) : fileBytes(deployment.databaseFile()); };
 
     std::mt19937_64 random(7);
-    std::vector<std::string> texts(2 * kTexts, std::string(protocol::kMaxTextBytes - 64, ' '));
+    std::vector<std::string> texts(2 * kTexts, std::string(shape.textBytes, ' '));
     for (std::string& text : texts)
         for (char& c : text)
             c = static_cast<char>('!' + random() % 90);
-    const std::string secret = protocol::randomDigits(protocol::kSecretLength);
     struct Writer {
         explicit Writer(std::shared_ptr<protocol::Transport> transport) : client(std::move(transport)) {}
         TestClient client;
         std::optional<firebase::Future<void>> inFlight;
     };
     std::list<Writer> writers;
-    for (size_t server = 0; server < servers; ++server)
-        writers.emplace_back(std::make_shared<LocalSocketTransport>(deployment.url(server), "127.0.31.1"))
-            .client.signIn(secret);
+    for (int network = 0; network < shape.networks; ++network)
+        for (int address = 0; address < shape.addresses; ++address)
+            for (int account = 0; account < shape.accounts; ++account) {
+                const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+                const std::string from = "127.0." + std::to_string(31 + network) + "." + std::to_string(address + 1);
+                for (size_t server = 0; server < servers; ++server)
+                    writers.emplace_back(std::make_shared<LocalSocketTransport>(deployment.url(server), from))
+                        .client.signIn(secret);
+            }
 
     std::list<Bystanders> bystanders;
     for (size_t server = 0; server < servers; ++server)
@@ -746,7 +800,7 @@ TEST_P(WrittenBytesOfShapes, HoldTheDatabasesGrowthToTheirShare)
     int64_t writtenBytes = 0;
     int made = 0;
     int refused = 0;
-    std::string refusal;
+    std::set<std::string> refusals;
     for (bool isWriting = true; isWriting; std::this_thread::sleep_for(1ms)) {
         isWriting = false;
         for (Writer& writer : writers) {
@@ -756,15 +810,15 @@ TEST_P(WrittenBytesOfShapes, HoldTheDatabasesGrowthToTheirShare)
                     << writer.inFlight->error_message();
                 if (writer.inFlight->error() == 0) {
                     ++made;
-                    writtenBytes += static_cast<int64_t>(kTexts * protocol::kMaxTextBytes);
+                    writtenBytes += static_cast<int64_t>(kTexts * shape.textBytes);
                 } else {
                     ++refused;
-                    refusal = writer.inFlight->error_message();
+                    refusals.insert(writer.inFlight->error_message());
                 }
                 writer.inFlight.reset();
             }
             const auto now = steady_clock::now();
-            if (!writer.inFlight && (now < began + kAttack || refused == 0) && now < began + kMostAttack) {
+            if (!writer.inFlight && (now < began + attack || refused == 0) && now < began + kMostAttack) {
                 Variant values;
                 for (size_t text = 0; text < kTexts; ++text)
                     values.mutable_map()["t" + std::to_string(text)] = texts[(made + refused + text) % texts.size()];
@@ -776,23 +830,32 @@ TEST_P(WrittenBytesOfShapes, HoldTheDatabasesGrowthToTheirShare)
     const double seconds = duration<double>(steady_clock::now() - began).count();
     const int64_t grown = databaseBytes() - before;
     const milliseconds slowestSignIn = signingIn.stop();
-    // Each server counts what is written through it.
-    const auto share =
-        static_cast<int64_t>(static_cast<double>(servers) * (protocol::kDefaultWrittenBytesPerAccount *
-                                                             (protocol::kWrittenByteBurstSeconds + seconds)));
+    // Each server counts what is written through it: a budget's burst and what fills it meanwhile, or all together's
+    // overrun and one whole more each quarter, and a write of each network at once.
+    const double ofEachServer = shape.bound == WrittenBound::All
+                                    ? perSecond * (protocol::kWrittenOverrunOfAll + 1) * (seconds + 0.25) +
+                                          static_cast<double>(shape.networks * kTexts * shape.textBytes)
+                                    : perSecond * (protocol::kWrittenByteBurstSeconds + seconds);
+    const auto share = static_cast<int64_t>(static_cast<double>(servers) * ofEachServer);
     std::string figures;
     for (const Bystanders& bystander : bystanders)
         figures += "\n  " + bystander.summary();
-    std::printf("%s: %d writes of 1 MiB made and %d refused in %.1f s, %.1f MB written of a share of %.1f MB; the "
+    std::printf("%s: %d writes of %zu KiB made and %d refused in %.1f s, %.1f MB written of a share of %.1f MB; the "
                 "database grew %.1f MB; sign-in at most %lld ms%s\n",
-                GetParam().name, made, refused, seconds, static_cast<double>(writtenBytes) / 1e6,
-                static_cast<double>(share) / 1e6, static_cast<double>(grown) / 1e6,
-                static_cast<long long>(slowestSignIn.count()), figures.c_str());
-    EXPECT_LE(writtenBytes, share + static_cast<int64_t>(servers * kTexts * protocol::kMaxTextBytes));
+                shape.name, made, kTexts * shape.textBytes / 1024, refused, seconds,
+                static_cast<double>(writtenBytes) / 1e6, static_cast<double>(share) / 1e6,
+                static_cast<double>(grown) / 1e6, static_cast<long long>(slowestSignIn.count()), figures.c_str());
+    EXPECT_LE(writtenBytes, share + static_cast<int64_t>(writers.size() * kTexts * shape.textBytes));
     EXPECT_LE(grown, static_cast<int64_t>(kGrowthPerByte * static_cast<double>(share)) + kGrowthBesides);
     EXPECT_GT(refused, 0);
-    EXPECT_THAT(refusal, HasSubstr("the writes of its account bring more than " +
-                                   std::to_string(protocol::kDefaultWrittenBytesPerAccount) + " bytes a second"));
+    constexpr const char* kRefusals[] = {
+        "the writes of its account bring more than ", "the writes of the accounts of its address bring more than ",
+        "the writes of the accounts of its network bring more than ", "the writes of all accounts bring more than "};
+    const std::string named =
+        kRefusals[static_cast<int>(shape.bound)] + std::to_string(static_cast<size_t>(perSecond)) + " bytes a second";
+    EXPECT_TRUE(std::ranges::any_of(
+        refusals, [&](const std::string& refusal) { return refusal.find(named) != std::string::npos; }))
+        << named << " is not among " << testing::PrintToString(refusals);
     // The owner's own save is made all the same, once its share has filled again for it.
     EXPECT_EQ(writers.front().client.set(writers.front().client.home() + "/gold", "1"), 0);
     EXPECT_LE(slowestSignIn, 2s);

@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,41 @@ TEST(WrittenBytes, HoldsEachShareAndGivesBackExactlyWhatARefusedWriteTook)
             ASSERT_TRUE(refusal);
             EXPECT_THAT(*refusal, HasSubstr(step.refusal));
         }
+    }
+}
+
+// Networks that come one after another in a quarter, each writing as much as it is let, quarter after quarter, with
+// an honest newcomer's save of 300 bytes at the end of each quarter. Only the first quarter, which follows none, may
+// bring them past the overrun by the whole times about ln 40; every later one stays within the overrun and one whole
+// more, which an even share among the quarter's networks alone did not hold them to (4.76 times the whole each).
+TEST(WrittenBytes, HoldsNetworksThatComeOneAfterAnotherToTheOverrunAndOneWholeMore)
+{
+    constexpr int kNetworks = 40;
+    constexpr size_t kChunk = 1'000;
+    constexpr size_t kInAll = 4'000'000;
+    const double whole = static_cast<double>(kInAll) * static_cast<double>(kWrittenShareOfAllTime.count()) / 1000;
+    int64_t now = 1'000'000 * kWrittenShareOfAllTime.count();
+    service::Environment environment;
+    environment.now = [&] { return now; };
+    environment.writtenBytesPerAccount = kLots;
+    environment.writtenBytesPerAddress = kLots;
+    environment.writtenBytesInAll = kInAll;
+    WrittenBytes written(environment);
+    for (int quarter = 0; quarter < 4; ++quarter, now += kWrittenShareOfAllTime.count()) {
+        SCOPED_TRACE(quarter);
+        size_t quarters = 0;
+        for (int network = 0; network < kNetworks; ++network) {
+            const std::string name = "10.0." + std::to_string(network);
+            for (int chunks = 0;
+                 chunks < 100'000 && !written.admit("heavy" + std::to_string(network), name + ".1", name, kChunk);
+                 ++chunks)
+                quarters += kChunk;
+        }
+        EXPECT_EQ(written.admit("saver", "10.1.0.1", "10.1.0", 300), std::nullopt);
+        const double ofWhole = static_cast<double>(quarters) / whole;
+        std::printf("quarter %d: the networks wrote %.2f times the whole\n", quarter, ofWhole);
+        EXPECT_LE(ofWhole, quarter == 0 ? 1 + std::log(kNetworks) + 1 : kWrittenOverrunOfAll + 1.0);
+        EXPECT_GE(ofWhole, kWrittenOverrunOfAll);
     }
 }
 
