@@ -54,18 +54,15 @@ struct ByteBudgets {
 // the most of it: the network that has spent the most in the turn, and within it the address, and within that the
 // one. Any other spends, as does a network within an even share of the turn's whole among the networks that spent in
 // it, so that a newcomer or a network that spends little is never the one refused. Past `overrun` times the whole,
-// the refusal falls on every network past an even share. Where the even share is counted among the networks of the
-// turn so far, networks that come one after another, each taking its share as it comes, bring the turn to the whole
-// times about 1 + ln of their number; where it is counted past the overrun among as many networks as spent in the
-// turn before, if they were more, they bring it there only in a turn that follows one of fewer networks, and past the
-// overrun at most one whole more in any other. Not safe on its own: its owner holds a lock around it.
+// the refusal falls on every network past an even share among as many networks as spent in the turn so far, or in
+// the turn before if they were more: networks that come one after another, each taking its share as it comes, would
+// otherwise bring every turn to the whole times about 1 + ln of their number; so they bring it there only in a turn
+// that follows one of fewer networks, and past the overrun at most one whole more in any other. Not safe on its own:
+// its owner holds a lock around it.
 template <class One>
 class SharesOfTurn {
 public:
     enum class Past { None, TheMost, TheOverrun };
-    enum class EvenShareOf { TheTurnsNetworks, TheTurnsOrTheLastTurnsNetworks };
-
-    explicit SharesOfTurn(EvenShareOf evenShareOf = EvenShareOf::TheTurnsNetworks) : _evenShareOf(evenShareOf) {}
 
     // Whether `cost` of `one`, of `address` of `network`, is past the turn's `whole` as of `now`, in milliseconds, in
     // turns of `turnMs`; `spend` then counts it. The turn's counts begin anew with each turn.
@@ -86,9 +83,7 @@ public:
         if (_spent + cost <= whole)
             return Past::None;
         const bool isPastOverrun = _spent + cost > overrun * whole;
-        const size_t networks = isPastOverrun && _evenShareOf == EvenShareOf::TheTurnsOrTheLastTurnsNetworks
-                                    ? std::max(_networks.size(), _networksOfLastTurn)
-                                    : _networks.size();
+        const size_t networks = isPastOverrun ? std::max(_networks.size(), _networksOfLastTurn) : _networks.size();
         if (ofNetwork.spent + cost <= whole / static_cast<double>(networks))
             return Past::None;
         if (ofNetwork.spent + cost > _mostOfANetwork && ofAddress.spent + cost > ofNetwork.mostOfOne &&
@@ -168,7 +163,6 @@ private:
         return most;
     }
 
-    const EvenShareOf _evenShareOf;
     std::unordered_map<std::string, OfNetwork> _networks;
     size_t _networksOfLastTurn = 0;
     double _spent = 0;

@@ -51,7 +51,7 @@ private:
     ByteBudgets<std::string> _ofAccount;
     ByteBudgets<std::string> _ofAddress;
     ByteBudgets<std::string> _ofNetwork;
-    SharesOfTurn<std::string> _ofAll{SharesOfTurn<std::string>::EvenShareOf::TheTurnsOrTheLastTurnsNetworks};
+    SharesOfTurn<std::string> _ofAll;
 };
 
 } // namespace service
