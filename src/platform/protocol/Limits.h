@@ -167,7 +167,9 @@ constexpr size_t kDefaultRelayBytesPerAddress = 2 * kMaxRelayBytesPerSecond;
 // address on its link, that have made it send the most; an event of a network within an even share of the quarter's,
 // among the networks that made it send anything in it (200 KiB for each of 41 networks), or of any network that holds
 // less than the most, is passed on. Past this many times the whole, the refusal falls on every network past an even
-// share, so that what the networks below the most add stays bounded.
+// share, among as many networks as made it send in the quarter before if they were more, so that what the networks
+// below the most add stays bounded: networks coming one after another bring a quarter that follows one of as many
+// networks to three times the whole at most.
 constexpr size_t kDefaultRelayBytesInAll = 32 * 1024 * 1024;
 constexpr std::chrono::milliseconds kRelayShareOfAllTime{250};
 constexpr int kRelayOverrunOfAll = 2;
