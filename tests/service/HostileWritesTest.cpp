@@ -11,12 +11,14 @@
 #include <gmock/gmock.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <list>
 #include <map>
 #include <random>
+#include <set>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -657,29 +659,47 @@ TEST_P(RecordBytesOfShapes, StopAtTheirShare)
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
 }
 
-// One account replacing the same four texts of 256 KiB, random and so incompressible, back to back: its record never
-// holds more than 1 MiB, so no quota refuses it, but each write brings the store 1 MiB more of old rows and log, which
-// PostgreSQL's autovacuum never caught up with (76 MB a second on one server). What it may write is held to its share
-// over time, on each server that it writes through, and the database grows by about that much; the owner still saves.
+// Accounts replacing the same four texts, random and so incompressible, back to back: no record ever holds more than
+// its four texts, so no quota refuses them, but each write brings the store as much again of old rows and log, which
+// PostgreSQL's autovacuum never caught up with (one account of texts of 256 KiB: 76 MB a second on one server). What
+// they may write is held to the share of the bound that holds them, over time, on each server that they write
+// through, and the database grows by about that much; the owner still saves.
+enum class WrittenBound { Account, Address, Network, All };
+
+// So many networks of so many addresses, each with so many accounts, each writing through every server texts of this
+// many bytes, four a write, until the bound refuses them.
+struct WrittenBytesAttack {
+    WrittenBound bound;
+    int networks = 1;
+    int addresses = 1;
+    int accounts = 1;
+    size_t textBytes = protocol::kMaxTextBytes - 64;
+};
+
+// The attacks that one deployment serves at once, each from networks of its own.
 struct WrittenBytesShape {
     const char* name;
-    Topology topology;
+    std::vector<WrittenBytesAttack> attacks;
 };
 
-constexpr WrittenBytesShape kWrittenBytesShapes[] = {
-    {"OneAccountOnSqlite", Topology::SocketOnSqlite},
-    {"OneAccountThroughBothServersOnPostgres", Topology::TwoServersOnPostgres},
+// The shares of the attacks of more than one account are small, so that they are reached within a second: an
+// account's 32 KiB a second, its address's two accounts' share, and a network two addresses' share; all accounts
+// together 1 MiB, where their own shares are lifted.
+constexpr size_t kSmallShare = 32 * 1024;
+constexpr size_t kSmallInAll = 1024 * 1024;
+
+const WrittenBytesShape kWrittenBytesShapes[] = {
+    {"OneAccount", {{WrittenBound::Account}}},
+    {"AccountsOfOneAddressBesideAddressesOfOneNetwork",
+     {{WrittenBound::Address, 1, 1, 6}, {WrittenBound::Network, 1, 6, 2}}},
+    {"FortyNetworks", {{WrittenBound::All, 40, 1, 1, 16 * 1024}}},
 };
 
-void PrintTo(const WrittenBytesShape& shape, std::ostream* out)
-{
-    *out << shape.name;
-}
+class WrittenBytesOfShapes : public testing::TestWithParam<Topology> {};
 
-class WrittenBytesOfShapes : public testing::TestWithParam<WrittenBytesShape> {};
-
-INSTANTIATE_TEST_SUITE_P(HostileWrites, WrittenBytesOfShapes, testing::ValuesIn(kWrittenBytesShapes),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(HostileWrites, WrittenBytesOfShapes,
+                         testing::Values(Topology::SocketOnSqlite, Topology::TwoServersOnPostgres),
+                         [](const auto& info) { return nameOf(info.param); });
 
 // What the databases of the cluster take on its disk.
 int64_t clusterBytes(const PostgresCluster& cluster)
@@ -705,99 +725,182 @@ int64_t fileBytes(const std::string& database)
     return bytes;
 }
 
+// Each shape has servers and a database of its own, on PostgreSQL in one cluster.
 TEST_P(WrittenBytesOfShapes, HoldTheDatabasesGrowthToTheirShare)
 {
     using namespace std::chrono;
-    // The attack goes on past its burst, until its first refusal, which a sanitized server comes to later.
-    constexpr auto kAttack = 4s;
-    constexpr auto kMostAttack = 30s;
+    // Within the sign-ins that a new player a second may make from its address in a minute.
+    constexpr auto kMostAttack = 20s;
     constexpr size_t kTexts = 4;
     // What the database takes for each byte written, its indexes, pages and old rows beside the values, and besides.
     constexpr double kGrowthPerByte = 2;
     constexpr int64_t kGrowthBesides = 16'000'000;
-    const bool isShared = GetParam().topology == Topology::TwoServersOnPostgres;
+    constexpr const char* kRefusals[] = {
+        "the writes of its account bring more than ", "the writes of the accounts of its address bring more than ",
+        "the writes of the accounts of its network bring more than ", "the writes of all accounts bring more than "};
+    const bool isShared = GetParam() == Topology::TwoServersOnPostgres;
     const size_t servers = isShared ? 2 : 1;
     const std::unique_ptr<PostgresCluster> cluster = isShared ? Deployment::makeCluster() : nullptr;
-    Deployment deployment = isShared ? Deployment(*cluster) : Deployment(GetParam().topology);
-    const auto databaseBytes = [&] { return isShared ? clusterBytes(*cluster) : fileBytes(deployment.databaseFile()); };
-
     std::mt19937_64 random(7);
-    std::vector<std::string> texts(2 * kTexts, std::string(protocol::kMaxTextBytes - 64, ' '));
-    for (std::string& text : texts)
-        for (char& c : text)
-            c = static_cast<char>('!' + random() % 90);
-    const std::string secret = protocol::randomDigits(protocol::kSecretLength);
-    struct Writer {
-        explicit Writer(std::shared_ptr<protocol::Transport> transport) : client(std::move(transport)) {}
-        TestClient client;
-        std::optional<firebase::Future<void>> inFlight;
-    };
-    std::list<Writer> writers;
-    for (size_t server = 0; server < servers; ++server)
-        writers.emplace_back(std::make_shared<LocalSocketTransport>(deployment.url(server), "127.0.31.1"))
-            .client.signIn(secret);
-
-    std::list<Bystanders> bystanders;
-    for (size_t server = 0; server < servers; ++server)
-        bystanders.emplace_back(deployment, server);
-    SigningIn signingIn(deployment);
-    const int64_t before = databaseBytes();
-    const auto began = steady_clock::now();
-    int64_t writtenBytes = 0;
-    int made = 0;
-    int refused = 0;
-    std::string refusal;
-    for (bool isWriting = true; isWriting; std::this_thread::sleep_for(1ms)) {
-        isWriting = false;
-        for (Writer& writer : writers) {
-            writer.client.runUntil([] { return true; });
-            if (writer.inFlight && writer.inFlight->status() == firebase::kFutureStatusComplete) {
-                ASSERT_TRUE(writer.inFlight->error() == 0 || writer.inFlight->error() == kErrorTooLarge)
-                    << writer.inFlight->error_message();
-                if (writer.inFlight->error() == 0) {
-                    ++made;
-                    writtenBytes += static_cast<int64_t>(kTexts * protocol::kMaxTextBytes);
-                } else {
-                    ++refused;
-                    refusal = writer.inFlight->error_message();
-                }
-                writer.inFlight.reset();
-            }
-            const auto now = steady_clock::now();
-            if (!writer.inFlight && (now < began + kAttack || refused == 0) && now < began + kMostAttack) {
-                Variant values;
-                for (size_t text = 0; text < kTexts; ++text)
-                    values.mutable_map()["t" + std::to_string(text)] = texts[(made + refused + text) % texts.size()];
-                writer.inFlight = writer.client.at(writer.client.home() + "/big").UpdateChildren(values);
-            }
-            isWriting = isWriting || writer.inFlight;
+    int firstNetwork = 31;
+    for (const WrittenBytesShape& shape : kWrittenBytesShapes) {
+        SCOPED_TRACE(shape.name);
+        const WrittenBound firstBound = shape.attacks.front().bound;
+        std::vector<std::string> settings;
+        const auto setting = [&](const char* name, size_t value) {
+            settings.insert(settings.end(), {name, std::to_string(value)});
+        };
+        if (firstBound == WrittenBound::All) {
+            setting("--written-bytes-per-account", size_t{1} << 40);
+            setting("--written-bytes-per-address", size_t{1} << 40);
+            setting("--written-bytes-in-all", kSmallInAll);
+        } else if (firstBound != WrittenBound::Account) {
+            setting("--written-bytes-per-account", kSmallShare);
+            setting("--written-bytes-per-address", 2 * kSmallShare);
+            setting("--addresses-per-network", 2);
         }
+        Deployment deployment = isShared ? Deployment(*cluster, settings) : Deployment(GetParam(), settings);
+        const auto databaseBytes = [&] {
+            return isShared ? clusterBytes(*cluster) : fileBytes(deployment.databaseFile());
+        };
+
+        struct Writer {
+            Writer(std::shared_ptr<protocol::Transport> transport, size_t attack)
+                : client(std::move(transport)), attack(attack)
+            {
+            }
+            TestClient client;
+            size_t attack;
+            std::optional<firebase::Future<void>> inFlight;
+        };
+        struct OfAttack {
+            std::vector<std::string> texts;
+            double perSecond = 0;
+            seconds lasts{};
+            std::string named;
+            size_t writers = 0;
+            int64_t writtenBytes = 0;
+            int made = 0;
+            int refused = 0;
+            bool isNamed = false;
+            std::set<std::string> refusals;
+        };
+        std::vector<OfAttack> ofAttacks(shape.attacks.size());
+        std::list<Writer> writers;
+        for (size_t index = 0; index < shape.attacks.size(); ++index) {
+            const WrittenBytesAttack& attack = shape.attacks[index];
+            OfAttack& of = ofAttacks[index];
+            of.texts.assign(2 * kTexts, std::string(attack.textBytes, ' '));
+            for (std::string& text : of.texts)
+                for (char& c : text)
+                    c = static_cast<char>('!' + random() % 90);
+            switch (attack.bound) {
+            case WrittenBound::Account: of.perSecond = protocol::kDefaultWrittenBytesPerAccount; break;
+            case WrittenBound::Address: of.perSecond = 2 * kSmallShare; break;
+            case WrittenBound::Network: of.perSecond = 4 * kSmallShare; break;
+            case WrittenBound::All: of.perSecond = kSmallInAll; break;
+            }
+            // The attack goes on past its burst, until its bound refuses it, which a sanitized server comes to later;
+            // the small shares are past theirs within a second.
+            of.lasts = attack.bound == WrittenBound::Account ? 4s : 2s;
+            of.named = kRefusals[static_cast<int>(attack.bound)] + std::to_string(static_cast<size_t>(of.perSecond)) +
+                       " bytes a second";
+            for (int network = 0; network < attack.networks; ++network, ++firstNetwork)
+                for (int address = 0; address < attack.addresses; ++address)
+                    for (int account = 0; account < attack.accounts; ++account) {
+                        const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+                        const std::string from =
+                            "127.0." + std::to_string(firstNetwork) + "." + std::to_string(address + 1);
+                        for (size_t server = 0; server < servers; ++server, ++of.writers)
+                            writers
+                                .emplace_back(std::make_shared<LocalSocketTransport>(deployment.url(server), from),
+                                              index)
+                                .client.signIn(secret);
+                    }
+        }
+
+        std::list<Bystanders> bystanders;
+        for (size_t server = 0; server < servers; ++server)
+            bystanders.emplace_back(deployment, server);
+        SigningIn signingIn(deployment);
+        const int64_t before = databaseBytes();
+        const auto began = steady_clock::now();
+        for (bool isWriting = true; isWriting; std::this_thread::sleep_for(1ms)) {
+            isWriting = false;
+            for (Writer& writer : writers) {
+                OfAttack& of = ofAttacks[writer.attack];
+                const WrittenBytesAttack& attack = shape.attacks[writer.attack];
+                writer.client.runUntil([] { return true; });
+                if (writer.inFlight && writer.inFlight->status() == firebase::kFutureStatusComplete) {
+                    ASSERT_TRUE(writer.inFlight->error() == 0 || writer.inFlight->error() == kErrorTooLarge)
+                        << writer.inFlight->error_message();
+                    if (writer.inFlight->error() == 0) {
+                        ++of.made;
+                        of.writtenBytes += static_cast<int64_t>(kTexts * attack.textBytes);
+                    } else {
+                        ++of.refused;
+                        const std::string refusal = writer.inFlight->error_message();
+                        of.isNamed = of.isNamed || refusal.find(of.named) != std::string::npos;
+                        of.refusals.insert(refusal);
+                    }
+                    writer.inFlight.reset();
+                }
+                const auto now = steady_clock::now();
+                if (!writer.inFlight && (now < began + of.lasts || !of.isNamed) && now < began + kMostAttack) {
+                    Variant values;
+                    for (size_t text = 0; text < kTexts; ++text)
+                        values.mutable_map()["t" + std::to_string(text)] =
+                            of.texts[(of.made + of.refused + text) % of.texts.size()];
+                    writer.inFlight = writer.client.at(writer.client.home() + "/big").UpdateChildren(values);
+                }
+                isWriting = isWriting || writer.inFlight;
+            }
+        }
+        const double seconds = duration<double>(steady_clock::now() - began).count();
+        const int64_t grown = databaseBytes() - before;
+        const milliseconds slowestSignIn = signingIn.stop();
+        int64_t shares = 0;
+        std::string figures;
+        for (size_t index = 0; index < shape.attacks.size(); ++index) {
+            const WrittenBytesAttack& attack = shape.attacks[index];
+            const OfAttack& of = ofAttacks[index];
+            SCOPED_TRACE(of.named);
+            // Each server counts what is written through it: a budget's burst and what fills it meanwhile, or all
+            // together's overrun and one whole more each quarter, and a write of each network at once.
+            const double ofEachServer = attack.bound == WrittenBound::All
+                                            ? of.perSecond * (protocol::kWrittenOverrunOfAll + 1) * (seconds + 0.25) +
+                                                  static_cast<double>(attack.networks * kTexts * attack.textBytes)
+                                            : of.perSecond * (protocol::kWrittenByteBurstSeconds + seconds);
+            const auto share = static_cast<int64_t>(static_cast<double>(servers) * ofEachServer);
+            shares += share;
+            char line[256];
+            std::snprintf(line, sizeof line,
+                          "\n  %d writes of %zu KiB made and %d refused, %.1f MB written of a share of %.1f MB",
+                          of.made, kTexts * attack.textBytes / 1024, of.refused,
+                          static_cast<double>(of.writtenBytes) / 1e6, static_cast<double>(share) / 1e6);
+            figures += line;
+            EXPECT_LE(of.writtenBytes, share + static_cast<int64_t>(of.writers * kTexts * attack.textBytes));
+            EXPECT_GT(of.refused, 0);
+            EXPECT_TRUE(of.isNamed) << of.named << " is not among " << testing::PrintToString(of.refusals);
+        }
+        for (const Bystanders& bystander : bystanders)
+            figures += "\n  " + bystander.summary();
+        std::printf("%s on %s in %.1f s; the database grew %.1f MB; sign-in at most %lld ms%s\n", shape.name,
+                    nameOf(GetParam()).c_str(), seconds, static_cast<double>(grown) / 1e6,
+                    static_cast<long long>(slowestSignIn.count()), figures.c_str());
+        EXPECT_LE(grown, static_cast<int64_t>(kGrowthPerByte * static_cast<double>(shares)) + kGrowthBesides);
+        // The owners' own saves are made all the same, once their share has filled again for them: that of all
+        // accounts together in the next quarter, for the networks that wrote past theirs in this one are refused.
+        if (firstBound == WrittenBound::All)
+            std::this_thread::sleep_for(protocol::kWrittenShareOfAllTime);
+        for (size_t index = 0; index < shape.attacks.size(); ++index) {
+            TestClient& owner = std::ranges::find(writers, index, &Writer::attack)->client;
+            EXPECT_EQ(owner.set(owner.home() + "/gold", "1"), 0) << ofAttacks[index].named;
+        }
+        EXPECT_LE(slowestSignIn, 2s);
+        for (Bystanders& bystander : bystanders)
+            bystander.expectUnhurt();
     }
-    const double seconds = duration<double>(steady_clock::now() - began).count();
-    const int64_t grown = databaseBytes() - before;
-    const milliseconds slowestSignIn = signingIn.stop();
-    // Each server counts what is written through it.
-    const auto share =
-        static_cast<int64_t>(static_cast<double>(servers) * (protocol::kDefaultWrittenBytesPerAccount *
-                                                             (protocol::kWrittenByteBurstSeconds + seconds)));
-    std::string figures;
-    for (const Bystanders& bystander : bystanders)
-        figures += "\n  " + bystander.summary();
-    std::printf("%s: %d writes of 1 MiB made and %d refused in %.1f s, %.1f MB written of a share of %.1f MB; the "
-                "database grew %.1f MB; sign-in at most %lld ms%s\n",
-                GetParam().name, made, refused, seconds, static_cast<double>(writtenBytes) / 1e6,
-                static_cast<double>(share) / 1e6, static_cast<double>(grown) / 1e6,
-                static_cast<long long>(slowestSignIn.count()), figures.c_str());
-    EXPECT_LE(writtenBytes, share + static_cast<int64_t>(servers * kTexts * protocol::kMaxTextBytes));
-    EXPECT_LE(grown, static_cast<int64_t>(kGrowthPerByte * static_cast<double>(share)) + kGrowthBesides);
-    EXPECT_GT(refused, 0);
-    EXPECT_THAT(refusal, HasSubstr("the writes of its account bring more than " +
-                                   std::to_string(protocol::kDefaultWrittenBytesPerAccount) + " bytes a second"));
-    // The owner's own save is made all the same, once its share has filled again for it.
-    EXPECT_EQ(writers.front().client.set(writers.front().client.home() + "/gold", "1"), 0);
-    EXPECT_LE(slowestSignIn, 2s);
-    for (Bystanders& bystander : bystanders)
-        bystander.expectUnhurt();
 }
 
 } // namespace

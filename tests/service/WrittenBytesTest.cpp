@@ -1,9 +1,12 @@
 #include "service/database/WrittenBytes.h"
 #include "platform/protocol/Limits.h"
 #include "service/Environment.h"
+#include "service/accounts/ByteBudgets.h"
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -133,6 +136,86 @@ TEST(WrittenBytes, HoldsEachShareAndGivesBackExactlyWhatARefusedWriteTook)
             }
             ASSERT_TRUE(refusal);
             EXPECT_THAT(*refusal, HasSubstr(step.refusal));
+        }
+    }
+}
+
+// Networks that come one after another in a quarter, each writing, or making the relay send, as much as it is let,
+// quarter after quarter, with an honest newcomer's save of 300 bytes at the end of each quarter. A quarter that follows
+// one of fewer networks (the first, or each after a quarter of one network) may bring them past the overrun by the
+// whole times about ln 40; every other stays within the overrun and one whole more, which an even share among the
+// quarter's networks alone did not hold them to (4.76 times the whole each); one network alone takes the whole.
+enum class Owner { Writes, Relay };
+
+struct ComingShape {
+    const char* name;
+    Owner owner;
+    // Whether every other quarter has one network alone.
+    bool isBetweenQuartersOfOne;
+};
+
+constexpr ComingShape kComingShapes[] = {
+    {"writes", Owner::Writes, false},
+    {"writes between quarters of one network", Owner::Writes, true},
+    {"relay events", Owner::Relay, false},
+};
+
+TEST(WrittenBytes, HoldsNetworksThatComeOneAfterAnotherToTheOverrunAndOneWholeMore)
+{
+    constexpr int kNetworks = 40;
+    constexpr size_t kChunk = 1'000;
+    constexpr size_t kInAll = 4'000'000;
+    constexpr int kMostChunks = 100'000;
+    for (const ComingShape& shape : kComingShapes) {
+        SCOPED_TRACE(shape.name);
+        const bool isRelay = shape.owner == Owner::Relay;
+        const int64_t turn = isRelay ? kRelayShareOfAllTime.count() : kWrittenShareOfAllTime.count();
+        const int overrun = isRelay ? kRelayOverrunOfAll : kWrittenOverrunOfAll;
+        const double whole = static_cast<double>(kInAll) * static_cast<double>(turn) / 1000;
+        int64_t now = 1'000'000 * turn;
+        service::Environment environment;
+        environment.now = [&] { return now; };
+        environment.writtenBytesPerAccount = kLots;
+        environment.writtenBytesPerAddress = kLots;
+        environment.writtenBytesInAll = kInAll;
+        WrittenBytes written(environment);
+        service::SharesOfTurn<std::string> sent;
+        const auto isLet = [&](const std::string& one, const std::string& address, const std::string& network,
+                               size_t bytes) {
+            if (!isRelay)
+                return written.admit(one, address, network, bytes) == std::nullopt;
+            const auto cost = static_cast<double>(bytes);
+            if (sent.check(network, address, one, cost, whole, overrun, turn, now) != decltype(sent)::Past::None)
+                return false;
+            sent.spend(network, address, one, cost);
+            return true;
+        };
+        int networksBefore = 0;
+        for (int quarter = 0; quarter < 6; ++quarter, now += turn) {
+            SCOPED_TRACE(quarter);
+            const int networks = shape.isBetweenQuartersOfOne && quarter % 2 == 1 ? 1 : kNetworks;
+            size_t bytesLet = 0;
+            for (int network = 0; network < networks; ++network) {
+                const std::string name = "10.0." + std::to_string(network);
+                int chunks = 0;
+                for (; chunks < kMostChunks && isLet("heavy" + std::to_string(network), name + ".1", name, kChunk);
+                     ++chunks)
+                    bytesLet += kChunk;
+                EXPECT_LT(chunks, kMostChunks);
+            }
+            EXPECT_TRUE(isLet("saver", "10.1.0.1", "10.1.0", 300));
+            const double ofWhole = static_cast<double>(bytesLet) / whole;
+            std::printf("%s, quarter %d: %d networks wrote %.2f times the whole\n", shape.name, quarter, networks,
+                        ofWhole);
+            if (networks == 1)
+                EXPECT_DOUBLE_EQ(ofWhole, 1.0);
+            else if (networksBefore < networks)
+                EXPECT_LE(ofWhole, overrun + std::log(kNetworks) + 1);
+            else
+                EXPECT_LE(ofWhole, overrun + 1.0);
+            if (networks > 1)
+                EXPECT_GE(ofWhole, overrun);
+            networksBefore = networks;
         }
     }
 }

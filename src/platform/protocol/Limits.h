@@ -167,7 +167,9 @@ constexpr size_t kDefaultRelayBytesPerAddress = 2 * kMaxRelayBytesPerSecond;
 // address on its link, that have made it send the most; an event of a network within an even share of the quarter's,
 // among the networks that made it send anything in it (200 KiB for each of 41 networks), or of any network that holds
 // less than the most, is passed on. Past this many times the whole, the refusal falls on every network past an even
-// share, so that what the networks below the most add stays bounded.
+// share, among as many networks as made it send in the quarter before if they were more, so that what the networks
+// below the most add stays bounded: networks coming one after another bring a quarter that follows one of as many
+// networks to three times the whole at most.
 constexpr size_t kDefaultRelayBytesInAll = 32 * 1024 * 1024;
 constexpr std::chrono::milliseconds kRelayShareOfAllTime{250};
 constexpr int kRelayOverrunOfAll = 2;
@@ -415,13 +417,13 @@ constexpr size_t kDefaultWrittenBytesPerAccount = 256 * 1024;
 constexpr int kWrittenByteBurstSeconds = 128;
 static_assert(kDefaultWrittenBytesPerAccount * kWrittenByteBurstSeconds == 8 * kDefaultRecordQuotaBytes);
 constexpr size_t kDefaultWrittenBytesPerAddress = 8 * kDefaultWrittenBytesPerAccount;
-// What the writes of all accounts together bring to one server's store a second (--written-bytes-in-all), each server
-// of one database counting its own, so that two servers let twice as much into it (counted in the database, it
-// would cost each batch of writes a statement more), counted in quarters of a second, so that it comes evenly. Past it
-// in a quarter, the refusal falls on the network that has written the most in it, and within that network on its
-// address, and within the address on its account, that have written the most; a write of a network within an even share
-// of the quarter's, among the networks that wrote in it, or of any network that holds less than the most, is made. Past
-// this many times the whole, the refusal falls on every network past an even share.
+// What the writes of all accounts bring to one server's store a second (--written-bytes-in-all), each server of one
+// database counting its own (in the database, it would cost each batch of writes a statement more), in quarters of a
+// second, so that it comes evenly. Past it in a quarter, the refusal falls on the network, and in it the address and
+// account, that have written the most in it; a write of any network that holds less, or is within an even share of the
+// quarter's among the networks that wrote in it, is made. Past this many times the whole, every network past an even
+// share is refused, among as many networks as wrote in the quarter before if they were more, so that networks coming
+// one after another bring a quarter that follows one of as many networks to three times the whole at most.
 constexpr size_t kDefaultWrittenBytesInAll = 32 * 1024 * 1024;
 constexpr std::chrono::milliseconds kWrittenShareOfAllTime{250};
 constexpr int kWrittenOverrunOfAll = 2;

@@ -54,7 +54,11 @@ struct ByteBudgets {
 // the most of it: the network that has spent the most in the turn, and within it the address, and within that the
 // one. Any other spends, as does a network within an even share of the turn's whole among the networks that spent in
 // it, so that a newcomer or a network that spends little is never the one refused. Past `overrun` times the whole,
-// the refusal falls on every network past an even share. Not safe on its own: its owner holds a lock around it.
+// the refusal falls on every network past an even share among as many networks as spent in the turn so far, or in
+// the turn before if they were more: networks that come one after another, each taking its share as it comes, would
+// otherwise bring every turn to the whole times about 1 + ln of their number; so they bring it there only in a turn
+// that follows one of fewer networks, and past the overrun at most one whole more in any other. Not safe on its own:
+// its owner holds a lock around it.
 template <class One>
 class SharesOfTurn {
 public:
@@ -66,6 +70,7 @@ public:
                int overrun, int64_t turnMs, int64_t now)
     {
         if (const int64_t turn = now / turnMs; turn != _turn) {
+            _networksOfLastTurn = turn == _turn + 1 ? _networks.size() : 0;
             _turn = turn;
             _spent = 0;
             _mostOfANetwork = 0;
@@ -77,13 +82,14 @@ public:
         const double ofOne = ofAddress.ones[one];
         if (_spent + cost <= whole)
             return Past::None;
-        const double evenShare = whole / static_cast<double>(_networks.size());
-        if (ofNetwork.spent + cost <= evenShare)
+        const bool isPastOverrun = _spent + cost > overrun * whole;
+        const size_t networks = isPastOverrun ? std::max(_networks.size(), _networksOfLastTurn) : _networks.size();
+        if (ofNetwork.spent + cost <= whole / static_cast<double>(networks))
             return Past::None;
         if (ofNetwork.spent + cost > _mostOfANetwork && ofAddress.spent + cost > ofNetwork.mostOfOne &&
             ofOne + cost > ofAddress.mostOfOne)
             return Past::TheMost;
-        return _spent + cost > overrun * whole ? Past::TheOverrun : Past::None;
+        return isPastOverrun ? Past::TheOverrun : Past::None;
     }
 
     // Counts `cost`, which `check` has just looked at.
@@ -158,6 +164,7 @@ private:
     }
 
     std::unordered_map<std::string, OfNetwork> _networks;
+    size_t _networksOfLastTurn = 0;
     double _spent = 0;
     double _mostOfANetwork = 0;
     int64_t _turn = 0;
