@@ -52,6 +52,20 @@ std::string newSecret()
     return randomDigits(kSecretLength);
 }
 
+// Connects a new socket of `sockets` from the loopback address `from` to the server, sending nothing; answers the
+// error, if any.
+boost::system::error_code connectFrom(std::vector<boost::asio::ip::tcp::socket>& sockets,
+                                      boost::asio::io_context& context, const std::string& from,
+                                      const cloud::ServerAddress& server)
+{
+    boost::asio::ip::tcp::socket& socket = sockets.emplace_back(context);
+    boost::system::error_code error;
+    socket.open(boost::asio::ip::tcp::v4(), error);
+    socket.bind({boost::asio::ip::make_address(from), 0}, error);
+    socket.connect({boost::asio::ip::make_address(server.host), static_cast<uint16_t>(std::stoi(server.port))}, error);
+    return error;
+}
+
 // Makes rooms on one link, `kAtATime` at a time, leaving each at once, until a whole batch makes none or the table is
 // full. Answers the rooms made and the first refusal. Two batches stay within the link's burst of entries and leaves.
 std::pair<int, std::string> makeRooms(Attacker& attacker, size_t link, bool keepsPlaces)
@@ -731,6 +745,70 @@ TEST(HostileLink, LinksThatNeverSignInAreCappedPerAddressAndClosedAtTheDeadline)
     EXPECT_THAT(deployment.server().log(), HasSubstr("nobody signed in on it within"));
 }
 
+// Addresses of the honest player's own network hold all that it may of links that never sign in, or of TLS
+// handshakes that never begin, and newcomers of another address of it sign in all the same: the address that holds
+// the most gives one up, while the neighbours' own addresses, each as full as the others, are still refused.
+TEST(HostileLink, NeighboursHoldingTheirNetworksShareLeaveItsOtherAddressesRoom)
+{
+    struct Shape {
+        const char* name;
+        bool isSecure;
+        // Of each neighbour's address.
+        int links;
+        const char* givesWay;
+    };
+    const Shape shapes[] = {
+        {"links that never sign in", false, kDefaultLinksPerAddress, "this one's address holds the most of them"},
+        {"TLS handshakes that never begin", true, kMaxHandshakesPerAddress, "this one's address the most of them"},
+    };
+    const Deployment scratch(Topology::Embedded);
+    const auto [certificate, key] = makeLocalCertificate(scratch.folder());
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Deployment deployment(Topology::SocketOnSqlite,
+                              shape.isSecure ? std::vector<std::string>{"--tls-cert", certificate, "--tls-key", key}
+                                             : std::vector<std::string>{});
+        if (shape.isSecure)
+            deployment.trust(certificate);
+        Bystanders bystanders(deployment);
+        const cloud::ServerAddress server = cloud::ServerAddress::parse(deployment.url());
+        std::vector<std::unique_ptr<Attacker>> neighbours;
+        boost::asio::io_context context;
+        std::vector<boost::asio::ip::tcp::socket> silent;
+        for (int address = 2; address < 2 + kDefaultAddressesPerNetwork; ++address) {
+            const std::string from = "127.0.0." + std::to_string(address);
+            if (!shape.isSecure) {
+                auto& neighbour = neighbours.emplace_back(std::make_unique<Attacker>(deployment.url(), from));
+                for (int link = 0; link < shape.links; ++link)
+                    neighbour->open();
+                continue;
+            }
+            for (int link = 0; link < shape.links; ++link)
+                connectFrom(silent, context, from, server);
+        }
+        // As full as the rest, a neighbour's address is still refused.
+        Attacker refused(deployment.url(), "127.0.0.2");
+        EXPECT_EQ(refused.open(), std::nullopt);
+
+        milliseconds slowest{0};
+        for (int i = 0; i < 3; ++i) {
+            const auto started = steady_clock::now();
+            EXPECT_NO_THROW(TestClient(deployment.transport()).signIn());
+            slowest = std::max(slowest, duration_cast<milliseconds>(steady_clock::now() - started));
+        }
+        // The honest player saves on beside the neighbours for a moment.
+        std::this_thread::sleep_for(1s);
+        const size_t files = filesOpenBy(deployment.server().pid());
+        std::printf("%s: slowest of 3 newcomers' sign-ins %lld ms, %zu files open\n", shape.name,
+                    static_cast<long long>(slowest.count()), files);
+        std::fflush(stdout);
+        EXPECT_LE(slowest, 2s * kSanitizedTimeFactor);
+        EXPECT_LE(files, static_cast<size_t>(kDefaultLinksPerAddress * kDefaultAddressesPerNetwork + 64));
+        EXPECT_THAT(deployment.server().log(), HasSubstr(shape.givesWay));
+        bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMbOfTheWork);
+    }
+}
+
 TEST(HostileLink, DeviceSignInsAreThrottledPerAddressAndAnAccountKeepsItsNewestTokens)
 {
     Deployment deployment(Topology::SocketOnSqlite);
@@ -968,14 +1046,7 @@ TEST_P(LinkCaps, LinksFromManyNetworksNeverTakeTheLastFileDescriptor)
             for (size_t i = 0; i < attackers.size(); ++i) {
                 Attacker& attacker = *attackers[i];
                 if (shape.kind == Kind::NeverShakeHands) {
-                    boost::asio::ip::tcp::socket& socket = silent.emplace_back(context);
-                    boost::system::error_code error;
-                    socket.open(boost::asio::ip::tcp::v4(), error);
-                    socket.bind({boost::asio::ip::make_address(from[i]), 0}, error);
-                    socket.connect(
-                        {boost::asio::ip::make_address(server.host), static_cast<uint16_t>(std::stoi(server.port))},
-                        error);
-                    opened += !error;
+                    opened += !connectFrom(silent, context, from[i], server);
                     continue;
                 }
                 const std::optional<size_t> link = attacker.open();
@@ -1126,16 +1197,9 @@ TEST(HostileLink, HalfOpenTlsHandshakesGiveWayAndEndInTime)
     for (int link = 0; link < kLinksPerAddress; ++link) {
         for (int network = 0; network < kNetworks; ++network) {
             for (int address = 1; address <= kAddressesPerNetwork; ++address) {
-                boost::asio::ip::tcp::socket& socket = sockets.emplace_back(context);
-                boost::system::error_code error;
-                socket.open(boost::asio::ip::tcp::v4(), error);
-                socket.bind(
-                    {boost::asio::ip::make_address("127.40." + std::to_string(network) + '.' + std::to_string(address)),
-                     0},
-                    error);
-                socket.connect(
-                    {boost::asio::ip::make_address(server.host), static_cast<uint16_t>(std::stoi(server.port))}, error);
-                boost::asio::write(socket, boost::asio::buffer(hello), error);
+                boost::system::error_code error = connectFrom(
+                    sockets, context, "127.40." + std::to_string(network) + '.' + std::to_string(address), server);
+                boost::asio::write(sockets.back(), boost::asio::buffer(hello), error);
             }
         }
     }
@@ -1920,12 +1984,8 @@ TEST(HostileLink, TlsRecordsEndedPartwayCostNoThreadTime)
         const double before = processorSeconds(pid);
         for (const std::string& address : addressesOf(110 + shapeIndex, 40, 4)) {
             for (int link = 0; link < 4; ++link) {
-                boost::asio::ip::tcp::socket& socket = sockets.emplace_back(context);
-                boost::system::error_code error;
-                socket.open(boost::asio::ip::tcp::v4(), error);
-                socket.bind({boost::asio::ip::make_address(address), 0}, error);
-                socket.connect(
-                    {boost::asio::ip::make_address(server.host), static_cast<uint16_t>(std::stoi(server.port))}, error);
+                boost::system::error_code error = connectFrom(sockets, context, address, server);
+                boost::asio::ip::tcp::socket& socket = sockets.back();
                 boost::asio::write(socket, boost::asio::buffer(shape.sent), error);
                 socket.shutdown(boost::asio::ip::tcp::socket::shutdown_send, error);
             }

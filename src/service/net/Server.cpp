@@ -403,12 +403,15 @@ void setUp(const std::string& what, Step step)
 }
 
 // The links open from each network address and network, from the moment they are accepted until they end, and in
-// all. An address or a network past its share is refused. When all that the server may hold are open, a new link is
+// all. An address past its share is refused, and so is one of a network that holds its share, unless another address
+// of the network holds more than one more than it: then it is let in and that address gives one up, so that a few
+// addresses cannot keep the rest of their network out. When all that the server may hold are open, a new link is
 // still let in, and the network that holds the most gives one up: of its address that holds the most, the link that
 // has gone longest without a sign-in, else its oldest. Of the links over TLS it also counts those whose handshakes are
 // under way, of which an address and a network have shares of their own: past them, the newest is refused, so that a
-// network that begins handshakes faster than it ends them is held back and a newcomer of another is not. Safe on any
-// thread.
+// network that begins handshakes faster than it ends them is held back and a newcomer of another is not; within its
+// network, a newcomer's address that has fewer under way than another is let in as for the links, and that address's
+// oldest handshake ends. Safe on any thread.
 class LinkBook {
 public:
     // Holds one link's place in the count.
@@ -452,14 +455,20 @@ public:
     std::optional<Ticket> take(const std::string& address, const std::string& network, bool isSecure,
                                std::string& refusal)
     {
-        std::shared_ptr<Peer> shed;
+        std::vector<std::pair<std::shared_ptr<Peer>, std::string>> shed;
         std::optional<Ticket> ticket;
         {
             const std::lock_guard lock(_mutex);
-            if (_open[address] >= _allowed || _open[network] >= _allowedForNetwork)
+            // Where the network holds its share, an address of it that holds fewer than another is let in, and that
+            // other gives one up, so that a few addresses of a network cannot keep its other addresses out.
+            Link* neighbour = nullptr;
+            Link* handshakingNeighbour = nullptr;
+            if (_open[address] >= _allowed ||
+                (_open[network] >= _allowedForNetwork && !(neighbour = neighbourToShed(network, address, false))))
                 refusal = "more than " + std::to_string(_allowed) + " links from one address, or its network's share";
             else if (isSecure && (_handshaking[address] >= protocol::kMaxHandshakesPerAddress ||
-                                  _handshaking[network] >= _handshakesForNetwork))
+                                  (_handshaking[network] >= _handshakesForNetwork &&
+                                   !(handshakingNeighbour = neighbourToShed(network, address, true)))))
                 refusal = "more than " + std::to_string(protocol::kMaxHandshakesPerAddress) +
                           " TLS handshakes at once from one address, or its network's share";
             else if (_links.size() >= _allowedInAll + _closingRoom)
@@ -471,8 +480,17 @@ public:
                 forgetIfNone(_handshaking, network);
                 return std::nullopt;
             }
+            if (neighbour)
+                shed.emplace_back(markShed(*neighbour),
+                                  "its network holds all the links that its addresses may (--links-per-address, "
+                                  "--addresses-per-network), and this one's address holds the most of them");
+            if (handshakingNeighbour && !handshakingNeighbour->isShed)
+                shed.emplace_back(markShed(*handshakingNeighbour),
+                                  "its network has its share of TLS handshakes under way (kMaxHandshakesPerAddress for "
+                                  "each of --addresses-per-network), and this one's address the most of them");
             if (_links.size() - _shedCount >= _allowedInAll)
-                shed = pickToShed();
+                shed.emplace_back(pickToShed(), "the server holds all the " + std::to_string(_allowedInAll) +
+                                                    " links that it may, and this one's network holds the most");
             const uint64_t id = ++_lastId;
             _links.emplace(id, Link{address, network, Clock::now(), isSecure});
             _byNetwork[network].insert(id);
@@ -483,9 +501,10 @@ public:
             countLeft(network, +1);
             ticket.emplace(this, id);
         }
-        if (shed)
-            shed->hangUp("the server holds all the " + std::to_string(_allowedInAll) +
-                         " links that it may, and this one's network holds the most");
+        for (const auto& [peer, reason] : shed) {
+            if (peer)
+                peer->hangUp(reason);
+        }
         return ticket;
     }
 
@@ -546,15 +565,45 @@ private:
         if (_bySize.empty())
             return nullptr;
         const std::string& network = _bySize.rbegin()->second;
-        std::unordered_map<std::string, int> byAddress;
-        for (const uint64_t id : _byNetwork[network]) {
-            if (const Link& link = _links.at(id); !link.isShed)
-                ++byAddress[link.address];
-        }
+        const std::unordered_map<std::string, int> byAddress = countByAddress(network, false);
         const auto fullest = std::ranges::max_element(byAddress, {}, [](const auto& entry) { return entry.second; });
         if (fullest == byAddress.end())
             return nullptr;
-        // A link without a sign-in by the time since when it has had none, else a signed-in one by its opening.
+        Link* chosen = firstToGo(network, fullest->first, false);
+        return chosen ? markShed(*chosen) : nullptr;
+    }
+
+    // Under the lock. Where the network's address that holds the most of its links (or, where `isHandshake`, of its
+    // TLS handshakes under way) holds more than one more than `address`, the one of them that gives way to a link of
+    // `address`; else none.
+    Link* neighbourToShed(const std::string& network, const std::string& address, bool isHandshake)
+    {
+        const std::unordered_map<std::string, int> byAddress = countByAddress(network, isHandshake);
+        const auto fullest = std::ranges::max_element(byAddress, {}, [](const auto& entry) { return entry.second; });
+        const auto own = byAddress.find(address);
+        if (fullest == byAddress.end() || fullest->second <= (own == byAddress.end() ? 0 : own->second) + 1)
+            return nullptr;
+        return firstToGo(network, fullest->first, isHandshake);
+    }
+
+    // Under the lock. How many of the network's links that have not been told to go each of its addresses holds, of
+    // those whose TLS handshakes are under way where `isHandshake`.
+    std::unordered_map<std::string, int> countByAddress(const std::string& network, bool isHandshake)
+    {
+        std::unordered_map<std::string, int> byAddress;
+        if (const auto links = _byNetwork.find(network); links != _byNetwork.end()) {
+            for (const uint64_t id : links->second) {
+                if (const Link& link = _links.at(id); !link.isShed && (!isHandshake || link.isShakingHands))
+                    ++byAddress[link.address];
+            }
+        }
+        return byAddress;
+    }
+
+    // Under the lock. Of the address's links that have not been told to go (those whose handshakes are under way,
+    // where `isHandshake`), the one without a sign-in for the longest, else the oldest.
+    Link* firstToGo(const std::string& network, const std::string& address, bool isHandshake)
+    {
         const auto rank = [](const Link& link) {
             const auto session = link.session.lock();
             const auto strangerSince = session ? session->strangerSince() : std::optional(link.opened);
@@ -564,19 +613,23 @@ private:
         std::pair<bool, Clock::time_point> chosenRank;
         for (const uint64_t id : _byNetwork[network]) {
             Link& link = _links.at(id);
-            if (link.isShed || link.address != fullest->first || link.peer.expired())
+            if (link.isShed || link.address != address || link.peer.expired() || (isHandshake && !link.isShakingHands))
                 continue;
             if (const auto linkRank = rank(link); !chosen || linkRank < chosenRank) {
                 chosen = &link;
                 chosenRank = linkRank;
             }
         }
-        if (!chosen)
-            return nullptr;
-        chosen->isShed = true;
+        return chosen;
+    }
+
+    // Under the lock. Tells the link to go, and answers what to hang up on.
+    std::shared_ptr<Peer> markShed(Link& link)
+    {
+        link.isShed = true;
         ++_shedCount;
-        countLeft(chosen->network, -1);
-        return chosen->peer.lock();
+        countLeft(link.network, -1);
+        return link.peer.lock();
     }
 
     // Counts a link in or out of an address's or a network's links open.
