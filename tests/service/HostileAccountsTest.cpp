@@ -312,6 +312,78 @@ TEST_P(CountedOnEveryServer, SignInsFromAnAddressAndItsNetworkAreCappedForAMinut
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
 }
 
+// Addresses that each send as many sign-ins as they may on links of both servers at one moment: what the servers count
+// together is looked at and added to by each in its batch, and two batches that each looked before the other had
+// committed let through what was left twice (an address that sent the first sign-ins of new devices on 30 links of each
+// server at once made 41 accounts of its 30; six such addresses, 32 each). Each address of a network of its own makes
+// no more than its bound, and as many, while an honest player of each server saves beside them.
+TEST(HostileSharedCounts, SignInsSentToBothServersAtOnceCountOnce)
+{
+    struct Shape {
+        const char* name;
+        bool byEmail;
+        std::chrono::seconds window;
+    };
+    const Shape shapes[] = {{"first sign-ins of new devices", false, 1min}, {"sign-ups", true, 1h}};
+    constexpr int kAddresses = 6;
+    constexpr int kLinksPerServer = kDefaultSignUpsPerAddressPerHour;
+    static_assert(kDefaultDeviceSignInsPerAddress == kDefaultSignUpsPerAddressPerHour);
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    Bystanders first(deployment, 0);
+    Bystanders second(deployment, 1);
+    SigningIn signingIn(deployment);
+    int network = 60;
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const auto attack = [&] {
+            std::vector<int> made(kAddresses);
+            std::vector<std::vector<std::unique_ptr<Attacker>>> attackers(kAddresses);
+            std::vector<std::vector<std::vector<size_t>>> links(kAddresses);
+            for (int address = 0; address < kAddresses; ++address) {
+                const std::string local = "127.0." + std::to_string(network++) + ".1";
+                for (size_t server = 0; server < 2; ++server) {
+                    attackers[address].push_back(std::make_unique<Attacker>(deployment.url(server), local));
+                    links[address].emplace_back();
+                    for (int link = 0; link < kLinksPerServer; ++link)
+                        links[address][server].push_back(attackers[address][server]->open().value());
+                }
+            }
+            for (int link = 0; link < kLinksPerServer; ++link) {
+                for (int address = 0; address < kAddresses; ++address) {
+                    for (size_t server = 0; server < 2; ++server) {
+                        const Request::Body body = shape.byEmail
+                                                       ? Request::Body{SignUp{newEmail(), kPassword}}
+                                                       : Request::Body{SignInWithDevice{randomDigits(kSecretLength)}};
+                        attackers[address][server]->send(links[address][server][link], {1, body});
+                    }
+                }
+            }
+            for (int address = 0; address < kAddresses; ++address) {
+                for (size_t server = 0; server < 2; ++server) {
+                    for (const size_t link : links[address][server]) {
+                        const std::optional<Answer> answer = attackers[address][server]->answer(link);
+                        if (!answer) {
+                            ADD_FAILURE() << "a sign-in was not answered";
+                            continue;
+                        }
+                        EXPECT_TRUE(answer->error == 0 || answer->error == kAuthErrorTooManyRequests)
+                            << answer->message;
+                        made[address] += answer->error == 0;
+                    }
+                }
+            }
+            return made;
+        };
+        const std::vector<int> made = inOneWindow(Topology::TwoServersOnPostgres, shape.window, attack);
+        EXPECT_THAT(made, testing::Each(kDefaultSignUpsPerAddressPerHour));
+    }
+    const auto slowest = signingIn.stop();
+    first.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+    second.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+    EXPECT_LE(slowest, 2s);
+    std::printf("slowest sign-in %lld ms\n", static_cast<long long>(slowest.count()));
+}
+
 // An account's sign-in taken up on other links, and then ended: the others are closed with it. It is ended by the
 // link that signed in or, on two servers, by a link of the other that is signed in as nobody, whose sign-out finds
 // the token's account before it claims it.
