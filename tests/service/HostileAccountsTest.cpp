@@ -312,6 +312,95 @@ TEST_P(CountedOnEveryServer, SignInsFromAnAddressAndItsNetworkAreCappedForAMinut
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
 }
 
+// Addresses that each send the first sign-ins of as many new devices as they may on links of both servers at one
+// moment: what the servers count together is looked at and added to by each in its batch, and two batches that each
+// looked before the other had committed let through what was left twice (an address that did so on 30 links of each
+// server made 32 to 41 accounts of its 30, and three addresses of a network that may make 60, 71 to 92). Each address
+// makes no more than its bound, and as many, and addresses of one network no more than the network's share, while an
+// honest player of each server saves beside them.
+TEST(HostileSharedCounts, SignInsSentToBothServersAtOnceCountOnce)
+{
+    struct Shape {
+        const char* name;
+        int networks;
+        int addressesPerNetwork;
+    };
+    // A network may make as many as two addresses.
+    constexpr int kNetworkShare = 2 * kDefaultDeviceSignInsPerAddress;
+    const Shape shapes[] = {{"addresses of networks of their own", 6, 1}, {"three addresses of each network", 2, 3}};
+    constexpr int kLinksPerServer = kDefaultDeviceSignInsPerAddress;
+    static_assert(kDefaultDeviceSignInsPerAddress == kDefaultSignUpsPerAddressPerHour);
+    Deployment deployment(Topology::TwoServersOnPostgres, {"--addresses-per-network", "2"});
+    Bystanders first(deployment, 0);
+    Bystanders second(deployment, 1);
+    SigningIn signingIn(deployment);
+    int network = 60;
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const auto attack = [&] {
+            struct Address {
+                std::vector<std::unique_ptr<Attacker>> servers;
+                std::vector<std::vector<size_t>> links;
+                int made = 0;
+            };
+            std::vector<std::vector<Address>> networks(shape.networks);
+            for (std::vector<Address>& addresses : networks) {
+                const std::string prefix = "127.0." + std::to_string(network++) + '.';
+                for (int host = 1; host <= shape.addressesPerNetwork; ++host) {
+                    Address& address = addresses.emplace_back();
+                    for (size_t server = 0; server < 2; ++server) {
+                        address.servers.push_back(
+                            std::make_unique<Attacker>(deployment.url(server), prefix + std::to_string(host)));
+                        std::vector<size_t>& links = address.links.emplace_back();
+                        for (int link = 0; link < kLinksPerServer; ++link)
+                            links.push_back(address.servers.back()->open().value());
+                    }
+                }
+            }
+            for (int link = 0; link < kLinksPerServer; ++link) {
+                for (std::vector<Address>& addresses : networks) {
+                    for (Address& address : addresses) {
+                        for (size_t server = 0; server < 2; ++server)
+                            address.servers[server]->send(address.links[server][link],
+                                                          {1, SignInWithDevice{randomDigits(kSecretLength)}});
+                    }
+                }
+            }
+            std::vector<std::pair<int, std::vector<int>>> made;
+            for (std::vector<Address>& addresses : networks) {
+                auto& [ofNetwork, ofAddresses] = made.emplace_back();
+                for (Address& address : addresses) {
+                    for (size_t server = 0; server < 2; ++server) {
+                        for (const size_t link : address.links[server]) {
+                            const std::optional<Answer> answer = address.servers[server]->answer(link);
+                            if (!answer) {
+                                ADD_FAILURE() << "a sign-in was not answered";
+                                continue;
+                            }
+                            EXPECT_TRUE(answer->error == 0 || answer->error == kAuthErrorTooManyRequests)
+                                << answer->message;
+                            address.made += answer->error == 0;
+                        }
+                    }
+                    ofNetwork += address.made;
+                    ofAddresses.push_back(address.made);
+                }
+            }
+            return made;
+        };
+        const int expected = std::min(shape.addressesPerNetwork * kDefaultDeviceSignInsPerAddress, kNetworkShare);
+        for (const auto& [ofNetwork, ofAddresses] : inOneWindow(Topology::TwoServersOnPostgres, 1min, attack)) {
+            EXPECT_EQ(ofNetwork, expected) << testing::PrintToString(ofAddresses);
+            EXPECT_THAT(ofAddresses, testing::Each(testing::Le(kDefaultDeviceSignInsPerAddress)));
+        }
+    }
+    const auto slowest = signingIn.stop();
+    first.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+    second.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+    EXPECT_LE(slowest, 2s);
+    std::printf("slowest sign-in %lld ms\n", static_cast<long long>(slowest.count()));
+}
+
 // An account's sign-in taken up on other links, and then ended: the others are closed with it. It is ended by the
 // link that signed in or, on two servers, by a link of the other that is signed in as nobody, whose sign-out finds
 // the token's account before it claims it.

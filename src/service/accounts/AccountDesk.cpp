@@ -21,6 +21,8 @@ constexpr int64_t kSecondsInAnHour = 60 * 60;
 constexpr const char* kHasherBusy = "too many sign-ins are being checked; try again in a minute";
 // What a job claims of an account's tokens: no path of the tree, as no key holds a '$'.
 constexpr std::string_view kTokensClaim = "/$tokens/";
+// And of the counts that the servers keep together of an address's or a network's sign-ins, new accounts and guesses.
+constexpr std::string_view kCountsClaim = "/$counts/";
 
 std::string perMinute(int allowed, const std::string& what)
 {
@@ -591,7 +593,11 @@ void AccountDesk::postIssuing(const Attempt& attempt, const std::string& uid,
 // links' reads and writes do, so that a crowd of strangers' requests waits behind its own and not an honest player's.
 // A user id never begins with a space, so these owners are no account's. Where servers share the store, a job that
 // changes the tokens of accounts claims them: two servers' batches would otherwise each hold some of one account's
-// token rows and wait for the other's, a wait that crossing orders make a deadlock, which fails both batches.
+// token rows and wait for the other's, a wait that crossing orders make a deadlock, which fails both batches. A job
+// that writes also claims the counts of its address and network, which it may look at and add to: two servers' batches
+// that each looked before the other had committed would each let through all that is left of the bound, and so twice
+// the bound together (an address that sent the first sign-ins of new devices on 30 links of each server at once made
+// 41 accounts of its 30).
 StoreWorker::Job AccountDesk::jobOf(const Session& session, Access access, std::function<AfterCommit(Store&)> run,
                                     std::function<void(const StoreError&)> onFailure,
                                     std::vector<std::string> accounts) const
@@ -603,6 +609,11 @@ StoreWorker::Job AccountDesk::jobOf(const Session& session, Access access, std::
         for (const std::string& uid : accounts) {
             if (!uid.empty())
                 claims.push_back(std::string(kTokensClaim) + uid);
+        }
+        if (access == Access::Write) {
+            claims.push_back(std::string(kCountsClaim) + session.address());
+            if (session.network() != session.address())
+                claims.push_back(std::string(kCountsClaim) + session.network());
         }
     }
     return {.access = access,
