@@ -106,6 +106,9 @@ TEST_P(HostileLargeReads, GiveTheirMemoryBackOnceAnswered)
     // Under the sanitizers a read takes several times as long, and the server's size is theirs: there the shape is
     // tried for its races, not for the memory that it keeps.
     const int reads = kIsSanitized ? 1 : 2;
+    const int linksPerNetwork = kIsSanitized ? 1 : shape.linksPerNetwork;
+    // The reads take their turns of the store, four at a time: the last is answered after all the others.
+    constexpr auto kAnswerTime = 60s;
     // Room for what a quiet server's pools keep besides what it held before, the lists among it.
     constexpr double kKeptMb = 24;
     Deployment deployment(Topology::SocketOnSqlite, {"--sign-ups-per-address", "1000"});
@@ -125,7 +128,7 @@ TEST_P(HostileLargeReads, GiveTheirMemoryBackOnceAnswered)
         const std::string path = shape.isBestList ? "/ranking/ri0/best" : "/users/" + deviceUserId(owner) + "/kids";
         if (!shape.isBestList)
             fillList(deployment, owner, path, shape.entries);
-        for (int link = 0; link < shape.linksPerNetwork; ++link) {
+        for (int link = 0; link < linksPerNetwork; ++link) {
             const std::optional<size_t> opened = attacker->open();
             ASSERT_TRUE(opened);
             ASSERT_EQ(attacker->signIn(*opened, shape.isBestList ? randomDigits(kSecretLength) : owner), 0);
@@ -150,7 +153,7 @@ TEST_P(HostileLargeReads, GiveTheirMemoryBackOnceAnswered)
                                                 Read{.path = link.path,
                                                      .orderedBy = shape.orderedBy,
                                                      .limit = static_cast<uint32_t>(1 + index * reads + read)}});
-                const std::optional<Answer> answer = link.attacker->answer(link.link);
+                const std::optional<Answer> answer = link.attacker->answer(link.link, kAnswerTime);
                 if (!answer || answer->error != 0) {
                     const std::lock_guard lock(mutex);
                     refusal = answer ? answer->message : "no answer";
