@@ -6,6 +6,10 @@
 
 #include <map>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace service {
 
 using namespace protocol;
@@ -55,15 +59,32 @@ AnswerEncoder::AnswerEncoder()
               Task task;
               {
                   std::unique_lock lock(_mutex);
-                  _wakeUp.wait(lock, [this] { return _isStopping || !_turns.empty(); });
+                  const auto isWoken = [this] { return _isStopping || !_turns.empty(); };
+                  // What the tasks encoded, and what they were encoded from, is freed by now: once no task has come
+                  // for a while, the pools that it was freed into are given back (see kQuietBeforeMemoryGiveBack).
+                  if (_hasFreedSinceGiveBack && !_wakeUp.wait_for(lock, kQuietBeforeMemoryGiveBack, isWoken)) {
+                      _hasFreedSinceGiveBack = false;
+                      lock.unlock();
+                      giveBackFreeMemory();
+                      lock.lock();
+                  }
+                  _wakeUp.wait(lock, isWoken);
                   if (_turns.empty())
                       return;
                   task = takeNext();
+                  _hasFreedSinceGiveBack = true;
               }
               task();
           }
       })
 {
+}
+
+void AnswerEncoder::giveBackFreeMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 AnswerEncoder::Task AnswerEncoder::takeNext()

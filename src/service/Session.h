@@ -80,6 +80,8 @@ private:
 
     // Under the lock, with a task waiting.
     Task takeNext();
+    // Gives the free pages of the allocator's pools back to the system.
+    static void giveBackFreeMemory();
 
     std::mutex _mutex;
     std::condition_variable _wakeUp;
@@ -87,6 +89,8 @@ private:
     // The networks with tasks, in the order of their turns.
     std::deque<std::string> _turns;
     bool _isStopping = false;
+    // Whether tasks have run since the free memory was last given back.
+    bool _hasFreedSinceGiveBack = false;
     std::thread _thread;
 };
 

@@ -1,19 +1,24 @@
-// Links of many networks that come, bring a large message and go at once, again and again, while an honest player
-// saves beside them: what the server holds for them is let go of as they go, and given back to the system.
+// Links of many networks that come, bring a large message and go at once, again and again, or that read large lists,
+// while an honest player saves beside them: what the server holds for them is let go of as they go or are answered,
+// and given back to the system.
 #include "platform/protocol/Limits.h"
+#include "platform/protocol/Secrets.h"
 #include "service/support/Attacker.h"
 #include "service/support/Bystander.h"
+#include "service/support/TestClient.h"
 
 #include <gmock/gmock.h>
 
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
 using namespace protocol;
+using firebase::Variant;
 
 // Each address of 8 in each of 40 networks opens a link, sends a message as large as a request may be, of bytes that
 // are no request, and hangs up, again as soon as it has. The server holds each message, within its send budget, until
@@ -60,3 +65,135 @@ TEST(HostileGoneLinks, LargeMessagesOfLinksThatHangUpGiveTheirMemoryBack)
     EXPECT_LE(signIn, bounds.signIn);
     bystanders.expectUnhurt(bounds);
 }
+
+namespace {
+
+// Links of many networks read a large list whole, in orders and to limits of their own, so that no read is shared and
+// every one is read in parts. Each read is made of hundreds of thousands of small blocks, freed once it is answered;
+// the allocator kept the pools that they grew to: 160 links reading a best list of 60,000 entries left the server at
+// 207 MB once every read had been answered, 47 MB before.
+struct LargeReadShape {
+    const char* name;
+    // The operator's best list, read by an account on each link; or the own record of one account of each network,
+    // read by all of that account's links.
+    bool isBestList;
+    int entries;
+    int networks;
+    int linksPerNetwork;
+    const char* orderedBy;
+};
+
+class HostileLargeReads : public testing::TestWithParam<LargeReadShape> {};
+
+// The entries of a list, each with a number, a text and a short text, written in as few writes as may hold them.
+void fillList(Deployment& deployment, const std::string& secret, const std::string& path, int entries)
+{
+    TestClient filler(deployment.transport());
+    filler.signIn(secret);
+    constexpr int kEntriesPerWrite = 6'000;
+    for (int first = 0; first < entries; first += kEntriesPerWrite) {
+        Variant values;
+        for (int entry = first; entry < std::min(entries, first + kEntriesPerWrite); ++entry)
+            values.mutable_map()["u" + std::to_string(entry)] = Variant::Map{
+                {"score", int64_t{entry}}, {"nick", "player" + std::to_string(entry % 977)}, {"data", "1 2"}};
+        ASSERT_EQ(filler.await(filler.at(path).UpdateChildren(values)), 0);
+    }
+}
+
+TEST_P(HostileLargeReads, GiveTheirMemoryBackOnceAnswered)
+{
+    const LargeReadShape& shape = GetParam();
+    // Under the sanitizers a read takes several times as long, and the server's size is theirs: there the shape is
+    // tried for its races, not for the memory that it keeps.
+    const int reads = kIsSanitized ? 1 : 2;
+    const int linksPerNetwork = kIsSanitized ? 1 : shape.linksPerNetwork;
+    // The reads take their turns of the store, four at a time: the last is answered after all the others.
+    constexpr auto kAnswerTime = 60s;
+    // Room for what a quiet server's pools keep besides what it held before, the lists among it.
+    constexpr double kKeptMb = 24;
+    Deployment deployment(Topology::SocketOnSqlite, {"--sign-ups-per-address", "1000"});
+    if (shape.isBestList)
+        fillList(deployment, Deployment::kOperatorSecret, "/ranking/ri0/best", shape.entries);
+    std::vector<std::unique_ptr<Attacker>> attackers;
+    struct Link {
+        Attacker* attacker;
+        size_t link;
+        std::string path;
+    };
+    std::vector<Link> links;
+    for (int network = 0; network < shape.networks; ++network) {
+        auto& attacker = attackers.emplace_back(
+            std::make_unique<Attacker>(deployment.url(), "127.91." + std::to_string(network) + ".1"));
+        const std::string owner = randomDigits(kSecretLength);
+        const std::string path = shape.isBestList ? "/ranking/ri0/best" : "/users/" + deviceUserId(owner) + "/kids";
+        if (!shape.isBestList)
+            fillList(deployment, owner, path, shape.entries);
+        for (int link = 0; link < linksPerNetwork; ++link) {
+            const std::optional<size_t> opened = attacker->open();
+            ASSERT_TRUE(opened);
+            ASSERT_EQ(attacker->signIn(*opened, shape.isBestList ? randomDigits(kSecretLength) : owner), 0);
+            links.push_back({attacker.get(), *opened, path});
+        }
+    }
+    const pid_t server = deployment.server().pid();
+    std::this_thread::sleep_for(2 * kQuietBeforeMemoryGiveBack);
+    const double beforeMb = MemorySampler::residentKb(server) / 1024.0;
+
+    Bystanders bystanders(deployment);
+    SigningIn signingIn(deployment);
+    std::atomic<int> answered = 0;
+    std::mutex mutex;
+    std::string refusal;
+    std::vector<std::thread> threads;
+    for (size_t index = 0; index < links.size(); ++index)
+        threads.emplace_back([&, index] {
+            const Link& link = links[index];
+            for (int read = 0; read < reads; ++read) {
+                link.attacker->send(link.link, {static_cast<uint64_t>(1 + read),
+                                                Read{.path = link.path,
+                                                     .orderedBy = shape.orderedBy,
+                                                     .limit = static_cast<uint32_t>(1 + index * reads + read)}});
+                const std::optional<Answer> answer = link.attacker->answer(link.link, kAnswerTime);
+                if (!answer || answer->error != 0) {
+                    const std::lock_guard lock(mutex);
+                    refusal = answer ? answer->message : "no answer";
+                    return;
+                }
+                ++answered;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    const milliseconds signIn = signingIn.stop();
+    const HonestPlayer::Figures honest = bystanders.figures();
+    const double peakMb = bystanders.peakRssMb();
+    bystanders.stop();
+    std::this_thread::sleep_for(2 * kQuietBeforeMemoryGiveBack);
+    const double afterMb = MemorySampler::residentKb(server) / 1024.0;
+    std::printf(
+        "%s: %d of %zu reads answered; sign-in at most %lld ms; honest p99 %.0f ms, max %.0f ms; server %.0f MB "
+        "before, %.0f MB at its peak, %.0f MB once all was answered\n",
+        shape.name, answered.load(), links.size() * reads, static_cast<long long>(signIn.count()), honest.p99Ms,
+        honest.maxMs, beforeMb, peakMb, afterMb);
+    EXPECT_EQ(answered, static_cast<int>(links.size()) * reads) << refusal;
+    const HonestBounds bounds;
+    EXPECT_LE(signIn, bounds.signIn * kSanitizedTimeFactor);
+    EXPECT_EQ(honest.failures, 0u) << honest.firstFailure;
+    EXPECT_LE(honest.p99Ms, static_cast<double>(bounds.saveP99.count() * kSanitizedTimeFactor));
+    EXPECT_LE(honest.maxMs, static_cast<double>(bounds.saveMax.count() * kSanitizedTimeFactor));
+    if (!kIsSanitized) {
+        EXPECT_LE(peakMb, bounds.serverPeakMb);
+        EXPECT_LE(afterMb, beforeMb + kKeptMb);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , HostileLargeReads,
+    testing::Values(LargeReadShape{"a best list of 60,000 entries by a child's text, 32 links of 16 networks", true,
+                                   60'000, 16, 2, "nick"},
+                    LargeReadShape{"own records' lists of 20,000 entries by a number, 4 links of each of 6 accounts "
+                                   "of networks of their own",
+                                   false, 20'000, 6, 4, "score"}),
+    [](const testing::TestParamInfo<LargeReadShape>& info) { return std::to_string(info.index); });
+
+} // namespace

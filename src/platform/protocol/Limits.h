@@ -110,6 +110,12 @@ constexpr size_t kMaxReadBytes = 64 * 1024;
 // so that links which each brought a message of 1 MiB and went held the server past 700 MB, what they were let hold
 // and more again that was free.
 constexpr size_t kMinBlockBytesGivenBack = 128 * 1024;
+// The small blocks that a large read or a large value is made of are freed into the allocator's pools, which keep what
+// they grew to: 160 links reading a best list of 60,000 entries in orders of their own left the server at 207 MB once
+// all was answered, 47 MB before, though it held no more than before. Once the encoder of large answers, which frees
+// what they were made of, has had nothing to do for this long, the free pages of the pools go back to the system. Not
+// sooner: giving them back holds each pool for as long as it takes to walk it, tens of milliseconds at such a size.
+constexpr auto kQuietBeforeMemoryGiveBack = std::chrono::seconds(1);
 // A link's handshakes, TLS and WebSocket, end within this time of its opening; a link on which nothing at all comes
 // for the other time is closed.
 constexpr std::chrono::seconds kHandshakeTimeout{10};

@@ -112,9 +112,9 @@ std::optional<Reply> Attacker::receive(size_t number, std::chrono::milliseconds 
     return decodeReply(bytes);
 }
 
-std::optional<Answer> Attacker::answer(size_t number)
+std::optional<Answer> Attacker::answer(size_t number, std::chrono::milliseconds timeout)
 {
-    while (const std::optional<Reply> reply = receive(number)) {
+    while (const std::optional<Reply> reply = receive(number, timeout)) {
         if (const auto* answer = std::get_if<Answer>(&reply->body))
             return *answer;
     }

@@ -35,8 +35,9 @@ public:
     // The next message that the link was sent, waiting up to `timeout`; none if there was none or the link closed.
     std::optional<protocol::Reply> receive(size_t link,
                                            std::chrono::milliseconds timeout = std::chrono::milliseconds(10'000));
-    // The next answer, skipping the rest.
-    std::optional<protocol::Answer> answer(size_t link);
+    // The next answer, skipping the rest, each waited for up to `timeout`.
+    std::optional<protocol::Answer> answer(size_t link,
+                                           std::chrono::milliseconds timeout = std::chrono::milliseconds(10'000));
     // Lets go of what the link was sent, unread, and answers how many messages that was.
     size_t drop(size_t link);
 
