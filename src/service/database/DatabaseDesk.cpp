@@ -95,10 +95,17 @@ DatabaseDesk::DatabaseDesk(StoreWorker& worker, const Environment& environment, 
       _heldCopies(std::make_shared<HeldCopies>()),
       _outsideQuota(environment.outsideQuotaBytes, environment.addressesPerNetwork)
 {
-    // What other processes write is noticed by looking again, as if the root had changed.
+    // What other processes write is noticed by looking again, as if the root had changed: one look at a time, the
+    // next not before every round of the last has begun to read, so that however many paths are listened the looks
+    // post no more rounds than the store's thread reads meanwhile.
     const auto lookAgain = [this](Store&) -> AfterCommit {
+        {
+            const std::lock_guard lock(_listenersMutex);
+            if (_lookedForLeft > 0)
+                return {};
+        }
         const Change root;
-        return [this, paths = lookForListeners({&root, 1})] { postListenerReads(paths); };
+        return [this, paths = lookForListeners({&root, 1})] { postListenerReads(paths, true); };
     };
     _worker.pollWhile([this] { return _hasListeners.load(); }, {Access::Read, lookAgain});
     // The rows in which each server counts what the accounts of an address or a network hold are folded into one for
@@ -1388,7 +1395,7 @@ std::string ownerOfListeners(const std::string& path)
 // The paths that lie within another of the same owner are read with it, in its round: a write below nested
 // listeners reads the outermost of them once. So are the nodes below which all listeners are read for, and the paths
 // within them.
-void DatabaseDesk::postListenerReads(const Heard& heard)
+void DatabaseDesk::postListenerReads(const Heard& heard, bool isLookAgain)
 {
     struct Within {
         std::set<std::string> paths;
@@ -1411,19 +1418,87 @@ void DatabaseDesk::postListenerReads(const Heard& heard)
         rounds[outermostOf(path)].paths.insert(path);
     for (const std::string& node : heard.below)
         rounds[outermostOf(node)].below.insert(node);
+    // The look's rounds of one owner begin together, up to kMaxRoundsTogether in one job.
+    std::map<std::string, std::vector<std::vector<std::string>>> together;
     for (auto& [outermost, within] : rounds) {
+        // The root is always a node, and is read as one.
+        const bool isTogether = isLookAgain && within.below.empty() && outermost.size() > 1;
         {
             const std::lock_guard lock(_listenersMutex);
             const auto [round, isNew] = _rounds.try_emplace(outermost);
             round->second.paths.merge(within.paths);
             round->second.below.merge(within.below);
             round->second.isChanged = true;
+            if (isLookAgain && !round->second.isLookedFor) {
+                round->second.isLookedFor = true;
+                ++_lookedForLeft;
+            }
             if (!isNew) {
                 round->second.isChangedMeanwhile = true;
                 continue;
             }
         }
-        postRound(outermost);
+        if (!isTogether) {
+            postRound(outermost);
+            continue;
+        }
+        std::vector<std::vector<std::string>>& jobs = together[ownerOfListeners(outermost)];
+        if (jobs.empty() || jobs.back().size() == kMaxRoundsTogether)
+            jobs.emplace_back();
+        jobs.back().push_back(outermost);
+    }
+    for (auto& [owner, jobs] : together) {
+        for (std::vector<std::string>& paths : jobs)
+            postRoundsTogether(std::move(paths));
+    }
+}
+
+void DatabaseDesk::postRoundsTogether(std::vector<std::string> paths)
+{
+    const auto fail = [this, paths](const StoreError&) {
+        for (const std::string& path : paths)
+            dropRound(path);
+    };
+    const Origin origin = originOfRound(paths.front());
+    const std::string owner = ownerOfListeners(paths.front());
+    std::vector<std::string> claims = paths;
+    _worker.post({.access = Access::Read,
+                  .run = [this, paths = std::move(paths)](Store& store) { return readRoundsTogether(store, paths); },
+                  .onFailure = fail,
+                  .owner = owner,
+                  .claims = std::move(claims),
+                  .address = origin.address,
+                  .network = origin.network});
+}
+
+// One statement for all the paths, which a shared database answers in one round trip, reading at most two rows for
+// each: its own and one below it, which tells that it is a node to be read in parts of its own.
+StoreWorker::AfterCommit DatabaseDesk::readRoundsTogether(Store& store, const std::vector<std::string>& paths)
+{
+    const std::vector<std::string_view> asked(paths.begin(), paths.end());
+    const std::vector<Variant> values = store.tree().readPlain(asked);
+    std::vector<AfterCommit> then;
+    then.reserve(paths.size());
+    for (size_t index = 0; index < paths.size(); ++index) {
+        if (values[index].is_map())
+            then.emplace_back([this, path = paths[index]] { postRound(path); });
+        else
+            then.push_back(readForListeners(store, paths[index], nullptr, &values[index]));
+    }
+    return [then = std::move(then)] {
+        for (const AfterCommit& each : then) {
+            if (each)
+                each();
+        }
+    };
+}
+
+void DatabaseDesk::dropRound(const std::string& path)
+{
+    const std::lock_guard lock(_listenersMutex);
+    if (const auto round = _rounds.find(path); round != _rounds.end()) {
+        _lookedForLeft -= round->second.isLookedFor;
+        _rounds.erase(round);
     }
 }
 
@@ -1431,10 +1506,7 @@ void DatabaseDesk::postListenerReads(const Heard& heard)
 // of one network take no more turns than those of one, and what they cost is charged to the network.
 void DatabaseDesk::postRound(const std::string& path, std::shared_ptr<PartRead> part)
 {
-    const auto fail = [this, path](const StoreError&) {
-        const std::lock_guard lock(_listenersMutex);
-        _rounds.erase(path);
-    };
+    const auto fail = [this, path](const StoreError&) { dropRound(path); };
     const Origin origin = part ? part->origin : originOfRound(path);
     const bool isInSnapshot = part && part->hold->place && part->hold->place->snapshot;
     _worker.post(
@@ -1481,6 +1553,7 @@ void DatabaseDesk::finishRound(const std::string& path)
         if (round == _rounds.end())
             return;
         if (!round->second.isChangedMeanwhile) {
+            _lookedForLeft -= round->second.isLookedFor;
             _rounds.erase(round);
             return;
         }
@@ -1498,7 +1571,7 @@ void DatabaseDesk::finishRound(const std::string& path)
 // all of a round that takes more than one turn in one snapshot; what is cut, ordered or copied out of it is done by
 // the encoder.
 StoreWorker::AfterCommit DatabaseDesk::readForListeners(Store& store, const std::string& path,
-                                                        std::shared_ptr<PartRead> part)
+                                                        std::shared_ptr<PartRead> part, const Variant* known)
 {
     if (!part)
         part = startRound(path);
@@ -1513,6 +1586,12 @@ StoreWorker::AfterCommit DatabaseDesk::readForListeners(Store& store, const std:
         return reader.path == path && reader.read.orderedBy == Tree::kIndexedChild && reader.read.limit > 0 &&
                reader.read.limit <= kMaxIndexedLimit;
     };
+    if (known && !part->isStarted) {
+        // A plain value or nothing, which serves every order and limit, as a read of the node would have found it.
+        part->isStarted = true;
+        ++part->turns;
+        part->wholes.emplace(path, std::make_shared<const Answer>(Answer::success(*known)));
+    }
     if (!part->isStarted) {
         part->isStarted = true;
         size_t longestTop = 0;
@@ -1673,6 +1752,7 @@ void DatabaseDesk::addReadersOfRound(const std::string& path, std::vector<Reader
     const std::lock_guard lock(_listenersMutex);
     Round& round = _rounds[path];
     round.isChangedMeanwhile = false;
+    _lookedForLeft -= std::exchange(round.isLookedFor, false);
     const bool isChanged = std::exchange(round.isChanged, false);
     std::set<ListenerKey> behind;
     behind.swap(round.behind);
