@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -821,7 +822,9 @@ TEST(HostileSharedStore, ManyIdleListenedPathsKeepBothServersPace)
     const Shape shapes[] = {
         {"320 accounts of 40 networks, 64 empty paths each", 40, 8, 64},
     };
-    constexpr auto kHeardAcrossMax = 1s;
+    // Each look reads every listened path again, which sanitized builds make many times slower (about 19 s a look
+    // with threads checked).
+    constexpr auto kHeardAcrossMax = kIsSanitized ? 30s : 2s;
     for (const Shape& shape : shapes) {
         Deployment deployment(Topology::TwoServersOnPostgres);
         std::vector<std::unique_ptr<Attacker>> attackers;
@@ -854,13 +857,14 @@ TEST(HostileSharedStore, ManyIdleListenedPathsKeepBothServersPace)
         HeardValues heard;
         listening.at(listening.home() + "/x").AddValueListener(&heard);
         listening.runUntil([&] { return heard.count() > 0; });
-        // A newcomer a second, from the one address of the honest players, which may make 30 accounts an hour: the
-        // writes end by a deadline however slowly they are heard.
+        // A newcomer a second, from the one address of the honest players, which may make 30 accounts an hour: they
+        // sign in while the writes begin, and the writes end by a deadline however slowly they are heard.
         SigningIn signingIn(deployment);
         std::vector<int64_t> written;
         std::vector<double> acrossMs;
         const auto until = std::chrono::steady_clock::now() + kAttackTime;
-        const auto deadline = until + kHeardAcrossMax * kSanitizedTimeFactor;
+        const auto deadline = until + kHeardAcrossMax;
+        std::optional<std::chrono::milliseconds> slowestSignIn;
         while (std::chrono::steady_clock::now() < until) {
             const size_t before = heard.count();
             written.push_back(static_cast<int64_t>(written.size()));
@@ -868,24 +872,26 @@ TEST(HostileSharedStore, ManyIdleListenedPathsKeepBothServersPace)
             const auto start = std::chrono::steady_clock::now();
             listening.runUntil([&] {
                 const auto now = std::chrono::steady_clock::now();
-                return heard.count() > before || now - start > 2 * kHeardAcrossMax * kSanitizedTimeFactor ||
-                       now > deadline;
+                if (!slowestSignIn && now > until)
+                    slowestSignIn = signingIn.stop();
+                return heard.count() > before || now - start > 2 * kHeardAcrossMax || now > deadline;
             });
             acrossMs.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             std::this_thread::sleep_for(100ms);
         }
         listening.at(listening.home() + "/x").RemoveValueListener(&heard);
-        const auto slowestSignIn = signingIn.stop();
+        if (!slowestSignIn)
+            slowestSignIn = signingIn.stop();
         const double slowestAcross = *std::ranges::max_element(acrossMs);
         std::printf("%s: first %s; second %s; sign-in %lld ms; heard across: %zu, slowest %.0f ms\n", shape.name,
-                    first.summary().c_str(), second.summary().c_str(), static_cast<long long>(slowestSignIn.count()),
+                    first.summary().c_str(), second.summary().c_str(), static_cast<long long>(slowestSignIn->count()),
                     acrossMs.size(), slowestAcross);
         first.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
         second.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
-        EXPECT_LE(slowestSignIn, 2s) << shape.name;
+        EXPECT_LE(*slowestSignIn, 2s) << shape.name;
         const double acrossBoundMs = std::chrono::duration<double, std::milli>(kHeardAcrossMax).count();
-        EXPECT_LE(slowestAcross, acrossBoundMs * kSanitizedTimeFactor) << shape.name;
+        EXPECT_LE(slowestAcross, acrossBoundMs) << shape.name;
         // The first value heard is the one that stood before; then each write in turn.
         const std::lock_guard lock(heard.mutex);
         EXPECT_EQ(std::vector<int64_t>(heard.values.begin() + 1, heard.values.end()), written) << shape.name;

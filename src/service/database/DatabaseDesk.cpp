@@ -1685,9 +1685,42 @@ StoreWorker::AfterCommit DatabaseDesk::readForListeners(Store& store, const std:
         view.node = base.error == kErrorNone ? &node : nullptr;
         sightings.push_back({reader.key, reader.serial, std::move(view), reader.below});
     }
+    if (known && !(known->is_string() && known->text().size() >= kMinBytesEncodedApart))
+        leaveOutUnchanged(sightings);
     return [this, path, sightings = std::move(sightings), hold = part->hold, origin = part->origin] {
         tellListeners(sightings, path, hold, origin);
     };
+}
+
+// A small value, encoded here as the encoder would encode it: a listener that was last sent the same, with nothing
+// on its way to it since, is not told it, as the encoder would tell it nothing, so that the look for what other
+// processes wrote costs the encoder nothing for the paths that did not change. An error is always told.
+void DatabaseDesk::leaveOutUnchanged(Sightings& sightings)
+{
+    std::map<std::tuple<std::string_view, size_t, std::string_view>, size_t> digests;
+    std::vector<size_t> ofSightings;
+    ofSightings.reserve(sightings.size());
+    for (const Sighting& sighting : sightings) {
+        const View& view = sighting.view;
+        if (view.base->error != kErrorNone) {
+            ofSightings.push_back(0);
+            continue;
+        }
+        const auto [digest, isNew] = digests.try_emplace({view.orderedBy, view.limit, view.within}, 0);
+        if (isNew)
+            digest->second = digestOf(Session::encodeWithoutId(view.answer()));
+        ofSightings.push_back(digest->second);
+    }
+    const std::lock_guard lock(_listenersMutex);
+    size_t index = 0;
+    std::erase_if(sightings, [&](const Sighting& sighting) {
+        const size_t digest = ofSightings[index++];
+        const auto entry = _listeners.find(sighting.key);
+        if (digest == 0 || entry == _listeners.end() || entry->second.serial != sighting.serial)
+            return false;
+        const Listener& listener = entry->second;
+        return !listener.isBehind && listener.lastTurn == listener.lastSentTurn && listener.lastSent == digest;
+    });
 }
 
 void DatabaseDesk::waitForPlace(const std::string& path, std::shared_ptr<PartRead> part)

@@ -320,6 +320,7 @@ private:
     std::shared_ptr<PartRead> readersOfRound(const std::string& path);
     void addReadersOfRound(const std::string& path, std::vector<Reader>& readers);
     std::shared_ptr<PartRead> startRound(const std::string& path);
+    void leaveOutUnchanged(Sightings& sightings);
     // Where `known` is given, the path's value has been read already, in the same turn, and is not read again.
     AfterCommit readForListeners(Store& store, const std::string& path, std::shared_ptr<PartRead> part,
                                  const firebase::Variant* known = nullptr);
