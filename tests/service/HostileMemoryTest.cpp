@@ -147,7 +147,9 @@ TEST_P(HostileSwaps, AtLargeNodesKeepOthersTheirPace)
     constexpr size_t kSavesForP99 = 200;
     const SwapShape& shape = GetParam();
     const int kValues = shape.values;
-    Deployment deployment(shape.topology);
+    // The records are filled as fast as the store takes them before the swaps begin, which is what this shape is
+    // about, not the bytes that writes bring a second.
+    Deployment deployment(shape.topology, withoutWrittenBytesBound());
     std::vector<std::unique_ptr<Attacker>> attackers;
     // Under ThreadSanitizer, 320 accounts each answered with a node of 1 MB took the server past 2 GB, and the honest
     // player waited seconds on its memory, not on its turns: there each network swaps from one address.
