@@ -819,12 +819,14 @@ TEST(HostileSharedStore, ManyIdleListenedPathsKeepBothServersPace)
         int addressesPerNetwork;
         int listenersPerAccount;
     };
+    // Each look still looks at every listened path's listeners on the store's thread, which sanitized builds make
+    // fifteen to twenty times slower (a look of 20,480 paths took 8 to 14 s with threads checked): there the accounts
+    // listen to a quarter as many paths, and a change has five times as long to cross.
+    constexpr int kListenedShare = kIsSanitized ? 4 : 1;
+    constexpr auto kHeardAcrossMax = kIsSanitized ? 10s : 2s;
     const Shape shapes[] = {
-        {"320 accounts of 40 networks, 64 empty paths each", 40, 8, 64},
+        {"320 accounts of 40 networks, idle at empty paths of their own", 40, 8, 64 / kListenedShare},
     };
-    // Each look reads every listened path again, which sanitized builds make many times slower (about 19 s a look
-    // with threads checked).
-    constexpr auto kHeardAcrossMax = kIsSanitized ? 30s : 2s;
     for (const Shape& shape : shapes) {
         Deployment deployment(Topology::TwoServersOnPostgres);
         std::vector<std::unique_ptr<Attacker>> attackers;
@@ -884,9 +886,9 @@ TEST(HostileSharedStore, ManyIdleListenedPathsKeepBothServersPace)
         if (!slowestSignIn)
             slowestSignIn = signingIn.stop();
         const double slowestAcross = *std::ranges::max_element(acrossMs);
-        std::printf("%s: first %s; second %s; sign-in %lld ms; heard across: %zu, slowest %.0f ms\n", shape.name,
-                    first.summary().c_str(), second.summary().c_str(), static_cast<long long>(slowestSignIn->count()),
-                    acrossMs.size(), slowestAcross);
+        std::printf("%s, %d each: first %s; second %s; sign-in %lld ms; heard across: %zu, slowest %.0f ms\n",
+                    shape.name, shape.listenersPerAccount, first.summary().c_str(), second.summary().c_str(),
+                    static_cast<long long>(slowestSignIn->count()), acrossMs.size(), slowestAcross);
         first.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
         second.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
         EXPECT_LE(*slowestSignIn, 2s) << shape.name;

@@ -1418,8 +1418,9 @@ void DatabaseDesk::postListenerReads(const Heard& heard, bool isLookAgain)
         rounds[outermostOf(path)].paths.insert(path);
     for (const std::string& node : heard.below)
         rounds[outermostOf(node)].below.insert(node);
-    // The look's rounds of one owner begin together, up to kMaxRoundsTogether in one job.
-    std::map<std::string, std::vector<std::vector<std::string>>> together;
+    // The look's rounds of one owner, for the listeners of one network, begin together, up to kMaxRoundsTogether in one
+    // job.
+    std::map<std::pair<std::string, std::string>, std::pair<Origin, std::vector<std::vector<std::string>>>> together;
     for (auto& [outermost, within] : rounds) {
         // The root is always a node, and is read as one.
         const bool isTogether = isLookAgain && within.below.empty() && outermost.size() > 1;
@@ -1429,37 +1430,43 @@ void DatabaseDesk::postListenerReads(const Heard& heard, bool isLookAgain)
             round->second.paths.merge(within.paths);
             round->second.below.merge(within.below);
             round->second.isChanged = true;
-            if (isLookAgain && !round->second.isLookedFor) {
-                round->second.isLookedFor = true;
-                ++_lookedForLeft;
-            }
             if (!isNew) {
                 round->second.isChangedMeanwhile = true;
                 continue;
+            }
+            // A round that was under way already reads again once it ends, and is posted nothing now: the next look
+            // waits only for those that this one posts, so that a round that is slow to end, waiting for a place or
+            // for its encoding, does not keep every other listener from hearing what the other servers wrote.
+            if (isLookAgain) {
+                round->second.isLookedFor = true;
+                ++_lookedForLeft;
             }
         }
         if (!isTogether) {
             postRound(outermost);
             continue;
         }
-        std::vector<std::vector<std::string>>& jobs = together[ownerOfListeners(outermost)];
+        // Each job takes the turns of one network, that of the listeners that it is for.
+        const Origin origin = originOfRound(outermost);
+        auto& [firstOrigin, jobs] = together[{ownerOfListeners(outermost), origin.network}];
+        if (jobs.empty())
+            firstOrigin = origin;
         if (jobs.empty() || jobs.back().size() == kMaxRoundsTogether)
             jobs.emplace_back();
         jobs.back().push_back(outermost);
     }
-    for (auto& [owner, jobs] : together) {
-        for (std::vector<std::string>& paths : jobs)
-            postRoundsTogether(std::move(paths));
+    for (auto& [ownerAndNetwork, ofOrigin] : together) {
+        for (std::vector<std::string>& paths : ofOrigin.second)
+            postRoundsTogether(std::move(paths), ofOrigin.first);
     }
 }
 
-void DatabaseDesk::postRoundsTogether(std::vector<std::string> paths)
+void DatabaseDesk::postRoundsTogether(std::vector<std::string> paths, const Origin& origin)
 {
     const auto fail = [this, paths](const StoreError&) {
         for (const std::string& path : paths)
             dropRound(path);
     };
-    const Origin origin = originOfRound(paths.front());
     const std::string owner = ownerOfListeners(paths.front());
     std::vector<std::string> claims = paths;
     _worker.post({.access = Access::Read,
@@ -1476,14 +1483,15 @@ void DatabaseDesk::postRoundsTogether(std::vector<std::string> paths)
 StoreWorker::AfterCommit DatabaseDesk::readRoundsTogether(Store& store, const std::vector<std::string>& paths)
 {
     const std::vector<std::string_view> asked(paths.begin(), paths.end());
-    const std::vector<Variant> values = store.tree().readPlain(asked);
+    std::vector<size_t> bytes;
+    const std::vector<Variant> values = store.tree().readPlain(asked, &bytes);
     std::vector<AfterCommit> then;
     then.reserve(paths.size());
     for (size_t index = 0; index < paths.size(); ++index) {
         if (values[index].is_map())
             then.emplace_back([this, path = paths[index]] { postRound(path); });
         else
-            then.push_back(readForListeners(store, paths[index], nullptr, &values[index]));
+            then.push_back(readForListeners(store, paths[index], nullptr, &values[index], bytes[index]));
     }
     return [then = std::move(then)] {
         for (const AfterCommit& each : then) {
@@ -1571,7 +1579,8 @@ void DatabaseDesk::finishRound(const std::string& path)
 // all of a round that takes more than one turn in one snapshot; what is cut, ordered or copied out of it is done by
 // the encoder.
 StoreWorker::AfterCommit DatabaseDesk::readForListeners(Store& store, const std::string& path,
-                                                        std::shared_ptr<PartRead> part, const Variant* known)
+                                                        std::shared_ptr<PartRead> part, const Variant* known,
+                                                        size_t knownBytes)
 {
     if (!part)
         part = startRound(path);
@@ -1591,6 +1600,8 @@ StoreWorker::AfterCommit DatabaseDesk::readForListeners(Store& store, const std:
         part->isStarted = true;
         ++part->turns;
         part->wholes.emplace(path, std::make_shared<const Answer>(Answer::success(*known)));
+        // What the look read of it counts as a read of it would, until it is encoded.
+        part->hold->read.add(knownBytes);
     }
     if (!part->isStarted) {
         part->isStarted = true;

@@ -310,7 +310,7 @@ private:
     // Rounds of one owner's paths, none within another, that begin in one job: what each path holds is looked up for
     // all of them in one statement, and a path that holds a plain value or nothing is told from it at once, while one
     // with anything below it has a round of its own.
-    void postRoundsTogether(std::vector<std::string> paths);
+    void postRoundsTogether(std::vector<std::string> paths, const Origin& origin);
     AfterCommit readRoundsTogether(Store& store, const std::vector<std::string>& paths);
     // Forgets a round that failed, with what the look for what other processes wrote counts of it.
     void dropRound(const std::string& path);
@@ -321,9 +321,10 @@ private:
     void addReadersOfRound(const std::string& path, std::vector<Reader>& readers);
     std::shared_ptr<PartRead> startRound(const std::string& path);
     void leaveOutUnchanged(Sightings& sightings);
-    // Where `known` is given, the path's value has been read already, in the same turn, and is not read again.
+    // Where `known` is given, the path's value has been read already, in the same turn, and is not read again;
+    // `knownBytes` is what that read weighs.
     AfterCommit readForListeners(Store& store, const std::string& path, std::shared_ptr<PartRead> part,
-                                 const firebase::Variant* known = nullptr);
+                                 const firebase::Variant* known = nullptr, size_t knownBytes = 0);
     // Lets go of what the round has read, and has it start again once it has a place.
     void waitForPlace(const std::string& path, std::shared_ptr<PartRead> part);
     // Whether the last round of the path took more than one turn; and noting whether this one does.
@@ -396,12 +397,12 @@ private:
         // Whether they did, or the next read is only for listeners of the round's path that were left out before.
         bool isChanged = false;
         std::set<ListenerKey> behind;
-        // Whether the last look for what other processes wrote asked for it, and it has not begun to read since.
+        // Whether the last look for what other processes wrote posted it, and it has not begun to read since.
         bool isLookedFor = false;
     };
     std::map<std::string, Round> _rounds;
-    // The rounds that the last look for what other processes wrote asked for and that have not begun to read: the
-    // next look waits for none to be left.
+    // The rounds that the last look for what other processes wrote posted and that have not begun to read: the next
+    // look waits for none to be left.
     size_t _lookedForLeft = 0;
     // The paths whose last round took more than one turn: the next waits for a place before it reads, rather than read
     // a first part that it would then drop. Forgotten with the path's last listener.
