@@ -820,8 +820,8 @@ TEST(HostileSharedStore, ManyIdleListenedPathsKeepBothServersPace)
         int listenersPerAccount;
     };
     // Each look still looks at every listened path's listeners on the store's thread, which sanitized builds make
-    // fifteen to twenty times slower (a look of 20,480 paths took 8 to 14 s with threads checked): there the accounts
-    // listen to a quarter as many paths, and a change has five times as long to cross.
+    // many times slower (with threads checked, a change took 13 to 36 s to cross past 20,480 of them on a loaded
+    // machine): there the accounts listen to a quarter as many paths, and a change has five times as long to cross.
     constexpr int kListenedShare = kIsSanitized ? 4 : 1;
     constexpr auto kHeardAcrossMax = kIsSanitized ? 10s : 2s;
     const Shape shapes[] = {
