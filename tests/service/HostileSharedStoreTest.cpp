@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <list>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -785,6 +788,120 @@ TEST(SharedSignOut, PastItsShareAnAddressStillEndsTokensOnEveryServer)
     std::this_thread::sleep_for(1500ms);
     EXPECT_TRUE(reads(keptThere, keeper));
     EXPECT_TRUE(reads(phoneThere, secret));
+}
+
+// Values that a listener of one server hears of a record written through the other, in the order in which they came.
+struct HeardValues : firebase::database::ValueListener {
+    void OnValueChanged(const firebase::database::DataSnapshot& snapshot) override
+    {
+        const std::lock_guard lock(mutex);
+        values.push_back(snapshot.value().is_int64() ? snapshot.value().int64_value() : -1);
+    }
+    void OnCancelled(const firebase::database::Error&, const char*) override {}
+    size_t count() const
+    {
+        const std::lock_guard lock(mutex);
+        return values.size();
+    }
+    mutable std::mutex mutex;
+    std::vector<int64_t> values;
+};
+
+// Many accounts of many networks listen to many empty paths each, idle, on the first server; that server reads every
+// listened path again to hear of what the second writes. Meanwhile the players of both keep their pace, a newcomer
+// signs in, and a write of a player through the second server reaches that player's listener on the first soon, each
+// one in turn and none lost.
+TEST(HostileSharedStore, ManyIdleListenedPathsKeepBothServersPace)
+{
+    struct Shape {
+        const char* name;
+        int networks;
+        int addressesPerNetwork;
+        int listenersPerAccount;
+    };
+    // Each look still looks at every listened path's listeners on the store's thread, which sanitized builds make
+    // many times slower (with threads checked, a change took 13 to 36 s to cross past 20,480 of them on a loaded
+    // machine): there the accounts listen to a quarter as many paths, and a change has five times as long to cross.
+    constexpr int kListenedShare = kIsSanitized ? 4 : 1;
+    constexpr auto kHeardAcrossMax = kIsSanitized ? 10s : 2s;
+    const Shape shapes[] = {
+        {"320 accounts of 40 networks, idle at empty paths of their own", 40, 8, 64 / kListenedShare},
+    };
+    for (const Shape& shape : shapes) {
+        Deployment deployment(Topology::TwoServersOnPostgres);
+        std::vector<std::unique_ptr<Attacker>> attackers;
+        std::vector<std::pair<Attacker*, size_t>> links;
+        for (int network = 0; network < shape.networks; ++network)
+            for (int address = 0; address < shape.addressesPerNetwork; ++address) {
+                attackers.push_back(std::make_unique<Attacker>(
+                    deployment.url(0), "127.1." + std::to_string(network) + "." + std::to_string(1 + address)));
+                const size_t link = attackers.back()->open().value();
+                const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+                ASSERT_EQ(attackers.back()->signIn(link, secret), 0) << shape.name;
+                const std::string home = "/users/" + protocol::deviceUserId(secret);
+                for (int listener = 0; listener < shape.listenersPerAccount; ++listener)
+                    attackers.back()->send(
+                        link, {100 + static_cast<uint64_t>(listener),
+                               protocol::Listen{{.path = home + "/l" + std::to_string(listener), .orderedBy = {}}}});
+                links.emplace_back(attackers.back().get(), link);
+            }
+        std::this_thread::sleep_for(2s);
+        for (const auto& [attacker, link] : links)
+            attacker->drop(link);
+
+        Bystanders first(deployment, 0);
+        Bystanders second(deployment, 1);
+        const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+        TestClient listening(deployment.transportTo(0));
+        listening.signIn(secret);
+        TestClient writing(deployment.transportTo(1));
+        writing.signIn(secret);
+        HeardValues heard;
+        listening.at(listening.home() + "/x").AddValueListener(&heard);
+        listening.runUntil([&] { return heard.count() > 0; });
+        // A newcomer a second, from the one address of the honest players, which may make 30 accounts an hour: they
+        // sign in while the writes begin, and the writes end by a deadline however slowly they are heard.
+        SigningIn signingIn(deployment);
+        std::vector<int64_t> written;
+        std::vector<double> acrossMs;
+        const auto until = std::chrono::steady_clock::now() + kAttackTime;
+        const auto deadline = until + kHeardAcrossMax;
+        std::optional<std::chrono::milliseconds> slowestSignIn;
+        while (std::chrono::steady_clock::now() < until) {
+            const size_t before = heard.count();
+            written.push_back(static_cast<int64_t>(written.size()));
+            ASSERT_EQ(writing.set(writing.home() + "/x", std::to_string(written.back())), 0) << shape.name;
+            const auto start = std::chrono::steady_clock::now();
+            listening.runUntil([&] {
+                const auto now = std::chrono::steady_clock::now();
+                if (!slowestSignIn && now > until)
+                    slowestSignIn = signingIn.stop();
+                return heard.count() > before || now - start > 2 * kHeardAcrossMax || now > deadline;
+            });
+            acrossMs.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            std::this_thread::sleep_for(100ms);
+        }
+        listening.at(listening.home() + "/x").RemoveValueListener(&heard);
+        if (!slowestSignIn)
+            slowestSignIn = signingIn.stop();
+        const double slowestAcross = *std::ranges::max_element(acrossMs);
+        std::printf("%s, %d each: first %s; second %s; sign-in %lld ms; heard across: %zu, slowest %.0f ms\n",
+                    shape.name, shape.listenersPerAccount, first.summary().c_str(), second.summary().c_str(),
+                    static_cast<long long>(slowestSignIn->count()), acrossMs.size(), slowestAcross);
+        first.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
+        second.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
+        EXPECT_LE(*slowestSignIn, 2s) << shape.name;
+        const double acrossBoundMs = std::chrono::duration<double, std::milli>(kHeardAcrossMax).count();
+        EXPECT_LE(slowestAcross, acrossBoundMs) << shape.name;
+        // The first value heard is the one that stood before; then each write in turn.
+        const std::lock_guard lock(heard.mutex);
+        EXPECT_EQ(std::vector<int64_t>(heard.values.begin() + 1, heard.values.end()), written) << shape.name;
+        size_t open = 0;
+        for (const auto& [attacker, link] : links)
+            open += attacker->isOpen(link);
+        EXPECT_EQ(open, links.size()) << shape.name;
+    }
 }
 
 } // namespace

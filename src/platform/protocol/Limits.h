@@ -79,6 +79,10 @@ constexpr size_t kMaxListenersPerAddress = kMaxListenersPerAccount;
 // Where a change reaches more listened paths below it than this, one round reads the changed node for all the
 // listeners below it and tells each of them its part, rather than a round for each path.
 constexpr size_t kMaxRoundsBelowChange = 8;
+// The look of each server of a shared store for what the others wrote begins the rounds of one owner's listened paths
+// this many to a job, in one statement that reads at most two rows for each path.
+constexpr size_t kMaxRoundsTogether = 256;
+static_assert(2 * kMaxRoundsTogether <= kMaxValuesPerPart);
 
 // What the server lets one link and all links have on the way to them, and how much one commit's answers may read. A
 // link with more answers on the way than its budget gets no further answers until it has taken those in.

@@ -95,10 +95,17 @@ DatabaseDesk::DatabaseDesk(StoreWorker& worker, const Environment& environment, 
       _heldCopies(std::make_shared<HeldCopies>()),
       _outsideQuota(environment.outsideQuotaBytes, environment.addressesPerNetwork)
 {
-    // What other processes write is noticed by looking again, as if the root had changed.
+    // What other processes write is noticed by looking again, as if the root had changed: one look at a time, the
+    // next not before every round of the last has begun to read, so that however many paths are listened the looks
+    // post no more rounds than the store's thread reads meanwhile.
     const auto lookAgain = [this](Store&) -> AfterCommit {
+        {
+            const std::lock_guard lock(_listenersMutex);
+            if (_lookedForLeft > 0)
+                return {};
+        }
         const Change root;
-        return [this, paths = lookForListeners({&root, 1})] { postListenerReads(paths); };
+        return [this, paths = lookForListeners({&root, 1})] { postListenerReads(paths, true); };
     };
     _worker.pollWhile([this] { return _hasListeners.load(); }, {Access::Read, lookAgain});
     // The rows in which each server counts what the accounts of an address or a network hold are folded into one for
@@ -1388,7 +1395,7 @@ std::string ownerOfListeners(const std::string& path)
 // The paths that lie within another of the same owner are read with it, in its round: a write below nested
 // listeners reads the outermost of them once. So are the nodes below which all listeners are read for, and the paths
 // within them.
-void DatabaseDesk::postListenerReads(const Heard& heard)
+void DatabaseDesk::postListenerReads(const Heard& heard, bool isLookAgain)
 {
     struct Within {
         std::set<std::string> paths;
@@ -1411,7 +1418,12 @@ void DatabaseDesk::postListenerReads(const Heard& heard)
         rounds[outermostOf(path)].paths.insert(path);
     for (const std::string& node : heard.below)
         rounds[outermostOf(node)].below.insert(node);
+    // The look's rounds of one owner, for the listeners of one network, begin together, up to kMaxRoundsTogether in one
+    // job.
+    std::map<std::pair<std::string, std::string>, std::pair<Origin, std::vector<std::vector<std::string>>>> together;
     for (auto& [outermost, within] : rounds) {
+        // The root is always a node, and is read as one.
+        const bool isTogether = isLookAgain && within.below.empty() && outermost.size() > 1;
         {
             const std::lock_guard lock(_listenersMutex);
             const auto [round, isNew] = _rounds.try_emplace(outermost);
@@ -1422,8 +1434,79 @@ void DatabaseDesk::postListenerReads(const Heard& heard)
                 round->second.isChangedMeanwhile = true;
                 continue;
             }
+            // A round that was under way already reads again once it ends, and is posted nothing now: the next look
+            // waits only for those that this one posts, so that a round that is slow to end, waiting for a place or
+            // for its encoding, does not keep every other listener from hearing what the other servers wrote.
+            if (isLookAgain) {
+                round->second.isLookedFor = true;
+                ++_lookedForLeft;
+            }
         }
-        postRound(outermost);
+        if (!isTogether) {
+            postRound(outermost);
+            continue;
+        }
+        // Each job takes the turns of one network, that of the listeners that it is for.
+        const Origin origin = originOfRound(outermost);
+        auto& [firstOrigin, jobs] = together[{ownerOfListeners(outermost), origin.network}];
+        if (jobs.empty())
+            firstOrigin = origin;
+        if (jobs.empty() || jobs.back().size() == kMaxRoundsTogether)
+            jobs.emplace_back();
+        jobs.back().push_back(outermost);
+    }
+    for (auto& [ownerAndNetwork, ofOrigin] : together) {
+        for (std::vector<std::string>& paths : ofOrigin.second)
+            postRoundsTogether(std::move(paths), ofOrigin.first);
+    }
+}
+
+void DatabaseDesk::postRoundsTogether(std::vector<std::string> paths, const Origin& origin)
+{
+    const auto fail = [this, paths](const StoreError&) {
+        for (const std::string& path : paths)
+            dropRound(path);
+    };
+    const std::string owner = ownerOfListeners(paths.front());
+    std::vector<std::string> claims = paths;
+    _worker.post({.access = Access::Read,
+                  .run = [this, paths = std::move(paths)](Store& store) { return readRoundsTogether(store, paths); },
+                  .onFailure = fail,
+                  .owner = owner,
+                  .claims = std::move(claims),
+                  .address = origin.address,
+                  .network = origin.network});
+}
+
+// One statement for all the paths, which a shared database answers in one round trip, reading at most two rows for
+// each: its own and one below it, which tells that it is a node to be read in parts of its own.
+StoreWorker::AfterCommit DatabaseDesk::readRoundsTogether(Store& store, const std::vector<std::string>& paths)
+{
+    const std::vector<std::string_view> asked(paths.begin(), paths.end());
+    std::vector<size_t> bytes;
+    const std::vector<Variant> values = store.tree().readPlain(asked, &bytes);
+    std::vector<AfterCommit> then;
+    then.reserve(paths.size());
+    for (size_t index = 0; index < paths.size(); ++index) {
+        if (values[index].is_map())
+            then.emplace_back([this, path = paths[index]] { postRound(path); });
+        else
+            then.push_back(readForListeners(store, paths[index], nullptr, &values[index], bytes[index]));
+    }
+    return [then = std::move(then)] {
+        for (const AfterCommit& each : then) {
+            if (each)
+                each();
+        }
+    };
+}
+
+void DatabaseDesk::dropRound(const std::string& path)
+{
+    const std::lock_guard lock(_listenersMutex);
+    if (const auto round = _rounds.find(path); round != _rounds.end()) {
+        _lookedForLeft -= round->second.isLookedFor;
+        _rounds.erase(round);
     }
 }
 
@@ -1431,10 +1514,7 @@ void DatabaseDesk::postListenerReads(const Heard& heard)
 // of one network take no more turns than those of one, and what they cost is charged to the network.
 void DatabaseDesk::postRound(const std::string& path, std::shared_ptr<PartRead> part)
 {
-    const auto fail = [this, path](const StoreError&) {
-        const std::lock_guard lock(_listenersMutex);
-        _rounds.erase(path);
-    };
+    const auto fail = [this, path](const StoreError&) { dropRound(path); };
     const Origin origin = part ? part->origin : originOfRound(path);
     const bool isInSnapshot = part && part->hold->place && part->hold->place->snapshot;
     _worker.post(
@@ -1481,6 +1561,7 @@ void DatabaseDesk::finishRound(const std::string& path)
         if (round == _rounds.end())
             return;
         if (!round->second.isChangedMeanwhile) {
+            _lookedForLeft -= round->second.isLookedFor;
             _rounds.erase(round);
             return;
         }
@@ -1498,7 +1579,8 @@ void DatabaseDesk::finishRound(const std::string& path)
 // all of a round that takes more than one turn in one snapshot; what is cut, ordered or copied out of it is done by
 // the encoder.
 StoreWorker::AfterCommit DatabaseDesk::readForListeners(Store& store, const std::string& path,
-                                                        std::shared_ptr<PartRead> part)
+                                                        std::shared_ptr<PartRead> part, const Variant* known,
+                                                        size_t knownBytes)
 {
     if (!part)
         part = startRound(path);
@@ -1513,6 +1595,14 @@ StoreWorker::AfterCommit DatabaseDesk::readForListeners(Store& store, const std:
         return reader.path == path && reader.read.orderedBy == Tree::kIndexedChild && reader.read.limit > 0 &&
                reader.read.limit <= kMaxIndexedLimit;
     };
+    if (known && !part->isStarted) {
+        // A plain value or nothing, which serves every order and limit, as a read of the node would have found it.
+        part->isStarted = true;
+        ++part->turns;
+        part->wholes.emplace(path, std::make_shared<const Answer>(Answer::success(*known)));
+        // What the look read of it counts as a read of it would, until it is encoded.
+        part->hold->read.add(knownBytes);
+    }
     if (!part->isStarted) {
         part->isStarted = true;
         size_t longestTop = 0;
@@ -1606,9 +1696,42 @@ StoreWorker::AfterCommit DatabaseDesk::readForListeners(Store& store, const std:
         view.node = base.error == kErrorNone ? &node : nullptr;
         sightings.push_back({reader.key, reader.serial, std::move(view), reader.below});
     }
+    if (known && !(known->is_string() && known->text().size() >= kMinBytesEncodedApart))
+        leaveOutUnchanged(sightings);
     return [this, path, sightings = std::move(sightings), hold = part->hold, origin = part->origin] {
         tellListeners(sightings, path, hold, origin);
     };
+}
+
+// A small value, encoded here as the encoder would encode it: a listener that was last sent the same, with nothing
+// on its way to it since, is not told it, as the encoder would tell it nothing, so that the look for what other
+// processes wrote costs the encoder nothing for the paths that did not change. An error is always told.
+void DatabaseDesk::leaveOutUnchanged(Sightings& sightings)
+{
+    std::map<std::tuple<std::string_view, size_t, std::string_view>, size_t> digests;
+    std::vector<size_t> ofSightings;
+    ofSightings.reserve(sightings.size());
+    for (const Sighting& sighting : sightings) {
+        const View& view = sighting.view;
+        if (view.base->error != kErrorNone) {
+            ofSightings.push_back(0);
+            continue;
+        }
+        const auto [digest, isNew] = digests.try_emplace({view.orderedBy, view.limit, view.within}, 0);
+        if (isNew)
+            digest->second = digestOf(Session::encodeWithoutId(view.answer()));
+        ofSightings.push_back(digest->second);
+    }
+    const std::lock_guard lock(_listenersMutex);
+    size_t index = 0;
+    std::erase_if(sightings, [&](const Sighting& sighting) {
+        const size_t digest = ofSightings[index++];
+        const auto entry = _listeners.find(sighting.key);
+        if (digest == 0 || entry == _listeners.end() || entry->second.serial != sighting.serial)
+            return false;
+        const Listener& listener = entry->second;
+        return !listener.isBehind && listener.lastTurn == listener.lastSentTurn && listener.lastSent == digest;
+    });
 }
 
 void DatabaseDesk::waitForPlace(const std::string& path, std::shared_ptr<PartRead> part)
@@ -1673,6 +1796,7 @@ void DatabaseDesk::addReadersOfRound(const std::string& path, std::vector<Reader
     const std::lock_guard lock(_listenersMutex);
     Round& round = _rounds[path];
     round.isChangedMeanwhile = false;
+    _lookedForLeft -= std::exchange(round.isLookedFor, false);
     const bool isChanged = std::exchange(round.isChanged, false);
     std::set<ListenerKey> behind;
     behind.swap(round.behind);

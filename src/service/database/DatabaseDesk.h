@@ -264,7 +264,8 @@ private:
     };
     Heard lookForListeners(std::span<const Change> changes);
     // Has the listeners of each path told its value, in a read of its own that takes its turn as the path's owner's.
-    void postListenerReads(const Heard& heard);
+    // Where `isLookAgain`, for the look for what other processes wrote, whose rounds are counted until they read.
+    void postListenerReads(const Heard& heard, bool isLookAgain = false);
     // A listener that a round tells, and what it wants.
     struct Reader {
         ListenerKey key;
@@ -306,13 +307,24 @@ private:
     };
 
     void postRound(const std::string& path, std::shared_ptr<PartRead> part = {});
+    // Rounds of one owner's paths, none within another, that begin in one job: what each path holds is looked up for
+    // all of them in one statement, and a path that holds a plain value or nothing is told from it at once, while one
+    // with anything below it has a round of its own.
+    void postRoundsTogether(std::vector<std::string> paths, const Origin& origin);
+    AfterCommit readRoundsTogether(Store& store, const std::vector<std::string>& paths);
+    // Forgets a round that failed, with what the look for what other processes wrote counts of it.
+    void dropRound(const std::string& path);
     // Where a listener of the round's path, or of a path within it, is: one that the round will be for.
     Origin originOfRound(const std::string& path);
     void finishRound(const std::string& path);
     std::shared_ptr<PartRead> readersOfRound(const std::string& path);
     void addReadersOfRound(const std::string& path, std::vector<Reader>& readers);
     std::shared_ptr<PartRead> startRound(const std::string& path);
-    AfterCommit readForListeners(Store& store, const std::string& path, std::shared_ptr<PartRead> part);
+    void leaveOutUnchanged(Sightings& sightings);
+    // Where `known` is given, the path's value has been read already, in the same turn, and is not read again;
+    // `knownBytes` is what that read weighs.
+    AfterCommit readForListeners(Store& store, const std::string& path, std::shared_ptr<PartRead> part,
+                                 const firebase::Variant* known = nullptr, size_t knownBytes = 0);
     // Lets go of what the round has read, and has it start again once it has a place.
     void waitForPlace(const std::string& path, std::shared_ptr<PartRead> part);
     // Whether the last round of the path took more than one turn; and noting whether this one does.
@@ -385,8 +397,13 @@ private:
         // Whether they did, or the next read is only for listeners of the round's path that were left out before.
         bool isChanged = false;
         std::set<ListenerKey> behind;
+        // Whether the last look for what other processes wrote posted it, and it has not begun to read since.
+        bool isLookedFor = false;
     };
     std::map<std::string, Round> _rounds;
+    // The rounds that the last look for what other processes wrote posted and that have not begun to read: the next
+    // look waits for none to be left.
+    size_t _lookedForLeft = 0;
     // The paths whose last round took more than one turn: the next waits for a place before it reads, rather than read
     // a first part that it would then drop. Forgotten with the path's last listener.
     std::set<std::string, std::less<>> _roundsInParts;

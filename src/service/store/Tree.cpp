@@ -522,9 +522,11 @@ size_t Tree::bytesWithin(std::span<const std::string_view> paths)
     return static_cast<size_t>(bytes);
 }
 
-std::vector<Variant> Tree::readPlain(std::span<const std::string_view> paths)
+std::vector<Variant> Tree::readPlain(std::span<const std::string_view> paths, std::vector<size_t>* bytes)
 {
     std::vector<Variant> values(paths.size());
+    if (bytes)
+        bytes->assign(paths.size(), 0);
     if (paths.empty())
         return values;
     using Column = SqlConnection::Column;
@@ -559,9 +561,11 @@ std::vector<Variant> Tree::readPlain(std::span<const std::string_view> paths)
                          const std::optional<size_t> place = placeOf(path);
                          if (!place)
                              return;
-                         if (path.size() == paths[*place].size())
+                         if (path.size() == paths[*place].size()) {
                              values[*place] = parseValue(row.integer(1), row.text(2));
-                         else
+                             if (bytes)
+                                 (*bytes)[*place] = path.size() + row.text(2).size() + protocol::kHeldBytesPerReadValue;
+                         } else
                              values[*place] = Variant::EmptyMap();
                      });
     return values;

@@ -147,7 +147,10 @@ public:
     // What each path holds where it is a plain value or nothing, as a shared counter is, found all together in one
     // look, which a shared database answers in one round trip: a node with anything below it answers as an empty map,
     // which is neither.
-    std::vector<firebase::Variant> readPlain(std::span<const std::string_view> paths);
+    // Where `bytes` is given, it is filled with what each path's row weighs as a read counts it: its path, its value
+    // and what it holds once decoded; a path with anything below it weighs nothing there.
+    std::vector<firebase::Variant> readPlain(std::span<const std::string_view> paths,
+                                             std::vector<size_t>* bytes = nullptr);
     // What a node and all below it take: the bytes of each value's path and text.
     size_t bytesWithin(const std::string& path);
     // The sum of that for each path, found all together.
