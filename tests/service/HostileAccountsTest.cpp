@@ -126,7 +126,8 @@ SignUpsFrom tryNewAccounts(Deployment& deployment, size_t servers, const std::st
 
 // Two addresses of one network make accounts until they are refused, and then a third: with an e-mail address, by the
 // first sign-in of new devices, or both by turns, and on two servers of one database by turns too. Each address makes
-// as many as it may in an hour, however and wherever it made them, and the network as many as two addresses; a device
+// as many as it may in an hour, however and wherever it made them, and the network as many as two addresses; the
+// third, which comes after the network's share is spent, its equal part of it among the three, and no more; a device
 // that has an account already still signs in. Each way is tried from a network of its own, side by side with the
 // others, and the first two addresses of a network side by side too.
 TEST_P(CountedOnEveryServer, SignUpsFromAnAddressAndItsNetworkAreCappedForAnHour)
@@ -161,10 +162,11 @@ TEST_P(CountedOnEveryServer, SignUpsFromAnAddressAndItsNetworkAreCappedForAnHour
             const SignUpsFrom& found = byKind[index][address];
             SCOPED_TRACE(std::string(kinds[index].first) + " from " + found.address);
             const bool isThird = address == 2;
-            EXPECT_EQ(found.made, isThird ? 0 : kDefaultSignUpsPerAddressPerHour);
+            EXPECT_EQ(found.made,
+                      isThird ? 2 * kDefaultSignUpsPerAddressPerHour / 3 : kDefaultSignUpsPerAddressPerHour);
             EXPECT_EQ(found.error, kAuthErrorTooManyRequests);
             EXPECT_THAT(found.message, HasSubstr("new accounts from this address"));
-            const size_t signIns = kinds[index].second != SignUpKind::Email && !isThird ? servers : 0;
+            const size_t signIns = kinds[index].second != SignUpKind::Email ? servers : 0;
             EXPECT_EQ(found.knownSignIns, std::vector<int>(signIns, 0));
         }
     }
@@ -399,6 +401,75 @@ TEST(HostileSharedCounts, SignInsSentToBothServersAtOnceCountOnce)
     second.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
     EXPECT_LE(slowest, 2s);
     std::printf("slowest sign-in %lld ms\n", static_cast<long long>(slowest.count()));
+}
+
+// Eight addresses of one /24 spend their network's share of device sign-ins, each making a device's account, spread
+// over the servers. An address of the network that has made none still signs in with a new device and makes an
+// account with an e-mail address, within 2 s, and one of the crowd past its own share is refused; a ninth address
+// that comes after them makes its equal part of the share among the network's ten addresses and is then refused,
+// naming the bound.
+TEST_P(CountedOnEveryServer, ANetworksShareNeverLocksOutAnAddressThatUsedNone)
+{
+    constexpr int kCrowd = kDefaultAddressesPerNetwork;
+    constexpr int kTries = kDefaultDeviceSignInsPerAddress;
+    constexpr int kEqualPart = kDefaultDeviceSignInsPerAddress * kCrowd / (kCrowd + 2);
+    Deployment deployment(GetParam());
+    const size_t servers = serversOf(GetParam());
+    Bystanders bystanders(deployment);
+    int network = 60;
+    struct Found {
+        int crowdMade = 0;
+        std::pair<int, std::string> crowdPast;
+        int newcomerDevice = -1;
+        int newcomerEmail = -1;
+        milliseconds newcomerTime{};
+        int ninthMade = 0;
+        std::pair<int, std::string> ninthRefused;
+    };
+    const auto newDevice = [] { return Request::Body{SignInWithDevice{randomDigits(kSecretLength)}}; };
+    const auto attack = [&] {
+        Found found;
+        const std::string prefix = "127.0." + std::to_string(network++) + '.';
+        std::vector<std::unique_ptr<SpreadAttacker>> crowd;
+        std::vector<std::future<int>> making;
+        for (int address = 0; address < kCrowd; ++address) {
+            crowd.push_back(
+                std::make_unique<SpreadAttacker>(deployment, servers, prefix + std::to_string(address + 2)));
+            making.push_back(std::async(std::launch::async, [&, attacker = crowd.back().get()] {
+                int made = 0;
+                for (int i = 0; i < kTries; ++i)
+                    made += attacker->ask(newDevice()).first == 0;
+                return made;
+            }));
+        }
+        for (auto& made : making)
+            found.crowdMade += made.get();
+        found.crowdPast = crowd.front()->ask(newDevice());
+        const auto began = steady_clock::now();
+        SpreadAttacker newcomer(deployment, servers, prefix + "1");
+        found.newcomerDevice = newcomer.ask(newDevice()).first;
+        found.newcomerEmail = newcomer.ask(SignUp{newEmail(), kPassword}).first;
+        found.newcomerTime = duration_cast<milliseconds>(steady_clock::now() - began);
+        SpreadAttacker ninth(deployment, servers, prefix + std::to_string(kCrowd + 2));
+        for (int i = 0; i < kTries && found.ninthRefused.first == 0; ++i) {
+            found.ninthRefused = ninth.ask(newDevice());
+            found.ninthMade += found.ninthRefused.first == 0;
+        }
+        return found;
+    };
+    const Found found = inOneWindow(GetParam(), 1min, attack);
+    std::printf("the crowd made %d; the newcomer's device %d and e-mail %d in %lld ms; the ninth made %d (%s)\n",
+                found.crowdMade, found.newcomerDevice, found.newcomerEmail,
+                static_cast<long long>(found.newcomerTime.count()), found.ninthMade, found.ninthRefused.second.c_str());
+    EXPECT_EQ(found.crowdMade, kCrowd * kTries);
+    EXPECT_EQ(found.crowdPast.first, kAuthErrorTooManyRequests);
+    EXPECT_EQ(found.newcomerDevice, 0);
+    EXPECT_EQ(found.newcomerEmail, 0);
+    EXPECT_LE(found.newcomerTime, 2s * kSanitizedTimeFactor);
+    EXPECT_EQ(found.ninthMade, kEqualPart);
+    EXPECT_EQ(found.ninthRefused.first, kAuthErrorTooManyRequests);
+    EXPECT_THAT(found.ninthRefused.second, HasSubstr("its share of its network"));
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
 }
 
 // An account's sign-in taken up on other links, and then ended: the others are closed with it. It is ended by the

@@ -36,6 +36,8 @@ TEST(ShareThrottle, PastTheNetworksShareTheAddressesThatTriedMostGiveWay)
         int perAddress = kPerAddress;
         bool isOneAfterAnother = false;
         bool isIpv4 = false;
+        // The tries of each kind that the network may have past its share.
+        int room = kMaxPasswordAttemptsPastShare;
     };
     constexpr int kInAll = kMaxPasswordAttemptsPerAddress;
     constexpr int kAllAddressesOfA24 = 256;
@@ -46,6 +48,10 @@ TEST(ShareThrottle, PastTheNetworksShareTheAddressesThatTriedMostGiveWay)
         {"sixty-four addresses, the newcomer signing in again and again", 64, 64, 20, Outcome::Forgiven},
         // As many as an IPv6 network may have: past the share, no more than the network's first tries.
         {"a thousand addresses", 1000, kNetworkShare + kMaxPasswordAttemptsPastShare, 0},
+        // With the room of device sign-ins and new accounts, a few addresses' shares.
+        {"a thousand addresses, room for a few addresses' shares", 1000,
+         kNetworkShare + kAddressSharesPastNetworkShare * kPerAddress, 0, Outcome::Fails, kPerAddress, false, false,
+         kAddressSharesPastNetworkShare * kPerAddress},
         // All the others of a /24 at all accounts, each as much as it may as it comes: the first spend the tries
         // within their parts, the rest their first tries, and the owner's address, which has guessed nothing, is left
         // its own.
@@ -55,7 +61,7 @@ TEST(ShareThrottle, PastTheNetworksShareTheAddressesThatTriedMostGiveWay)
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
-        ShareThrottle throttle(shape.perAddress, kAddressesPerNetwork);
+        ShareThrottle throttle(shape.perAddress, kAddressesPerNetwork, 60, shape.room);
         const std::string network = shape.isIpv4 ? "10.1.2.0/24" : "2001:db8::/64";
         const auto addressOf = [&](int address) {
             return shape.isIpv4 ? "10.1.2." + std::to_string(address - 1) : "2001:db8::" + std::to_string(address);

@@ -323,6 +323,11 @@ constexpr int kMaxPasswordAttemptsPerAddress = 60;
 // none of whose tries waits or has failed still tries, up to as many that fail as a /24 has addresses, so that the
 // crowd cannot spend the owner's: so many such tries too.
 constexpr int kMaxPasswordAttemptsPastShare = 256;
+// Past its network's share of device sign-ins, or of new accounts, an address of the network still goes on as it does
+// past the share of sign-ins with a password: within its equal part, or at its first. Each of the two kinds of room
+// holds so many addresses' shares of the window, so that a network makes at most its share and twice as many
+// addresses' shares besides (with the default of 8 addresses, twice its share).
+constexpr int kAddressSharesPastNetworkShare = 4;
 // An e-mail address's bytes; and the sign-ins that may fail on one link, past which it is closed.
 constexpr size_t kMaxEmailBytes = 254;
 constexpr int kMaxFailedSignInsPerLink = 30;

@@ -17,6 +17,7 @@ using AfterCommit = StoreWorker::AfterCommit;
 
 namespace {
 
+constexpr int64_t kSecondsInAMinute = 60;
 constexpr int64_t kSecondsInAnHour = 60 * 60;
 constexpr const char* kHasherBusy = "too many sign-ins are being checked; try again in a minute";
 // What a job claims of an account's tokens: no path of the tree, as no key holds a '$'.
@@ -62,14 +63,16 @@ AccountDesk::AccountDesk(StoreWorker& worker, const Environment& environment)
     : _worker(worker), _environment(environment),
       _attempts(kMaxPasswordAttemptsPerAddress, environment.addressesPerNetwork),
       _attemptsAtAccount(kMaxPasswordAttemptsPerAccount, environment.addressesPerNetwork),
-      _deviceSignIns(environment.deviceSignInsPerAddress),
-      _deviceSignInsByNetwork(environment.deviceSignInsPerAddress * environment.addressesPerNetwork),
-      _signUps(environment.signUpsPerAddress, kSecondsInAnHour),
-      _signUpsByNetwork(environment.signUpsPerAddress * environment.addressesPerNetwork, kSecondsInAnHour),
+      _deviceSignIns(environment.deviceSignInsPerAddress, environment.addressesPerNetwork, kSecondsInAMinute,
+                     environment.deviceSignInsPerAddress * kAddressSharesPastNetworkShare),
+      _signUps(environment.signUpsPerAddress, environment.addressesPerNetwork, kSecondsInAnHour,
+               environment.signUpsPerAddress * kAddressSharesPastNetworkShare),
       _sharedGuesses("guess", kMaxPasswordAttemptsPerAccount, environment.addressesPerNetwork),
       _sharedAttempts("attempt", kMaxPasswordAttemptsPerAddress, environment.addressesPerNetwork),
-      _sharedDeviceSignIns("device", environment.deviceSignInsPerAddress, environment.addressesPerNetwork),
-      _sharedSignUps("sign-up", environment.signUpsPerAddress, environment.addressesPerNetwork, kSecondsInAnHour),
+      _sharedDeviceSignIns("device", environment.deviceSignInsPerAddress, environment.addressesPerNetwork,
+                           kSecondsInAMinute, environment.deviceSignInsPerAddress * kAddressSharesPastNetworkShare),
+      _sharedSignUps("sign-up", environment.signUpsPerAddress, environment.addressesPerNetwork, kSecondsInAnHour,
+                     environment.signUpsPerAddress * kAddressSharesPastNetworkShare),
       _signOuts(kMaxSignOutsPerAddress), _signOutsByNetwork(kMaxSignOutsPerAddress * environment.addressesPerNetwork)
 {
     // A token that another server ends ends the links here that hold it too, within about a second.
@@ -85,13 +88,19 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignUp request)
         return;
     if (!isPasswordOfAllowedLength(request.password))
         return refuse(attempt, kAuthErrorWeakPassword, passwordLengthRule());
-    if (!admitFrom(_signUps, _signUpsByNetwork, attempt))
+    if (!admitFrom(_signUps, attempt))
         return refuse(attempt, kAuthErrorTooManyRequests, newAccountsRefusal());
     const PasswordHasher::Source source{_environment.networkOf(session->address()), session->address()};
     if (!_hasher.hash(
             source, request.password, [this, attempt](const std::string& hash) { addAccount(attempt, hash); },
             [this, attempt] { refuseBusy(attempt, true); }))
         refuseBusy(attempt, true);
+}
+
+std::string AccountDesk::deviceSignInsRefusal() const
+{
+    return perMinute(_environment.deviceSignInsPerAddress,
+                     "device sign-ins from this address, or its share of its network,");
 }
 
 std::string AccountDesk::newAccountsRefusal() const
@@ -194,20 +203,14 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignInWithDevice
     if (!isWellFormedSecret(request.secret))
         return refuse(attempt, kAuthErrorInvalidCredential, "the device secret is malformed");
     // Each makes a token, and a new secret a new account.
-    if (!admitFrom(_deviceSignIns, _deviceSignInsByNetwork, attempt))
-        return refuse(attempt, kAuthErrorTooManyRequests,
-                      perMinute(_environment.deviceSignInsPerAddress, "device sign-ins from this address"));
+    if (!admitFrom(_deviceSignIns, attempt))
+        return refuse(attempt, kAuthErrorTooManyRequests, deviceSignInsRefusal());
     const std::string uid = deviceUserId(request.secret);
     postIssuing(attempt, uid, [this, attempt, uid](Store& store, const std::string& linkUid) -> AfterCommit {
         if (!admitDeviceSignInInStore(store, attempt))
-            return [this, attempt] {
-                refuse(attempt, kAuthErrorTooManyRequests,
-                       perMinute(_environment.deviceSignInsPerAddress,
-                                 "device sign-ins from this address, or its share of its network,"));
-            };
+            return [this, attempt] { refuse(attempt, kAuthErrorTooManyRequests, deviceSignInsRefusal()); };
         // The first sign-in of a device makes its account.
-        if (!store.hasTokens(uid) &&
-            (!admitFrom(_signUps, _signUpsByNetwork, attempt) || !admitNewAccountInStore(store, attempt)))
+        if (!store.hasTokens(uid) && (!admitFrom(_signUps, attempt) || !admitNewAccountInStore(store, attempt)))
             return [this, attempt] { refuse(attempt, kAuthErrorTooManyRequests, newAccountsRefusal()); };
         return issueToken(store, attempt, uid, linkUid);
     });
@@ -276,9 +279,11 @@ PasswordHasher::Source AccountDesk::hasherSource(const Attempt& attempt) const
     return {_environment.networkOf(attempt.session->address()), attempt.email};
 }
 
-bool AccountDesk::admitFrom(Throttle& byAddress, Throttle& byNetwork, const Attempt& attempt)
+bool AccountDesk::admitFrom(ShareThrottle& throttle, const Attempt& attempt)
 {
-    return _environment.admitFrom(byAddress, byNetwork, attempt.session->address());
+    const std::string& address = attempt.session->address();
+    return throttle.admit({}, address, _environment.networkOf(address), _environment.seconds()) ==
+           ShareThrottle::Verdict::Admitted;
 }
 
 void AccountDesk::signInOn(const SessionPtr& session, const std::string& uid, const std::string& tokenDigest)
@@ -525,13 +530,15 @@ std::optional<std::string> AccountDesk::admitGuessInStore(Store& store, Attempt&
 bool AccountDesk::admitDeviceSignInInStore(Store& store, const Attempt& attempt) const
 {
     const std::string& address = attempt.session->address();
-    return _sharedDeviceSignIns.admit(store, {}, address, _environment.networkOf(address), _environment.seconds());
+    return _sharedDeviceSignIns.admitFairly(store, {}, address, _environment.networkOf(address),
+                                            _environment.seconds()) != SharedThrottle::Admission::Refused;
 }
 
 bool AccountDesk::admitNewAccountInStore(Store& store, const Attempt& attempt) const
 {
     const std::string& address = attempt.session->address();
-    return _sharedSignUps.admit(store, {}, address, _environment.networkOf(address), _environment.seconds());
+    return _sharedSignUps.admitFairly(store, {}, address, _environment.networkOf(address), _environment.seconds()) !=
+           SharedThrottle::Admission::Refused;
 }
 
 // The store's count of a guess is taken back in a write of its own, whose failure leaves it counted.
@@ -557,8 +564,7 @@ void AccountDesk::refuseBusy(const Attempt& attempt, bool isSignUp)
     _attemptsAtAccount.forgive(attempt.email, address, network);
     _attempts.forgive({}, address, network);
     if (isSignUp) {
-        _signUps.forgive(address);
-        _signUpsByNetwork.forgive(network);
+        _signUps.forgive({}, address, network);
     }
     refuse(attempt, kAuthErrorTooManyRequests, kHasherBusy);
 }

@@ -48,8 +48,9 @@ private:
 
     // Takes back the attempt's count at its e-mail address, from its address and network.
     void forgiveAttemptAtAccount(const Attempt& attempt);
-    // Admits an attempt from the link's address, and from its network, which may make as many as so many addresses.
-    bool admitFrom(Throttle& byAddress, Throttle& byNetwork, const Attempt& attempt);
+    // Admits an attempt from the link's address within its share, and from its network within its share or, past it,
+    // within the address's equal part of it.
+    bool admitFrom(ShareThrottle& throttle, const Attempt& attempt);
     bool begin(const Attempt& attempt);
     bool admitPassword(const Attempt& attempt, const std::string& password);
     // What all the servers of a shared store let through, counted in it; each server's own count comes first. Answers
@@ -61,6 +62,7 @@ private:
     // A sign-in or sign-up that the hasher had no place for was never checked, so it counts against nobody.
     void refuseBusy(const Attempt& attempt, bool isSignUp = false);
     PasswordHasher::Source hasherSource(const Attempt& attempt) const;
+    std::string deviceSignInsRefusal() const;
     std::string newAccountsRefusal() const;
     void addAccount(const Attempt& attempt, const std::string& passwordHash);
     void checkPassword(const Attempt& attempt, const std::string& password, const Account& account);
@@ -102,11 +104,9 @@ private:
     // Sign-ins with a password, and sign-ups, from an address and its network: in all, and at each e-mail address.
     ShareThrottle _attempts;
     ShareThrottle _attemptsAtAccount;
-    Throttle _deviceSignIns;
-    Throttle _deviceSignInsByNetwork;
+    ShareThrottle _deviceSignIns;
     // Accounts made, by e-mail or by a device's first sign-in.
-    Throttle _signUps;
-    Throttle _signUpsByNetwork;
+    ShareThrottle _signUps;
     // The guesses at an account from an address and network, their sign-ins with a password in all and with a device,
     // and the accounts that they make, where servers share the store.
     SharedThrottle _sharedGuesses;

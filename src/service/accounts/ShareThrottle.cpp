@@ -1,7 +1,5 @@
 #include "service/accounts/ShareThrottle.h"
 
-#include "platform/protocol/Limits.h"
-
 namespace service {
 
 bool isWithinEqualPart(int64_t tried, int64_t addresses, int64_t networkShare)
@@ -28,12 +26,12 @@ ShareThrottle::Verdict ShareThrottle::admit(const std::string& subject, const st
     // apart from the crowd's, who have spent their own.
     const bool isClean = own.count == own.settled;
     if (isPastShare && isClean) {
-        if (counts.cleanPastShare >= protocol::kMaxPasswordAttemptsPastShare)
+        if (counts.cleanPastShare >= _roomPastShare)
             return Verdict::PastNetworkShare;
         ++own.cleanPastShare;
         ++counts.cleanPastShare;
     } else if (isPastShare) {
-        if (counts.pastShare >= protocol::kMaxPasswordAttemptsPastShare ||
+        if (counts.pastShare >= _roomPastShare ||
             !isWithinEqualPart(own.count - own.settled, static_cast<int64_t>(counts.byAddress.size()),
                                _allowedPerNetwork))
             return Verdict::PastNetworkShare;

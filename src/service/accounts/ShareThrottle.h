@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/protocol/Limits.h"
+
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -13,19 +15,21 @@ bool isWithinEqualPart(int64_t tried, int64_t addresses, int64_t networkShare);
 
 // Allows so many attempts about each subject (an e-mail address, or nothing) from one address within a window of time,
 // a minute unless told otherwise, and from its network as many as so many addresses. Past the network's share, an
-// address of it within its equal part still tries, up to `kMaxPasswordAttemptsPastShare`: those that tried most give
-// way, never one that comes last, such as an owner beside a crowd in their own network. An address none of whose
-// attempts waits or has failed, as an owner's, still tries once that is spent, up to as many such attempts that fail
-// as a network of 256 addresses has addresses: a crowd of the other addresses of the owner's /24 cannot spend them. An
-// attempt counts from its start, so that many at once gain nothing, and may be forgiven if it succeeds or was never
-// served, or settled if it succeeds but counts against the address still. Safe on any thread.
+// address of it within its equal part still tries, up to `roomPastShare` such attempts of the network: those that
+// tried most give way, never one that comes last, such as an owner beside a crowd in their own network. An address
+// none of whose attempts waits or has failed, as an owner's, or that has made none, still tries once that is spent, up
+// to as many such attempts again: for passwords, as many as a network of 256 addresses has addresses, so that a crowd
+// of the other addresses of the owner's /24 cannot spend them. An attempt counts from its start, so that many at once
+// gain nothing, and may be forgiven if it succeeds or was never served, or settled if it succeeds but counts against
+// the address still. Safe on any thread.
 class ShareThrottle {
 public:
     enum class Verdict { Admitted, PastAddressShare, PastNetworkShare };
 
-    ShareThrottle(int allowedPerAddress, int addressesPerNetwork, int64_t windowSeconds = 60)
+    ShareThrottle(int allowedPerAddress, int addressesPerNetwork, int64_t windowSeconds = 60,
+                  int roomPastShare = protocol::kMaxPasswordAttemptsPastShare)
         : _allowedPerAddress(allowedPerAddress), _allowedPerNetwork(allowedPerAddress * addressesPerNetwork),
-          _windowSeconds(windowSeconds)
+          _windowSeconds(windowSeconds), _roomPastShare(roomPastShare)
     {
     }
 
@@ -60,6 +64,7 @@ private:
     const int _allowedPerAddress;
     const int _allowedPerNetwork;
     const int64_t _windowSeconds;
+    const int _roomPastShare;
     std::mutex _mutex;
     int64_t _windowStart = 0;
     // By subject and network.

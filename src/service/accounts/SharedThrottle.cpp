@@ -1,14 +1,15 @@
 #include "service/accounts/SharedThrottle.h"
 
-#include "platform/protocol/Limits.h"
 #include "service/accounts/ShareThrottle.h"
 #include "service/store/Store.h"
 
 namespace service {
 
-SharedThrottle::SharedThrottle(std::string event, int allowedPerAddress, int addressesPerNetwork, int64_t windowSeconds)
+SharedThrottle::SharedThrottle(std::string event, int allowedPerAddress, int addressesPerNetwork, int64_t windowSeconds,
+                               int roomPastShare)
     : _event(std::move(event)), _allowedPerAddress(allowedPerAddress),
-      _allowedPerNetwork(allowedPerAddress * addressesPerNetwork), _windowSeconds(windowSeconds)
+      _allowedPerNetwork(allowedPerAddress * addressesPerNetwork), _windowSeconds(windowSeconds),
+      _roomPastShare(roomPastShare)
 {
 }
 
@@ -85,7 +86,7 @@ SharedThrottle::Admission SharedThrottle::admitPastShare(Store& store, const std
 
 bool SharedThrottle::admitsOneMore(Store& store, const std::string& key, int64_t window) const
 {
-    if (store.countEvent(key, window) <= protocol::kMaxPasswordAttemptsPastShare)
+    if (store.countEvent(key, window) <= _roomPastShare)
         return true;
     store.uncountEvent(key, window);
     return false;

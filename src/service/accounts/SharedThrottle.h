@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/protocol/Limits.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -16,15 +18,17 @@ class Store;
 // whole count and this does nothing.
 class SharedThrottle {
 public:
-    // So many events of one kind in each window from an address, and from a network as many as so many addresses.
-    SharedThrottle(std::string event, int allowedPerAddress, int addressesPerNetwork, int64_t windowSeconds = 60);
+    // So many events of one kind in each window from an address, and from a network as many as so many addresses;
+    // past the network's share, so many of each kind of room that `admitFairly` gives.
+    SharedThrottle(std::string event, int allowedPerAddress, int addressesPerNetwork, int64_t windowSeconds = 60,
+                   int roomPastShare = protocol::kMaxPasswordAttemptsPastShare);
 
     // Counts an event about `subject` (an e-mail address, or nothing) from the address and its network at `now`, in
     // seconds, and answers whether both had room for it; if not, nothing stays counted.
     bool admit(Store& store, const std::string& subject, const std::string& address, const std::string& network,
                int64_t now) const;
     // The same, but past the network's share an address within its equal part still has one, up to
-    // `kMaxPasswordAttemptsPastShare` of the network, and an address none of whose events failed or waits has one
+    // `roomPastShare` of the network, and an address none of whose events failed or waits has one
     // besides, however many it had that succeeded, up to as many again that fail, as `ShareThrottle` lets them.
     enum class Admission { Refused, Admitted, AdmittedPastShare, AdmittedCleanPastShare };
     Admission admitFairly(Store& store, const std::string& subject, const std::string& address,
@@ -42,7 +46,7 @@ private:
                     int64_t now, bool isFair) const;
     Admission admitPastShare(Store& store, const std::string& subject, const std::string& address,
                              const std::string& network, int64_t window, int64_t ownCount) const;
-    // Counts one more in the window at the key, if it has had fewer than `kMaxPasswordAttemptsPastShare`.
+    // Counts one more in the window at the key, if it has had fewer than `roomPastShare`.
     bool admitsOneMore(Store& store, const std::string& key, int64_t window) const;
     void giveBackRoom(Store& store, const std::string& subject, const std::string& network, int64_t window,
                       Admission admission) const;
@@ -53,6 +57,7 @@ private:
     const int _allowedPerAddress;
     const int _allowedPerNetwork;
     const int64_t _windowSeconds;
+    const int _roomPastShare;
     // The newest window in which this server counted; as the next begins, its counts of those before the last go, for
     // no count of them is looked at again. Each guess at an e-mail address from an address is a row.
     mutable std::atomic<int64_t> _newestWindow = 0;
