@@ -1152,11 +1152,11 @@ public:
         _told.notify_all();
     }
 
-    // Whether `count` have been told within a few seconds.
-    bool waitFor(int count)
+    // Whether `count` have been told within a few seconds, or `within`.
+    bool waitFor(int count, std::chrono::milliseconds within = std::chrono::seconds(10))
     {
         std::unique_lock lock(_mutex);
-        return _told.wait_for(lock, std::chrono::seconds(10), [&] { return _count >= count; });
+        return _told.wait_for(lock, within, [&] { return _count >= count; });
     }
 
     int count()
@@ -1226,6 +1226,138 @@ TEST_F(Store, AFullLogIsFoldedBackOnceTheSnapshotsEnd)
         EXPECT_FALSE(store.isLogFull()) << "fold " << fold;
         takeSnapshot();
     }
+    store.onFoldDue({});
+}
+
+// A fold put off for the copy of the log under way is made in a turn of the server's own once that copy has ended,
+// though no other work comes: those that wait for the log to be folded, as reads in parts do for their places, are
+// told of it soon after.
+TEST_F(Store, AFoldPutOffIsMadeOnceTheCopyEndsWithNoOtherWork)
+{
+    using Access = service::SqlConnection::Access;
+    using AfterCommit = service::StoreWorker::AfterCommit;
+    const std::string text(1'000, 'x');
+    service::Environment environment;
+    environment.log = [](auto, const std::string&) {};
+    // Outlives the worker, whose teller tells it.
+    CopiesTold folds;
+    service::StoreWorker worker(file, environment);
+    worker.onLogFolded([&] { folds.tell(); });
+    // Runs `work` in a job of its own on the store's thread, and returns once its outcome is told, which is before the
+    // fold that ends its turn, or throws the job's failure.
+    const auto run = [&](const std::function<void(service::Store&)>& work, bool takesSnapshot = false) {
+        // Its own, for the teller may still hold it as this thread goes on.
+        const auto told = std::make_shared<std::promise<void>>();
+        std::future<void> outcome = told->get_future();
+        worker.post(
+            {.access = takesSnapshot ? Access::Read : Access::Write,
+             .run =
+                 [&](service::Store& store) {
+                     work(store);
+                     return AfterCommit([told] { told->set_value(); });
+                 },
+             .onFailure =
+                 [told](const service::StoreError& error) { told->set_exception(std::make_exception_ptr(error)); },
+             .takesSnapshot = takesSnapshot});
+        outcome.get();
+    };
+    const auto rewrite = [&](service::Store& store, int round) {
+        firebase::Variant values;
+        for (int value = 0; value < 1'000; ++value)
+            values.mutable_map()["v" + std::to_string(value)] = text + std::to_string(round);
+        const service::Change change = service::makeChange("/users/big/scratch", values);
+        store.tree().apply({&change, 1});
+    };
+
+    std::unique_ptr<service::Store::Snapshot> snapshot;
+    int round = 0;
+    run([&](service::Store& store) { rewrite(store, round++); });
+    bool isPutOff = false;
+    // The turn in which a snapshot that kept the log full ends asks for a copy of the whole log, and its fold mostly
+    // finds that copy under way; on a busy machine, the copier's thread may start too late for some.
+    for (int fill = 0; fill < 8 && !isPutOff; ++fill) {
+        run(
+            [&](service::Store& store) {
+                snapshot = store.takeSnapshot();
+                snapshot->tree().read("/users/big/scratch");
+            },
+            true);
+        while (!worker.isLogFull()) {
+            ASSERT_LT(round, 1'000);
+            run([&](service::Store& store) { rewrite(store, round++); });
+        }
+        const int folded = folds.count();
+        run([&](service::Store& store) {
+            snapshot.reset();
+            rewrite(store, round++);
+        });
+        run([&](service::Store& store) { isPutOff = store.isFoldPutOff(); });
+        ASSERT_TRUE(folds.waitFor(folded + 1, std::chrono::seconds(1) * (kIsSanitized ? 3 : 1)))
+            << "the fold was not made, fill " << fill << (isPutOff ? ", put off" : "");
+        EXPECT_FALSE(worker.isLogFull()) << "fill " << fill;
+    }
+    EXPECT_TRUE(isPutOff) << "no fold found the log being copied";
+}
+
+// A fold put off for the copy under way that a snapshot then keeps from being made lets the copies go on while the
+// snapshot lasts: what was committed before the snapshot began is copied into the file meanwhile, rather than all of
+// it being left to the fold once the snapshot ends.
+TEST_F(Store, AFoldPutOffAndThenKeptFromBeingMadeLetsTheCopiesGoOn)
+{
+    using Access = service::SqlConnection::Access;
+    const std::string text(1'000, 'x');
+    constexpr int kFreshValues = 8'000;
+    const auto write = [&](service::Store& store, const std::string& path, int values, int round) {
+        firebase::Variant written;
+        for (int value = 0; value < values; ++value)
+            written.mutable_map()["v" + std::to_string(value)] = text + std::to_string(round);
+        const service::Change change = service::makeChange(path, written);
+        store.transact(Access::Write, [&] { store.tree().apply({&change, 1}); });
+    };
+
+    CopiesTold copies;
+    service::Store store(file, 0);
+    store.leaveFoldsToCaller();
+    store.onFoldDue([&] { copies.tell(); });
+    std::unique_ptr<service::Store::Snapshot> snapshot;
+    const auto takeSnapshot = [&] {
+        store.transact(Access::Read, [&] {
+            snapshot = store.takeSnapshot();
+            snapshot->tree().read("/users/big/scratch");
+        });
+    };
+    int round = 0;
+    write(store, "/users/big/scratch", 1'000, round++);
+    // The turn after a snapshot that kept the log full mostly finds the copy that its commit asked for under way.
+    // What was told is counted before that fold, for the copy that it finds may end as soon as it has been found.
+    int told = 0;
+    for (int fill = 0; fill < 8 && !store.isFoldPutOff(); ++fill) {
+        takeSnapshot();
+        while (!store.isLogFull()) {
+            ASSERT_LT(round, 1'000);
+            write(store, "/users/big/scratch", 1'000, round++);
+            store.foldLogIfFull();
+        }
+        snapshot.reset();
+        write(store, "/users/big/scratch", 1'000, round++);
+        told = copies.count();
+        store.foldLogIfFull();
+    }
+    ASSERT_TRUE(store.isFoldPutOff()) << "no fold found the log being copied";
+    // Committed after the copy under way began: new values, which the file holds only once another copy is made.
+    write(store, "/users/big/fresh", kFreshValues, round++);
+    takeSnapshot();
+    EXPECT_FALSE(store.foldLogIfFull());
+    EXPECT_FALSE(store.isFoldPutOff());
+    ASSERT_TRUE(copies.waitFor(told + 1));
+    const auto isCopied = [&] { return std::filesystem::file_size(file) >= uintmax_t{kFreshValues} * text.size(); };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!isCopied() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::printf("the file holds %.1f MB while the snapshot lasts\n",
+                static_cast<double>(std::filesystem::file_size(file)) / (1 << 20));
+    EXPECT_TRUE(isCopied()) << "nothing was copied while the snapshot lasted";
+    snapshot.reset();
     store.onFoldDue({});
 }
 

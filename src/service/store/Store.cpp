@@ -371,14 +371,8 @@ void Store::transact(SqlConnection::Access access, const std::function<void()>& 
 bool Store::foldLogIfFull(bool mayPutOff)
 {
     const int64_t bytes = _sql->logBytes();
-    if (!_isLogFull) {
-        // Where it has begun again since, nobody outside holds it any longer.
-        if (bytes < _logAfterFold)
-            _logAfterFold = 0;
-        if (bytes <= _logAfterFold + static_cast<int64_t>(protocol::kMaxUnfoldedLogBytes))
-            return false;
-        _isLogFull = true;
-    }
+    if (!weighLog(bytes))
+        return false;
     {
         const std::lock_guard lock(_readers->mutex);
         if (std::ranges::any_of(_readers->readers,
@@ -405,6 +399,24 @@ bool Store::foldLogIfFull(bool mayPutOff)
     }
     _logAfterFold = _sql->logBytes();
     _isLogFull = false;
+    return true;
+}
+
+void Store::weighLog()
+{
+    weighLog(_sql->logBytes());
+}
+
+bool Store::weighLog(int64_t bytes)
+{
+    if (_isLogFull)
+        return true;
+    // Where it has begun again since, nobody outside holds it any longer.
+    if (bytes < _logAfterFold)
+        _logAfterFold = 0;
+    if (bytes <= _logAfterFold + static_cast<int64_t>(protocol::kMaxUnfoldedLogBytes))
+        return false;
+    _isLogFull = true;
     return true;
 }
 

@@ -104,6 +104,9 @@ public:
     // that commits calls it as it ends, unless its caller `leaveFoldsToCaller`, to tell what the transaction did
     // before the fold.
     bool foldLogIfFull(bool mayPutOff = true);
+    // Marks the log full if it has grown past its bound, as the fold would, without folding it: a caller that tells
+    // what a transaction did before its fold has those told find the log full, and wait for the fold.
+    void weighLog();
     // Where a fold waits for the copy under way: a snapshot taken now would hold the full log until it ends.
     bool isFoldPutOff() const { return _isFoldPutOff; }
     void leaveFoldsToCaller();
@@ -244,6 +247,8 @@ private:
     void removeOldReceipts(int64_t now);
     void writeRecordSourceUsage();
     bool foldSourceUsageWindow(SqlConnection& sql);
+    // Whether the log, of so many bytes, is full, which it stays until folded.
+    bool weighLog(int64_t bytes);
     bool passOnFromWindow();
     Reader* borrowReader();
     Reader* takeReader(bool mayAddOne);

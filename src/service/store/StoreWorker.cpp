@@ -202,10 +202,13 @@ void StoreWorker::work()
         std::vector<Job> reads;
         std::vector<AfterCommit> sequels =
             _store.isShared() ? runBatch(_store, batch, nullptr, &reads) : runBatch(_store, batch, &next);
+        // What the answers set going finds the log full, if it is, and does not take a snapshot before the fold.
+        _store.weighLog();
         deliver({std::move(batch), std::move(sequels), &_store});
         foldLog(true);
         if (!reads.empty()) {
             sequels = runBatch(_store, reads, nullptr, nullptr, began);
+            _store.weighLog();
             deliver({std::move(reads), std::move(sequels), &_store});
             foldLog(true);
         }
