@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 using namespace std::chrono;
@@ -80,17 +81,31 @@ TEST(HostileRelayFanOut, EventsToFullRoomsCostTheirSenders)
         {"events to nobody in 4 rooms from one address", 1, 4, 0, Pace::EventRate,
          "left: the links of its address make the relay send more than", true},
     };
-    Deployment deployment(Topology::SocketOnSqlite,
-                          {"--device-sign-ins-per-address", "1000", "--sign-ups-per-address", "1000"});
+    // The shapes of many networks run on a server of their own whose whole is cut as their rooms are, so that their
+    // links may send the whole as many times over as on a plain build; the shapes of one address keep the whole as it
+    // stands, so that the address's share is what closes them.
+    std::optional<Deployment> deployment;
+    std::string log;
     for (size_t number = 0; number < std::size(shapes); ++number) {
         const Shape& shape = shapes[number];
         SCOPED_TRACE(shape.name);
+        if (number == 0 || (shape.networks == 0) != (shapes[number - 1].networks == 0)) {
+            if (deployment)
+                log += deployment->server().log();
+            deployment.reset();
+            std::vector<std::string> arguments = {"--device-sign-ins-per-address", "1000", "--sign-ups-per-address",
+                                                  "1000"};
+            if (shape.networks != 0)
+                arguments.insert(arguments.end(),
+                                 {"--relay-bytes-in-all", std::to_string(kDefaultRelayBytesInAll / kRoomsFactor)});
+            deployment.emplace(Topology::SocketOnSqlite, std::move(arguments));
+        }
         // One attacker for each address, holding the links of that address in each room.
         std::vector<std::unique_ptr<Attacker>> attackers;
         const int addresses = std::max(shape.networks, 1);
         for (int address = 0; address < addresses; ++address)
             attackers.push_back(
-                std::make_unique<Attacker>(deployment.url(), "127.8." + std::to_string(number * 40 + address) + ".1"));
+                std::make_unique<Attacker>(deployment->url(), "127.8." + std::to_string(number * 40 + address) + ".1"));
         std::vector<std::vector<size_t>> links(addresses);
         for (int room = 0; room < shape.rooms; ++room) {
             const std::string name = "fan out " + std::to_string(number) + '/' + std::to_string(room);
@@ -115,9 +130,9 @@ TEST(HostileRelayFanOut, EventsToFullRoomsCostTheirSenders)
         // The lines of one address's entries have taken its share of the log: it comes back before the bound is met.
         if (shape.networks == 0)
             std::this_thread::sleep_for(seconds(kMaxLogLineBurst / kMaxLogLinesPerSecond));
-        const size_t logBefore = deployment.server().log().size();
-        Bystanders bystanders(deployment);
-        SigningIn signingIn(deployment);
+        const size_t logBefore = deployment->server().log().size();
+        Bystanders bystanders(*deployment);
+        SigningIn signingIn(*deployment);
         std::atomic<int> sent = 0;
         std::vector<std::thread> threads;
         const auto start = steady_clock::now();
@@ -143,12 +158,12 @@ TEST(HostileRelayFanOut, EventsToFullRoomsCostTheirSenders)
         const milliseconds slowestSignIn = signingIn.stop();
         std::printf("%s: %d events sent, %zu of %d links open; slowest sign-in %lld ms\n", shape.name, sent.load(),
                     open, shape.rooms * kPlayersPerRoom, static_cast<long long>(slowestSignIn.count()));
-        EXPECT_NE(deployment.server().log().substr(logBefore).find(shape.bound), std::string::npos);
+        EXPECT_NE(deployment->server().log().substr(logBefore).find(shape.bound), std::string::npos);
         EXPECT_LT(open, static_cast<size_t>(shape.rooms * kPlayersPerRoom));
         EXPECT_LE(slowestSignIn, kSlowestSignIn * kSanitizedTimeFactor);
         bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
     }
-    const std::string log = deployment.server().log();
+    log += deployment->server().log();
     EXPECT_NE(log.find("the relay send more than"), std::string::npos);
     EXPECT_NE(log.find("an even share of"), std::string::npos);
 }

@@ -801,8 +801,10 @@ TEST_P(WrittenBytesOfShapes, HoldTheDatabasesGrowthToTheirShare)
             case WrittenBound::All: of.perSecond = kSmallInAll; break;
             }
             // The attack goes on past its burst, until its bound refuses it, which a sanitized server comes to later;
-            // the small shares are past theirs within a second.
-            of.lasts = attack.bound == WrittenBound::Account ? 4s : 2s;
+            // the small shares are past theirs within a second. That of all accounts lasts as long as an account's, so
+            // that the honest player meets it with as many saves as it meets the others' attacks: in two seconds of
+            // many networks' writes it made a few dozen, whose 99th percentile was their slowest.
+            of.lasts = attack.bound == WrittenBound::Account || attack.bound == WrittenBound::All ? 4s : 2s;
             of.named = kRefusals[static_cast<int>(attack.bound)] + std::to_string(static_cast<size_t>(of.perSecond)) +
                        " bytes a second";
             for (int network = 0; network < attack.networks; ++network, ++firstNetwork)
