@@ -809,6 +809,51 @@ TEST(HostileLink, NeighboursHoldingTheirNetworksShareLeaveItsOtherAddressesRoom)
     }
 }
 
+// Two addresses of a full network hold the most links, as many each: one player's devices behind one address, all
+// signed in, and links of another that never sign in. A newcomer of the network is let in, and one of the idle links
+// gives way, whichever of the two the server counts first.
+TEST(HostileLink, OfAddressesTiedAtTheMostTheOneWithoutSignInsGivesWay)
+{
+    constexpr int kPerAddress = 8;
+    constexpr int kFillerLinks = 4;
+    struct Shape {
+        const char* network;
+        int signedIn;
+        int idle;
+    };
+    const Shape shapes[] = {{"127.0.9.", 2, 3}, {"127.0.10.", 3, 2}};
+    Deployment deployment(Topology::SocketOnSqlite, {"--links-per-address", std::to_string(kPerAddress)});
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.network);
+        const auto from = [&](int address) { return shape.network + std::to_string(address); };
+        Attacker devices(deployment.url(), from(shape.signedIn));
+        const std::string secret = newSecret();
+        for (int i = 0; i < kPerAddress; ++i)
+            ASSERT_EQ(devices.signIn(devices.open().value(), secret), 0);
+        Attacker idle(deployment.url(), from(shape.idle));
+        for (int i = 0; i < kPerAddress; ++i)
+            ASSERT_TRUE(idle.open());
+        // The rest of the network's share, each address holding fewer.
+        std::vector<std::unique_ptr<Attacker>> fillers;
+        for (int left = kPerAddress * (kDefaultAddressesPerNetwork - 2), address = 10; left > 0;
+             left -= kFillerLinks, ++address) {
+            auto& filler = fillers.emplace_back(std::make_unique<Attacker>(deployment.url(), from(address)));
+            for (int i = 0; i < kFillerLinks; ++i)
+                ASSERT_TRUE(filler->open());
+        }
+        Attacker newcomer(deployment.url(), from(100));
+        ASSERT_TRUE(newcomer.open());
+        const auto deadline = steady_clock::now() + 5s;
+        while (idle.openCount() == kPerAddress && steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        std::printf("%s: of %d links each, %zu signed in and %zu idle still open\n", shape.network, kPerAddress,
+                    devices.openCount(), idle.openCount());
+        std::fflush(stdout);
+        EXPECT_EQ(devices.openCount(), size_t{kPerAddress});
+        EXPECT_EQ(idle.openCount(), size_t{kPerAddress - 1});
+    }
+}
+
 TEST(HostileLink, DeviceSignInsAreThrottledPerAddressAndAnAccountKeepsItsNewestTokens)
 {
     Deployment deployment(Topology::SocketOnSqlite);

@@ -24,6 +24,7 @@
 #include <set>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace service {
 
@@ -406,12 +407,13 @@ void setUp(const std::string& what, Step step)
 // all. An address past its share is refused, and so is one of a network that holds its share, unless another address
 // of the network holds more than one more than it: then it is let in and that address gives one up, so that a few
 // addresses cannot keep the rest of their network out. When all that the server may hold are open, a new link is
-// still let in, and the network that holds the most gives one up: of its address that holds the most, the link that
-// has gone longest without a sign-in, else its oldest. Of the links over TLS it also counts those whose handshakes are
-// under way, of which an address and a network have shares of their own: past them, the newest is refused, so that a
-// network that begins handshakes faster than it ends them is held back and a newcomer of another is not; within its
-// network, a newcomer's address that has fewer under way than another is let in as for the links, and that address's
-// oldest handshake ends. Safe on any thread.
+// still let in, and the network that holds the most gives one up: of its addresses that hold the most (all of them,
+// where several hold as many), the link that has gone longest without a sign-in, else the oldest. Of the links over
+// TLS it also counts those whose handshakes are under way, of which an address and a network have shares of their
+// own: past them, the newest is refused, so that a network that begins handshakes faster than it ends them is held
+// back and a newcomer of another is not; within its network, a newcomer's address that has at least two fewer under
+// way than another is let in as for the links, and the oldest handshake of the addresses with the most ends. Safe on
+// any thread.
 class LinkBook {
 public:
     // Holds one link's place in the count.
@@ -565,25 +567,35 @@ private:
         if (_bySize.empty())
             return nullptr;
         const std::string& network = _bySize.rbegin()->second;
-        const std::unordered_map<std::string, int> byAddress = countByAddress(network, false);
-        const auto fullest = std::ranges::max_element(byAddress, {}, [](const auto& entry) { return entry.second; });
-        if (fullest == byAddress.end())
-            return nullptr;
-        Link* chosen = firstToGo(network, fullest->first, false);
+        Link* chosen = firstToGo(network, fullest(countByAddress(network, false)).first, false);
         return chosen ? markShed(*chosen) : nullptr;
     }
 
-    // Under the lock. Where the network's address that holds the most of its links (or, where `isHandshake`, of its
-    // TLS handshakes under way) holds more than one more than `address`, the one of them that gives way to a link of
-    // `address`; else none.
+    // Under the lock. Where the network's addresses that hold the most of its links (or, where `isHandshake`, of its
+    // TLS handshakes under way) hold more than one more than `address`, the one of their links that gives way to a
+    // link of `address`; else none.
     Link* neighbourToShed(const std::string& network, const std::string& address, bool isHandshake)
     {
         const std::unordered_map<std::string, int> byAddress = countByAddress(network, isHandshake);
-        const auto fullest = std::ranges::max_element(byAddress, {}, [](const auto& entry) { return entry.second; });
+        const auto [addresses, most] = fullest(byAddress);
         const auto own = byAddress.find(address);
-        if (fullest == byAddress.end() || fullest->second <= (own == byAddress.end() ? 0 : own->second) + 1)
+        if (addresses.empty() || most <= (own == byAddress.end() ? 0 : own->second) + 1)
             return nullptr;
-        return firstToGo(network, fullest->first, isHandshake);
+        return firstToGo(network, addresses, isHandshake);
+    }
+
+    // The addresses that hold the most, all of them where several hold as many, and that most.
+    static std::pair<std::unordered_set<std::string>, int>
+    fullest(const std::unordered_map<std::string, int>& byAddress)
+    {
+        std::pair<std::unordered_set<std::string>, int> fullest{{}, 0};
+        for (const auto& [address, count] : byAddress) {
+            if (count > fullest.second)
+                fullest = {{}, count};
+            if (count == fullest.second)
+                fullest.first.insert(address);
+        }
+        return fullest;
     }
 
     // Under the lock. How many of the network's links that have not been told to go each of its addresses holds, of
@@ -600,9 +612,10 @@ private:
         return byAddress;
     }
 
-    // Under the lock. Of the address's links that have not been told to go (those whose handshakes are under way,
-    // where `isHandshake`), the one without a sign-in for the longest, else the oldest.
-    Link* firstToGo(const std::string& network, const std::string& address, bool isHandshake)
+    // Under the lock. Of the links of these addresses that have not been told to go (those whose handshakes are under
+    // way, where `isHandshake`), the one without a sign-in for the longest, else the oldest: where several addresses
+    // hold as many, one whose links are all signed in keeps them while another's have none.
+    Link* firstToGo(const std::string& network, const std::unordered_set<std::string>& addresses, bool isHandshake)
     {
         const auto rank = [](const Link& link) {
             const auto session = link.session.lock();
@@ -613,7 +626,8 @@ private:
         std::pair<bool, Clock::time_point> chosenRank;
         for (const uint64_t id : _byNetwork[network]) {
             Link& link = _links.at(id);
-            if (link.isShed || link.address != address || link.peer.expired() || (isHandshake && !link.isShakingHands))
+            if (link.isShed || !addresses.contains(link.address) || link.peer.expired() ||
+                (isHandshake && !link.isShakingHands))
                 continue;
             if (const auto linkRank = rank(link); !chosen || linkRank < chosenRank) {
                 chosen = &link;
