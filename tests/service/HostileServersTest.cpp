@@ -16,7 +16,6 @@
 #include <atomic>
 #include <list>
 #include <map>
-#include <optional>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -142,86 +141,6 @@ TEST(HostileServers, StepsOfOneCounterThroughBothServersLeaveAPlayersStepsPassin
     EXPECT_LE(stepsMs.back(), static_cast<double>(HonestBounds{}.saveMax.count() * kSanitizedTimeFactor));
     first.expectUnhurt();
     second.expectUnhurt();
-}
-
-// Accounts of 40 networks move one counter through one server as fast as they are answered, each swap carrying the
-// value that it read, while two honest players move it too now and then: one of a network that nothing else costs the
-// store, and one of the network whose player saves and signs in beside. In a batch only the first swap that carries
-// the value there wins, and the crowd's networks, which had cost the store less than the saving one, went first in
-// every batch: on the first of two servers on PostgreSQL, the mover beside the saves made 4 moves in 6 s, median
-// 1.73 s and up to 4.06 s. Now the swap whose account has waited longest since its first lost swap at the path goes
-// first among them, and each mover takes its share of the moves: medians 0.18 to 0.47 s, at most 0.69 to 1.18 s, on
-// PostgreSQL and on SQLite alike.
-TEST(HostileServers, ACrowdMovingOneCounterLeavesAnHonestMoverItsTurn)
-{
-    constexpr int kNetworks = 40;
-    const std::string counter = "/ranking/ri1/bucket/bi1";
-    for (const Topology topology : {Topology::TwoServersOnPostgres, Topology::SocketOnSqlite}) {
-        const bool isPostgres = topology == Topology::TwoServersOnPostgres;
-        SCOPED_TRACE(isPostgres ? "two servers on PostgreSQL" : "one server on SQLite");
-        Deployment deployment(topology);
-        std::list<TestClient> crowd;
-        for (int network = 0; network < kNetworks; ++network)
-            crowd
-                .emplace_back(std::make_shared<LocalSocketTransport>(deployment.url(0),
-                                                                     "127.41." + std::to_string(network) + ".1"))
-                .signIn();
-        Bystanders first(deployment, 0);
-        std::optional<Bystanders> second;
-        if (isPostgres)
-            second.emplace(deployment, 1);
-        struct Mover {
-            const char* name;
-            std::shared_ptr<protocol::Transport> transport;
-            std::vector<double> movesMs = {};
-            int failed = 0;
-        };
-        Mover movers[] = {
-            {"of a network of its own", std::make_shared<LocalSocketTransport>(deployment.url(0), "127.0.9.1")},
-            {"of the network that saves beside", deployment.transportTo(0)},
-        };
-        std::atomic<bool> isStopping = false;
-        std::atomic<int> moved = 0;
-        std::vector<std::thread> threads;
-        for (TestClient& client : crowd)
-            threads.emplace_back([&, &client = client] {
-                while (!isStopping)
-                    moved += client.await(client.countUp(counter)) == 0;
-            });
-        for (Mover& mover : movers)
-            threads.emplace_back([&, &mover = mover] {
-                TestClient client(mover.transport);
-                client.signIn();
-                while (!isStopping) {
-                    const auto start = std::chrono::steady_clock::now();
-                    mover.failed += client.await(client.countUp(counter)) != 0;
-                    mover.movesMs.push_back(
-                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-                    std::this_thread::sleep_for(50ms);
-                }
-            });
-        std::this_thread::sleep_for(kAttackTime);
-        isStopping = true;
-        for (std::thread& thread : threads)
-            thread.join();
-        EXPECT_GT(moved.load(), 0);
-        for (Mover& mover : movers) {
-            SCOPED_TRACE(mover.name);
-            ASSERT_FALSE(mover.movesMs.empty());
-            std::ranges::sort(mover.movesMs);
-            const double median = mover.movesMs[mover.movesMs.size() / 2];
-            std::printf("%d moves of the crowd; the honest mover %s: %zu moves, median %.1f ms, max %.1f ms; first "
-                        "server: %s\n",
-                        moved.load(), mover.name, mover.movesMs.size(), median, mover.movesMs.back(),
-                        first.summary().c_str());
-            EXPECT_EQ(mover.failed, 0);
-            EXPECT_LE(median, static_cast<double>(HonestBounds{}.saveMax.count() / 2 * kSanitizedTimeFactor));
-            EXPECT_LE(mover.movesMs.back(), static_cast<double>(HonestBounds{}.saveMax.count() * kSanitizedTimeFactor));
-        }
-        first.expectUnhurt();
-        if (second)
-            second->expectUnhurt();
-    }
 }
 
 } // namespace

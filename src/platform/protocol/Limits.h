@@ -389,10 +389,6 @@ constexpr size_t kMaxJobsInBatch = 1024;
 // Accounts, addresses and networks whose recent costs the store remembers, to give them turns; past them, those that
 // have cost less than a batch's time lately are forgotten, losing nothing by it.
 constexpr size_t kMaxStoreCostsKept = 30'000;
-// Accounts that lost a swap at a path outside their records and have not won one there since, remembered with the time
-// of their first loss so that among the swaps of one path in a batch the one that has waited longest goes first; past
-// them, all are forgotten, and each then counts from its next loss.
-constexpr size_t kMaxSwapWaitsKept = 10'000;
 // An answer of more than so many values, or more than so many bytes of keys and texts, is encoded on a thread of its
 // own, not on the one that sends every answer: a few values of large texts cost that thread as much as many small ones.
 constexpr size_t kMinValuesEncodedApart = 2'000;

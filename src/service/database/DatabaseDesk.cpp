@@ -806,7 +806,6 @@ void DatabaseDesk::postAdmitted(const SessionPtr& session, uint64_t id, Write wr
                                                    : withRecord(write.record, write.places);
     const size_t rows = write.rows;
     std::string writer = write.writer;
-    std::string swapPath = write.expected ? write.changes.front().path : std::string();
     auto run = [this, session, id, admitted, write = std::move(write)](Store& store) -> AfterCommit {
         Answer answer = writeOnce(store, write);
         Heard heard = answer.error == kErrorNone ? lookForListeners(write.changes) : Heard();
@@ -832,7 +831,6 @@ void DatabaseDesk::postAdmitted(const SessionPtr& session, uint64_t id, Write wr
         std::move(writer), session->address(), session->network(),   true,           rows};
     // An operator's writes are weighed as its own, not as its network's players'.
     job.standsAlone = isOperator;
-    job.swapPath = std::move(swapPath);
     _worker.post(std::move(job));
 }
 
@@ -869,14 +867,6 @@ Answer DatabaseDesk::writeOnce(Store& store, const Write& write)
         answer = tryWrite(store, write);
     } catch (const Refusal& refusal) {
         answer = Answer::failure(refusal.error, refusal.what());
-    }
-    // A swap outside its record that found the value moved keeps its place ahead of those that have waited less at
-    // that path; within its record, nobody else moves the value.
-    if (write.expected && !isWithin(write.changes.front().path, write.record)) {
-        if (answer.error == kErrorConflict)
-            _worker.swapLost(store, write.uid, write.changes.front().path);
-        else if (answer.error == kErrorNone)
-            _worker.swapWon(store, write.uid, write.changes.front().path);
     }
     // Should a write that it began in slices be ended or dropped, its receipt then tells so.
     if (answer.error == kErrorNone)

@@ -144,66 +144,6 @@ void StoreWorker::stop()
         _teller.join();
 }
 
-namespace {
-
-std::string swapWaitKey(const std::string& owner, const std::string& path)
-{
-    return owner + '\n' + path;
-}
-
-} // namespace
-
-void StoreWorker::swapLost(const Store& store, const std::string& owner, const std::string& path)
-{
-    if (!isOwnStore(store))
-        return;
-    if (_swapWaits.size() >= protocol::kMaxSwapWaitsKept)
-        _swapWaits.clear();
-    _swapWaits.try_emplace(swapWaitKey(owner, path), Clock::now());
-}
-
-void StoreWorker::swapWon(const Store& store, const std::string& owner, const std::string& path)
-{
-    if (isOwnStore(store) && !_swapWaits.empty())
-        _swapWaits.erase(swapWaitKey(owner, path));
-}
-
-void StoreWorker::orderSwaps(std::vector<Job>& batch) const
-{
-    if (_swapWaits.empty())
-        return;
-    // Only the swaps that are their owners' only jobs in the batch move, so that each owner's jobs keep their order;
-    // those that have not lost there lately wait since now, and keep their order among themselves.
-    std::unordered_map<std::string, size_t> jobsOf;
-    for (const Job& job : batch)
-        ++jobsOf[job.owner];
-    struct Swap {
-        size_t place;
-        Clock::time_point since;
-    };
-    std::unordered_map<std::string, std::vector<Swap>> byPath;
-    const Clock::time_point now = Clock::now();
-    for (size_t place = 0; place < batch.size(); ++place) {
-        const Job& job = batch[place];
-        if (job.swapPath.empty() || jobsOf[job.owner] != 1)
-            continue;
-        const auto found = _swapWaits.find(swapWaitKey(job.owner, job.swapPath));
-        byPath[job.swapPath].push_back({place, found == _swapWaits.end() ? now : found->second});
-    }
-    for (auto& [path, swaps] : byPath) {
-        if (swaps.size() < 2)
-            continue;
-        std::vector<Swap> order = swaps;
-        std::stable_sort(order.begin(), order.end(), [](const Swap& a, const Swap& b) { return a.since < b.since; });
-        std::vector<Job> moved;
-        moved.reserve(order.size());
-        for (const Swap& swap : order)
-            moved.push_back(std::move(batch[swap.place]));
-        for (size_t index = 0; index < swaps.size(); ++index)
-            batch[swaps[index].place] = std::move(moved[index]);
-    }
-}
-
 uint64_t StoreWorker::commitCount() const
 {
     const std::lock_guard lock(_mutex);
@@ -692,7 +632,6 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
     }
     if (!batch.empty())
         _wasCostlyBatch = hasCostlyJob;
-    orderSwaps(batch);
     // Owners without work are forgotten now and then; most come back soon.
     if (_queues.size() > protocol::kMaxJobsInBatch)
         std::erase_if(_queues, [](const auto& entry) { return entry.second.jobs.empty(); });

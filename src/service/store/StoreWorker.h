@@ -113,10 +113,6 @@ public:
         // to the address and network that it came from, so that an operator who fills a large node does not put the
         // players of that network behind every other network's jobs.
         bool standsAlone = false;
-        // For a swap, the path whose value it compares: among the swaps of one path in a batch, the first that carries
-        // the value there wins and the rest find it moved, so the one whose owner has waited longest since its first
-        // lost swap there goes first (see swapLost).
-        std::string swapPath = {};
     };
 
     // Thrown by a write on the store's thread before it has changed anything, once it has counted that it touches
@@ -175,10 +171,6 @@ public:
         std::chrono::nanoseconds processorTime{};
     };
     Turn takeLongestTurn();
-    // On the store's own thread, from a swap's job: its owner lost a swap at `path`, or won one there. A retry keeps
-    // the time of the first loss, so that a mover that keeps losing to a crowd at one path goes before it.
-    void swapLost(const Store& store, const std::string& owner, const std::string& path);
-    void swapWon(const Store& store, const std::string& owner, const std::string& path);
     // Whether other processes write to the store too.
     bool isShared() const { return _store.isShared(); }
     bool isOwnStore(const Store& store) const { return &store == &_store; }
@@ -325,9 +317,6 @@ private:
                                             std::vector<Job>* putOff = nullptr, Clock::time_point began = {});
     void deliver(Outcome outcome);
     void foldLog(bool mayPutOff);
-    // Among the swaps of one path in the batch, each its owner's first job there, the one whose owner has waited
-    // longest since its first lost swap at that path takes the first of their places, and so on; the rest stay.
-    void orderSwaps(std::vector<Job>& batch) const;
 
     const Environment& _environment;
     Store _store;
@@ -336,8 +325,6 @@ private:
     std::condition_variable _wakeUp;
     std::unordered_map<std::string, Queue> _queues;
     size_t _jobCount = 0;
-    // Of the store's thread alone: since when each owner, at each path, has lost its swaps there.
-    std::unordered_map<std::string, Clock::time_point> _swapWaits;
     // Writes posted that their owners' queues do not hold back, and as many as there were when the last batch was
     // taken: a read of a shared store gives way to those that came since.
     uint64_t _writesPosted = 0;
