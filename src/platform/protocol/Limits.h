@@ -389,6 +389,9 @@ constexpr size_t kMaxJobsInBatch = 1024;
 // Accounts, addresses and networks whose recent costs the store remembers, to give them turns; past them, those that
 // have cost less than a batch's time lately are forgotten, losing nothing by it.
 constexpr size_t kMaxStoreCostsKept = 30'000;
+// Networks, addresses and accounts whose last win at a shared counter the store remembers, at all counters together,
+// so that the swaps at one counter in a batch go in turns; past them, all are forgotten, and the turns start again.
+constexpr size_t kMaxSwapTurnsKept = 30'000;
 // An answer of more than so many values, or more than so many bytes of keys and texts, is encoded on a thread of its
 // own, not on the one that sends every answer: a few values of large texts cost that thread as much as many small ones.
 constexpr size_t kMinValuesEncodedApart = 2'000;

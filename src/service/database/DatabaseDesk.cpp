@@ -806,6 +806,10 @@ void DatabaseDesk::postAdmitted(const SessionPtr& session, uint64_t id, Write wr
                                                    : withRecord(write.record, write.places);
     const size_t rows = write.rows;
     std::string writer = write.writer;
+    // A player's swap of a shared counter that the rules let through takes turns with the others' swaps there; one that
+    // they refuse wins nothing, and takes none.
+    std::string turnPath =
+        write.expected && write.counters.size() == 1 && !isRefused && !isOperator ? write.changes.front().path : "";
     auto run = [this, session, id, admitted, write = std::move(write)](Store& store) -> AfterCommit {
         Answer answer = writeOnce(store, write);
         Heard heard = answer.error == kErrorNone ? lookForListeners(write.changes) : Heard();
@@ -831,6 +835,7 @@ void DatabaseDesk::postAdmitted(const SessionPtr& session, uint64_t id, Write wr
         std::move(writer), session->address(), session->network(),   true,           rows};
     // An operator's writes are weighed as its own, not as its network's players'.
     job.standsAlone = isOperator;
+    job.turnPath = std::move(turnPath);
     _worker.post(std::move(job));
 }
 
@@ -854,8 +859,10 @@ Answer DatabaseDesk::writeOnce(Store& store, const Write& write)
     if (const auto receipt = findReceipt(store, writer, known); receipt && write.stamp.serial <= receipt->serial) {
         if (receipt->error == kErrorConflict && write.expected) {
             Answer present = presentOf(store, write);
-            if (present.error == kErrorNone)
+            if (present.error == kErrorNone) {
                 present.error = kErrorConflict;
+                _worker.swapLost(store);
+            }
             return present;
         }
         return receipt->error == kErrorNone ? Answer::success()
@@ -868,6 +875,10 @@ Answer DatabaseDesk::writeOnce(Store& store, const Write& write)
     } catch (const Refusal& refusal) {
         answer = Answer::failure(refusal.error, refusal.what());
     }
+    if (write.expected && answer.error == kErrorNone)
+        _worker.swapWon(store);
+    else if (write.expected && answer.error == kErrorConflict)
+        _worker.swapLost(store);
     // Should a write that it began in slices be ended or dropped, its receipt then tells so.
     if (answer.error == kErrorNone)
         store.tree().nameWriterOfBegun(writer);
