@@ -14,8 +14,11 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
+#include <iostream>
+#include <map>
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
@@ -893,6 +896,47 @@ TEST(HostileAccounts, AMessageThatNeverEndsClosesItsLink)
     EXPECT_LE(seconds, static_cast<double>(kDeadline.count()) + 4);
     EXPECT_THAT(deployment.server().log(), HasSubstr("a message did not arrive whole within"));
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+}
+
+} // namespace
+
+namespace {
+
+// Two players on each of two servers sign up the same two e-mail addresses at once, in crossing orders, so that each
+// server's batch may take one address while the other takes the other. Each address makes one account, the other
+// player told that it is in use, and nobody waits for the database to find the two batches waiting for each other.
+TEST(HostileSignUps, CrossingOnTwoServersMakeOneAccountEachAtOnce)
+{
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    std::vector<std::unique_ptr<Attacker>> players;
+    std::vector<size_t> links;
+    for (int player = 0; player < 4; ++player) {
+        players.push_back(
+            std::make_unique<Attacker>(deployment.url(player / 2), "127.0.10." + std::to_string(player + 1)));
+        links.push_back(players.back()->open().value());
+    }
+    std::chrono::milliseconds slowest{};
+    for (int round = 0; round < 12; ++round) {
+        const std::string first = "first" + std::to_string(round) + "@example.com";
+        const std::string second = "second" + std::to_string(round) + "@example.com";
+        const std::string emails[] = {first, second, second, first};
+        const auto began = std::chrono::steady_clock::now();
+        for (int player = 0; player < 4; ++player)
+            players[player]->send(links[player], {1, SignUp{emails[player], kPassword}});
+        std::map<std::string, std::vector<int>> errors;
+        for (int player = 0; player < 4; ++player) {
+            const std::optional<Answer> answer = players[player]->answer(links[player]);
+            errors[emails[player]].push_back(answer ? answer->error : -1);
+        }
+        slowest = std::max(
+            slowest, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began));
+        for (auto& [email, got] : errors) {
+            std::ranges::sort(got);
+            EXPECT_EQ(got, (std::vector<int>{0, firebase::auth::kAuthErrorEmailAlreadyInUse})) << email;
+        }
+    }
+    std::cout << "slowest round of crossing sign-ups: " << slowest.count() << " ms\n";
+    EXPECT_LT(slowest, 1s);
 }
 
 } // namespace

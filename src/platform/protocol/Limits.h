@@ -501,6 +501,15 @@ constexpr std::chrono::milliseconds kMaxJobTimeInTurn{5};
 constexpr std::chrono::seconds kSourceUsageFoldInterval{60};
 constexpr std::chrono::milliseconds kSourceUsageFoldPace{100};
 constexpr size_t kSourceUsageFoldRows = 256;
+// Rows that outlive their use, receipts of writers unheard of for a month and counts of events in windows long past,
+// are removed in turns of the server's own, on start and then once in each interval, one turn in each pace while more
+// are left, so many rows of each table a turn. Found by the time that they were written, or page by page along the
+// names of one kind of event, no turn reads the rest of the table. On start, a server once removed them all in the
+// transaction that holds the whole tree, and a month's receipts of an attacker's accounts then held up every save of
+// the other servers (see docs/server.md).
+constexpr std::chrono::seconds kOldRowsInterval{60};
+constexpr std::chrono::milliseconds kOldRowsPace{50};
+constexpr size_t kOldRowsPerTurn = 500;
 // On a store that this server alone writes, what a write's checks count below its nodes is counted in turns of
 // about so long each, so that a removal of a large node does not hold the store's thread while they count.
 constexpr std::chrono::milliseconds kCountTime{2};

@@ -63,6 +63,13 @@ StoreWorker::StoreWorker(const std::string& location, const Environment& environ
     _store.leaveFoldsToCaller();
     _store.onFoldDue(
         [this] { post({.access = SqlConnection::Access::Read, .run = [](Store&) { return AfterCommit(); }}); });
+    // Rows that no longer serve go in turns of the server's own, on start, now and then, and while more are left.
+    const Job removeOldRows{.access = SqlConnection::Access::Write, .run = [this](Store& store) {
+                                store.removeOldRows(_environment.seconds());
+                                return AfterCommit();
+                            }};
+    pollWhile([] { return true; }, removeOldRows, protocol::kOldRowsInterval, true);
+    pollWhile([this] { return _store.hasOldRows(); }, removeOldRows, protocol::kOldRowsPace, true);
 }
 
 void StoreWorker::post(Job job)
