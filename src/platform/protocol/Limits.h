@@ -324,10 +324,12 @@ constexpr int kMaxPasswordAttemptsPerAddress = 60;
 // crowd cannot spend the owner's: so many such tries too.
 constexpr int kMaxPasswordAttemptsPastShare = 256;
 // Past its network's share of device sign-ins, or of new accounts, an address of the network still goes on as it does
-// past the share of sign-ins with a password: within its equal part, or at its first. Each of the two kinds of room
-// holds so many addresses' shares of the window, so that a network makes at most its share and twice as many
-// addresses' shares besides (with the default of 8 addresses, twice its share).
+// past the share of sign-ins with a password: within its equal part, in room for so many addresses' shares of the
+// window, or at its first, in room for as many firsts as a /24 has addresses, so that however many of the other
+// addresses of a newcomer's /24 come first, the newcomer still signs in and makes its account. So a network makes at
+// most its share, so many addresses' shares and 256 more.
 constexpr int kAddressSharesPastNetworkShare = 4;
+constexpr int kFirstsPastNetworkShare = 256;
 // An e-mail address's bytes; and the sign-ins that may fail on one link, past which it is closed.
 constexpr size_t kMaxEmailBytes = 254;
 constexpr int kMaxFailedSignInsPerLink = 30;
