@@ -97,15 +97,19 @@ DatabaseDesk::DatabaseDesk(StoreWorker& worker, const Environment& environment, 
 {
     // What other processes write is noticed by looking again, as if the root had changed: one look at a time, the
     // next not before every round of the last has begun to read, so that however many paths are listened the looks
-    // post no more rounds than the store's thread reads meanwhile.
+    // post no more rounds than the store's thread reads meanwhile. A look begins once its poll has committed, for a
+    // poll whose batch fails runs again: had it begun there, the walk that the lost run began would never end, and
+    // this server would not look again.
     const auto lookAgain = [this](Store&) -> AfterCommit {
-        {
-            const std::lock_guard lock(_listenersMutex);
-            if (_lookedForLeft > 0 || _isLookWalking)
-                return {};
-            _isLookWalking = true;
-        }
-        return [this] { lookOn({}, true); };
+        return [this] {
+            {
+                const std::lock_guard lock(_listenersMutex);
+                if (_lookedForLeft > 0 || _isLookWalking)
+                    return;
+                _isLookWalking = true;
+            }
+            lookOn({}, true);
+        };
     };
     _worker.pollWhile([this] { return _hasListeners.load(); }, {Access::Read, lookAgain});
     // The rows in which each server counts what the accounts of an address or a network hold are folded into one for
