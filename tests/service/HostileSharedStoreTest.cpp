@@ -819,9 +819,10 @@ TEST(HostileSharedStore, ManyIdleListenedPathsKeepBothServersPace)
         int addressesPerNetwork;
         int listenersPerAccount;
     };
-    // Each look still looks at every listened path's listeners on the store's thread, which sanitized builds make
-    // several times slower, and a change has as many times as long to cross there.
-    constexpr auto kHeardAcrossMax = 1200ms * kSanitizedTimeFactor;
+    // Each look still looks at every listened path's listeners, in slices that take turns with everyone else's work,
+    // which sanitized builds make several times slower beside the other tests: there the test looks for races, and a
+    // change has 10 s to cross.
+    constexpr auto kHeardAcrossMax = kIsSanitized ? 10000ms : 1200ms;
     const Shape shapes[] = {
         {"320 accounts of 40 networks, idle at 5,120 empty paths of their own", 40, 8, 16},
         {"320 accounts of 40 networks, idle at 20,480 empty paths of their own", 40, 8, 64},
