@@ -1540,6 +1540,33 @@ TEST_F(Store, CountsOfEventsAreRemovedOnceNoWindowNeedsThem)
         EXPECT_EQ(count("event " + std::to_string(entry.since), entry.since), entry.countedAgain) << entry.since;
 }
 
+// A writer unheard of for a month writes again in the transaction of the turn that removes its receipt, after it was
+// looked up and before the turn: the write still leaves a receipt, for a retry of it to be answered from.
+void expectReceiptKeptAcrossRemoval(const std::string& location)
+{
+    using Access = service::SqlConnection::Access;
+    constexpr int64_t kMonthLater = 31 * 24 * 60 * 60;
+    const std::string writer = "uid device";
+    service::Store store(location, 0);
+    store.transact(Access::Write, [&] { store.keepReceipt(writer, {7, 0}, 0); });
+    store.transact(Access::Write, [&] {
+        const std::string_view writers[] = {writer};
+        store.findReceipts(writers);
+        ASSERT_TRUE(store.findReceipt(writer));
+        store.removeOldRows(kMonthLater);
+        store.keepReceipt(writer, {8, 0}, kMonthLater);
+    });
+    std::optional<service::Receipt> receipt;
+    store.transact(Access::Read, [&] { receipt = store.findReceipt(writer); });
+    ASSERT_TRUE(receipt);
+    EXPECT_EQ(receipt->serial, 8);
+}
+
+TEST_F(Store, AReceiptWrittenAsTheTurnRemovesItStays)
+{
+    expectReceiptKeptAcrossRemoval(file);
+}
+
 // One pass of the fold of the rows that count what addresses and networks hold, each turn in a transaction of its own.
 void foldSourceUsage(service::Store& store)
 {
@@ -1872,6 +1899,11 @@ TEST_F(SharedStore, ForgottenCountsGoPageByPageAndTheRestStay)
     sql->commit();
     EXPECT_EQ(old, 2) << "another kind's and another server's";
     EXPECT_EQ(kept, kNames);
+}
+
+TEST_F(SharedStore, AReceiptWrittenAsTheTurnRemovesItStays)
+{
+    expectReceiptKeptAcrossRemoval(database.url());
 }
 
 // On a shared database, the rows below many paths are counted up to the bound in all, in one statement that stops

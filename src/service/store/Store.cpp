@@ -1054,11 +1054,19 @@ bool Store::removeOldRows(int64_t now)
 {
     const auto perTurn = static_cast<int64_t>(protocol::kOldRowsPerTurn);
     const bool isShared = _sql->isShared();
-    bool isMore = _sql->run(isShared ? "DELETE FROM receipts WHERE ctid = ANY(ARRAY(SELECT ctid FROM receipts WHERE "
-                                       "written < $1 ORDER BY written LIMIT $2 FOR UPDATE SKIP LOCKED))"
-                                     : "DELETE FROM receipts WHERE writer IN "
-                                       "(SELECT writer FROM receipts WHERE written < $1 ORDER BY written LIMIT $2)",
-                            {now - kReceiptLifeSeconds, perTurn}) >= perTurn;
+    const int64_t receiptsRemoved =
+        _sql->run(isShared ? "DELETE FROM receipts WHERE ctid = ANY(ARRAY(SELECT ctid FROM receipts WHERE "
+                             "written < $1 ORDER BY written LIMIT $2 FOR UPDATE SKIP LOCKED))"
+                           : "DELETE FROM receipts WHERE writer IN "
+                             "(SELECT writer FROM receipts WHERE written < $1 ORDER BY written LIMIT $2)",
+                  {now - kReceiptLifeSeconds, perTurn});
+    // A write later in this transaction whose receipt was found before it went would only replace what is no longer
+    // there, and keep none: what was found is looked for again.
+    if (receiptsRemoved > 0) {
+        _receiptsFound.clear();
+        _receiptsLookedUp.clear();
+    }
+    bool isMore = receiptsRemoved >= perTurn;
     // Twice as old as the longest window, no server looks at them again, whichever server counted them.
     isMore |= _sql->run(isShared ? "DELETE FROM event_counts WHERE ctid = ANY(ARRAY(SELECT ctid FROM event_counts "
                                    "WHERE since < $1 ORDER BY since LIMIT $2 FOR UPDATE SKIP LOCKED))"
