@@ -148,12 +148,43 @@ StoreWorker::SwapTurns* StoreWorker::turnsOfRunning(const Store& store)
 {
     if (!isOwnStore(store) || !_running || _running->turnPath.empty())
         return nullptr;
-    // Past as many as are kept, all are forgotten, and the turns start again from the next win.
-    if (_swapTurnsKept + 4 > protocol::kMaxSwapTurnsKept) {
-        _swapTurns.clear();
-        _swapTurnsKept = 0;
-    }
+    if (_swapTurnsKept + 4 > protocol::kMaxSwapTurnsKept)
+        forgetOldestTurns();
     return &_swapTurns[_running->turnPath];
+}
+
+// Past as many as are kept, those whose last win, or the last win that they were told of, is oldest are forgotten
+// until half are left, in one pass: a counter that many move always holds the newest wins, and keeps its turns, while
+// losses at counters that nobody moves, told of no win, go first. Each pass frees room for as many as it looks at.
+void StoreWorker::forgetOldestTurns()
+{
+    std::vector<uint64_t> wins;
+    wins.reserve(_swapTurnsKept);
+    for (const auto& [path, turns] : _swapTurns) {
+        for (const auto* won : {&turns.networks, &turns.addresses, &turns.owners, &turns.told}) {
+            for (const auto& [name, win] : *won)
+                wins.push_back(win);
+        }
+    }
+    const size_t kept = protocol::kMaxSwapTurnsKept / 2;
+    if (wins.size() <= kept)
+        return;
+    // The newest win of those forgotten: all as old as it go with it.
+    const auto newestForgotten = wins.begin() + static_cast<ptrdiff_t>(wins.size() - kept - 1);
+    std::nth_element(wins.begin(), newestForgotten, wins.end());
+    const uint64_t last = *newestForgotten;
+    _swapTurnsKept = 0;
+    for (auto path = _swapTurns.begin(); path != _swapTurns.end();) {
+        SwapTurns& turns = path->second;
+        for (auto* won : {&turns.networks, &turns.addresses, &turns.owners, &turns.told}) {
+            std::erase_if(*won, [&](const auto& entry) { return entry.second <= last; });
+            _swapTurnsKept += won->size();
+        }
+        if (turns.told.empty() && turns.owners.empty())
+            path = _swapTurns.erase(path);
+        else
+            ++path;
+    }
 }
 
 void StoreWorker::swapWon(const Store& store)
@@ -645,6 +676,8 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
     bool isCostlyPassedOver = false;
     // The places of the swaps that take turns at their paths, each with its owner's place among the runnable ones.
     std::vector<std::pair<size_t, size_t>> swaps;
+    // The owner of each job in the batch, by its place among the runnable ones.
+    std::vector<size_t> placeOwners;
     const auto take = [&](Runnable& owner, const Turns& address, const Turns& network) {
         if (owner.next >= owner.jobs->size() || (!owner.isChecked && !advance(owner)))
             return false;
@@ -666,8 +699,9 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         batch.push_back(std::move((*owner.jobs)[owner.next]));
         batch.back().ownerCost = owner.cost;
         batch.back().costsForgotten = _costsForgotten;
+        placeOwners.push_back(static_cast<size_t>(&owner - runnable.data()));
         if (!batch.back().turnPath.empty())
-            swaps.emplace_back(batch.size() - 1, static_cast<size_t>(&owner - runnable.data()));
+            swaps.emplace_back(batch.size() - 1, placeOwners.back());
         ++owner.taken;
         owner.jobs->erase(owner.jobs->begin() + static_cast<ptrdiff_t>(owner.next));
         owner.isChecked = false;
@@ -724,11 +758,33 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
     }
     if (!batch.empty())
         _wasCostlyBatch = hasCostlyJob;
-    // Only the swaps that are their owners' only jobs in the batch move, so that each owner's jobs keep their order.
+    // A swap moves only where none of its owner's other jobs in the batch claims a path within or above one of its
+    // claims, or below: what each owner sees of its own jobs is then as though they ran in the order that it sent them,
+    // while a read or write of its elsewhere beside the swap does not keep the swap ahead of the others.
     if (swaps.size() > 1 && !_swapTurns.empty()) {
+        const auto overlaps = [](const Job& a, const Job& b) {
+            return std::ranges::any_of(a.claims, [&](const std::string& claim) {
+                return std::ranges::any_of(b.claims, [&](const std::string& other) {
+                    return isWithin(claim, other) || isWithin(other, claim);
+                });
+            });
+        };
+        // The places of the jobs of each owner of a swap beside other jobs.
+        std::unordered_map<size_t, std::vector<size_t>> jobsOf;
+        for (const auto& [place, owner] : swaps) {
+            if (runnable[owner].taken > 1)
+                jobsOf.try_emplace(owner);
+        }
+        for (size_t place = 0; place < batch.size() && !jobsOf.empty(); ++place) {
+            if (const auto found = jobsOf.find(placeOwners[place]); found != jobsOf.end())
+                found->second.push_back(place);
+        }
         std::vector<size_t> places;
         for (const auto& [place, owner] : swaps) {
-            if (runnable[owner].taken == 1)
+            const auto found = jobsOf.find(owner);
+            if (found == jobsOf.end() || std::ranges::none_of(found->second, [&](size_t other) {
+                    return other != place && overlaps(batch[other], batch[place]);
+                }))
                 places.push_back(place);
         }
         orderSwaps(batch, places);

@@ -325,9 +325,9 @@ private:
                                             std::vector<Job>* putOff = nullptr, Clock::time_point began = {});
     void deliver(Outcome outcome);
     void foldLog(bool mayPutOff);
-    // Of the swaps at one path among `swaps`, the places in the batch of those that are their owners' only jobs in it,
-    // those that carry the value that the last win there left go first, the one whose network, then address, then
-    // owner won there longest ago taking the first of their places, and so on: the others keep theirs.
+    // Of the swaps at one path among `swaps`, the places in the batch of those that may move past their owners' other
+    // jobs in it, those that carry the value that the last win there left go first, the one whose network, then
+    // address, then owner won there longest ago taking the first of their places, and so on: the others keep theirs.
     void orderSwaps(std::vector<Job>& batch, std::vector<size_t>& swaps) const;
 
     const Environment& _environment;
@@ -373,6 +373,7 @@ private:
     };
     // The turns at the running job's path, past as many as are kept making room: null where it takes none.
     SwapTurns* turnsOfRunning(const Store& store);
+    void forgetOldestTurns();
     std::unordered_map<std::string, SwapTurns> _swapTurns;
     size_t _swapTurnsKept = 0;
     uint64_t _swapWins = 0;
