@@ -24,7 +24,27 @@ struct Shape {
     Topology topology;
     // The crowd's 40 accounts, each at an address of its own, in so many /24 networks.
     int networks;
+    // Whether each of the crowd's swaps goes with a read beside it, of a counter that nobody moves.
+    bool readsBeside = false;
 };
+
+// Sends a swap of `counter` from `value` up by one, with a read of another counter beside it, and waits for both:
+// `value` is then the value there. Answers whether the swap won.
+bool moveBeside(TestClient& client, const std::string& counter, firebase::Variant& value)
+{
+    int pending = 2;
+    bool won = false;
+    const firebase::Variant next(value.int64_value() + 1);
+    client.app.connection().send(protocol::Swap{{}, counter, value, next}, [&](const protocol::Answer& answer) {
+        won = answer.error == 0;
+        value = won ? next : answer.value;
+        --pending;
+    });
+    client.app.connection().send(protocol::Read{"/ranking/ri1/bucket/bi2", {}, 0},
+                                 [&](const protocol::Answer&) { --pending; });
+    client.runUntil([&] { return pending == 0; });
+    return won;
+}
 
 // Each of the crowd's swaps carries the value that the last answer told it, so in a batch the first swap of them wins
 // and the rest find the counter moved. The crowd's networks, each new to the store and cheap, went first in every
@@ -40,6 +60,7 @@ TEST(HostileCounter, ACrowdMovingOneCounterLeavesHonestMoversTheirTurns)
         {"40 networks, SQLite", Topology::SocketOnSqlite, 40},
         {"40 accounts of one network, two servers on PostgreSQL", Topology::TwoServersOnPostgres, 1},
         {"40 networks, two servers on PostgreSQL", Topology::TwoServersOnPostgres, 40},
+        {"40 networks reading beside each swap, two servers on PostgreSQL", Topology::TwoServersOnPostgres, 40, true},
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
@@ -73,8 +94,10 @@ TEST(HostileCounter, ACrowdMovingOneCounterLeavesHonestMoversTheirTurns)
         std::vector<std::thread> threads;
         for (TestClient& client : crowd)
             threads.emplace_back([&, &client = client] {
-                while (!isStopping)
-                    moved += client.await(client.countUp(counter)) == 0;
+                for (firebase::Variant value; !isStopping;) {
+                    moved += shape.readsBeside ? moveBeside(client, counter, value)
+                                               : client.await(client.countUp(counter)) == 0;
+                }
             });
         for (Mover& mover : movers)
             threads.emplace_back([&, &mover = mover] {

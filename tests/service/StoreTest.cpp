@@ -518,6 +518,74 @@ TEST_F(Store, APlayerServedAMomentAgoGoesAheadOfNetworksThatHaveCostAsLittle)
     EXPECT_EQ(noting.ran.back(), "costly's save") << testing::PrintToString(noting.ran);
 }
 
+// One account wins at counters of its own, each once, past as many last wins as the store keeps, while players of five
+// networks take their turns at one shared counter. Those whose last win there is oldest still go first there: where
+// all the wins kept were forgotten, each such pass put them back in the order of what their networks had cost.
+TEST_F(Store, ACounterThatManyMoveKeepsItsTurnsPastTheWinsKept)
+{
+    using Access = service::SqlConnection::Access;
+    using Job = service::StoreWorker::Job;
+    NotingWorker noting(file);
+    enum class Swap { Wins, Loses, Runs };
+    const auto swapOf = [&](const std::string& owner, const std::string& counter, Swap swap,
+                            std::chrono::milliseconds takes = {}) {
+        return Job{.access = Access::Write,
+                   .run =
+                       [&noting, owner, swap, takes](service::Store& store) {
+                           std::this_thread::sleep_for(takes);
+                           if (swap == Swap::Wins)
+                               noting.worker.swapWon(store);
+                           else if (swap == Swap::Loses)
+                               noting.worker.swapLost(store);
+                           return noting.note(owner);
+                       },
+                   .owner = owner,
+                   .address = "address of " + owner,
+                   .network = "network of " + owner,
+                   .turnPath = counter};
+    };
+    size_t posted = 0;
+    const auto post = [&](Job job) {
+        noting.worker.post(std::move(job));
+        ++posted;
+    };
+    // Each win at a counter of its own keeps four: its network's, address's and owner's, and what its owner was told.
+    const size_t wipes = protocol::kMaxSwapTurnsKept / 4;
+    const size_t wipedFirst = wipes - 500;
+    const auto wipe = [&](size_t from, size_t to) {
+        for (size_t counter = from; counter < to; ++counter)
+            post(swapOf("wiper", "/server/wiped/" + std::to_string(counter), Swap::Wins));
+        ASSERT_TRUE(noting.waitFor(posted));
+    };
+    wipe(0, wipedFirst);
+
+    // The honest player wins first, and at a cost that puts it behind the others in the order of costs; each of the
+    // others wins after it, one by one; then every one of them loses once, and so is told the last win.
+    const std::string counter = "/ranking/ri1/bucket/bi1";
+    const std::vector<std::string> players{"honest", "mover 1", "mover 2", "mover 3", "mover 4"};
+    for (const std::string& player : players) {
+        post(swapOf(player, counter, Swap::Wins, std::chrono::milliseconds(player == "honest" ? 20 : 0)));
+        ASSERT_TRUE(noting.waitFor(posted));
+    }
+    for (const std::string& player : players)
+        post(swapOf(player, counter, Swap::Loses));
+    ASSERT_TRUE(noting.waitFor(posted));
+    wipe(wipedFirst, wipes + 100);
+
+    std::promise<void> gate;
+    noting.holdUntil(gate);
+    for (auto player = players.rbegin(); player != players.rend(); ++player)
+        post(swapOf(*player, counter, Swap::Runs));
+    gate.set_value();
+    ASSERT_TRUE(noting.waitFor(posted + 1));
+    noting.worker.stop();
+
+    const std::lock_guard lock(noting.mutex);
+    const auto gateAt = std::find(noting.ran.begin(), noting.ran.end(), "gate");
+    ASSERT_EQ(noting.ran.end() - gateAt, static_cast<ptrdiff_t>(1 + players.size()));
+    EXPECT_EQ(std::vector<std::string>(gateAt + 1, noting.ran.end()), players);
+}
+
 // A write whose checks count in turns of their own goes on from turn to turn before its owner's later jobs, and the
 // writes of others within or above what it claims wait until it has run, while the rest of their jobs go on.
 TEST_F(Store, AWriteThatCountsInTurnsHoldsBackWritesWithinWhatItClaims)

@@ -392,7 +392,8 @@ constexpr size_t kMaxJobsInBatch = 1024;
 // have cost less than a batch's time lately are forgotten, losing nothing by it.
 constexpr size_t kMaxStoreCostsKept = 30'000;
 // Networks, addresses and accounts whose last win at a shared counter the store remembers, at all counters together,
-// so that the swaps at one counter in a batch go in turns; past them, all are forgotten, and the turns start again.
+// so that the swaps at one counter in a batch go in turns; past them, those whose last win, or the last win that they
+// were told of, is oldest are forgotten until half are left, so that a counter that many move keeps its turns.
 constexpr size_t kMaxSwapTurnsKept = 30'000;
 // An answer of more than so many values, or more than so many bytes of keys and texts, is encoded on a thread of its
 // own, not on the one that sends every answer: a few values of large texts cost that thread as much as many small ones.

@@ -155,12 +155,43 @@ StoreWorker::SwapTurns* StoreWorker::turnsOfRunning(const Store& store)
 {
     if (!isOwnStore(store) || !_running || _running->turnPath.empty())
         return nullptr;
-    // Past as many as are kept, all are forgotten, and the turns start again from the next win.
-    if (_swapTurnsKept + 4 > protocol::kMaxSwapTurnsKept) {
-        _swapTurns.clear();
-        _swapTurnsKept = 0;
-    }
+    if (_swapTurnsKept + 4 > protocol::kMaxSwapTurnsKept)
+        forgetOldestTurns();
     return &_swapTurns[_running->turnPath];
+}
+
+// Past as many as are kept, those whose last win, or the last win that they were told of, is oldest are forgotten
+// until half are left, in one pass: a counter that many move always holds the newest wins, and keeps its turns, while
+// losses at counters that nobody moves, told of no win, go first. Each pass frees room for as many as it looks at.
+void StoreWorker::forgetOldestTurns()
+{
+    std::vector<uint64_t> wins;
+    wins.reserve(_swapTurnsKept);
+    for (const auto& [path, turns] : _swapTurns) {
+        for (const auto* won : {&turns.networks, &turns.addresses, &turns.owners, &turns.told}) {
+            for (const auto& [name, win] : *won)
+                wins.push_back(win);
+        }
+    }
+    const size_t kept = protocol::kMaxSwapTurnsKept / 2;
+    if (wins.size() <= kept)
+        return;
+    // The newest win of those forgotten: all as old as it go with it.
+    const auto newestForgotten = wins.begin() + static_cast<ptrdiff_t>(wins.size() - kept - 1);
+    std::nth_element(wins.begin(), newestForgotten, wins.end());
+    const uint64_t last = *newestForgotten;
+    _swapTurnsKept = 0;
+    for (auto path = _swapTurns.begin(); path != _swapTurns.end();) {
+        SwapTurns& turns = path->second;
+        for (auto* won : {&turns.networks, &turns.addresses, &turns.owners, &turns.told}) {
+            std::erase_if(*won, [&](const auto& entry) { return entry.second <= last; });
+            _swapTurnsKept += won->size();
+        }
+        if (turns.told.empty() && turns.owners.empty())
+            path = _swapTurns.erase(path);
+        else
+            ++path;
+    }
 }
 
 void StoreWorker::swapWon(const Store& store)

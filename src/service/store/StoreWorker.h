@@ -373,6 +373,7 @@ private:
     };
     // The turns at the running job's path, past as many as are kept making room: null where it takes none.
     SwapTurns* turnsOfRunning(const Store& store);
+    void forgetOldestTurns();
     std::unordered_map<std::string, SwapTurns> _swapTurns;
     size_t _swapTurnsKept = 0;
     uint64_t _swapWins = 0;
