@@ -104,6 +104,20 @@ class Session;
 // hold, as the listeners of one value and the readers of one record do, counts once for each account and each network
 // whose links hold it and once for all, for the server keeps it once; each link still counts it whole for itself, as
 // it has it all to send. Safe on any thread.
+// What the links hold of one whole with the requests that wait for the store: what waits to be sent on them, what
+// their buffers hold of what comes in, and what each costs the server of its own. The transport keeps it; a service
+// with no transport of its own has none.
+class LinkMemory {
+public:
+    virtual ~LinkMemory() = default;
+    // The whole, the requests that wait among it.
+    virtual size_t whole() const = 0;
+    // What all links hold of it besides their requests.
+    virtual size_t heldByAll() const = 0;
+    // The same of the links of one network, counted afresh.
+    virtual size_t heldByNetwork(const std::string& network) = 0;
+};
+
 class HeldAnswers : public std::enable_shared_from_this<HeldAnswers> {
 public:
     HeldAnswers(size_t perAccount, size_t perNetwork, int addressesPerNetwork = 1,
@@ -138,6 +152,11 @@ public:
     void uncountOpenRequests(const Session& session, size_t bytes);
     // The accounts and networks whose counts it keeps, which are only those that have links: for tests.
     size_t countsKept();
+    // What the requests that wait hold, of all links as last counted, and of each network with any, counted afresh.
+    size_t openBytesOfAll() const { return _openBytesOfAll; }
+    std::unordered_map<std::string, size_t> openBytesByNetwork();
+    // Before any link comes: requests are weighed then against the whole of the links' memory too.
+    void shareLinkMemory(LinkMemory& memory) { _linkMemory = &memory; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -227,8 +246,10 @@ private:
     std::unordered_map<const Session*, OpenOfLink> _openOfLink;
     std::unordered_map<std::string, OpenOfAccount> _openOfAccount;
     std::unordered_map<std::string, OpenOfNetwork> _openOfNetwork;
-    // Of all links.
+    // Of all links, and the same for a look without the lock.
     size_t _openRequestBytes = 0;
+    std::atomic<size_t> _openBytesOfAll = 0;
+    LinkMemory* _linkMemory = nullptr;
     std::unordered_map<std::string, std::vector<const Session*>> _byAccount;
     std::unordered_map<std::string, std::vector<const Session*>> _byNetwork;
     // The account that each link is counted for, and its links, as the lists above have them.

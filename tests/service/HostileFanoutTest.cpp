@@ -525,7 +525,7 @@ TEST(HostileFanout, ListenersOfOneListThatTakeInLittleLeaveOthersTheirPace)
         // What waits to be sent to them stays within what all links may have waiting, with a fifth more for the list
         // and the saves that the server holds meanwhile; a sanitized server holds several times as much.
         EXPECT_LE(bystanders.peakRssMb() - idleMb,
-                  1.2 * static_cast<double>(kMaxQueuedBytesOfAllLinks >> 20) * (kIsSanitized ? 3 : 1));
+                  1.2 * static_cast<double>(kMaxLinkMemoryOfAllLinks >> 20) * (kIsSanitized ? 3 : 1));
         bystanders.expectUnhurt(HonestBounds{.saveP99 = 250ms * kSanitizedTimeFactor,
                                              .saveMax = 2s * kSanitizedTimeFactor,
                                              .serverPeakMb = kIsSanitized ? 1536 : 512});

@@ -39,7 +39,7 @@ namespace beast = boost::beast;
 constexpr int kLinkShare = kIsSanitized ? 4 : 1;
 // The bound of the whole server, and the send budget within it.
 constexpr double kServerMb = 512;
-constexpr size_t kBudgetMb = (kMaxQueuedBytesOfAllLinks >> 20) / kLinkShare;
+constexpr size_t kBudgetMb = (kMaxLinkMemoryOfAllLinks >> 20) / kLinkShare;
 constexpr auto kHonestP99 = 250ms;
 constexpr auto kHonestMax = 2s;
 constexpr auto kSignInMax = 2s;

@@ -300,6 +300,9 @@ struct TogetherShape {
     bool isLinksFirst;
     // Of the message that each link begins.
     size_t partBytes;
+    // A sanitized server takes a share of the links: each costs it several times as much, and of large parts the
+    // honest player waits on them for far longer.
+    int sanitizedShare = 4;
 };
 
 class HostileLinksBesideWaitingRequests : public testing::TestWithParam<TogetherShape> {};
@@ -307,15 +310,16 @@ class HostileLinksBesideWaitingRequests : public testing::TestWithParam<Together
 } // namespace
 
 // Links past those that the server takes, each in a relay room and stalled partway into a message of 1 MiB, beside
-// writes of 20,000 values from 160 links of 40 networks that wait for the store, in either order. Each bound holds
-// alone, and yet with both the server came to 470 to 550 MB with 2 KB of each message, links first, and 500 to 540 MB
-// with 30 KB; the same with its threads held to one or two of the allocator's pools, 510 to 590 MB, so that it is what
-// the server holds and not what its pools keep. Its memory for them all stays within its bound, while an honest
-// player saves and newcomers sign in beside them.
+// writes of 20,000 values from 160 links of 40 networks that wait for the store, in either order. With a whole of
+// their own for what the links' queues and buffers hold, for the requests that wait and for what the links cost of
+// their own, each held alone, and yet together the server came to 565 to 648 MB, what they held as counted 513 to
+// 658 MiB, against a whole of 320 MiB for them all; it passed 512 MB too with its threads held to one or two of the
+// allocator's pools, so that it is what the server holds and not what its pools keep. Its memory for them all stays
+// within its bound, while an honest player saves and newcomers sign in beside them.
 TEST_P(HostileLinksBesideWaitingRequests, HoldNoMoreThanTheServerTogether)
 {
     const TogetherShape& together = GetParam();
-    const int links = (protocol::kDefaultMaxLinks + 240) / (kIsSanitized ? 4 : 1);
+    const int links = (protocol::kDefaultMaxLinks + 240) / (kIsSanitized ? together.sanitizedShare : 1);
     const Shape writing{"", 160, 1, false};
     service::Server::raiseFileLimit();
     Deployment deployment(Topology::SocketOnSqlite,
@@ -355,7 +359,7 @@ TEST_P(HostileLinksBesideWaitingRequests, HoldNoMoreThanTheServerTogether)
     const std::chrono::milliseconds signIn = signingIn.stop();
     std::printf("%s: %d of %d links stalled partway into a message; %s; slowest sign-in %lld ms\n", together.name,
                 stalled, links, bystanders.summary().c_str(), static_cast<long long>(signIn.count()));
-    EXPECT_GT(stalled, protocol::kDefaultMaxLinks / (kIsSanitized ? 8 : 2));
+    EXPECT_GT(stalled, links / 2);
     EXPECT_LE(signIn, bounds.signIn * kSanitizedTimeFactor);
     bystanders.expectUnhurt(bounds);
 }
@@ -363,7 +367,8 @@ TEST_P(HostileLinksBesideWaitingRequests, HoldNoMoreThanTheServerTogether)
 INSTANTIATE_TEST_SUITE_P(, HostileLinksBesideWaitingRequests,
                          testing::Values(TogetherShape{"links with 2 KB of a message, then writes", true, 2 * 1024},
                                          TogetherShape{"writes, then links with 2 KB of a message", false, 2 * 1024},
-                                         TogetherShape{"links with 30 KB of a message, then writes", true, 30 * 1024}),
+                                         TogetherShape{"links with 30 KB of a message, then writes", true, 30 * 1024,
+                                                       8}),
                          [](const testing::TestParamInfo<TogetherShape>& info) {
                              return std::string(info.param.isLinksFirst ? "LinksFirst" : "WritesFirst") +
                                     std::to_string(info.param.partBytes >> 10) + "Kb";
