@@ -96,14 +96,6 @@ private:
 
 class Session;
 
-// What the links of each account, and of each network, and of all networks together hold of answers on their way:
-// read and not yet told, being encoded, or sent and not yet taken in. Past its share an account's links wait; past a
-// network's, those of the accounts in it that hold more than an even share of it wait, the one holding most among
-// them, never a newcomer; past the whole of all links, those of the networks that hold more than an even share of it
-// among the networks with links wait, so that a network that holds little never does. An encoded copy that many links
-// hold, as the listeners of one value and the readers of one record do, counts once for each account and each network
-// whose links hold it and once for all, for the server keeps it once; each link still counts it whole for itself, as
-// it has it all to send. Safe on any thread.
 // What the links hold of one whole with the requests that wait for the store: what waits to be sent on them, what
 // their buffers hold of what comes in, and what each costs the server of its own. The transport keeps it; a service
 // with no transport of its own has none.
@@ -118,6 +110,14 @@ public:
     virtual size_t heldByNetwork(const std::string& network) = 0;
 };
 
+// What the links of each account, and of each network, and of all networks together hold of answers on their way:
+// read and not yet told, being encoded, or sent and not yet taken in. Past its share an account's links wait; past a
+// network's, those of the accounts in it that hold more than an even share of it wait, the one holding most among
+// them, never a newcomer; past the whole of all links, those of the networks that hold more than an even share of it
+// among the networks with links wait, so that a network that holds little never does. An encoded copy that many links
+// hold, as the listeners of one value and the readers of one record do, counts once for each account and each network
+// whose links hold it and once for all, for the server keeps it once; each link still counts it whole for itself, as
+// it has it all to send. Safe on any thread.
 class HeldAnswers : public std::enable_shared_from_this<HeldAnswers> {
 public:
     HeldAnswers(size_t perAccount, size_t perNetwork, int addressesPerNetwork = 1,
