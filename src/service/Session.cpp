@@ -599,15 +599,20 @@ std::optional<std::string> HeldAnswers::refusesRequest(const Session& session, s
     const size_t all = ofAll + _linkMemory->heldByAll();
     if (all <= whole)
         return std::nullopt;
+    // A network that no rule below may refuse is not counted: counting walks every link.
+    const size_t overrun = whole + whole / kLinkMemoryOverrunPart;
+    const bool isPastOverrun = all > overrun;
+    const bool isPastOwnRequest = ofNetwork > std::max(heldBytes, kMaxRequestBytes);
+    if (!isPastOverrun && !isPastOwnRequest)
+        return std::nullopt;
     const size_t ofNetworkInAll = ofNetwork + _linkMemory->heldByNetwork(session.network());
     const auto boundOfAll = [](size_t bytes) {
         return "more than " + std::to_string(bytes) +
                " bytes of links' memory in all, of which its network holds more than an even share";
     };
-    const size_t overrun = whole + whole / kLinkMemoryOverrunPart;
-    if (all > overrun && ofNetworkInAll > overrun / networks)
+    if (isPastOverrun && ofNetworkInAll > overrun / networks)
         return boundOfAll(overrun);
-    if (ofNetwork > std::max(heldBytes, kMaxRequestBytes) && ofNetworkInAll > whole / networks)
+    if (isPastOwnRequest && ofNetworkInAll > whole / networks)
         return boundOfAll(whole);
     return std::nullopt;
 }
