@@ -113,6 +113,12 @@ Service::~Service()
     _encoder->stop();
 }
 
+std::shared_ptr<HeldAnswers> Service::shareLinkMemory(LinkMemory& memory)
+{
+    _heldAnswers->shareLinkMemory(memory);
+    return _heldAnswers;
+}
+
 SessionPtr Service::open(std::weak_ptr<Peer> peer, std::string address)
 {
     std::string network = _environment.networkOf(address);

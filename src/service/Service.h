@@ -15,6 +15,7 @@ class AccountDesk;
 class AnswerEncoder;
 class DatabaseDesk;
 class HeldAnswers;
+class LinkMemory;
 class Peer;
 class Relay;
 class Session;
@@ -47,6 +48,10 @@ public:
     // For tools and tests: past the access rules, and waiting for the outcome. They throw std::runtime_error.
     firebase::Variant read(const std::string& path);
     void write(const std::string& path, const firebase::Variant& value);
+
+    // Before any session opens: its requests that wait for the store are of one whole with what the transport's links
+    // hold. Answers what counts those requests.
+    std::shared_ptr<HeldAnswers> shareLinkMemory(LinkMemory& memory);
 
     const Environment& environment() const { return _environment; }
     // How many transactions the store has committed.

@@ -532,6 +532,7 @@ void HeldAnswers::countOpen(OpenOfLink& link, size_t bytes, bool isCounted)
 {
     const auto change = [&](size_t& total) { total = isCounted ? total + bytes : total - bytes; };
     change(_openRequestBytes);
+    _openBytesOfAll = _openRequestBytes;
     if (link.account)
         change(link.account->bytes);
     change(link.network->bytes);
@@ -561,30 +562,69 @@ std::optional<std::string> HeldAnswers::refusesRequest(const Session& session, s
     const auto bound = [](const char* whose, size_t bytes) {
         return "more than " + std::to_string(bytes) + " bytes of requests unanswered for " + whose;
     };
-    const std::lock_guard lock(_openMutex);
-    const auto link = _openOfLink.find(&session);
-    if (link == _openOfLink.end())
-        return std::nullopt;
-    const OpenOfLink& of = link->second;
-    if (of.account && of.account->links > 1 && of.account->bytes > kMaxOpenRequestBytesPerAccount)
-        return bound("one account", kMaxOpenRequestBytesPerAccount);
-    const size_t ofAddress = of.address->bytes;
-    const size_t ofNetwork = of.network->bytes;
-    if (ofAddress > kMaxOpenRequestBytesPerAccount)
-        return bound("one address", kMaxOpenRequestBytesPerAccount);
-    if (ofNetwork > kMaxOpenRequestBytesPerAccount * _addressesPerNetwork)
-        return bound("one network", kMaxOpenRequestBytesPerAccount * _addressesPerNetwork);
-    const size_t networks = _openOfNetwork.size();
-    constexpr size_t kOverrun = kOpenRequestOverrunOfAllLinks * kMaxOpenRequestBytesOfAllLinks;
     constexpr const char* kOfAllLinks = "all links, of which its network holds more than an even share";
-    if (_openRequestBytes > kOverrun && ofNetwork > kOverrun / networks)
-        return bound(kOfAllLinks, kOverrun);
-    // A network whose requests that wait come to no more than this one or one request's bytes is not refused for the
-    // sake of others: a household's one large save goes on while many others save at once.
-    if (_openRequestBytes > kMaxOpenRequestBytesOfAllLinks && ofNetwork > std::max(heldBytes, kMaxRequestBytes) &&
-        ofNetwork > kMaxOpenRequestBytesOfAllLinks / networks)
-        return bound(kOfAllLinks, kMaxOpenRequestBytesOfAllLinks);
+    size_t ofNetwork = 0;
+    size_t ofAll = 0;
+    size_t networks = 1;
+    {
+        const std::lock_guard lock(_openMutex);
+        const auto link = _openOfLink.find(&session);
+        if (link == _openOfLink.end())
+            return std::nullopt;
+        const OpenOfLink& of = link->second;
+        if (of.account && of.account->links > 1 && of.account->bytes > kMaxOpenRequestBytesPerAccount)
+            return bound("one account", kMaxOpenRequestBytesPerAccount);
+        const size_t ofAddress = of.address->bytes;
+        ofNetwork = of.network->bytes;
+        if (ofAddress > kMaxOpenRequestBytesPerAccount)
+            return bound("one address", kMaxOpenRequestBytesPerAccount);
+        if (ofNetwork > kMaxOpenRequestBytesPerAccount * _addressesPerNetwork)
+            return bound("one network", kMaxOpenRequestBytesPerAccount * _addressesPerNetwork);
+        networks = _openOfNetwork.size();
+        ofAll = _openRequestBytes;
+        constexpr size_t kOverrun = kOpenRequestOverrunOfAllLinks * kMaxOpenRequestBytesOfAllLinks;
+        if (ofAll > kOverrun && ofNetwork > kOverrun / networks)
+            return bound(kOfAllLinks, kOverrun);
+        // A network whose requests that wait come to no more than this one or one request's bytes is not refused for
+        // the sake of others: a household's one large save goes on while many others save at once.
+        if (ofAll > kMaxOpenRequestBytesOfAllLinks && ofNetwork > std::max(heldBytes, kMaxRequestBytes) &&
+            ofNetwork > kMaxOpenRequestBytesOfAllLinks / networks)
+            return bound(kOfAllLinks, kMaxOpenRequestBytesOfAllLinks);
+    }
+    // The same against the whole of the links' memory, each network weighed with what its links hold besides, looked
+    // at only past the whole and without the lock above, as the transport counts its links under its own.
+    if (!_linkMemory)
+        return std::nullopt;
+    const size_t whole = _linkMemory->whole();
+    const size_t all = ofAll + _linkMemory->heldByAll();
+    if (all <= whole)
+        return std::nullopt;
+    // A network that no rule below may refuse is not counted: counting walks every link.
+    const size_t overrun = whole + whole / kLinkMemoryOverrunPart;
+    const bool isPastOverrun = all > overrun;
+    const bool isPastOwnRequest = ofNetwork > std::max(heldBytes, kMaxRequestBytes);
+    if (!isPastOverrun && !isPastOwnRequest)
+        return std::nullopt;
+    const size_t ofNetworkInAll = ofNetwork + _linkMemory->heldByNetwork(session.network());
+    const auto boundOfAll = [](size_t bytes) {
+        return "more than " + std::to_string(bytes) +
+               " bytes of links' memory in all, of which its network holds more than an even share";
+    };
+    if (isPastOverrun && ofNetworkInAll > overrun / networks)
+        return boundOfAll(overrun);
+    if (isPastOwnRequest && ofNetworkInAll > whole / networks)
+        return boundOfAll(whole);
     return std::nullopt;
+}
+
+std::unordered_map<std::string, size_t> HeldAnswers::openBytesByNetwork()
+{
+    std::unordered_map<std::string, size_t> bytes;
+    const std::lock_guard lock(_openMutex);
+    for (const auto& [network, of] : _openOfNetwork)
+        if (of.bytes > 0)
+            bytes.emplace(network, of.bytes);
+    return bytes;
 }
 
 size_t HeldAnswers::countsKept()

@@ -96,6 +96,20 @@ private:
 
 class Session;
 
+// What the links hold of one whole with the requests that wait for the store: what waits to be sent on them, what
+// their buffers hold of what comes in, and what each costs the server of its own. The transport keeps it; a service
+// with no transport of its own has none.
+class LinkMemory {
+public:
+    virtual ~LinkMemory() = default;
+    // The whole, the requests that wait among it.
+    virtual size_t whole() const = 0;
+    // What all links hold of it besides their requests.
+    virtual size_t heldByAll() const = 0;
+    // The same of the links of one network, counted afresh.
+    virtual size_t heldByNetwork(const std::string& network) = 0;
+};
+
 // What the links of each account, and of each network, and of all networks together hold of answers on their way:
 // read and not yet told, being encoded, or sent and not yet taken in. Past its share an account's links wait; past a
 // network's, those of the accounts in it that hold more than an even share of it wait, the one holding most among
@@ -138,6 +152,11 @@ public:
     void uncountOpenRequests(const Session& session, size_t bytes);
     // The accounts and networks whose counts it keeps, which are only those that have links: for tests.
     size_t countsKept();
+    // What the requests that wait hold, of all links as last counted, and of each network with any, counted afresh.
+    size_t openBytesOfAll() const { return _openBytesOfAll; }
+    std::unordered_map<std::string, size_t> openBytesByNetwork();
+    // Before any link comes: requests are weighed then against the whole of the links' memory too.
+    void shareLinkMemory(LinkMemory& memory) { _linkMemory = &memory; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -227,8 +246,10 @@ private:
     std::unordered_map<const Session*, OpenOfLink> _openOfLink;
     std::unordered_map<std::string, OpenOfAccount> _openOfAccount;
     std::unordered_map<std::string, OpenOfNetwork> _openOfNetwork;
-    // Of all links.
+    // Of all links, and the same for a look without the lock.
     size_t _openRequestBytes = 0;
+    std::atomic<size_t> _openBytesOfAll = 0;
+    LinkMemory* _linkMemory = nullptr;
     std::unordered_map<std::string, std::vector<const Session*>> _byAccount;
     std::unordered_map<std::string, std::vector<const Session*>> _byNetwork;
     // The account that each link is counted for, and its links, as the lists above have them.

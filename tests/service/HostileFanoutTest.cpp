@@ -40,21 +40,6 @@ constexpr int kNetworks = 40;
 constexpr int kLinksPerNetwork = 4;
 constexpr auto kShapeTime = 3s;
 
-// The head of a masked binary frame of `size` bytes from a client, with a key of zeros.
-std::string frameHead(size_t size)
-{
-    std::string head(1, '\x82');
-    if (size < 126) {
-        head += static_cast<char>(0x80 | size);
-    } else {
-        head += static_cast<char>(0x80 | 126);
-        head += static_cast<char>(size >> 8);
-        head += static_cast<char>(size & 0xff);
-    }
-    head.append(4, '\0');
-    return head;
-}
-
 // A TLS link of an attacker's, with OpenSSL straight on its socket, which asks the server for what it likes.
 class AttackingTlsLink {
 public:
@@ -540,7 +525,7 @@ TEST(HostileFanout, ListenersOfOneListThatTakeInLittleLeaveOthersTheirPace)
         // What waits to be sent to them stays within what all links may have waiting, with a fifth more for the list
         // and the saves that the server holds meanwhile; a sanitized server holds several times as much.
         EXPECT_LE(bystanders.peakRssMb() - idleMb,
-                  1.2 * static_cast<double>(kMaxQueuedBytesOfAllLinks >> 20) * (kIsSanitized ? 3 : 1));
+                  1.2 * static_cast<double>(kMaxLinkMemoryOfAllLinks >> 20) * (kIsSanitized ? 3 : 1));
         bystanders.expectUnhurt(HonestBounds{.saveP99 = 250ms * kSanitizedTimeFactor,
                                              .saveMax = 2s * kSanitizedTimeFactor,
                                              .serverPeakMb = kIsSanitized ? 1536 : 512});

@@ -39,30 +39,12 @@ namespace beast = boost::beast;
 constexpr int kLinkShare = kIsSanitized ? 4 : 1;
 // The bound of the whole server, and the send budget within it.
 constexpr double kServerMb = 512;
-constexpr size_t kBudgetMb = (kMaxQueuedBytesOfAllLinks >> 20) / kLinkShare;
+constexpr size_t kBudgetMb = (kMaxLinkMemoryOfAllLinks >> 20) / kLinkShare;
 constexpr auto kHonestP99 = 250ms;
 constexpr auto kHonestMax = 2s;
 constexpr auto kSignInMax = 2s;
 constexpr int kNetworks = 40;
 constexpr int kAddressesPerNetwork = 8;
-
-// The head of a masked binary frame of `length` bytes, as a client sends it.
-std::string frameHead(size_t length)
-{
-    std::string head = "\x82";
-    if (length < 126) {
-        head += static_cast<char>(0x80 | length);
-    } else if (length <= 0xffff) {
-        head += static_cast<char>(0x80 | 126);
-        for (int shift = 8; shift >= 0; shift -= 8)
-            head += static_cast<char>((length >> shift) & 0xff);
-    } else {
-        head += static_cast<char>(0x80 | 127);
-        for (int shift = 56; shift >= 0; shift -= 8)
-            head += static_cast<char>((length >> shift) & 0xff);
-    }
-    return head + std::string(4, '\0');
-}
 
 struct Shape {
     const char* name;

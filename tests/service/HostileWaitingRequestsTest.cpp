@@ -1,9 +1,12 @@
+#include "platform/cloud/ServerAddress.h"
 #include "platform/protocol/Limits.h"
 #include "platform/protocol/Secrets.h"
 #include "platform/protocol/Wire.h"
+#include "service/net/Server.h"
 #include "service/support/Attacker.h"
 #include "service/support/Bystander.h"
 #include "service/support/Deployment.h"
+#include "service/support/WireLink.h"
 
 #include <gmock/gmock.h>
 
@@ -233,3 +236,140 @@ INSTANTIATE_TEST_SUITE_P(
                     Shape{"the third with 4,000 values a write, each at the end of a path of 1,000 bytes", 160, 1,
                           false, 0, 5, false, 940, 4'000}),
     [](const testing::TestParamInfo<Shape>& info) { return std::to_string(info.index); });
+
+namespace {
+
+// Links that each sit in a relay room of their own and have sent a part of a message as large as a request may be,
+// and then nothing, of 8 addresses in each of 40 networks.
+class StalledLinks {
+public:
+    explicit StalledLinks(const std::string& url) : _server(cloud::ServerAddress::parse(url)) {}
+
+    // Answers how many got as far as their part.
+    int open(int links, size_t partBytes)
+    {
+        constexpr int kNetworks = 40;
+        constexpr int kOpeners = 8;
+        const std::string part = frameHead(protocol::kMaxRequestBytes) + std::string(partBytes, 'x');
+        std::atomic<int> stalled = 0;
+        std::vector<std::vector<std::unique_ptr<WireLink>>> opened(kOpeners);
+        while (_contexts.size() < kOpeners)
+            _contexts.push_back(std::make_unique<boost::asio::io_context>());
+        {
+            std::vector<std::jthread> openers;
+            for (int opener = 0; opener < kOpeners; ++opener)
+                openers.emplace_back([&, opener] {
+                    auto& context = *_contexts[static_cast<size_t>(opener)];
+                    for (int i = opener; i < links; i += kOpeners) {
+                        auto& link =
+                            *opened[static_cast<size_t>(opener)].emplace_back(std::make_unique<WireLink>(context));
+                        const std::string from =
+                            "127.73." + std::to_string(i % kNetworks) + '.' +
+                            std::to_string(i / kNetworks % protocol::kDefaultAddressesPerNetwork + 1);
+                        try {
+                            openWireLink(link, _server, from);
+                            boost::beast::flat_buffer answer;
+                            link.write(boost::asio::buffer(protocol::encode(
+                                {1, protocol::SignInWithDevice{protocol::randomDigits(protocol::kSecretLength)}})));
+                            link.read(answer);
+                            link.write(boost::asio::buffer(
+                                protocol::encode({0, protocol::JoinRoom{.mode = protocol::JoinMode::Create,
+                                                                        .settings = {.maxPlayers = 2}}})));
+                            link.read(answer);
+                            boost::asio::write(link.next_layer(), boost::asio::buffer(part));
+                            ++stalled;
+                        } catch (const boost::system::system_error&) {
+                        }
+                    }
+                });
+        }
+        for (auto& some : opened)
+            for (auto& link : some)
+                _links.push_back(std::move(link));
+        return stalled;
+    }
+
+private:
+    const cloud::ServerAddress _server;
+    std::vector<std::unique_ptr<boost::asio::io_context>> _contexts;
+    std::vector<std::unique_ptr<WireLink>> _links;
+};
+
+struct TogetherShape {
+    const char* name;
+    bool isLinksFirst;
+    // Of the message that each link begins.
+    size_t partBytes;
+    // A sanitized server takes a share of the links: each costs it several times as much, and of large parts the
+    // honest player waits on them for far longer.
+    int sanitizedShare = 4;
+};
+
+class HostileLinksBesideWaitingRequests : public testing::TestWithParam<TogetherShape> {};
+
+} // namespace
+
+// Links past those that the server takes, each in a relay room and stalled partway into a message of 1 MiB, beside
+// writes of 20,000 values from 160 links of 40 networks that wait for the store, in either order. With a whole of
+// their own for what the links' queues and buffers hold, for the requests that wait and for what the links cost of
+// their own, each held alone, and yet together the server came to 565 to 648 MB, what they held as counted 513 to
+// 658 MiB, against a whole of 320 MiB for them all; it passed 512 MB too with its threads held to one or two of the
+// allocator's pools, so that it is what the server holds and not what its pools keep. Its memory for them all stays
+// within its bound, while an honest player saves and newcomers sign in beside them.
+TEST_P(HostileLinksBesideWaitingRequests, HoldNoMoreThanTheServerTogether)
+{
+    const TogetherShape& together = GetParam();
+    const int links = (protocol::kDefaultMaxLinks + 240) / (kIsSanitized ? together.sanitizedShare : 1);
+    const Shape writing{"", 160, 1, false};
+    service::Server::raiseFileLimit();
+    Deployment deployment(Topology::SocketOnSqlite,
+                          {"--device-sign-ins-per-address", "600", "--sign-ups-per-address", "600"});
+    Bystanders bystanders(deployment);
+    SigningIn signingIn(deployment);
+    StalledLinks stalledLinks(deployment.url());
+    int stalled = 0;
+    const auto stall = [&] { stalled = stalledLinks.open(links, together.partBytes); };
+    if (together.isLinksFirst)
+        stall();
+
+    std::vector<std::unique_ptr<Attacker>> attackers;
+    std::vector<std::pair<Attacker*, size_t>> writers;
+    std::vector<std::string> uids;
+    for (int address = 0; address < writing.addresses; ++address) {
+        Attacker& attacker = *attackers.emplace_back(std::make_unique<Attacker>(
+            deployment.url(), "127.0." + std::to_string(9 + address / 4) + "." + std::to_string(1 + address % 4)));
+        const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+        const size_t number = attacker.open().value();
+        ASSERT_EQ(attacker.signIn(number, secret), 0);
+        writers.emplace_back(&attacker, number);
+        uids.push_back(protocol::deviceUserId(secret));
+    }
+    LargeWrites large(writing, uids);
+    const size_t writes = writers.size() * static_cast<size_t>(writing.writesPerLink);
+    EncodedAhead encoded(writes, [&](size_t index) {
+        return large.make(index % writers.size(), static_cast<int>(index / writers.size()), 1001 + index);
+    });
+    for (size_t index = 0; index < writes; ++index)
+        writers[index % writers.size()].first->sendBytes(writers[index % writers.size()].second, encoded.take(index));
+    if (!together.isLinksFirst)
+        stall();
+    std::this_thread::sleep_for(5s);
+
+    const HonestBounds bounds;
+    const std::chrono::milliseconds signIn = signingIn.stop();
+    std::printf("%s: %d of %d links stalled partway into a message; %s; slowest sign-in %lld ms\n", together.name,
+                stalled, links, bystanders.summary().c_str(), static_cast<long long>(signIn.count()));
+    EXPECT_GT(stalled, links / 2);
+    EXPECT_LE(signIn, bounds.signIn * kSanitizedTimeFactor);
+    bystanders.expectUnhurt(bounds);
+}
+
+INSTANTIATE_TEST_SUITE_P(, HostileLinksBesideWaitingRequests,
+                         testing::Values(TogetherShape{"links with 2 KB of a message, then writes", true, 2 * 1024},
+                                         TogetherShape{"writes, then links with 2 KB of a message", false, 2 * 1024},
+                                         TogetherShape{"links with 30 KB of a message, then writes", true, 30 * 1024,
+                                                       8}),
+                         [](const testing::TestParamInfo<TogetherShape>& info) {
+                             return std::string(info.param.isLinksFirst ? "LinksFirst" : "WritesFirst") +
+                                    std::to_string(info.param.partBytes >> 10) + "Kb";
+                         });

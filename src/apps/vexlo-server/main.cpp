@@ -224,14 +224,15 @@ int main(int argc, char** argv)
     CLI::Option* key = addPemFile(app, "--tls-key", options.tlsKey, "Its private key, as PEM");
     // Megabytes, up to a number of bytes that a size holds.
     const CLI::Range kMegabytes(size_t{1}, size_t{1} << 20);
-    size_t sendBudgetMb = protocol::kMaxQueuedBytesOfAllLinks >> 20;
+    size_t sendBudgetMb = protocol::kMaxLinkMemoryOfAllLinks >> 20;
     addLimit(app, "--send-budget", sendBudgetMb,
-             "MB that all links may hold, to be sent or of messages coming in; past it the network that holds the most "
-             "gives up its largest",
+             "MB that all links may hold in one whole: to be sent, of messages coming in, of their requests that wait, "
+             "and what each costs of its own; past it the network that holds the most is refused its newest request "
+             "and gives up its largest link",
              kMegabytes, "MB");
     size_t linkOwnMemoryMb = protocol::kMaxOwnBytesOfAllLinks >> 20;
     addLimit(app, "--link-own-memory", linkOwnMemoryMb,
-             "MB that all links may cost the server of their own, outside the send budget: " +
+             "MB that all links may cost the server of their own, which the send budget counts too: " +
                  std::to_string(protocol::kLinkOwnBytes >> 10) + " KiB for each plain, " +
                  std::to_string(protocol::kTlsLinkOwnBytes >> 10) + " KiB over TLS; it takes no more links than fit",
              kMegabytes, "MB");

@@ -42,29 +42,55 @@ class SendLedger;
 // A link of the network, which counts what it has not sent yet in one sum for all.
 class NetworkPeer : public Peer {};
 
-// All that waits to be sent on every link, and all that the links' buffers hold of what comes in, a message that has
-// begun to come in as its buffer holds it. Past the budget, the network that holds the most gives up its link that
-// holds the most, until the rest fits within seven eighths of it, so that a flood of links is not looked over again for
-// each of its links: the others go on.
-class SendLedger {
+// The links' memory in one whole: all that waits to be sent on every link, all that the links' buffers hold of what
+// comes in, a message that has begun to come in as its buffer holds it, what each link costs of its own, and what the
+// requests that wait for the store hold, which the service counts. Past the whole, the network that holds the most of
+// it, counting all of these, gives up its link that holds the most, until the rest fits within seven eighths of it, so
+// that a flood of links is not looked over again for each of its links: the others go on. A link told to go counts as
+// giving back what it holds, not its requests, which wait for the store however it goes.
+class SendLedger final : public LinkMemory {
 public:
-    explicit SendLedger(size_t budget) : _budget(budget), _shedTo(budget - budget / 8) {}
+    SendLedger(size_t budget, size_t linkOwnBytes)
+        : _budget(budget), _shedTo(budget - budget / 8), _linkOwnBytes(linkOwnBytes)
+    {
+    }
 
     // A body that the messages of many links share, such as a listened value's, counts once in it, as the server holds
     // it once; each link's own count, by which the one that holds the most is found, counts it whole.
     const std::shared_ptr<std::atomic<size_t>> queuedBytes = std::make_shared<std::atomic<size_t>>(0);
     const std::shared_ptr<protocol::SharedBodies> bodies = std::make_shared<protocol::SharedBodies>();
 
+    // Before any link comes.
+    void countRequests(std::shared_ptr<HeldAnswers> held) { _held = std::move(held); }
+
+    size_t whole() const override { return _budget; }
+    size_t heldByAll() const override { return *queuedBytes + _links * _linkOwnBytes; }
+    size_t heldByNetwork(const std::string& network) override
+    {
+        size_t bytes = 0;
+        const std::lock_guard lock(_mutex);
+        for (const auto& [key, entry] : _peers)
+            if (entry.network == network)
+                if (const auto peer = entry.peer.lock())
+                    bytes += peer->queuedBytes() + peer->partialBytes() + _linkOwnBytes;
+        return bytes;
+    }
+
     void enter(const std::shared_ptr<NetworkPeer>& peer, std::string network)
     {
-        const std::lock_guard lock(_mutex);
-        _peers[peer.get()] = {peer, std::move(network)};
+        {
+            const std::lock_guard lock(_mutex);
+            _peers[peer.get()] = {peer, std::move(network)};
+            _links = _peers.size();
+        }
+        shedIfOver();
     }
 
     void leave(NetworkPeer* peer)
     {
         const std::lock_guard lock(_mutex);
         _peers.erase(peer);
+        _links = _peers.size();
         if (const auto shed = _shed.find(peer); shed != _shed.end()) {
             _shedBytes -= shed->second;
             _shed.erase(shed);
@@ -75,10 +101,10 @@ public:
     // go, which are closing, it looks no further than that.
     void shedIfOver()
     {
-        if (*queuedBytes <= _budget + _shedBytes)
+        if (held() <= _budget + _shedBytes)
             return;
         const std::lock_guard lock(_mutex);
-        if (*queuedBytes <= _budget + _shedBytes)
+        if (held() <= _budget + _shedBytes)
             return;
         struct Holder {
             std::shared_ptr<NetworkPeer> peer;
@@ -94,16 +120,20 @@ public:
             const auto peer = entry.peer.lock();
             if (!peer)
                 continue;
-            const size_t bytes = peer->queuedBytes() + peer->partialBytes();
+            const size_t bytes = peer->queuedBytes() + peer->partialBytes() + _linkOwnBytes;
             if (_shed.contains(key))
                 freed += bytes;
-            else if (bytes > 0) {
+            else {
                 Network& network = networks[entry.network];
                 network.bytes += bytes;
                 network.holders.push_back({peer, bytes});
             }
         }
-        while (*queuedBytes > _shedTo + freed && !networks.empty()) {
+        if (_held)
+            for (const auto& [name, bytes] : _held->openBytesByNetwork())
+                if (const auto network = networks.find(name); network != networks.end())
+                    network->second.bytes += bytes;
+        while (held() > _shedTo + freed && !networks.empty()) {
             const auto most =
                 std::ranges::max_element(networks, {}, [](const auto& entry) { return entry.second.bytes; });
             std::vector<Holder>& holders = most->second.holders;
@@ -127,10 +157,15 @@ private:
         std::string network;
     };
 
+    size_t held() const { return heldByAll() + (_held ? _held->openBytesOfAll() : 0); }
+
     const size_t _budget;
     const size_t _shedTo;
+    const size_t _linkOwnBytes;
+    std::shared_ptr<HeldAnswers> _held;
     std::mutex _mutex;
     std::map<NetworkPeer*, Entry> _peers;
+    std::atomic<size_t> _links = 0;
     // The links told to go, with what they held then, and that in all.
     std::map<NetworkPeer*, size_t> _shed;
     std::atomic<size_t> _shedBytes = 0;
@@ -1006,7 +1041,8 @@ size_t laneCount()
 class Server::Front {
 public:
     explicit Front(Options options)
-        : _ledger(options.sendBudgetBytes),
+        : _ledger(options.sendBudgetBytes,
+                  options.tlsCertificate.empty() ? protocol::kLinkOwnBytes : protocol::kTlsLinkOwnBytes),
           _links(options.service.environment.linksPerAddress,
                  options.service.environment.linksPerAddress * options.service.environment.addressesPerNetwork,
                  linksAllowedInAll(options.service.environment.maxLinks, options.linkOwnBytesInAll,
@@ -1014,6 +1050,7 @@ public:
                  protocol::kMaxHandshakesPerAddress * options.service.environment.addressesPerNetwork),
           _service(std::move(options.service))
     {
+        _ledger.countRequests(_service.shareLinkMemory(_ledger));
         if (!options.tlsCertificate.empty())
             setUp("use the TLS certificate and key", [&] { loadCertificate(options); });
         setUp("listen on " + options.host + ':' + std::to_string(options.port), [&] { listen(options); });

@@ -22,10 +22,11 @@ public:
         // PEM files. With them the port speaks TLS only.
         std::string tlsCertificate = {};
         std::string tlsKey = {};
-        // What may wait to be sent on all links together.
-        size_t sendBudgetBytes = protocol::kMaxQueuedBytesOfAllLinks;
-        // What all links may cost the server of their own, outside the send budget: it caps the links, at what each
-        // costs over the transport that the port speaks.
+        // What all links together may hold: what waits to be sent, what their buffers hold, what their requests that
+        // wait for the store hold and what each costs of its own.
+        size_t sendBudgetBytes = protocol::kMaxLinkMemoryOfAllLinks;
+        // What all links may cost the server of their own, which the send budget counts too: it caps the links, at
+        // what each costs over the transport that the port speaks.
         size_t linkOwnBytesInAll = protocol::kMaxOwnBytesOfAllLinks;
     };
 

@@ -28,3 +28,20 @@ void openWireLink(WireLink& link, const cloud::ServerAddress& server, const std:
     link.handshake(server.authority(), "/");
     link.binary(true);
 }
+
+std::string frameHead(size_t length)
+{
+    std::string head = "\x82";
+    if (length < 126) {
+        head += static_cast<char>(0x80 | length);
+    } else if (length <= 0xffff) {
+        head += static_cast<char>(0x80 | 126);
+        for (int shift = 8; shift >= 0; shift -= 8)
+            head += static_cast<char>((length >> shift) & 0xff);
+    } else {
+        head += static_cast<char>(0x80 | 127);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            head += static_cast<char>((length >> shift) & 0xff);
+    }
+    return head + std::string(4, '\0');
+}
