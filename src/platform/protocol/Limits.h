@@ -480,7 +480,10 @@ constexpr std::chrono::milliseconds kClaimRetry{5};
 constexpr size_t kMaxPipelineStatements = 512;
 constexpr size_t kMaxPipelineBytes = 256 * 1024;
 // There, a write that touches more rows than this, or whose writer's jobs have lately taken longer, runs on a
-// connection of its own beside the store's thread, so that no save waits for it.
+// connection of its own beside the store's thread, so that no save waits for it; and the writes of one batch touch no
+// more than this together, but for its first, for each waits on the database while it runs and a save waits for all
+// of them to commit: 320 addresses of 40 networks writing 400 values at a time through two servers held a batch for
+// 60 to 450 ms in three or four of those writes, and honest saves of one server at a median of 120 to 130 ms.
 constexpr size_t kMaxRowsInTurn = 500;
 // What a swap compares, of values and of the bytes of their keys below its path and their texts: as many values as a
 // write that a turn holds, and what a request may bring. A swap reads what it compares in the turn of a write, and

@@ -556,6 +556,10 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
     bool mayTakeCostly = !_wasCostlyBatch;
     bool hasCostlyJob = false;
     bool isCostlyPassedOver = false;
+    // Where others share the store, the writes of a batch touch no more rows together than one write that a turn
+    // holds, but for its first: each of them waits on the database's round trips while it runs, which its expected
+    // time may not tell for an owner new to the store, and a save waits for all of them to commit.
+    size_t rowsOfWrites = 0;
     const auto take = [&](Runnable& owner, const Turns& address, const Turns& network) {
         if (owner.next >= owner.jobs->size() || (!owner.isChecked && !advance(owner)))
             return false;
@@ -565,13 +569,17 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         const bool isApart = _apart && !_isStopping && isForApart(job, *owner.name);
         Expected& expected = job.access == SqlConnection::Access::Read ? expectedOfReads : expectedOfWrites;
         const bool isCostly = !_apart && isCostlyInTurn(job, perJob);
-        if (isApart || (isCostly && (hasCostlyJob || !mayTakeCostly)) ||
+        const bool isPastRows = _apart && job.access == SqlConnection::Access::Write && expectedOfWrites.jobs > 0 &&
+                                rowsOfWrites + job.rows > protocol::kMaxRowsInTurn;
+        if (isApart || isPastRows || (isCostly && (hasCostlyJob || !mayTakeCostly)) ||
             (expected.jobs > 0 && expected.seconds + perJob > (isEarly ? kEarlyBatchSeconds : kBatchSeconds))) {
             isCostlyPassedOver |= isCostly && !mayTakeCostly;
             owner.next = owner.jobs->size();
             return false;
         }
         hasCostlyJob |= isCostly;
+        if (job.access == SqlConnection::Access::Write)
+            rowsOfWrites += job.rows;
         expected.seconds += perJob;
         ++expected.jobs;
         batch.push_back(std::move((*owner.jobs)[owner.next]));
