@@ -14,8 +14,11 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
+#include <iostream>
+#include <map>
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
@@ -408,15 +411,19 @@ TEST(HostileSharedCounts, SignInsSentToBothServersAtOnceCountOnce)
 }
 
 // Eight addresses of one /24 spend their network's share of device sign-ins, each making a device's account, spread
-// over the servers. An address of the network that has made none still signs in with a new device and makes an
-// account with an e-mail address, within 2 s, and one of the crowd past its own share is refused; a ninth address
-// that comes after them makes its equal part of the share among the network's ten addresses and is then refused,
-// naming the bound.
+// over the servers, and then more of its addresses, up to all the rest of the /24, each make their first. An address
+// of the network that has made none still signs in with a new device and makes an account, and another one makes an
+// account with an e-mail address, within 2 s, while one of the crowd past its own share is refused; beside the eight
+// alone, a ninth address that comes after them makes its equal part of the share among the network's eleven
+// addresses and is then refused, naming the bound.
 TEST_P(CountedOnEveryServer, ANetworksShareNeverLocksOutAnAddressThatUsedNone)
 {
-    constexpr int kCrowd = kDefaultAddressesPerNetwork;
+    constexpr int kSharers = kDefaultAddressesPerNetwork;
     constexpr int kTries = kDefaultDeviceSignInsPerAddress;
-    constexpr int kEqualPart = kDefaultDeviceSignInsPerAddress * kCrowd / (kCrowd + 2);
+    // An address within its part has made fewer than 240 / 11 (with the e-mail newcomer's, of the network's new
+    // accounts).
+    constexpr int kEqualPart = (kTries * kSharers + kSharers + 2) / (kSharers + 3);
+    constexpr int kWorkers = 16;
     Deployment deployment(GetParam());
     const size_t servers = serversOf(GetParam());
     Bystanders bystanders(deployment);
@@ -431,48 +438,70 @@ TEST_P(CountedOnEveryServer, ANetworksShareNeverLocksOutAnAddressThatUsedNone)
         std::pair<int, std::string> ninthRefused;
     };
     const auto newDevice = [] { return Request::Body{SignInWithDevice{randomDigits(kSecretLength)}}; };
-    const auto attack = [&] {
-        Found found;
-        const std::string prefix = "127.0." + std::to_string(network++) + '.';
-        std::vector<std::unique_ptr<SpreadAttacker>> crowd;
-        std::vector<std::future<int>> making;
-        for (int address = 0; address < kCrowd; ++address) {
-            crowd.push_back(
-                std::make_unique<SpreadAttacker>(deployment, servers, prefix + std::to_string(address + 2)));
-            making.push_back(std::async(std::launch::async, [&, attacker = crowd.back().get()] {
-                int made = 0;
-                for (int i = 0; i < kTries; ++i)
-                    made += attacker->ask(newDevice()).first == 0;
-                return made;
-            }));
+    // The crowd's addresses of the /24 besides the two newcomers' (.0 and .1): the eight that spend the share, about
+    // as many as once had the first tries past it to themselves, and all the rest.
+    for (const int crowdSize : {kSharers, 130, 254}) {
+        SCOPED_TRACE(std::to_string(crowdSize) + " addresses of the crowd");
+        const auto attack = [&] {
+            Found found;
+            const std::string prefix = "127.0." + std::to_string(network++) + '.';
+            std::vector<std::unique_ptr<SpreadAttacker>> crowd;
+            for (int address = 0; address < crowdSize; ++address)
+                crowd.push_back(
+                    std::make_unique<SpreadAttacker>(deployment, servers, prefix + std::to_string(address + 2)));
+            std::vector<std::future<int>> making;
+            for (int address = 0; address < kSharers; ++address)
+                making.push_back(std::async(std::launch::async, [&, attacker = crowd[address].get()] {
+                    int made = 0;
+                    for (int i = 0; i < kTries; ++i)
+                        made += attacker->ask(newDevice()).first == 0;
+                    return made;
+                }));
+            for (auto& made : making)
+                found.crowdMade += made.get();
+            making.clear();
+            for (int worker = 0; worker < kWorkers; ++worker)
+                making.push_back(std::async(std::launch::async, [&, worker] {
+                    int made = 0;
+                    for (int address = kSharers + worker; address < crowdSize; address += kWorkers)
+                        made += crowd[address]->ask(newDevice()).first == 0;
+                    return made;
+                }));
+            for (auto& made : making)
+                found.crowdMade += made.get();
+            found.crowdPast = crowd.front()->ask(newDevice());
+            const auto began = steady_clock::now();
+            SpreadAttacker newcomer(deployment, servers, prefix + "1");
+            SpreadAttacker emailNewcomer(deployment, servers, prefix + "0");
+            found.newcomerDevice = newcomer.ask(newDevice()).first;
+            found.newcomerEmail = emailNewcomer.ask(SignUp{newEmail(), kPassword}).first;
+            found.newcomerTime = duration_cast<milliseconds>(steady_clock::now() - began);
+            if (crowdSize == kSharers) {
+                SpreadAttacker ninth(deployment, servers, prefix + std::to_string(kSharers + 2));
+                for (int i = 0; i < kTries && found.ninthRefused.first == 0; ++i) {
+                    found.ninthRefused = ninth.ask(newDevice());
+                    found.ninthMade += found.ninthRefused.first == 0;
+                }
+            }
+            return found;
+        };
+        const Found found = inOneWindow(GetParam(), 1min, attack);
+        std::printf(
+            "%d addresses: the crowd made %d; the newcomers' device %d and e-mail %d in %lld ms; the ninth made "
+            "%d (%s)\n",
+            crowdSize, found.crowdMade, found.newcomerDevice, found.newcomerEmail,
+            static_cast<long long>(found.newcomerTime.count()), found.ninthMade, found.ninthRefused.second.c_str());
+        EXPECT_EQ(found.crowdMade, kSharers * kTries + crowdSize - kSharers);
+        EXPECT_EQ(found.crowdPast.first, kAuthErrorTooManyRequests);
+        EXPECT_EQ(found.newcomerDevice, 0);
+        EXPECT_EQ(found.newcomerEmail, 0);
+        EXPECT_LE(found.newcomerTime, 2s * kSanitizedTimeFactor);
+        if (crowdSize == kSharers) {
+            EXPECT_EQ(found.ninthMade, kEqualPart);
+            EXPECT_EQ(found.ninthRefused.first, kAuthErrorTooManyRequests);
+            EXPECT_THAT(found.ninthRefused.second, HasSubstr("its share of its network"));
         }
-        for (auto& made : making)
-            found.crowdMade += made.get();
-        found.crowdPast = crowd.front()->ask(newDevice());
-        const auto began = steady_clock::now();
-        SpreadAttacker newcomer(deployment, servers, prefix + "1");
-        found.newcomerDevice = newcomer.ask(newDevice()).first;
-        found.newcomerEmail = newcomer.ask(SignUp{newEmail(), kPassword}).first;
-        found.newcomerTime = duration_cast<milliseconds>(steady_clock::now() - began);
-        SpreadAttacker ninth(deployment, servers, prefix + std::to_string(kCrowd + 2));
-        for (int i = 0; i < kTries && found.ninthRefused.first == 0; ++i) {
-            found.ninthRefused = ninth.ask(newDevice());
-            found.ninthMade += found.ninthRefused.first == 0;
-        }
-        return found;
-    };
-    const Found found = inOneWindow(GetParam(), 1min, attack);
-    std::printf("the crowd made %d; the newcomer's device %d and e-mail %d in %lld ms; the ninth made %d (%s)\n",
-                found.crowdMade, found.newcomerDevice, found.newcomerEmail,
-                static_cast<long long>(found.newcomerTime.count()), found.ninthMade, found.ninthRefused.second.c_str());
-    EXPECT_EQ(found.crowdMade, kCrowd * kTries);
-    EXPECT_EQ(found.crowdPast.first, kAuthErrorTooManyRequests);
-    EXPECT_EQ(found.newcomerDevice, 0);
-    EXPECT_EQ(found.newcomerEmail, 0);
-    EXPECT_LE(found.newcomerTime, 2s * kSanitizedTimeFactor);
-    EXPECT_EQ(found.ninthMade, kEqualPart);
-    EXPECT_EQ(found.ninthRefused.first, kAuthErrorTooManyRequests);
-    EXPECT_THAT(found.ninthRefused.second, HasSubstr("its share of its network"));
+    }
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
 }
 
@@ -893,6 +922,47 @@ TEST(HostileAccounts, AMessageThatNeverEndsClosesItsLink)
     EXPECT_LE(seconds, static_cast<double>(kDeadline.count()) + 4);
     EXPECT_THAT(deployment.server().log(), HasSubstr("a message did not arrive whole within"));
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+}
+
+} // namespace
+
+namespace {
+
+// Two players on each of two servers sign up the same two e-mail addresses at once, in crossing orders, so that each
+// server's batch may take one address while the other takes the other. Each address makes one account, the other
+// player told that it is in use, and nobody waits for the database to find the two batches waiting for each other.
+TEST(HostileSignUps, CrossingOnTwoServersMakeOneAccountEachAtOnce)
+{
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    std::vector<std::unique_ptr<Attacker>> players;
+    std::vector<size_t> links;
+    for (int player = 0; player < 4; ++player) {
+        players.push_back(
+            std::make_unique<Attacker>(deployment.url(player / 2), "127.0.10." + std::to_string(player + 1)));
+        links.push_back(players.back()->open().value());
+    }
+    std::chrono::milliseconds slowest{};
+    for (int round = 0; round < 12; ++round) {
+        const std::string first = "first" + std::to_string(round) + "@example.com";
+        const std::string second = "second" + std::to_string(round) + "@example.com";
+        const std::string emails[] = {first, second, second, first};
+        const auto began = std::chrono::steady_clock::now();
+        for (int player = 0; player < 4; ++player)
+            players[player]->send(links[player], {1, SignUp{emails[player], kPassword}});
+        std::map<std::string, std::vector<int>> errors;
+        for (int player = 0; player < 4; ++player) {
+            const std::optional<Answer> answer = players[player]->answer(links[player]);
+            errors[emails[player]].push_back(answer ? answer->error : -1);
+        }
+        slowest = std::max(
+            slowest, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began));
+        for (auto& [email, got] : errors) {
+            std::ranges::sort(got);
+            EXPECT_EQ(got, (std::vector<int>{0, firebase::auth::kAuthErrorEmailAlreadyInUse})) << email;
+        }
+    }
+    std::cout << "slowest round of crossing sign-ups: " << slowest.count() << " ms\n";
+    EXPECT_LT(slowest, 1s);
 }
 
 } // namespace

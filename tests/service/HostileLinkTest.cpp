@@ -854,6 +854,48 @@ TEST(HostileLink, OfAddressesTiedAtTheMostTheOneWithoutSignInsGivesWay)
     }
 }
 
+// One network's addresses hold all the links that the server takes, fewer than the network's own share, and ask for
+// as many more again. Its own links give way to them, so that it never holds more than the server takes; a newcomer
+// of another network, and one of another address of the same network, each sign in at once, and an honest player
+// saves on beside them.
+TEST(HostileLink, ANetworkHoldingAllTheLinksGivesWayToNewcomers)
+{
+    constexpr int kAllowed = 160;
+    constexpr int kPerAddress = kAllowed / kDefaultAddressesPerNetwork;
+    Deployment deployment(Topology::SocketOnSqlite, {"--max-links", std::to_string(kAllowed)});
+    Bystanders bystanders(deployment);
+    const FileSampler files(deployment.server().pid());
+    std::vector<std::unique_ptr<Attacker>> crowd;
+    size_t opened = 0;
+    for (int address = 2; address < 2 + kDefaultAddressesPerNetwork; ++address) {
+        auto& attacker =
+            crowd.emplace_back(std::make_unique<Attacker>(deployment.url(), "127.0.11." + std::to_string(address)));
+        for (int link = 0; link < 2 * kPerAddress; ++link)
+            opened += attacker->open().has_value();
+    }
+    std::this_thread::sleep_for(300ms);
+    size_t stillOpen = 0;
+    for (const auto& attacker : crowd)
+        stillOpen += attacker->openCount();
+    const double otherNetwork = signInMs(deployment);
+    const auto started = steady_clock::now();
+    Attacker neighbour(deployment.url(), "127.0.11.200");
+    const std::optional<size_t> link = neighbour.open();
+    const int neighbourSignIn = link ? neighbour.signIn(*link, newSecret()) : -1;
+    const double sameNetwork = duration<double, std::milli>(steady_clock::now() - started).count();
+    std::printf("the network opened %zu links, %zu still open; newcomers of another network signed in within %.0f ms, "
+                "of the same network within %.0f ms (%d); the server's files at most %zu\n",
+                opened, stillOpen, otherNetwork, sameNetwork, neighbourSignIn, files.peak());
+    std::fflush(stdout);
+    EXPECT_EQ(opened, size_t{2 * kAllowed});
+    EXPECT_LE(stillOpen, size_t{kAllowed});
+    EXPECT_EQ(neighbourSignIn, 0);
+    EXPECT_LE(otherNetwork, 2000 * kSanitizedTimeFactor);
+    EXPECT_LE(sameNetwork, 2000 * kSanitizedTimeFactor);
+    EXPECT_THAT(deployment.server().log(), HasSubstr("this one's network holds the most"));
+    bystanders.expectUnhurt(250ms, kHonestMax, kServerMb);
+}
+
 TEST(HostileLink, DeviceSignInsAreThrottledPerAddressAndAnAccountKeepsItsNewestTokens)
 {
     Deployment deployment(Topology::SocketOnSqlite);

@@ -819,13 +819,13 @@ TEST(HostileSharedStore, ManyIdleListenedPathsKeepBothServersPace)
         int addressesPerNetwork;
         int listenersPerAccount;
     };
-    // Each look still looks at every listened path's listeners on the store's thread, which sanitized builds make
-    // many times slower (with threads checked, a change took 13 to 36 s to cross past 20,480 of them on a loaded
-    // machine): there the accounts listen to a quarter as many paths, and a change has five times as long to cross.
-    constexpr int kListenedShare = kIsSanitized ? 4 : 1;
-    constexpr auto kHeardAcrossMax = kIsSanitized ? 10s : 2s;
+    // Each look still looks at every listened path's listeners, in slices that take turns with everyone else's work,
+    // which sanitized builds make several times slower beside the other tests: there the test looks for races, and a
+    // change has 10 s to cross.
+    constexpr auto kHeardAcrossMax = kIsSanitized ? 10000ms : 1200ms;
     const Shape shapes[] = {
-        {"320 accounts of 40 networks, idle at empty paths of their own", 40, 8, 64 / kListenedShare},
+        {"320 accounts of 40 networks, idle at 5,120 empty paths of their own", 40, 8, 16},
+        {"320 accounts of 40 networks, idle at 20,480 empty paths of their own", 40, 8, 64},
     };
     for (const Shape& shape : shapes) {
         Deployment deployment(Topology::TwoServersOnPostgres);
@@ -845,9 +845,11 @@ TEST(HostileSharedStore, ManyIdleListenedPathsKeepBothServersPace)
                                protocol::Listen{{.path = home + "/l" + std::to_string(listener), .orderedBy = {}}}});
                 links.emplace_back(attackers.back().get(), link);
             }
-        std::this_thread::sleep_for(2s);
+        // Every listener has been told its first value before the players begin: what they meet is the look at idle
+        // paths, not the listens being answered.
         for (const auto& [attacker, link] : links)
-            attacker->drop(link);
+            for (int listener = 0; listener < shape.listenersPerAccount; ++listener)
+                ASSERT_TRUE(attacker->answer(link, 60s)) << shape.name;
 
         Bystanders first(deployment, 0);
         Bystanders second(deployment, 1);

@@ -48,10 +48,9 @@ TEST(ShareThrottle, PastTheNetworksShareTheAddressesThatTriedMostGiveWay)
         {"sixty-four addresses, the newcomer signing in again and again", 64, 64, 20, Outcome::Forgiven},
         // As many as an IPv6 network may have: past the share, no more than the network's first tries.
         {"a thousand addresses", 1000, kNetworkShare + kMaxPasswordAttemptsPastShare, 0},
-        // With the room of device sign-ins and new accounts, a few addresses' shares.
-        {"a thousand addresses, room for a few addresses' shares", 1000,
-         kNetworkShare + kAddressSharesPastNetworkShare * kPerAddress, 0, Outcome::Fails, kPerAddress, false, false,
-         kAddressSharesPastNetworkShare * kPerAddress},
+        // With the room of device sign-ins and new accounts, a few addresses' shares, whose firsts are no fewer.
+        {"a thousand addresses, room for a few addresses' shares", 1000, kNetworkShare + kFirstsPastNetworkShare, 0,
+         Outcome::Fails, kPerAddress, false, false, kAddressSharesPastNetworkShare * kPerAddress},
         // All the others of a /24 at all accounts, each as much as it may as it comes: the first spend the tries
         // within their parts, the rest their first tries, and the owner's address, which has guessed nothing, is left
         // its own.
@@ -87,6 +86,29 @@ TEST(ShareThrottle, PastTheNetworksShareTheAddressesThatTriedMostGiveWay)
         // Another account, and the next minute, are counted anew.
         EXPECT_EQ(throttle.admit("other@example.com", addressOf(1), network, kNow), Verdict::Admitted);
         EXPECT_EQ(throttle.admit(kEmail, addressOf(1), network, kNow + 60), Verdict::Admitted);
+    }
+}
+
+// Addresses of one /24 make device accounts as the server counts them: eight spend the network's share, the rest of a
+// crowd of them two each, then a newcomer of the /24 makes its first. However many the crowd, the newcomer makes it,
+// and the network makes no more than its share and the room past it.
+TEST(ShareThrottle, EveryAddressOfABigNetworkMakesItsFirst)
+{
+    constexpr int kPerHour = 30;
+    constexpr int kShare = kPerHour * kAddressesPerNetwork;
+    constexpr int kRoom = kAddressSharesPastNetworkShare * kPerHour;
+    const std::string network = "10.1.2.0/24";
+    const auto addressOf = [](int address) { return "10.1.2." + std::to_string(address); };
+    // Addresses of the /24 in all, the newcomer's among them.
+    for (const int addresses : {8, 130, 256}) {
+        SCOPED_TRACE(std::to_string(addresses) + " addresses");
+        ShareThrottle throttle(kPerHour, kAddressesPerNetwork, 3600, kRoom, kFirstsPastNetworkShare);
+        int made = 0;
+        for (int address = 0; address + 1 < addresses; ++address)
+            for (int i = 0; i < (address < kAddressesPerNetwork ? kPerHour : 2); ++i)
+                made += throttle.admit({}, addressOf(address), network, kNow) == Verdict::Admitted;
+        EXPECT_EQ(throttle.admit({}, addressOf(addresses - 1), network, kNow), Verdict::Admitted);
+        EXPECT_LE(made + 1, kShare + kRoom + kFirstsPastNetworkShare);
     }
 }
 

@@ -1534,10 +1534,37 @@ TEST_F(Store, CountsOfEventsAreRemovedOnceNoWindowNeedsThem)
     } kCases[] = {{10 * kHour - 60, 2}, {9 * kHour, 2}, {7 * kHour, 1}, {0, 1}};
     for (const auto& entry : kCases)
         ASSERT_EQ(count("event " + std::to_string(entry.since), entry.since), 1);
-    // A newer window begins, which sweeps what is too old for any window.
-    ASSERT_EQ(count("now", 10 * kHour), 1);
+    // A turn of the server's removal of old rows sweeps what is too old for any window.
+    store.transact(Access::Write, [&] { store.removeOldRows(10 * kHour); });
     for (const auto& entry : kCases)
         EXPECT_EQ(count("event " + std::to_string(entry.since), entry.since), entry.countedAgain) << entry.since;
+}
+
+// A writer unheard of for a month writes again in the transaction of the turn that removes its receipt, after it was
+// looked up and before the turn: the write still leaves a receipt, for a retry of it to be answered from.
+void expectReceiptKeptAcrossRemoval(const std::string& location)
+{
+    using Access = service::SqlConnection::Access;
+    constexpr int64_t kMonthLater = 31 * 24 * 60 * 60;
+    const std::string writer = "uid device";
+    service::Store store(location, 0);
+    store.transact(Access::Write, [&] { store.keepReceipt(writer, {7, 0}, 0); });
+    store.transact(Access::Write, [&] {
+        const std::string_view writers[] = {writer};
+        store.findReceipts(writers);
+        ASSERT_TRUE(store.findReceipt(writer));
+        store.removeOldRows(kMonthLater);
+        store.keepReceipt(writer, {8, 0}, kMonthLater);
+    });
+    std::optional<service::Receipt> receipt;
+    store.transact(Access::Read, [&] { receipt = store.findReceipt(writer); });
+    ASSERT_TRUE(receipt);
+    EXPECT_EQ(receipt->serial, 8);
+}
+
+TEST_F(Store, AReceiptWrittenAsTheTurnRemovesItStays)
+{
+    expectReceiptKeptAcrossRemoval(file);
 }
 
 // One pass of the fold of the rows that count what addresses and networks hold, each turn in a transaction of its own.
@@ -1836,6 +1863,49 @@ TEST_F(SharedStore, AnOlderDatabaseGainsTheWriterOfEachRecordFigure)
     EXPECT_EQ(named, 1);
 }
 
+// A kind of event whose old counts are to be forgotten loses this server's in windows before the bound, page by page
+// over turns of their own, and keeps the newer window's, other kinds' and other servers'.
+TEST_F(SharedStore, ForgottenCountsGoPageByPageAndTheRestStay)
+{
+    using Access = service::SqlConnection::Access;
+    constexpr int64_t kWindow = 10 * 60 * 60;
+    // More names than fill two pages, each counted in two windows.
+    constexpr int kNames = 2 * static_cast<int>(protocol::kOldRowsPerTurn) + 7;
+    service::Store store(database.url(), kWindow);
+    const auto sql = service::SqlConnection::open(database.url());
+    store.transact(Access::Write, [&] {
+        for (int name = 0; name < kNames; ++name) {
+            store.addEvent("guess e" + std::to_string(name), kWindow - 60);
+            store.addEvent("guess e" + std::to_string(name), kWindow);
+        }
+        store.addEvent("attempt  a", kWindow - 60);
+    });
+    sql->begin(Access::Write);
+    sql->run("INSERT INTO event_counts VALUES ($1, $2, $3, 1)",
+             {std::string_view("guess e1"), kWindow - 60, std::string_view("another server")});
+    sql->commit();
+    store.transact(Access::Write, [&] { store.forgetEventCounts("guess ", kWindow); });
+    int turns = 0;
+    for (; store.hasOldRows() && turns < 100; ++turns)
+        store.transact(Access::Write, [&] { store.removeOldRows(kWindow); });
+    EXPECT_GE(turns, 4);
+    int64_t old = -1;
+    int64_t kept = -1;
+    sql->begin(Access::Read);
+    sql->run("SELECT count(*) FROM event_counts WHERE since < $1", {kWindow},
+             [&](const service::SqlRow& row) { old = row.integer(0); });
+    sql->run("SELECT count(*) FROM event_counts WHERE since = $1", {kWindow},
+             [&](const service::SqlRow& row) { kept = row.integer(0); });
+    sql->commit();
+    EXPECT_EQ(old, 2) << "another kind's and another server's";
+    EXPECT_EQ(kept, kNames);
+}
+
+TEST_F(SharedStore, AReceiptWrittenAsTheTurnRemovesItStays)
+{
+    expectReceiptKeptAcrossRemoval(database.url());
+}
+
 // On a shared database, the rows below many paths are counted up to the bound in all, in one statement that stops
 // there: a write that names many paths makes the database read no more rows than one, not the bound for each, nor the
 // whole of the large node where the count reaches the bound. The table's figures are made fresh, as the database's
@@ -2061,6 +2131,9 @@ TEST_F(SharedStore, CountsOfGuessesGoOnceTheirMinuteIsPast)
                                           "127.0.9.1", "127.0.9.0", now));
             ASSERT_TRUE(signUps.admit(store, {}, "127.0.9.1", "127.0.9.0", now));
         });
+        // As the server's turns of removal of old rows would, each in a transaction of its own.
+        for (int turn = 0; store.hasOldRows() && turn < 100; ++turn)
+            store.transact(Access::Write, [&] { store.removeOldRows(now); });
         // Each guess is counted for its address and for its network; the minute before stays, for a guess that the
         // hasher checks as a minute ends is taken back in it.
         EXPECT_EQ(rows("guess ", "guess!"), 2 * kGuessesEachMinute * std::min(minute + 1, 2)) << minute;

@@ -324,10 +324,12 @@ constexpr int kMaxPasswordAttemptsPerAddress = 60;
 // crowd cannot spend the owner's: so many such tries too.
 constexpr int kMaxPasswordAttemptsPastShare = 256;
 // Past its network's share of device sign-ins, or of new accounts, an address of the network still goes on as it does
-// past the share of sign-ins with a password: within its equal part, or at its first. Each of the two kinds of room
-// holds so many addresses' shares of the window, so that a network makes at most its share and twice as many
-// addresses' shares besides (with the default of 8 addresses, twice its share).
+// past the share of sign-ins with a password: within its equal part, in room for so many addresses' shares of the
+// window, or at its first, in room for as many firsts as a /24 has addresses, so that however many of the other
+// addresses of a newcomer's /24 come first, the newcomer still signs in and makes its account. So a network makes at
+// most its share, so many addresses' shares and 256 more.
 constexpr int kAddressSharesPastNetworkShare = 4;
+constexpr int kFirstsPastNetworkShare = 256;
 // An e-mail address's bytes; and the sign-ins that may fail on one link, past which it is closed.
 constexpr size_t kMaxEmailBytes = 254;
 constexpr int kMaxFailedSignInsPerLink = 30;
@@ -389,6 +391,9 @@ constexpr size_t kMaxJobsInBatch = 1024;
 // Accounts, addresses and networks whose recent costs the store remembers, to give them turns; past them, those that
 // have cost less than a batch's time lately are forgotten, losing nothing by it.
 constexpr size_t kMaxStoreCostsKept = 30'000;
+// Networks, addresses and accounts whose last win at a shared counter the store remembers, at all counters together,
+// so that the swaps at one counter in a batch go in turns; past them, all are forgotten, and the turns start again.
+constexpr size_t kMaxSwapTurnsKept = 30'000;
 // An answer of more than so many values, or more than so many bytes of keys and texts, is encoded on a thread of its
 // own, not on the one that sends every answer: a few values of large texts cost that thread as much as many small ones.
 constexpr size_t kMinValuesEncodedApart = 2'000;
@@ -501,6 +506,15 @@ constexpr std::chrono::milliseconds kMaxJobTimeInTurn{5};
 constexpr std::chrono::seconds kSourceUsageFoldInterval{60};
 constexpr std::chrono::milliseconds kSourceUsageFoldPace{100};
 constexpr size_t kSourceUsageFoldRows = 256;
+// Rows that outlive their use, receipts of writers unheard of for a month and counts of events in windows long past,
+// are removed in turns of the server's own, on start and then once in each interval, one turn in each pace while more
+// are left, so many rows of each table a turn. Found by the time that they were written, or page by page along the
+// names of one kind of event, no turn reads the rest of the table. On start, a server once removed them all in the
+// transaction that holds the whole tree, and a month's receipts of an attacker's accounts then held up every save of
+// the other servers (see docs/server.md).
+constexpr std::chrono::seconds kOldRowsInterval{60};
+constexpr std::chrono::milliseconds kOldRowsPace{50};
+constexpr size_t kOldRowsPerTurn = 500;
 // On a store that this server alone writes, what a write's checks count below its nodes is counted in turns of
 // about so long each, so that a removal of a large node does not hold the store's thread while they count.
 constexpr std::chrono::milliseconds kCountTime{2};

@@ -64,15 +64,16 @@ AccountDesk::AccountDesk(StoreWorker& worker, const Environment& environment)
       _attempts(kMaxPasswordAttemptsPerAddress, environment.addressesPerNetwork),
       _attemptsAtAccount(kMaxPasswordAttemptsPerAccount, environment.addressesPerNetwork),
       _deviceSignIns(environment.deviceSignInsPerAddress, environment.addressesPerNetwork, kSecondsInAMinute,
-                     environment.deviceSignInsPerAddress * kAddressSharesPastNetworkShare),
+                     environment.deviceSignInsPerAddress * kAddressSharesPastNetworkShare, kFirstsPastNetworkShare),
       _signUps(environment.signUpsPerAddress, environment.addressesPerNetwork, kSecondsInAnHour,
-               environment.signUpsPerAddress * kAddressSharesPastNetworkShare),
+               environment.signUpsPerAddress * kAddressSharesPastNetworkShare, kFirstsPastNetworkShare),
       _sharedGuesses("guess", kMaxPasswordAttemptsPerAccount, environment.addressesPerNetwork),
       _sharedAttempts("attempt", kMaxPasswordAttemptsPerAddress, environment.addressesPerNetwork),
       _sharedDeviceSignIns("device", environment.deviceSignInsPerAddress, environment.addressesPerNetwork,
-                           kSecondsInAMinute, environment.deviceSignInsPerAddress * kAddressSharesPastNetworkShare),
+                           kSecondsInAMinute, environment.deviceSignInsPerAddress * kAddressSharesPastNetworkShare,
+                           kFirstsPastNetworkShare),
       _sharedSignUps("sign-up", environment.signUpsPerAddress, environment.addressesPerNetwork, kSecondsInAnHour,
-                     environment.signUpsPerAddress * kAddressSharesPastNetworkShare),
+                     environment.signUpsPerAddress * kAddressSharesPastNetworkShare, kFirstsPastNetworkShare),
       _signOuts(kMaxSignOutsPerAddress), _signOutsByNetwork(kMaxSignOutsPerAddress * environment.addressesPerNetwork)
 {
     // A token that another server ends ends the links here that hold it too, within about a second.

@@ -26,7 +26,7 @@ ShareThrottle::Verdict ShareThrottle::admit(const std::string& subject, const st
     // apart from the crowd's, who have spent their own.
     const bool isClean = own.count == own.settled;
     if (isPastShare && isClean) {
-        if (counts.cleanPastShare >= _roomPastShare)
+        if (counts.cleanPastShare >= _cleanRoomPastShare)
             return Verdict::PastNetworkShare;
         ++own.cleanPastShare;
         ++counts.cleanPastShare;

@@ -18,8 +18,8 @@ bool isWithinEqualPart(int64_t tried, int64_t addresses, int64_t networkShare);
 // address of it within its equal part still tries, up to `roomPastShare` such attempts of the network: those that
 // tried most give way, never one that comes last, such as an owner beside a crowd in their own network. An address
 // none of whose attempts waits or has failed, as an owner's, or that has made none, still tries once that is spent, up
-// to as many such attempts again: for passwords, as many as a network of 256 addresses has addresses, so that a crowd
-// of the other addresses of the owner's /24 cannot spend them. An attempt counts from its start, so that many at once
+// to `cleanRoomPastShare` such attempts: as many as a network of 256 addresses has addresses, so that a crowd of the
+// other addresses of the owner's /24 cannot spend them. An attempt counts from its start, so that many at once
 // gain nothing, and may be forgiven if it succeeds or was never served, or settled if it succeeds but counts against
 // the address still. Safe on any thread.
 class ShareThrottle {
@@ -27,9 +27,10 @@ public:
     enum class Verdict { Admitted, PastAddressShare, PastNetworkShare };
 
     ShareThrottle(int allowedPerAddress, int addressesPerNetwork, int64_t windowSeconds = 60,
-                  int roomPastShare = protocol::kMaxPasswordAttemptsPastShare)
+                  int roomPastShare = protocol::kMaxPasswordAttemptsPastShare,
+                  int cleanRoomPastShare = protocol::kMaxPasswordAttemptsPastShare)
         : _allowedPerAddress(allowedPerAddress), _allowedPerNetwork(allowedPerAddress * addressesPerNetwork),
-          _windowSeconds(windowSeconds), _roomPastShare(roomPastShare)
+          _windowSeconds(windowSeconds), _roomPastShare(roomPastShare), _cleanRoomPastShare(cleanRoomPastShare)
     {
     }
 
@@ -65,6 +66,7 @@ private:
     const int _allowedPerNetwork;
     const int64_t _windowSeconds;
     const int _roomPastShare;
+    const int _cleanRoomPastShare;
     std::mutex _mutex;
     int64_t _windowStart = 0;
     // By subject and network.

@@ -6,10 +6,10 @@
 namespace service {
 
 SharedThrottle::SharedThrottle(std::string event, int allowedPerAddress, int addressesPerNetwork, int64_t windowSeconds,
-                               int roomPastShare)
+                               int roomPastShare, int cleanRoomPastShare)
     : _event(std::move(event)), _allowedPerAddress(allowedPerAddress),
       _allowedPerNetwork(allowedPerAddress * addressesPerNetwork), _windowSeconds(windowSeconds),
-      _roomPastShare(roomPastShare)
+      _roomPastShare(roomPastShare), _cleanRoomPastShare(cleanRoomPastShare)
 {
 }
 
@@ -76,17 +76,18 @@ SharedThrottle::Admission SharedThrottle::admitPastShare(Store& store, const std
         tried == 0 ? std::pair<int64_t, int64_t>{}
                    : store.eventCounts(keyOf(subject, address + '='), keyOf(subject, network + '*'), window);
     if (tried == succeeded)
-        return admitsOneMore(store, keyOf(subject, network + '#'), window) ? Admission::AdmittedCleanPastShare
-                                                                           : Admission::Refused;
+        return admitsOneMore(store, keyOf(subject, network + '#'), window, _cleanRoomPastShare)
+                   ? Admission::AdmittedCleanPastShare
+                   : Admission::Refused;
     if (!isWithinEqualPart(tried - succeeded, addresses, _allowedPerNetwork))
         return Admission::Refused;
-    return admitsOneMore(store, keyOf(subject, network + '+'), window) ? Admission::AdmittedPastShare
-                                                                       : Admission::Refused;
+    return admitsOneMore(store, keyOf(subject, network + '+'), window, _roomPastShare) ? Admission::AdmittedPastShare
+                                                                                       : Admission::Refused;
 }
 
-bool SharedThrottle::admitsOneMore(Store& store, const std::string& key, int64_t window) const
+bool SharedThrottle::admitsOneMore(Store& store, const std::string& key, int64_t window, int room) const
 {
-    if (store.countEvent(key, window) <= _roomPastShare)
+    if (store.countEvent(key, window) <= room)
         return true;
     store.uncountEvent(key, window);
     return false;

@@ -21,7 +21,8 @@ public:
     // So many events of one kind in each window from an address, and from a network as many as so many addresses;
     // past the network's share, so many of each kind of room that `admitFairly` gives.
     SharedThrottle(std::string event, int allowedPerAddress, int addressesPerNetwork, int64_t windowSeconds = 60,
-                   int roomPastShare = protocol::kMaxPasswordAttemptsPastShare);
+                   int roomPastShare = protocol::kMaxPasswordAttemptsPastShare,
+                   int cleanRoomPastShare = protocol::kMaxPasswordAttemptsPastShare);
 
     // Counts an event about `subject` (an e-mail address, or nothing) from the address and its network at `now`, in
     // seconds, and answers whether both had room for it; if not, nothing stays counted.
@@ -29,7 +30,8 @@ public:
                int64_t now) const;
     // The same, but past the network's share an address within its equal part still has one, up to
     // `roomPastShare` of the network, and an address none of whose events failed or waits has one
-    // besides, however many it had that succeeded, up to as many again that fail, as `ShareThrottle` lets them.
+    // besides, however many it had that succeeded, up to `cleanRoomPastShare` that fail, as `ShareThrottle` lets
+    // them.
     enum class Admission { Refused, Admitted, AdmittedPastShare, AdmittedCleanPastShare };
     Admission admitFairly(Store& store, const std::string& subject, const std::string& address,
                           const std::string& network, int64_t now) const;
@@ -46,8 +48,8 @@ private:
                     int64_t now, bool isFair) const;
     Admission admitPastShare(Store& store, const std::string& subject, const std::string& address,
                              const std::string& network, int64_t window, int64_t ownCount) const;
-    // Counts one more in the window at the key, if it has had fewer than `roomPastShare`.
-    bool admitsOneMore(Store& store, const std::string& key, int64_t window) const;
+    // Counts one more in the window at the key, if it has had fewer than `room`.
+    bool admitsOneMore(Store& store, const std::string& key, int64_t window, int room) const;
     void giveBackRoom(Store& store, const std::string& subject, const std::string& network, int64_t window,
                       Admission admission) const;
     std::string keyOf(const std::string& subject, const std::string& source) const;
@@ -58,6 +60,7 @@ private:
     const int _allowedPerNetwork;
     const int64_t _windowSeconds;
     const int _roomPastShare;
+    const int _cleanRoomPastShare;
     // The newest window in which this server counted; as the next begins, its counts of those before the last go, for
     // no count of them is looked at again. Each guess at an e-mail address from an address is a row.
     mutable std::atomic<int64_t> _newestWindow = 0;

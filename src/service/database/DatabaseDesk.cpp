@@ -97,15 +97,19 @@ DatabaseDesk::DatabaseDesk(StoreWorker& worker, const Environment& environment, 
 {
     // What other processes write is noticed by looking again, as if the root had changed: one look at a time, the
     // next not before every round of the last has begun to read, so that however many paths are listened the looks
-    // post no more rounds than the store's thread reads meanwhile.
+    // post no more rounds than the store's thread reads meanwhile. A look begins once its poll has committed, for a
+    // poll whose batch fails runs again: had it begun there, the walk that the lost run began would never end, and
+    // this server would not look again.
     const auto lookAgain = [this](Store&) -> AfterCommit {
-        {
-            const std::lock_guard lock(_listenersMutex);
-            if (_lookedForLeft > 0)
-                return {};
-        }
-        const Change root;
-        return [this, paths = lookForListeners({&root, 1})] { postListenerReads(paths, true); };
+        return [this] {
+            {
+                const std::lock_guard lock(_listenersMutex);
+                if (_lookedForLeft > 0 || _isLookWalking)
+                    return;
+                _isLookWalking = true;
+            }
+            lookOn({}, true);
+        };
     };
     _worker.pollWhile([this] { return _hasListeners.load(); }, {Access::Read, lookAgain});
     // The rows in which each server counts what the accounts of an address or a network hold are folded into one for
@@ -806,6 +810,10 @@ void DatabaseDesk::postAdmitted(const SessionPtr& session, uint64_t id, Write wr
                                                    : withRecord(write.record, write.places);
     const size_t rows = write.rows;
     std::string writer = write.writer;
+    // A player's swap of a shared counter that the rules let through takes turns with the others' swaps there; one that
+    // they refuse wins nothing, and takes none.
+    std::string turnPath =
+        write.expected && write.counters.size() == 1 && !isRefused && !isOperator ? write.changes.front().path : "";
     auto run = [this, session, id, admitted, write = std::move(write)](Store& store) -> AfterCommit {
         Answer answer = writeOnce(store, write);
         Heard heard = answer.error == kErrorNone ? lookForListeners(write.changes) : Heard();
@@ -831,6 +839,7 @@ void DatabaseDesk::postAdmitted(const SessionPtr& session, uint64_t id, Write wr
         std::move(writer), session->address(), session->network(),   true,           rows};
     // An operator's writes are weighed as its own, not as its network's players'.
     job.standsAlone = isOperator;
+    job.turnPath = std::move(turnPath);
     _worker.post(std::move(job));
 }
 
@@ -854,8 +863,10 @@ Answer DatabaseDesk::writeOnce(Store& store, const Write& write)
     if (const auto receipt = findReceipt(store, writer, known); receipt && write.stamp.serial <= receipt->serial) {
         if (receipt->error == kErrorConflict && write.expected) {
             Answer present = presentOf(store, write);
-            if (present.error == kErrorNone)
+            if (present.error == kErrorNone) {
                 present.error = kErrorConflict;
+                _worker.swapLost(store);
+            }
             return present;
         }
         return receipt->error == kErrorNone ? Answer::success()
@@ -868,6 +879,10 @@ Answer DatabaseDesk::writeOnce(Store& store, const Write& write)
     } catch (const Refusal& refusal) {
         answer = Answer::failure(refusal.error, refusal.what());
     }
+    if (write.expected && answer.error == kErrorNone)
+        _worker.swapWon(store);
+    else if (write.expected && answer.error == kErrorConflict)
+        _worker.swapLost(store);
     // Should a write that it began in slices be ended or dropped, its receipt then tells so.
     if (answer.error == kErrorNone)
         store.tree().nameWriterOfBegun(writer);
@@ -1379,6 +1394,34 @@ DatabaseDesk::Heard DatabaseDesk::lookForListeners(std::span<const Change> chang
     return heard;
 }
 
+// Each slice of the listened paths is gathered under the listeners' lock and posted outside it, and the next slice
+// waits for a turn of the encoder's, as any other value does, so that neither the lock nor a thread is held for all
+// the paths at once. A path within another listened path of the same owner is read with it where both fall in one
+// slice, and otherwise in a round of its own, which tells its listeners the same.
+void DatabaseDesk::lookOn(std::string after, bool isFirst)
+{
+    Heard slice;
+    bool isLast = true;
+    {
+        const std::lock_guard lock(_listenersMutex);
+        auto group = isFirst ? _listenersByPath.begin() : _listenersByPath.upper_bound(after);
+        for (; group != _listenersByPath.end() && slice.paths.size() < kMaxRoundsTogether; ++group)
+            slice.paths.insert(slice.paths.end(), group->first);
+        isLast = group == _listenersByPath.end();
+        if (isLast)
+            _isLookWalking = false;
+    }
+    if (!slice.paths.empty())
+        postListenerReads(slice, true);
+    if (isLast)
+        return;
+    auto next = [this, after = *slice.paths.rbegin()] { lookOn(after, false); };
+    if (_encoder)
+        _encoder->post(std::move(next), "the look for what other processes wrote");
+    else
+        next();
+}
+
 namespace {
 
 // The reads for the listeners of a player's record take turns of their own for that record, and those of the shared
@@ -1430,13 +1473,16 @@ void DatabaseDesk::postListenerReads(const Heard& heard, bool isLookAgain)
             round->second.paths.merge(within.paths);
             round->second.below.merge(within.below);
             round->second.isChanged = true;
+            // A round under way when a look comes is left to the next look, which comes once it has begun: read again
+            // on its own once it ended, it would read and tell its path apart from the others of its owner, and while
+            // the looks come faster than such rounds end, every path of every look would.
             if (!isNew) {
-                round->second.isChangedMeanwhile = true;
+                round->second.isChangedMeanwhile = round->second.isChangedMeanwhile || !isLookAgain;
                 continue;
             }
-            // A round that was under way already reads again once it ends, and is posted nothing now: the next look
-            // waits only for those that this one posts, so that a round that is slow to end, waiting for a place or
-            // for its encoding, does not keep every other listener from hearing what the other servers wrote.
+            // The next look waits only for those that this one posts, so that a round that is slow to end, waiting for
+            // a place or for its encoding, does not keep every other listener from hearing what the other servers
+            // wrote.
             if (isLookAgain) {
                 round->second.isLookedFor = true;
                 ++_lookedForLeft;
@@ -1487,11 +1533,17 @@ StoreWorker::AfterCommit DatabaseDesk::readRoundsTogether(Store& store, const st
     const std::vector<Variant> values = store.tree().readPlain(asked, &bytes);
     std::vector<AfterCommit> then;
     then.reserve(paths.size());
+    // Paths that hold nothing add nothing to what their links hold: the links' fullness is asked again only past a
+    // path that held anything.
+    FullLinks fullLinks;
     for (size_t index = 0; index < paths.size(); ++index) {
-        if (values[index].is_map())
+        if (values[index].is_map()) {
             then.emplace_back([this, path = paths[index]] { postRound(path); });
-        else
-            then.push_back(readForListeners(store, paths[index], nullptr, &values[index], bytes[index]));
+            continue;
+        }
+        then.push_back(readForListeners(store, paths[index], nullptr, &values[index], bytes[index], &fullLinks));
+        if (bytes[index] > 0)
+            fullLinks.clear();
     }
     return [then = std::move(then)] {
         for (const AfterCommit& each : then) {
@@ -1580,10 +1632,10 @@ void DatabaseDesk::finishRound(const std::string& path)
 // the encoder.
 StoreWorker::AfterCommit DatabaseDesk::readForListeners(Store& store, const std::string& path,
                                                         std::shared_ptr<PartRead> part, const Variant* known,
-                                                        size_t knownBytes)
+                                                        size_t knownBytes, FullLinks* fullLinks)
 {
     if (!part)
-        part = startRound(path);
+        part = startRound(path, fullLinks);
     // While its holder reads in parts or waits to, or where the last round of its path did, a round waits for a place
     // before it reads at all.
     if (!part->hold->place && !part->readers.empty() && (isReadingInParts(part->holder) || isInParts(path)))
@@ -1845,15 +1897,23 @@ void DatabaseDesk::addReadersOfRound(const std::string& path, std::vector<Reader
 // What a round reads counts for each link that it reads for, and a link that holds more than it may is left out of
 // the round until it has room. The round of a player's record takes the places of its owner's reads in parts, and
 // those of the shared records one holder's for all of them.
-std::shared_ptr<DatabaseDesk::PartRead> DatabaseDesk::startRound(const std::string& path)
+std::shared_ptr<DatabaseDesk::PartRead> DatabaseDesk::startRound(const std::string& path, FullLinks* fullLinks)
 {
     std::shared_ptr<PartRead> part = readersOfRound(path);
     // Asked without the listeners' lock, for the accounts' and networks' counts take locks of their own.
     std::map<const Session*, std::pair<SessionPtr, bool>> links;
     for (const Reader& reader : part->readers)
         links.try_emplace(reader.key.first, reader.session, false);
-    for (auto& [link, state] : links)
-        state.second = state.first->isFull();
+    for (auto& [link, state] : links) {
+        if (!fullLinks) {
+            state.second = state.first->isFull();
+            continue;
+        }
+        const auto [known, isNew] = fullLinks->try_emplace(link, false);
+        if (isNew)
+            known->second = state.first->isFull();
+        state.second = known->second;
+    }
     std::map<std::pair<const Session*, std::string>, CatchUp> catchUps;
     {
         const std::lock_guard lock(_listenersMutex);

@@ -266,6 +266,9 @@ private:
     // Has the listeners of each path told its value, in a read of its own that takes its turn as the path's owner's.
     // Where `isLookAgain`, for the look for what other processes wrote, whose rounds are counted until they read.
     void postListenerReads(const Heard& heard, bool isLookAgain = false);
+    // The look for what other processes wrote, from the first listened path past `after`: a slice of them at a time,
+    // each under the listeners' lock on its own and in a turn of its own, the rest left to the next turn.
+    void lookOn(std::string after, bool isFirst);
     // A listener that a round tells, and what it wants.
     struct Reader {
         ListenerKey key;
@@ -319,12 +322,16 @@ private:
     void finishRound(const std::string& path);
     std::shared_ptr<PartRead> readersOfRound(const std::string& path);
     void addReadersOfRound(const std::string& path, std::vector<Reader>& readers);
-    std::shared_ptr<PartRead> startRound(const std::string& path);
+    // Whether each link is full, as rounds that begin in one turn found it: the rounds of one job, mostly of one link,
+    // ask once for all of them.
+    using FullLinks = std::map<const Session*, bool>;
+    std::shared_ptr<PartRead> startRound(const std::string& path, FullLinks* fullLinks = nullptr);
     void leaveOutUnchanged(Sightings& sightings);
     // Where `known` is given, the path's value has been read already, in the same turn, and is not read again;
     // `knownBytes` is what that read weighs.
     AfterCommit readForListeners(Store& store, const std::string& path, std::shared_ptr<PartRead> part,
-                                 const firebase::Variant* known = nullptr, size_t knownBytes = 0);
+                                 const firebase::Variant* known = nullptr, size_t knownBytes = 0,
+                                 FullLinks* fullLinks = nullptr);
     // Lets go of what the round has read, and has it start again once it has a place.
     void waitForPlace(const std::string& path, std::shared_ptr<PartRead> part);
     // Whether the last round of the path took more than one turn; and noting whether this one does.
@@ -404,6 +411,8 @@ private:
     // The rounds that the last look for what other processes wrote posted and that have not begun to read: the next
     // look waits for none to be left.
     size_t _lookedForLeft = 0;
+    // Whether a look is still walking the listened paths, a slice at a time: the next waits for it to end.
+    bool _isLookWalking = false;
     // The paths whose last round took more than one turn: the next waits for a place before it reads, rather than read
     // a first part that it would then drop. Forgotten with the path's last listener.
     std::set<std::string, std::less<>> _roundsInParts;

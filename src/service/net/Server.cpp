@@ -414,6 +414,43 @@ void setUp(const std::string& what, Step step)
 // back and a newcomer of another is not; within its network, a newcomer's address that has at least two fewer under
 // way than another is let in as for the links, and the oldest handshake of the addresses with the most ends. Safe on
 // any thread.
+// Counts by key, and the keys in the order of their counts; a key whose count comes to none is forgotten.
+class RankedCounts {
+public:
+    void count(const std::string& key, int change)
+    {
+        int& counted = _counts[key];
+        _byCount.erase({counted, key});
+        counted += change;
+        if (counted > 0)
+            _byCount.insert({counted, key});
+        else
+            _counts.erase(key);
+    }
+    int of(const std::string& key) const
+    {
+        const auto counted = _counts.find(key);
+        return counted == _counts.end() ? 0 : counted->second;
+    }
+    bool isEmpty() const { return _byCount.empty(); }
+    // Of the keys that count the most, the last in their order.
+    const std::string& most() const { return _byCount.rbegin()->second; }
+    // The keys that count the most, all of them where several count as many, and that most.
+    std::pair<std::unordered_set<std::string>, int> fullest() const
+    {
+        std::pair<std::unordered_set<std::string>, int> fullest{{}, 0};
+        for (auto key = _byCount.rbegin(); key != _byCount.rend() && key->first == _byCount.rbegin()->first; ++key) {
+            fullest.second = key->first;
+            fullest.first.insert(key->second);
+        }
+        return fullest;
+    }
+
+private:
+    std::unordered_map<std::string, int> _counts;
+    std::set<std::pair<int, std::string>> _byCount;
+};
+
 class LinkBook {
 public:
     // Holds one link's place in the count.
@@ -500,7 +537,9 @@ public:
             countOpen(network, +1);
             if (isSecure)
                 countHandshakes(address, network, +1);
-            countLeft(network, +1);
+            countLeft(address, network, false, +1);
+            if (isSecure)
+                countLeft(address, network, true, +1);
             ticket.emplace(this, id);
         }
         for (const auto& [peer, reason] : shed) {
@@ -536,6 +575,8 @@ private:
         if (const auto link = _links.find(id); link != _links.end() && link->second.isShakingHands) {
             link->second.isShakingHands = false;
             countHandshakes(link->second.address, link->second.network, -1);
+            if (!link->second.isShed)
+                countLeft(link->second.address, link->second.network, true, -1);
         }
     }
 
@@ -550,8 +591,11 @@ private:
         countOpen(gone.network, -1);
         if (gone.isShakingHands)
             countHandshakes(gone.address, gone.network, -1);
-        if (!gone.isShed)
-            countLeft(gone.network, -1);
+        if (!gone.isShed) {
+            countLeft(gone.address, gone.network, false, -1);
+            if (gone.isShakingHands)
+                countLeft(gone.address, gone.network, true, -1);
+        }
         if (const auto network = _byNetwork.find(gone.network); network != _byNetwork.end()) {
             network->second.erase(id);
             if (network->second.empty())
@@ -564,10 +608,10 @@ private:
     // Under the lock. Of the links of the network that holds the most and have not been told to go yet.
     std::shared_ptr<Peer> pickToShed()
     {
-        if (_bySize.empty())
+        if (_leftByNetwork.isEmpty())
             return nullptr;
-        const std::string& network = _bySize.rbegin()->second;
-        Link* chosen = firstToGo(network, fullest(countByAddress(network, false)).first, false);
+        const std::string network = _leftByNetwork.most();
+        Link* chosen = firstToGo(network, _leftByAddress.at(network).fullest().first, false);
         return chosen ? markShed(*chosen) : nullptr;
     }
 
@@ -576,40 +620,14 @@ private:
     // link of `address`; else none.
     Link* neighbourToShed(const std::string& network, const std::string& address, bool isHandshake)
     {
-        const std::unordered_map<std::string, int> byAddress = countByAddress(network, isHandshake);
-        const auto [addresses, most] = fullest(byAddress);
-        const auto own = byAddress.find(address);
-        if (addresses.empty() || most <= (own == byAddress.end() ? 0 : own->second) + 1)
+        const auto& byNetwork = isHandshake ? _handshakingByAddress : _leftByAddress;
+        const auto byAddress = byNetwork.find(network);
+        if (byAddress == byNetwork.end())
+            return nullptr;
+        const auto [addresses, most] = byAddress->second.fullest();
+        if (addresses.empty() || most <= byAddress->second.of(address) + 1)
             return nullptr;
         return firstToGo(network, addresses, isHandshake);
-    }
-
-    // The addresses that hold the most, all of them where several hold as many, and that most.
-    static std::pair<std::unordered_set<std::string>, int>
-    fullest(const std::unordered_map<std::string, int>& byAddress)
-    {
-        std::pair<std::unordered_set<std::string>, int> fullest{{}, 0};
-        for (const auto& [address, count] : byAddress) {
-            if (count > fullest.second)
-                fullest = {{}, count};
-            if (count == fullest.second)
-                fullest.first.insert(address);
-        }
-        return fullest;
-    }
-
-    // Under the lock. How many of the network's links that have not been told to go each of its addresses holds, of
-    // those whose TLS handshakes are under way where `isHandshake`.
-    std::unordered_map<std::string, int> countByAddress(const std::string& network, bool isHandshake)
-    {
-        std::unordered_map<std::string, int> byAddress;
-        if (const auto links = _byNetwork.find(network); links != _byNetwork.end()) {
-            for (const uint64_t id : links->second) {
-                if (const Link& link = _links.at(id); !link.isShed && (!isHandshake || link.isShakingHands))
-                    ++byAddress[link.address];
-            }
-        }
-        return byAddress;
     }
 
     // Under the lock. Of the links of these addresses that have not been told to go (those whose handshakes are under
@@ -642,7 +660,9 @@ private:
     {
         link.isShed = true;
         ++_shedCount;
-        countLeft(link.network, -1);
+        countLeft(link.address, link.network, false, -1);
+        if (link.isShakingHands)
+            countLeft(link.address, link.network, true, -1);
         return link.peer.lock();
     }
 
@@ -661,17 +681,18 @@ private:
         }
     }
 
-    // Counts a link in or out of its network's links that have not been told to go, and keeps the networks in the
-    // order of that number.
-    void countLeft(const std::string& network, int change)
+    // Counts a link in or out of its network's links that have not been told to go, and of its address's among them,
+    // kept as they change rather than counted again at each newcomer (about 30 us for a network of 512 links); or,
+    // where `isHandshake`, of its address's links among them whose TLS handshakes are under way.
+    void countLeft(const std::string& address, const std::string& network, bool isHandshake, int change)
     {
-        int& left = _leftInNetwork[network];
-        _bySize.erase({left, network});
-        left += change;
-        if (left > 0)
-            _bySize.insert({left, network});
-        else
-            _leftInNetwork.erase(network);
+        auto& byNetwork = isHandshake ? _handshakingByAddress : _leftByAddress;
+        RankedCounts& byAddress = byNetwork[network];
+        byAddress.count(address, change);
+        if (byAddress.isEmpty())
+            byNetwork.erase(network);
+        if (!isHandshake)
+            _leftByNetwork.count(network, change);
     }
 
     static void forgetIfNone(std::unordered_map<std::string, int>& counts, const std::string& key)
@@ -691,9 +712,11 @@ private:
     std::unordered_map<std::string, int> _handshaking;
     std::unordered_map<uint64_t, Link> _links;
     std::unordered_map<std::string, std::set<uint64_t>> _byNetwork;
-    // Of each network, the links that have not been told to go, and the networks by that number.
-    std::unordered_map<std::string, int> _leftInNetwork;
-    std::set<std::pair<int, std::string>> _bySize;
+    // Of each network, the links that have not been told to go, and of each of its addresses, those and those of
+    // them whose TLS handshakes are under way.
+    RankedCounts _leftByNetwork;
+    std::unordered_map<std::string, RankedCounts> _leftByAddress;
+    std::unordered_map<std::string, RankedCounts> _handshakingByAddress;
     size_t _shedCount = 0;
     uint64_t _lastId = 0;
 };

@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 #include <pthread.h>
@@ -32,8 +34,8 @@ namespace {
 
 // Far longer than a running game goes on trying to deliver one write.
 constexpr int64_t kReceiptLifeSeconds = 30 * 24 * 60 * 60;
-// Twice the longest window in which events are counted, an hour. A server removes its own counts once they are this
-// old, and a server that starts removes those of all, twice as old, which only servers that have stopped leave behind.
+// Twice the longest window in which events are counted, an hour. Counts this old are removed, whichever server
+// counted them, as the server's own work; only servers that have stopped leave counts so old that are their own.
 // Each guess at a password from a new address or at a new e-mail address is a row, so the rows of many networks'
 // guesses are kept no longer than they can be of use.
 constexpr int64_t kEventCountLifeSeconds = 2 * 60 * 60;
@@ -100,8 +102,6 @@ Store::Store(const std::string& location, int64_t now, const std::function<void(
             if (!_sql->claim({&everything, 1}, {}).front())
                 return;
             prepareSchema(now);
-            removeOldReceipts(now);
-            removeOldEventCounts(now, true);
             isDone = true;
         });
         if (!isDone)
@@ -227,6 +227,18 @@ void Store::prepareSchema(int64_t now)
                  "bytes BIGINT NOT NULL, PRIMARY KEY (source, server)) KEYED");
     _sql->define("CREATE TABLE IF NOT EXISTS event_counts (event BYTES NOT NULL, since BIGINT NOT NULL, "
                  "server BYTES NOT NULL, count BIGINT NOT NULL, PRIMARY KEY (event, since, server)) KEYED");
+    // Rows that have outlived their use are found by their time, in turns of their own, rather than by reading the
+    // tables whole; older databases gain the indexes here, where servers share them only where they lack them, as
+    // above. Made on a large table, an index holds up the other servers' writes there once, until this start's first
+    // transaction has ended.
+    int64_t timeIndexes = 0;
+    if (_sql->isShared())
+        _sql->run("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() AND "
+                  "indexname IN ('receipts_by_written', 'event_counts_by_time')",
+                  {}, [&](const SqlRow& row) { timeIndexes = row.integer(0); });
+    if (timeIndexes < 2)
+        _sql->define("CREATE INDEX IF NOT EXISTS receipts_by_written ON receipts (written); "
+                     "CREATE INDEX IF NOT EXISTS event_counts_by_time ON event_counts (since)");
     // Where servers share the store, the tokens that each has lately signed out, for the others to close their links
     // that hold them; older databases gain it here. A server that starts removes what those that have stopped left.
     if (_sql->isShared()) {
@@ -1036,9 +1048,35 @@ bool Store::passOnFromWindow()
     return true;
 }
 
-void Store::removeOldReceipts(int64_t now)
+// Where servers share the store, each takes rows that no other server's turn holds, so that two servers removing at
+// once neither wait for each other nor each wait for what the other holds.
+bool Store::removeOldRows(int64_t now)
 {
-    _sql->run("DELETE FROM receipts WHERE written < $1", {now - kReceiptLifeSeconds});
+    const auto perTurn = static_cast<int64_t>(protocol::kOldRowsPerTurn);
+    const bool isShared = _sql->isShared();
+    const int64_t receiptsRemoved =
+        _sql->run(isShared ? "DELETE FROM receipts WHERE ctid = ANY(ARRAY(SELECT ctid FROM receipts WHERE "
+                             "written < $1 ORDER BY written LIMIT $2 FOR UPDATE SKIP LOCKED))"
+                           : "DELETE FROM receipts WHERE writer IN "
+                             "(SELECT writer FROM receipts WHERE written < $1 ORDER BY written LIMIT $2)",
+                  {now - kReceiptLifeSeconds, perTurn});
+    // A write later in this transaction whose receipt was found before it went would only replace what is no longer
+    // there, and keep none: what was found is looked for again.
+    if (receiptsRemoved > 0) {
+        _receiptsFound.clear();
+        _receiptsLookedUp.clear();
+    }
+    bool isMore = receiptsRemoved >= perTurn;
+    // Twice as old as the longest window, no server looks at them again, whichever server counted them.
+    isMore |= _sql->run(isShared ? "DELETE FROM event_counts WHERE ctid = ANY(ARRAY(SELECT ctid FROM event_counts "
+                                   "WHERE since < $1 ORDER BY since LIMIT $2 FOR UPDATE SKIP LOCKED))"
+                                 : "DELETE FROM event_counts WHERE (event, since, server) IN (SELECT event, since, "
+                                   "server FROM event_counts WHERE since < $1 ORDER BY since LIMIT $2)",
+                        {now - kEventCountLifeSeconds, perTurn}) >= perTurn;
+    if (!_forgets.empty() && forgetPage(_forgets.front()))
+        _forgets.erase(_forgets.begin());
+    _hasOldRows = isMore;
+    return hasOldRows();
 }
 
 int64_t Store::countEvent(const std::string& event, int64_t since)
@@ -1059,10 +1097,6 @@ std::pair<int64_t, int64_t> Store::countEvents(const std::string& first, const s
 
 void Store::addEvent(const std::string& event, int64_t since)
 {
-    if (since > _newestEventWindow) {
-        _newestEventWindow = since;
-        removeOldEventCounts(since, false);
-    }
     _sql->runLater("INSERT INTO event_counts VALUES ($1, $2, $3, 1) "
                    "ON CONFLICT (event, since, server) DO UPDATE SET count = event_counts.count + 1",
                    {event, since, _serverId});
@@ -1086,8 +1120,11 @@ void Store::uncountEvent(const std::string& event, int64_t since)
                    {event, since, _serverId});
 }
 
+// Only servers that share the store count events in it.
 void Store::forgetEventCounts(const std::string& prefix, int64_t before)
 {
+    if (!_sql->isShared())
+        return;
     // The names that begin with the prefix lie between it and the prefix whose last byte is one more.
     std::string past = prefix;
     while (!past.empty() && static_cast<unsigned char>(past.back()) == 0xff)
@@ -1095,18 +1132,39 @@ void Store::forgetEventCounts(const std::string& prefix, int64_t before)
     if (past.empty())
         return;
     past.back() = static_cast<char>(past.back() + 1);
-    _sql->runLater("DELETE FROM event_counts WHERE event >= $1 AND event < $2 AND since < $3 AND server = $4",
-                   {prefix, past, before, _serverId});
+    // A kind that is being forgotten already goes on from where it is, to the newer bound.
+    for (Forget& forget : _forgets) {
+        if (forget.prefix == prefix) {
+            forget.before = std::max(forget.before, before);
+            return;
+        }
+    }
+    _forgets.push_back({.prefix = prefix,
+                        .past = past,
+                        .before = before,
+                        .event = prefix,
+                        .since = std::numeric_limits<int64_t>::min()});
 }
 
-// Each server removes only its own, so that no two servers wait for each other over the same rows.
-void Store::removeOldEventCounts(int64_t now, bool ofAllServers)
+// A page is so many rows of the kind, of every window and server, in the order of the table's key, from where the
+// last page ended: however many of them are still in use, no turn reads more, nor reads again what one before read.
+bool Store::forgetPage(Forget& forget)
 {
-    if (ofAllServers)
-        _sql->runLater("DELETE FROM event_counts WHERE since < $1", {now - 2 * kEventCountLifeSeconds});
-    else
-        _sql->runLater("DELETE FROM event_counts WHERE since < $1 AND server = $2",
-                       {now - kEventCountLifeSeconds, _serverId});
+    const auto perTurn = static_cast<int64_t>(protocol::kOldRowsPerTurn);
+    std::optional<std::tuple<std::string, int64_t, std::string>> next;
+    _sql->run("SELECT event, since, server FROM event_counts WHERE (event, since, server) >= ($1, $2, $3) AND "
+              "event < $4 ORDER BY event, since, server OFFSET $5 LIMIT 1",
+              {forget.event, forget.since, forget.server, forget.past, perTurn}, [&](const SqlRow& row) {
+                  next.emplace(std::string(row.text(0)), row.integer(1), std::string(row.text(2)));
+              });
+    _sql->run("DELETE FROM event_counts WHERE ctid = ANY(ARRAY(SELECT ctid FROM (SELECT ctid, since, server "
+              "FROM event_counts WHERE (event, since, server) >= ($1, $2, $3) AND event < $4 "
+              "ORDER BY event, since, server LIMIT $5) AS page WHERE since < $6 AND server = $7))",
+              {forget.event, forget.since, forget.server, forget.past, perTurn, forget.before, _serverId});
+    if (!next)
+        return true;
+    std::tie(forget.event, forget.since, forget.server) = std::move(*next);
+    return false;
 }
 
 } // namespace service

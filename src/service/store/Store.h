@@ -234,9 +234,16 @@ public:
     std::pair<int64_t, int64_t> eventCounts(const std::string& first, const std::string& second, int64_t since);
     // Takes back one that this server counted.
     void uncountEvent(const std::string& event, int64_t since);
-    // Removes this server's counts of the events whose names begin with `prefix` in windows that began before `before`,
-    // for events counted in windows far shorter than the longest.
+    // Has this server's counts of the events whose names begin with `prefix` in windows that began before `before`
+    // removed, for events counted in windows far shorter than the longest: in the turns of removeOldRows, a page of
+    // the kind's names at a time, rather than in the transaction under way.
     void forgetEventCounts(const std::string& prefix, int64_t before);
+
+    // One turn of the removal of rows that no longer serve: receipts unheard of for a month, counts of events in
+    // windows long past, and a page of each kind whose counts are to be forgotten, `kOldRowsPerTurn` rows of each
+    // at most. Inside a write transaction. Whether more are left, which `hasOldRows` then tells too.
+    bool removeOldRows(int64_t now);
+    bool hasOldRows() const { return _hasOldRows || !_forgets.empty(); }
 
 private:
     struct Beside;
@@ -244,7 +251,6 @@ private:
     void prepareSchema(int64_t now);
     void finishWrites(const std::function<void(const std::string&)>& onTrouble);
     void commitBeside(const std::function<void()>& work);
-    void removeOldReceipts(int64_t now);
     void writeRecordSourceUsage();
     bool foldSourceUsageWindow(SqlConnection& sql);
     // Whether the log, of so many bytes, is full, which it stays until folded.
@@ -253,7 +259,6 @@ private:
     Reader* borrowReader();
     Reader* takeReader(bool mayAddOne);
     void connect(Reader& reader);
-    void removeOldEventCounts(int64_t now, bool ofAllServers);
 
     void endSnapshotsLetGo();
 
@@ -265,8 +270,19 @@ private:
     std::shared_ptr<Readers> _readers;
     // Names this process's counts of events.
     const std::string _serverId;
-    // The newest window that countEvent has seen.
-    int64_t _newestEventWindow = 0;
+    // The kinds of events whose old counts are being forgotten, and how far along their names each has come.
+    struct Forget {
+        std::string prefix;
+        std::string past;
+        int64_t before = 0;
+        std::string event;
+        int64_t since = 0;
+        std::string server;
+    };
+    std::vector<Forget> _forgets;
+    // Removes the old counts of a page of the kind's names, and whether it has come to the end of them.
+    bool forgetPage(Forget& forget);
+    bool _hasOldRows = true;
     // The writers whose receipts were found in the transaction under way, whose receipts are then only replaced.
     std::unordered_set<std::string> _receiptsFound;
     // What findReceipts found, or did not, for the transaction under way.

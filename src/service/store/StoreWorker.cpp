@@ -63,6 +63,13 @@ StoreWorker::StoreWorker(const std::string& location, const Environment& environ
     _store.leaveFoldsToCaller();
     _store.onFoldDue(
         [this] { post({.access = SqlConnection::Access::Read, .run = [](Store&) { return AfterCommit(); }}); });
+    // Rows that no longer serve go in turns of the server's own, on start, now and then, and while more are left.
+    const Job removeOldRows{.access = SqlConnection::Access::Write, .run = [this](Store& store) {
+                                store.removeOldRows(_environment.seconds());
+                                return AfterCommit();
+                            }};
+    pollWhile([] { return true; }, removeOldRows, protocol::kOldRowsInterval, true);
+    pollWhile([this] { return _store.hasOldRows(); }, removeOldRows, protocol::kOldRowsPace, true);
 }
 
 void StoreWorker::post(Job job)
@@ -142,6 +149,91 @@ void StoreWorker::stop()
     _outcomeReady.notify_one();
     if (_teller.joinable())
         _teller.join();
+}
+
+StoreWorker::SwapTurns* StoreWorker::turnsOfRunning(const Store& store)
+{
+    if (!isOwnStore(store) || !_running || _running->turnPath.empty())
+        return nullptr;
+    // Past as many as are kept, all are forgotten, and the turns start again from the next win.
+    if (_swapTurnsKept + 4 > protocol::kMaxSwapTurnsKept) {
+        _swapTurns.clear();
+        _swapTurnsKept = 0;
+    }
+    return &_swapTurns[_running->turnPath];
+}
+
+void StoreWorker::swapWon(const Store& store)
+{
+    SwapTurns* const turns = turnsOfRunning(store);
+    if (!turns)
+        return;
+    const Job& job = *_running;
+    turns->lastWin = ++_swapWins;
+    for (const auto& [won, name] :
+         {std::pair{&turns->networks, &networkKey(job)}, std::pair{&turns->addresses, &addressKey(job)},
+          std::pair{&turns->owners, &job.owner}, std::pair{&turns->told, &job.owner}}) {
+        const auto [place, isNew] = won->insert_or_assign(*name, _swapWins);
+        _swapTurnsKept += isNew ? 1 : 0;
+    }
+}
+
+void StoreWorker::swapLost(const Store& store)
+{
+    if (SwapTurns* const turns = turnsOfRunning(store)) {
+        const auto [place, isNew] = turns->told.insert_or_assign(_running->owner, turns->lastWin);
+        _swapTurnsKept += isNew ? 1 : 0;
+    }
+}
+
+// Of the swaps of one path, the first that carries the value there wins, and each that runs before it is answered with
+// the value that it then moves: one that carries an older value, of an owner told of an earlier win, goes after those
+// that may win, so that it is told the newest value and may win in the next batch, rather than be told, batch after
+// batch, the value that the win after it moves. Of those that may win, the one whose network has waited longest since
+// its last win there goes first, however cheap the others' networks have been, and so on within a network by address
+// and within an address by owner, those that never won there first, in their places. What this costs grows with the
+// swaps in the batch, each looked up four times, not with those that wait.
+void StoreWorker::orderSwaps(std::vector<Job>& batch, std::vector<size_t>& swaps) const
+{
+    if (swaps.size() < 2)
+        return;
+    std::stable_sort(swaps.begin(), swaps.end(),
+                     [&](size_t a, size_t b) { return batch[a].turnPath < batch[b].turnPath; });
+    struct Swap {
+        size_t place;
+        // Whether it carries an older value, and the last wins of its network, address and owner.
+        std::array<uint64_t, 4> after;
+    };
+    std::vector<Swap> order;
+    std::vector<Job> moved;
+    for (size_t first = 0, end = 0; first < swaps.size(); first = end) {
+        const std::string& path = batch[swaps[first]].turnPath;
+        for (end = first + 1; end < swaps.size() && batch[swaps[end]].turnPath == path;)
+            ++end;
+        const auto found = _swapTurns.find(path);
+        if (end - first < 2 || found == _swapTurns.end())
+            continue;
+        const SwapTurns& turns = found->second;
+        const auto lastWon = [](const std::unordered_map<std::string, uint64_t>& won, const std::string& name) {
+            const auto at = won.find(name);
+            return at == won.end() ? uint64_t{0} : at->second;
+        };
+        order.clear();
+        for (size_t index = first; index < end; ++index) {
+            const Job& job = batch[swaps[index]];
+            const auto told = turns.told.find(job.owner);
+            const bool isBehind = told != turns.told.end() && told->second < turns.lastWin;
+            order.push_back({swaps[index],
+                             {isBehind ? uint64_t{1} : uint64_t{0}, lastWon(turns.networks, networkKey(job)),
+                              lastWon(turns.addresses, addressKey(job)), lastWon(turns.owners, job.owner)}});
+        }
+        std::stable_sort(order.begin(), order.end(), [](const Swap& a, const Swap& b) { return a.after < b.after; });
+        moved.clear();
+        for (const Swap& swap : order)
+            moved.push_back(std::move(batch[swap.place]));
+        for (size_t index = first; index < end; ++index)
+            batch[swaps[index]] = std::move(moved[index - first]);
+    }
 }
 
 uint64_t StoreWorker::commitCount() const
@@ -419,6 +511,8 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         size_t next = 0;
         // Whether the job at `next` was found free to run.
         bool isChecked = false;
+        // Its jobs in the batch.
+        size_t taken = 0;
     };
     // A network's addresses, or an address's owners, and whose turn is next among them.
     struct Turns {
@@ -560,6 +654,8 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
     // holds, but for its first: each of them waits on the database's round trips while it runs, which its expected
     // time may not tell for an owner new to the store, and a save waits for all of them to commit.
     size_t rowsOfWrites = 0;
+    // The places of the swaps that take turns at their paths, each with its owner's place among the runnable ones.
+    std::vector<std::pair<size_t, size_t>> swaps;
     const auto take = [&](Runnable& owner, const Turns& address, const Turns& network) {
         if (owner.next >= owner.jobs->size() || (!owner.isChecked && !advance(owner)))
             return false;
@@ -585,6 +681,9 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         batch.push_back(std::move((*owner.jobs)[owner.next]));
         batch.back().ownerCost = owner.cost;
         batch.back().costsForgotten = _costsForgotten;
+        if (!batch.back().turnPath.empty())
+            swaps.emplace_back(batch.size() - 1, static_cast<size_t>(&owner - runnable.data()));
+        ++owner.taken;
         owner.jobs->erase(owner.jobs->begin() + static_cast<ptrdiff_t>(owner.next));
         owner.isChecked = false;
         --_jobCount;
@@ -640,6 +739,15 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
     }
     if (!batch.empty())
         _wasCostlyBatch = hasCostlyJob;
+    // Only the swaps that are their owners' only jobs in the batch move, so that each owner's jobs keep their order.
+    if (swaps.size() > 1 && !_swapTurns.empty()) {
+        std::vector<size_t> places;
+        for (const auto& [place, owner] : swaps) {
+            if (runnable[owner].taken == 1)
+                places.push_back(place);
+        }
+        orderSwaps(batch, places);
+    }
     // Owners without work are forgotten now and then; most come back soon.
     if (_queues.size() > protocol::kMaxJobsInBatch)
         std::erase_if(_queues, [](const auto& entry) { return entry.second.jobs.empty(); });
@@ -1235,6 +1343,15 @@ std::vector<StoreWorker::AfterCommit> StoreWorker::commitTogether(Store& store, 
                 const bool maySlice =
                     &store == &_store && !store.isShared() && job.access == Access::Write && !job.claims.empty();
                 store.tree().allowSlices(maySlice);
+                struct Running {
+                    const Job*& running;
+                    ~Running() { running = nullptr; }
+                };
+                std::optional<Running> running;
+                if (&store == &_store) {
+                    _running = &job;
+                    running.emplace(_running);
+                }
                 try {
                     sequels.push_back(job.run(store));
                 } catch (const Tree::TurnSpent&) {

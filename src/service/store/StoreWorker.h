@@ -113,6 +113,9 @@ public:
         // to the address and network that it came from, so that an operator who fills a large node does not put the
         // players of that network behind every other network's jobs.
         bool standsAlone = false;
+        // For a swap of a counter that many players move: its path. Of the swaps at one path in a batch only the first
+        // that carries the value there wins, and the rest find it moved, so they go in turns (see orderSwaps).
+        std::string turnPath = {};
     };
 
     // Thrown by a write on the store's thread before it has changed anything, once it has counted that it touches
@@ -171,6 +174,11 @@ public:
         std::chrono::nanoseconds processorTime{};
     };
     Turn takeLongestTurn();
+    // From the job that the store's thread runs: its swap at its `turnPath` carried the value there, and its network,
+    // address and owner have had their turn at that path; or it found the value moved, and its owner is answered with
+    // the value as it is now, which it carries next.
+    void swapWon(const Store& store);
+    void swapLost(const Store& store);
     // Whether other processes write to the store too.
     bool isShared() const { return _store.isShared(); }
     bool isOwnStore(const Store& store) const { return &store == &_store; }
@@ -317,6 +325,10 @@ private:
                                             std::vector<Job>* putOff = nullptr, Clock::time_point began = {});
     void deliver(Outcome outcome);
     void foldLog(bool mayPutOff);
+    // Of the swaps at one path among `swaps`, the places in the batch of those that are their owners' only jobs in it,
+    // those that carry the value that the last win there left go first, the one whose network, then address, then
+    // owner won there longest ago taking the first of their places, and so on: the others keep theirs.
+    void orderSwaps(std::vector<Job>& batch, std::vector<size_t>& swaps) const;
 
     const Environment& _environment;
     Store _store;
@@ -349,6 +361,23 @@ private:
     ThreadClock _threadClock;
     // Whether the last batch taken held a costly job. Only the store's thread uses it.
     bool _wasCostlyBatch = false;
+    // For each path of swaps that have won there, the count of wins when the last was won there, and when each
+    // network, address and owner last won; and the last win that each owner was told of there, by its win or its loss.
+    // How many of those they keep together. Only the store's thread uses them, as it does the costs.
+    struct SwapTurns {
+        uint64_t lastWin = 0;
+        std::unordered_map<std::string, uint64_t> networks;
+        std::unordered_map<std::string, uint64_t> addresses;
+        std::unordered_map<std::string, uint64_t> owners;
+        std::unordered_map<std::string, uint64_t> told;
+    };
+    // The turns at the running job's path, past as many as are kept making room: null where it takes none.
+    SwapTurns* turnsOfRunning(const Store& store);
+    std::unordered_map<std::string, SwapTurns> _swapTurns;
+    size_t _swapTurnsKept = 0;
+    uint64_t _swapWins = 0;
+    // The job that the store's thread runs on its own connection, while it runs.
+    const Job* _running = nullptr;
 
     struct Poll {
         std::function<bool()> isWanted;

@@ -26,16 +26,25 @@ void stopAndExpectNoSanitizerReport(ChildProcess& server)
         ADD_FAILURE() << "the server found a fault:\n" << log;
 }
 
-// Runs one statement on the cluster's own database, outside a transaction, as making or dropping a database must be.
-void runOnCluster(const PostgresCluster& cluster, const std::string& statement)
+// Runs statements on a database of the cluster, outside a transaction, as making or dropping a database must be, and
+// answers the first value that they read, if any.
+std::string runOn(const PostgresCluster& cluster, const std::string& databaseUrl, const std::string& statements)
 {
-    const std::string url = cluster.url() + "?passfile=" + cluster.passwordFile();
+    const std::string url = databaseUrl + "?passfile=" + cluster.passwordFile();
     const std::unique_ptr<PGconn, decltype(&PQfinish)> connection(PQconnectdb(url.c_str()), PQfinish);
     if (PQstatus(connection.get()) != CONNECTION_OK)
         throw std::runtime_error("cannot reach PostgreSQL: " + std::string(PQerrorMessage(connection.get())));
-    const std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(connection.get(), statement.c_str()), PQclear);
-    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
-        throw std::runtime_error(statement + ": " + PQerrorMessage(connection.get()));
+    const std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(connection.get(), statements.c_str()), PQclear);
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw std::runtime_error(statements + ": " + PQerrorMessage(connection.get()));
+    return status == PGRES_TUPLES_OK && PQntuples(result.get()) > 0 ? PQgetvalue(result.get(), 0, 0) : "";
+}
+
+// On the cluster's own database.
+void runOnCluster(const PostgresCluster& cluster, const std::string& statement)
+{
+    runOn(cluster, cluster.url(), statement);
 }
 
 } // namespace
@@ -106,6 +115,7 @@ std::unique_ptr<PostgresCluster> Deployment::makeCluster()
 void Deployment::startServers(const std::string& database, size_t count, std::vector<std::string> serverArguments,
                               std::vector<std::string> launcher)
 {
+    _databaseLocation = database;
     _serverCommand = {VEXLO_SERVER_PROGRAM,
                       "--listen",
                       "127.0.0.1:0",
@@ -150,6 +160,14 @@ std::shared_ptr<protocol::Transport> Deployment::transportTo(size_t index)
     if (_embedded)
         return std::make_shared<service::EmbeddedTransport>(*_embedded);
     return std::make_shared<FollowingTransport>(*_servers.at(index), _trustedCertificate);
+}
+
+std::string Deployment::runOnDatabase(const std::string& statements)
+{
+    const PostgresCluster* cluster = _postgres ? _postgres.get() : _borrowedPostgres;
+    if (!cluster)
+        throw std::runtime_error("the deployment has no PostgreSQL");
+    return runOn(*cluster, _databaseLocation, statements);
 }
 
 void Deployment::restartServer(size_t index)

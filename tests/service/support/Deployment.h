@@ -48,6 +48,9 @@ public:
     ChildProcess& server(size_t index = 0) { return *_servers.at(index)->process; }
     const std::string& url(size_t index = 0) const { return _servers.at(index)->url; }
     void restartServer(size_t index = 0);
+    // Where the servers share PostgreSQL: runs statements on their database beside them, as a fixture that fills it,
+    // and answers the first value that they read, or nothing.
+    std::string runOnDatabase(const std::string& statements);
     void stopPostgres();
     void startPostgres();
 
@@ -69,6 +72,8 @@ private:
     // A cluster that outlives the deployment, and the database of the deployment's own in it.
     PostgresCluster* _borrowedPostgres = nullptr;
     std::string _database;
+    // What the servers were told to open.
+    std::string _databaseLocation;
     std::vector<std::unique_ptr<Server>> _servers;
     std::string _trustedCertificate;
     // Players beside an attack may take their transports on threads of their own.
