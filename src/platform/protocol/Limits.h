@@ -495,8 +495,18 @@ constexpr std::chrono::milliseconds kClaimRetry{5};
 constexpr size_t kMaxPipelineStatements = 512;
 constexpr size_t kMaxPipelineBytes = 256 * 1024;
 // There, a write that touches more rows than this, or whose writer's jobs have lately taken longer, runs on a
-// connection of its own beside the store's thread, so that no save waits for it.
+// connection of its own beside the store's thread, so that no save waits for it; and the writes of one batch that
+// touch more than kMaxRowsOfSmallWrite touch no more than this together, but for its first, for each waits on the
+// database while it runs and a save waits for all of them to commit: 320 addresses of 40 networks writing 400 values
+// at a time through two servers held a batch for 60 to 450 ms in three or four of those writes, and honest saves of
+// one server at a median of 120 to 130 ms.
 constexpr size_t kMaxRowsInTurn = 500;
+// The rows of a small write, which the writes of a batch do not count against kMaxRowsInTurn: a save of three values
+// touches 12 rows with the levels above them, so a batch held to the 500 rows of all its writes took about 41 such
+// saves and two servers sharing a store saved about 40 % less a second; writes of this many rows or fewer are still
+// held by the batch's expected time and its number of jobs, while a crowd of large writes is counted from its first
+// one past this.
+constexpr size_t kMaxRowsOfSmallWrite = 64;
 // What a swap compares, of values and of the bytes of their keys below its path and their texts: as many values as a
 // write that a turn holds, and what a request may bring. A swap reads what it compares in the turn of a write, and
 // is answered with it where it differs; while it compared a part of a read, 5,000 values and some MB, the accounts of

@@ -681,6 +681,11 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
     bool mayTakeCostly = !_wasCostlyBatch;
     bool hasCostlyJob = false;
     bool isCostlyPassedOver = false;
+    // Where others share the store, the writes of a batch past a small write's rows touch no more rows together than
+    // one write that a turn holds, but for its first: each of them waits on the database's round trips while it runs,
+    // which its expected time may not tell for an owner new to the store, and a save waits for all of them to commit.
+    // Small writes are left to the batch's expected time, so that a batch of small saves fills as it would anyway.
+    size_t rowsOfWrites = 0;
     // The places of the swaps that take turns at their paths, each with its owner's place among the runnable ones.
     std::vector<std::pair<size_t, size_t>> swaps;
     const auto take = [&](Runnable& owner, const Turns& address, const Turns& network) {
@@ -692,13 +697,18 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         const bool isApart = _apart && !_isStopping && isForApart(job, *owner.name);
         Expected& expected = job.access == SqlConnection::Access::Read ? expectedOfReads : expectedOfWrites;
         const bool isCostly = !_apart && isCostlyInTurn(job, perJob);
-        if (isApart || (isCostly && (hasCostlyJob || !mayTakeCostly)) ||
+        const bool isCountedRows =
+            _apart && job.access == SqlConnection::Access::Write && job.rows > protocol::kMaxRowsOfSmallWrite;
+        const bool isPastRows = isCountedRows && rowsOfWrites > 0 && rowsOfWrites + job.rows > protocol::kMaxRowsInTurn;
+        if (isApart || isPastRows || (isCostly && (hasCostlyJob || !mayTakeCostly)) ||
             (expected.jobs > 0 && expected.seconds + perJob > (isEarly ? kEarlyBatchSeconds : kBatchSeconds))) {
             isCostlyPassedOver |= isCostly && !mayTakeCostly;
             owner.next = owner.jobs->size();
             return false;
         }
         hasCostlyJob |= isCostly;
+        if (isCountedRows)
+            rowsOfWrites += job.rows;
         expected.seconds += perJob;
         ++expected.jobs;
         batch.push_back(std::move((*owner.jobs)[owner.next]));
