@@ -1,0 +1,249 @@
+// Two servers on one PostgreSQL, where one of them goes away again and again in the middle of its largest writes, and
+// where what one server wrote is read, large, through the other. The players of the server that stays keep their pace.
+#include "platform/protocol/Limits.h"
+#include "platform/protocol/Secrets.h"
+#include "service/support/Attacker.h"
+#include "service/support/Bystander.h"
+#include "service/support/TestClient.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <random>
+#include <thread>
+
+using namespace std::chrono_literals;
+using firebase::Variant;
+using std::chrono::steady_clock;
+
+namespace {
+
+double millisecondsSince(steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(steady_clock::now() - start).count();
+}
+
+// A new player signs in on one server every half second while it lasts, and each sign-in is timed.
+class SigningInOn {
+public:
+    SigningInOn(Deployment& deployment, size_t server)
+        : _thread([this, &deployment, server] {
+              while (!_isDone) {
+                  const auto start = steady_clock::now();
+                  TestClient client(deployment.transportTo(server));
+                  client.signIn();
+                  _slowestMs = std::max(_slowestMs.load(), millisecondsSince(start));
+                  std::this_thread::sleep_for(500ms);
+              }
+          })
+    {
+    }
+    ~SigningInOn() { stop(); }
+
+    double stop()
+    {
+        _isDone = true;
+        if (_thread.joinable())
+            _thread.join();
+        return _slowestMs;
+    }
+
+private:
+    std::atomic<bool> _isDone = false;
+    std::atomic<double> _slowestMs = 0;
+    std::thread _thread;
+};
+
+// Writes of the most values that a write may hold, each a value of the writer's own record, several on their way at
+// once on one link, until the link goes away or `isStopping` is set. Answers how many were written.
+int writeLargestUntilGone(Attacker& attacker, size_t link, const std::string& home, const std::atomic<bool>& isStopping)
+{
+    constexpr int kInFlight = 4;
+    int written = 0;
+    uint64_t id = 10;
+    const auto send = [&] {
+        Variant values;
+        for (size_t value = 0; value < protocol::kMaxValuesPerWrite; ++value)
+            values.mutable_map()["pile/v" + std::to_string(value)] = static_cast<int64_t>(id);
+        ++id;
+        attacker.send(link, {id, protocol::Update{{"largest", static_cast<int64_t>(id)}, home, std::move(values)}});
+    };
+    for (int at = 0; at < kInFlight; ++at)
+        send();
+    while (!isStopping) {
+        const std::optional<protocol::Answer> answer = attacker.answer(link, 5s);
+        if (!answer)
+            break;
+        written += answer->error == 0;
+        send();
+    }
+    return written;
+}
+
+// One account writes its record in the largest writes through the second server, which is ended mid-write some
+// moments after it starts, and started again on the same database, over and over. Through the first server the same
+// account saves a small value of its record now and then: the writes of a server that is gone hold claims on that
+// record only until PostgreSQL sees its connection close, which a process that dies closes at once.
+TEST(HostilePgShapes, AServerEndedMidWriteOverAndOverLeavesTheOtherItsPace)
+{
+    struct Shape {
+        const char* name;
+        int signal;
+    };
+    const Shape shapes[] = {{"killed", SIGKILL}, {"stopped", SIGTERM}};
+    constexpr int kEndings = 6;
+    const std::unique_ptr<PostgresCluster> cluster = Deployment::makeCluster();
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Deployment deployment(*cluster);
+        const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+        const std::string home = "/users/" + protocol::deviceUserId(secret);
+        Attacker survivor(deployment.url(0), "127.0.41.1");
+        const size_t survivorLink = survivor.open().value();
+        ASSERT_EQ(survivor.signIn(survivorLink, secret), 0);
+
+        Bystanders bystanders(deployment, 0);
+        SigningInOn signingIn(deployment, 0);
+        std::atomic<bool> isStopping = false;
+        std::vector<double> ownSavesMs;
+        std::thread ownSaves([&] {
+            for (int64_t save = 1; !isStopping; ++save) {
+                const auto start = steady_clock::now();
+                survivor.send(survivorLink, {static_cast<uint64_t>(save),
+                                             protocol::Update{{"survivor", save}, home, Variant::Map{{"tiny", save}}}});
+                const std::optional<protocol::Answer> answer = survivor.answer(survivorLink, 20s);
+                ownSavesMs.push_back(millisecondsSince(start));
+                if (!answer || answer->error != 0) {
+                    ADD_FAILURE() << "a save through the server that stayed failed";
+                    return;
+                }
+                std::this_thread::sleep_for(50ms);
+            }
+        });
+
+        int written = 0;
+        std::vector<double> startsMs;
+        std::mt19937 random(11);
+        for (int ending = 0; ending < kEndings; ++ending) {
+            Attacker attacker(deployment.url(1), "127.0.42.1");
+            const size_t link = attacker.open().value();
+            ASSERT_EQ(attacker.signIn(link, secret), 0);
+            std::atomic<bool> isEnded = false;
+            std::thread writes([&] { written += writeLargestUntilGone(attacker, link, home, isEnded); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(400 + random() % 600));
+            deployment.server(1).stop(shape.signal);
+            isEnded = true;
+            writes.join();
+            const auto start = steady_clock::now();
+            deployment.restartServer(1);
+            startsMs.push_back(millisecondsSince(start));
+        }
+        isStopping = true;
+        ownSaves.join();
+        const double slowestSignInMs = signingIn.stop();
+        std::ranges::sort(ownSavesMs);
+        std::ranges::sort(startsMs);
+        std::printf("%s %d times: %d largest writes; the account's %zu saves through the first server p50 %.1f ms, "
+                    "max %.1f ms; starts at most %.0f ms; sign-in at most %.0f ms; first server: %s\n",
+                    shape.name, kEndings, written, ownSavesMs.size(), ownSavesMs[ownSavesMs.size() / 2],
+                    ownSavesMs.back(), startsMs.back(), slowestSignInMs, bystanders.summary().c_str());
+        EXPECT_GT(written, 0);
+        EXPECT_LE(ownSavesMs.back(), static_cast<double>(HonestBounds{}.saveMax.count() * kSanitizedTimeFactor));
+        EXPECT_LE(slowestSignInMs, static_cast<double>(HonestBounds{}.signIn.count() * kSanitizedTimeFactor));
+        bystanders.expectUnhurt();
+    }
+}
+
+// A few accounts of networks of their own fill their records to the quota through the first server, in values as
+// large as a text may be, and then read them whole, over and over, on many links of the second at once, while one
+// value of each record changes through the first now and then, so that the second must read it anew.
+TEST(HostilePgShapes, LargeRecordsWrittenHereAndReadThereLeaveBothServersTheirPace)
+{
+    constexpr int kAccounts = 4;
+    constexpr int kLinksEach = 8;
+    constexpr int kValueBytes = 64 * 1024;
+    // Within a request, and within the quota with room for the value that changes.
+    constexpr int kValuesPerWrite = static_cast<int>(protocol::kMaxRequestBytes / kValueBytes) - 1;
+    constexpr int kValues = static_cast<int>(protocol::kDefaultRecordQuotaBytes / kValueBytes) - 4;
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    struct Reader {
+        std::unique_ptr<Attacker> attacker;
+        std::vector<size_t> links;
+        size_t writerLink = 0;
+        std::unique_ptr<Attacker> writer;
+        std::string home;
+    };
+    std::vector<Reader> readers(kAccounts);
+    for (int account = 0; account < kAccounts; ++account) {
+        Reader& reader = readers[account];
+        const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+        const std::string network = "127.0." + std::to_string(50 + account) + ".";
+        reader.home = "/users/" + protocol::deviceUserId(secret);
+        reader.writer = std::make_unique<Attacker>(deployment.url(0), network + "1");
+        reader.writerLink = reader.writer->open().value();
+        ASSERT_EQ(reader.writer->signIn(reader.writerLink, secret), 0);
+        for (int first = 0; first < kValues; first += kValuesPerWrite) {
+            Variant values;
+            for (int value = first; value < std::min(kValues, first + kValuesPerWrite); ++value)
+                values.mutable_map()["big/v" + std::to_string(value)] = std::string(kValueBytes, 'b');
+            reader.writer->send(reader.writerLink, {static_cast<uint64_t>(first + 1),
+                                                    protocol::Update{{"filler", first + 1}, reader.home, values}});
+            const std::optional<protocol::Answer> answer = reader.writer->answer(reader.writerLink, 20s);
+            ASSERT_TRUE(answer && answer->error == 0) << (answer ? answer->message : "no answer");
+        }
+        reader.attacker = std::make_unique<Attacker>(deployment.url(1), network + "2");
+        for (int link = 0; link < kLinksEach; ++link) {
+            reader.links.push_back(reader.attacker->open().value());
+            ASSERT_EQ(reader.attacker->signIn(reader.links.back(), secret), 0);
+        }
+    }
+
+    Bystanders first(deployment, 0);
+    Bystanders second(deployment, 1);
+    SigningIn signingIn(deployment);
+    std::atomic<size_t> read = 0;
+    std::atomic<size_t> refused = 0;
+    const auto until = steady_clock::now() + 6s;
+    std::vector<std::thread> threads;
+    for (Reader& reader : readers) {
+        threads.emplace_back([&, &reader = reader] {
+            for (int64_t change = 1; steady_clock::now() < until; ++change) {
+                reader.writer->send(reader.writerLink,
+                                    {static_cast<uint64_t>(1000 + change),
+                                     protocol::Update{{"changer", change}, reader.home, Variant::Map{{"c", change}}}});
+                reader.writer->answer(reader.writerLink, 20s);
+                std::this_thread::sleep_for(100ms);
+            }
+        });
+        for (const size_t link : reader.links)
+            threads.emplace_back([&, &reader = reader, link] {
+                uint64_t id = 100;
+                const auto ask = [&] { reader.attacker->send(link, {++id, protocol::Read{reader.home, "", 0}}); };
+                for (size_t at = 0; at < protocol::kMaxRequestsInFlight; ++at)
+                    ask();
+                while (steady_clock::now() < until) {
+                    const std::optional<protocol::Answer> answer = reader.attacker->answer(link, 20s);
+                    if (!answer)
+                        return;
+                    ++(answer->error == 0 ? read : refused);
+                    ask();
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    const auto slowestSignIn = signingIn.stop();
+    std::printf("%zu whole reads of records of %d values of %d bytes, %zu refused; sign-in at most %lld ms; first "
+                "server: %s; second: %s\n",
+                read.load(), kValues, kValueBytes, refused.load(), static_cast<long long>(slowestSignIn.count()),
+                first.summary().c_str(), second.summary().c_str());
+    EXPECT_GT(read, 0u);
+    EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
+    first.expectUnhurt();
+    second.expectUnhurt();
+}
+
+} // namespace
