@@ -157,93 +157,201 @@ TEST(HostilePgShapes, AServerEndedMidWriteOverAndOverLeavesTheOtherItsPace)
     }
 }
 
-// A few accounts of networks of their own fill their records to the quota through the first server, in values as
-// large as a text may be, and then read them whole, over and over, on many links of the second at once, while one
-// value of each record changes through the first now and then, so that the second must read it anew.
+// Accounts of networks of their own fill their records to the quota through the first server, in large values, and
+// then read them whole on many links of the second at once, over and over or by listening to them, while one value of
+// each record changes through the first now and then, so that the second must read it anew.
 TEST(HostilePgShapes, LargeRecordsWrittenHereAndReadThereLeaveBothServersTheirPace)
 {
-    constexpr int kAccounts = 4;
-    constexpr int kLinksEach = 8;
+    struct Shape {
+        const char* name;
+        int accounts;
+        int linksEach;
+        bool isListening;
+    };
+    const Shape shapes[] = {
+        {"4 accounts reading on 8 links each", 4, 8, false},
+        {"4 accounts listening on 8 links each", 4, 8, true},
+        {"40 accounts of 40 networks reading on 8 links each", 40, 8, false},
+        {"40 accounts of 40 networks listening on 2 links each", 40, 2, true},
+    };
     constexpr int kValueBytes = 64 * 1024;
     // Within a request, and within the quota with room for the value that changes.
     constexpr int kValuesPerWrite = static_cast<int>(protocol::kMaxRequestBytes / kValueBytes) - 1;
     constexpr int kValues = static_cast<int>(protocol::kDefaultRecordQuotaBytes / kValueBytes) - 4;
-    Deployment deployment(Topology::TwoServersOnPostgres);
-    struct Reader {
-        std::unique_ptr<Attacker> attacker;
-        std::vector<size_t> links;
-        size_t writerLink = 0;
-        std::unique_ptr<Attacker> writer;
-        std::string home;
-    };
-    std::vector<Reader> readers(kAccounts);
-    for (int account = 0; account < kAccounts; ++account) {
-        Reader& reader = readers[account];
-        const std::string secret = protocol::randomDigits(protocol::kSecretLength);
-        const std::string network = "127.0." + std::to_string(50 + account) + ".";
-        reader.home = "/users/" + protocol::deviceUserId(secret);
-        reader.writer = std::make_unique<Attacker>(deployment.url(0), network + "1");
-        reader.writerLink = reader.writer->open().value();
-        ASSERT_EQ(reader.writer->signIn(reader.writerLink, secret), 0);
-        for (int first = 0; first < kValues; first += kValuesPerWrite) {
-            Variant values;
-            for (int value = first; value < std::min(kValues, first + kValuesPerWrite); ++value)
-                values.mutable_map()["big/v" + std::to_string(value)] = std::string(kValueBytes, 'b');
-            reader.writer->send(reader.writerLink, {static_cast<uint64_t>(first + 1),
-                                                    protocol::Update{{"filler", first + 1}, reader.home, values}});
-            const std::optional<protocol::Answer> answer = reader.writer->answer(reader.writerLink, 20s);
-            ASSERT_TRUE(answer && answer->error == 0) << (answer ? answer->message : "no answer");
-        }
-        reader.attacker = std::make_unique<Attacker>(deployment.url(1), network + "2");
-        for (int link = 0; link < kLinksEach; ++link) {
-            reader.links.push_back(reader.attacker->open().value());
-            ASSERT_EQ(reader.attacker->signIn(reader.links.back(), secret), 0);
-        }
-    }
-
-    Bystanders first(deployment, 0);
-    Bystanders second(deployment, 1);
-    SigningIn signingIn(deployment);
-    std::atomic<size_t> read = 0;
-    std::atomic<size_t> refused = 0;
-    const auto until = steady_clock::now() + 6s;
-    std::vector<std::thread> threads;
-    for (Reader& reader : readers) {
-        threads.emplace_back([&, &reader = reader] {
-            for (int64_t change = 1; steady_clock::now() < until; ++change) {
-                reader.writer->send(reader.writerLink,
-                                    {static_cast<uint64_t>(1000 + change),
-                                     protocol::Update{{"changer", change}, reader.home, Variant::Map{{"c", change}}}});
-                reader.writer->answer(reader.writerLink, 20s);
-                std::this_thread::sleep_for(100ms);
+    const std::unique_ptr<PostgresCluster> cluster = Deployment::makeCluster();
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        // The records are filled faster than writes may bring bytes to the store, as a fixture.
+        Deployment deployment(*cluster, withoutWrittenBytesBound());
+        struct Reader {
+            std::unique_ptr<Attacker> attacker;
+            std::vector<size_t> links;
+            size_t writerLink = 0;
+            std::unique_ptr<Attacker> writer;
+            std::string home;
+        };
+        std::vector<Reader> readers(shape.accounts);
+        for (int account = 0; account < shape.accounts; ++account) {
+            Reader& reader = readers[account];
+            const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+            const std::string network = "127.0." + std::to_string(50 + account) + ".";
+            reader.home = "/users/" + protocol::deviceUserId(secret);
+            reader.writer = std::make_unique<Attacker>(deployment.url(0), network + "1");
+            reader.writerLink = reader.writer->open().value();
+            ASSERT_EQ(reader.writer->signIn(reader.writerLink, secret), 0);
+            for (int first = 0; first < kValues; first += kValuesPerWrite) {
+                Variant values;
+                for (int value = first; value < std::min(kValues, first + kValuesPerWrite); ++value)
+                    values.mutable_map()["big/v" + std::to_string(value)] = std::string(kValueBytes, 'b');
+                reader.writer->send(reader.writerLink, {static_cast<uint64_t>(first + 1),
+                                                        protocol::Update{{"filler", first + 1}, reader.home, values}});
+                const std::optional<protocol::Answer> answer = reader.writer->answer(reader.writerLink, 20s);
+                ASSERT_TRUE(answer && answer->error == 0) << (answer ? answer->message : "no answer");
             }
-        });
-        for (const size_t link : reader.links)
-            threads.emplace_back([&, &reader = reader, link] {
-                uint64_t id = 100;
-                const auto ask = [&] { reader.attacker->send(link, {++id, protocol::Read{reader.home, "", 0}}); };
-                for (size_t at = 0; at < protocol::kMaxRequestsInFlight; ++at)
-                    ask();
-                while (steady_clock::now() < until) {
-                    const std::optional<protocol::Answer> answer = reader.attacker->answer(link, 20s);
-                    if (!answer)
-                        return;
-                    ++(answer->error == 0 ? read : refused);
-                    ask();
+            reader.attacker = std::make_unique<Attacker>(deployment.url(1), network + "2");
+            for (int link = 0; link < shape.linksEach; ++link) {
+                reader.links.push_back(reader.attacker->open().value());
+                ASSERT_EQ(reader.attacker->signIn(reader.links.back(), secret), 0);
+            }
+        }
+
+        Bystanders first(deployment, 0);
+        Bystanders second(deployment, 1);
+        SigningIn signingIn(deployment);
+        std::atomic<size_t> read = 0;
+        std::atomic<size_t> refused = 0;
+        const auto until = steady_clock::now() + 6s;
+        std::vector<std::thread> threads;
+        for (Reader& reader : readers) {
+            threads.emplace_back([&, &reader = reader] {
+                for (int64_t change = 1; steady_clock::now() < until; ++change) {
+                    reader.writer->send(
+                        reader.writerLink,
+                        {static_cast<uint64_t>(1000 + change),
+                         protocol::Update{{"changer", change}, reader.home, Variant::Map{{"c", change}}}});
+                    reader.writer->answer(reader.writerLink, 20s);
+                    std::this_thread::sleep_for(100ms);
                 }
             });
+            for (const size_t link : reader.links)
+                threads.emplace_back([&, &reader = reader, link] {
+                    uint64_t id = 100;
+                    const auto ask = [&] {
+                        if (shape.isListening)
+                            reader.attacker->send(link, {++id, protocol::Listen{{reader.home, "", 0}}});
+                        else
+                            reader.attacker->send(link, {++id, protocol::Read{reader.home, "", 0}});
+                    };
+                    const size_t asked = shape.isListening ? protocol::kMaxListeners : protocol::kMaxRequestsInFlight;
+                    for (size_t at = 0; at < asked; ++at)
+                        ask();
+                    while (steady_clock::now() < until) {
+                        const std::optional<protocol::Answer> answer = reader.attacker->answer(link, 1s);
+                        if (!answer)
+                            continue;
+                        ++(answer->error == 0 ? read : refused);
+                        if (!shape.isListening)
+                            ask();
+                    }
+                });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        const auto slowestSignIn = signingIn.stop();
+        std::printf("%s: %zu whole records of %d values of %d bytes read or heard, %zu refused; sign-in at most %lld "
+                    "ms; first server: %s; second: %s\n",
+                    shape.name, read.load(), kValues, kValueBytes, refused.load(),
+                    static_cast<long long>(slowestSignIn.count()), first.summary().c_str(), second.summary().c_str());
+        EXPECT_GT(read, 0u);
+        EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
+        first.expectUnhurt();
+        second.expectUnhurt();
     }
-    for (std::thread& thread : threads)
-        thread.join();
-    const auto slowestSignIn = signingIn.stop();
-    std::printf("%zu whole reads of records of %d values of %d bytes, %zu refused; sign-in at most %lld ms; first "
-                "server: %s; second: %s\n",
-                read.load(), kValues, kValueBytes, refused.load(), static_cast<long long>(slowestSignIn.count()),
-                first.summary().c_str(), second.summary().c_str());
-    EXPECT_GT(read, 0u);
-    EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
-    first.expectUnhurt();
-    second.expectUnhurt();
+}
+
+// A crowd of many networks, split across both servers, swaps one shared counter up as fast as each of its swaps is
+// answered, sending the next with the value that the last conflict told it, while a player of the second server steps
+// the same counter as the game does now and then. Each server gives the crowd's swaps their turns, but they meet at
+// the one row in the database.
+TEST(HostilePgShapes, ACrowdAtOneCounterThroughBothServersLeavesAPlayersStepsPassing)
+{
+    struct Shape {
+        const char* name;
+        int networks;
+        int addressesEach;
+    };
+    const Shape shapes[] = {
+        {"80 accounts of 40 networks", 40, 2},
+        {"320 accounts of 40 networks", 40, 8},
+    };
+    const std::string counter = "/league_rank/li0/s7/c";
+    const std::unique_ptr<PostgresCluster> cluster = Deployment::makeCluster();
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Deployment deployment(*cluster);
+        struct Stepper {
+            std::unique_ptr<Attacker> attacker;
+            size_t link = 0;
+        };
+        std::vector<Stepper> steppers;
+        for (int network = 0; network < shape.networks; ++network)
+            for (int address = 0; address < shape.addressesEach; ++address) {
+                Stepper& stepper = steppers.emplace_back();
+                stepper.attacker =
+                    std::make_unique<Attacker>(deployment.url((network + address) % 2),
+                                               "127.3." + std::to_string(network) + "." + std::to_string(1 + address));
+                stepper.link = stepper.attacker->open().value();
+                ASSERT_EQ(stepper.attacker->signIn(stepper.link, protocol::randomDigits(protocol::kSecretLength)), 0);
+            }
+        Bystanders first(deployment, 0);
+        Bystanders second(deployment, 1);
+        TestClient player(deployment.transportTo(1));
+        player.signIn();
+
+        std::atomic<bool> isStopping = false;
+        std::atomic<int> stepped = 0;
+        std::vector<std::thread> threads;
+        for (Stepper& stepper : steppers)
+            threads.emplace_back([&, &stepper = stepper] {
+                Variant present;
+                for (int64_t swap = 1; !isStopping; ++swap) {
+                    const Variant next = present.int64_value() + 1;
+                    stepper.attacker->send(stepper.link, {static_cast<uint64_t>(swap),
+                                                          protocol::Swap{{"stepper", swap}, counter, present, next}});
+                    const std::optional<protocol::Answer> answer = stepper.attacker->answer(stepper.link, 20s);
+                    if (!answer)
+                        return;
+                    if (answer->error == 0) {
+                        ++stepped;
+                        present = next;
+                    } else {
+                        present = answer->value;
+                    }
+                }
+            });
+        std::vector<double> stepsMs;
+        int failed = 0;
+        for (const auto until = steady_clock::now() + 6s; steady_clock::now() < until;) {
+            const auto start = steady_clock::now();
+            failed += player.await(player.countUp(counter)) != 0;
+            stepsMs.push_back(millisecondsSince(start));
+            std::this_thread::sleep_for(50ms);
+        }
+        isStopping = true;
+        for (std::thread& thread : threads)
+            thread.join();
+        std::ranges::sort(stepsMs);
+        std::printf("%s: %d steps of the crowd; the player's %zu steps p50 %.1f ms, p99 %.1f ms, max %.1f ms, %d "
+                    "failed; first server: %s; second: %s\n",
+                    shape.name, stepped.load(), stepsMs.size(), stepsMs[stepsMs.size() / 2],
+                    stepsMs[stepsMs.size() * 99 / 100], stepsMs.back(), failed, first.summary().c_str(),
+                    second.summary().c_str());
+        EXPECT_GT(stepped.load(), 0);
+        EXPECT_EQ(failed, 0);
+        EXPECT_LE(stepsMs.back(), static_cast<double>(HonestBounds{}.saveMax.count() * kSanitizedTimeFactor));
+        first.expectUnhurt();
+        second.expectUnhurt();
+    }
 }
 
 } // namespace
