@@ -354,4 +354,76 @@ TEST(HostilePgShapes, ACrowdAtOneCounterThroughBothServersLeavesAPlayersStepsPas
     }
 }
 
+// Many networks, each from an address on each server, guess at one owner's password as fast as their guesses are
+// answered, more than the hashers of both servers have places for, while the owner signs in with the right password
+// from their own address on both servers by turns. The guesses that both servers count against the account are of
+// other networks, and refuse none of the owner's sign-ins.
+TEST(HostilePgShapes, GuessesAtAnOwnerThroughBothServersRefuseNoneOfTheOwnersSignIns)
+{
+    constexpr int kNetworks = 40;
+    constexpr int kLinksPerAddress = 2;
+    constexpr int kOwnerTries = 8;
+    const std::string password = "correct9horse";
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    const std::string owner = "o" + protocol::randomDigits(12) + "@example.com";
+    {
+        TestClient client(deployment.transportTo(0));
+        ASSERT_EQ(client.await(client.app.auth().CreateUserWithEmailAndPassword(owner, password)), 0);
+    }
+    struct Guesser {
+        std::unique_ptr<Attacker> attacker;
+        std::vector<size_t> links;
+    };
+    std::vector<Guesser> guessers;
+    for (int network = 0; network < kNetworks; ++network)
+        for (size_t server = 0; server < 2; ++server) {
+            Guesser& guesser = guessers.emplace_back();
+            guesser.attacker = std::make_unique<Attacker>(deployment.url(server), "127.4." + std::to_string(network) +
+                                                                                      "." + std::to_string(1 + server));
+            for (int link = 0; link < kLinksPerAddress; ++link)
+                guesser.links.push_back(guesser.attacker->open().value());
+        }
+    Bystanders first(deployment, 0);
+    Bystanders second(deployment, 1);
+    std::atomic<bool> isStopping = false;
+    std::atomic<int> guessed = 0;
+    std::vector<std::thread> threads;
+    for (Guesser& guesser : guessers)
+        for (const size_t link : guesser.links)
+            threads.emplace_back([&, &guesser = guesser, link] {
+                for (uint64_t id = 1; !isStopping; ++id) {
+                    guesser.attacker->send(link,
+                                           {id, protocol::SignInWithPassword{owner, "guess" + std::to_string(id)}});
+                    if (!guesser.attacker->answer(link, 10s))
+                        return;
+                    ++guessed;
+                }
+            });
+    // The guesses are known for what they are before the owner comes.
+    std::this_thread::sleep_for(2s);
+    std::vector<double> triesMs;
+    std::string refusal;
+    for (int ownerTry = 0; ownerTry < kOwnerTries; ++ownerTry) {
+        TestClient client(deployment.transportTo(ownerTry % 2));
+        const auto start = steady_clock::now();
+        const auto future = client.app.auth().SignInWithEmailAndPassword(owner, password);
+        if (client.await(future) != 0 && refusal.empty())
+            refusal = future.error_message();
+        triesMs.push_back(millisecondsSince(start));
+        std::this_thread::sleep_for(300ms);
+    }
+    isStopping = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    std::ranges::sort(triesMs);
+    std::printf("%d guesses; the owner's %d sign-ins p50 %.0f ms, max %.0f ms%s%s; first server: %s; second: %s\n",
+                guessed.load(), kOwnerTries, triesMs[triesMs.size() / 2], triesMs.back(),
+                refusal.empty() ? "" : ", refused: ", refusal.c_str(), first.summary().c_str(),
+                second.summary().c_str());
+    EXPECT_EQ(refusal, "");
+    EXPECT_LE(triesMs.back(), static_cast<double>(HonestBounds{}.signIn.count() * kSanitizedTimeFactor));
+    first.expectUnhurt();
+    second.expectUnhurt();
+}
+
 } // namespace
