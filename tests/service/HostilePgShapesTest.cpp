@@ -426,4 +426,91 @@ TEST(HostilePgShapes, GuessesAtAnOwnerThroughBothServersRefuseNoneOfTheOwnersSig
     second.expectUnhurt();
 }
 
+// Accounts of many networks listen on the first server to their records, each with as many listeners as a link may
+// hold, while they write those records through the second in the largest writes, one after another: the first reads
+// every changed record again for its listeners, and sends each of them what changed.
+TEST(HostilePgShapes, RecordsListenedToHereAndWrittenLargeThereLeaveBothServersTheirPace)
+{
+    struct Shape {
+        const char* name;
+        int accounts;
+        // Each listener hears the whole record, or only the part of it that the writes change.
+        bool isWholeRecord;
+    };
+    const Shape shapes[] = {
+        {"8 accounts at their part that changes", 8, false},
+        {"40 accounts of 40 networks at their part that changes", 40, false},
+        {"40 accounts of 40 networks at their whole records", 40, true},
+    };
+    const std::unique_ptr<PostgresCluster> cluster = Deployment::makeCluster();
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Deployment deployment(*cluster);
+        struct Account {
+            std::unique_ptr<Attacker> listener;
+            size_t listenerLink = 0;
+            std::unique_ptr<Attacker> writer;
+            size_t writerLink = 0;
+            std::string home;
+        };
+        std::vector<Account> accounts(shape.accounts);
+        for (int number = 0; number < shape.accounts; ++number) {
+            Account& account = accounts[number];
+            const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+            const std::string network = "127.5." + std::to_string(number) + ".";
+            account.home = "/users/" + protocol::deviceUserId(secret);
+            account.listener = std::make_unique<Attacker>(deployment.url(0), network + "1");
+            account.listenerLink = account.listener->open().value();
+            ASSERT_EQ(account.listener->signIn(account.listenerLink, secret), 0);
+            account.writer = std::make_unique<Attacker>(deployment.url(1), network + "2");
+            account.writerLink = account.writer->open().value();
+            ASSERT_EQ(account.writer->signIn(account.writerLink, secret), 0);
+            const std::string listened = shape.isWholeRecord ? account.home : account.home + "/pile";
+            for (size_t listener = 0; listener < protocol::kMaxListeners; ++listener)
+                account.listener->send(account.listenerLink, {1000 + listener, protocol::Listen{{listened, "", 0}}});
+        }
+
+        Bystanders first(deployment, 0);
+        Bystanders second(deployment, 1);
+        SigningIn signingIn(deployment);
+        std::atomic<size_t> written = 0;
+        std::atomic<size_t> refused = 0;
+        std::atomic<size_t> heard = 0;
+        const auto until = steady_clock::now() + 6s;
+        std::vector<std::thread> threads;
+        for (Account& account : accounts) {
+            threads.emplace_back([&, &account = account] {
+                for (int64_t write = 1; steady_clock::now() < until; ++write) {
+                    Variant values;
+                    for (size_t value = 0; value < protocol::kMaxValuesPerWrite; ++value)
+                        values.mutable_map()["pile/v" + std::to_string(value)] = write;
+                    account.writer->send(account.writerLink,
+                                         {static_cast<uint64_t>(write),
+                                          protocol::Update{{"heard", write}, account.home, std::move(values)}});
+                    const std::optional<protocol::Answer> answer = account.writer->answer(account.writerLink, 20s);
+                    if (!answer)
+                        return;
+                    ++(answer->error == 0 ? written : refused);
+                }
+            });
+            threads.emplace_back([&, &account = account] {
+                while (steady_clock::now() < until)
+                    if (account.listener->receive(account.listenerLink, 200ms))
+                        ++heard;
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        const auto slowestSignIn = signingIn.stop();
+        std::printf("%s: %zu largest writes, %zu refused, %zu messages heard; sign-in at most %lld ms; first server: "
+                    "%s; second: %s\n",
+                    shape.name, written.load(), refused.load(), heard.load(),
+                    static_cast<long long>(slowestSignIn.count()), first.summary().c_str(), second.summary().c_str());
+        EXPECT_GT(written, 0u);
+        EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
+        first.expectUnhurt();
+        second.expectUnhurt();
+    }
+}
+
 } // namespace
