@@ -513,4 +513,95 @@ TEST(HostilePgShapes, RecordsListenedToHereAndWrittenLargeThereLeaveBothServersT
     }
 }
 
+// Accounts of many networks listen on the second server to the few best of their many children, by an order that
+// each child holds, with as many listeners as a link may hold, while a child of each changes its place through the
+// first server every 50 ms: the second reads each list again and sorts it anew for its listeners.
+TEST(HostilePgShapes, OrderedListenersHereOfChildrenReorderedThereLeaveBothServersTheirPace)
+{
+    struct Shape {
+        const char* name;
+        int accounts;
+        int children;
+    };
+    const Shape shapes[] = {
+        {"8 accounts of 8 networks, 10,000 children each", 8, 10'000},
+        {"40 accounts of 40 networks, 4,000 children each", 40, 4'000},
+    };
+    const std::unique_ptr<PostgresCluster> cluster = Deployment::makeCluster();
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Deployment deployment(*cluster, withoutWrittenBytesBound());
+        struct Account {
+            std::unique_ptr<Attacker> listener;
+            size_t listenerLink = 0;
+            std::unique_ptr<Attacker> writer;
+            size_t writerLink = 0;
+            std::string list;
+        };
+        std::vector<Account> accounts(shape.accounts);
+        for (int number = 0; number < shape.accounts; ++number) {
+            Account& account = accounts[number];
+            const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+            const std::string network = "127.6." + std::to_string(number) + ".";
+            account.list = "/users/" + protocol::deviceUserId(secret) + "/kids";
+            account.writer = std::make_unique<Attacker>(deployment.url(0), network + "1");
+            account.writerLink = account.writer->open().value();
+            ASSERT_EQ(account.writer->signIn(account.writerLink, secret), 0);
+            Variant children;
+            for (int child = 0; child < shape.children; ++child)
+                children.mutable_map()["c" + std::to_string(child) + "/score"] = int64_t{child};
+            account.writer->send(account.writerLink,
+                                 {1, protocol::Update{{"orders", 1}, account.list, std::move(children)}});
+            const std::optional<protocol::Answer> filled = account.writer->answer(account.writerLink, 20s);
+            ASSERT_TRUE(filled && filled->error == 0) << (filled ? filled->message : "no answer");
+            account.listener = std::make_unique<Attacker>(deployment.url(1), network + "2");
+            account.listenerLink = account.listener->open().value();
+            ASSERT_EQ(account.listener->signIn(account.listenerLink, secret), 0);
+            for (size_t listener = 0; listener < protocol::kMaxListeners; ++listener)
+                account.listener->send(account.listenerLink,
+                                       {1000 + listener, protocol::Listen{{account.list, "score", 5}}});
+        }
+
+        Bystanders first(deployment, 0);
+        Bystanders second(deployment, 1);
+        SigningIn signingIn(deployment);
+        std::atomic<size_t> moved = 0;
+        std::atomic<size_t> heard = 0;
+        const auto until = steady_clock::now() + 6s;
+        std::vector<std::thread> threads;
+        for (Account& account : accounts) {
+            threads.emplace_back([&, &account = account] {
+                for (int64_t move = 1; steady_clock::now() < until; ++move) {
+                    const std::string child = "c" + std::to_string(move % shape.children) + "/score";
+                    account.writer->send(account.writerLink,
+                                         {static_cast<uint64_t>(1 + move),
+                                          protocol::Update{{"orders", 1 + move},
+                                                           account.list,
+                                                           Variant::Map{{child, shape.children + move}}}});
+                    const std::optional<protocol::Answer> answer = account.writer->answer(account.writerLink, 20s);
+                    if (!answer)
+                        return;
+                    moved += answer->error == 0;
+                    std::this_thread::sleep_for(50ms);
+                }
+            });
+            threads.emplace_back([&, &account = account] {
+                while (steady_clock::now() < until)
+                    if (account.listener->receive(account.listenerLink, 200ms))
+                        ++heard;
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        const auto slowestSignIn = signingIn.stop();
+        std::printf("%s: %zu moves, %zu messages heard; sign-in at most %lld ms; first server: %s; second: %s\n",
+                    shape.name, moved.load(), heard.load(), static_cast<long long>(slowestSignIn.count()),
+                    first.summary().c_str(), second.summary().c_str());
+        EXPECT_GT(moved, 0u);
+        EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
+        first.expectUnhurt();
+        second.expectUnhurt();
+    }
+}
+
 } // namespace
