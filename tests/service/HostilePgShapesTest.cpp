@@ -604,4 +604,39 @@ TEST(HostilePgShapes, OrderedListenersHereOfChildrenReorderedThereLeaveBothServe
     }
 }
 
+// A server that starts on a database with many old rows removes them a turn at a time. Here the second server is
+// killed some moments after each of its starts, in the middle of that removal, and started again, over and over,
+// while the first server's players save and newcomers sign in there. What a killed server asked of the database may
+// run on there after it is gone, beside what its next start asks.
+TEST(HostilePgShapes, AServerKilledOverAndOverWhileItRemovesOldRowsLeavesTheOtherItsPace)
+{
+    constexpr int kStarts = 8;
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    deployment.runOnDatabase("INSERT INTO receipts SELECT convert_to('attacker' || g / 16 || ' writer' || g % 16, "
+                             "'UTF8'), 1, 0, 0 FROM generate_series(1, 5000000) AS g");
+    const std::string count = "SELECT count(*) FROM receipts WHERE written = 0";
+    const int64_t filled = std::stoll(deployment.runOnDatabase(count));
+    Bystanders bystanders(deployment, 0);
+    SigningInOn signingIn(deployment, 0);
+    std::mt19937 random(5);
+    std::vector<double> startsMs;
+    for (int start = 0; start < kStarts; ++start) {
+        const auto began = steady_clock::now();
+        deployment.restartServer(1);
+        startsMs.push_back(millisecondsSince(began));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200 + random() % 600));
+    }
+    // The last start goes on removing while the players go on.
+    std::this_thread::sleep_for(2s);
+    const double slowestSignInMs = signingIn.stop();
+    const int64_t left = std::stoll(deployment.runOnDatabase(count));
+    std::ranges::sort(startsMs);
+    std::printf("%d starts, at most %.0f ms each; %lld of %lld removed; sign-in at most %.0f ms; first server: %s\n",
+                kStarts, startsMs.back(), static_cast<long long>(filled - left), static_cast<long long>(filled),
+                slowestSignInMs, bystanders.summary().c_str());
+    EXPECT_LT(left, filled) << "none was removed";
+    EXPECT_LE(slowestSignInMs, static_cast<double>(HonestBounds{}.signIn.count() * kSanitizedTimeFactor));
+    bystanders.expectUnhurt();
+}
+
 } // namespace
