@@ -12,6 +12,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -637,6 +638,82 @@ TEST(HostilePgShapes, AServerKilledOverAndOverWhileItRemovesOldRowsLeavesTheOthe
     EXPECT_LT(left, filled) << "none was removed";
     EXPECT_LE(slowestSignInMs, static_cast<double>(HonestBounds{}.signIn.count() * kSanitizedTimeFactor));
     bystanders.expectUnhurt();
+}
+
+// Writes each as many rows as a write may touch, in chains as deep as a path may go, from accounts of many networks
+// through both servers at once, one after another on each link: each write is refused or made, and every server's
+// players keep their pace.
+TEST(HostilePgShapes, DeepWritesOfTheMostRowsFromManyNetworksThroughBothServersLeaveTheirPlayersThePace)
+{
+    constexpr int kNetworks = 40;
+    // Below /users/uid/deep/N, as deep as a path may go.
+    constexpr int kLevels = protocol::kMaxDepth - 4;
+    constexpr int kChains = static_cast<int>(protocol::kMaxRowsPerWrite) / (kLevels + 1);
+    std::string chain;
+    for (int level = 0; level < kLevels; ++level)
+        chain.append("/k");
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    struct Writer {
+        std::unique_ptr<Attacker> attacker;
+        size_t link = 0;
+        std::string home;
+    };
+    std::vector<Writer> writers(kNetworks);
+    for (int network = 0; network < kNetworks; ++network) {
+        Writer& writer = writers[network];
+        const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+        writer.home = "/users/" + protocol::deviceUserId(secret);
+        writer.attacker =
+            std::make_unique<Attacker>(deployment.url(network % 2), "127.7." + std::to_string(network) + ".1");
+        writer.link = writer.attacker->open().value();
+        ASSERT_EQ(writer.attacker->signIn(writer.link, secret), 0);
+    }
+    Bystanders first(deployment, 0);
+    Bystanders second(deployment, 1);
+    SigningIn signingIn(deployment);
+    std::atomic<size_t> written = 0;
+    std::atomic<size_t> refused = 0;
+    std::mutex mutex;
+    std::string refusal;
+    std::vector<double> writesMs;
+    const auto until = steady_clock::now() + 6s;
+    std::vector<std::thread> threads;
+    for (Writer& writer : writers)
+        threads.emplace_back([&, &writer = writer] {
+            for (int64_t write = 1; steady_clock::now() < until; ++write) {
+                Variant values;
+                for (int change = 0; change < kChains; ++change)
+                    values.mutable_map()["deep/" + std::to_string(change) + chain] = write;
+                const auto start = steady_clock::now();
+                writer.attacker->send(writer.link, {static_cast<uint64_t>(write),
+                                                    protocol::Update{{"deep", write}, writer.home, std::move(values)}});
+                const std::optional<protocol::Answer> answer = writer.attacker->answer(writer.link, 30s);
+                if (!answer)
+                    return;
+                const std::lock_guard lock(mutex);
+                writesMs.push_back(millisecondsSince(start));
+                if (answer->error == 0) {
+                    ++written;
+                } else {
+                    ++refused;
+                    if (refusal.empty())
+                        refusal = answer->message;
+                }
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    const auto slowestSignIn = signingIn.stop();
+    std::ranges::sort(writesMs);
+    std::printf("%d chains %d deep: %zu written, %zu refused (%s), each p50 %.0f ms, max %.0f ms; sign-in at most %lld "
+                "ms; first server: %s; second: %s\n",
+                kChains, kLevels, written.load(), refused.load(), refusal.c_str(), writesMs[writesMs.size() / 2],
+                writesMs.back(), static_cast<long long>(slowestSignIn.count()), first.summary().c_str(),
+                second.summary().c_str());
+    EXPECT_GT(written + refused, 0u);
+    EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
+    first.expectUnhurt();
+    second.expectUnhurt();
 }
 
 } // namespace
