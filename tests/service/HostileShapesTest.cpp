@@ -369,6 +369,8 @@ void HostileSilentListeners::expectHarmless(const Silence& silence)
             }
         }
     }
+    // The first values take their time to come before the writes begin.
+    std::this_thread::sleep_for(3s);
     Bystanders bystanders(deployment);
     SigningIn signingIn(deployment);
     std::vector<std::thread> threads;
@@ -407,9 +409,10 @@ TEST_F(HostileSilentListeners, OfALargeNodeWholeLeaveOthersTheirPace)
     expectHarmless({"two links an account, each listener of the node whole", 2, false});
 }
 
-// Disabled, for the server passes 512 MB: 560 to 600 MB in each of seven runs, 562 MB with no write at all, so the
-// first values alone take it there (from 61 MB to about 420 MB in the 3 s after the listeners ask, and on). Each
-// listener's value is a copy of its own, sorted and cut on the encoder's thread. Halving the links' memory
+// Disabled, for the server passes 512 MB: 562 to 602 MB in each of seven runs, 562 MB with no write at all, so the
+// first values alone take it there (from 61 MB to about 440 MB in the 3 s after the listeners ask, and on); where the
+// writes begin at once, 465 to 498 MB. Each listener's value is a copy of its own, sorted and cut on the encoder's
+// thread; listeners of the node whole, sharing one copy, with no write: 384 MB. Halving the links' memory
 // (--send-budget 160) left 530 MB, so what holds it is not what that whole counts alone; with one allocator arena,
 // 380 MB, but the writes went at a third of the pace, and with two or four arenas 569 to 571 MB.
 TEST_F(HostileSilentListeners, DISABLED_InOrdersOfTheirOwnLeaveOthersTheirPace)
