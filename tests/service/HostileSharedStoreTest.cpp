@@ -807,39 +807,20 @@ struct HeardValues : firebase::database::ValueListener {
     std::vector<int64_t> values;
 };
 
-// Many accounts of many networks listen to many empty paths each, idle, on the first server; that server reads every
-// listened path again to hear of what the second writes. Meanwhile the players of both keep their pace, a newcomer
-// signs in, and a write of a player through the second server reaches that player's listener on the first soon, each
-// one in turn and none lost.
-TEST(HostileSharedStore, ManyIdleListenedPathsKeepBothServersPace)
-{
-    struct Shape {
-        const char* name;
-        int networks;
-        int addressesPerNetwork;
-        int listenersPerAccount;
-    };
-    // Each look still looks at every listened path's listeners, in slices that take turns with everyone else's work,
-    // which sanitized builds make several times slower beside the other tests: there the test looks for races, and a
-    // change has 10 s to cross.
-    constexpr auto kHeardAcrossMax = kIsSanitized ? 10000ms : 1200ms;
-    const Shape shapes[] = {
-        {"320 accounts of 40 networks, idle at 5,120 empty paths of their own", 40, 8, 16},
-        {"320 accounts of 40 networks, idle at 20,480 empty paths of their own", 40, 8, 64},
-    };
-    for (const Shape& shape : shapes) {
-        Deployment deployment(Topology::TwoServersOnPostgres);
-        std::vector<std::unique_ptr<Attacker>> attackers;
-        std::vector<std::pair<Attacker*, size_t>> links;
-        for (int network = 0; network < shape.networks; ++network)
-            for (int address = 0; address < shape.addressesPerNetwork; ++address) {
+// Accounts of many networks, each on an address of its own on the first server, each listening to empty paths of its
+// own, idle: that server reads every listened path again to hear of what the second writes.
+struct IdleListeners {
+    IdleListeners(Deployment& deployment, int networks, int addressesPerNetwork, int listenersPerAccount)
+    {
+        for (int network = 0; network < networks; ++network)
+            for (int address = 0; address < addressesPerNetwork; ++address) {
                 attackers.push_back(std::make_unique<Attacker>(
                     deployment.url(0), "127.1." + std::to_string(network) + "." + std::to_string(1 + address)));
                 const size_t link = attackers.back()->open().value();
                 const std::string secret = protocol::randomDigits(protocol::kSecretLength);
-                ASSERT_EQ(attackers.back()->signIn(link, secret), 0) << shape.name;
+                EXPECT_EQ(attackers.back()->signIn(link, secret), 0);
                 const std::string home = "/users/" + protocol::deviceUserId(secret);
-                for (int listener = 0; listener < shape.listenersPerAccount; ++listener)
+                for (int listener = 0; listener < listenersPerAccount; ++listener)
                     attackers.back()->send(
                         link, {100 + static_cast<uint64_t>(listener),
                                protocol::Listen{{.path = home + "/l" + std::to_string(listener), .orderedBy = {}}}});
@@ -848,61 +829,220 @@ TEST(HostileSharedStore, ManyIdleListenedPathsKeepBothServersPace)
         // Every listener has been told its first value before the players begin: what they meet is the look at idle
         // paths, not the listens being answered.
         for (const auto& [attacker, link] : links)
-            for (int listener = 0; listener < shape.listenersPerAccount; ++listener)
-                ASSERT_TRUE(attacker->answer(link, 60s)) << shape.name;
+            for (int listener = 0; listener < listenersPerAccount; ++listener)
+                EXPECT_TRUE(attacker->answer(link, 60s));
+    }
 
-        Bystanders first(deployment, 0);
-        Bystanders second(deployment, 1);
-        const std::string secret = protocol::randomDigits(protocol::kSecretLength);
-        TestClient listening(deployment.transportTo(0));
-        listening.signIn(secret);
-        TestClient writing(deployment.transportTo(1));
-        writing.signIn(secret);
-        HeardValues heard;
-        listening.at(listening.home() + "/x").AddValueListener(&heard);
-        listening.runUntil([&] { return heard.count() > 0; });
-        // A newcomer a second, from the one address of the honest players, which may make 30 accounts an hour: they
-        // sign in while the writes begin, and the writes end by a deadline however slowly they are heard.
-        SigningIn signingIn(deployment);
-        std::vector<int64_t> written;
-        std::vector<double> acrossMs;
-        const auto until = std::chrono::steady_clock::now() + kAttackTime;
-        const auto deadline = until + kHeardAcrossMax;
-        std::optional<std::chrono::milliseconds> slowestSignIn;
-        while (std::chrono::steady_clock::now() < until) {
-            const size_t before = heard.count();
-            written.push_back(static_cast<int64_t>(written.size()));
-            ASSERT_EQ(writing.set(writing.home() + "/x", std::to_string(written.back())), 0) << shape.name;
-            const auto start = std::chrono::steady_clock::now();
-            listening.runUntil([&] {
-                const auto now = std::chrono::steady_clock::now();
-                if (!slowestSignIn && now > until)
-                    slowestSignIn = signingIn.stop();
-                return heard.count() > before || now - start > 2 * kHeardAcrossMax || now > deadline;
-            });
-            acrossMs.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-            std::this_thread::sleep_for(100ms);
-        }
-        listening.at(listening.home() + "/x").RemoveValueListener(&heard);
-        if (!slowestSignIn)
-            slowestSignIn = signingIn.stop();
-        const double slowestAcross = *std::ranges::max_element(acrossMs);
-        std::printf("%s, %d each: first %s; second %s; sign-in %lld ms; heard across: %zu, slowest %.0f ms\n",
-                    shape.name, shape.listenersPerAccount, first.summary().c_str(), second.summary().c_str(),
-                    static_cast<long long>(slowestSignIn->count()), acrossMs.size(), slowestAcross);
-        first.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
-        second.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
-        EXPECT_LE(*slowestSignIn, 2s) << shape.name;
-        const double acrossBoundMs = std::chrono::duration<double, std::milli>(kHeardAcrossMax).count();
-        EXPECT_LE(slowestAcross, acrossBoundMs) << shape.name;
-        // The first value heard is the one that stood before; then each write in turn.
-        const std::lock_guard lock(heard.mutex);
-        EXPECT_EQ(std::vector<int64_t>(heard.values.begin() + 1, heard.values.end()), written) << shape.name;
+    size_t openCount() const
+    {
         size_t open = 0;
         for (const auto& [attacker, link] : links)
             open += attacker->isOpen(link);
-        EXPECT_EQ(open, links.size()) << shape.name;
+        return open;
+    }
+
+    std::vector<std::unique_ptr<Attacker>> attackers;
+    std::vector<std::pair<Attacker*, size_t>> links;
+};
+
+// A player writes through the second server every 100 ms or so while `running` says so, and listens on the first:
+// each write must reach the listener within `bound`, each one in turn and none lost, while the players of both servers
+// keep their pace and a newcomer signs in within 2 s.
+void expectWritesCrossSoon(Deployment& deployment, std::chrono::milliseconds bound,
+                           const std::function<bool()>& running)
+{
+    Bystanders first(deployment, 0);
+    Bystanders second(deployment, 1);
+    const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+    TestClient listening(deployment.transportTo(0));
+    listening.signIn(secret);
+    TestClient writing(deployment.transportTo(1));
+    writing.signIn(secret);
+    HeardValues heard;
+    listening.at(listening.home() + "/x").AddValueListener(&heard);
+    listening.runUntil([&] { return heard.count() > 0; });
+    // A newcomer a second, from the one address of the honest players, which may make 30 accounts an hour: they sign
+    // in while the writes begin, and the writes end by a deadline however slowly they are heard.
+    SigningIn signingIn(deployment);
+    std::vector<int64_t> written;
+    std::vector<double> acrossMs;
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    std::optional<std::chrono::milliseconds> slowestSignIn;
+    while (running()) {
+        const size_t before = heard.count();
+        written.push_back(static_cast<int64_t>(written.size()));
+        ASSERT_EQ(writing.set(writing.home() + "/x", std::to_string(written.back())), 0);
+        const auto start = std::chrono::steady_clock::now();
+        listening.runUntil([&] {
+            const auto now = std::chrono::steady_clock::now();
+            if (!deadline && !running()) {
+                deadline = now + bound;
+                slowestSignIn = signingIn.stop();
+            }
+            return heard.count() > before || now - start > 2 * bound || (deadline && now > *deadline);
+        });
+        acrossMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        std::this_thread::sleep_for(100ms);
+    }
+    listening.at(listening.home() + "/x").RemoveValueListener(&heard);
+    if (!slowestSignIn)
+        slowestSignIn = signingIn.stop();
+    ASSERT_FALSE(acrossMs.empty());
+    const double slowestAcross = *std::ranges::max_element(acrossMs);
+    std::printf("first %s; second %s; sign-in %lld ms; heard across: %zu, slowest %.0f ms\n", first.summary().c_str(),
+                second.summary().c_str(), static_cast<long long>(slowestSignIn->count()), acrossMs.size(),
+                slowestAcross);
+    first.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
+    second.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
+    EXPECT_LE(*slowestSignIn, 2s);
+    const double boundMs = std::chrono::duration<double, std::milli>(bound).count();
+    EXPECT_LE(slowestAcross, boundMs);
+    // The first value heard is the one that stood before; then each write in turn.
+    const std::lock_guard lock(heard.mutex);
+    EXPECT_EQ(std::vector<int64_t>(heard.values.begin() + 1, heard.values.end()), written);
+}
+
+// Each look still looks at every listened path's listeners, in slices that take turns with everyone else's work,
+// which sanitized builds make several times slower beside the other tests: there the test looks for races, and a
+// change has 10 s to cross.
+constexpr auto kHeardAcrossMax = kIsSanitized ? 10000ms : 1200ms;
+
+// Many accounts of many networks listen to many empty paths each, idle, on the first server. Meanwhile the players of
+// both keep their pace, a newcomer signs in, and a write of a player through the second server reaches that player's
+// listener on the first soon.
+TEST(HostileSharedStore, ManyIdleListenedPathsKeepBothServersPace)
+{
+    struct Shape {
+        const char* name;
+        int networks;
+        int addressesPerNetwork;
+        int listenersPerAccount;
+    };
+    const Shape shapes[] = {
+        {"320 accounts of 40 networks, idle at 5,120 empty paths of their own", 40, 8, 16},
+        {"320 accounts of 40 networks, idle at 20,480 empty paths of their own", 40, 8, 64},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Deployment deployment(Topology::TwoServersOnPostgres);
+        IdleListeners idle(deployment, shape.networks, shape.addressesPerNetwork, shape.listenersPerAccount);
+        const auto until = std::chrono::steady_clock::now() + kAttackTime;
+        std::printf("%s: ", shape.name);
+        expectWritesCrossSoon(deployment, kHeardAcrossMax, [&] { return std::chrono::steady_clock::now() < until; });
+        EXPECT_EQ(idle.openCount(), idle.links.size());
+    }
+}
+
+// An account keeps the answers' thread busy with a long queue: it listens to its own record of 3 MB in views of its
+// own, written through the second server every 50 ms, so that each write has every view encoded again, and reads
+// that record from links in several networks over and over, in orders and limits of its own, so that no read shares
+// another's copy. Beside it, many listened paths or few. A write of a player through the second server still reaches
+// that player's listener on the first within the same bound as beside idle paths alone.
+TEST(HostileSharedStore, ChangesCrossBetweenServersBesideALongQueueOfAnswers)
+{
+    constexpr int kEntries = 8'000;
+    constexpr size_t kTextBytes = 300;
+    constexpr int kEntriesPerFill = 2'500;
+    // The account's reading links, each in a network of its own, whose answers take turns of their own on the
+    // answers' thread: with its listening and writing links, within the tokens that an account holds.
+    constexpr int kReadingNetworks = 12;
+    constexpr int kReadingLinksPerNetwork = 1;
+    constexpr int kReadsOnTheWay = 16;
+    struct Shape {
+        const char* name;
+        int networks;
+        int addressesPerNetwork;
+        int listenersPerAccount;
+    };
+    const Shape shapes[] = {
+        {"a long queue of answers, no other listener", 0, 0, 0},
+        {"a long queue of answers beside 5,120 idle listened paths", 40, 8, 16},
+        {"a long queue of answers beside 20,480 idle listened paths", 40, 8, 64},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Deployment deployment(Topology::TwoServersOnPostgres);
+        const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+        const std::string home = "/users/" + protocol::deviceUserId(secret);
+        Attacker here(deployment.url(0), "127.2.0.1");
+        Attacker there(deployment.url(1), "127.2.0.1");
+        const size_t writer = there.open().value();
+        ASSERT_EQ(there.signIn(writer, secret), 0);
+        uint64_t writerId = 100;
+        int64_t serial = 0;
+        const auto update = [&](const std::string& base, Variant values) {
+            there.send(writer, {++writerId, protocol::Update{{"queue", ++serial}, base, std::move(values)}});
+            const std::optional<protocol::Answer> answer = there.answer(writer);
+            return answer ? answer->error : -1;
+        };
+        for (int first = 0; first < kEntries; first += kEntriesPerFill) {
+            Variant entries;
+            for (int entry = first; entry < std::min(kEntries, first + kEntriesPerFill); ++entry)
+                entries.mutable_map()["e" + std::to_string(10'000 + entry)] =
+                    Variant::Map{{"v", int64_t{kEntries - entry}}, {"t", std::string(kTextBytes, 't')}};
+            ASSERT_EQ(update(home + "/a", std::move(entries)), 0);
+        }
+        const size_t listening = here.open().value();
+        ASSERT_EQ(here.signIn(listening, secret), 0);
+        for (uint32_t listener = 1; listener <= protocol::kMaxListenersPerAccount; ++listener)
+            here.send(listening, {listener, protocol::Listen{{.path = home + "/a", .limit = listener * 100}}});
+        std::vector<std::unique_ptr<Attacker>> readers;
+        std::vector<std::pair<Attacker*, size_t>> reading;
+        for (int network = 0; network < kReadingNetworks; ++network) {
+            readers.push_back(
+                std::make_unique<Attacker>(deployment.url(0), "127.2." + std::to_string(1 + network) + ".1"));
+            for (int link = 0; link < kReadingLinksPerNetwork; ++link) {
+                reading.emplace_back(readers.back().get(), readers.back()->open().value());
+                ASSERT_EQ(readers.back()->signIn(reading.back().second, secret), 0);
+            }
+        }
+        IdleListeners idle(deployment, shape.networks, shape.addressesPerNetwork, shape.listenersPerAccount);
+
+        std::atomic<bool> isDone = false;
+        std::atomic<int> written = 0;
+        std::atomic<int> read = 0;
+        std::atomic<int> wrong = 0;
+        std::vector<std::thread> threads;
+        threads.emplace_back([&] {
+            while (!isDone) {
+                wrong += update(home + "/a/e10000", Variant::Map{{"v", int64_t{written++}}}) != 0;
+                here.drop(listening);
+                std::this_thread::sleep_for(50ms);
+            }
+        });
+        for (const auto& [reader, link] : reading)
+            threads.emplace_back([&, reader = reader, link = link] {
+                uint64_t id = 1'000;
+                const auto send = [&] {
+                    ++id;
+                    const uint32_t limit = kEntries / 2 + static_cast<uint32_t>(id % (kEntries / 2));
+                    reader->send(link, {id, protocol::Read{.path = home + "/a", .orderedBy = "v", .limit = limit}});
+                };
+                for (int sent = 0; sent < kReadsOnTheWay; ++sent)
+                    send();
+                for (int owed = kReadsOnTheWay; owed > 0; --owed) {
+                    const std::optional<protocol::Answer> answer = reader->answer(link);
+                    if (!answer)
+                        return;
+                    ++read;
+                    wrong += answer->error != 0;
+                    if (!isDone) {
+                        send();
+                        ++owed;
+                    }
+                }
+            });
+        const auto until = std::chrono::steady_clock::now() + kAttackTime;
+        std::printf("%s: ", shape.name);
+        expectWritesCrossSoon(deployment, kHeardAcrossMax, [&] { return std::chrono::steady_clock::now() < until; });
+        isDone = true;
+        for (std::thread& thread : threads)
+            thread.join();
+        std::printf("%s: %d writes of its record, %d reads of it, %d failed\n", shape.name, written.load(), read.load(),
+                    wrong.load());
+        EXPECT_GT(read, 0);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(idle.openCount(), idle.links.size());
     }
 }
 

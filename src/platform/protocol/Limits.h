@@ -82,6 +82,10 @@ constexpr size_t kMaxRoundsBelowChange = 8;
 // The look of each server of a shared store for what the others wrote begins the rounds of one owner's listened paths
 // this many to a job, in one statement that reads at most two rows for each path.
 constexpr size_t kMaxRoundsTogether = 256;
+// A look begins once every round that the looks before it posted has begun to read, or once the last look began this
+// long ago, whichever comes first: a round of one owner whose turns are slow to come delays every other listener's
+// news of the other servers by no more than this, and a round that has not begun is not posted again.
+constexpr std::chrono::milliseconds kMaxLookWaitForRounds{1'500};
 static_assert(2 * kMaxRoundsTogether <= kMaxValuesPerPart);
 
 // What the server lets one link and all links have on the way to them, and how much one commit's answers may read. A

@@ -96,17 +96,21 @@ DatabaseDesk::DatabaseDesk(StoreWorker& worker, const Environment& environment, 
       _outsideQuota(environment.outsideQuotaBytes, environment.addressesPerNetwork)
 {
     // What other processes write is noticed by looking again, as if the root had changed: one look at a time, the
-    // next not before every round of the last has begun to read, so that however many paths are listened the looks
-    // post no more rounds than the store's thread reads meanwhile. A look begins once its poll has committed, for a
-    // poll whose batch fails runs again: had it begun there, the walk that the lost run began would never end, and
-    // this server would not look again.
+    // next not before every round that the looks posted has begun to read, or kMaxLookWaitForRounds after the last
+    // began. A round that has not begun is not posted again, so however many paths are listened the looks post no
+    // more rounds than there are listened paths, while a round whose turns are slow to come, behind its owner's long
+    // queue, does not keep every other listener from hearing what the other servers wrote. A look begins once its
+    // poll has committed, for a poll whose batch fails runs again: had it begun there, the walk that the lost run began
+    // would never end, and this server would not look again.
     const auto lookAgain = [this](Store&) -> AfterCommit {
         return [this] {
             {
                 const std::lock_guard lock(_listenersMutex);
-                if (_lookedForLeft > 0 || _isLookWalking)
+                const auto now = std::chrono::steady_clock::now();
+                if (_isLookWalking || (_lookedForLeft > 0 && now - _lastLookBegan < kMaxLookWaitForRounds))
                     return;
                 _isLookWalking = true;
+                _lastLookBegan = now;
             }
             lookOn({}, true);
         };
@@ -1395,9 +1399,10 @@ DatabaseDesk::Heard DatabaseDesk::lookForListeners(std::span<const Change> chang
 }
 
 // Each slice of the listened paths is gathered under the listeners' lock and posted outside it, and the next slice
-// waits for a turn of the encoder's, as any other value does, so that neither the lock nor a thread is held for all
-// the paths at once. A path within another listened path of the same owner is read with it where both fall in one
-// slice, and otherwise in a round of its own, which tells its listeners the same.
+// waits for the telling thread to tell what was committed meanwhile, so that neither the lock nor a thread is held for
+// all the paths at once. Not for a turn of the encoder's: its queue is the answers', which one account can keep long,
+// and each slice would wait for a task of it. A path within another listened path of the same owner is read with it
+// where both fall in one slice, and otherwise in a round of its own, which tells its listeners the same.
 void DatabaseDesk::lookOn(std::string after, bool isFirst)
 {
     Heard slice;
@@ -1415,11 +1420,7 @@ void DatabaseDesk::lookOn(std::string after, bool isFirst)
         postListenerReads(slice, true);
     if (isLast)
         return;
-    auto next = [this, after = *slice.paths.rbegin()] { lookOn(after, false); };
-    if (_encoder)
-        _encoder->post(std::move(next), "the look for what other processes wrote");
-    else
-        next();
+    _worker.tellLater([this, after = *slice.paths.rbegin()] { lookOn(after, false); });
 }
 
 namespace {

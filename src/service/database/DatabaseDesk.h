@@ -408,9 +408,10 @@ private:
         bool isLookedFor = false;
     };
     std::map<std::string, Round> _rounds;
-    // The rounds that the last look for what other processes wrote posted and that have not begun to read: the next
-    // look waits for none to be left.
+    // The rounds that the looks for what other processes wrote posted and that have not begun to read: the next look
+    // waits for none to be left, or for kMaxLookWaitForRounds after the last began.
     size_t _lookedForLeft = 0;
+    std::chrono::steady_clock::time_point _lastLookBegan;
     // Whether a look is still walking the listened paths, a slice at a time: the next waits for it to end.
     bool _isLookWalking = false;
     // The paths whose last round took more than one turn: the next waits for a place before it reads, rather than read

@@ -170,6 +170,10 @@ public:
     // been folded back once it was full: the answers of a batch are told before its log is folded, and a fold put off
     // for a copy under way is made once that copy has ended.
     void onLogFolded(std::function<void()> folded);
+    // Runs `then` on the telling thread once what was committed before has been told, taking no turn of the store's:
+    // for work of the server's own that is cut into turns of that thread. While the worker stops it still runs, as
+    // everything told then does; once the telling thread has ended, it is dropped.
+    void tellLater(AfterCommit then) { deliver({{}, {std::move(then)}, nullptr}); }
     // Finishes the jobs that are waiting and tells their outcomes; later jobs are dropped.
     void stop();
 
