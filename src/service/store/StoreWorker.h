@@ -173,7 +173,7 @@ public:
     // Runs `then` on the telling thread once what was committed before has been told, taking no turn of the store's:
     // for work of the server's own that is cut into turns of that thread. While the worker stops it still runs, as
     // everything told then does; once the telling thread has ended, it is dropped.
-    void tellLater(AfterCommit then) { deliver({{}, {std::move(then)}, nullptr}); }
+    void tellLater(AfterCommit then) { deliver({{}, {Sequel{std::move(then)}}, nullptr}); }
     // Finishes the jobs that are waiting and tells their outcomes; later jobs are dropped.
     void stop();
 
