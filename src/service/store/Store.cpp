@@ -699,7 +699,7 @@ void Store::keepReceipt(const std::string& writer, const Receipt& receipt, int64
     // just found, nothing waits for the replacement.
     constexpr const char* kReplace = "UPDATE receipts SET serial = $2, error = $3, written = $4 WHERE writer = $1";
     if (!_receiptsFound.empty() && _receiptsFound.contains(writer)) {
-        _sql->runLater(kReplace, {writer, receipt.serial, int64_t{receipt.error}, now});
+        replaceFoundReceipt(writer, receipt, now);
         return;
     }
     // Unless it was looked for and not found, where only one process writes.
@@ -722,6 +722,17 @@ void Store::keepReceipt(const std::string& writer, const Receipt& receipt, int64
     const auto isOtherWriter = [&](const std::string& other) { return other != writer && other.starts_with(from); };
     std::erase_if(_receiptsFound, isOtherWriter);
     std::erase_if(_receiptsLookedUp, [&](const auto& entry) { return isOtherWriter(entry.first); });
+}
+
+// Where servers share the store, another server's turn of removal may take a month-old receipt between its look-up
+// here and its replacement, which would then change nothing: the write made, its receipt lost, a client that asked
+// again for want of an answer would have it made once more. The replacement puts back what that turn took.
+void Store::replaceFoundReceipt(const std::string& writer, const Receipt& receipt, int64_t now)
+{
+    _sql->runLater(_sql->isShared() ? "INSERT INTO receipts VALUES ($1, $2, $3, $4) "
+                                      "ON CONFLICT (writer) DO UPDATE SET serial = $2, error = $3, written = $4"
+                                    : "UPDATE receipts SET serial = $2, error = $3, written = $4 WHERE writer = $1",
+                   {writer, receipt.serial, int64_t{receipt.error}, now});
 }
 
 OutsideUsage Store::outsideUsage(const std::string& uid, const std::string& address, const std::string& network)
