@@ -34,6 +34,9 @@ namespace {
 
 // Far longer than a running game goes on trying to deliver one write.
 constexpr int64_t kReceiptLifeSeconds = 30 * 24 * 60 * 60;
+// A receipt made, or put in the place of the writer's last.
+constexpr const char* kKeepReceipt = "INSERT INTO receipts VALUES ($1, $2, $3, $4) "
+                                     "ON CONFLICT (writer) DO UPDATE SET serial = $2, error = $3, written = $4";
 // Twice the longest window in which events are counted, an hour. Counts this old are removed, whichever server
 // counted them, as the server's own work; only servers that have stopped leave counts so old that are their own.
 // Each guess at a password from a new address or at a new e-mail address is a row, so the rows of many networks'
@@ -706,9 +709,7 @@ void Store::keepReceipt(const std::string& writer, const Receipt& receipt, int64
     if (!_sql->isShared() && _sql->run(kReplace, {writer, receipt.serial, int64_t{receipt.error}, now}) > 0)
         return;
     _receiptsFound.insert(writer);
-    _sql->runLater("INSERT INTO receipts VALUES ($1, $2, $3, $4) "
-                   "ON CONFLICT (writer) DO UPDATE SET serial = $2, error = $3, written = $4",
-                   {writer, receipt.serial, int64_t{receipt.error}, now});
+    _sql->runLater(kKeepReceipt, {writer, receipt.serial, int64_t{receipt.error}, now});
     // A new writer of the account: the oldest beyond the newest few are let go of. The account's writers lie between
     // its id and a space, and its id and '!', which follows the space.
     const std::string uid = writer.substr(0, writer.find(' '));
@@ -729,8 +730,7 @@ void Store::keepReceipt(const std::string& writer, const Receipt& receipt, int64
 // again for want of an answer would have it made once more. The replacement puts back what that turn took.
 void Store::replaceFoundReceipt(const std::string& writer, const Receipt& receipt, int64_t now)
 {
-    _sql->runLater(_sql->isShared() ? "INSERT INTO receipts VALUES ($1, $2, $3, $4) "
-                                      "ON CONFLICT (writer) DO UPDATE SET serial = $2, error = $3, written = $4"
+    _sql->runLater(_sql->isShared() ? kKeepReceipt
                                     : "UPDATE receipts SET serial = $2, error = $3, written = $4 WHERE writer = $1",
                    {writer, receipt.serial, int64_t{receipt.error}, now});
 }
