@@ -55,9 +55,9 @@ Saves saveFor(Attacker& device, size_t link, const std::string& uid, int& serial
         const std::optional<protocol::Answer> answer = device.answer(link, 10s);
         saves.slowest =
             std::max(saves.slowest, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent));
+        (answer && answer->error == 0 ? saves.made : saves.failed) += 1;
         if (!answer)
-            return ++saves.failed, saves;
-        (answer->error == 0 ? saves.made : saves.failed) += 1;
+            break;
         std::this_thread::sleep_for(20ms);
     }
     return saves;
@@ -76,7 +76,7 @@ bool stopHoldingClaim(Deployment& deployment, Attacker& device, size_t link, con
             device.send(link, {static_cast<uint64_t>(serial), protocol::Update{{"stopping", serial}, "", values}});
         }
         for (const auto until = Clock::now() + 2s; Clock::now() < until && !isClaimHeld(deployment, claim);)
-            ;
+            std::this_thread::sleep_for(1ms);
         kill(server, SIGSTOP);
         // What it had sent before it stopped has reached the database by now.
         std::this_thread::sleep_for(50ms);
