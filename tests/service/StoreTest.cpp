@@ -1614,25 +1614,45 @@ TEST_F(Store, CountsOfEventsAreRemovedOnceNoWindowNeedsThem)
 }
 
 // A writer unheard of for a month writes again in the transaction of the turn that removes its receipt, after it was
-// looked up and before the turn: the write still leaves a receipt, for a retry of it to be answered from.
-void expectReceiptKeptAcrossRemoval(const std::string& location)
+// looked up, alone or with the rest of its batch, and before the turn; or, where servers share the store, another
+// server's turn removes it in between. The write still leaves a receipt, for a retry of it to be answered from and not
+// made again.
+void expectReceiptKeptAcrossRemoval(const std::string& location, bool isShared = false)
 {
     using Access = service::SqlConnection::Access;
     constexpr int64_t kMonthLater = 31 * 24 * 60 * 60;
     const std::string writer = "uid device";
     service::Store store(location, 0);
-    store.transact(Access::Write, [&] { store.keepReceipt(writer, {7, 0}, 0); });
-    store.transact(Access::Write, [&] {
-        const std::string_view writers[] = {writer};
-        store.findReceipts(writers);
-        ASSERT_TRUE(store.findReceipt(writer));
-        store.removeOldRows(kMonthLater);
-        store.keepReceipt(writer, {8, 0}, kMonthLater);
-    });
-    std::optional<service::Receipt> receipt;
-    store.transact(Access::Read, [&] { receipt = store.findReceipt(writer); });
-    ASSERT_TRUE(receipt);
-    EXPECT_EQ(receipt->serial, 8);
+    std::optional<service::Store> otherServer;
+    if (isShared)
+        otherServer.emplace(location, 0);
+    struct Case {
+        bool isWithBatch;
+        bool isByOtherServer;
+    };
+    for (const Case& entry : {Case{true, false}, Case{false, true}, Case{true, true}}) {
+        if (entry.isByOtherServer && !otherServer)
+            continue;
+        SCOPED_TRACE(std::string(entry.isWithBatch ? "with its batch" : "alone") +
+                     (entry.isByOtherServer ? ", removed by another server" : ""));
+        store.transact(Access::Write, [&] { store.keepReceipt(writer, {7, 0}, 0); });
+        store.transact(Access::Write, [&] {
+            if (entry.isWithBatch) {
+                const std::string_view writers[] = {writer, "uid other"};
+                store.findReceipts(writers);
+            }
+            ASSERT_TRUE(store.findReceipt(writer));
+            if (entry.isByOtherServer)
+                otherServer->transact(Access::Write, [&] { otherServer->removeOldRows(kMonthLater); });
+            else
+                store.removeOldRows(kMonthLater);
+            store.keepReceipt(writer, {8, 0}, kMonthLater);
+        });
+        std::optional<service::Receipt> receipt;
+        store.transact(Access::Read, [&] { receipt = store.findReceipt(writer); });
+        ASSERT_TRUE(receipt);
+        EXPECT_EQ(receipt->serial, 8);
+    }
 }
 
 TEST_F(Store, AReceiptWrittenAsTheTurnRemovesItStays)
@@ -1976,7 +1996,37 @@ TEST_F(SharedStore, ForgottenCountsGoPageByPageAndTheRestStay)
 
 TEST_F(SharedStore, AReceiptWrittenAsTheTurnRemovesItStays)
 {
-    expectReceiptKeptAcrossRemoval(database.url());
+    expectReceiptKeptAcrossRemoval(database.url(), true);
+}
+
+// A server that stops with a write transaction open, whatever it had sent of it, holds its claims until the database
+// ends that transaction, kMaxWriteIdleInDatabase after the last it heard: once with what it sent answered, and once
+// halfway through a pipeline that held more than libpq keeps before it sends, which the database ran as it came and
+// whose end it waited for with no bound.
+TEST_F(SharedStore, AWriteThatStopsHoldsItsClaimsForABoundedTime)
+{
+    using Access = service::SqlConnection::Access;
+    const int64_t claim = service::Store::claimKey("/users/stopped");
+    const std::string large(16 * 1024, 'x');
+    for (const int unanswered : {0, 8}) {
+        SCOPED_TRACE(std::to_string(unanswered) + " statements of 16 KiB unanswered");
+        const auto stopped = service::SqlConnection::open(database.url());
+        stopped->begin(Access::Write);
+        ASSERT_TRUE(stopped->claim({&claim, 1}, {}).front());
+        for (int statement = 0; statement < unanswered; ++statement)
+            stopped->runLater("SELECT length($1)", {std::string_view(large)});
+        const auto other = service::SqlConnection::open(database.url());
+        const auto claimed = [&] {
+            other->begin(Access::Write);
+            const bool got = other->claim({&claim, 1}, {}).front();
+            other->rollback();
+            return got;
+        };
+        EXPECT_FALSE(claimed());
+        std::this_thread::sleep_for(protocol::kMaxWriteIdleInDatabase + std::chrono::milliseconds(500));
+        EXPECT_TRUE(claimed());
+        stopped->rollback();
+    }
 }
 
 // On a shared database, the rows below many paths are counted up to the bound in all, in one statement that stops

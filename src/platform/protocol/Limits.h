@@ -494,6 +494,10 @@ constexpr size_t kMaxClaimsPerWrite = 16;
 constexpr size_t kMaxCountersPerWrite = kMaxClaimsPerWrite - 1;
 constexpr size_t kMaxClaimsPerBatch = 1024;
 constexpr std::chrono::milliseconds kClaimRetry{5};
+// A server's write transaction on PostgreSQL that waits so long for its next statement is ended by the database, so
+// that a server which stops or hangs with one open holds the claims and rows of the others' writes no longer: while
+// it could, a hung server held its players' saves through the other server for as long as it hung.
+constexpr std::chrono::milliseconds kMaxWriteIdleInDatabase{1'000};
 // Statements sent to PostgreSQL, and their bytes, before their answers are read, so that neither side's buffers fill
 // while the other waits: a batch of more costs a round trip more for each so many.
 constexpr size_t kMaxPipelineStatements = 512;

@@ -20,6 +20,12 @@ constexpr int32_t kInt8Type = 20;
 // Up to so many rows, a statement for each row, all sent at once, costs the database less than one over arrays, whose
 // plan is made for many. The statements for each row are those of both databases.
 constexpr size_t kMostRowsOneByOne = 16;
+// libpq sends what a pipeline holds once it holds 64 KiB, and the database runs it as it comes; but it waits for the
+// rest of a transaction without bounding that wait unless what it has ends in a point of synchronisation (see
+// boundIdleWrite). One is set first, once about half that has gone in, counting each statement's parameters, text
+// and framing.
+constexpr size_t kMostBytesUnsynced = 32 * 1024;
+constexpr size_t kStatementFramingBytes = 64;
 
 // Every column that is read is a BIGINT or a BYTEA, in binary format.
 class Row final : public SqlRow {
@@ -318,9 +324,27 @@ void PostgresConnection::send(const char* sql, std::span<const Value> values, Aw
     const Parameters parameters(values);
     sendParameters(sql, static_cast<int>(values.size()), parameters.data.data(), parameters.sizes.data(),
                    parameters.formats.data(), isPlannedEachTime);
+    size_t bytes = 0;
     for (const int size : parameters.sizes)
-        _bytesUnanswered += static_cast<size_t>(size);
+        bytes += static_cast<size_t>(size);
+    _bytesUnanswered += bytes;
+    _bytesUnsynced += bytes + std::strlen(sql) + kStatementFramingBytes + 4 * values.size();
     _awaited.push_back(std::move(awaited));
+    syncBeforeSending();
+}
+
+// Its answer costs no round trip of its own: it is read in its place among the others'.
+void PostgresConnection::syncBeforeSending()
+{
+    if (_bytesUnsynced < kMostBytesUnsynced)
+        return;
+    _bytesUnsynced = 0;
+    if (!PQpipelineSync(_connection.get())) {
+        _awaited.clear();
+        _statementNames.clear();
+        fail();
+    }
+    _awaited.push_back({.isSync = true});
 }
 
 void PostgresConnection::sendParameters(const char* sql, int count, const char* const* data, const int* sizes,
@@ -360,6 +384,7 @@ void PostgresConnection::awaitAll()
     if (_awaited.empty())
         return;
     _bytesUnanswered = 0;
+    _bytesUnsynced = 0;
     if (!PQpipelineSync(_connection.get())) {
         _awaited.clear();
         _statementNames.clear();
@@ -370,21 +395,30 @@ void PostgresConnection::awaitAll()
     while (!_awaited.empty()) {
         Awaited awaited = std::move(_awaited.front());
         _awaited.pop_front();
-        takeResults(awaited, failure, thrown);
+        if (awaited.isSync)
+            takeSync();
+        else
+            takeResults(awaited, failure, thrown);
     }
-    for (;;) {
-        const Result sync(PQgetResult(_connection.get()), PQclear);
-        if (sync && PQresultStatus(sync.get()) == PGRES_PIPELINE_SYNC)
-            break;
-        if (PQstatus(_connection.get()) != CONNECTION_OK) {
-            _statementNames.clear();
-            fail();
-        }
-    }
+    takeSync();
     if (thrown)
         std::rethrow_exception(thrown);
     if (failure)
         fail(*failure);
+}
+
+void PostgresConnection::takeSync()
+{
+    for (;;) {
+        const Result sync(PQgetResult(_connection.get()), PQclear);
+        if (sync && PQresultStatus(sync.get()) == PGRES_PIPELINE_SYNC)
+            return;
+        if (PQstatus(_connection.get()) != CONNECTION_OK) {
+            _awaited.clear();
+            _statementNames.clear();
+            fail();
+        }
+    }
 }
 
 void PostgresConnection::takeResults(Awaited& awaited, std::optional<std::string>& failure, std::exception_ptr& thrown)
@@ -454,6 +488,18 @@ void PostgresConnection::begin(Access access)
     reconnectIfLost();
     sendUnprepared(access == Access::Write ? "BEGIN ISOLATION LEVEL READ COMMITTED"
                                            : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    if (access == Access::Write)
+        boundIdleWrite();
+}
+
+// What a write transaction claims and locks, every other server's writes of it wait for until it ends. Should this
+// process stop or hang with one open, the database ends it once it has waited so long for the next statement, and
+// the others go on. A read holds no claim, and its snapshot may rightly wait longer between its parts.
+void PostgresConnection::boundIdleWrite()
+{
+    static const std::string statement =
+        "SET LOCAL idle_in_transaction_session_timeout = " + std::to_string(protocol::kMaxWriteIdleInDatabase.count());
+    sendUnprepared(statement.c_str());
 }
 
 std::vector<bool> PostgresConnection::claim(std::span<const int64_t> exclusive, std::span<const int64_t> shared)

@@ -51,6 +51,8 @@ private:
         const char* preparing = nullptr;
         std::function<void(int64_t)> onChanged = {};
         const RowHandler* onRow = nullptr;
+        // A point of synchronisation set before the end of the pipeline, whose answer is read in its place.
+        bool isSync = false;
     };
 
     const std::string& prepare(const char* sql);
@@ -62,12 +64,16 @@ private:
     // Reads the answers owed once the pipeline holds as many statements or bytes as it may.
     void awaitAllIfFull();
     void sendUnprepared(const char* sql);
+    void boundIdleWrite();
     std::vector<bool> runEach(const char* sql, const char* overArrays, std::span<const Column> columns,
                               std::span<const Value> values, bool isPlannedEachTime);
     // Prepared once for the connection, unless `isPlannedEachTime`.
     void sendArrays(const char* sql, std::span<const Column> columns, std::span<const Value> values,
                     const RowHandler& onRow, std::span<const Value> shared = {}, bool isPlannedEachTime = false);
     void awaitAll();
+    // Sets a point of synchronisation before libpq sends what the pipeline holds without one.
+    void syncBeforeSending();
+    void takeSync();
     void takeResults(Awaited& awaited, std::optional<std::string>& failure, std::exception_ptr& thrown);
     void reconnectIfLost();
     void setUp();
@@ -80,6 +86,8 @@ private:
     uint64_t _statementsMade = 0;
     std::deque<Awaited> _awaited;
     size_t _bytesUnanswered = 0;
+    // What has gone into the pipeline since its last point of synchronisation, about as libpq sends it.
+    size_t _bytesUnsynced = 0;
 };
 
 } // namespace service

@@ -34,6 +34,9 @@ namespace {
 
 // Far longer than a running game goes on trying to deliver one write.
 constexpr int64_t kReceiptLifeSeconds = 30 * 24 * 60 * 60;
+// A receipt made, or put in the place of the writer's last.
+constexpr const char* kKeepReceipt = "INSERT INTO receipts VALUES ($1, $2, $3, $4) "
+                                     "ON CONFLICT (writer) DO UPDATE SET serial = $2, error = $3, written = $4";
 // Twice the longest window in which events are counted, an hour. Counts this old are removed, whichever server
 // counted them, as the server's own work; only servers that have stopped leave counts so old that are their own.
 // Each guess at a password from a new address or at a new e-mail address is a row, so the rows of many networks'
@@ -699,7 +702,7 @@ void Store::keepReceipt(const std::string& writer, const Receipt& receipt, int64
     // just found, nothing waits for the replacement.
     constexpr const char* kReplace = "UPDATE receipts SET serial = $2, error = $3, written = $4 WHERE writer = $1";
     if (!_receiptsFound.empty() && _receiptsFound.contains(writer)) {
-        _sql->runLater(kReplace, {writer, receipt.serial, int64_t{receipt.error}, now});
+        replaceFoundReceipt(writer, receipt, now);
         return;
     }
     // Unless it was looked for and not found, where only one process writes. A receipt written again within the same
@@ -711,9 +714,7 @@ void Store::keepReceipt(const std::string& writer, const Receipt& receipt, int64
          _sql->run(kReplace, {writer, receipt.serial, int64_t{receipt.error}, now}) > 0))
         return;
     _receiptsFound.insert(writer);
-    _sql->runLater("INSERT INTO receipts VALUES ($1, $2, $3, $4) "
-                   "ON CONFLICT (writer) DO UPDATE SET serial = $2, error = $3, written = $4",
-                   {writer, receipt.serial, int64_t{receipt.error}, now});
+    _sql->runLater(kKeepReceipt, {writer, receipt.serial, int64_t{receipt.error}, now});
     // A new writer of the account: the oldest beyond the newest few are let go of. The account's writers lie between
     // its id and a space, and its id and '!', which follows the space.
     const std::string uid = writer.substr(0, writer.find(' '));
@@ -727,6 +728,16 @@ void Store::keepReceipt(const std::string& writer, const Receipt& receipt, int64
     const auto isOtherWriter = [&](const std::string& other) { return other != writer && other.starts_with(from); };
     std::erase_if(_receiptsFound, isOtherWriter);
     std::erase_if(_receiptsLookedUp, [&](const auto& entry) { return isOtherWriter(entry.first); });
+}
+
+// Where servers share the store, another server's turn of removal may take a month-old receipt between its look-up
+// here and its replacement, which would then change nothing: the write made, its receipt lost, a client that asked
+// again for want of an answer would have it made once more. The replacement puts back what that turn took.
+void Store::replaceFoundReceipt(const std::string& writer, const Receipt& receipt, int64_t now)
+{
+    _sql->runLater(_sql->isShared() ? kKeepReceipt
+                                    : "UPDATE receipts SET serial = $2, error = $3, written = $4 WHERE writer = $1",
+                   {writer, receipt.serial, int64_t{receipt.error}, now});
 }
 
 OutsideUsage Store::outsideUsage(const std::string& uid, const std::string& address, const std::string& network)

@@ -287,6 +287,7 @@ private:
     std::unordered_set<std::string> _receiptsFound;
     // What findReceipts found, or did not, for the transaction under way.
     std::unordered_map<std::string, std::optional<Receipt>> _receiptsLookedUp;
+    void replaceFoundReceipt(const std::string& writer, const Receipt& receipt, int64_t now);
     // What the accounts of an address or a network hold in their records, for the transaction under way: what the store
     // held when the transaction first looked, and what its writes have added since, which is written as it ends.
     struct SourceFigure {
