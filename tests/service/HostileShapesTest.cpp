@@ -409,13 +409,10 @@ TEST_F(HostileSilentListeners, OfALargeNodeWholeLeaveOthersTheirPace)
     expectHarmless({"two links an account, each listener of the node whole", 2, false});
 }
 
-// Disabled, for the server passes 512 MB: 562 to 602 MB in each of seven runs, 562 MB with no write at all, so the
-// first values alone take it there (from 61 MB to about 440 MB in the 3 s after the listeners ask, and on); where the
-// writes begin at once, 465 to 498 MB. Each listener's value is a copy of its own, sorted and cut on the encoder's
-// thread; listeners of the node whole, sharing one copy, with no write: 384 MB. Halving the links' memory
-// (--send-budget 160) left 530 MB, so what holds it is not what that whole counts alone; with one allocator arena,
-// 380 MB, but the writes went at a third of the pace, and with two or four arenas 569 to 571 MB.
-TEST_F(HostileSilentListeners, DISABLED_InOrdersOfTheirOwnLeaveOthersTheirPace)
+// Each listener's value is a cut of its own from the node, so that no two share a copy: what the read of the node holds
+// while the values wait to be cut counts against the account, its network and the whole until the last is made, and a
+// value that no link has room for is not made.
+TEST_F(HostileSilentListeners, InOrdersOfTheirOwnLeaveOthersTheirPace)
 {
     expectHarmless({"a link an account, each listener of its own limit of the node in order", 1, true});
 }

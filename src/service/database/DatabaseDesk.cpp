@@ -2004,17 +2004,26 @@ void DatabaseDesk::tellListeners(const Sightings& sightings, const std::string& 
         return finishRound(path);
     for (Encoding* encoding : inOrder) {
         auto task = [this, path, view = std::move(encoding->view), hearers = std::move(encoding->hearers), hold] {
-            // What the round read counts for its links no longer once it is encoded for them, so that it never keeps
-            // their own value from them; its place it keeps until its last value is encoded.
-            hold->read.letGo();
-            encodeForListeners(view, hearers);
+            // What the round read is held until its last value is encoded, each value of its own order and limit
+            // being cut from it, and counts for its links until then, so that the values that wait their turns are
+            // within their share and the whole; it counts no longer as the last is encoded, so that it never keeps
+            // their own value from them. Its place it keeps as long.
             bool isLast = false;
+            {
+                const std::lock_guard lock(_listenersMutex);
+                isLast = _rounds[path].encodingsLeft == 1;
+            }
+            if (isLast)
+                hold->read.letGo();
+            encodeForListeners(view, hearers);
             {
                 const std::lock_guard lock(_listenersMutex);
                 isLast = --_rounds[path].encodingsLeft == 0;
             }
-            if (isLast)
+            if (isLast) {
+                hold->read.letGo();
                 finishRound(path);
+            }
         };
         // A player's record is heard by its owner's links, whose network its values take the turns of; the shared
         // records by links of every network, so that theirs take turns of their own rather than of whichever network
@@ -2045,10 +2054,6 @@ void DatabaseDesk::encodeForListeners(const View& view, const std::vector<Hearer
             return;
         }
     }
-    Answer answer = view.answer();
-    const bool isError = answer.error != kErrorNone;
-    const Session::Body body = std::make_shared<const std::string>(Session::encodeWithoutId(std::move(answer)));
-    const size_t digest = digestOf(*body);
     // What each link would hold with the value for each of its listeners that hear it, which stops at its budget; and
     // what its account would hold so, which stops at its own: a value told to many links at once never takes an account
     // past its share, which would have its other links wait until all of it is taken in. An account counts as the
@@ -2081,8 +2086,24 @@ void DatabaseDesk::encodeForListeners(const View& view, const std::vector<Hearer
             ofAccount = session.accountBytesInFlight();
         }
     }
+    // A value that no link has room for is not made: each listener is left out of it, and read for again once its
+    // link has room, rather than have a copy of its own cut and encoded only to be let go of.
+    const auto mayHaveRoom = [&](const Hearer& hearer) {
+        const OnTheWay& held = onTheWay.at(hearer.session.get());
+        return held.link && *held.link <= kMaxLinkBytesInFlight &&
+               ofAccounts.at(held.account) <= kMaxAccountBytesInFlight;
+    };
+    const bool isError = view.base->error != kErrorNone;
+    Session::Body body;
+    size_t digest = 0;
+    if (isError || std::ranges::any_of(hearers, mayHaveRoom)) {
+        body = std::make_shared<const std::string>(Session::encodeWithoutId(view.answer()));
+        digest = digestOf(*body);
+    }
     std::set<std::string> toldAccounts;
     const auto hasRoom = [&](const Hearer& hearer) {
+        if (!body)
+            return false;
         OnTheWay& held = onTheWay.at(hearer.session.get());
         size_t& account = ofAccounts.at(held.account);
         if (!held.link || *held.link > kMaxLinkBytesInFlight || account > kMaxAccountBytesInFlight)
@@ -2121,7 +2142,7 @@ void DatabaseDesk::encodeForListeners(const View& view, const std::vector<Hearer
                 continue;
             }
             // Values are told in the order of their turns, each in its place on the link.
-            const bool isSame = listener.lastSentTurn + 1 == hearer.turn && listener.lastSent == digest;
+            const bool isSame = body && listener.lastSentTurn + 1 == hearer.turn && listener.lastSent == digest;
             if (!isSame && !hasRoom(hearer)) {
                 if (!listener.isBehind) {
                     listener.isBehind = true;
