@@ -11,11 +11,15 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <numeric>
+#include <sstream>
 #include <thread>
 #include <utility>
+
+#include <unistd.h>
 
 namespace bench {
 
@@ -28,6 +32,7 @@ namespace {
 constexpr size_t kConnections = 1000;
 constexpr double kPhaseMs = 5000;
 constexpr double kMsPerSecond = 1000;
+constexpr double kUsPerMs = 1000;
 // What a typical save changes.
 constexpr const char* kSavedKeys[] = {"stack_item/ii100/amount", "item/ii7/level", "quest/qk3009/value"};
 
@@ -37,6 +42,32 @@ Update saveOf(const std::string& uid, int64_t serial)
     for (const char* key : kSavedKeys)
         values.mutable_map()[key] = serial;
     return {{"bench", serial}, "/users/" + uid, std::move(values)};
+}
+
+// The processor time that the process's thread of this name has had, in steps of the system's clock tick; 0 where
+// there is none.
+double threadCpuMs(const std::string& name)
+{
+    static const double tickMs = kMsPerSecond / static_cast<double>(sysconf(_SC_CLK_TCK));
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string taskName;
+        if (!std::getline(comm, taskName) || taskName != name)
+            continue;
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // The fields after the name, which ends at the last ')': user and system time are the 12th and 13th.
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        std::string field;
+        for (int skipped = 0; skipped < 11; ++skipped)
+            fields >> field;
+        double user = 0;
+        double system = 0;
+        fields >> user >> system;
+        return (user + system) * tickMs;
+    }
+    return 0;
 }
 
 // Every player saves again as soon as the last save is acknowledged. Answers how many saves there were.
@@ -162,21 +193,29 @@ void measureWrites(Server& server, Crowd& crowd, const std::string& file)
     BareWrites bare(file, crowd);
     std::vector<double> perSecond;
     std::vector<double> overRaw;
+    int64_t measuredSaves = 0;
+    double storeMs = 0;
     for (int round = 0; round <= kRounds; ++round) {
+        const double storeBefore = threadCpuMs("store");
         const uint64_t commitsBefore = server.service().commitCount();
         const double start = nowMs();
         const int64_t saves = saveUntil(crowd, serials, start + kRoundMs);
         const double serviceMs = nowMs() - start;
         const auto commits = static_cast<int64_t>(server.service().commitCount() - commitsBefore);
+        const double storeAfter = threadCpuMs("store");
         const double bareMs = bare.writeMs(saves, commits, serials);
         if (round == 0)
             continue;
+        measuredSaves += saves;
+        storeMs += storeAfter - storeBefore;
         perSecond.push_back(static_cast<double>(saves) * kMsPerSecond / serviceMs);
         overRaw.push_back(bareMs / serviceMs);
     }
 
     report("writes_per_s", percentile(perSecond, 0.5));
     report("writes_over_raw", percentile(overRaw, 0.5));
+    report("writes_saves", static_cast<double>(measuredSaves));
+    report("writes_store_cpu_us_per_save", storeMs * kUsPerMs / static_cast<double>(measuredSaves));
 }
 
 Server::Options optionsFor(const std::string& database, size_t crowd)
