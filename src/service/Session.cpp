@@ -189,7 +189,7 @@ void HeldAnswers::leave(const Session& session)
         const std::lock_guard openLock(_openMutex);
         if (const auto link = _openOfLink.find(&session); link != _openOfLink.end()) {
             OpenOfLink& of = link->second;
-            countOpen(of, of.bytes, false);
+            countOpen(of, of.bytes, false, of.requests);
             moveOpen(of, {});
             if (--of.address->links == 0)
                 of.network->byAddress.erase(session.address());
@@ -528,7 +528,7 @@ void HeldAnswers::uncountOpenRequests(const Session& session, size_t bytes)
         countOpen(link->second, bytes, false);
 }
 
-void HeldAnswers::countOpen(OpenOfLink& link, size_t bytes, bool isCounted)
+void HeldAnswers::countOpen(OpenOfLink& link, size_t bytes, bool isCounted, size_t requests)
 {
     const auto change = [&](size_t& total) { total = isCounted ? total + bytes : total - bytes; };
     change(_openRequestBytes);
@@ -538,6 +538,9 @@ void HeldAnswers::countOpen(OpenOfLink& link, size_t bytes, bool isCounted)
     change(link.network->bytes);
     change(link.address->bytes);
     change(link.bytes);
+    link.requests = isCounted ? link.requests + requests : link.requests - std::min(link.requests, requests);
+    link.network->requests = isCounted ? link.network->requests + requests
+                                       : link.network->requests - std::min(link.network->requests, requests);
 }
 
 // The link's requests go with it to the account that it is now signed in as, if any.
@@ -599,30 +602,30 @@ std::optional<std::string> HeldAnswers::refusesRequest(const Session& session, s
     const size_t all = ofAll + _linkMemory->heldByAll();
     if (all <= whole)
         return std::nullopt;
-    // A network that no rule below may refuse is not counted: counting walks every link.
+    // A network that no rule below may refuse is not weighed.
     const size_t overrun = whole + whole / kLinkMemoryOverrunPart;
     const bool isPastOverrun = all > overrun;
     const bool isPastOwnRequest = ofNetwork > std::max(heldBytes, kMaxRequestBytes);
     if (!isPastOverrun && !isPastOwnRequest)
         return std::nullopt;
     const size_t ofNetworkInAll = ofNetwork + _linkMemory->heldByNetwork(session.network());
-    const auto boundOfAll = [](size_t bytes) {
-        return "more than " + std::to_string(bytes) +
-               " bytes of links' memory in all, of which its network holds more than an even share";
+    const auto boundOfAll = [](size_t bytes, const char* bound) {
+        return "more than " + std::to_string(bytes) + " bytes of links' memory in all (" + bound +
+               "), of which its network holds more than an even share";
     };
     if (isPastOverrun && ofNetworkInAll > overrun / networks)
-        return boundOfAll(overrun);
+        return boundOfAll(overrun, "an eighth past --send-budget");
     if (isPastOwnRequest && ofNetworkInAll > whole / networks)
-        return boundOfAll(whole);
+        return boundOfAll(whole, "--send-budget");
     return std::nullopt;
 }
 
-std::unordered_map<std::string, size_t> HeldAnswers::openBytesByNetwork()
+std::unordered_map<std::string, size_t> HeldAnswers::openBytesOfNetworksWaitingMoreThanOne()
 {
     std::unordered_map<std::string, size_t> bytes;
     const std::lock_guard lock(_openMutex);
     for (const auto& [network, of] : _openOfNetwork)
-        if (of.bytes > 0)
+        if (of.requests > 1)
             bytes.emplace(network, of.bytes);
     return bytes;
 }

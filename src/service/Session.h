@@ -106,7 +106,7 @@ public:
     virtual size_t whole() const = 0;
     // What all links hold of it besides their requests.
     virtual size_t heldByAll() const = 0;
-    // The same of the links of one network, counted afresh.
+    // The same of the links of one network, as its links keep it.
     virtual size_t heldByNetwork(const std::string& network) = 0;
 };
 
@@ -152,9 +152,10 @@ public:
     void uncountOpenRequests(const Session& session, size_t bytes);
     // The accounts and networks whose counts it keeps, which are only those that have links: for tests.
     size_t countsKept();
-    // What the requests that wait hold, of all links as last counted, and of each network with any, counted afresh.
+    // What the requests that wait hold, of all links as last counted, and of each network that has more than one
+    // waiting, counted afresh.
     size_t openBytesOfAll() const { return _openBytesOfAll; }
-    std::unordered_map<std::string, size_t> openBytesByNetwork();
+    std::unordered_map<std::string, size_t> openBytesOfNetworksWaitingMoreThanOne();
     // Before any link comes: requests are weighed then against the whole of the links' memory too.
     void shareLinkMemory(LinkMemory& memory) { _linkMemory = &memory; }
 
@@ -218,6 +219,7 @@ private:
     struct OpenOfNetwork {
         size_t links = 0;
         size_t bytes = 0;
+        size_t requests = 0;
         // Only the addresses that have links.
         std::unordered_map<std::string, OpenOfAddress> byAddress;
     };
@@ -227,13 +229,14 @@ private:
         // The account that they are counted for.
         std::string uid;
         size_t bytes = 0;
+        size_t requests = 0;
         // None while it is signed in as nobody.
         OpenOfAccount* account = nullptr;
         OpenOfNetwork* network = nullptr;
         OpenOfAddress* address = nullptr;
     };
     // Under _openMutex.
-    void countOpen(OpenOfLink& link, size_t bytes, bool isCounted);
+    void countOpen(OpenOfLink& link, size_t bytes, bool isCounted, size_t requests = 1);
     void moveOpen(OpenOfLink& link, const std::string& uid);
 
     const size_t _perAccount;
