@@ -346,8 +346,8 @@ bool HeldAnswers::isOver(const Session& session, size_t ownBytes)
     if (account != _accountOf.end()) {
         // An account on one link, as most are, holds what that link holds, which needs no count of its own.
         const AccountOf& of = account->second;
-        if ((of.links->size() == 1 ? heldApart(session, ownBytes) + copiesOfAccount(of.uid)
-                                   : countAccount(of.uid, now).held) > _perAccount)
+        if ((of.links->size() == 1 ? heldAlone(session, ownBytes, of.uid) : countAccount(of.uid, now).held) >
+            _perAccount)
             return true;
     }
     const Verdict& network = countNetwork(session.network(), now);
@@ -492,12 +492,14 @@ const std::vector<size_t>& HeldAnswers::countApart(const std::vector<const Sessi
     return held;
 }
 
-size_t HeldAnswers::heldApart(const Session& session, size_t inFlight)
+size_t HeldAnswers::heldAlone(const Session& session, size_t inFlight, const std::string& uid)
 {
     const std::lock_guard lock(_copiesMutex);
     const auto link = _copiesOfLink.find(session.serial());
     // The link's count and the copies' are taken a moment apart, and a copy may go between them.
-    return link == _copiesOfLink.end() ? inFlight : inFlight - std::min(inFlight, link->second.counted);
+    const size_t apart = link == _copiesOfLink.end() ? inFlight : inFlight - std::min(inFlight, link->second.counted);
+    const auto group = _copiesOfAccount.find(uid);
+    return apart + (group == _copiesOfAccount.end() ? 0 : group->second.bytes);
 }
 
 size_t HeldAnswers::copiesOfAccount(const std::string& uid)

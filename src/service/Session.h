@@ -194,9 +194,10 @@ private:
     // Under _copiesMutex.
     void addCopyTo(const std::string& uid, const std::string& network, const std::string* copy, size_t bytes);
     void removeCopyFrom(const std::string& uid, const std::string& network, const std::string* copy);
-    // What the link holds but for the copies, which its groups count apart, and so for each of the links, into
-    // `held`, with one look at the copies. Each takes _copiesMutex.
-    size_t heldApart(const Session& session, size_t inFlight);
+    // What an account whose one link is the session's holds: what the link holds but for the copies, which its groups
+    // count apart, and the account's copies; and for each of the links, into `held`, what it holds but for the copies,
+    // with one look at them. Each takes _copiesMutex once.
+    size_t heldAlone(const Session& session, size_t inFlight, const std::string& uid);
     const std::vector<size_t>& countApart(const std::vector<const Session*>& sessions, std::vector<size_t>& held);
     size_t copiesOfAccount(const std::string& uid);
     size_t copiesOfNetwork(const std::string& network);

@@ -34,6 +34,7 @@ TEST(HostileGoneLinks, LargeMessagesOfLinksThatHangUpGiveTheirMemoryBack)
     // copying 1 MiB each under AddressSanitizer leave the machine too busy to time the honest player.
     constexpr int kAddresses = kIsSanitized ? 1 : kDefaultAddressesPerNetwork;
     constexpr auto kAttack = 6s;
+    constexpr size_t kSavesForP99 = 200;
     Deployment deployment(Topology::SocketOnSqlite);
     std::vector<std::unique_ptr<Attacker>> attackers;
     for (int network = 0; network < kNetworks; ++network)
@@ -44,17 +45,27 @@ TEST(HostileGoneLinks, LargeMessagesOfLinksThatHangUpGiveTheirMemoryBack)
     Bystanders bystanders(deployment);
     SigningIn signingIn(deployment);
     std::atomic<size_t> sent = 0;
+    // On a busy machine each save of the honest player waits longer, so that fewer than a hundred come in the attack's
+    // time, and their p99 is the slowest of them (97 saves at load 14 to 19 with ten busy loops beside, one of 530 ms):
+    // the attack then goes on until the honest player has made enough for a p99, or for twice its time.
+    std::atomic<bool> isOver = false;
+    std::thread ending([&, until = steady_clock::now() + kAttack] {
+        while (steady_clock::now() < until ||
+               (bystanders.figures().saves < kSavesForP99 && steady_clock::now() < until + kAttack))
+            std::this_thread::sleep_for(50ms);
+        isOver = true;
+    });
     std::vector<std::thread> threads;
-    const auto until = steady_clock::now() + kAttack;
     for (const std::unique_ptr<Attacker>& attacker : attackers)
         threads.emplace_back([&, attacker = attacker.get()] {
-            while (steady_clock::now() < until)
+            while (!isOver)
                 if (const std::optional<size_t> link = attacker->open()) {
                     attacker->sendBytes(*link, message);
                     attacker->close(*link);
                     ++sent;
                 }
         });
+    ending.join();
     for (std::thread& thread : threads)
         thread.join();
     const milliseconds signIn = signingIn.stop();

@@ -1342,8 +1342,11 @@ TEST_F(Store, AFoldPutOffIsMadeOnceTheCopyEndsWithNoOtherWork)
     run([&](service::Store& store) { rewrite(store, round++); });
     bool isPutOff = false;
     // The turn in which a snapshot that kept the log full ends asks for a copy of the whole log, and its fold mostly
-    // finds that copy under way; on a busy machine, the copier's thread may start too late for some.
-    for (int fill = 0; fill < 8 && !isPutOff; ++fill) {
+    // finds that copy under way; on a busy machine the copier's thread often starts too late: at load 15 to 23 on 15
+    // cores, 2 to 22 fills were needed, about one in seven finding the copy under way, so eight were too few for one
+    // run in two. Each fill is a few hundred milliseconds, and the test stops at the first that is put off.
+    constexpr int kFills = 64;
+    for (int fill = 0; fill < kFills && !isPutOff; ++fill) {
         run(
             [&](service::Store& store) {
                 snapshot = store.takeSnapshot();
@@ -1351,7 +1354,7 @@ TEST_F(Store, AFoldPutOffIsMadeOnceTheCopyEndsWithNoOtherWork)
             },
             true);
         while (!worker.isLogFull()) {
-            ASSERT_LT(round, 1'000);
+            ASSERT_LT(round, kFills * 100);
             run([&](service::Store& store) { rewrite(store, round++); });
         }
         const int folded = folds.count();
@@ -1360,7 +1363,9 @@ TEST_F(Store, AFoldPutOffIsMadeOnceTheCopyEndsWithNoOtherWork)
             rewrite(store, round++);
         });
         run([&](service::Store& store) { isPutOff = store.isFoldPutOff(); });
-        ASSERT_TRUE(folds.waitFor(folded + 1, std::chrono::seconds(1) * (kIsSanitized ? 3 : 1)))
+        // Nothing else would fold it before the turn that removes old rows, a minute on; the copy and the fold of the
+        // whole log, on a busy disk, may take seconds.
+        ASSERT_TRUE(folds.waitFor(folded + 1, std::chrono::seconds(10)))
             << "the fold was not made, fill " << fill << (isPutOff ? ", put off" : "");
         EXPECT_FALSE(worker.isLogFull()) << "fill " << fill;
     }

@@ -702,8 +702,13 @@ void Store::keepReceipt(const std::string& writer, const Receipt& receipt, int64
         _sql->runLater(kReplace, {writer, receipt.serial, int64_t{receipt.error}, now});
         return;
     }
-    // Unless it was looked for and not found, where only one process writes.
-    if (!_sql->isShared() && _sql->run(kReplace, {writer, receipt.serial, int64_t{receipt.error}, now}) > 0)
+    // Unless it was looked for and not found, where only one process writes. A receipt written again within the same
+    // second keeps its time, and is replaced without touching the index of the receipts by their time, which each save
+    // would else take out and put back.
+    if (!_sql->isShared() &&
+        (_sql->run("UPDATE receipts SET serial = $2, error = $3 WHERE writer = $1 AND written = $4",
+                   {writer, receipt.serial, int64_t{receipt.error}, now}) > 0 ||
+         _sql->run(kReplace, {writer, receipt.serial, int64_t{receipt.error}, now}) > 0))
         return;
     _receiptsFound.insert(writer);
     _sql->runLater("INSERT INTO receipts VALUES ($1, $2, $3, $4) "

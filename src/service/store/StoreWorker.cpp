@@ -128,7 +128,7 @@ void StoreWorker::foldLog(bool mayPutOff)
         folded = _onLogFolded;
     }
     if (folded)
-        deliver({{}, {std::move(folded)}, nullptr});
+        deliver({{}, {Sequel{std::move(folded)}}, nullptr});
 }
 
 void StoreWorker::stop()
@@ -323,7 +323,7 @@ void StoreWorker::work()
             foldLog(false);
         const Clock::time_point began = Clock::now();
         std::vector<Job> reads;
-        std::vector<AfterCommit> sequels =
+        std::vector<Sequel> sequels =
             _store.isShared() ? runBatch(_store, batch, nullptr, &reads) : runBatch(_store, batch, &next);
         // What the answers set going finds the log full, if it is, and does not take a snapshot before the fold.
         _store.weighLog();
@@ -352,7 +352,7 @@ void StoreWorker::workApart()
             jobs.push_back(std::move(*_apart->job));
             _apart->job.reset();
         }
-        std::vector<AfterCommit> sequels = runBatch(_apart->store, jobs);
+        std::vector<Sequel> sequels = runBatch(_apart->store, jobs);
         // A write whose claims another process holds has gone back to the front of its owner's queue.
         const bool hasStepped = jobs.empty();
         deliver({std::move(jobs), std::move(sequels), &_apart->store});
@@ -422,11 +422,18 @@ void StoreWorker::tell()
                 if (job.onFailure)
                     job.onFailure(error);
             }
+            // What they read is not sent, and their links no longer hold it.
+            for (const Sequel& sequel : outcome.sequels) {
+                if (sequel.source)
+                    sequel.source->releaseAnswers(sequel.heldBytes);
+            }
             continue;
         }
-        for (const AfterCommit& sequel : outcome.sequels) {
-            if (sequel)
-                sequel();
+        for (const Sequel& sequel : outcome.sequels) {
+            if (sequel.run)
+                sequel.run();
+            if (sequel.source)
+                sequel.source->releaseAnswers(sequel.heldBytes);
         }
     }
 }
@@ -1029,14 +1036,13 @@ void StoreWorker::add(Cost& cost, double seconds, Clock::time_point now, bool is
     cost.charged = now;
 }
 
-std::vector<StoreWorker::AfterCommit> StoreWorker::runBatch(Store& store, std::vector<Job>& jobs,
-                                                            std::vector<Job>* next, std::vector<Job>* putOff,
-                                                            Clock::time_point began)
+std::vector<StoreWorker::Sequel> StoreWorker::runBatch(Store& store, std::vector<Job>& jobs, std::vector<Job>* next,
+                                                       std::vector<Job>* putOff, Clock::time_point began)
 {
     std::vector<Job> stepAside;
     try {
         std::vector<Job> leftOver;
-        std::vector<AfterCommit> sequels = commitTogether(store, jobs, leftOver, stepAside, next, putOff, began);
+        std::vector<Sequel> sequels = commitTogether(store, jobs, leftOver, stepAside, next, putOff, began);
         slicesCommitted(jobs);
         giveBack(std::move(leftOver));
         giveBack(std::move(stepAside), Clock::now() + protocol::kClaimRetry);
@@ -1050,7 +1056,7 @@ std::vector<StoreWorker::AfterCommit> StoreWorker::runBatch(Store& store, std::v
     // Each job gets a second try alone: a write that finds the disk full must not fail the reads beside it. But a
     // database server that stays out of reach is not waited for once for every job.
     std::optional<StoreError> outage;
-    std::vector<AfterCommit> sequels;
+    std::vector<Sequel> sequels;
     std::vector<Job> tried = std::move(jobs);
     jobs.clear();
     // A job that waits for a write in slices that a job before it began alone goes back to its queue.
@@ -1074,7 +1080,7 @@ std::vector<StoreWorker::AfterCommit> StoreWorker::runBatch(Store& store, std::v
                 stepAside.push_back(std::move(alone.front()));
                 continue;
             }
-            for (AfterCommit& sequel : commitTogether(store, alone, leftOver, stepAside))
+            for (Sequel& sequel : commitTogether(store, alone, leftOver, stepAside))
                 sequels.push_back(std::move(sequel));
             slicesCommitted(alone);
         } catch (const StoreError& error) {
@@ -1085,7 +1091,7 @@ std::vector<StoreWorker::AfterCommit> StoreWorker::runBatch(Store& store, std::v
             if (&store == &_store && !_counting.empty())
                 _counting.erase(alone.front().owner);
             if (alone.front().onFailure)
-                sequels.push_back([onFailure = alone.front().onFailure, error] { onFailure(error); });
+                sequels.push_back({[onFailure = alone.front().onFailure, error] { onFailure(error); }});
         }
         std::move(alone.begin(), alone.end(), std::back_inserter(jobs));
     }
@@ -1268,10 +1274,10 @@ StoreWorker::Claims StoreWorker::claimsOf(const std::vector<Job>& jobs, size_t& 
 // Runs the jobs in one transaction, and keeps in `jobs` those that ran. It stops once the batch has read as much as
 // its answers may hold until the commit, or has as many claims as it may, and moves the jobs that did not run to
 // `leftOver`; those whose claims are held elsewhere, and the later jobs of their owners, go to `stepAside`.
-std::vector<StoreWorker::AfterCommit> StoreWorker::commitTogether(Store& store, std::vector<Job>& jobs,
-                                                                  std::vector<Job>& leftOver,
-                                                                  std::vector<Job>& stepAside, std::vector<Job>* next,
-                                                                  std::vector<Job>* putOff, Clock::time_point began)
+std::vector<StoreWorker::Sequel> StoreWorker::commitTogether(Store& store, std::vector<Job>& jobs,
+                                                             std::vector<Job>& leftOver, std::vector<Job>& stepAside,
+                                                             std::vector<Job>* next, std::vector<Job>* putOff,
+                                                             Clock::time_point began)
 {
     using Access = SqlConnection::Access;
     const bool writes =
@@ -1290,7 +1296,7 @@ std::vector<StoreWorker::AfterCommit> StoreWorker::commitTogether(Store& store, 
         }
     }
 
-    std::vector<AfterCommit> sequels;
+    std::vector<Sequel> sequels;
     std::vector<size_t> bytesRead;
     // The reads that a batch has run, for so long; past kMaxReadTimeInBatch, the later reads and what their owners
     // post after them in the batch wait for the next one.
@@ -1386,7 +1392,7 @@ std::vector<StoreWorker::AfterCommit> StoreWorker::commitTogether(Store& store, 
                     running.emplace(_running);
                 }
                 try {
-                    sequels.push_back(job.run(store));
+                    sequels.push_back({job.run(store)});
                 } catch (const Tree::TurnSpent&) {
                     // It counts on in a later turn, a costly job now, with its owner's later jobs behind it, and the
                     // writes of others within or above what it claims wait for it, so that what it counted stays true.
@@ -1420,12 +1426,12 @@ std::vector<StoreWorker::AfterCommit> StoreWorker::commitTogether(Store& store, 
                 bytesRead.push_back(store.tree().bytesRead() - jobStart);
                 // A write that the job began in slices is answered once it is whole.
                 for (const int64_t write : maySlice ? store.tree().takeBegun() : std::vector<int64_t>()) {
-                    Sliced sliced(job, networkKey(job), std::move(sequels.back()));
+                    Sliced sliced(job, networkKey(job), std::move(sequels.back().run));
                     // What waits for it is what it changes, not all that its job claimed: a part of the write made
                     // whole at once holds nobody up.
                     sliced.claims = store.tree().touchedOf(write, job.claims);
                     _sliced.insert_or_assign(write, std::move(sliced));
-                    sequels.back() = {};
+                    sequels.back().run = {};
                 }
             }
         });
@@ -1454,11 +1460,8 @@ std::vector<StoreWorker::AfterCommit> StoreWorker::commitTogether(Store& store, 
         if (!source || bytesRead[index] == 0)
             continue;
         source->holdAnswers(bytesRead[index]);
-        sequels[index] = [sequel = std::move(sequels[index]), source, bytes = bytesRead[index]] {
-            if (sequel)
-                sequel();
-            source->releaseAnswers(bytes);
-        };
+        sequels[index].source = source;
+        sequels[index].heldBytes = bytesRead[index];
     }
     {
         const std::lock_guard lock(_mutex);

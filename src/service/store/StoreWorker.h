@@ -133,11 +133,19 @@ public:
     // else never. 0 for a store that is not the thread's.
     uint64_t viewOf(const Store& store) const { return &store == &_store ? _view : 0; }
 
+    // What is done once a job's batch is on disk, and what the job read for its answers, which its link holds until
+    // then: kept beside the sequel, so that no job costs a second function.
+    struct Sequel {
+        AfterCommit run;
+        std::shared_ptr<JobSource> source = {};
+        size_t heldBytes = 0;
+    };
+
     // What a batch left to do once its fate is known: the sequels of its jobs, and the jobs themselves, which the
     // telling thread also lets go of, so that the store's thread spends no time freeing them.
     struct Outcome {
         std::vector<Job> jobs;
-        std::vector<AfterCommit> sequels;
+        std::vector<Sequel> sequels;
         // Whose commits are waited for on disk before anyone is told: the store's thread goes on with the next batch
         // meanwhile.
         Store* store = nullptr;
@@ -308,8 +316,8 @@ private:
     // that writes, other than those that a later write of their owner in it waits for, are not run but moved there, so
     // that the writes are told without waiting for them. A batch that goes on from another counts its time from
     // `began`.
-    std::vector<AfterCommit> runBatch(Store& store, std::vector<Job>& jobs, std::vector<Job>* next = nullptr,
-                                      std::vector<Job>* putOff = nullptr, Clock::time_point began = {});
+    std::vector<Sequel> runBatch(Store& store, std::vector<Job>& jobs, std::vector<Job>* next = nullptr,
+                                 std::vector<Job>* putOff = nullptr, Clock::time_point began = {});
     // Whether the job waits for a write in slices of its owner, or of others within or above what it claims; in its
     // batch, or before it is taken into one.
     bool isBehindSlices(const Job& job, bool isInBatch = false);
@@ -320,9 +328,9 @@ private:
     void sliceFailed(int64_t write, const StoreError& error);
     void slicesCommitted(const std::vector<Job>& jobs);
     AfterCommit applySlice(Store& store, int64_t write);
-    std::vector<AfterCommit> commitTogether(Store& store, std::vector<Job>& jobs, std::vector<Job>& leftOver,
-                                            std::vector<Job>& stepAside, std::vector<Job>* next = nullptr,
-                                            std::vector<Job>* putOff = nullptr, Clock::time_point began = {});
+    std::vector<Sequel> commitTogether(Store& store, std::vector<Job>& jobs, std::vector<Job>& leftOver,
+                                       std::vector<Job>& stepAside, std::vector<Job>* next = nullptr,
+                                       std::vector<Job>* putOff = nullptr, Clock::time_point began = {});
     void deliver(Outcome outcome);
     void foldLog(bool mayPutOff);
     // Of the swaps at one path among `swaps`, the places in the batch of those that are their owners' only jobs in it,
