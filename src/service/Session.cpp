@@ -189,7 +189,7 @@ void HeldAnswers::leave(const Session& session)
         const std::lock_guard openLock(_openMutex);
         if (const auto link = _openOfLink.find(&session); link != _openOfLink.end()) {
             OpenOfLink& of = link->second;
-            countOpen(of, of.bytes, false, of.requests);
+            countOpen(of, of.bytes, false);
             moveOpen(of, {});
             if (--of.address->links == 0)
                 of.network->byAddress.erase(session.address());
@@ -530,7 +530,7 @@ void HeldAnswers::uncountOpenRequests(const Session& session, size_t bytes)
         countOpen(link->second, bytes, false);
 }
 
-void HeldAnswers::countOpen(OpenOfLink& link, size_t bytes, bool isCounted, size_t requests)
+void HeldAnswers::countOpen(OpenOfLink& link, size_t bytes, bool isCounted)
 {
     const auto change = [&](size_t& total) { total = isCounted ? total + bytes : total - bytes; };
     change(_openRequestBytes);
@@ -540,9 +540,6 @@ void HeldAnswers::countOpen(OpenOfLink& link, size_t bytes, bool isCounted, size
     change(link.network->bytes);
     change(link.address->bytes);
     change(link.bytes);
-    link.requests = isCounted ? link.requests + requests : link.requests - std::min(link.requests, requests);
-    link.network->requests = isCounted ? link.network->requests + requests
-                                       : link.network->requests - std::min(link.network->requests, requests);
 }
 
 // The link's requests go with it to the account that it is now signed in as, if any.
@@ -622,12 +619,12 @@ std::optional<std::string> HeldAnswers::refusesRequest(const Session& session, s
     return std::nullopt;
 }
 
-std::unordered_map<std::string, size_t> HeldAnswers::openBytesOfNetworksWaitingMoreThanOne()
+std::unordered_map<std::string, size_t> HeldAnswers::openBytesByNetwork()
 {
     std::unordered_map<std::string, size_t> bytes;
     const std::lock_guard lock(_openMutex);
     for (const auto& [network, of] : _openOfNetwork)
-        if (of.requests > 1)
+        if (of.bytes > 0)
             bytes.emplace(network, of.bytes);
     return bytes;
 }

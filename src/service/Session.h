@@ -152,10 +152,9 @@ public:
     void uncountOpenRequests(const Session& session, size_t bytes);
     // The accounts and networks whose counts it keeps, which are only those that have links: for tests.
     size_t countsKept();
-    // What the requests that wait hold, of all links as last counted, and of each network that has more than one
-    // waiting, counted afresh.
+    // What the requests that wait hold, of all links as last counted, and of each network with any, counted afresh.
     size_t openBytesOfAll() const { return _openBytesOfAll; }
-    std::unordered_map<std::string, size_t> openBytesOfNetworksWaitingMoreThanOne();
+    std::unordered_map<std::string, size_t> openBytesByNetwork();
     // Before any link comes: requests are weighed then against the whole of the links' memory too.
     void shareLinkMemory(LinkMemory& memory) { _linkMemory = &memory; }
 
@@ -220,7 +219,6 @@ private:
     struct OpenOfNetwork {
         size_t links = 0;
         size_t bytes = 0;
-        size_t requests = 0;
         // Only the addresses that have links.
         std::unordered_map<std::string, OpenOfAddress> byAddress;
     };
@@ -230,14 +228,13 @@ private:
         // The account that they are counted for.
         std::string uid;
         size_t bytes = 0;
-        size_t requests = 0;
         // None while it is signed in as nobody.
         OpenOfAccount* account = nullptr;
         OpenOfNetwork* network = nullptr;
         OpenOfAddress* address = nullptr;
     };
     // Under _openMutex.
-    void countOpen(OpenOfLink& link, size_t bytes, bool isCounted, size_t requests = 1);
+    void countOpen(OpenOfLink& link, size_t bytes, bool isCounted);
     void moveOpen(OpenOfLink& link, const std::string& uid);
 
     const size_t _perAccount;

@@ -280,7 +280,7 @@ TEST(Flood, LinksThatShareCopiesAreWithinTheSendBudgetAsTheServerHoldsThem)
         std::this_thread::sleep_for(100ms);
     }
     std::this_thread::sleep_for(1s);
-    EXPECT_THAT(deployment.server().log(), testing::Not(HasSubstr("whose links would give back the most")))
+    EXPECT_THAT(deployment.server().log(), testing::Not(HasSubstr("of the network that holds the most")))
         << bystanders.summary();
     bystanders.expectUnhurt(250ms, 2s, 160 * kMemoryScale);
 }

@@ -94,14 +94,11 @@ constexpr size_t kMaxNetworkBytesInFlight = 64 * 1024 * 1024;
 // The links' memory, of all links in one whole: what waits to be sent on them, what their buffers hold of what comes
 // in, what their requests that wait for the store hold, weighed as above, and what each link costs of its own
 // (`kLinkOwnBytes`, `kTlsLinkOwnBytes`). Past it, the network that holds the most of it gives way: its newest request
-// is refused, unless it has no more than that one or one request's bytes waiting, and those exceptions reach an eighth
-// past the whole and no further. And the network whose links would give back the most if they went, by what their
-// queues and buffers hold and what they cost of their own, and by its requests that wait only where more than one
-// does, loses its link that holds the most: closing a link gives back nothing of its requests that wait, and weighed
-// with them, a household's one large save had its link go before any of many stalled links. Each part alone had a whole
-// of its own, and together they took the server past 512 MB: 10,240 links stalled partway into a message beside writes
-// of 40 networks that waited. With the rest of the server, this whole keeps it within 512 MB; a server with more memory
-// raises it with --send-budget.
+// is refused, unless it has no more than that one or one request's bytes waiting, and its link that holds the most is
+// closed. Those exceptions reach an eighth past the whole and no further. Each part alone had a whole of its own, and
+// together they took the server past 512 MB: 10,240 links stalled partway into a message beside writes of 40 networks
+// that waited. With the rest of the server, this whole keeps it within 512 MB; a server with more memory raises it
+// with --send-budget.
 constexpr size_t kMaxLinkMemoryOfAllLinks = 320 * 1024 * 1024;
 constexpr size_t kLinkMemoryOverrunPart = 8;
 // What all links together may have on the way, as the budgets above count it: past it, the links of each network that

@@ -57,13 +57,11 @@ public:
 
 // The links' memory in one whole: all that waits to be sent on every link, all that the links' buffers hold of what
 // comes in, a message that has begun to come in as its buffer holds it, what each link costs of its own, and what the
-// requests that wait for the store hold, which the service counts. Past the whole, the network whose links would give
-// back the most if they went, by what their queues and buffers hold and what they cost of their own, gives up its link
-// that holds the most, until the rest fits within seven eighths of it, so that a flood of links is not looked over
-// again for each of its links: the others go on. What a network's requests that wait hold weighs it there only where
-// more than one waits, for closing its links gives none of it back: a household's one large save would otherwise have
-// its link go before any of many stalled links, while links that send write after write still go first. A link told to
-// go counts as giving back what it holds, not its requests, which wait for the store however it goes.
+// requests that wait for the store hold, which the service counts. Past the whole, the network that holds the most of
+// it, counting all of these, gives up its link that holds the most, until the rest fits within seven eighths of it, so
+// that a flood of links is not looked over again for each of its links: the others go on. Each network's links keep
+// what they hold in a total of its own, so that weighing it walks none of them. A link told to go counts as giving
+// back what it holds, not its requests, which wait for the store however it goes.
 class SendLedger final : public LinkMemory {
 public:
     SendLedger(size_t budget, size_t linkOwnBytes)
@@ -168,10 +166,8 @@ public:
             const size_t shedQueued = ofShed == queuedOfShed.end() ? 0 : ofShed->second;
             candidates.push_back({std::move(network), own + queued - std::min(queued, shedQueued), name});
         }
-        // A network with more than one request waiting is weighed with them too: its links go on sending more, while
-        // one with a single request, a household's one large save, is not.
         if (_held) {
-            const auto waiting = _held->openBytesOfNetworksWaitingMoreThanOne();
+            const auto waiting = _held->openBytesByNetwork();
             for (Candidate& candidate : candidates)
                 if (const auto bytes = waiting.find(candidate.name); bytes != waiting.end())
                     candidate.bytes += bytes->second;
@@ -201,8 +197,8 @@ public:
             _shed.emplace(largest.get(), Shed{largest, largestBytes});
             _shedBytes += largestBytes;
             ++network.shedLinks;
-            largest->hangUp("it holds the most of the network whose links would give back the most, while all "
-                            "links hold more than the " +
+            largest->hangUp("it holds the most of the network that holds the most, while all links hold more than "
+                            "the " +
                             std::to_string(_budget >> 20) + " MB of links' memory in all (--send-budget)");
             if (network.shedLinks >= network.links.size())
                 candidates.erase(most);
