@@ -601,21 +601,21 @@ std::optional<std::string> HeldAnswers::refusesRequest(const Session& session, s
     const size_t all = ofAll + _linkMemory->heldByAll();
     if (all <= whole)
         return std::nullopt;
-    // A network that no rule below may refuse is not counted: counting walks every link.
+    // A network that no rule below may refuse is not weighed.
     const size_t overrun = whole + whole / kLinkMemoryOverrunPart;
     const bool isPastOverrun = all > overrun;
     const bool isPastOwnRequest = ofNetwork > std::max(heldBytes, kMaxRequestBytes);
     if (!isPastOverrun && !isPastOwnRequest)
         return std::nullopt;
     const size_t ofNetworkInAll = ofNetwork + _linkMemory->heldByNetwork(session.network());
-    const auto boundOfAll = [](size_t bytes) {
-        return "more than " + std::to_string(bytes) +
-               " bytes of links' memory in all, of which its network holds more than an even share";
+    const auto boundOfAll = [](size_t bytes, const char* bound) {
+        return "more than " + std::to_string(bytes) + " bytes of links' memory in all (" + bound +
+               "), of which its network holds more than an even share";
     };
     if (isPastOverrun && ofNetworkInAll > overrun / networks)
-        return boundOfAll(overrun);
+        return boundOfAll(overrun, "an eighth past --send-budget");
     if (isPastOwnRequest && ofNetworkInAll > whole / networks)
-        return boundOfAll(whole);
+        return boundOfAll(whole, "--send-budget");
     return std::nullopt;
 }
 

@@ -106,7 +106,7 @@ public:
     virtual size_t whole() const = 0;
     // What all links hold of it besides their requests.
     virtual size_t heldByAll() const = 0;
-    // The same of the links of one network, counted afresh.
+    // The same of the links of one network, as its links keep it.
     virtual size_t heldByNetwork(const std::string& network) = 0;
 };
 

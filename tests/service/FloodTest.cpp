@@ -237,7 +237,7 @@ TEST(Flood, LinksThatNeverReadHoldNoMoreThanTheSendBudget)
     bool isShed = false;
     while (!isShed && std::chrono::steady_clock::now() < start + 10s) {
         std::this_thread::sleep_for(50ms);
-        isShed = deployment.server().log().find("send budget of 32 MB") != std::string::npos;
+        isShed = deployment.server().log().find("32 MB of links' memory in all") != std::string::npos;
     }
     const auto shedAfter =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
@@ -280,7 +280,8 @@ TEST(Flood, LinksThatShareCopiesAreWithinTheSendBudgetAsTheServerHoldsThem)
         std::this_thread::sleep_for(100ms);
     }
     std::this_thread::sleep_for(1s);
-    EXPECT_THAT(deployment.server().log(), testing::Not(HasSubstr("send budget"))) << bystanders.summary();
+    EXPECT_THAT(deployment.server().log(), testing::Not(HasSubstr("of the network that holds the most")))
+        << bystanders.summary();
     bystanders.expectUnhurt(250ms, 2s, 160 * kMemoryScale);
 }
 

@@ -1256,7 +1256,8 @@ TEST(HostileLink, WhatLinksOfManyNetworksHoldStaysWithinTheBudget)
     // The budget counts the links' buffers as they hold them; besides it the server holds its own, what it has read
     // for answers on their way to the links, and the heap's slack: about as much again at most.
     bystanders.expectUnhurt(250ms, kHonestMax, 2.5 * kBudgetMb);
-    EXPECT_THAT(deployment.server().log(), HasSubstr("send budget of " + std::to_string(kBudgetMb) + " MB"));
+    EXPECT_THAT(deployment.server().log(),
+                HasSubstr(std::to_string(kBudgetMb) + " MB of links' memory in all (--send-budget)"));
 }
 
 // Connections to a TLS port from 40 networks that begin the handshake with a few bytes and go quiet, past what the

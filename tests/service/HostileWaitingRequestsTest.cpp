@@ -373,3 +373,70 @@ INSTANTIATE_TEST_SUITE_P(, HostileLinksBesideWaitingRequests,
                              return std::string(info.param.isLinksFirst ? "LinksFirst" : "WritesFirst") +
                                     std::to_string(info.param.partBytes >> 10) + "Kb";
                          });
+
+// Links of 40 networks, each in a relay room and stalled partway into a message, past what the links' memory holds,
+// while a household of a network of its own saves a record of 20,000 values on its one link, one save after another.
+// Each save holds more once decoded while it waits for the store than the links of any one of those networks hold,
+// and yet closing the household's link would give none of it back: while the networks were weighed with what their
+// requests that wait hold, its link was the first to go. It keeps its link and every save is answered, while the
+// stalled links give way, naming the links' memory, and an honest player saves beside them.
+//
+// Disabled, for the server does not do this yet: each network is weighed with all that its requests that wait hold
+// when the link that gives way is chosen, and the household's link goes at its eighth or ninth save. Weighed without
+// them, or only where more than one waits, the household kept its link, but writes of 160 links of 40 networks beside
+// 10,240 stalled links were no longer closed and took the server past 512 MB.
+TEST(HostileLinksBesideAHouseholdSave, DISABLED_TheHouseholdKeepsItsLinkAndEverySaveIsAnswered)
+{
+    // A sanitized server takes a share of the links, of the links' memory and of the save, which within the smaller
+    // whole still weighs more than any stalled network and less than an eighth of the whole.
+    constexpr int kShare = kIsSanitized ? 4 : 1;
+    constexpr size_t kBudgetMb = 160 / kShare;
+    constexpr int kLinks = 6'000 / kShare;
+    constexpr size_t kValues = protocol::kMaxValuesPerWrite / kShare;
+    constexpr size_t kPartBytes = 30 * 1024;
+    service::Server::raiseFileLimit();
+    Deployment deployment(Topology::SocketOnSqlite, {"--send-budget", std::to_string(kBudgetMb)});
+    Bystanders bystanders(deployment);
+
+    Attacker household(deployment.url(), "127.74.0.1");
+    const size_t link = household.open().value();
+    const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+    ASSERT_EQ(household.signIn(link, secret), 0);
+    Variant values;
+    for (size_t value = 0; value < kValues; ++value)
+        values.mutable_map()["slot" + std::to_string(value)] = static_cast<int64_t>(value);
+    const std::string base = "/users/" + protocol::deviceUserId(secret) + "/inventory";
+
+    std::atomic<bool> isFlooding = true;
+    std::atomic<int> saves = 0;
+    std::string failure;
+    std::jthread saving([&] {
+        // As many as the account's writes may bring to the store at once, as a household's devices might save.
+        constexpr int64_t kSaves = 24;
+        for (int64_t save = 1; isFlooding && save <= kSaves; ++save) {
+            const uint64_t id = 100 + static_cast<uint64_t>(save);
+            household.sendBytes(link, protocol::encode({id, protocol::Update{{"household", save}, base, values}}));
+            const auto answer = household.answer(link, 30s);
+            if (!answer || answer->id != id || answer->error != 0) {
+                failure = !answer ? "save " + std::to_string(save) + " had no answer; the link is " +
+                                        (household.isOpen(link) ? "open" : "closed")
+                                  : "save " + std::to_string(save) + ": " + answer->message;
+                return;
+            }
+            ++saves;
+        }
+    });
+    StalledLinks stalledLinks(deployment.url());
+    const int stalled = stalledLinks.open(kLinks, kPartBytes);
+    isFlooding = false;
+    saving.join();
+
+    const std::string log = deployment.server().log();
+    std::printf("%d of %d links stalled partway into a message; the household saved %d times%s%s; %s\n", stalled,
+                kLinks, saves.load(), failure.empty() ? "" : ", then ", failure.c_str(), bystanders.summary().c_str());
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(household.isOpen(link));
+    EXPECT_GE(saves, 2);
+    EXPECT_NE(log.find(std::to_string(kBudgetMb) + " MB of links' memory in all (--send-budget)"), std::string::npos);
+    bystanders.expectUnhurt(HonestBounds{});
+}

@@ -372,3 +372,84 @@ TEST(Server, LeavesItselfFilesUnderALowFileLimit)
 }
 
 } // namespace
+
+// What a link counts for its network follows what it holds, through its queue growing and going out, a message coming
+// in and the buffer kept between messages, and comes back to nothing once it ends, as the total of all links does.
+TEST(Server, ALinksCountForItsNetworkFollowsWhatItHoldsAndEndsAtNothing)
+{
+    namespace asio = boost::asio;
+    using Channel = protocol::WebSocketChannel<false>;
+    asio::io_context context;
+    asio::ip::tcp::acceptor acceptor(context, {asio::ip::make_address("127.0.0.1"), 0});
+    asio::ip::tcp::socket near(context);
+    asio::ip::tcp::socket far(context);
+    acceptor.async_accept(near, [](boost::system::error_code) {});
+    far.connect(acceptor.local_endpoint());
+    context.run_for(1s);
+    ASSERT_TRUE(near.is_open());
+    context.restart();
+    auto work = asio::make_work_guard(context);
+
+    const auto total = std::make_shared<std::atomic<size_t>>(0);
+    const auto group = std::make_shared<std::atomic<size_t>>(0);
+    auto server = std::make_shared<Channel>(std::move(near));
+    auto client = std::make_shared<Channel>(std::move(far));
+    server->shareQueuedBytes(total, {}, {}, group);
+    server->configure(protocol::kMaxRequestBytes);
+    client->configure(protocol::kMaxRequestBytes);
+    std::atomic<int> shaken = 0;
+    asio::co_spawn(
+        context,
+        [&]() -> asio::awaitable<void> {
+            co_await server->stream().async_accept(asio::use_awaitable);
+            ++shaken;
+        },
+        asio::detached);
+    asio::co_spawn(
+        context,
+        [&]() -> asio::awaitable<void> {
+            co_await client->stream().async_handshake("127.0.0.1", "/", asio::use_awaitable);
+            ++shaken;
+        },
+        asio::detached);
+    for (int turn = 0; turn < 100 && shaken < 2; ++turn)
+        context.run_for(20ms);
+    ASSERT_EQ(shaken, 2);
+    const auto holds = [&] { return server->queuedBytes() + server->partialBytes(); };
+
+    // A far end that reads nothing: the queue holds what the socket does not take.
+    for (int message = 0; message < 80; ++message)
+        server->send(std::string(256 * 1024, 'x'));
+    context.run_for(200ms);
+    EXPECT_GT(server->queuedBytes(), 1'000'000u);
+    EXPECT_EQ(*group, holds());
+    EXPECT_EQ(*total, holds());
+
+    // Messages coming in, one stopped partway, while the far end begins to read.
+    std::atomic<int> received = 0;
+    asio::co_spawn(context, server->receiveAll([&](std::string_view) { ++received; }), asio::detached);
+    asio::co_spawn(context, client->receiveAll([](std::string_view) {}), asio::detached);
+    for (int message = 0; message < 3; ++message)
+        client->send(std::string(300 * 1024, 'y'));
+    for (int turn = 0; turn < 200 && (received < 3 || server->queuedBytes() > 0); ++turn) {
+        context.run_for(10ms);
+        EXPECT_EQ(*group, holds());
+    }
+    EXPECT_EQ(received, 3);
+    EXPECT_EQ(server->queuedBytes(), 0u);
+    EXPECT_EQ(*group, server->partialBytes());
+    EXPECT_LE(*group, 2 * protocol::kMaxKeptBufferBytes);
+
+    // Ending with a queue that was not sent.
+    client->abort("done");
+    for (int message = 0; message < 4; ++message)
+        server->send(std::string(64 * 1024, 'z'));
+    server->abort("done");
+    context.run_for(200ms);
+    server.reset();
+    client.reset();
+    work.reset();
+    context.run_for(1s);
+    EXPECT_EQ(*group, 0u);
+    EXPECT_EQ(*total, 0u);
+}

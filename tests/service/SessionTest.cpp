@@ -356,6 +356,76 @@ TEST(HeldAnswers, GivesBackWhatEachAnsweredRequestHeld)
 
 namespace {
 
+// The links' memory as a transport keeps it, holding what the test sets, besides the requests that wait.
+class FixedLinkMemory final : public service::LinkMemory {
+public:
+    FixedLinkMemory(size_t whole, size_t ofAll, size_t ofNetwork) : _whole(whole), _ofAll(ofAll), _ofNetwork(ofNetwork)
+    {
+    }
+
+    size_t whole() const override { return _whole; }
+    size_t heldByAll() const override { return _ofAll; }
+    size_t heldByNetwork(const std::string&) override { return _ofNetwork; }
+
+private:
+    const size_t _whole;
+    const size_t _ofAll;
+    const size_t _ofNetwork;
+};
+
+} // namespace
+
+// Past the whole of the links' memory, the newest request of a network whose links and requests hold more than an
+// even share of it is refused, naming the bound and its setting, unless that request is all that the network has
+// waiting, as a household's one large save is; an eighth past the whole, that one is refused too.
+TEST(HeldAnswers, PastTheLinksMemoryANetworkOfMoreThanAnEvenShareIsRefusedNamingTheBound)
+{
+    constexpr size_t kMiB = 1024 * 1024;
+    constexpr size_t kWhole = 64 * kMiB;
+    struct Case {
+        const char* name;
+        // What all links and the network's links hold besides the requests, and the requests of 1 MiB that wait on
+        // the network's one link.
+        size_t ofAll;
+        size_t ofNetwork;
+        uint64_t requests;
+        // Empty where the request goes on.
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"within the whole", kWhole - 4 * kMiB, 40 * kMiB, 2, ""},
+        {"past it, of more than an even share", kWhole, 40 * kMiB, 2,
+         "more than " + std::to_string(kWhole) + " bytes of links' memory in all (--send-budget)"},
+        {"past it, of an even share", kWhole, 10 * kMiB, 2, ""},
+        {"past it, of one request", kWhole, 40 * kMiB, 1, ""},
+        {"an eighth past it, of one request", kWhole + kWhole / 8, 40 * kMiB, 1,
+         "more than " + std::to_string(kWhole + kWhole / 8) +
+             " bytes of links' memory in all (an eighth past --send-budget)"},
+    };
+    for (const Case& test : cases) {
+        FixedLinkMemory memory(kWhole, test.ofAll, test.ofNetwork);
+        const auto held = std::make_shared<HeldAnswers>(1024, 4096);
+        held->shareLinkMemory(memory);
+        const auto link = [&](const std::string& address, const std::string& uid) {
+            const std::string network = address.substr(0, address.rfind('.')) + ".0/24";
+            auto session = std::make_shared<Session>(std::weak_ptr<service::Peer>(), address, nullptr, held, network);
+            session->setUser(uid, "token");
+            return session;
+        };
+        const auto household = link("10.0.0.1", "household");
+        const auto other = link("10.9.0.1", "other");
+        for (uint64_t id = 1; id <= test.requests; ++id)
+            household->admit(id, kMiB, kMiB);
+        const std::optional<std::string> refusal = held->refusesRequest(*household, kMiB);
+        if (test.refusal.empty())
+            EXPECT_EQ(refusal, std::nullopt) << test.name;
+        else
+            EXPECT_THAT(refusal.value_or(""), testing::HasSubstr(test.refusal)) << test.name;
+    }
+}
+
+namespace {
+
 // A link's far end that keeps what it is sent queued, each body as the socket's queue keeps it, until it takes it in.
 class QueueingPeer final : public service::Peer {
 public:

@@ -82,6 +82,8 @@ public:
 
     ~WebSocketChannel()
     {
+        if (_groupBytes)
+            *_groupBytes -= _partialBytes + _queuedBytes;
         if (!_sharedQueuedBytes)
             return;
         *_sharedQueuedBytes -= _partialBytes;
@@ -92,13 +94,15 @@ public:
     // Before the first `send`: a count of bytes that this channel adds to, with others: those queued to be sent, and
     // those of a message that has begun to come in. `onIncoming` is called when what has come of one grows. A body that
     // messages of several channels share counts once in it where they count it in `bodies`, and whole for each message
-    // otherwise; each channel's own queue counts it whole for each, as it has it all to send.
+    // otherwise; each channel's own queue counts it whole for each, as it has it all to send. `group`, if given, is a
+    // count of a few channels that adds what each holds as its own counts it, each body whole.
     void shareQueuedBytes(std::shared_ptr<std::atomic<size_t>> total, std::function<void()> onIncoming = {},
-                          std::shared_ptr<SharedBodies> bodies = {})
+                          std::shared_ptr<SharedBodies> bodies = {}, std::shared_ptr<std::atomic<size_t>> group = {})
     {
         _sharedQueuedBytes = std::move(total);
         _onIncoming = std::move(onIncoming);
         _sharedBodies = std::move(bodies);
+        _groupBytes = std::move(group);
     }
     size_t queuedBytes() const { return _queuedBytes; }
     // Since when the message at the front of the queue has waited to be written; the epoch when none waits.
@@ -187,6 +191,8 @@ public:
         if (_queuedBytes + size > kMaxLinkQueuedBytes)
             return abort("it does not take in what it is sent");
         _queuedBytes += size;
+        if (_groupBytes)
+            *_groupBytes += size;
         if (_sharedQueuedBytes)
             *_sharedQueuedBytes += sharedSizeOf(message, true);
         boost::asio::post(_executor, [self = this->shared_from_this(), message = std::move(message)]() mutable {
@@ -220,6 +226,10 @@ private:
     void holdPartial(size_t bytes)
     {
         const size_t before = _partialBytes.exchange(bytes);
+        if (_groupBytes) {
+            *_groupBytes += bytes;
+            *_groupBytes -= before;
+        }
         if (!_sharedQueuedBytes)
             return;
         *_sharedQueuedBytes += bytes;
@@ -251,6 +261,8 @@ private:
                 return self->abort(error.message());
             const Message& message = self->_outgoing.front();
             self->_queuedBytes -= message.size();
+            if (self->_groupBytes)
+                *self->_groupBytes -= message.size();
             if (self->_sharedQueuedBytes)
                 *self->_sharedQueuedBytes -= self->sharedSizeOf(message, false);
             self->_outgoing.pop_front();
@@ -271,6 +283,7 @@ private:
     std::atomic<size_t> _queuedBytes = 0;
     std::shared_ptr<std::atomic<size_t>> _sharedQueuedBytes;
     std::shared_ptr<SharedBodies> _sharedBodies;
+    std::shared_ptr<std::atomic<size_t>> _groupBytes;
     std::function<void()> _onIncoming;
     std::atomic<Clock::rep> _waitingSince = 0;
     std::atomic<size_t> _partialBytes = 0;

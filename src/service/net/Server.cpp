@@ -18,7 +18,6 @@
 #include <atomic>
 #include <cerrno>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -37,17 +36,32 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class SendLedger;
+// The links of one network as the links' memory counts them: what their queues and buffers hold, each link's own count
+// of it added in as it changes, so that the network is weighed without a look at each of its links.
+class NetworkPeer;
+struct NetworkLinks {
+    // Each shared body whole for each message, as each link's own count has it.
+    std::atomic<size_t> bytes = 0;
+    // Under the ledger's lock: the links that have come in, and how many of them were told to go.
+    std::unordered_map<NetworkPeer*, std::weak_ptr<NetworkPeer>> links;
+    size_t shedLinks = 0;
+};
 
-// A link of the network, which counts what it has not sent yet in one sum for all.
-class NetworkPeer : public Peer {};
+// A link of the network, which counts what it has not sent yet in one sum for all, and in one for its network.
+class NetworkPeer : public Peer {
+public:
+    explicit NetworkPeer(std::shared_ptr<NetworkLinks> network) : network(std::move(network)) {}
+
+    const std::shared_ptr<NetworkLinks> network;
+};
 
 // The links' memory in one whole: all that waits to be sent on every link, all that the links' buffers hold of what
 // comes in, a message that has begun to come in as its buffer holds it, what each link costs of its own, and what the
 // requests that wait for the store hold, which the service counts. Past the whole, the network that holds the most of
 // it, counting all of these, gives up its link that holds the most, until the rest fits within seven eighths of it, so
-// that a flood of links is not looked over again for each of its links: the others go on. A link told to go counts as
-// giving back what it holds, not its requests, which wait for the store however it goes.
+// that a flood of links is not looked over again for each of its links: the others go on. Each network's links keep
+// what they hold in a total of its own, so that weighing it walks none of them. A link told to go counts as giving
+// back what it holds, not its requests, which wait for the store however it goes.
 class SendLedger final : public LinkMemory {
 public:
     SendLedger(size_t budget, size_t linkOwnBytes)
@@ -63,25 +77,42 @@ public:
     // Before any link comes.
     void countRequests(std::shared_ptr<HeldAnswers> held) { _held = std::move(held); }
 
+    // The count of a network for a link of it that is being made, which holds it for as long as it is.
+    std::shared_ptr<NetworkLinks> networkOf(const std::string& network)
+    {
+        const std::lock_guard lock(_mutex);
+        std::weak_ptr<NetworkLinks>& kept = _networks[network];
+        std::shared_ptr<NetworkLinks> links = kept.lock();
+        if (!links) {
+            links = std::make_shared<NetworkLinks>();
+            kept = links;
+        }
+        // Those of networks whose links have all gone, once there are as many again as when last looked.
+        if (_networks.size() > 2 * _networksAfterSweep) {
+            std::erase_if(_networks, [](const auto& entry) { return entry.second.expired(); });
+            _networksAfterSweep = std::max<size_t>(_networks.size(), 64);
+        }
+        return links;
+    }
+
     size_t whole() const override { return _budget; }
     size_t heldByAll() const override { return *queuedBytes + _links * _linkOwnBytes; }
     size_t heldByNetwork(const std::string& network) override
     {
-        size_t bytes = 0;
         const std::lock_guard lock(_mutex);
-        for (const auto& [key, entry] : _peers)
-            if (entry.network == network)
-                if (const auto peer = entry.peer.lock())
-                    bytes += peer->queuedBytes() + peer->partialBytes() + _linkOwnBytes;
-        return bytes;
+        const auto kept = _networks.find(network);
+        if (kept == _networks.end())
+            return 0;
+        const auto links = kept->second.lock();
+        return links ? links->bytes + links->links.size() * _linkOwnBytes : 0;
     }
 
-    void enter(const std::shared_ptr<NetworkPeer>& peer, std::string network)
+    void enter(const std::shared_ptr<NetworkPeer>& peer)
     {
         {
             const std::lock_guard lock(_mutex);
-            _peers[peer.get()] = {peer, std::move(network)};
-            _links = _peers.size();
+            peer->network->links.emplace(peer.get(), peer);
+            _links = ++_linkCount;
         }
         shedIfOver();
     }
@@ -89,11 +120,13 @@ public:
     void leave(NetworkPeer* peer)
     {
         const std::lock_guard lock(_mutex);
-        _peers.erase(peer);
-        _links = _peers.size();
+        if (peer->network->links.erase(peer) == 0)
+            return;
+        _links = --_linkCount;
         if (const auto shed = _shed.find(peer); shed != _shed.end()) {
-            _shedBytes -= shed->second;
+            _shedBytes -= shed->second.bytes;
             _shed.erase(shed);
+            --peer->network->shedLinks;
         }
     }
 
@@ -106,56 +139,75 @@ public:
         const std::lock_guard lock(_mutex);
         if (held() <= _budget + _shedBytes)
             return;
-        struct Holder {
-            std::shared_ptr<NetworkPeer> peer;
-            size_t bytes;
-        };
-        struct Network {
-            size_t bytes = 0;
-            std::vector<Holder> holders;
-        };
-        std::unordered_map<std::string, Network> networks;
+        // What the links told to go hold now, of all and of each network: they give it back as they close.
         size_t freed = 0;
-        for (const auto& [key, entry] : _peers) {
-            const auto peer = entry.peer.lock();
+        std::unordered_map<const NetworkLinks*, size_t> queuedOfShed;
+        for (const auto& [key, shed] : _shed) {
+            const auto peer = shed.peer.lock();
             if (!peer)
                 continue;
-            const size_t bytes = peer->queuedBytes() + peer->partialBytes() + _linkOwnBytes;
-            if (_shed.contains(key))
-                freed += bytes;
-            else {
-                Network& network = networks[entry.network];
-                network.bytes += bytes;
-                network.holders.push_back({peer, bytes});
-            }
+            const size_t queued = peer->queuedBytes() + peer->partialBytes();
+            freed += queued + _linkOwnBytes;
+            queuedOfShed[peer->network.get()] += queued;
         }
-        if (_held)
-            for (const auto& [name, bytes] : _held->openBytesByNetwork())
-                if (const auto network = networks.find(name); network != networks.end())
-                    network->second.bytes += bytes;
-        while (held() > _shedTo + freed && !networks.empty()) {
-            const auto most =
-                std::ranges::max_element(networks, {}, [](const auto& entry) { return entry.second.bytes; });
-            std::vector<Holder>& holders = most->second.holders;
-            const auto largest = std::ranges::max_element(holders, {}, &Holder::bytes);
-            freed += largest->bytes;
-            most->second.bytes -= largest->bytes;
-            _shed.emplace(largest->peer.get(), largest->bytes);
-            _shedBytes += largest->bytes;
-            largest->peer->hangUp("it holds the most of the network that holds the most, while the server has more "
-                                  "than its send budget of " +
-                                  std::to_string(_budget >> 20) + " MB on its links");
-            holders.erase(largest);
-            if (holders.empty())
-                networks.erase(most);
+        struct Candidate {
+            std::shared_ptr<NetworkLinks> network;
+            size_t bytes;
+            std::string name;
+        };
+        std::vector<Candidate> candidates;
+        for (const auto& [name, kept] : _networks) {
+            auto network = kept.lock();
+            if (!network || network->links.size() <= network->shedLinks)
+                continue;
+            const size_t own = (network->links.size() - network->shedLinks) * _linkOwnBytes;
+            const auto ofShed = queuedOfShed.find(network.get());
+            const size_t queued = network->bytes;
+            const size_t shedQueued = ofShed == queuedOfShed.end() ? 0 : ofShed->second;
+            candidates.push_back({std::move(network), own + queued - std::min(queued, shedQueued), name});
+        }
+        if (_held) {
+            const auto waiting = _held->openBytesByNetwork();
+            for (Candidate& candidate : candidates)
+                if (const auto bytes = waiting.find(candidate.name); bytes != waiting.end())
+                    candidate.bytes += bytes->second;
+        }
+        while (held() > _shedTo + freed && !candidates.empty()) {
+            const auto most = std::ranges::max_element(candidates, {}, &Candidate::bytes);
+            NetworkLinks& network = *most->network;
+            std::shared_ptr<NetworkPeer> largest;
+            size_t largestBytes = 0;
+            for (const auto& [key, weak] : network.links) {
+                if (_shed.contains(key))
+                    continue;
+                const auto peer = weak.lock();
+                if (!peer)
+                    continue;
+                if (const size_t bytes = bytesOf(*peer); !largest || bytes > largestBytes) {
+                    largest = peer;
+                    largestBytes = bytes;
+                }
+            }
+            if (!largest) {
+                candidates.erase(most);
+                continue;
+            }
+            freed += largestBytes;
+            most->bytes -= std::min(most->bytes, largestBytes);
+            _shed.emplace(largest.get(), Shed{largest, largestBytes});
+            _shedBytes += largestBytes;
+            ++network.shedLinks;
+            largest->hangUp("it holds the most of the network that holds the most, while all links hold more than "
+                            "the " +
+                            std::to_string(_budget >> 20) + " MB of links' memory in all (--send-budget)");
+            if (network.shedLinks >= network.links.size())
+                candidates.erase(most);
         }
     }
 
 private:
-    struct Entry {
-        std::weak_ptr<NetworkPeer> peer;
-        std::string network;
-    };
+    // What the link would give back if it went: its queue, each shared body whole, its buffers and its own cost.
+    size_t bytesOf(const NetworkPeer& peer) const { return peer.queuedBytes() + peer.partialBytes() + _linkOwnBytes; }
 
     size_t held() const { return heldByAll() + (_held ? _held->openBytesOfAll() : 0); }
 
@@ -164,10 +216,17 @@ private:
     const size_t _linkOwnBytes;
     std::shared_ptr<HeldAnswers> _held;
     std::mutex _mutex;
-    std::map<NetworkPeer*, Entry> _peers;
+    // Each network's links, for as long as any of them is.
+    std::unordered_map<std::string, std::weak_ptr<NetworkLinks>> _networks;
+    size_t _networksAfterSweep = 64;
+    size_t _linkCount = 0;
     std::atomic<size_t> _links = 0;
     // The links told to go, with what they held then, and that in all.
-    std::map<NetworkPeer*, size_t> _shed;
+    struct Shed {
+        std::weak_ptr<NetworkPeer> peer;
+        size_t bytes;
+    };
+    std::unordered_map<NetworkPeer*, Shed> _shed;
     std::atomic<size_t> _shedBytes = 0;
 };
 
@@ -175,11 +234,13 @@ template <bool IsSecure>
 class SocketPeer final : public NetworkPeer {
 public:
     template <class... Arguments>
-    explicit SocketPeer(SendLedger& ledger, Arguments&&... arguments)
-        : channel(std::make_shared<WebSocketChannel<IsSecure>>(std::forward<Arguments>(arguments)...)), _ledger(ledger)
+    explicit SocketPeer(SendLedger& ledger, const std::string& network, Arguments&&... arguments)
+        : NetworkPeer(ledger.networkOf(network)),
+          channel(std::make_shared<WebSocketChannel<IsSecure>>(std::forward<Arguments>(arguments)...)), _ledger(ledger)
     {
         channel->shareQueuedBytes(
-            ledger.queuedBytes, [&ledger] { ledger.shedIfOver(); }, ledger.bodies);
+            ledger.queuedBytes, [&ledger] { ledger.shedIfOver(); }, ledger.bodies,
+            std::shared_ptr<std::atomic<size_t>>(this->network, &this->network->bytes));
     }
 
     void send(std::string bytes) override
@@ -208,12 +269,14 @@ public:
     void holdDecoding(size_t bytes)
     {
         _decodingBytes += bytes;
+        network->bytes += bytes;
         *_ledger.queuedBytes += bytes;
         _ledger.shedIfOver();
     }
     void releaseDecoding(size_t bytes)
     {
         _decodingBytes -= bytes;
+        network->bytes -= bytes;
         *_ledger.queuedBytes -= bytes;
     }
     Clock::time_point waitingSince() const override { return channel->waitingSince(); }
@@ -920,7 +983,7 @@ private:
         if (_isStopping)
             co_return;
         _peers.insert(peer.get());
-        _ledger->enter(peer, session->network());
+        _ledger->enter(peer);
         _messageTurns.enter(place);
         _handshakeTurns.enter(place);
         WebSocketChannel<IsSecure>& channel = *peer->channel;
@@ -1190,15 +1253,16 @@ private:
 
         const std::string address = remote.address().to_string();
         std::string refusal;
-        std::optional<LinkBook::Ticket> ticket =
-            _links.take(address, _service.environment().networkOf(address), _tls.has_value(), refusal);
+        const std::string network = _service.environment().networkOf(address);
+        std::optional<LinkBook::Ticket> ticket = _links.take(address, network, _tls.has_value(), refusal);
         if (!ticket)
             return refuse(socket, address, refusal);
         if (_tls)
-            lane.admit(std::make_shared<SocketPeer<true>>(_ledger, std::move(socket), *_tls), address,
+            lane.admit(std::make_shared<SocketPeer<true>>(_ledger, network, std::move(socket), *_tls), address,
                        std::move(*ticket));
         else
-            lane.admit(std::make_shared<SocketPeer<false>>(_ledger, std::move(socket)), address, std::move(*ticket));
+            lane.admit(std::make_shared<SocketPeer<false>>(_ledger, network, std::move(socket)), address,
+                       std::move(*ticket));
     }
 
     // Without waiting for the handshakes, which would hold the very resources that the limit is there to save. A plain
