@@ -2007,13 +2007,15 @@ void DatabaseDesk::tellListeners(const Sightings& sightings, const std::string& 
             // What the round read is held until its last value is encoded, each value of its own order and limit
             // being cut from it, and counts for its links until then, so that the values that wait their turns are
             // within their share and the whole; it counts no longer as the last is encoded, so that it never keeps
-            // their own value from them. Its place it keeps as long.
+            // their own value from them. Its place it keeps as long. A read of more than half what a link may have
+            // on its way counts no longer from the first, for with it held a value cut from it could find no room on
+            // the link that holds it, and that link's listeners would wait for as long as writes come.
             bool isLast = false;
             {
                 const std::lock_guard lock(_listenersMutex);
                 isLast = _rounds[path].encodingsLeft == 1;
             }
-            if (isLast)
+            if (isLast || hold->read.bytes > kMaxLinkBytesInFlight / 2)
                 hold->read.letGo();
             encodeForListeners(view, hearers);
             {
