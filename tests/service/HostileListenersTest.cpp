@@ -280,15 +280,17 @@ TEST(HostileListeners, ALinkMayHaveTheGamesRequestsOnTheWayAndAFirstValueForEach
     }
 }
 
-// What a listener hears, and why it was refused.
+// What a listener hears, when, and why it was refused.
 struct Recording : firebase::database::ValueListener {
     void OnValueChanged(const firebase::database::DataSnapshot& snapshot) override
     {
         heard.push_back(toJson(snapshot.value()));
+        heardAt.push_back(steady_clock::now());
     }
     void OnCancelled(const firebase::database::Error&, const char* message) override { refusal = message; }
 
     std::vector<std::string> heard;
+    std::vector<steady_clock::time_point> heardAt;
     std::string refusal;
 };
 
@@ -517,6 +519,71 @@ TEST_P(ListenersOfOneLink, AroundANodeWrittenWholeHearEachTheirOwnView)
             EXPECT_TRUE(isInOrder) << "listener of " << listened[i].path << " heard " << heard[i].heard.size()
                                    << " values, the last " << heard[i].heard.back().substr(0, 200);
         }
+    }
+}
+
+// A node of the player's whose every round reads more than its link may have on the way, and listeners of it in orders
+// and lengths of their own, each cut from that one read, while a small write comes to it every few tens of
+// milliseconds: each of them hears the writes as they come, not only once they stop.
+TEST_P(ListenersOfOneLink, OfANodeReadPastTheLinksBudgetEachHearTheirOwnViewWhileWritesCome)
+{
+    // Two values a child, weighed as a round reads them: the paths and the values held beside them.
+    constexpr size_t kChildren = 24'000;
+    static_assert(2 * kChildren * kHeldBytesPerReadValue > kMaxLinkBytesInFlight);
+    constexpr size_t kChildrenPerWrite = kMaxValuesPerWrite / 2;
+    constexpr auto kWriteEvery = 75ms;
+    constexpr auto kWrites = 4s;
+    constexpr auto kMostSilence = 1s;
+    Deployment deployment(GetParam());
+    TestClient player(deployment.transport());
+    player.signIn();
+    // The node is written from a link of its own, so that the player's link carries only what its listeners hear.
+    TestClient boss(deployment.transport());
+    boss.signIn(Deployment::kOperatorSecret);
+    const std::string node = player.home() + "/big";
+    for (size_t first = 0; first < kChildren; first += kChildrenPerWrite) {
+        firebase::Variant children;
+        for (size_t child = first; child < std::min(first + kChildrenPerWrite, kChildren); ++child) {
+            const auto n = static_cast<int64_t>(child);
+            children.mutable_map()["c" + std::to_string(100'000 + child)] =
+                std::map<std::string, firebase::Variant>{{"a", n}, {"b", -n}};
+        }
+        ASSERT_EQ(boss.await(boss.at(node).UpdateChildren(children)), 0);
+    }
+
+    // The child that every write changes is last in each order.
+    std::vector<Recording> views(3);
+    player.at(node).LimitToLast(3).AddValueListener(&views[0]);
+    player.at(node).OrderByChild("a").LimitToLast(2).AddValueListener(&views[1]);
+    player.at(node).OrderByChild("b").LimitToLast(4).AddValueListener(&views[2]);
+    player.runUntil([&] { return std::ranges::all_of(views, [](const Recording& v) { return !v.heard.empty(); }); });
+
+    std::vector<firebase::Future<void>> writes;
+    const auto start = steady_clock::now();
+    for (auto next = start; next < start + kWrites; next += kWriteEvery) {
+        player.runUntil([&] {
+            boss.app.Update();
+            return steady_clock::now() >= next;
+        });
+        const auto n = static_cast<int64_t>(kChildren + writes.size());
+        writes.push_back(boss.at(node + "/z")
+                             .SetValue(fromJson("{\"a\":" + std::to_string(n) + ",\"b\":" + std::to_string(n) + '}')));
+    }
+    const auto end = steady_clock::now();
+    for (const auto& write : writes)
+        ASSERT_EQ(boss.await(write), 0);
+    for (size_t v = 0; v < views.size(); ++v) {
+        // The longest that it heard nothing while the writes came.
+        auto silence = 0ms;
+        auto last = start;
+        for (const auto at : views[v].heardAt) {
+            if (at > start && at < end) {
+                silence = std::max(silence, duration_cast<milliseconds>(at - last));
+                last = at;
+            }
+        }
+        silence = std::max(silence, duration_cast<milliseconds>(end - last));
+        EXPECT_LT(silence, kMostSilence) << "view " << v << " heard " << views[v].heard.size() << " values";
     }
 }
 
