@@ -326,8 +326,8 @@ struct Silence {
 
 class HostileSilentListeners : public HostileShapes {
 protected:
-    // 160 accounts of 40 networks, four addresses each.
-    void SetUp() override { join(40, 4); }
+    // 160 accounts of 40 networks, four addresses each; in a sanitized build, which is many times slower, 40 of 10.
+    void SetUp() override { join(kIsSanitized ? 10 : 40, 4); }
     void expectHarmless(const Silence& silence);
 };
 
