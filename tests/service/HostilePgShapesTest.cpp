@@ -58,6 +58,14 @@ private:
     std::thread _thread;
 };
 
+// The newcomers signed in, and the players of both servers saved, within their bounds.
+void expectBothServersUnhurt(std::chrono::milliseconds slowestSignIn, Bystanders& first, Bystanders& second)
+{
+    EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
+    first.expectUnhurt();
+    second.expectUnhurt();
+}
+
 // A link of an address of its own, signed in to the account of a device secret.
 struct SignedInLink {
     SignedInLink(const std::string& url, const std::string& address, const std::string& secret)
@@ -279,9 +287,7 @@ TEST(HostilePgShapes, LargeRecordsWrittenHereAndReadThereLeaveBothServersTheirPa
                     shape.name, read.load(), kValues, kValueBytes, refused.load(),
                     static_cast<long long>(slowestSignIn.count()), first.summary().c_str(), second.summary().c_str());
         EXPECT_GT(read, 0u);
-        EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
-        first.expectUnhurt();
-        second.expectUnhurt();
+        expectBothServersUnhurt(slowestSignIn, first, second);
     }
 }
 
@@ -525,9 +531,7 @@ TEST(HostilePgShapes, RecordsListenedToHereAndWrittenLargeThereLeaveBothServersT
                     shape.name, written.load(), refused.load(), heard.load(),
                     static_cast<long long>(slowestSignIn.count()), first.summary().c_str(), second.summary().c_str());
         EXPECT_GT(written, 0u);
-        EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
-        first.expectUnhurt();
-        second.expectUnhurt();
+        expectBothServersUnhurt(slowestSignIn, first, second);
     }
 }
 
@@ -610,9 +614,7 @@ TEST(HostilePgShapes, OrderedListenersHereOfChildrenReorderedThereLeaveBothServe
                     shape.name, moved.load(), heard.load(), static_cast<long long>(slowestSignIn.count()),
                     first.summary().c_str(), second.summary().c_str());
         EXPECT_GT(moved, 0u);
-        EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
-        first.expectUnhurt();
-        second.expectUnhurt();
+        expectBothServersUnhurt(slowestSignIn, first, second);
     }
 }
 
@@ -721,9 +723,7 @@ TEST(HostilePgShapes, DeepWritesOfTheMostRowsFromManyNetworksThroughBothServersL
                 writesMs.back(), static_cast<long long>(slowestSignIn.count()), first.summary().c_str(),
                 second.summary().c_str());
     EXPECT_GT(written + refused, 0u);
-    EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
-    first.expectUnhurt();
-    second.expectUnhurt();
+    expectBothServersUnhurt(slowestSignIn, first, second);
 }
 
 } // namespace
