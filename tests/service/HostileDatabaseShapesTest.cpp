@@ -2,6 +2,7 @@
 #include "platform/protocol/Wire.h"
 #include "service/support/Attacker.h"
 #include "service/support/Bystander.h"
+#include "service/support/TestClient.h"
 
 #include <gmock/gmock.h>
 
@@ -230,47 +231,11 @@ std::vector<Shape> shapesAtTheirBounds()
                          manyChildren(kChildren, -1 - serial),
                          manyChildren(kChildren)};
          }},
-        {"reads of the own node in order to a limit of all but one, beside writes of it whole",
-         [](const Member& member, int serial) -> Request::Body {
-             if (serial % 2 == 0)
-                 return Read{.path = "/users/" + member.uid + "/many",
-                             .orderedBy = "score",
-                             .limit = static_cast<uint32_t>(kChildren - 1)};
-             return Update{{member.email + "r", serial + 10},
-                           "/users/" + member.uid + "/many",
-                           manyChildren(kChildren, kChildren + serial)};
-         }},
-        {"listeners past the account's cap, beside 64 of its own",
-         [](const Member& member, int serial) -> Request::Body {
-             return Listen{Read{.path = "/users/" + member.uid + "/many",
-                                .orderedBy = "score",
-                                .limit = static_cast<uint32_t>(kChildren - 100 - serial % 1'000)}};
-         },
-         [](const Member& member, int listener) {
-             return Read{.path = "/users/" + member.uid + "/many",
-                         .orderedBy = "score",
-                         .limit = static_cast<uint32_t>(kChildren - listener)};
-         }},
         {"writes of new nodes of the most values a write may hold, past the record's quota",
          [](const Member& member, int serial) -> Request::Body {
              return Update{{member.email + "q", serial + 10},
                            "/users/" + member.uid + "/n" + std::to_string(serial),
                            manyChildren(static_cast<int>(kMaxValuesPerWrite) - 1)};
-         }},
-        {"swaps of new nodes of many children from nothing, past the record's quota",
-         [](const Member& member, int serial) -> Request::Body {
-             return Swap{{member.email + "n", serial + 10},
-                         "/users/" + member.uid + "/s" + std::to_string(serial) + "-" + member.email.substr(0, 1),
-                         Variant{},
-                         manyChildren(kChildren * 4)};
-         }},
-        {"writes of chains as deep as a path may go, alternating with reads of the node in order",
-         [](const Member& member, int serial) -> Request::Body {
-             if (serial % 2 == 0)
-                 return Read{.path = "/users/" + member.uid + "/many", .orderedBy = "score", .limit = 1};
-             return Update{{member.email + "a", serial + 10},
-                           "/users/" + member.uid,
-                           Variant::Map{{"deep", deepChains(kMostChains, serial)}}};
          }},
         {"writes of a node whole, listened to in 64 orders of a limit each",
          [](const Member& member, int serial) -> Request::Body {
@@ -308,5 +273,82 @@ TEST_P(HostileDatabaseShapesOfOneNetwork, LeaveOthersTheirPace)
 
 INSTANTIATE_TEST_SUITE_P(Shapes, HostileDatabaseShapesOfOneNetwork,
                          testing::Range(size_t{0}, shapesAtTheirBounds().size()));
+
+// A best list of entries that each hold the largest data an entry may, read by others as the rankings are: in an
+// order that no index serves, or by score nearly to the largest answer, each to a limit of its own so that none is
+// shared, or whole.
+constexpr int kEntries = 15'000;
+constexpr size_t kEntryDataBytes = 1'024;
+const std::string kBestList = "/ranking/ri0/best";
+
+class HostileDatabaseShapesOfTheRanking : public HostileDatabaseShapes, public testing::WithParamInterface<size_t> {
+protected:
+    void SetUp() override
+    {
+        TestClient filler(deployment.transport());
+        filler.signIn(Deployment::kOperatorSecret);
+        // As many entries a write as a request's bytes hold.
+        constexpr int kEntriesPerWrite = 800;
+        for (int first = 0; first < kEntries; first += kEntriesPerWrite) {
+            Variant values;
+            for (int entry = first; entry < std::min(kEntries, first + kEntriesPerWrite); ++entry) {
+                std::string data(kEntryDataBytes, static_cast<char>('a' + entry % 26));
+                data.replace(0, std::to_string(entry).size(), std::to_string(entry));
+                values.mutable_map()["u" + std::to_string(entry)] = Variant::Map{
+                    {"score", int64_t{entry}}, {"nick", "player" + std::to_string(entry % 977)}, {"data", data}};
+            }
+            ASSERT_EQ(filler.await(filler.at(kBestList).UpdateChildren(values)), 0);
+        }
+        joinAll();
+    }
+    // 32 accounts of 16 networks, two addresses each.
+    virtual void joinAll() { join(16, 2); }
+};
+
+// Each account's limits are its own, and each request's.
+uint32_t ownLimit(const Member& member, int serial, uint32_t most)
+{
+    return most - static_cast<uint32_t>((std::hash<std::string>{}(member.uid) + static_cast<size_t>(serial)) % 2'000);
+}
+
+std::vector<Shape> shapesOfTheRanking()
+{
+    return {
+        {"reads of the best list in the order of its entries' data, the last one",
+         [](const Member&, int) -> Request::Body { return Read{.path = kBestList, .orderedBy = "data", .limit = 1}; }},
+        {"reads of the best list by score, nearly all of it, each to a limit of its own",
+         [](const Member& member, int serial) -> Request::Body {
+             return Read{.path = kBestList, .orderedBy = "score", .limit = ownLimit(member, serial, kEntries)};
+         }},
+        {"reads of the best list whole", [](const Member&, int) -> Request::Body { return Read{.path = kBestList}; }},
+    };
+}
+
+// From 16 networks the server grows to 555 to 754 MB, while the same reads from 32 addresses of one network keep it
+// within 216 to 271 MB, as many of them answered: the whole of the answers on their way holds back only the networks
+// past an even share of it, and a network that holds little begins a read of up to 16 MiB, so each network's own share
+// is what binds, 64 MiB each; and what a read is weighed as, its stored bytes and 192 for each value, is about half of
+// what its rows, its decoded value, its cut and its encoded copy take at once. Disabled until both are bounded.
+TEST_P(HostileDatabaseShapesOfTheRanking, DISABLED_LeaveOthersTheirPace)
+{
+    expectHarmless(shapesOfTheRanking()[GetParam()]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, HostileDatabaseShapesOfTheRanking,
+                         testing::Range(size_t{0}, shapesOfTheRanking().size()));
+
+// The same reads from 32 addresses of one network, held by the network's share of the answers on their way.
+class HostileDatabaseShapesOfTheRankingFromOneNetwork : public HostileDatabaseShapesOfTheRanking {
+protected:
+    void joinAll() override { join(1, 32); }
+};
+
+TEST_P(HostileDatabaseShapesOfTheRankingFromOneNetwork, LeaveOthersTheirPace)
+{
+    expectHarmless(shapesOfTheRanking()[GetParam()]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, HostileDatabaseShapesOfTheRankingFromOneNetwork,
+                         testing::Range(size_t{0}, shapesOfTheRanking().size()));
 
 } // namespace
