@@ -16,10 +16,6 @@ using firebase::Variant;
 
 namespace {
 
-constexpr auto kHonestP99 = 250ms;
-constexpr auto kHonestMax = 2s;
-constexpr auto kSignInTime = 2s;
-constexpr double kServerPeakMb = 512;
 constexpr auto kAttackTime = 4s;
 constexpr int kMostRequests = 2'000;
 constexpr int kLinksEach = 2;
@@ -194,8 +190,10 @@ protected:
         const std::chrono::milliseconds slowestSignIn = signingIn.stop();
         std::printf("  sign-in at most %lld ms; files open %zu; %s\n", static_cast<long long>(slowestSignIn.count()),
                     filesOpenBy(deployment.server().pid()), bystanders.summary().c_str());
-        EXPECT_LE(slowestSignIn, kSignInTime * kSanitizedTimeFactor);
-        bystanders.expectUnhurt(kHonestP99 * kSanitizedTimeFactor, kHonestMax * kSanitizedTimeFactor, kServerPeakMb);
+        const HonestBounds bounds;
+        EXPECT_LE(slowestSignIn, bounds.signIn * kSanitizedTimeFactor);
+        bystanders.expectUnhurt(bounds.saveP99 * kSanitizedTimeFactor, bounds.saveMax * kSanitizedTimeFactor,
+                                bounds.serverPeakMb);
         std::fflush(stdout);
     }
 
@@ -324,11 +322,13 @@ std::vector<Shape> shapesOfTheRanking()
     };
 }
 
-// From 16 networks the server grows to 555 to 754 MB, while the same reads from 32 addresses of one network keep it
-// within 216 to 271 MB, as many of them answered: the whole of the answers on their way holds back only the networks
-// past an even share of it, and a network that holds little begins a read of up to 16 MiB, so each network's own share
-// is what binds, 64 MiB each; and what a read is weighed as, its stored bytes and 192 for each value, is about half of
-// what its rows, its decoded value, its cut and its encoded copy take at once. Disabled until both are bounded.
+// From 16 networks the server grows to 441 to 556 MB in the order of the data, 704 to 803 MB by score and 586 to 621 MB
+// whole, while the same reads from 32 addresses of one network keep it within 211 to 271 MB, as many of them answered:
+// the whole of the answers on their way holds back only the networks past an even share of it, and a network that holds
+// little begins a read of up to 16 MiB, so each network's own share is what binds, 64 MiB each. From one network,
+// held to its 64 MiB, the server grows by about 2.4 times that, so a read also seems to take more at once, its decoded
+// value, its cut and its encoded copy, than it is weighed as: its stored bytes and 192 for each value. Disabled until
+// the answers of all networks together are bounded.
 TEST_P(HostileDatabaseShapesOfTheRanking, DISABLED_LeaveOthersTheirPace)
 {
     expectHarmless(shapesOfTheRanking()[GetParam()]);
