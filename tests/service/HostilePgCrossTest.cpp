@@ -1,0 +1,416 @@
+// Two servers on one PostgreSQL, where what a crowd does through one server reaches the other: a server that starts
+// again while its peer's crowd writes, values as large as a request may bring written on one and heard on the other,
+// and reads on one, each in an order and limit of its own, of children that the other changes.
+#include "platform/protocol/Limits.h"
+#include "platform/protocol/Secrets.h"
+#include "service/support/Attacker.h"
+#include "service/support/Bystander.h"
+#include "service/support/TestClient.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+using namespace std::chrono_literals;
+using firebase::Variant;
+using std::chrono::steady_clock;
+
+namespace {
+
+double millisecondsSince(steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(steady_clock::now() - start).count();
+}
+
+// A link of an address of its own, signed in to the account of a device secret.
+struct AccountLink {
+    AccountLink(const std::string& url, const std::string& address, const std::string& secret)
+        : attacker(std::make_unique<Attacker>(url, address)), link(attacker->open().value())
+    {
+        EXPECT_EQ(attacker->signIn(link, secret), 0);
+    }
+
+    std::unique_ptr<Attacker> attacker;
+    size_t link;
+};
+
+// A crowd of many networks writes the largest writes through the first server, each under a writer of its own, so
+// that every write leaves a receipt of a new writer, while the second server is started again and again. After each
+// start a new player signs in there and saves; the first server's players keep their pace throughout.
+TEST(HostilePgCross, AServerStartedAgainWhileItsPeersCrowdWritesServesItsPlayersSoon)
+{
+    constexpr int kNetworks = 40;
+    constexpr int kStarts = 4;
+    constexpr int kSavesAfterStart = 10;
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    struct Writer {
+        AccountLink on;
+        std::string home;
+    };
+    std::vector<Writer> writers;
+    for (int network = 0; network < kNetworks; ++network) {
+        const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+        writers.push_back({AccountLink(deployment.url(0), "127.30." + std::to_string(network) + ".1", secret),
+                           "/users/" + protocol::deviceUserId(secret)});
+    }
+    Bystanders first(deployment, 0);
+    std::atomic<bool> isStopping = false;
+    std::atomic<size_t> written = 0;
+    std::vector<std::thread> threads;
+    for (Writer& writer : writers)
+        threads.emplace_back([&, &writer = writer] {
+            for (int64_t write = 1; !isStopping; ++write) {
+                Variant values;
+                for (size_t value = 0; value < protocol::kMaxValuesPerWrite; ++value)
+                    values.mutable_map()["pile/v" + std::to_string(value)] = write;
+                writer.on.attacker->send(writer.on.link,
+                                         {static_cast<uint64_t>(write),
+                                          protocol::Update{{"w" + std::to_string(write), 1}, writer.home, values}});
+                const std::optional<protocol::Answer> answer = writer.on.attacker->answer(writer.on.link, 30s);
+                if (!answer)
+                    return;
+                written += answer->error == 0;
+            }
+        });
+    std::vector<double> startsMs;
+    std::vector<double> signInsMs;
+    std::vector<double> savesMs;
+    int failed = 0;
+    for (int start = 0; start < kStarts; ++start) {
+        std::this_thread::sleep_for(1s);
+        const auto began = steady_clock::now();
+        deployment.restartServer(1);
+        startsMs.push_back(millisecondsSince(began));
+        const auto signingIn = steady_clock::now();
+        TestClient client(deployment.transportTo(1));
+        client.signIn();
+        signInsMs.push_back(millisecondsSince(signingIn));
+        for (int save = 0; save < kSavesAfterStart; ++save) {
+            const auto saving = steady_clock::now();
+            failed += client.set(client.home() + "/honest", std::to_string(save)) != 0;
+            savesMs.push_back(millisecondsSince(saving));
+        }
+    }
+    isStopping = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    std::ranges::sort(startsMs);
+    std::ranges::sort(signInsMs);
+    std::ranges::sort(savesMs);
+    std::printf("%d starts beside %zu largest writes of new writers: starts at most %.0f ms; the newcomer's sign-ins "
+                "at most %.0f ms, saves p50 %.1f ms, max %.1f ms, %d failed; first server: %s\n",
+                kStarts, written.load(), startsMs.back(), signInsMs.back(), savesMs[savesMs.size() / 2], savesMs.back(),
+                failed, first.summary().c_str());
+    EXPECT_GT(written, 0u);
+    EXPECT_EQ(failed, 0);
+    EXPECT_LE(signInsMs.back(), static_cast<double>(HonestBounds{}.signIn.count() * kSanitizedTimeFactor));
+    EXPECT_LE(savesMs.back(), static_cast<double>(HonestBounds{}.saveMax.count() * kSanitizedTimeFactor));
+    first.expectUnhurt();
+}
+
+// Accounts of many networks write texts as long as a text may be, as many as a request may bring, over and over,
+// through the first server, and listen to it on the second with as many listeners as a link may hold, or read it there
+// on as many links as an account may hold: each write has the second read it anew for everyone who waits on it.
+TEST(HostilePgCross, TextsAtTheRequestBoundWrittenHereAndHeardThereLeaveBothServersTheirPace)
+{
+    struct Shape {
+        const char* name;
+        int accounts;
+        int readingLinks;
+        bool isListening;
+    };
+    const Shape shapes[] = {
+        {"40 accounts of 40 networks listening on a link each", 40, 1, true},
+        {"40 accounts of 40 networks reading on 4 links each", 40, 4, false},
+    };
+    // Texts as long as a text may be, as many as a request holds.
+    constexpr size_t kTextBytes = protocol::kMaxTextBytes;
+    constexpr size_t kTextsPerWrite = protocol::kMaxRequestBytes / kTextBytes - 1;
+    const std::unique_ptr<PostgresCluster> cluster = Deployment::makeCluster();
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Deployment deployment(*cluster);
+        struct Account {
+            std::unique_ptr<AccountLink> writer;
+            std::unique_ptr<Attacker> reader;
+            std::vector<size_t> links;
+            std::string home;
+            std::string text;
+            std::string refusal;
+        };
+        std::vector<Account> accounts(shape.accounts);
+        for (int number = 0; number < shape.accounts; ++number) {
+            Account& account = accounts[number];
+            const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+            const std::string network = "127.31." + std::to_string(number) + ".";
+            account.writer = std::make_unique<AccountLink>(deployment.url(0), network + "1", secret);
+            account.home = "/users/" + protocol::deviceUserId(secret);
+            account.text = account.home + "/big";
+            account.reader = std::make_unique<Attacker>(deployment.url(1), network + "2");
+            for (int link = 0; link < shape.readingLinks; ++link) {
+                account.links.push_back(account.reader->open().value());
+                ASSERT_EQ(account.reader->signIn(account.links.back(), secret), 0);
+                if (shape.isListening)
+                    for (size_t listener = 0; listener < protocol::kMaxListeners; ++listener)
+                        account.reader->send(account.links.back(),
+                                             {1000 + listener, protocol::Listen{{account.text, "", 0}}});
+            }
+        }
+
+        Bystanders first(deployment, 0);
+        Bystanders second(deployment, 1);
+        SigningIn signingIn(deployment);
+        std::atomic<size_t> written = 0;
+        std::atomic<size_t> refused = 0;
+        std::atomic<size_t> heard = 0;
+        const auto until = steady_clock::now() + 6s;
+        std::vector<std::thread> threads;
+        for (Account& account : accounts) {
+            threads.emplace_back([&, &account = account] {
+                for (int64_t write = 1; steady_clock::now() < until; ++write) {
+                    Variant texts;
+                    for (size_t text = 0; text < kTextsPerWrite; ++text)
+                        texts.mutable_map()["big/t" + std::to_string(text)] =
+                            std::string(kTextBytes, 'a' + static_cast<char>(write % 26));
+                    account.writer->attacker->send(
+                        account.writer->link,
+                        {static_cast<uint64_t>(write), protocol::Update{{"big", write}, account.home, texts}});
+                    const std::optional<protocol::Answer> answer =
+                        account.writer->attacker->answer(account.writer->link, 20s);
+                    if (!answer)
+                        return;
+                    ++(answer->error == 0 ? written : refused);
+                    if (answer->error != 0 && account.refusal.empty())
+                        account.refusal = answer->message;
+                }
+            });
+            for (const size_t link : account.links)
+                threads.emplace_back([&, &account = account, link] {
+                    uint64_t id = 100;
+                    if (!shape.isListening)
+                        for (size_t at = 0; at < protocol::kMaxRequestsInFlight; ++at)
+                            account.reader->send(link, {++id, protocol::Read{account.text, "", 0}});
+                    while (steady_clock::now() < until) {
+                        const std::optional<protocol::Reply> reply = account.reader->receive(link, 200ms);
+                        if (!reply)
+                            continue;
+                        ++heard;
+                        if (!shape.isListening)
+                            account.reader->send(link, {++id, protocol::Read{account.text, "", 0}});
+                    }
+                });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        const auto slowestSignIn = signingIn.stop();
+        std::printf(
+            "%s: %zu writes of %zu texts of %zu bytes, %zu refused, %zu messages heard; sign-in at most %lld ms; "
+            "first server: %s; second: %s\n",
+            shape.name, written.load(), kTextsPerWrite, kTextBytes, refused.load(), heard.load(),
+            static_cast<long long>(slowestSignIn.count()), first.summary().c_str(), second.summary().c_str());
+        EXPECT_GT(written, 0u) << accounts.front().refusal;
+        EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
+        first.expectUnhurt();
+        second.expectUnhurt();
+    }
+}
+
+// Accounts of many networks read their many children on the second server in orders that no index serves, each read
+// with a limit of its own so that no two share a copy, as many at once as a link may have, while a child of each
+// changes through the first every 50 ms. Each read is sorted and cut anew.
+TEST(HostilePgCross, OrderedReadsThereOfChildrenChangedHereLeaveBothServersTheirPace)
+{
+    struct Shape {
+        const char* name;
+        int children;
+        // The bytes of the text that the children are ordered by, all of them alike but for their last few.
+        size_t orderTextBytes;
+    };
+    const Shape shapes[] = {
+        {"by a number, 4,000 children", 4'000, 0},
+        {"by a text of 1,000 bytes alike but for its end, 3,000 children", 3'000, 1'000},
+    };
+    constexpr int kAccounts = 40;
+    // What a child's key and the framing of its value take in a request, at most.
+    constexpr size_t kChildBytesBesideOrder = 64;
+    const std::unique_ptr<PostgresCluster> cluster = Deployment::makeCluster();
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Deployment deployment(*cluster, withoutWrittenBytesBound());
+        struct Account {
+            AccountLink writer;
+            AccountLink reader;
+            std::string list;
+        };
+        const auto orderOf = [&](int64_t place) -> Variant {
+            if (shape.orderTextBytes == 0)
+                return place;
+            std::string text(shape.orderTextBytes, 'o');
+            const std::string end = std::to_string(1'000'000 + place);
+            text.replace(text.size() - end.size(), end.size(), end);
+            return text;
+        };
+        std::vector<Account> accounts;
+        for (int number = 0; number < kAccounts; ++number) {
+            const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+            const std::string network = "127.32." + std::to_string(number) + ".";
+            Account& account = accounts.emplace_back(AccountLink(deployment.url(0), network + "1", secret),
+                                                     AccountLink(deployment.url(1), network + "2", secret),
+                                                     "/users/" + protocol::deviceUserId(secret) + "/kids");
+            // In parts that each fit in a request.
+            const int childrenPerWrite =
+                static_cast<int>(protocol::kMaxRequestBytes / (shape.orderTextBytes + kChildBytesBesideOrder));
+            for (int firstChild = 0; firstChild < shape.children; firstChild += childrenPerWrite) {
+                Variant children;
+                for (int child = firstChild; child < std::min(shape.children, firstChild + childrenPerWrite); ++child)
+                    children.mutable_map()["c" + std::to_string(child) + "/order"] = orderOf(child);
+                account.writer.attacker->send(
+                    account.writer.link,
+                    {static_cast<uint64_t>(1 + firstChild),
+                     protocol::Update{{"filler", 1 + firstChild}, account.list, std::move(children)}});
+                const std::optional<protocol::Answer> filled =
+                    account.writer.attacker->answer(account.writer.link, 20s);
+                ASSERT_TRUE(filled && filled->error == 0) << (filled ? filled->message : "no answer");
+            }
+        }
+
+        Bystanders first(deployment, 0);
+        Bystanders second(deployment, 1);
+        SigningIn signingIn(deployment);
+        std::atomic<size_t> moved = 0;
+        std::atomic<size_t> read = 0;
+        std::atomic<size_t> refused = 0;
+        const auto until = steady_clock::now() + 6s;
+        std::vector<std::thread> threads;
+        for (Account& account : accounts) {
+            threads.emplace_back([&, &account = account] {
+                for (int64_t move = 1; steady_clock::now() < until; ++move) {
+                    const std::string child = "c" + std::to_string(move % shape.children) + "/order";
+                    account.writer.attacker->send(
+                        account.writer.link, {static_cast<uint64_t>(1 + move),
+                                              protocol::Update{{"orders", 1 + move},
+                                                               account.list,
+                                                               Variant::Map{{child, orderOf(shape.children + move)}}}});
+                    const std::optional<protocol::Answer> answer =
+                        account.writer.attacker->answer(account.writer.link, 20s);
+                    if (!answer)
+                        return;
+                    moved += answer->error == 0;
+                    std::this_thread::sleep_for(50ms);
+                }
+            });
+            threads.emplace_back([&, &account = account] {
+                uint64_t id = 100;
+                // Limits that no two reads on the way share, so that each is cut and encoded for itself.
+                const auto ask = [&] {
+                    ++id;
+                    const auto limit = static_cast<uint32_t>(1 + id % static_cast<uint64_t>(shape.children));
+                    account.reader.attacker->send(account.reader.link,
+                                                  {id, protocol::Read{account.list, "order", limit}});
+                };
+                for (size_t at = 0; at < protocol::kMaxRequestsInFlight; ++at)
+                    ask();
+                while (steady_clock::now() < until) {
+                    const std::optional<protocol::Answer> answer =
+                        account.reader.attacker->answer(account.reader.link, 200ms);
+                    if (!answer)
+                        continue;
+                    ++(answer->error == 0 ? read : refused);
+                    ask();
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        const auto slowestSignIn = signingIn.stop();
+        std::printf("%s: %zu moves, %zu ordered reads, %zu refused; sign-in at most %lld ms; first server: %s; "
+                    "second: %s\n",
+                    shape.name, moved.load(), read.load(), refused.load(),
+                    static_cast<long long>(slowestSignIn.count()), first.summary().c_str(), second.summary().c_str());
+        EXPECT_GT(read, 0u);
+        EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
+        first.expectUnhurt();
+        second.expectUnhurt();
+    }
+}
+
+// Accounts of many networks, half through each server, fill their records with many small nodes in one write, and
+// then remove every one of those nodes in one write that names each of them, and fill them again, over and over:
+// each removal names as many paths as a write may hold, each with a value below it.
+TEST(HostilePgCross, RemovalsNamingTheMostNodesAtOnceThroughBothServersLeaveTheirPlayersThePace)
+{
+    constexpr int kNetworks = 40;
+    constexpr size_t kNodes = protocol::kMaxValuesPerWrite;
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    struct Writer {
+        AccountLink on;
+        std::string home;
+    };
+    std::vector<Writer> writers;
+    for (int network = 0; network < kNetworks; ++network) {
+        const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+        writers.push_back({AccountLink(deployment.url(network % 2), "127.33." + std::to_string(network) + ".1", secret),
+                           "/users/" + protocol::deviceUserId(secret)});
+    }
+    Bystanders first(deployment, 0);
+    Bystanders second(deployment, 1);
+    SigningIn signingIn(deployment);
+    std::atomic<size_t> filled = 0;
+    std::atomic<size_t> removed = 0;
+    std::atomic<size_t> refused = 0;
+    std::mutex mutex;
+    std::string refusal;
+    std::vector<double> removalsMs;
+    const auto until = steady_clock::now() + 6s;
+    std::vector<std::thread> threads;
+    for (Writer& writer : writers)
+        threads.emplace_back([&, &writer = writer] {
+            for (int64_t write = 1; steady_clock::now() < until; ++write) {
+                const bool isRemoval = write % 2 == 0;
+                Variant values;
+                for (size_t node = 0; node < kNodes; ++node) {
+                    if (isRemoval)
+                        values.mutable_map()["n/" + std::to_string(node)] = Variant();
+                    else
+                        values.mutable_map()["n/" + std::to_string(node) + "/v"] = write;
+                }
+                const auto start = steady_clock::now();
+                writer.on.attacker->send(writer.on.link, {static_cast<uint64_t>(write),
+                                                          protocol::Update{{"nodes", write}, writer.home, values}});
+                const std::optional<protocol::Answer> answer = writer.on.attacker->answer(writer.on.link, 30s);
+                if (!answer)
+                    return;
+                const std::lock_guard lock(mutex);
+                if (answer->error != 0) {
+                    ++refused;
+                    if (refusal.empty())
+                        refusal = answer->message;
+                } else if (isRemoval) {
+                    ++removed;
+                    removalsMs.push_back(millisecondsSince(start));
+                } else {
+                    ++filled;
+                }
+            }
+        });
+    std::this_thread::sleep_until(until);
+    const auto slowestSignIn = signingIn.stop();
+    for (std::thread& thread : threads)
+        thread.join();
+    std::ranges::sort(removalsMs);
+    std::printf("%zu nodes a write: %zu fills, %zu removals (p50 %.0f ms, max %.0f ms), %zu refused (%s); sign-in at "
+                "most %lld ms; first server: %s; second: %s\n",
+                kNodes, filled.load(), removed.load(), removalsMs.empty() ? 0.0 : removalsMs[removalsMs.size() / 2],
+                removalsMs.empty() ? 0.0 : removalsMs.back(), refused.load(), refusal.c_str(),
+                static_cast<long long>(slowestSignIn.count()), first.summary().c_str(), second.summary().c_str());
+    EXPECT_GT(filled + removed, 0u);
+    EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
+    first.expectUnhurt();
+    second.expectUnhurt();
+}
+
+} // namespace
