@@ -413,4 +413,167 @@ TEST(HostilePgCross, RemovalsNamingTheMostNodesAtOnceThroughBothServersLeaveThei
     second.expectUnhurt();
 }
 
+// Accounts of many networks listen on the second server to many paths of their own, as many as their links may hold,
+// and write every one of those paths through the first server in one write, over and over: each look of the second for
+// what the first wrote finds all of them changed, and each is read again and told.
+TEST(HostilePgCross, ListenedPathsHereThatEveryWriteThereChangesLeaveBothServersTheirPace)
+{
+    struct Shape {
+        const char* name;
+        int networks;
+        int accountsEach;
+        int linksEach;
+    };
+    const Shape shapes[] = {
+        {"40 accounts of 40 networks, 4 links of 64 paths each", 40, 1, 4},
+        {"160 accounts of 40 networks, 2 links of 64 paths each", 40, 4, 2},
+    };
+    const std::unique_ptr<PostgresCluster> cluster = Deployment::makeCluster();
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Deployment deployment(*cluster);
+        struct Account {
+            std::unique_ptr<AccountLink> writer;
+            std::unique_ptr<Attacker> listener;
+            std::vector<size_t> links;
+            std::string home;
+        };
+        std::vector<Account> accounts;
+        for (int network = 0; network < shape.networks; ++network)
+            for (int number = 0; number < shape.accountsEach; ++number) {
+                Account& account = accounts.emplace_back();
+                const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+                const std::string address = "127.34." + std::to_string(network) + ".";
+                account.home = "/users/" + protocol::deviceUserId(secret);
+                account.writer =
+                    std::make_unique<AccountLink>(deployment.url(0), address + std::to_string(1 + number), secret);
+                account.listener =
+                    std::make_unique<Attacker>(deployment.url(1), address + std::to_string(101 + number));
+                for (int link = 0; link < shape.linksEach; ++link) {
+                    account.links.push_back(account.listener->open().value());
+                    ASSERT_EQ(account.listener->signIn(account.links.back(), secret), 0);
+                    for (size_t listener = 0; listener < protocol::kMaxListeners; ++listener)
+                        account.listener->send(
+                            account.links.back(),
+                            {1000 + listener, protocol::Listen{{account.home + "/l/" + std::to_string(link) + "/" +
+                                                                    std::to_string(listener),
+                                                                "", 0}}});
+                }
+            }
+
+        Bystanders first(deployment, 0);
+        Bystanders second(deployment, 1);
+        SigningIn signingIn(deployment);
+        std::atomic<size_t> written = 0;
+        std::atomic<size_t> heard = 0;
+        const auto until = steady_clock::now() + 6s;
+        std::vector<std::thread> threads;
+        for (Account& account : accounts) {
+            threads.emplace_back([&, &account = account] {
+                for (int64_t write = 1; steady_clock::now() < until; ++write) {
+                    Variant values;
+                    for (int link = 0; link < shape.linksEach; ++link)
+                        for (size_t listener = 0; listener < protocol::kMaxListeners; ++listener)
+                            values.mutable_map()["l/" + std::to_string(link) + "/" + std::to_string(listener)] = write;
+                    account.writer->attacker->send(
+                        account.writer->link,
+                        {static_cast<uint64_t>(write), protocol::Update{{"paths", write}, account.home, values}});
+                    if (!account.writer->attacker->answer(account.writer->link, 20s))
+                        return;
+                    ++written;
+                    std::this_thread::sleep_for(100ms);
+                }
+            });
+            for (const size_t link : account.links)
+                threads.emplace_back([&, &account = account, link] {
+                    while (steady_clock::now() < until)
+                        if (account.listener->receive(link, 200ms))
+                            ++heard;
+                });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        const auto slowestSignIn = signingIn.stop();
+        std::printf("%s: %zu writes, %zu messages heard; sign-in at most %lld ms; first server: %s; second: %s\n",
+                    shape.name, written.load(), heard.load(), static_cast<long long>(slowestSignIn.count()),
+                    first.summary().c_str(), second.summary().c_str());
+        EXPECT_GT(written, 0u);
+        EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
+        first.expectUnhurt();
+        second.expectUnhurt();
+    }
+}
+
+// Accounts of many networks, each with a link on each server, swap at a node of their own as large as a swap may
+// compare, always expecting what it does not hold, several swaps on the way at once: each swap reads the node in
+// the turn of a write and is answered with all of it.
+TEST(HostilePgCross, SwapsThatMissAtTheLargestNodesThroughBothServersLeaveTheirPlayersThePace)
+{
+    constexpr int kNetworks = 40;
+    constexpr int kInFlight = 4;
+    // Texts as many as a swap may compare, together as long as a request may be.
+    constexpr size_t kTexts = protocol::kMaxValuesPerSwap;
+    constexpr size_t kTextBytes = protocol::kMaxSwapBytes / kTexts - 128;
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    struct Swapper {
+        std::vector<AccountLink> on;
+        std::string node;
+    };
+    std::vector<Swapper> swappers;
+    for (int network = 0; network < kNetworks; ++network) {
+        const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+        Swapper& swapper = swappers.emplace_back();
+        for (size_t server = 0; server < 2; ++server)
+            swapper.on.emplace_back(deployment.url(server),
+                                    "127.35." + std::to_string(network) + "." + std::to_string(1 + server), secret);
+        swapper.node = "/users/" + protocol::deviceUserId(secret) + "/s";
+        Variant texts;
+        for (size_t text = 0; text < kTexts; ++text)
+            texts.mutable_map()["t" + std::to_string(text)] = std::string(kTextBytes, 't');
+        AccountLink& filler = swapper.on.front();
+        filler.attacker->send(filler.link, {1, protocol::Update{{"filler", 1}, swapper.node, texts}});
+        const std::optional<protocol::Answer> filled = filler.attacker->answer(filler.link, 20s);
+        ASSERT_TRUE(filled && filled->error == 0) << (filled ? filled->message : "no answer");
+    }
+    Bystanders first(deployment, 0);
+    Bystanders second(deployment, 1);
+    SigningIn signingIn(deployment);
+    std::atomic<size_t> missed = 0;
+    std::atomic<size_t> other = 0;
+    const auto until = steady_clock::now() + 6s;
+    std::vector<std::thread> threads;
+    for (Swapper& swapper : swappers)
+        for (AccountLink& on : swapper.on)
+            threads.emplace_back([&, &swapper = swapper, &on = on] {
+                uint64_t id = 10;
+                const auto swap = [&] {
+                    ++id;
+                    on.attacker->send(on.link, {id, protocol::Swap{{"swapper", static_cast<int64_t>(id)},
+                                                                   swapper.node,
+                                                                   Variant(int64_t{1}),
+                                                                   Variant(int64_t{2})}});
+                };
+                for (int at = 0; at < kInFlight; ++at)
+                    swap();
+                while (steady_clock::now() < until) {
+                    const std::optional<protocol::Answer> answer = on.attacker->answer(on.link, 200ms);
+                    if (!answer)
+                        continue;
+                    ++(answer->error == firebase::database::kErrorConflict ? missed : other);
+                    swap();
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    const auto slowestSignIn = signingIn.stop();
+    std::printf("%zu texts of %zu bytes: %zu swaps missed, %zu otherwise answered; sign-in at most %lld ms; first "
+                "server: %s; second: %s\n",
+                kTexts, kTextBytes, missed.load(), other.load(), static_cast<long long>(slowestSignIn.count()),
+                first.summary().c_str(), second.summary().c_str());
+    EXPECT_GT(missed, 0u);
+    EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
+    first.expectUnhurt();
+    second.expectUnhurt();
+}
+
 } // namespace
