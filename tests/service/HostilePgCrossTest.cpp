@@ -576,4 +576,99 @@ TEST(HostilePgCross, SwapsThatMissAtTheLargestNodesThroughBothServersLeaveTheirP
     second.expectUnhurt();
 }
 
+// Accounts of many networks listen on the second server, on one link each that never reads, to their own node of
+// large children, in as many views as a link may hold, each in an order and limit of its own so that no two share a
+// copy, while a child of each moves through the first every 100 ms: each move has the second read the node anew, and
+// cut and encode every view for a link that takes nothing in.
+TEST(HostilePgCross, SilentViewsHereOfNodesChangedThereKeepTheSecondServerWithinItsMemory)
+{
+    struct Shape {
+        const char* name;
+        int networks;
+        int accountsEach;
+    };
+    const Shape shapes[] = {
+        {"40 accounts of 40 networks", 40, 1},
+        {"160 accounts of 40 networks", 40, 4},
+    };
+    constexpr int kChildren = 700;
+    constexpr size_t kTextBytes = 1000;
+    const std::unique_ptr<PostgresCluster> cluster = Deployment::makeCluster();
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        // The nodes are filled faster than writes may bring bytes to the store, as a fixture.
+        Deployment deployment(*cluster, withoutWrittenBytesBound());
+        struct Account {
+            std::unique_ptr<AccountLink> writer;
+            std::unique_ptr<AccountLink> listener;
+            std::string node;
+        };
+        std::vector<Account> accounts;
+        for (int network = 0; network < shape.networks; ++network)
+            for (int number = 0; number < shape.accountsEach; ++number) {
+                Account& account = accounts.emplace_back();
+                const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+                const std::string address = "127.36." + std::to_string(network) + ".";
+                account.writer =
+                    std::make_unique<AccountLink>(deployment.url(0), address + std::to_string(1 + number), secret);
+                account.listener =
+                    std::make_unique<AccountLink>(deployment.url(1), address + std::to_string(101 + number), secret);
+                account.node = "/users/" + protocol::deviceUserId(secret) + "/kids";
+                Variant children;
+                for (int child = 0; child < kChildren; ++child) {
+                    children.mutable_map()["c" + std::to_string(child) + "/o"] = int64_t{child};
+                    children.mutable_map()["c" + std::to_string(child) + "/t"] = std::string(kTextBytes, 't');
+                }
+                account.writer->attacker->send(account.writer->link,
+                                               {1, protocol::Update{{"filler", 1}, account.node, children}});
+                const std::optional<protocol::Answer> filled =
+                    account.writer->attacker->answer(account.writer->link, 20s);
+                ASSERT_TRUE(filled && filled->error == 0) << (filled ? filled->message : "no answer");
+                for (size_t view = 0; view < protocol::kMaxListeners; ++view)
+                    account.listener->attacker->send(
+                        account.listener->link,
+                        {1000 + view, protocol::Listen{{account.node, "o", static_cast<uint32_t>(kChildren - view)}}});
+            }
+
+        Bystanders first(deployment, 0);
+        Bystanders second(deployment, 1);
+        SigningIn signingIn(deployment);
+        std::atomic<size_t> moved = 0;
+        const auto until = steady_clock::now() + 8s;
+        std::vector<std::thread> threads;
+        for (Account& account : accounts)
+            threads.emplace_back([&, &account = account] {
+                for (int64_t move = 1; steady_clock::now() < until; ++move) {
+                    account.writer->attacker->send(
+                        account.writer->link,
+                        {static_cast<uint64_t>(1 + move),
+                         protocol::Update{
+                             {"mover", move},
+                             account.node,
+                             Variant::Map{{"c" + std::to_string(move % kChildren) + "/o", kChildren + move}}}});
+                    const std::optional<protocol::Answer> answer =
+                        account.writer->attacker->answer(account.writer->link, 20s);
+                    if (!answer)
+                        return;
+                    moved += answer->error == 0;
+                    std::this_thread::sleep_for(100ms);
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        const auto slowestSignIn = signingIn.stop();
+        size_t open = 0;
+        for (const Account& account : accounts)
+            open += account.listener->attacker->isOpen(account.listener->link);
+        std::printf("%s: %zu moves, %zu of %zu silent links still open; sign-in at most %lld ms; first server: %s; "
+                    "second: %s\n",
+                    shape.name, moved.load(), open, accounts.size(), static_cast<long long>(slowestSignIn.count()),
+                    first.summary().c_str(), second.summary().c_str());
+        EXPECT_GT(moved, 0u);
+        EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
+        first.expectUnhurt();
+        second.expectUnhurt();
+    }
+}
+
 } // namespace
