@@ -671,4 +671,82 @@ TEST(HostilePgCross, SilentViewsHereOfNodesChangedThereKeepTheSecondServerWithin
     }
 }
 
+// Writes of chains as deep and as long as a path may be, as many as a request may bring and a write may touch rows
+// for, from accounts of many networks through both servers at once, one after another on each link: each row of such
+// a chain holds a path of up to 1 KiB, so that a write of 1 MiB brings the database tens of times as many bytes.
+TEST(HostilePgCross, WritesOfTheLongestDeepestPathsThroughBothServersLeaveTheirPlayersThePace)
+{
+    constexpr int kNetworks = 40;
+    // Below /users/uid/long/N, as deep as a path may go, each level's key as long as the path's bytes allow.
+    constexpr int kLevels = protocol::kMaxDepth - 4;
+    constexpr size_t kHomeBytes = 7 + protocol::kUserIdLength;
+    constexpr size_t kKeyBytes = (protocol::kMaxPathBytes - kHomeBytes - 16) / kLevels - 1;
+    constexpr size_t kChainBytes = kLevels * (kKeyBytes + 1);
+    constexpr size_t kChains =
+        std::min(protocol::kMaxRowsPerWrite / (kLevels + 1), protocol::kMaxRequestBytes / (kChainBytes + 32) - 1);
+    std::string chain;
+    for (int level = 0; level < kLevels; ++level)
+        chain.append("/").append(std::string(kKeyBytes - 2, 'k')).append(std::to_string(10 + level));
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    struct Writer {
+        AccountLink on;
+        std::string home;
+    };
+    std::vector<Writer> writers;
+    for (int network = 0; network < kNetworks; ++network) {
+        const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+        writers.push_back({AccountLink(deployment.url(network % 2), "127.37." + std::to_string(network) + ".1", secret),
+                           "/users/" + protocol::deviceUserId(secret)});
+    }
+    Bystanders first(deployment, 0);
+    Bystanders second(deployment, 1);
+    SigningIn signingIn(deployment);
+    std::atomic<size_t> written = 0;
+    std::atomic<size_t> refused = 0;
+    std::mutex mutex;
+    std::string refusal;
+    std::vector<double> writesMs;
+    const auto until = steady_clock::now() + 6s;
+    std::vector<std::thread> threads;
+    for (Writer& writer : writers)
+        threads.emplace_back([&, &writer = writer] {
+            for (int64_t write = 1; steady_clock::now() < until; ++write) {
+                Variant values;
+                for (size_t change = 0; change < kChains; ++change)
+                    values.mutable_map()["long/" + std::to_string(change) + chain] = write;
+                const auto start = steady_clock::now();
+                writer.on.attacker->send(writer.on.link, {static_cast<uint64_t>(write),
+                                                          protocol::Update{{"long", write}, writer.home, values}});
+                const std::optional<protocol::Answer> answer = writer.on.attacker->answer(writer.on.link, 30s);
+                if (!answer)
+                    return;
+                const std::lock_guard lock(mutex);
+                writesMs.push_back(millisecondsSince(start));
+                if (answer->error == 0) {
+                    ++written;
+                } else {
+                    ++refused;
+                    if (refusal.empty())
+                        refusal = answer->message;
+                }
+            }
+        });
+    std::this_thread::sleep_until(until);
+    const auto slowestSignIn = signingIn.stop();
+    for (std::thread& thread : threads)
+        thread.join();
+    std::ranges::sort(writesMs);
+    const std::string size = deployment.runOnDatabase("SELECT pg_database_size(current_database())");
+    std::printf("%zu chains %d deep of keys of %zu bytes: %zu written, %zu refused (%s), each p50 %.0f ms, max %.0f "
+                "ms; database %s bytes; sign-in at most %lld ms; first server: %s; second: %s\n",
+                kChains, kLevels, kKeyBytes, written.load(), refused.load(), refusal.c_str(),
+                writesMs.empty() ? 0.0 : writesMs[writesMs.size() / 2], writesMs.empty() ? 0.0 : writesMs.back(),
+                size.c_str(), static_cast<long long>(slowestSignIn.count()), first.summary().c_str(),
+                second.summary().c_str());
+    EXPECT_GT(written + refused, 0u);
+    EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
+    first.expectUnhurt();
+    second.expectUnhurt();
+}
+
 } // namespace
