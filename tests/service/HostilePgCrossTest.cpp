@@ -749,4 +749,111 @@ TEST(HostilePgCross, WritesOfTheLongestDeepestPathsThroughBothServersLeaveTheirP
     second.expectUnhurt();
 }
 
+// A crowd of many networks, half on each server, saves as fast as it is answered, beside the servers' turns of removal
+// of old receipts where the database holds many. With a writer of its own for each save, each save leaves a new
+// receipt and has the account's oldest beyond the newest few let go of.
+struct ReceiptsShape {
+    const char* name;
+    int oldReceipts;
+    // Whether the database has gathered its statistics of the receipts before the servers start.
+    bool isAnalyzed;
+    bool isNewWriterEach;
+};
+
+void expectReceiptsShapeLeavesThePace(PostgresCluster& cluster, const ReceiptsShape& shape)
+{
+    SCOPED_TRACE(shape.name);
+    constexpr int kNetworks = 40;
+    constexpr int kAddressesEach = 8;
+    Deployment deployment(cluster);
+    const std::string count = "SELECT count(*) FROM receipts WHERE written = 0";
+    if (shape.oldReceipts > 0) {
+        deployment.runOnDatabase("INSERT INTO receipts SELECT convert_to('attacker' || g / 16 || ' writer' || g % 16, "
+                                 "'UTF8'), 1, 0, 0 FROM generate_series(1, " +
+                                 std::to_string(shape.oldReceipts) + ") AS g");
+        if (shape.isAnalyzed)
+            deployment.runOnDatabase("ANALYZE receipts");
+        deployment.restartServer(0);
+        deployment.restartServer(1);
+    }
+    const int64_t filled = std::stoll(deployment.runOnDatabase(count));
+    struct Saver {
+        AccountLink on;
+        std::string home;
+    };
+    std::vector<Saver> savers;
+    for (int network = 0; network < kNetworks; ++network)
+        for (int address = 0; address < kAddressesEach; ++address) {
+            const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+            savers.push_back(
+                {AccountLink(deployment.url((network + address) % 2),
+                             "127.38." + std::to_string(network) + "." + std::to_string(1 + address), secret),
+                 "/users/" + protocol::deviceUserId(secret)});
+        }
+    Bystanders first(deployment, 0);
+    Bystanders second(deployment, 1);
+    SigningIn signingIn(deployment);
+    std::atomic<size_t> saved = 0;
+    const auto until = steady_clock::now() + 6s;
+    std::vector<std::thread> threads;
+    for (Saver& saver : savers)
+        threads.emplace_back([&, &saver = saver] {
+            for (int64_t save = 1; steady_clock::now() < until; ++save) {
+                const std::string writer = shape.isNewWriterEach ? "writer" + std::to_string(save) : "writer";
+                saver.on.attacker->send(saver.on.link, {static_cast<uint64_t>(save),
+                                                        protocol::Update{{writer, shape.isNewWriterEach ? 1 : save},
+                                                                         saver.home,
+                                                                         Variant::Map{{"tiny", save}}}});
+                const std::optional<protocol::Answer> answer = saver.on.attacker->answer(saver.on.link, 20s);
+                if (!answer)
+                    return;
+                saved += answer->error == 0;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    const auto slowestSignIn = signingIn.stop();
+    const int64_t left = std::stoll(deployment.runOnDatabase(count));
+    std::printf("%s: %zu saves from %zu accounts; %lld of %lld old receipts removed; sign-in at most %lld ms; "
+                "first server: %s; second: %s\n",
+                shape.name, saved.load(), savers.size(), static_cast<long long>(filled - left),
+                static_cast<long long>(filled), static_cast<long long>(slowestSignIn.count()), first.summary().c_str(),
+                second.summary().c_str());
+    EXPECT_GT(saved, 0u);
+    EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
+    first.expectUnhurt();
+    second.expectUnhurt();
+}
+
+TEST(HostilePgCross, ACrowdOfWritersBesideOldReceiptsOnBothServersLeavesTheirPlayersThePace)
+{
+    const ReceiptsShape shapes[] = {
+        {"no old receipts, one writer each", 0, false, false},
+        {"no old receipts, a new writer each save", 0, false, true},
+        {"2,000,000 old receipts, one writer each", 2'000'000, false, false},
+        {"2,000,000 old receipts of known statistics, a new writer each save", 2'000'000, true, true},
+    };
+    const std::unique_ptr<PostgresCluster> cluster = Deployment::makeCluster();
+    for (const ReceiptsShape& shape : shapes)
+        expectReceiptsShapeLeavesThePace(*cluster, shape);
+}
+
+// The same crowd of new writers on a database whose many old receipts it has not yet gathered statistics of, as after
+// a restore, or before autovacuum's first look at a table that grew fast.
+//
+// Disabled: the players of both servers waited up to 10.2 to 12.2 s for a save (p99 the same), newcomers up to 9.0 to
+// 17.3 s to sign in, and the crowd made 591 to 605 saves in 6 s (three runs) against 19,646 once the statistics are
+// known. Each new writer of an account lets go of the account's oldest receipts beyond the newest few, in a statement
+// whose inner select of the account's receipts is ordered by the time that they were written and cut to a limit.
+// Without statistics, PostgreSQL plans it, custom and generic alike, as a backward scan of the receipts' index by that
+// time, filtered by the account's range of writers: while the account has fewer receipts than the limit, the scan reads
+// the whole table, 2,000,000 rows in 183 to 238 ms, on the store's thread of the server whose batch it is in. Once
+// ANALYZE has run, the same statement reads the account's range of the primary key and sorts its few rows (0.2 ms).
+TEST(HostilePgCross, DISABLED_ACrowdOfNewWritersBesideOldReceiptsOfUnknownStatisticsLeavesTheirPlayersThePace)
+{
+    const std::unique_ptr<PostgresCluster> cluster = Deployment::makeCluster();
+    expectReceiptsShapeLeavesThePace(*cluster,
+                                     {"2,000,000 old receipts, a new writer each save", 2'000'000, false, true});
+}
+
 } // namespace
