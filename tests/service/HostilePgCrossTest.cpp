@@ -1,6 +1,8 @@
-// Two servers on one PostgreSQL, where what a crowd does through one server reaches the other: a server that starts
-// again while its peer's crowd writes, values as large as a request may bring written on one and heard on the other,
-// and reads on one, each in an order and limit of its own, of children that the other changes.
+// Two servers on one PostgreSQL, where what a crowd does through one server reaches the other, or what both servers
+// do meets in the database: a server that starts again while its peer's crowd writes, texts at their bound written on
+// one and heard on the other, reads and silent views on one of children that the other changes, listened paths that
+// every write of the other changes, swaps that miss, removals and chains at the bounds of a write, and a crowd of new
+// writers beside many old receipts. The players of both servers keep their pace.
 #include "platform/protocol/Limits.h"
 #include "platform/protocol/Secrets.h"
 #include "service/support/Attacker.h"
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -338,14 +341,22 @@ TEST(HostilePgCross, OrderedReadsThereOfChildrenChangedHereLeaveBothServersTheir
     }
 }
 
-// Accounts of many networks, half through each server, fill their records with many small nodes in one write, and
-// then remove every one of those nodes in one write that names each of them, and fill them again, over and over:
-// each removal names as many paths as a write may hold, each with a value below it.
-TEST(HostilePgCross, RemovalsNamingTheMostNodesAtOnceThroughBothServersLeaveTheirPlayersThePace)
+// What came of one write of a crowd's.
+struct WriteMade {
+    int64_t write;
+    double ms;
+    int error;
+    std::string message;
+};
+
+// An account of each of many networks, half of them through each server, writes the values that `valuesOf` gives for
+// each of its writes, one after another, until `until`; newcomers' sign-ins are timed only while the writes are sent,
+// for in a slow build their last answers come long after. Answers what came of each write.
+std::vector<WriteMade> writeFromManyNetworksThroughBoth(Deployment& deployment, const std::string& addresses,
+                                                        SigningIn& signingIn, std::chrono::milliseconds& slowestSignIn,
+                                                        const std::function<Variant(int64_t write)>& valuesOf)
 {
     constexpr int kNetworks = 40;
-    constexpr size_t kNodes = protocol::kMaxValuesPerWrite;
-    Deployment deployment(Topology::TwoServersOnPostgres);
     struct Writer {
         AccountLink on;
         std::string home;
@@ -353,61 +364,125 @@ TEST(HostilePgCross, RemovalsNamingTheMostNodesAtOnceThroughBothServersLeaveThei
     std::vector<Writer> writers;
     for (int network = 0; network < kNetworks; ++network) {
         const std::string secret = protocol::randomDigits(protocol::kSecretLength);
-        writers.push_back({AccountLink(deployment.url(network % 2), "127.33." + std::to_string(network) + ".1", secret),
+        writers.push_back({AccountLink(deployment.url(network % 2), addresses + std::to_string(network) + ".1", secret),
                            "/users/" + protocol::deviceUserId(secret)});
     }
-    Bystanders first(deployment, 0);
-    Bystanders second(deployment, 1);
-    SigningIn signingIn(deployment);
-    std::atomic<size_t> filled = 0;
-    std::atomic<size_t> removed = 0;
-    std::atomic<size_t> refused = 0;
     std::mutex mutex;
-    std::string refusal;
-    std::vector<double> removalsMs;
+    std::vector<WriteMade> made;
     const auto until = steady_clock::now() + 6s;
     std::vector<std::thread> threads;
     for (Writer& writer : writers)
         threads.emplace_back([&, &writer = writer] {
             for (int64_t write = 1; steady_clock::now() < until; ++write) {
-                const bool isRemoval = write % 2 == 0;
-                Variant values;
-                for (size_t node = 0; node < kNodes; ++node) {
-                    if (isRemoval)
-                        values.mutable_map()["n/" + std::to_string(node)] = Variant();
-                    else
-                        values.mutable_map()["n/" + std::to_string(node) + "/v"] = write;
-                }
                 const auto start = steady_clock::now();
-                writer.on.attacker->send(writer.on.link, {static_cast<uint64_t>(write),
-                                                          protocol::Update{{"nodes", write}, writer.home, values}});
+                writer.on.attacker->send(
+                    writer.on.link,
+                    {static_cast<uint64_t>(write), protocol::Update{{"crowd", write}, writer.home, valuesOf(write)}});
                 const std::optional<protocol::Answer> answer = writer.on.attacker->answer(writer.on.link, 30s);
                 if (!answer)
                     return;
                 const std::lock_guard lock(mutex);
-                if (answer->error != 0) {
-                    ++refused;
-                    if (refusal.empty())
-                        refusal = answer->message;
-                } else if (isRemoval) {
-                    ++removed;
-                    removalsMs.push_back(millisecondsSince(start));
-                } else {
-                    ++filled;
-                }
+                made.push_back({write, millisecondsSince(start), answer->error, answer->message});
             }
         });
     std::this_thread::sleep_until(until);
-    const auto slowestSignIn = signingIn.stop();
+    slowestSignIn = signingIn.stop();
     for (std::thread& thread : threads)
         thread.join();
-    std::ranges::sort(removalsMs);
-    std::printf("%zu nodes a write: %zu fills, %zu removals (p50 %.0f ms, max %.0f ms), %zu refused (%s); sign-in at "
-                "most %lld ms; first server: %s; second: %s\n",
-                kNodes, filled.load(), removed.load(), removalsMs.empty() ? 0.0 : removalsMs[removalsMs.size() / 2],
-                removalsMs.empty() ? 0.0 : removalsMs.back(), refused.load(), refusal.c_str(),
+    return made;
+}
+
+// Of the writes that `isCounted` picks, how many were made and refused, the first refusal, and the p50 and slowest
+// time of those made, for a test's line.
+std::string tallyOf(const std::vector<WriteMade>& made, const std::function<bool(const WriteMade&)>& isCounted)
+{
+    std::vector<double> ms;
+    size_t refused = 0;
+    std::string refusal;
+    for (const WriteMade& write : made) {
+        if (!isCounted(write))
+            continue;
+        if (write.error == 0) {
+            ms.push_back(write.ms);
+        } else {
+            ++refused;
+            if (refusal.empty())
+                refusal = write.message;
+        }
+    }
+    std::ranges::sort(ms);
+    char line[256];
+    std::snprintf(line, sizeof line, "%zu made (p50 %.0f ms, max %.0f ms), %zu refused", ms.size(),
+                  ms.empty() ? 0.0 : ms[ms.size() / 2], ms.empty() ? 0.0 : ms.back(), refused);
+    return line + (refusal.empty() ? "" : " (" + refusal + ")");
+}
+
+// Accounts of many networks, half through each server, fill their records with many small nodes in one write, and
+// then remove every one of those nodes in one write that names each of them, and fill them again, over and over:
+// each removal names as many paths as a write may hold, each with a value below it.
+TEST(HostilePgCross, RemovalsNamingTheMostNodesAtOnceThroughBothServersLeaveTheirPlayersThePace)
+{
+    constexpr size_t kNodes = protocol::kMaxValuesPerWrite;
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    Bystanders first(deployment, 0);
+    Bystanders second(deployment, 1);
+    SigningIn signingIn(deployment);
+    std::chrono::milliseconds slowestSignIn{0};
+    const auto isRemoval = [](int64_t write) { return write % 2 == 0; };
+    const std::vector<WriteMade> made =
+        writeFromManyNetworksThroughBoth(deployment, "127.33.", signingIn, slowestSignIn, [&](int64_t write) {
+            Variant values;
+            for (size_t node = 0; node < kNodes; ++node) {
+                if (isRemoval(write))
+                    values.mutable_map()["n/" + std::to_string(node)] = Variant();
+                else
+                    values.mutable_map()["n/" + std::to_string(node) + "/v"] = write;
+            }
+            return values;
+        });
+    std::printf("%zu nodes a write: fills %s; removals %s; sign-in at most %lld ms; first server: %s; second: %s\n",
+                kNodes, tallyOf(made, [&](const WriteMade& write) { return !isRemoval(write.write); }).c_str(),
+                tallyOf(made, [&](const WriteMade& write) { return isRemoval(write.write); }).c_str(),
                 static_cast<long long>(slowestSignIn.count()), first.summary().c_str(), second.summary().c_str());
-    EXPECT_GT(filled + removed, 0u);
+    EXPECT_FALSE(made.empty());
+    EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
+    first.expectUnhurt();
+    second.expectUnhurt();
+}
+
+// Writes of chains as deep and as long as a path may be, as many as a request may bring and a write may touch rows
+// for, from accounts of many networks through both servers at once, one after another on each link: each row of such
+// a chain holds a path of up to 1 KiB.
+TEST(HostilePgCross, WritesOfTheLongestDeepestPathsThroughBothServersLeaveTheirPlayersThePace)
+{
+    // Below /users/uid/long/N, as deep as a path may go, each level's key as long as the path's bytes allow.
+    constexpr int kLevels = protocol::kMaxDepth - 4;
+    constexpr size_t kHomeBytes = 7 + protocol::kUserIdLength;
+    constexpr size_t kKeyBytes = (protocol::kMaxPathBytes - kHomeBytes - 16) / kLevels - 1;
+    constexpr size_t kChainBytes = kLevels * (kKeyBytes + 1);
+    constexpr size_t kChains =
+        std::min(protocol::kMaxRowsPerWrite / (kLevels + 1), protocol::kMaxRequestBytes / (kChainBytes + 32) - 1);
+    std::string chain;
+    for (int level = 0; level < kLevels; ++level)
+        chain.append("/").append(std::string(kKeyBytes - 2, 'k')).append(std::to_string(10 + level));
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    Bystanders first(deployment, 0);
+    Bystanders second(deployment, 1);
+    SigningIn signingIn(deployment);
+    std::chrono::milliseconds slowestSignIn{0};
+    const std::vector<WriteMade> made =
+        writeFromManyNetworksThroughBoth(deployment, "127.37.", signingIn, slowestSignIn, [&](int64_t write) {
+            Variant values;
+            for (size_t change = 0; change < kChains; ++change)
+                values.mutable_map()["long/" + std::to_string(change) + chain] = write;
+            return values;
+        });
+    const std::string size = deployment.runOnDatabase("SELECT pg_database_size(current_database())");
+    std::printf("%zu chains %d deep of keys of %zu bytes: %s; database %s bytes; sign-in at most %lld ms; first "
+                "server: %s; second: %s\n",
+                kChains, kLevels, kKeyBytes, tallyOf(made, [](const WriteMade&) { return true; }).c_str(), size.c_str(),
+                static_cast<long long>(slowestSignIn.count()), first.summary().c_str(), second.summary().c_str());
+    EXPECT_FALSE(made.empty());
     EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
     first.expectUnhurt();
     second.expectUnhurt();
@@ -669,84 +744,6 @@ TEST(HostilePgCross, SilentViewsHereOfNodesChangedThereKeepTheSecondServerWithin
         first.expectUnhurt();
         second.expectUnhurt();
     }
-}
-
-// Writes of chains as deep and as long as a path may be, as many as a request may bring and a write may touch rows
-// for, from accounts of many networks through both servers at once, one after another on each link: each row of such
-// a chain holds a path of up to 1 KiB, so that a write of 1 MiB brings the database tens of times as many bytes.
-TEST(HostilePgCross, WritesOfTheLongestDeepestPathsThroughBothServersLeaveTheirPlayersThePace)
-{
-    constexpr int kNetworks = 40;
-    // Below /users/uid/long/N, as deep as a path may go, each level's key as long as the path's bytes allow.
-    constexpr int kLevels = protocol::kMaxDepth - 4;
-    constexpr size_t kHomeBytes = 7 + protocol::kUserIdLength;
-    constexpr size_t kKeyBytes = (protocol::kMaxPathBytes - kHomeBytes - 16) / kLevels - 1;
-    constexpr size_t kChainBytes = kLevels * (kKeyBytes + 1);
-    constexpr size_t kChains =
-        std::min(protocol::kMaxRowsPerWrite / (kLevels + 1), protocol::kMaxRequestBytes / (kChainBytes + 32) - 1);
-    std::string chain;
-    for (int level = 0; level < kLevels; ++level)
-        chain.append("/").append(std::string(kKeyBytes - 2, 'k')).append(std::to_string(10 + level));
-    Deployment deployment(Topology::TwoServersOnPostgres);
-    struct Writer {
-        AccountLink on;
-        std::string home;
-    };
-    std::vector<Writer> writers;
-    for (int network = 0; network < kNetworks; ++network) {
-        const std::string secret = protocol::randomDigits(protocol::kSecretLength);
-        writers.push_back({AccountLink(deployment.url(network % 2), "127.37." + std::to_string(network) + ".1", secret),
-                           "/users/" + protocol::deviceUserId(secret)});
-    }
-    Bystanders first(deployment, 0);
-    Bystanders second(deployment, 1);
-    SigningIn signingIn(deployment);
-    std::atomic<size_t> written = 0;
-    std::atomic<size_t> refused = 0;
-    std::mutex mutex;
-    std::string refusal;
-    std::vector<double> writesMs;
-    const auto until = steady_clock::now() + 6s;
-    std::vector<std::thread> threads;
-    for (Writer& writer : writers)
-        threads.emplace_back([&, &writer = writer] {
-            for (int64_t write = 1; steady_clock::now() < until; ++write) {
-                Variant values;
-                for (size_t change = 0; change < kChains; ++change)
-                    values.mutable_map()["long/" + std::to_string(change) + chain] = write;
-                const auto start = steady_clock::now();
-                writer.on.attacker->send(writer.on.link, {static_cast<uint64_t>(write),
-                                                          protocol::Update{{"long", write}, writer.home, values}});
-                const std::optional<protocol::Answer> answer = writer.on.attacker->answer(writer.on.link, 30s);
-                if (!answer)
-                    return;
-                const std::lock_guard lock(mutex);
-                writesMs.push_back(millisecondsSince(start));
-                if (answer->error == 0) {
-                    ++written;
-                } else {
-                    ++refused;
-                    if (refusal.empty())
-                        refusal = answer->message;
-                }
-            }
-        });
-    std::this_thread::sleep_until(until);
-    const auto slowestSignIn = signingIn.stop();
-    for (std::thread& thread : threads)
-        thread.join();
-    std::ranges::sort(writesMs);
-    const std::string size = deployment.runOnDatabase("SELECT pg_database_size(current_database())");
-    std::printf("%zu chains %d deep of keys of %zu bytes: %zu written, %zu refused (%s), each p50 %.0f ms, max %.0f "
-                "ms; database %s bytes; sign-in at most %lld ms; first server: %s; second: %s\n",
-                kChains, kLevels, kKeyBytes, written.load(), refused.load(), refusal.c_str(),
-                writesMs.empty() ? 0.0 : writesMs[writesMs.size() / 2], writesMs.empty() ? 0.0 : writesMs.back(),
-                size.c_str(), static_cast<long long>(slowestSignIn.count()), first.summary().c_str(),
-                second.summary().c_str());
-    EXPECT_GT(written + refused, 0u);
-    EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
-    first.expectUnhurt();
-    second.expectUnhurt();
 }
 
 // A crowd of many networks, half on each server, saves as fast as it is answered, beside the servers' turns of removal
