@@ -836,19 +836,11 @@ TEST(HostilePgCross, ACrowdOfWritersBesideOldReceiptsOnBothServersLeavesTheirPla
 }
 
 // The same crowd of new writers on a database whose many old receipts it has not yet gathered statistics of, as after
-// a restore, or before autovacuum's first look at a table that grew fast.
-//
-// Disabled: the players of both servers waited up to 10.2 to 12.2 s for a save (p99 the same), newcomers up to 9.0 to
-// 17.3 s to sign in, and the crowd made 591 to 605 saves in 6 s (three runs) against 19,646 once the statistics are
-// known. Each new writer of an account lets go of the account's oldest receipts beyond the newest few, in a statement
-// whose inner select of the account's receipts is ordered by the time that they were written and cut to a limit.
-// Without statistics, PostgreSQL plans it, custom and generic alike, as a backward scan of the receipts' index by that
-// time, filtered by the account's range of writers: while the account has fewer receipts than the limit, the scan reads
-// the whole table, 2,000,000 rows in 183 to 238 ms, on the store's thread of the server whose batch it is in. Once
-// ANALYZE has run, the same statement reads the account's range of the primary key and sorts its few rows (0.2 ms).
-// Ordered by an expression of that time that no index holds, so that it is read by the range alone, the shape passed:
-// honest p99 105 ms, sign-in 82 ms, 20,870 saves of the crowd.
-TEST(HostilePgCross, DISABLED_ACrowdOfNewWritersBesideOldReceiptsOfUnknownStatisticsLeavesTheirPlayersThePace)
+// a restore, or before autovacuum's first look at a table that grew fast. Each new writer of an account lets go of the
+// account's oldest receipts beyond the newest few. Ordered by their time as the index holds it, PostgreSQL planned
+// that, without statistics, as a backward walk of the index by time through all 2,000,000 receipts (183 to 238 ms on
+// the store's thread each): both servers' players waited 10.2 to 12.2 s for a save, newcomers 9.0 to 17.3 s to sign in.
+TEST(HostilePgCross, ACrowdOfNewWritersBesideOldReceiptsOfUnknownStatisticsLeavesTheirPlayersThePace)
 {
     const std::unique_ptr<PostgresCluster> cluster = Deployment::makeCluster();
     expectReceiptsShapeLeavesThePace(*cluster,
