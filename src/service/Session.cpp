@@ -340,21 +340,28 @@ const HeldAnswers::Verdict& HeldAnswers::countAll(Clock::time_point now)
 
 bool HeldAnswers::isOver(const Session& session, size_t ownBytes)
 {
+    return isOver(session, ownBytes, {});
+}
+
+bool HeldAnswers::isOver(const Session& session, size_t ownBytes, const Beside& beside)
+{
+    const auto without = [](size_t held, size_t apart) { return held - std::min(held, apart); };
     const Clock::time_point now = Clock::now();
     const std::lock_guard lock(_mutex);
     const auto account = _accountOf.find(&session);
     if (account != _accountOf.end()) {
         // An account on one link, as most are, holds what that link holds, which needs no count of its own.
         const AccountOf& of = account->second;
-        if ((of.links->size() == 1 ? heldAlone(session, ownBytes, of.uid) : countAccount(of.uid, now).held) >
-            _perAccount)
+        if ((of.links->size() == 1 ? heldAlone(session, ownBytes, of.uid)
+                                   : without(countAccount(of.uid, now).held, beside.account)) > _perAccount)
             return true;
     }
     const Verdict& network = countNetwork(session.network(), now);
-    if (network.held > _perNetwork && network.over.contains(account == _accountOf.end() ? "" : account->second.uid))
+    if (without(network.held, beside.network) > _perNetwork &&
+        network.over.contains(account == _accountOf.end() ? "" : account->second.uid))
         return true;
     const Verdict& all = countAll(now);
-    return all.held > _ofAllLinks && all.over.contains(session.network());
+    return without(all.held, beside.all) > _ofAllLinks && all.over.contains(session.network());
 }
 
 // Each counted afresh.
@@ -866,9 +873,22 @@ size_t Session::accountBytesInFlight() const
     return _held && !of.empty() ? _held->heldByAccount(of) : bytesInFlight();
 }
 
-bool Session::isFull()
+size_t Session::bytesInFlight(const HeldAnswers::Beside& beside) const
 {
-    if (const size_t bytes = bytesInFlight(); bytes <= kMaxLinkBytesInFlight && !(_held && _held->isOver(*this, bytes)))
+    const size_t bytes = bytesInFlight();
+    return bytes - std::min(bytes, beside.link);
+}
+
+size_t Session::accountBytesInFlight(const HeldAnswers::Beside& beside) const
+{
+    const size_t bytes = accountBytesInFlight();
+    return bytes - std::min(bytes, _held && !uid().empty() ? beside.account : beside.link);
+}
+
+bool Session::isFull(const HeldAnswers::Beside& beside)
+{
+    if (const size_t bytes = bytesInFlight(beside);
+        bytes <= kMaxLinkBytesInFlight && !(_held && _held->isOver(*this, bytes, beside)))
         return false;
     if (const auto peer = _peer.lock()) {
         const auto since = peer->waitingSince();

@@ -131,9 +131,19 @@ public:
     void leave(const Session& session);
     void changeAccount(const Session& session, const std::string& before, const std::string& after);
 
+    // What one read that is held for a value still to be cut from it counts of a link's, its account's, its network's
+    // and all links' counts, which that value is weighed without: the read is let go of as its values are encoded, so
+    // that with it counted its own values would find no room that it does not give back itself.
+    struct Beside {
+        size_t link = 0;
+        size_t account = 0;
+        size_t network = 0;
+        size_t all = 0;
+    };
     // Whether the links of the session's account, or of its network, hold more than they may, such that it waits.
-    // `ownBytes` is what the session holds, as just counted.
+    // `ownBytes` is what the session holds, as just counted; what `beside` names is not counted.
     bool isOver(const Session& session, size_t ownBytes);
+    bool isOver(const Session& session, size_t ownBytes, const Beside& beside);
     // In bytes, counted afresh.
     size_t heldByAccount(const std::string& uid);
     size_t heldByNetwork(const std::string& network);
@@ -359,9 +369,14 @@ public:
     // What all the links of its account hold, a copy that several of them hold counting once, as the account's share
     // counts it; its own alone when it is counted for no account.
     size_t accountBytesInFlight() const;
+    // Both without what a read held for a value names of them.
+    size_t bytesInFlight(const HeldAnswers::Beside& beside) const;
+    size_t accountBytesInFlight(const HeldAnswers::Beside& beside) const;
     bool isGone() const override { return _isClosed; }
     // Past its budget. Then a link that has taken in nothing for a while is closed.
-    bool isFull() override;
+    bool isFull() override { return isFull({}); }
+    // The same, for a value cut from a read held for it, which is weighed without it.
+    bool isFull(const HeldAnswers::Beside& beside);
     void holdAnswers(size_t bytes) override { _heldAnswerBytes += bytes; }
     // Bytes of an answer that was handed to the encoder meanwhile stay held until it is sent.
     void releaseAnswers(size_t bytes) override;

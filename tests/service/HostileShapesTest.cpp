@@ -322,6 +322,8 @@ struct Silence {
     const char* name;
     int linksEach;
     bool isOrdered;
+    int children = 2'400;
+    size_t textBytes = 300;
 };
 
 class HostileSilentListeners : public HostileShapes {
@@ -333,16 +335,21 @@ protected:
 
 void HostileSilentListeners::expectHarmless(const Silence& silence)
 {
-    constexpr int kLargeChildren = 2'400;
+    const int kLargeChildren = silence.children;
+    // As many children in each write as a request may hold, with room for their keys.
+    const int childrenPerWrite = static_cast<int>(kMaxRequestBytes / 2 / silence.textBytes);
     for (const Member& member : _members) {
-        Variant values;
-        for (int child = 0; child < kLargeChildren; ++child)
-            values.mutable_map()["c" + std::to_string(child)] =
-                Variant::Map{{"score", int64_t{child}}, {"t", std::string(300, 'a' + child % 26)}};
         Attacker& attacker = *_attackers[member.attacker];
-        attacker.send(member.links[0], {3, Update{{member.email + "l", 1}, "/users/" + member.uid + "/large", values}});
-        const std::optional<Answer> written = attacker.answer(member.links[0]);
-        ASSERT_TRUE(written && written->error == 0) << (written ? written->message : "no answer");
+        for (int first = 0; first < kLargeChildren; first += childrenPerWrite) {
+            Variant values;
+            for (int child = first; child < std::min(first + childrenPerWrite, kLargeChildren); ++child)
+                values.mutable_map()["c" + std::to_string(child)] =
+                    Variant::Map{{"score", int64_t{child}}, {"t", std::string(silence.textBytes, 'a' + child % 26)}};
+            attacker.send(member.links[0],
+                          {3, Update{{member.email + "l", first + 1}, "/users/" + member.uid + "/large", values}});
+            const std::optional<Answer> written = attacker.answer(member.links[0]);
+            ASSERT_TRUE(written && written->error == 0) << (written ? written->message : "no answer");
+        }
     }
     const cloud::ServerAddress server = cloud::ServerAddress::parse(deployment.url());
     boost::asio::io_context context;
@@ -415,6 +422,18 @@ TEST_F(HostileSilentListeners, OfALargeNodeWholeLeaveOthersTheirPace)
 TEST_F(HostileSilentListeners, InOrdersOfTheirOwnLeaveOthersTheirPace)
 {
     expectHarmless({"a link an account, each listener of its own limit of the node in order", 1, true});
+}
+
+// The same, of a node whose every read, made in one part, weighs more than half of what a link may have on its way:
+// the read counts until its last value is made all the same, while each value cut from it is weighed without it.
+TEST_F(HostileSilentListeners, InOrdersOfTheirOwnOfANodeReadPastHalfALinksBudgetLeaveOthersTheirPace)
+{
+    constexpr int kChildren = 2'000;
+    constexpr size_t kTextBytes = 1'900;
+    static_assert(2 * kChildren <= kMaxValuesPerPart);
+    static_assert(kChildren * (2 * kHeldBytesPerReadValue + kTextBytes) > kMaxLinkBytesInFlight / 2);
+    expectHarmless({"a link an account, each listener of its own limit in order of a node of 3.8 MB", 1, true,
+                    kChildren, kTextBytes});
 }
 
 // Each address comes back again and again on new links that take up its account's sign-in, as a client that loses

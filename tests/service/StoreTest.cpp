@@ -1858,6 +1858,61 @@ TEST_F(Store, TheRecordQuotaRemembersValuesWithinItsMemory)
     std::printf("the process grew by %lld bytes besides the database's cache\n", static_cast<long long>(grown));
 }
 
+// What a read weighs, which is what it counts against its links until its answer is encoded, is at least what its
+// value holds once decoded, whatever the value's shape: many small leaves, a few large ones, or leaves deep below
+// nodes of their own, each of which the decoded value holds as a map of its own.
+TEST_F(Store, AReadWeighsAtLeastWhatItsValueHoldsOnceDecoded)
+{
+    if (kIsSanitized)
+        GTEST_SKIP() << "a sanitizer's allocator leaves the heap's figures empty";
+    const auto chain = [](int depth) {
+        firebase::Variant node = int64_t{1};
+        for (int level = 0; level < depth; ++level)
+            node = std::map<std::string, firebase::Variant>{{"d", std::move(node)}};
+        return node;
+    };
+    struct Shape {
+        const char* name;
+        std::string home;
+        int children;
+        firebase::Variant child;
+    };
+    const Shape shapes[] = {
+        {"small leaves", "/users/small", 16'000, int64_t{7}},
+        {"large leaves", "/users/large", 2'000, std::string(2'000, 't')},
+        {"deep nodes", "/users/deep", 2'000, chain(protocol::kMaxDepth - 6)},
+    };
+    const auto held = [] {
+        const struct mallinfo2 heap = mallinfo2();
+        return static_cast<int64_t>(heap.uordblks + heap.hblkhd) - sqlite3_memory_used();
+    };
+    service::Store store(file, 0);
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const std::string& home = shape.home;
+        firebase::Variant values;
+        for (int child = 0; child < shape.children; ++child)
+            values.mutable_map()["c" + std::to_string(100'000 + child)] = shape.child;
+        store.transact(service::SqlConnection::Access::Write,
+                       [&] { store.tree().apply(service::makeChanges(home, values)); });
+        values = {};
+        int64_t grown = 0;
+        size_t weighed = 0;
+        store.transact(service::SqlConnection::Access::Read, [&] {
+            const size_t bytesBefore = store.tree().bytesRead();
+            const int64_t before = held();
+            service::Tree::Scan scan(home);
+            while (!scan.isDone())
+                store.tree().readOn(scan, protocol::kMaxValuesPerPart);
+            grown = held() - before;
+            weighed = store.tree().bytesRead() - bytesBefore;
+        });
+        EXPECT_GE(static_cast<int64_t>(weighed), grown);
+        std::printf("%s: held %lld bytes once decoded, weighed %zu\n", shape.name, static_cast<long long>(grown),
+                    weighed);
+    }
+}
+
 // The quota's figure of a record is what the record holds however it was written: after a write too large for its
 // values to be followed, by the saves that replace and remove them, by another such write, and in a process that
 // starts anew on the same store.

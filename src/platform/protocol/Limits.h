@@ -110,8 +110,9 @@ constexpr size_t kLinkMemoryOverrunPart = 8;
 // networks, cannot have the server hold what each account and network may, all at once.
 constexpr size_t kMaxAnswerBytesOfAllLinks = 128 * 1024 * 1024;
 // What a value that is read holds beside its path's and its text's bytes until it is encoded, for which it is counted
-// so: a map's entry, its key and its text as they are decoded. A record of 9,000 texts of 300 bytes held about 5 MB so,
-// counted as 3 MB by its bytes alone.
+// so: a map's entry, its key and its text as they are decoded; and so does each node above it that it is the first to
+// make. A record of 9,000 texts of 300 bytes held about 5 MB so, counted as 3 MB by its bytes alone; 2,000 leaves 26
+// levels deep below nodes of their own held 10.2 MB, counted as 0.53 MB by their values alone.
 constexpr size_t kHeldBytesPerReadValue = 192;
 constexpr size_t kMaxBatchReadBytes = 4 * 1024 * 1024;
 // A link past its budget that takes in nothing for this long is closed, and so is one that has this much queued.

@@ -309,6 +309,25 @@ void DatabaseDesk::HeldRead::letGo()
     bytes = 0;
 }
 
+// It counts on one link of each account, and so once for the account, once for each of those links' networks and
+// once for all links for each of them.
+HeldAnswers::Beside DatabaseDesk::HeldRead::besideOf(const Session& session) const
+{
+    HeldAnswers::Beside beside;
+    if (bytes == 0)
+        return beside;
+    for (const SessionPtr& holder : sessions) {
+        if (holder.get() == &session)
+            beside.link = bytes;
+        if (holder.get() == &session || (!session.uid().empty() && holder->uid() == session.uid()))
+            beside.account = bytes;
+        if (holder->network() == session.network())
+            beside.network += bytes;
+        beside.all += bytes;
+    }
+    return beside;
+}
+
 void DatabaseDesk::readInParts(const PartedReadPtr& reading)
 {
     const auto run = [this, reading](Store& store) -> AfterCommit {
@@ -2006,18 +2025,18 @@ void DatabaseDesk::tellListeners(const Sightings& sightings, const std::string& 
         auto task = [this, path, view = std::move(encoding->view), hearers = std::move(encoding->hearers), hold] {
             // What the round read is held until its last value is encoded, each value of its own order and limit
             // being cut from it, and counts for its links until then, so that the values that wait their turns are
-            // within their share and the whole; it counts no longer as the last is encoded, so that it never keeps
-            // their own value from them. Its place it keeps as long. A read of more than half what a link may have
-            // on its way counts no longer from the first, for with it held a value cut from it could find no room on
-            // the link that holds it, and that link's listeners would wait for as long as writes come.
+            // within their share and the whole, however large the read. Each value is weighed without it, for it is
+            // given back as they are encoded: with it counted, a read of more than half what a link may have on its
+            // way would leave no room for the values cut from it on the link that holds it, and that link's
+            // listeners would wait for as long as writes come. Its place it keeps as long.
             bool isLast = false;
             {
                 const std::lock_guard lock(_listenersMutex);
                 isLast = _rounds[path].encodingsLeft == 1;
             }
-            if (isLast || hold->read.bytes > kMaxLinkBytesInFlight / 2)
+            if (isLast)
                 hold->read.letGo();
-            encodeForListeners(view, hearers);
+            encodeForListeners(view, hearers, hold->read);
             {
                 const std::lock_guard lock(_listenersMutex);
                 isLast = --_rounds[path].encodingsLeft == 0;
@@ -2042,7 +2061,7 @@ void DatabaseDesk::tellListeners(const Sightings& sightings, const std::string& 
 // A listener hears a value unless it is the same as the one it heard last. Nor does it while its link, its account or
 // its network holds more on the way than it may: the value is left out, and the listener's path is read again for it
 // once there is room, so that it ends with the newest value and what waits for it is never more than its share.
-void DatabaseDesk::encodeForListeners(const View& view, const std::vector<Hearer>& hearers)
+void DatabaseDesk::encodeForListeners(const View& view, const std::vector<Hearer>& hearers, const HeldRead& read)
 {
     const auto isHeard = [this](const Hearer& hearer) {
         const auto entry = _listeners.find(hearer.key);
@@ -2080,12 +2099,13 @@ void DatabaseDesk::encodeForListeners(const View& view, const std::vector<Hearer
         size_t& ofAccount = ofAccounts[account];
         const bool isFirst = !countedAccounts.contains(account);
         link->second = {std::nullopt, account};
-        if (session.isFull())
+        const HeldAnswers::Beside beside = read.besideOf(session);
+        if (session.isFull(beside))
             continue;
-        link->second.link = session.bytesInFlight();
+        link->second.link = session.bytesInFlight(beside);
         if (isFirst) {
             countedAccounts.insert(std::move(account));
-            ofAccount = session.accountBytesInFlight();
+            ofAccount = session.accountBytesInFlight(beside);
         }
     }
     // A value that no link has room for is not made: each listener is left out of it, and read for again once its

@@ -183,6 +183,8 @@ private:
         ~HeldRead() { letGo(); }
         void add(size_t more);
         void letGo();
+        // What it counts of the session's link, account, network and all links.
+        HeldAnswers::Beside besideOf(const Session& session) const;
     };
     struct PartedRead;
     using PartedReadPtr = std::shared_ptr<PartedRead>;
@@ -341,7 +343,7 @@ private:
     // network take the encoder's turns of one.
     void tellListeners(const Sightings& sightings, const std::string& path, const std::shared_ptr<Hold>& hold,
                        const Origin& origin);
-    void encodeForListeners(const View& view, const std::vector<Hearer>& hearers);
+    void encodeForListeners(const View& view, const std::vector<Hearer>& hearers, const HeldRead& read);
     // Where `isBelow`, for those of them below the path rather than at it.
     void postRoundFor(const std::string& path, std::set<ListenerKey> keys, bool isBelow = false);
     // Listeners of one link and path that were left out of a value, as they were then; or of one link below one node

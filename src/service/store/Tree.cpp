@@ -240,13 +240,16 @@ void Tree::add(Scan& scan, const SqlRow& row)
     if (++scan._count > scan._most || (scan._bytes += row.text(2).size()) > protocol::kMaxReplyBytes ||
         (scan._keyedBytes += leafPath.size() - scan._path.size() + row.text(2).size()) > scan._mostBytes)
         refuseAsTooLarge(scan._path, scan._most);
-    _bytesRead += leafPath.size() + row.text(2).size() + protocol::kHeldBytesPerReadValue;
     std::vector<std::string>& keys = scan._keys;
     std::vector<Variant*>& nodes = scan._nodes;
     const std::vector<std::string_view> leafKeys = protocol::splitPath(leafPath.substr(scan._path.size()));
     size_t shared = 0;
     while (shared < keys.size() && shared + 1 < leafKeys.size() && keys[shared] == leafKeys[shared])
         ++shared;
+    // Each node that the row adds to the value holds an entry, a key and a map or value of its own once decoded: a
+    // leaf deep below nodes of its own holds many times what its row weighs.
+    _bytesRead += leafPath.size() + row.text(2).size() +
+                  protocol::kHeldBytesPerReadValue * std::max<size_t>(leafKeys.size() - shared, 1);
     keys.resize(shared);
     nodes.resize(shared + 1);
     for (size_t depth = shared; depth < leafKeys.size(); ++depth) {

@@ -140,8 +140,8 @@ public:
     // After the transaction under way has committed or been rolled back.
     void settle(bool isCommitted);
 
-    // How many bytes of paths and values reads have taken from the database so far, each value weighed besides with
-    // what it holds once decoded (kHeldBytesPerReadValue).
+    // How many bytes of paths and values reads have taken from the database so far, each value, and each node that
+    // holds it and no value read before it, weighed besides with what it holds once decoded (kHeldBytesPerReadValue).
     size_t bytesRead() const { return _bytesRead; }
 
     // What each path holds where it is a plain value or nothing, as a shared counter is, found all together in one
