@@ -259,8 +259,7 @@ TEST_P(HostileDatabaseShapesAtBounds, LeaveOthersTheirPace)
     expectHarmless(shapesAtTheirBounds()[GetParam()]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, HostileDatabaseShapesAtBounds,
-                         testing::Range(size_t{0}, shapesAtTheirBounds().size()));
+INSTANTIATE_TEST_SUITE_P(, HostileDatabaseShapesAtBounds, testing::Range(size_t{0}, shapesAtTheirBounds().size()));
 
 // A best list of entries that each hold the largest data an entry may, read by others as the rankings are: in an
 // order that no index serves, or by score nearly to the largest answer, each to a limit of its own so that none is
@@ -324,8 +323,7 @@ TEST_P(HostileDatabaseShapesOfTheRanking, DISABLED_LeaveOthersTheirPace)
     expectHarmless(shapesOfTheRanking()[GetParam()]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, HostileDatabaseShapesOfTheRanking,
-                         testing::Range(size_t{0}, shapesOfTheRanking().size()));
+INSTANTIATE_TEST_SUITE_P(, HostileDatabaseShapesOfTheRanking, testing::Range(size_t{0}, shapesOfTheRanking().size()));
 
 // The same reads from 32 addresses of one network, held by the network's share of the answers on their way.
 class HostileDatabaseShapesOfTheRankingFromOneNetwork : public HostileDatabaseShapesOfTheRanking {
@@ -338,7 +336,7 @@ TEST_P(HostileDatabaseShapesOfTheRankingFromOneNetwork, LeaveOthersTheirPace)
     expectHarmless(shapesOfTheRanking()[GetParam()]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, HostileDatabaseShapesOfTheRankingFromOneNetwork,
+INSTANTIATE_TEST_SUITE_P(, HostileDatabaseShapesOfTheRankingFromOneNetwork,
                          testing::Range(size_t{0}, shapesOfTheRanking().size()));
 
 } // namespace
