@@ -533,7 +533,7 @@ TEST_P(ListenersOfOneLink, OfANodeReadPastTheLinksBudgetEachHearTheirOwnViewWhil
     constexpr size_t kChildrenPerWrite = kMaxValuesPerWrite / 2;
     constexpr auto kWriteEvery = 75ms;
     constexpr auto kWrites = 4s;
-    constexpr auto kMostSilence = 1s;
+    constexpr auto kMostSilence = 1s * kSanitizedTimeFactor;
     Deployment deployment(GetParam());
     TestClient player(deployment.transport());
     player.signIn();
