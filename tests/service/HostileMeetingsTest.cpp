@@ -239,7 +239,7 @@ TEST(HostileMeetings, MessagesHeldPastTheirDeadlineOnLinksOfManyNetworksAreClose
     const milliseconds signIn = newcomers.stop();
     for (const HeldFrame& shape : shapes) {
         SCOPED_TRACE(shape.name);
-        double earliest = 1e9, latest = 0;
+        double earliest = kDeadlineSeconds + 5.0, latest = 0;
         int open = 0;
         for (const Held& one : held) {
             if (one.shape != &shape)
