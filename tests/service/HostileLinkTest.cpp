@@ -1015,16 +1015,6 @@ TEST(HostileLink, AFrameTrickledFromItsFirstByteIsClosedAtTheDeadline)
             link.read(answer);
         }
     }
-    // Whether the server has closed the link; what it sends meanwhile is dropped.
-    const auto isClosed = [](WireLink& link) {
-        char bytes[4096];
-        for (;;) {
-            const ssize_t got = recv(link.next_layer().native_handle(), bytes, sizeof bytes, MSG_DONTWAIT);
-            if (got > 0)
-                continue;
-            return got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-        }
-    };
 
     const auto start = steady_clock::now();
     for (size_t i = 0; i < links.size(); ++i)
@@ -1035,7 +1025,7 @@ TEST(HostileLink, AFrameTrickledFromItsFirstByteIsClosedAtTheDeadline)
     for (size_t sent = 0; steady_clock::now() < start + kMessageDeadline + 4s;) {
         const double seconds = duration<double>(steady_clock::now() - start).count();
         for (size_t i = 0; i < links.size(); ++i) {
-            if (!closedAfter[i] && isClosed(*links[i]))
+            if (!closedAfter[i] && isClosedByServer(*links[i]))
                 closedAfter[i] = seconds;
         }
         if (std::ranges::all_of(closedAfter, [](const auto& after) { return after.has_value(); }))

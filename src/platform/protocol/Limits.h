@@ -275,6 +275,11 @@ constexpr int kDefaultRoomsFoundPerNetwork = 1;
 // Players who met in such a room this minute may play again once, counted in neither the even share nor the rooms
 // found from outside below, so that players of a few networks on a quiet server have a quick game and a rematch.
 constexpr int kMaxRoomsEnteredOutsidePerAddress = 4;
+// The players whom searches from other networks bring into a room found from outside before it counts as one more room
+// of its network found so: the three who fill the game's room of four beside its master. A search finds a room
+// whatever its size, and a room of 16 that one bot made by the game's own kind of search, filled past the bound as one
+// room found, caught 15 of 20 honest searches (all 20 with such a bot on each of two servers).
+constexpr int kMaxEntriesFromOutsidePerFoundRoom = 3;
 // Rooms of other networks in which random searches of the game's kind, which make a room when they find none, meet
 // rooms made otherwise, or in which rooms made by such searches meet searches that would make none, in a minute for all
 // networks together; a room made by such a search whose filter the searcher's own room would not have is of another

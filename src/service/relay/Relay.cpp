@@ -274,9 +274,11 @@ Room* Relay::findRandomRoom(const Session& session, const JoinRoom& request, std
         const std::string& host = _offeredUnder.at(room).network;
         int found = 0;
         if (host != network) {
-            // A room that a search from outside has come into this minute already may be filled from outside, and
-            // players who have met may play once more.
-            const bool isFound = _roomsFoundFromOutside.contains(room->serial());
+            // A room that a search from outside has come into this minute already may be filled from outside, by as
+            // many players as the game's room holds beside its master, and players who have met may play once more.
+            const auto entries = _roomsFoundFromOutside.find(room->serial());
+            const bool isFound =
+                entries != _roomsFoundFromOutside.end() && entries->second % kMaxEntriesFromOutsidePerFoundRoom != 0;
             const bool isMet = _meetings.mayMeetAgain(uid, room->masterUid());
             if (!mayGoOutside && !(mayFillFound && (isFound || isMet))) {
                 if (heldBackBy.empty() && room->suitsRandomJoin(uid, filter))
@@ -321,7 +323,9 @@ void Relay::countEntryFromOutside(const Session& session, const Room& room, cons
     const std::string& host = _offeredUnder.at(&room).network;
     const std::string uid = session.uid();
     if (!_meetings.meetAgain(uid, room.masterUid())) {
-        if (_roomsFoundFromOutside.insert(room.serial()).second)
+        // A room of more places than the game's is found anew by each so many players from outside, so that one bot
+        // in a room of 16 does not catch 15 searches where a room of the game's catches 3.
+        if (_roomsFoundFromOutside[room.serial()]++ % kMaxEntriesFromOutsidePerFoundRoom == 0)
             ++_foundFromOutside[host];
         if (meetsOtherKind(room, request) && _roomsWhereKindsMet.insert(room.serial()).second)
             ++_otherKindsFoundOutside;

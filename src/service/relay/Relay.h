@@ -195,8 +195,10 @@ private:
     // players a network meets, not whether the same players have a rematch.
     std::unordered_map<std::string, int> _metAnewByNetwork;
     Meetings _meetings;
-    // The rooms that searches from outside their network came into this minute, which they may fill.
-    std::unordered_set<uint64_t> _roomsFoundFromOutside;
+    // The rooms that searches from outside their network came into this minute, and how many players they brought
+    // into each: a room may be filled from outside by kMaxEntriesFromOutsidePerFoundRoom at a time, each so many
+    // counting as one more room of its network found from outside.
+    std::unordered_map<uint64_t, int> _roomsFoundFromOutside;
     // The rooms of other networks in which the game's kind of search or room met another kind this minute, and how
     // many: they are few a minute for all networks together.
     std::unordered_set<uint64_t> _roomsWhereKindsMet;

@@ -5,6 +5,10 @@
 
 #include <boost/asio/connect.hpp>
 
+#include <sys/socket.h>
+
+#include <cerrno>
+
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 using asio::ip::tcp;
@@ -44,4 +48,15 @@ std::string frameHead(size_t length)
             head += static_cast<char>((length >> shift) & 0xff);
     }
     return head + std::string(4, '\0');
+}
+
+bool isClosedByServer(WireLink& link)
+{
+    char bytes[4096];
+    for (;;) {
+        const ssize_t got = recv(link.next_layer().native_handle(), bytes, sizeof bytes, MSG_DONTWAIT);
+        if (got > 0)
+            continue;
+        return got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    }
 }

@@ -20,3 +20,6 @@ void openWireLink(WireLink& link, const cloud::ServerAddress& server, const std:
 // The head of a masked binary frame of `length` bytes as a client sends it, with a key of zeros, for a test that writes
 // its frames itself.
 std::string frameHead(size_t length);
+
+// Whether the server has closed the link; what it sends meanwhile is dropped unread.
+bool isClosedByServer(WireLink& link);
