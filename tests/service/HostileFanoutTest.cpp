@@ -132,6 +132,14 @@ public:
 
     bool isOpen() const { return _ssl != nullptr; }
 
+    // Lets go of what has come to the socket, undecrypted, without waiting.
+    void takeIn()
+    {
+        char scratch[16 * 1024];
+        while (::recv(_socket, scratch, sizeof scratch, MSG_DONTWAIT) > 0) {
+        }
+    }
+
     void close()
     {
         if (_ssl)
@@ -181,6 +189,8 @@ struct Shape {
     int version = TLS1_3_VERSION;
     // For tiny records: what goes a byte in each record, over and over.
     std::string unit = {};
+    // Whether the link takes in, unread, what the server sends it, so that nothing it answers is held back.
+    bool takesIn = false;
 };
 
 struct Done {
@@ -239,6 +249,8 @@ Done attack(uint16_t port, const Shape& shape, steady_clock::duration time)
                         const bool went = shape.asks == Shape::Asks::HandshakeAgain
                                               ? held->link.renegotiate()
                                               : held->link.sendInTinyRecords(bytes, shape.asks == Shape::Asks::NewKeys);
+                        if (went && shape.takesIn)
+                            held->link.takeIn();
                         if (went) {
                             ++units;
                             didAny = true;
@@ -285,6 +297,8 @@ TEST(HostileFanout, TlsRecordsAndHandshakesLeaveOthersTheirPace)
         {"TLS 1.2 handshakes again after sign-in", HandshakeAgain, true, TLS1_2_VERSION},
         {"pings a byte in each record, their pongs never read", TinyRecords, true, TLS1_3_VERSION,
          frame(0x89, std::string(125, 'p'))},
+        {"pings of no payload a byte in each record, their pongs taken in", TinyRecords, true, TLS1_3_VERSION,
+         frame(0x89, ""), true},
         {"new keys asked for before each byte", NewKeys, true, TLS1_3_VERSION},
     };
     // OpenSSL writes on the socket itself, which the server may have closed.

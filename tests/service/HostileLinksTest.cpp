@@ -298,4 +298,39 @@ TEST(HostileLinks, EventsToPlayersWhoNeverReadLeaveOthersTheirPace)
     expectOthersKeepTheirPace(shapes);
 }
 
+// Control frames that the server answers as they come, outside the turns of messages, from links that read the
+// answers, so that nothing holds the pongs back: alone, between the events of rooms, and between returns to the link's
+// own sign-in sent in frames of a byte, as fast as the server takes them.
+TEST(HostileLinks, PingsWhosePongsAreReadLeaveOthersTheirPace)
+{
+    const std::string ping = frame(0x89, "");
+    std::string pings;
+    for (int i = 0; i < 64; ++i)
+        pings += ping;
+    const std::string event = frame(0x82, encode({0, RoomEvent{.content = std::string(200, 'e')}}));
+    const auto inRoom = [](WireLink& link, int network, int) {
+        enterRoom(link, "p" + std::to_string(network));
+        return std::string();
+    };
+    // A sign-in of the link's own, and then returns to it, each a frame of a byte at a time, with a ping after each.
+    const auto returns = [&ping](WireLink& link, int, int) {
+        link.write(boost::asio::buffer(encode({1, SignInWithDevice{randomDigits(kSecretLength)}})));
+        boost::beast::flat_buffer answer;
+        link.read(answer);
+        const Reply told = decodeReply({static_cast<const char*>(answer.data().data()), answer.size()});
+        const std::string token = std::get<Answer>(told.body).value.map().at("token").string_value();
+        std::string stream;
+        for (uint64_t id = 2; id < 4'000; ++id)
+            stream += inPieces(encode({id, Resume{token}}), 1) + ping;
+        return stream;
+    };
+    const Shape shapes[] = {
+        {"pings of no payload, their pongs read", {}, ping, true},
+        {"pongs that nobody asked for", {}, frame(0x8A, ""), true},
+        {"in rooms of their network, pings between small events, all read", {}, event + pings, true, 0, inRoom},
+        {"returns to their own sign-in in frames of a byte, a ping after each, read", {}, {}, true, 0, returns},
+    };
+    expectOthersKeepTheirPace(shapes);
+}
+
 } // namespace

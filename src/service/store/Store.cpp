@@ -716,13 +716,16 @@ void Store::keepReceipt(const std::string& writer, const Receipt& receipt, int64
     _receiptsFound.insert(writer);
     _sql->runLater(kKeepReceipt, {writer, receipt.serial, int64_t{receipt.error}, now});
     // A new writer of the account: the oldest beyond the newest few are let go of. The account's writers lie between
-    // its id and a space, and its id and '!', which follows the space.
+    // its id and a space, and its id and '!', which follows the space. They are ordered by an expression of their
+    // time, which no index holds, so that the database reads them by that range alone: planned without statistics of
+    // the receipts, as after a restore, the index by time would be walked backwards through every receipt of all
+    // accounts, on the store's thread, at each new writer.
     const std::string uid = writer.substr(0, writer.find(' '));
     const std::string from = uid + ' ';
     const std::string to = uid + '!';
     _sql->runLater("DELETE FROM receipts WHERE writer >= $1 AND writer < $2 AND writer <> $3 AND writer NOT IN "
                    "(SELECT writer FROM receipts WHERE writer >= $1 AND writer < $2 AND writer <> $3 "
-                   "ORDER BY written DESC, writer DESC LIMIT $4)",
+                   "ORDER BY written + 0 DESC, writer DESC LIMIT $4)",
                    {from, to, writer, int64_t{protocol::kMaxReceiptsPerAccount - 1}});
     // What was found of the account's other writers may be gone now, and is looked for again.
     const auto isOtherWriter = [&](const std::string& other) { return other != writer && other.starts_with(from); };
