@@ -404,14 +404,6 @@ void DatabaseDesk::readInParts(const PartedReadPtr& reading)
         // It begins with its place only while all links together have room for what it will weigh, and counts that
         // from then on.
         if (reading->place && !reading->isBegun) {
-            // One that waited unread behind another read of its account weighs what the store holds below its path,
-            // each row with its node above it, as no part of it has told better.
-            if (reading->expectedBytes == 0) {
-                const std::string_view path = reading->request.path;
-                reading->expectedBytes =
-                    store.tree().bytesWithin(reading->request.path) +
-                    2 * kHeldBytesPerReadValue * store.tree().rowsBelow(std::span(&path, 1), kMaxValuesPerRead + 1);
-            }
             if (!reading->session->hasRoomForRead(reading->expectedBytes, true))
                 return [this, reading] { readInParts(reading); };
             reading->isBegun = true;
