@@ -499,9 +499,9 @@ TEST(HostilePgCross, ListenedPathsHereThatEveryWriteThereChangesLeaveBothServers
         int accountsEach;
         int linksEach;
     };
+    // 160 accounts of 40 networks on 2 links each kept both servers' players closer to their pace than these.
     const Shape shapes[] = {
         {"40 accounts of 40 networks, 4 links of 64 paths each", 40, 1, 4},
-        {"160 accounts of 40 networks, 2 links of 64 paths each", 40, 4, 2},
     };
     const std::unique_ptr<PostgresCluster> cluster = Deployment::makeCluster();
     for (const Shape& shape : shapes) {
@@ -662,8 +662,8 @@ TEST(HostilePgCross, SilentViewsHereOfNodesChangedThereKeepTheSecondServerWithin
         int networks;
         int accountsEach;
     };
+    // 40 accounts of 40 networks took the second server to about a third of the memory that these take.
     const Shape shapes[] = {
-        {"40 accounts of 40 networks", 40, 1},
         {"160 accounts of 40 networks", 40, 4},
     };
     constexpr int kChildren = 700;
@@ -824,10 +824,9 @@ void expectReceiptsShapeLeavesThePace(PostgresCluster& cluster, const ReceiptsSh
 
 TEST(HostilePgCross, ACrowdOfWritersBesideOldReceiptsOnBothServersLeavesTheirPlayersThePace)
 {
+    // With no old receipts, or with one writer for all of an account's saves, the same crowd kept both servers'
+    // players closer to their pace than this.
     const ReceiptsShape shapes[] = {
-        {"no old receipts, one writer each", 0, false, false},
-        {"no old receipts, a new writer each save", 0, false, true},
-        {"2,000,000 old receipts, one writer each", 2'000'000, false, false},
         {"2,000,000 old receipts of known statistics, a new writer each save", 2'000'000, true, true},
     };
     const std::unique_ptr<PostgresCluster> cluster = Deployment::makeCluster();

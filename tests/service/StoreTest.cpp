@@ -518,6 +518,29 @@ TEST_F(Store, APlayerServedAMomentAgoGoesAheadOfNetworksThatHaveCostAsLittle)
     EXPECT_EQ(noting.ran.back(), "costly's save") << testing::PrintToString(noting.ran);
 }
 
+// An owner whose queue has emptied has its next jobs taken, whether its queue was only let go of from those that wait
+// or forgotten with the others once more owners had waited than a batch holds.
+TEST_F(Store, AnOwnerWhoseQueueEmptiedHasItsNextJobsTaken)
+{
+    NotingWorker noting(file);
+    const auto jobOf = [&](const std::string& owner) {
+        return service::StoreWorker::Job{.access = service::SqlConnection::Access::Write,
+                                         .run = [&noting, owner](service::Store&) { return noting.note(owner); },
+                                         .owner = owner};
+    };
+    constexpr size_t kOwners = protocol::kMaxJobsInBatch + 8;
+    size_t posted = 0;
+    for (int round = 0; round < 3; ++round) {
+        noting.worker.post(jobOf("alone"));
+        ASSERT_TRUE(noting.waitFor(++posted)) << "round " << round;
+        for (size_t owner = 0; owner < kOwners; ++owner)
+            noting.worker.post(jobOf("owner " + std::to_string(owner)));
+        posted += kOwners;
+        ASSERT_TRUE(noting.waitFor(posted)) << "round " << round;
+    }
+    noting.worker.stop();
+}
+
 // One account wins at counters of its own, each once, past as many last wins as the store keeps, while players of five
 // networks take their turns at one shared counter. Those whose last win there is oldest still go first there: where
 // all the wins kept were forgotten, each such pass put them back in the order of what their networks had cost.

@@ -203,7 +203,7 @@ struct DatabaseDesk::PartedRead {
     PartedRead(SessionPtr session, uint64_t id, std::string uid, Read request)
         : session(std::move(session)), id(id), uid(std::move(uid)), request(std::move(request))
     {
-        held.sessions.push_back(this->session);
+        held.holdFor(this->session);
     }
 
     SessionPtr session;
@@ -366,6 +366,15 @@ void DatabaseDesk::HeldRead::letGo()
     bytes = 0;
 }
 
+void DatabaseDesk::HeldRead::holdFor(SessionPtr session)
+{
+    _links.insert(session.get());
+    if (std::string uid = session->uid(); !uid.empty())
+        _linkOfAccount.try_emplace(std::move(uid), session.get());
+    ++_linksOfNetwork[session->network()];
+    sessions.push_back(std::move(session));
+}
+
 // It counts on one link of each account, and so once for the account, once for each of those links' networks and
 // once for all links for each of them.
 HeldAnswers::Beside DatabaseDesk::HeldRead::besideOf(const Session& session) const
@@ -373,15 +382,17 @@ HeldAnswers::Beside DatabaseDesk::HeldRead::besideOf(const Session& session) con
     HeldAnswers::Beside beside;
     if (bytes == 0)
         return beside;
-    for (const SessionPtr& holder : sessions) {
-        if (holder.get() == &session)
-            beside.link = bytes;
-        if (holder.get() == &session || (!session.uid().empty() && holder->uid() == session.uid()))
-            beside.account = bytes;
-        if (holder->network() == session.network())
-            beside.network += bytes;
-        beside.all += bytes;
-    }
+    const bool isHolder = _links.contains(&session);
+    if (isHolder)
+        beside.link = bytes;
+    // The account that its link is signed in as now, which one that signs out meanwhile no longer is.
+    const std::string uid = session.uid();
+    const auto account = uid.empty() ? _linkOfAccount.end() : _linkOfAccount.find(uid);
+    if (isHolder || (account != _linkOfAccount.end() && account->second->uid() == uid))
+        beside.account = bytes;
+    if (const auto network = _linksOfNetwork.find(session.network()); network != _linksOfNetwork.end())
+        beside.network = bytes * network->second;
+    beside.all = bytes * sessions.size();
     return beside;
 }
 
@@ -2033,7 +2044,7 @@ std::shared_ptr<DatabaseDesk::PartRead> DatabaseDesk::startRound(const std::stri
             continue;
         part->links.push_back(state.first);
         if (accounts.insert(state.first->uid()).second)
-            part->hold->read.sessions.push_back(state.first);
+            part->hold->read.holdFor(state.first);
     }
     const std::string record = RecordQuota::recordOf(path);
     part->holder = record.empty() ? ownerOfListeners(path) : record.substr(record.rfind('/') + 1);

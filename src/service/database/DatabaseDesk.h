@@ -181,10 +181,18 @@ private:
         HeldRead(const HeldRead&) = delete;
         HeldRead& operator=(const HeldRead&) = delete;
         ~HeldRead() { letGo(); }
+        void holdFor(SessionPtr session);
         void add(size_t more);
         void letGo();
-        // What it counts of the session's link, account, network and all links.
+        // What it counts of the session's link, account, network and all links: looked up, not walked, for a shared
+        // value's read may be held for thousands of accounts, each of whose links a value cut from it is weighed for.
         HeldAnswers::Beside besideOf(const Session& session) const;
+
+    private:
+        // Of its sessions: each account's, as it was when the read was held for it, and each network's count.
+        std::set<const Session*> _links;
+        std::map<std::string, const Session*> _linkOfAccount;
+        std::map<std::string, size_t> _linksOfNetwork;
     };
     struct PartedRead;
     using PartedReadPtr = std::shared_ptr<PartedRead>;

@@ -22,6 +22,13 @@ size_t memoryOf(const std::string& path)
     return path.size() + kLeafOverheadBytes;
 }
 
+// A value is remembered by its path within its record, so that finding it compares no record's name: what it costs
+// is still counted as of its whole path, as the tree holds it.
+std::string_view withinRecord(const std::string& record, std::string_view path)
+{
+    return path.substr(record.size());
+}
+
 } // namespace
 
 std::string RecordQuota::recordOf(std::string_view path)
@@ -134,14 +141,14 @@ size_t RecordQuota::knownReplaced(const std::string& record, std::span<const Cha
                                   std::vector<std::string_view>& unknown)
 {
     const Leaves* known = knownLeaves(record);
-    const std::map<std::string, size_t>* leaves = known ? &known->bytes : nullptr;
+    const auto* leaves = known ? &known->bytes : nullptr;
     size_t replaced = 0;
     for (const Change& change : changes) {
         if (!isWithin(change.path, record))
             continue;
         // A plain value has nothing below it, so what a plain value replaces there is that value alone.
         if (leaves && change.plainValue()) {
-            if (const auto leaf = leaves->find(change.path); leaf != leaves->end()) {
+            if (const auto leaf = leaves->find(withinRecord(record, change.path)); leaf != leaves->end()) {
                 replaced += leaf->second;
                 continue;
             }
@@ -207,33 +214,34 @@ void RecordQuota::followLeaves(const std::string& record, std::span<const Change
         noteLeavesOfTally(*made);
     }
     Leaves& leaves = *known;
-    const auto erase = [&](std::map<std::string, size_t>::iterator leaf) {
-        leaves.memory -= memoryOf(leaf->first);
-        _leafMemory -= memoryOf(leaf->first);
+    const auto erase = [&](Leaves::Bytes::iterator leaf) {
+        leaves.memory -= record.size() + memoryOf(leaf->first);
+        _leafMemory -= record.size() + memoryOf(leaf->first);
         return leaves.bytes.erase(leaf);
     };
     for (const Change& change : changes) {
         if (!isWithin(change.path, record))
             continue;
         // Where a plain value stood, nothing lies below it and nothing above it is a plain value: it is replaced.
+        const std::string_view path = withinRecord(record, change.path);
         if (change.plainValue()) {
-            if (const auto leaf = leaves.bytes.find(change.path); leaf != leaves.bytes.end()) {
+            if (const auto leaf = leaves.bytes.find(path); leaf != leaves.bytes.end()) {
                 leaf->second = storedBytes(change.leaves.front());
                 continue;
             }
         }
-        if (const auto leaf = leaves.bytes.find(change.path); leaf != leaves.bytes.end())
+        if (const auto leaf = leaves.bytes.find(path); leaf != leaves.bytes.end())
             erase(leaf);
-        const std::string below = change.path + '/';
+        const std::string below = std::string(path) + '/';
         for (auto leaf = leaves.bytes.lower_bound(below); leaf != leaves.bytes.end() && leaf->first.starts_with(below);)
             leaf = erase(leaf);
-        for (std::string_view above = change.path; above.size() > record.size();) {
+        for (std::string_view above = path; !above.empty();) {
             above = above.substr(0, above.rfind('/'));
-            if (const auto leaf = leaves.bytes.find(std::string(above)); leaf != leaves.bytes.end())
+            if (const auto leaf = leaves.bytes.find(above); leaf != leaves.bytes.end())
                 erase(leaf);
         }
         for (const Change::Leaf& leaf : change.leaves) {
-            if (leaves.bytes.insert_or_assign(leaf.path, storedBytes(leaf)).second) {
+            if (leaves.bytes.insert_or_assign(std::string(withinRecord(record, leaf.path)), storedBytes(leaf)).second) {
                 leaves.memory += memoryOf(leaf.path);
                 _leafMemory += memoryOf(leaf.path);
             }

@@ -130,7 +130,9 @@ private:
     // them while no other process writes the record: a write that replaces one of them need not look it up. With what
     // remembering them costs, for each record and for all.
     struct Leaves {
-        std::map<std::string, size_t> bytes;
+        // By their paths within the record.
+        using Bytes = std::map<std::string, size_t, std::less<>>;
+        Bytes bytes;
         size_t memory = 0;
     };
     std::unordered_map<std::string, Leaves> _leaves;

@@ -20,50 +20,81 @@ size_t WrittenBytes::of(std::span<const Change> changes)
     return bytes;
 }
 
+namespace {
+
+constexpr std::string_view kASecond = " bytes a second to the store, every path and text that they write counted";
+
+} // namespace
+
+// Every link's write comes through here, so the lock is held for the budgets alone: what is told of a refusal, and
+// what is kept of a write let through, is made outside it.
 std::optional<std::string> WrittenBytes::admit(const std::string& uid, const std::string& address,
                                                const std::string& network, size_t bytes, Admitted* admitted)
 {
+    int64_t now = 0;
+    if (const std::optional<Refused> refused = checkAndSpend(uid, address, network, bytes, now))
+        return refusalOf(*refused);
+    if (admitted)
+        *admitted = {uid, address, network, bytes, now};
+    return std::nullopt;
+}
+
+std::string WrittenBytes::refusalOf(Refused refused) const
+{
+    const auto perAccount = static_cast<double>(_environment.writtenBytesPerAccount);
+    const auto perAddress = static_cast<double>(_environment.writtenBytesPerAddress);
+    const double perNetwork = perAddress * std::max(_environment.addressesPerNetwork, 1);
+    const auto past = [&](const char* whose, double perSecond) {
+        return std::string("the writes of ") + whose + " bring more than " +
+               std::to_string(static_cast<size_t>(perSecond)) + std::string(kASecond) + ", and " +
+               std::to_string(static_cast<size_t>(perSecond * kWrittenByteBurstSeconds)) + " at once";
+    };
+    switch (refused) {
+    case Refused::Account: return past("its account", perAccount);
+    case Refused::Address: return past("the accounts of its address", perAddress);
+    case Refused::Network: return past("the accounts of its network", perNetwork);
+    case Refused::AllTheMost:
+    case Refused::AllPastOverrun: break;
+    }
+    return "the writes of all accounts bring more than " + std::to_string(_environment.writtenBytesInAll) +
+           std::string(kASecond) + " on this server, and those of its network more than an even share of it" +
+           (refused == Refused::AllTheMost
+                ? ", the most of any network"
+                : " while they all write " + std::to_string(kWrittenOverrunOfAll) + " times as much");
+}
+
+std::optional<WrittenBytes::Refused> WrittenBytes::checkAndSpend(const std::string& uid, const std::string& address,
+                                                                 const std::string& network, size_t bytes, int64_t& now)
+{
     const std::lock_guard lock(_mutex);
-    const int64_t now = _environment.now();
+    now = _environment.now();
     const auto cost = static_cast<double>(bytes);
     const bool hasAddress = !address.empty();
     const std::string& networkOf = network.empty() ? address : network;
     const auto perAccount = static_cast<double>(_environment.writtenBytesPerAccount);
     const auto perAddress = static_cast<double>(_environment.writtenBytesPerAddress);
     const double perNetwork = perAddress * std::max(_environment.addressesPerNetwork, 1);
-    const std::string aSecond = " bytes a second to the store, every path and text that they write counted";
-    const auto past = [&](const char* whose, double perSecond) {
-        return std::string("the writes of ") + whose + " bring more than " +
-               std::to_string(static_cast<size_t>(perSecond)) + aSecond + ", and " +
-               std::to_string(static_cast<size_t>(perSecond * kWrittenByteBurstSeconds)) + " at once";
-    };
     const auto take = [&](auto& table, const std::string& key, double perSecond) {
         return table.take(key, cost, perSecond, perSecond * kWrittenByteBurstSeconds, now);
     };
     if (!take(_ofAccount, uid, perAccount))
-        return past("its account", perAccount);
+        return Refused::Account;
     if (hasAddress && !take(_ofAddress, address, perAddress))
-        return past("the accounts of its address", perAddress);
+        return Refused::Address;
     if (hasAddress && !take(_ofNetwork, networkOf, perNetwork))
-        return past("the accounts of its network", perNetwork);
+        return Refused::Network;
 
     const int64_t turn = kWrittenShareOfAllTime.count();
     const double inAll = static_cast<double>(_environment.writtenBytesInAll) * static_cast<double>(turn) / 1000;
     if (const auto ofAll = _ofAll.check(networkOf, address, uid, cost, inAll, kWrittenOverrunOfAll, turn, now);
         ofAll != SharesOfTurn<std::string>::Past::None)
-        return "the writes of all accounts bring more than " + std::to_string(_environment.writtenBytesInAll) +
-               aSecond + " on this server, and those of its network more than an even share of it" +
-               (ofAll == SharesOfTurn<std::string>::Past::TheMost
-                    ? ", the most of any network"
-                    : " while they all write " + std::to_string(kWrittenOverrunOfAll) + " times as much");
+        return ofAll == SharesOfTurn<std::string>::Past::TheMost ? Refused::AllTheMost : Refused::AllPastOverrun;
     _ofAccount.spend(uid, cost);
     if (hasAddress) {
         _ofAddress.spend(address, cost);
         _ofNetwork.spend(networkOf, cost);
     }
     _ofAll.spend(networkOf, address, uid, cost);
-    if (admitted)
-        *admitted = {uid, address, network, bytes, now};
     return std::nullopt;
 }
 

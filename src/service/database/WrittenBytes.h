@@ -46,6 +46,13 @@ public:
     void giveBack(const Admitted& admitted);
 
 private:
+    // Which bound refused a write.
+    enum class Refused { Account, Address, Network, AllTheMost, AllPastOverrun };
+    // Under the lock: the bound that refuses the bytes, or nothing once they are counted as of `now`.
+    std::optional<Refused> checkAndSpend(const std::string& uid, const std::string& address, const std::string& network,
+                                         size_t bytes, int64_t& now);
+    std::string refusalOf(Refused refused) const;
+
     const Environment& _environment;
     std::mutex _mutex;
     ByteBudgets<std::string> _ofAccount;

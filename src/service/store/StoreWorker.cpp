@@ -79,7 +79,7 @@ void StoreWorker::post(Job job)
         const std::lock_guard lock(_mutex);
         if (_isStopping)
             return;
-        Queue& queue = _queues[job.owner];
+        Queue& queue = queueToFill(job.owner);
         holdBackIfApart(job.owner, queue);
         if (job.access == SqlConnection::Access::Write && queue.notBefore <= Clock::now())
             ++_writesPosted;
@@ -459,6 +459,7 @@ std::vector<StoreWorker::Job> StoreWorker::takeBatch()
             for (auto& [owner, queue] : _queues)
                 std::move(queue.jobs.begin(), queue.jobs.end(), std::back_inserter(dropped));
             _queues.clear();
+            _waiting.clear();
             if (!_counting.empty())
                 _counting.clear();
             _jobCount = 0;
@@ -485,7 +486,7 @@ std::vector<StoreWorker::Job> StoreWorker::takeBatch()
             for (Poll& poll : _polls) {
                 if (now >= poll.next && poll.isWanted()) {
                     poll.next = now + poll.interval;
-                    _queues[{}].jobs.push_back(poll.job);
+                    queueToFill({}).jobs.push_back(poll.job);
                     ++_jobCount;
                 }
             }
@@ -514,7 +515,8 @@ bool StoreWorker::isWriteWaiting() const
 bool StoreWorker::hasRunnableJob()
 {
     const Clock::time_point now = Clock::now();
-    for (const auto& [owner, queue] : _queues) {
+    for (const QueueEntry* const waiting : _waiting) {
+        const Queue& queue = waiting->second;
         if (queue.notBefore > now)
             continue;
         for (const Job& job : queue.jobs) {
@@ -626,8 +628,11 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
             return std::max({owner.perRead, address.perRead, network.perRead});
         return std::max({owner.perJob, address.perJob, network.perJob});
     };
-    for (auto& [name, queue] : _queues) {
-        if (queue.jobs.empty() || queue.notBefore > now)
+    forgetEmptyWaiting();
+    for (QueueEntry* const waiting : _waiting) {
+        const std::string& name = waiting->first;
+        Queue& queue = waiting->second;
+        if (queue.notBefore > now)
             continue;
         const Cost cost = ownerCostOf(queue, name, now);
         Runnable owner{cost.spent,
@@ -789,9 +794,31 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         orderSwaps(batch, places);
     }
     // Owners without work are forgotten now and then; most come back soon.
-    if (_queues.size() > protocol::kMaxJobsInBatch)
+    if (_queues.size() > protocol::kMaxJobsInBatch) {
+        forgetEmptyWaiting();
         std::erase_if(_queues, [](const auto& entry) { return entry.second.jobs.empty(); });
+    }
     return batch;
+}
+
+StoreWorker::Queue& StoreWorker::queueToFill(const std::string& owner)
+{
+    QueueEntry& entry = *_queues.try_emplace(owner).first;
+    if (!entry.second.isWaiting) {
+        entry.second.isWaiting = true;
+        _waiting.push_back(&entry);
+    }
+    return entry.second;
+}
+
+void StoreWorker::forgetEmptyWaiting()
+{
+    std::erase_if(_waiting, [](QueueEntry* entry) {
+        if (!entry->second.jobs.empty())
+            return false;
+        entry->second.isWaiting = false;
+        return true;
+    });
 }
 
 // Under the lock, on the store's thread. Every owner whose next job is a costly write waits for a turn apart, and the
@@ -936,7 +963,7 @@ void StoreWorker::giveBack(std::vector<Job> jobs, Clock::time_point notBefore)
         nameSources(job);
     const std::lock_guard lock(_mutex);
     for (auto job = jobs.rbegin(); job != jobs.rend(); ++job) {
-        Queue& queue = _queues[job->owner];
+        Queue& queue = queueToFill(job->owner);
         queue.jobs.push_front(std::move(*job));
         queue.notBefore = std::max(queue.notBefore, notBefore);
         holdBackIfApart(job->owner, queue);

@@ -219,7 +219,10 @@ private:
         // that waits, and finds each again without a look into all.
         Cost* cost = nullptr;
         uint64_t costsForgotten = 0;
+        // Whether it is among those that may hold jobs.
+        bool isWaiting = false;
     };
+    using QueueEntry = std::pair<const std::string, Queue>;
 
     // The connection and thread for the writes that run apart, one at a time. Their owners' queues are held back
     // meanwhile, each with the time that it waited for before.
@@ -289,6 +292,10 @@ private:
     // job waits that would not fit in one.
     std::vector<Job> pickBatch(std::vector<Job>& dropped, bool isEarly = false);
     void giveBack(std::vector<Job> jobs, Clock::time_point notBefore = {});
+    // The owner's queue, made if need be, and among those that may hold jobs once a job is put in it.
+    Queue& queueToFill(const std::string& owner);
+    // Lets go of the queues that no longer hold jobs from among those that may.
+    void forgetEmptyWaiting();
     static Claims claimsOf(const std::vector<Job>& jobs, size_t& claimable);
     // The names under which a job's address and network are charged, once `nameSources` has given them.
     static void nameSources(Job& job);
@@ -348,6 +355,10 @@ private:
     mutable std::mutex _mutex;
     std::condition_variable _wakeUp;
     std::unordered_map<std::string, Queue> _queues;
+    // The queues that may hold jobs, in the order that they came to: a batch looks at these, not at every owner that
+    // the store has lately known, which walking took most of picking a batch with a thousand links that save in turn.
+    // Their entries stay where they are in `_queues` while they are here, as only empty queues are erased.
+    std::vector<QueueEntry*> _waiting;
     size_t _jobCount = 0;
     // Writes posted that their owners' queues do not hold back, and as many as there were when the last batch was
     // taken: a read of a shared store gives way to those that came since.

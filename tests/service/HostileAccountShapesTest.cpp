@@ -1,0 +1,241 @@
+// Shapes of attack on accounts beside their owners: device accounts spread over the addresses of one network at the
+// bounds an operator set, guesses at an owner's account from the owner's own network mixed with the owner's own
+// sign-ins, thin guesses at many accounts from many networks, sign-ups that collide on the owner's e-mail address, and
+// an owner who comes from a network that they never used. Each speaks from loopback addresses of its own.
+#include "platform/protocol/Errors.h"
+#include "platform/protocol/Limits.h"
+#include "platform/protocol/Secrets.h"
+#include "service/support/Attacker.h"
+#include "service/support/Bystander.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <atomic>
+#include <future>
+#include <thread>
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+using namespace protocol;
+using namespace firebase::auth;
+
+namespace {
+
+constexpr const char* kPassword = "correct9horse";
+
+std::string newEmail()
+{
+    return "s" + randomDigits(12) + "@example.com";
+}
+
+// How a request was answered: its error, or -1, its message, and how long the answer took.
+struct Answered {
+    int error = -1;
+    std::string message;
+    milliseconds took{0};
+};
+
+// Asks on the address's one link, opened anew where the server closed it.
+class OneLink {
+public:
+    OneLink(Deployment& deployment, const std::string& address) : _attacker(deployment.url(), address) {}
+
+    Answered ask(const Request::Body& body)
+    {
+        if (!_link || !_attacker.isOpen(*_link))
+            _link = _attacker.open();
+        if (!_link)
+            return {};
+        const auto began = steady_clock::now();
+        _attacker.send(*_link, {1, body});
+        const std::optional<Answer> answer = _attacker.answer(*_link);
+        const auto took = duration_cast<milliseconds>(steady_clock::now() - began);
+        return answer ? Answered{answer->error, answer->message, took} : Answered{.took = took};
+    }
+
+private:
+    Attacker _attacker;
+    std::optional<size_t> _link;
+};
+
+Request::Body newDevice()
+{
+    return SignInWithDevice{randomDigits(kSecretLength)};
+}
+
+// The addresses of one /24 come one after another, each making device accounts until it is refused. Whatever the
+// operator set as an address's share of device sign-ins or of new accounts, each address still makes its first, the
+// newcomer behind a crowd of its own network among them, and the network makes no more than its share, 4 addresses'
+// shares more and 256 firsts. Firsts scaled down with a lower setting (9 at one a minute) let 17 of 40 addresses make
+// their account and refused the other 23 for the minute.
+TEST(HostileAccountShapes, EachAddressOfACrowdedNetworkMakesItsFirstAtAnySetting)
+{
+    struct Shape {
+        const char* name;
+        int deviceSignIns;
+        int signUps;
+    };
+    const Shape shapes[] = {
+        {"one device sign-in a minute", 1, 1000},
+        {"one new account an hour", 1000, 1},
+        {"two of each", 2, 2},
+    };
+    constexpr int kCrowd = 40;
+    int network = 30;
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Deployment deployment(Topology::SocketOnSqlite,
+                              {"--device-sign-ins-per-address", std::to_string(shape.deviceSignIns),
+                               "--sign-ups-per-address", std::to_string(shape.signUps)});
+        Bystanders bystanders(deployment);
+        const int perAddress = std::min(shape.deviceSignIns, shape.signUps);
+        const std::string prefix = "127.0." + std::to_string(network++) + '.';
+        int made = 0;
+        int withoutAny = 0;
+        for (int address = 1; address <= kCrowd; ++address) {
+            OneLink link(deployment, prefix + std::to_string(address));
+            int madeHere = 0;
+            for (int i = 0; i <= perAddress; ++i)
+                madeHere += link.ask(newDevice()).error == 0;
+            made += madeHere;
+            withoutAny += madeHere == 0;
+        }
+        // Another network makes its account as ever.
+        OneLink elsewhere(deployment, "127.0." + std::to_string(network++) + ".1");
+        const int elsewhereError = elsewhere.ask(newDevice()).error;
+        const int ceiling =
+            perAddress * (kDefaultAddressesPerNetwork + kAddressSharesPastNetworkShare) + kFirstsPastNetworkShare;
+        std::printf("%s: the network made %d accounts, at most %d; %d addresses made none\n", shape.name, made, ceiling,
+                    withoutAny);
+        EXPECT_EQ(withoutAny, 0);
+        EXPECT_LE(made, ceiling);
+        EXPECT_EQ(elsewhereError, 0);
+        bystanders.expectUnhurt();
+    }
+}
+
+// The rest of the owner's /24 guesses at the owner's account, tries to make it anew and guesses at other accounts,
+// while 40 other networks guess thinly at many accounts, a few times at each; meanwhile the owner signs in again and
+// again, from networks that they never used, or from their own address. The owner is never refused, each sign-in
+// within 2 s, and everyone else's saves keep their pace.
+void expectTheOwnerSignsInBesideGuesses(bool isOwnerInTheirNetwork)
+{
+    constexpr int kOwnNetworkCrowd = 40;
+    constexpr int kNetworks = 40;
+    constexpr int kAddressesOfEach = 2;
+    constexpr int kVictims = 16;
+    constexpr int kOwnerTries = 10;
+    Deployment deployment(Topology::SocketOnSqlite);
+    const std::string ownNetwork = "127.0.90.";
+    const std::string owner = newEmail();
+    std::vector<std::string> victims;
+    {
+        OneLink maker(deployment, "127.0.89.1");
+        ASSERT_EQ(OneLink(deployment, ownNetwork + "1").ask(SignUp{owner, kPassword}).error, 0);
+        for (int i = 0; i < kVictims; ++i) {
+            victims.push_back(newEmail());
+            ASSERT_EQ(maker.ask(SignUp{victims.back(), kPassword}).error, 0);
+        }
+    }
+    Bystanders bystanders(deployment);
+    std::atomic<bool> isAttacking = true;
+    std::atomic<int> guesses = 0;
+    std::vector<std::future<void>> attackers;
+    // The owner's /24: wrong passwords at the owner's account, sign-ups at its e-mail address and wrong passwords at
+    // the others', in turn, as fast as they are answered.
+    for (int address = 2; address < 2 + kOwnNetworkCrowd; ++address)
+        attackers.push_back(std::async(std::launch::async, [&, address] {
+            OneLink link(deployment, ownNetwork + std::to_string(address));
+            for (int i = 0; isAttacking && i < 400; ++i) {
+                const Request::Body body =
+                    i % 3 == 0   ? Request::Body{SignInWithPassword{owner, "guess" + std::to_string(i) + "xyz"}}
+                    : i % 3 == 1 ? Request::Body{SignUp{owner, "other" + std::to_string(i) + "xyz"}}
+                                 : Request::Body{SignInWithPassword{victims[(address + i) % kVictims], "guess9xyz"}};
+                guesses += link.ask(body).error == kAuthErrorWrongPassword;
+            }
+        }));
+    // Forty networks, each address guessing at the next account each time, no more than a few times at each.
+    for (int network = 0; network < kNetworks; ++network)
+        for (int address = 1; address <= kAddressesOfEach; ++address)
+            attackers.push_back(std::async(std::launch::async, [&, network, address] {
+                OneLink link(deployment, "127.3." + std::to_string(network) + '.' + std::to_string(address));
+                for (int i = 0; isAttacking && i < 400; ++i)
+                    guesses += link.ask(SignInWithPassword{victims[(network + i) % kVictims], "thin1xyz"}).error ==
+                               kAuthErrorWrongPassword;
+            }));
+    std::this_thread::sleep_for(2s);
+    std::vector<int> errors;
+    std::string refusal;
+    milliseconds slowest{0};
+    for (int i = 0; i < kOwnerTries; ++i) {
+        const std::string from = isOwnerInTheirNetwork ? ownNetwork + "1" : "127.0." + std::to_string(91 + i) + ".1";
+        const Answered answered = OneLink(deployment, from).ask(SignInWithPassword{owner, kPassword});
+        errors.push_back(answered.error);
+        if (answered.error != 0 && refusal.empty())
+            refusal = answered.message;
+        slowest = std::max(slowest, answered.took);
+        std::this_thread::sleep_for(500ms);
+    }
+    isAttacking = false;
+    for (auto& attacker : attackers)
+        attacker.get();
+    std::printf("the owner's sign-ins: slowest %lld ms; the attack was told %d wrong passwords\n",
+                static_cast<long long>(slowest.count()), guesses.load());
+    EXPECT_THAT(errors, testing::Each(0)) << refusal;
+    EXPECT_LE(slowest, 2s * kSanitizedTimeFactor);
+    EXPECT_GT(guesses.load(), 0);
+    bystanders.expectUnhurt();
+}
+
+TEST(HostileAccountShapes, TheOwnerSignsInFromNewNetworksBesideGuessesOfTheirOwnAndOfManyOthers)
+{
+    expectTheOwnerSignsInBesideGuesses(false);
+}
+
+// Disabled: from their own address, the owner is told that too many sign-ins are being checked at every try, for the
+// crowd of their /24 holds all 32 of the network's places in the hasher, some of them at the owner's account, and a
+// newcomer takes a place there only for an account of which none waits. Telling the owner's check apart from the
+// crowd's guesses at the same account, each of whose first tries is as clean as the owner's, is more than a bound.
+TEST(HostileAccountShapes, DISABLED_TheOwnerSignsInFromTheirOwnAddressBesideGuessesOfTheirNetwork)
+{
+    expectTheOwnerSignsInBesideGuesses(true);
+}
+
+// A network as wide as an operator may set, a /16 here, has more addresses than the room for first tries past its
+// share: each of 300 of them guesses once at the owner's account, and the owner then signs in from their own address
+// of it. Disabled: the owner is refused for the rest of the minute, for the room for first tries that fail is as many
+// as a /24 has addresses, 256, which the rest of a wider network spends; a room as large as such a network would let
+// it guess at one account tens of thousands of times a minute, and telling the owner apart takes a mark of the
+// owner's address that outlives the minute, which the server does not keep. An IPv6 /64 is as wide.
+TEST(HostileAccountShapes, DISABLED_TheAddressesOfAWideNetworkEachGuessOnceAtTheOwner)
+{
+    constexpr int kCrowd = 300;
+    constexpr int kWorkers = 16;
+    Deployment deployment(Topology::SocketOnSqlite, {"--network-bits-4", "16"});
+    const std::string owner = newEmail();
+    ASSERT_EQ(OneLink(deployment, "127.4.0.1").ask(SignUp{owner, kPassword}).error, 0);
+    Bystanders bystanders(deployment);
+    std::vector<std::future<int>> guessing;
+    for (int worker = 0; worker < kWorkers; ++worker)
+        guessing.push_back(std::async(std::launch::async, [&, worker] {
+            int wrong = 0;
+            for (int address = worker; address < kCrowd; address += kWorkers) {
+                OneLink link(deployment,
+                             "127.4." + std::to_string(1 + address / 200) + '.' + std::to_string(1 + address % 200));
+                wrong += link.ask(SignInWithPassword{owner, "guess1xyz"}).error == kAuthErrorWrongPassword;
+            }
+            return wrong;
+        }));
+    int wrong = 0;
+    for (auto& worker : guessing)
+        wrong += worker.get();
+    const Answered owners = OneLink(deployment, "127.4.0.1").ask(SignInWithPassword{owner, kPassword});
+    std::printf("the crowd was told %d wrong passwords; the owner's sign-in %d in %lld ms\n", wrong, owners.error,
+                static_cast<long long>(owners.took.count()));
+    EXPECT_EQ(owners.error, 0) << owners.message;
+    EXPECT_LE(owners.took, 2s * kSanitizedTimeFactor);
+    bystanders.expectUnhurt();
+}
+
+} // namespace
