@@ -190,6 +190,7 @@ void HeldAnswers::leave(const Session& session)
         if (const auto link = _openOfLink.find(&session); link != _openOfLink.end()) {
             OpenOfLink& of = link->second;
             countOpen(of, of.bytes, false);
+            countBegun(of, of.begunBytes, false);
             moveOpen(of, {});
             if (--of.address->links == 0)
                 of.network->byAddress.erase(session.address());
@@ -544,11 +545,28 @@ void HeldAnswers::countOpenRequests(const Session& session, size_t bytes)
         countOpen(link->second, bytes, true);
 }
 
-void HeldAnswers::uncountOpenRequests(const Session& session, size_t bytes)
+void HeldAnswers::uncountOpenRequests(const Session& session, size_t bytes, bool wasBegun)
+{
+    const std::lock_guard lock(_openMutex);
+    if (const auto link = _openOfLink.find(&session); link != _openOfLink.end()) {
+        countOpen(link->second, bytes, false);
+        if (wasBegun)
+            countBegun(link->second, bytes, false);
+    }
+}
+
+void HeldAnswers::countBegunRequest(const Session& session, size_t bytes)
 {
     const std::lock_guard lock(_openMutex);
     if (const auto link = _openOfLink.find(&session); link != _openOfLink.end())
-        countOpen(link->second, bytes, false);
+        countBegun(link->second, bytes, true);
+}
+
+void HeldAnswers::countBegun(OpenOfLink& link, size_t bytes, bool isCounted)
+{
+    const auto change = [&](size_t& total) { total = isCounted ? total + bytes : total - bytes; };
+    change(link.network->begunBytes);
+    change(link.begunBytes);
 }
 
 void HeldAnswers::countOpen(OpenOfLink& link, size_t bytes, bool isCounted)
@@ -640,13 +658,13 @@ std::optional<std::string> HeldAnswers::refusesRequest(const Session& session, s
     return std::nullopt;
 }
 
-std::unordered_map<std::string, size_t> HeldAnswers::openBytesByNetwork()
+std::unordered_map<std::string, size_t> HeldAnswers::openBytesFreedByClosing()
 {
     std::unordered_map<std::string, size_t> bytes;
     const std::lock_guard lock(_openMutex);
     for (const auto& [network, of] : _openOfNetwork)
-        if (of.bytes > 0)
-            bytes.emplace(network, of.bytes);
+        if (of.bytes > of.begunBytes)
+            bytes.emplace(network, of.bytes - of.begunBytes);
     return bytes;
 }
 
@@ -709,10 +727,12 @@ std::optional<std::chrono::steady_clock::time_point> Session::strangerSince() co
 bool Session::admit(uint64_t id, size_t bytes, size_t heldBytes)
 {
     const std::lock_guard lock(_mutex);
-    const OpenRequest& request = _openRequests.emplace_back(id, bytes, std::max(bytes, heldBytes));
+    OpenRequest& request = _openRequests.emplace_back(id, bytes, std::max(bytes, heldBytes));
     _openBytes += bytes;
     if (_held)
         _held->countOpenRequests(*this, request.heldBytes);
+    if (_openRequests.size() == 1)
+        markTakenUp(request);
     return _openRequests.size() <= kMaxOpenRequests && _openBytes <= kMaxOpenRequestBytes;
 }
 
@@ -857,8 +877,39 @@ void Session::uncountOpenRequest(std::vector<OpenRequest>::iterator at)
 {
     _openBytes -= at->bytes;
     if (_held)
-        _held->uncountOpenRequests(*this, at->heldBytes);
+        _held->uncountOpenRequests(*this, at->heldBytes, at->isTakenUp);
     _openRequests.erase(at);
+    if (!_openRequests.empty())
+        markTakenUp(_openRequests.front());
+}
+
+void Session::beginOpenRequest(uint64_t id, bool isCopied)
+{
+    const std::lock_guard lock(_mutex);
+    const auto request =
+        std::ranges::find_if(_openRequests, [id](const OpenRequest& request) { return request.id == id; });
+    if (request == _openRequests.end())
+        return;
+    markTakenUp(*request);
+    // A job that runs again, as its batch failed, copied it the first time.
+    if (!isCopied || request->isCopied)
+        return;
+    request->isCopied = true;
+    const size_t copyBytes = request->heldBytes - request->bytes;
+    request->heldBytes += copyBytes;
+    if (_held) {
+        _held->countOpenRequests(*this, copyBytes);
+        _held->countBegunRequest(*this, copyBytes);
+    }
+}
+
+void Session::markTakenUp(OpenRequest& request)
+{
+    if (request.isTakenUp)
+        return;
+    request.isTakenUp = true;
+    if (_held)
+        _held->countBegunRequest(*this, request.heldBytes);
 }
 
 void Session::refuse(uint64_t id, Answer answer, bool wasAdmitted)

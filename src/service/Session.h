@@ -164,12 +164,17 @@ public:
     // Counts what a request that is open on the session's link holds once decoded, or no longer counts it. What the
     // link still counts when it leaves is no longer counted then.
     void countOpenRequests(const Session& session, size_t bytes);
-    void uncountOpenRequests(const Session& session, size_t bytes);
+    void uncountOpenRequests(const Session& session, size_t bytes, bool wasBegun = false);
+    // Counts what an open request holds as taken up by the store, which goes on with it however its link goes, or as
+    // its link's oldest, which the store takes up next.
+    void countBegunRequest(const Session& session, size_t bytes);
     // The accounts and networks whose counts it keeps, which are only those that have links: for tests.
     size_t countsKept();
-    // What the requests that wait hold, of all links as last counted, and of each network with any, counted afresh.
+    // What the requests that wait hold, of all links as last counted; and of each network with any, counted afresh,
+    // those that wait behind another of their link's and that the store has not taken up, which closing the
+    // network's links would give back: the store drops the jobs of a closed link that it has not begun.
     size_t openBytesOfAll() const { return _openBytesOfAll; }
-    std::unordered_map<std::string, size_t> openBytesByNetwork();
+    std::unordered_map<std::string, size_t> openBytesFreedByClosing();
     // Before any link comes: requests are weighed then against the whole of the links' memory too.
     void shareLinkMemory(LinkMemory& memory) { _linkMemory = &memory; }
 
@@ -234,6 +239,8 @@ private:
     struct OpenOfNetwork {
         size_t links = 0;
         size_t bytes = 0;
+        // Of them, those that the store has taken up.
+        size_t begunBytes = 0;
         // Only the addresses that have links.
         std::unordered_map<std::string, OpenOfAddress> byAddress;
     };
@@ -243,6 +250,7 @@ private:
         // The account that they are counted for.
         std::string uid;
         size_t bytes = 0;
+        size_t begunBytes = 0;
         // None while it is signed in as nobody.
         OpenOfAccount* account = nullptr;
         OpenOfNetwork* network = nullptr;
@@ -250,6 +258,7 @@ private:
     };
     // Under _openMutex.
     void countOpen(OpenOfLink& link, size_t bytes, bool isCounted);
+    void countBegun(OpenOfLink& link, size_t bytes, bool isCounted);
     void moveOpen(OpenOfLink& link, const std::string& uid);
 
     const size_t _perAccount;
@@ -339,6 +348,11 @@ public:
     // client gave several the same id, what the least of them held, so that a request answered at once never gives
     // back what one that still waits holds.
     void forgetOpenRequest(uint64_t id);
+    // Counts the admitted request of `id` as taken up by the store, from the store's thread: what it holds is no
+    // longer given back by closing the link, for the store goes on with it. A write that the store copies to make in
+    // slices holds what it held once decoded again beside it, the copy and the count of its paths, until it is
+    // answered.
+    void beginOpenRequest(uint64_t id, bool isCopied = false);
     // Answers the request that was just admitted, at once and before those that wait for the store: what it gives
     // back is its own. One that was not admitted gives back nothing.
     void refuse(uint64_t id, protocol::Answer answer, bool wasAdmitted = true);
@@ -413,9 +427,15 @@ private:
         uint64_t id = 0;
         size_t bytes = 0;
         size_t heldBytes = 0;
+        // Taken up by the store, or the link's oldest, which the store takes up next: closing the link would give
+        // back nothing of it, or little sooner than the store would.
+        bool isTakenUp = false;
+        // Copied by the store to be made in slices, which `heldBytes` counts.
+        bool isCopied = false;
     };
-    // Under _mutex: no longer counts the open request at `at`.
+    // Under _mutex: no longer counts the open request at `at`; counts a request as taken up.
     void uncountOpenRequest(std::vector<OpenRequest>::iterator at);
+    void markTakenUp(OpenRequest& request);
     std::vector<OpenRequest> _openRequests;
     // The sum of their bytes, which is read without the lock.
     std::atomic<size_t> _openBytes = 0;

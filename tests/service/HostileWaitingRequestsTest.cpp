@@ -376,16 +376,12 @@ INSTANTIATE_TEST_SUITE_P(, HostileLinksBesideWaitingRequests,
 
 // Links of 40 networks, each in a relay room and stalled partway into a message, past what the links' memory holds,
 // while a household of a network of its own saves a record of 20,000 values on its one link, one save after another.
-// Each save holds more once decoded while it waits for the store than the links of any one of those networks hold,
-// and yet closing the household's link would give none of it back: while the networks were weighed with what their
-// requests that wait hold, its link was the first to go. It keeps its link and every save is answered, while the
-// stalled links give way, naming the links' memory, and an honest player saves beside them.
-//
-// Disabled, for the server does not do this yet: each network is weighed with all that its requests that wait hold
-// when the link that gives way is chosen, and the household's link goes at its eighth or ninth save. Weighed without
-// them, or only where more than one waits, the household kept its link, but writes of 160 links of 40 networks beside
-// 10,240 stalled links were no longer closed and took the server past 512 MB.
-TEST(HostileLinksBesideAHouseholdSave, DISABLED_TheHouseholdKeepsItsLinkAndEverySaveIsAnswered)
+// Each save holds more once decoded while the store makes it than the links of any one of those networks hold, and yet
+// closing the household's link would give none of it back, for the store goes on with a write that it has begun: while
+// the networks were weighed with all that their requests that wait hold, its link went at its eighth or ninth save. It
+// keeps its link and every save is answered, while the stalled links give way, naming the links' memory, and an honest
+// player saves beside them.
+TEST(HostileLinksBesideAHouseholdSave, TheHouseholdKeepsItsLinkAndEverySaveIsAnswered)
 {
     // A sanitized server takes a share of the links, of the links' memory and of the save, which within the smaller
     // whole still weighs more than any stalled network and less than an eighth of the whole.

@@ -290,6 +290,42 @@ TEST(HeldAnswers, CountsTheRequestsThatWaitWhereTheirLinkIsNow)
     EXPECT_THAT(held->refusesRequest(*after).value_or(""), testing::HasSubstr("one address"));
 }
 
+// A network is weighed by what closing its links would give back: its requests that wait behind another of their
+// link's, not a link's oldest, which the store takes up next, nor one that it has begun; what a write copied to be made
+// in slices holds again counts until it is answered, and is then given back with it.
+TEST(HeldAnswers, WeighsANetworkByTheRequestsThatClosingItsLinksWouldGiveBack)
+{
+    const auto held = std::make_shared<HeldAnswers>(1 << 30, 1 << 30);
+    const auto freed = [&] {
+        const auto byNetwork = held->openBytesFreedByClosing();
+        const auto of = byNetwork.find("10.0.0.0/24");
+        return of == byNetwork.end() ? 0 : of->second;
+    };
+    const auto session =
+        std::make_shared<Session>(std::weak_ptr<service::Peer>(), "10.0.0.1", nullptr, held, "10.0.0.0/24");
+    session->setUser("one", "token");
+    session->admit(1, 100, 1'000);
+    EXPECT_EQ(freed(), 0u);
+    session->admit(2, 100, 2'000);
+    session->admit(3, 100, 3'000);
+    EXPECT_EQ(freed(), 5'000u);
+    session->beginOpenRequest(1, true);
+    EXPECT_EQ(held->openBytesOfAll(), 6'900u);
+    session->beginOpenRequest(1, true);
+    EXPECT_EQ(held->openBytesOfAll(), 6'900u);
+    EXPECT_EQ(freed(), 5'000u);
+    // Its answer gives back the copy too; the one behind it is taken up next.
+    session->forgetOpenRequest(1);
+    EXPECT_EQ(held->openBytesOfAll(), 5'000u);
+    EXPECT_EQ(freed(), 3'000u);
+    session->beginOpenRequest(3);
+    EXPECT_EQ(freed(), 0u);
+    session->forgetOpenRequest(2);
+    session->forgetOpenRequest(3);
+    EXPECT_EQ(held->openBytesOfAll(), 0u);
+    EXPECT_EQ(freed(), 0u);
+}
+
 // Past what all links together may hold of answers, the links of a network that holds more than an even share of it
 // wait, and those of a network that holds little go on; once the answers are let go of, all go on.
 TEST(HeldAnswers, PastTheWholeOfAllLinksTheNetworksThatHoldMostWait)

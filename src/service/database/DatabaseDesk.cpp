@@ -923,6 +923,8 @@ void DatabaseDesk::postAdmitted(const SessionPtr& session, uint64_t id, Write wr
     std::string turnPath =
         write.expected && write.counters.size() == 1 && !isRefused && !isOperator ? write.changes.front().path : "";
     auto run = [this, session, id, admitted, write = std::move(write)](Store& store) -> AfterCommit {
+        // From here the store goes on with it, whether or not its link does; one that it makes in slices, it copies.
+        session->beginOpenRequest(id, countsOf(store, write) && write.rows > kMaxRowsInTurn);
         Answer answer = writeOnce(store, write);
         Heard heard = answer.error == kErrorNone ? lookForListeners(write.changes) : Heard();
         // A write refused in the store brought it nothing but its receipt, once that has been kept.

@@ -57,11 +57,15 @@ public:
 
 // The links' memory in one whole: all that waits to be sent on every link, all that the links' buffers hold of what
 // comes in, a message that has begun to come in as its buffer holds it, what each link costs of its own, and what the
-// requests that wait for the store hold, which the service counts. Past the whole, the network that holds the most of
-// it, counting all of these, gives up its link that holds the most, until the rest fits within seven eighths of it, so
-// that a flood of links is not looked over again for each of its links: the others go on. Each network's links keep
-// what they hold in a total of its own, so that weighing it walks none of them. A link told to go counts as giving
-// back what it holds, not its requests, which wait for the store however it goes.
+// requests that wait for the store hold, which the service counts. Past the whole, the network whose links would give
+// back the most if they went gives up its link that holds the most, until the rest fits within seven eighths of it, so
+// that a flood of links is not looked over again for each of its links: the others go on. A network is weighed so by
+// what its links hold and cost, and by what its requests hold that wait behind another of their link's, whose jobs the
+// store drops once their link has gone; not by a request that the store has begun, which it goes on with however its
+// link goes, nor by a link's oldest, which it takes up next, so that a household's one large save does not have its
+// link go before any of many stalled links, while links that send write after write still go first. Each
+// network's links keep what they hold in a total of its own, so that weighing it walks none of them. A link told to go
+// counts as giving back what it holds, not its requests, which the store lets go of only as it comes to them.
 class SendLedger final : public LinkMemory {
 public:
     SendLedger(size_t budget, size_t linkOwnBytes)
@@ -167,7 +171,7 @@ public:
             candidates.push_back({std::move(network), own + queued - std::min(queued, shedQueued), name});
         }
         if (_held) {
-            const auto waiting = _held->openBytesByNetwork();
+            const auto waiting = _held->openBytesFreedByClosing();
             for (Candidate& candidate : candidates)
                 if (const auto bytes = waiting.find(candidate.name); bytes != waiting.end())
                     candidate.bytes += bytes->second;
