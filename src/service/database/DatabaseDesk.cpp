@@ -439,11 +439,15 @@ void DatabaseDesk::readInParts(const PartedReadPtr& reading)
             return [this, reading] { readInParts(reading); };
         }
         reading->held.add(partBytes);
-        // Its first part, read with no place, tells what the whole will weigh: as much for each row below its path.
+        // Its first part, read with no place, tells what the whole will weigh: as much for each row below its path, but
+        // never more than half the whole, as a read is weighed when it begins. A first part of large rows before many
+        // small ones would otherwise be counted at many times what the read can hold, and keep every other large read
+        // from beginning until it is answered; its parts count what they read past it.
         const std::string_view path = reading->request.path;
         const size_t rows = store.tree().rowsBelow(std::span(&path, 1), kMaxValuesPerRead + 1);
         const size_t scanned = std::max<size_t>(reading->scan->count(), 1);
-        reading->expectedBytes = partBytes / scanned * std::max(rows, scanned) + partBytes % scanned;
+        reading->expectedBytes = std::min(partBytes / scanned * std::max(rows, scanned) + partBytes % scanned,
+                                          kMaxAnswerBytesOfAllLinks / 2);
         return [this, reading] { askForPlace(reading); };
     };
     // Once it has begun, a read goes on to its end: what it holds of its own keeps its link full, but never from it.
