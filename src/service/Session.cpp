@@ -365,6 +365,20 @@ bool HeldAnswers::isOver(const Session& session, size_t ownBytes, const Beside& 
     return without(all.held, beside.all) > _ofAllLinks && all.over.contains(session.network());
 }
 
+bool HeldAnswers::hasRoomForRead(size_t bytes, bool isBegun)
+{
+    const size_t weighed = std::min(bytes, _ofAllLinks / 2);
+    const std::lock_guard lock(_mutex);
+    // The whole as last counted, and what reads begun since then hold: it is counted afresh only every few
+    // milliseconds, and reads that begin together would otherwise each find the same room.
+    const size_t held = countAll(Clock::now()).held;
+    if (held + weighed > _ofAllLinks)
+        return false;
+    if (isBegun)
+        _allVerdict.held += weighed;
+    return true;
+}
+
 // Each counted afresh.
 size_t HeldAnswers::heldByAccount(const std::string& uid)
 {

@@ -144,6 +144,11 @@ public:
     // `ownBytes` is what the session holds, as just counted; what `beside` names is not counted.
     bool isOver(const Session& session, size_t ownBytes);
     bool isOver(const Session& session, size_t ownBytes, const Beside& beside);
+    // Whether all links together have room for a large read of about `bytes` that is about to begin, which is counted
+    // from then on as held where `isBegun`: such a read begins only while the whole has room for it, however little its
+    // own network holds, so that many networks each under its share cannot together take the whole many times over.
+    // One larger than half the whole is weighed as half of it, so that it is not kept waiting for ever.
+    bool hasRoomForRead(size_t bytes, bool isBegun);
     // In bytes, counted afresh.
     size_t heldByAccount(const std::string& uid);
     size_t heldByNetwork(const std::string& network);
@@ -389,6 +394,8 @@ public:
     bool isGone() const override { return _isClosed; }
     // Past its budget. Then a link that has taken in nothing for a while is closed.
     bool isFull() override { return isFull({}); }
+    // See HeldAnswers::hasRoomForRead; a link that nobody counts always has room.
+    bool hasRoomForRead(size_t bytes, bool isBegun) { return !_held || _held->hasRoomForRead(bytes, isBegun); }
     // The same, for a value cut from a read held for it, which is weighed without it.
     bool isFull(const HeldAnswers::Beside& beside);
     void holdAnswers(size_t bytes) override { _heldAnswerBytes += bytes; }

@@ -288,8 +288,9 @@ protected:
         }
         joinAll();
     }
-    // 32 accounts of 16 networks, two addresses each, whose reads need no node of their own.
-    virtual void joinAll() { join(16, 2, false); }
+    // 32 accounts of 16 networks, two addresses each, whose reads need no node of their own; in a sanitized build,
+    // which is many times slower, 8 of 4.
+    virtual void joinAll() { join(kIsSanitized ? 4 : 16, 2, false); }
 };
 
 // Each account's limits are its own, and each request's.
@@ -311,14 +312,11 @@ std::vector<Shape> shapesOfTheRanking()
     };
 }
 
-// From 16 networks the server grows to 441 to 556 MB in the order of the data, 704 to 803 MB by score and 586 to 621 MB
-// whole, while the same reads from 32 addresses of one network keep it within 211 to 271 MB, as many of them answered:
-// the whole of the answers on their way holds back only the networks past an even share of it, and a network that holds
-// little begins a read of up to 16 MiB, so each network's own share is what binds, 64 MiB each. From one network,
-// held to its 64 MiB, the server grows by about 2.4 times that, so a read also seems to take more at once, its decoded
-// value, its cut and its encoded copy, than it is weighed as: its stored bytes and 192 for each value. Disabled until
-// the answers of all networks together are bounded.
-TEST_P(HostileDatabaseShapesOfTheRanking, DISABLED_LeaveOthersTheirPace)
+// From 16 networks, each within its share of the answers on their way, the server grew to 441 to 556 MB in the order of
+// the data, 704 to 803 MB by score and 586 to 621 MB whole while a network that held little could begin a read of
+// 15 MB at any time: a read of more than one part now begins only while all links together have room for what it will
+// weigh.
+TEST_P(HostileDatabaseShapesOfTheRanking, LeaveOthersTheirPace)
 {
     expectHarmless(shapesOfTheRanking()[GetParam()]);
 }

@@ -357,6 +357,39 @@ TEST(HeldAnswers, PastTheWholeOfAllLinksTheNetworksThatHoldMostWait)
         EXPECT_FALSE(bot->isFull());
 }
 
+// A large read begins only while all links together have room for it, however little its own network holds, and one
+// begun counts at once: reads that begin together do not each find the same room. A read larger than half the whole
+// waits only for half of it.
+TEST(HeldAnswers, ALargeReadBeginsOnlyWhereAllLinksHaveRoomForIt)
+{
+    constexpr size_t kWhole = 1'000;
+    const auto held = std::make_shared<HeldAnswers>(kWhole * 10, kWhole * 10, 1, kWhole);
+    std::vector<std::shared_ptr<Session>> links;
+    for (int network = 0; network < 4; ++network) {
+        const std::string address = "10." + std::to_string(network) + ".0.1";
+        links.push_back(std::make_shared<Session>(std::weak_ptr<service::Peer>(), address, nullptr, held,
+                                                  "10." + std::to_string(network) + ".0.0/24"));
+        links.back()->setUser("reader" + std::to_string(network), "token");
+        links.back()->holdAnswers(kWhole / 5);
+    }
+    const auto newcomer =
+        std::make_shared<Session>(std::weak_ptr<service::Peer>(), "10.9.0.1", nullptr, held, "10.9.0.0/24");
+    newcomer->setUser("newcomer", "token");
+    // Every network is within its share, and the whole has room for a fifth more.
+    for (const auto& link : links)
+        EXPECT_FALSE(link->isFull());
+    EXPECT_FALSE(newcomer->hasRoomForRead(kWhole / 4, false));
+    EXPECT_TRUE(newcomer->hasRoomForRead(kWhole / 10, true));
+    EXPECT_FALSE(links[0]->hasRoomForRead(kWhole / 10 + 1, true));
+    EXPECT_TRUE(links[0]->hasRoomForRead(kWhole / 10, true));
+    EXPECT_FALSE(newcomer->isFull());
+
+    for (const auto& link : links)
+        link->letGoOfAnswers(kWhole / 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(newcomer->hasRoomForRead(kWhole * 4, false));
+}
+
 // A request answered at once, as a relay hello is, or before one that waits for the store, gives back what it held
 // itself and not what the one that still waits holds; nor does one that shares its id with it. Once all are answered,
 // nothing is left counted, and nothing is given back twice.

@@ -107,7 +107,8 @@ constexpr size_t kMaxLinkMemoryOfAllLinks = 320 * 1024 * 1024;
 constexpr size_t kLinkMemoryOverrunPart = 8;
 // What all links together may have on the way, as the budgets above count it: past it, the links of each network that
 // holds more than an even share of it among the networks with links wait, so that links that never read, of a few
-// networks, cannot have the server hold what each account and network may, all at once.
+// networks, cannot have the server hold what each account and network may, all at once. A read of more than one part
+// begins only while it has room for what that read will weigh, however little its network holds.
 constexpr size_t kMaxAnswerBytesOfAllLinks = 128 * 1024 * 1024;
 // What a value that is read holds beside its path's and its text's bytes until it is encoded, for which it is counted
 // so: a map's entry, its key and its text as they are decoded; and so does each node above it that it is the first to

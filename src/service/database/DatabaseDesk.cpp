@@ -157,6 +157,29 @@ void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Read request)
     readInParts(std::make_shared<PartedRead>(session, id, session->uid(), std::move(request)));
 }
 
+namespace {
+
+// The same as View::answer of a whole that nobody else holds: the children kept are moved out of it rather than
+// copied, so that a read cut to nearly all of itself is not held twice while it is encoded.
+Answer cutOwned(Answer whole, const std::string& orderedBy, size_t limit)
+{
+    if (limit == 0 || whole.error != kErrorNone)
+        return whole;
+    std::vector<Variant> keys;
+    for (const auto* child : protocol::lastChildren(whole.value, orderedBy, limit))
+        keys.push_back(child->first);
+    Variant last;
+    if (keys.empty())
+        return Answer::success(std::move(last));
+    Variant::Map& kept = last.mutable_map();
+    Variant::Map& all = whole.value.mutable_map();
+    for (const Variant& key : keys)
+        kept.insert(all.extract(key));
+    return Answer::success(std::move(last));
+}
+
+} // namespace
+
 struct DatabaseDesk::SharedTop {
     explicit SharedTop(Variant value) : answer(Answer::success(std::move(value))) {}
 
@@ -195,6 +218,25 @@ struct DatabaseDesk::PartedRead {
     // What the last part read, which the batch that it ran in holds until its answer is told. A batch that fails holds
     // none of it, and the part that runs again reads nothing more: it holds this instead, once.
     size_t lastPartBytes = 0;
+    // What the whole read will weigh, from what its first part weighed and the rows that the store holds below its
+    // path: it is counted for its links as it begins with its place, and its parts count only what they read past it.
+    size_t expectedBytes = 0;
+    size_t expectedLeft = 0;
+    bool isBegun = false;
+
+    // What the parts count of what they read: what the whole was expected to weigh is counted already.
+    size_t pastExpected(size_t read)
+    {
+        const size_t counted = std::min(read, expectedLeft);
+        expectedLeft -= counted;
+        return read - counted;
+    }
+    void letGo()
+    {
+        held.letGo();
+        isBegun = false;
+        expectedLeft = 0;
+    }
 };
 
 // The encoded answers of shared reads that links still hold, by path, and order and limit where a limit cuts the
@@ -255,8 +297,7 @@ struct DatabaseDesk::SharedRead {
             if (limit == 0) {
                 bytes = Session::encodeWithoutId(std::move(_whole));
             } else {
-                auto whole = std::make_shared<const Answer>(std::move(_whole));
-                bytes = Session::encodeWithoutId(View{std::move(whole), orderedBy, limit}.answer());
+                bytes = Session::encodeWithoutId(cutOwned(std::move(_whole), orderedBy, limit));
             }
             _whole = {};
             _encoded = _copies->same(_key, std::make_shared<const std::string>(std::move(bytes)));
@@ -291,6 +332,22 @@ public:
 
 private:
     SessionPtr _session;
+};
+
+// The first part of a read with its place, which waits for its link to have room, and for all links together to have
+// room for what the read will weigh.
+class Beginning final : public JobSource {
+public:
+    Beginning(SessionPtr session, size_t bytes) : _session(std::move(session)), _bytes(bytes) {}
+
+    bool isGone() const override { return _session->isGone(); }
+    bool isFull() override { return _session->isFull() || !_session->hasRoomForRead(_bytes, false); }
+    void holdAnswers(size_t bytes) override { _session->holdAnswers(bytes); }
+    void releaseAnswers(size_t bytes) override { _session->releaseAnswers(bytes); }
+
+private:
+    SessionPtr _session;
+    size_t _bytes;
 };
 
 } // namespace
@@ -353,7 +410,16 @@ void DatabaseDesk::readInParts(const PartedReadPtr& reading)
             reading->scan.reset();
             reading->shared.reset();
             reading->top.reset();
-            reading->held.letGo();
+            reading->letGo();
+        }
+        // It begins with its place only while all links together have room for what it will weigh, and counts that
+        // from then on.
+        if (reading->place && !reading->isBegun) {
+            if (!reading->session->hasRoomForRead(reading->expectedBytes, true))
+                return [this, reading] { readInParts(reading); };
+            reading->isBegun = true;
+            reading->held.add(reading->expectedBytes);
+            reading->expectedLeft = reading->expectedBytes;
         }
         // Its last part runs again, as its batch failed.
         if (reading->place && reading->scan && reading->scan->isDone())
@@ -367,9 +433,21 @@ void DatabaseDesk::readInParts(const PartedReadPtr& reading)
             return [this, reading, answer = std::move(*answer)]() mutable { answerRead(*reading, std::move(answer)); };
         }
         // The store holds what a turn read until its answer is told; what the parts before the last read is held here.
-        reading->held.add(store.tree().bytesRead() - before);
-        if (reading->place)
+        const size_t partBytes = store.tree().bytesRead() - before;
+        if (reading->place) {
+            reading->held.add(reading->pastExpected(partBytes));
             return [this, reading] { readInParts(reading); };
+        }
+        reading->held.add(partBytes);
+        // Its first part, read with no place, tells what the whole will weigh: as much for each row below its path, but
+        // never more than half the whole, as a read is weighed when it begins. A first part of large rows before many
+        // small ones would otherwise be counted at many times what the read can hold, and keep every other large read
+        // from beginning until it is answered; its parts count what they read past it.
+        const std::string_view path = reading->request.path;
+        const size_t rows = store.tree().rowsBelow(std::span(&path, 1), kMaxValuesPerRead + 1);
+        const size_t scanned = std::max<size_t>(reading->scan->count(), 1);
+        reading->expectedBytes = std::min(partBytes / scanned * std::max(rows, scanned) + partBytes % scanned,
+                                          kMaxAnswerBytesOfAllLinks / 2);
         return [this, reading] { askForPlace(reading); };
     };
     // Once it has begun, a read goes on to its end: what it holds of its own keeps its link full, but never from it.
@@ -380,7 +458,7 @@ void DatabaseDesk::readInParts(const PartedReadPtr& reading)
     // nothing before it, and would otherwise all be read and answered however much their link has on the way.
     const SessionPtr& session = reading->session;
     const bool takesSnapshot = !reading->place->snapshot;
-    std::shared_ptr<JobSource> source = session;
+    std::shared_ptr<JobSource> source = std::make_shared<Beginning>(session, reading->expectedBytes);
     if (!takesSnapshot)
         source = std::make_shared<GoingOn>(session);
     std::vector<std::string> claims;
@@ -459,7 +537,7 @@ void DatabaseDesk::answerRead(PartedRead& reading, Answer answer)
     if (!reading.scan || request.limit == 0 || answer.error != kErrorNone)
         return reading.session->answer(reading.id, std::move(answer), held);
     const auto cut = [orderedBy = request.orderedBy, limit = request.limit](Answer whole) {
-        return View{std::make_shared<const Answer>(std::move(whole)), orderedBy, limit}.answer();
+        return cutOwned(std::move(whole), orderedBy, limit);
     };
     const SessionPtr& session = reading.session;
     if (!session->encoder())
@@ -595,7 +673,7 @@ void DatabaseDesk::askForPlace(const PartedReadPtr& reading)
                [reading] { return reading->session->isClosed(); },
                [this, reading](PlacePtr place) {
                    reading->scan.reset();
-                   reading->held.letGo();
+                   reading->letGo();
                    if (!place)
                        return;
                    // A link that has no room would hold the place while it waits, and links that never read would
