@@ -114,6 +114,14 @@ public:
     // From any thread, also while another transaction is under way: returns once all that was committed before is on
     // disk, and throws StoreError if the disk failed, from then on.
     virtual void waitForDisk() {}
+    // From any thread: a mark of what has been committed so far, and a wait that returns once all that was committed
+    // before that mark is on disk, with no sync of its own where a later one has taken it in already.
+    virtual uint64_t commitMark() const { return 0; }
+    virtual void waitForDisk(uint64_t mark)
+    {
+        static_cast<void>(mark);
+        waitForDisk();
+    }
     virtual void rollback() noexcept = 0;
 
     // Whether other processes may be writing too.

@@ -380,6 +380,15 @@ void SqliteConnection::waitForDisk()
     _onDisk = committed;
 }
 
+// A sync since the mark took in what came before it: the teller of a batch's answers does not sync again for each
+// batch while the store's thread commits the next ones faster than the disk syncs.
+void SqliteConnection::waitForDisk(uint64_t mark)
+{
+    if (_onDisk >= mark && !_hasDiskFailed)
+        return;
+    waitForDisk();
+}
+
 int SqliteConnection::onCommitted(void* connection, sqlite3* database, const char* name, int frames)
 {
     SqliteConnection& self = *static_cast<SqliteConnection*>(connection);

@@ -47,6 +47,8 @@ public:
     void commit() override;
     void commitBeforeDisk() override;
     void waitForDisk() override;
+    uint64_t commitMark() const override { return _committed; }
+    void waitForDisk(uint64_t mark) override;
     void rollback() noexcept override;
     bool isShared() const override { return false; }
     int64_t logBytes() const override;

@@ -74,6 +74,9 @@ public:
     bool isShared() const { return _sql->isShared(); }
     // From any thread: returns once all that was committed is on disk, and throws StoreError if the disk failed.
     void waitForDisk() { _sql->waitForDisk(); }
+    // What has been committed so far, and a wait for that alone to be on disk (see SqlConnection::waitForDisk).
+    uint64_t commitMark() const { return _sql->commitMark(); }
+    void waitForDisk(uint64_t mark) { _sql->waitForDisk(mark); }
 
     // The claim that a writer takes on a path before it changes anything there or below, exclusively, and on each of
     // the path's ancestors, shared: so writers of two paths wait for each other only where one lies within the other.

@@ -327,12 +327,12 @@ void StoreWorker::work()
             _store.isShared() ? runBatch(_store, batch, nullptr, &reads) : runBatch(_store, batch, &next);
         // What the answers set going finds the log full, if it is, and does not take a snapshot before the fold.
         _store.weighLog();
-        deliver({std::move(batch), std::move(sequels), &_store});
+        deliver({std::move(batch), std::move(sequels), &_store, _store.commitMark()});
         foldLog(true);
         if (!reads.empty()) {
             sequels = runBatch(_store, reads, nullptr, nullptr, began);
             _store.weighLog();
-            deliver({std::move(reads), std::move(sequels), &_store});
+            deliver({std::move(reads), std::move(sequels), &_store, _store.commitMark()});
             foldLog(true);
         }
     }
@@ -355,7 +355,7 @@ void StoreWorker::workApart()
         std::vector<Sequel> sequels = runBatch(_apart->store, jobs);
         // A write whose claims another process holds has gone back to the front of its owner's queue.
         const bool hasStepped = jobs.empty();
-        deliver({std::move(jobs), std::move(sequels), &_apart->store});
+        deliver({std::move(jobs), std::move(sequels), &_apart->store, _apart->store.commitMark()});
         finishApart(hasStepped);
     }
 }
@@ -414,7 +414,7 @@ void StoreWorker::tell()
         }
         try {
             if (outcome.store)
-                outcome.store->waitForDisk();
+                outcome.store->waitForDisk(outcome.commitMark);
         } catch (const StoreError& error) {
             // Whether the batch is kept is unknown: its jobs fail as they would had the commit failed so.
             _environment.error(std::string("the store failed: ") + error.what());

@@ -149,6 +149,8 @@ public:
         // Whose commits are waited for on disk before anyone is told: the store's thread goes on with the next batch
         // meanwhile.
         Store* store = nullptr;
+        // What that store had committed once the batch had: what its answers wait for.
+        uint64_t commitMark = 0;
     };
 
     // Opens the store, and throws StoreError if it cannot.
