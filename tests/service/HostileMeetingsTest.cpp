@@ -91,17 +91,8 @@ TEST(HostileMeetings, BotsThatSearchAsTheGameDoesCatchFewHonestSearches)
             bots.push_back({&attacker, attacker.open().value()});
             ASSERT_EQ(attacker.signIn(bots.back().link, randomDigits(kSecretLength)), 0);
         }
-        std::vector<std::unique_ptr<Attacker>> players;
-        std::vector<size_t> links;
-        std::set<std::string> honest;
-        for (int i = 0; i < kHonest; ++i) {
-            players.push_back(
-                std::make_unique<Attacker>(deployment.url(i % servers), "127.4." + std::to_string(i) + ".1"));
-            links.push_back(players.back()->open().value());
-            const std::string secret = randomDigits(kSecretLength);
-            ASSERT_EQ(players.back()->signIn(links.back(), secret), 0);
-            honest.insert(deviceUserId(secret));
-        }
+        HonestSearchers searchers;
+        ASSERT_NO_FATAL_FAILURE(signInSearchers(deployment, kHonest, servers, searchers));
 
         std::atomic<bool> isOver = false;
         int leaves = 0;
@@ -129,7 +120,7 @@ TEST(HostileMeetings, BotsThatSearchAsTheGameDoesCatchFewHonestSearches)
                 std::this_thread::sleep_for(20ms);
             }
         });
-        const auto [matched, caught, withBots] = searchOneAfterAnother(players, links, honest, settings, kind, [&] {
+        const auto [matched, caught, withBots] = searchOneAfterAnother(searchers, settings, kind, [&] {
             isOver = true;
             farm.join();
         });

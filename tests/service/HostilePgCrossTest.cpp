@@ -29,18 +29,6 @@ double millisecondsSince(steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(steady_clock::now() - start).count();
 }
 
-// A link of an address of its own, signed in to the account of a device secret.
-struct AccountLink {
-    AccountLink(const std::string& url, const std::string& address, const std::string& secret)
-        : attacker(std::make_unique<Attacker>(url, address)), link(attacker->open().value())
-    {
-        EXPECT_EQ(attacker->signIn(link, secret), 0);
-    }
-
-    std::unique_ptr<Attacker> attacker;
-    size_t link;
-};
-
 // A crowd of many networks writes the largest writes through the first server, each under a writer of its own, so
 // that every write leaves a receipt of a new writer, while the second server is started again and again. After each
 // start a new player signs in there and saves; the first server's players keep their pace throughout.
@@ -51,13 +39,13 @@ TEST(HostilePgCross, AServerStartedAgainWhileItsPeersCrowdWritesServesItsPlayers
     constexpr int kSavesAfterStart = 10;
     Deployment deployment(Topology::TwoServersOnPostgres);
     struct Writer {
-        AccountLink on;
+        SignedInLink on;
         std::string home;
     };
     std::vector<Writer> writers;
     for (int network = 0; network < kNetworks; ++network) {
         const std::string secret = protocol::randomDigits(protocol::kSecretLength);
-        writers.push_back({AccountLink(deployment.url(0), "127.30." + std::to_string(network) + ".1", secret),
+        writers.push_back({SignedInLink(deployment.url(0), "127.30." + std::to_string(network) + ".1", secret),
                            "/users/" + protocol::deviceUserId(secret)});
     }
     Bystanders first(deployment, 0);
@@ -138,7 +126,7 @@ TEST(HostilePgCross, TextsAtTheRequestBoundWrittenHereAndHeardThereLeaveBothServ
         SCOPED_TRACE(shape.name);
         Deployment deployment(*cluster);
         struct Account {
-            std::unique_ptr<AccountLink> writer;
+            std::unique_ptr<SignedInLink> writer;
             std::unique_ptr<Attacker> reader;
             std::vector<size_t> links;
             std::string home;
@@ -150,7 +138,7 @@ TEST(HostilePgCross, TextsAtTheRequestBoundWrittenHereAndHeardThereLeaveBothServ
             Account& account = accounts[number];
             const std::string secret = protocol::randomDigits(protocol::kSecretLength);
             const std::string network = "127.31." + std::to_string(number) + ".";
-            account.writer = std::make_unique<AccountLink>(deployment.url(0), network + "1", secret);
+            account.writer = std::make_unique<SignedInLink>(deployment.url(0), network + "1", secret);
             account.home = "/users/" + protocol::deviceUserId(secret);
             account.text = account.home + "/big";
             account.reader = std::make_unique<Attacker>(deployment.url(1), network + "2");
@@ -164,17 +152,14 @@ TEST(HostilePgCross, TextsAtTheRequestBoundWrittenHereAndHeardThereLeaveBothServ
             }
         }
 
-        Bystanders first(deployment, 0);
-        Bystanders second(deployment, 1);
-        SigningIn signingIn(deployment);
+        BothServersBystanders bystanders(deployment);
         std::atomic<size_t> written = 0;
         std::atomic<size_t> refused = 0;
         std::atomic<size_t> heard = 0;
-        const auto until = steady_clock::now() + 6s;
-        std::vector<std::thread> threads;
+        UntilDeadline crowd(6s);
         for (Account& account : accounts) {
-            threads.emplace_back([&, &account = account] {
-                for (int64_t write = 1; steady_clock::now() < until; ++write) {
+            crowd.start([&, &account = account] {
+                for (int64_t write = 1; crowd.isOn(); ++write) {
                     Variant texts;
                     for (size_t text = 0; text < kTextsPerWrite; ++text)
                         texts.mutable_map()["big/t" + std::to_string(text)] =
@@ -192,12 +177,12 @@ TEST(HostilePgCross, TextsAtTheRequestBoundWrittenHereAndHeardThereLeaveBothServ
                 }
             });
             for (const size_t link : account.links)
-                threads.emplace_back([&, &account = account, link] {
+                crowd.start([&, &account = account, link] {
                     uint64_t id = 100;
                     if (!shape.isListening)
                         for (size_t at = 0; at < protocol::kMaxRequestsInFlight; ++at)
                             account.reader->send(link, {++id, protocol::Read{account.text, "", 0}});
-                    while (steady_clock::now() < until) {
+                    while (crowd.isOn()) {
                         const std::optional<protocol::Reply> reply = account.reader->receive(link, 200ms);
                         if (!reply)
                             continue;
@@ -207,18 +192,15 @@ TEST(HostilePgCross, TextsAtTheRequestBoundWrittenHereAndHeardThereLeaveBothServ
                     }
                 });
         }
-        for (std::thread& thread : threads)
-            thread.join();
-        const auto slowestSignIn = signingIn.stop();
+        crowd.join();
+        const auto slowestSignIn = bystanders.signingIn.stop();
         std::printf(
             "%s: %zu writes of %zu texts of %zu bytes, %zu refused, %zu messages heard; sign-in at most %lld ms; "
-            "first server: %s; second: %s\n",
+            "%s\n",
             shape.name, written.load(), kTextsPerWrite, kTextBytes, refused.load(), heard.load(),
-            static_cast<long long>(slowestSignIn.count()), first.summary().c_str(), second.summary().c_str());
+            static_cast<long long>(slowestSignIn.count()), bystanders.summary().c_str());
         EXPECT_GT(written, 0u) << accounts.front().refusal;
-        EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
-        first.expectUnhurt();
-        second.expectUnhurt();
+        bystanders.expectUnhurt(slowestSignIn);
     }
 }
 
@@ -245,8 +227,8 @@ TEST(HostilePgCross, OrderedReadsThereOfChildrenChangedHereLeaveBothServersTheir
         SCOPED_TRACE(shape.name);
         Deployment deployment(*cluster, withoutWrittenBytesBound());
         struct Account {
-            AccountLink writer;
-            AccountLink reader;
+            SignedInLink writer;
+            SignedInLink reader;
             std::string list;
         };
         const auto orderOf = [&](int64_t place) -> Variant {
@@ -261,8 +243,8 @@ TEST(HostilePgCross, OrderedReadsThereOfChildrenChangedHereLeaveBothServersTheir
         for (int number = 0; number < kAccounts; ++number) {
             const std::string secret = protocol::randomDigits(protocol::kSecretLength);
             const std::string network = "127.32." + std::to_string(number) + ".";
-            Account& account = accounts.emplace_back(AccountLink(deployment.url(0), network + "1", secret),
-                                                     AccountLink(deployment.url(1), network + "2", secret),
+            Account& account = accounts.emplace_back(SignedInLink(deployment.url(0), network + "1", secret),
+                                                     SignedInLink(deployment.url(1), network + "2", secret),
                                                      "/users/" + protocol::deviceUserId(secret) + "/kids");
             // In parts that each fit in a request.
             const int childrenPerWrite =
@@ -281,17 +263,14 @@ TEST(HostilePgCross, OrderedReadsThereOfChildrenChangedHereLeaveBothServersTheir
             }
         }
 
-        Bystanders first(deployment, 0);
-        Bystanders second(deployment, 1);
-        SigningIn signingIn(deployment);
+        BothServersBystanders bystanders(deployment);
         std::atomic<size_t> moved = 0;
         std::atomic<size_t> read = 0;
         std::atomic<size_t> refused = 0;
-        const auto until = steady_clock::now() + 6s;
-        std::vector<std::thread> threads;
+        UntilDeadline crowd(6s);
         for (Account& account : accounts) {
-            threads.emplace_back([&, &account = account] {
-                for (int64_t move = 1; steady_clock::now() < until; ++move) {
+            crowd.start([&, &account = account] {
+                for (int64_t move = 1; crowd.isOn(); ++move) {
                     const std::string child = "c" + std::to_string(move % shape.children) + "/order";
                     account.writer.attacker->send(
                         account.writer.link, {static_cast<uint64_t>(1 + move),
@@ -306,7 +285,7 @@ TEST(HostilePgCross, OrderedReadsThereOfChildrenChangedHereLeaveBothServersTheir
                     std::this_thread::sleep_for(50ms);
                 }
             });
-            threads.emplace_back([&, &account = account] {
+            crowd.start([&, &account = account] {
                 uint64_t id = 100;
                 // Limits that no two reads on the way share, so that each is cut and encoded for itself.
                 const auto ask = [&] {
@@ -317,7 +296,7 @@ TEST(HostilePgCross, OrderedReadsThereOfChildrenChangedHereLeaveBothServersTheir
                 };
                 for (size_t at = 0; at < protocol::kMaxRequestsInFlight; ++at)
                     ask();
-                while (steady_clock::now() < until) {
+                while (crowd.isOn()) {
                     const std::optional<protocol::Answer> answer =
                         account.reader.attacker->answer(account.reader.link, 200ms);
                     if (!answer)
@@ -327,17 +306,13 @@ TEST(HostilePgCross, OrderedReadsThereOfChildrenChangedHereLeaveBothServersTheir
                 }
             });
         }
-        for (std::thread& thread : threads)
-            thread.join();
-        const auto slowestSignIn = signingIn.stop();
-        std::printf("%s: %zu moves, %zu ordered reads, %zu refused; sign-in at most %lld ms; first server: %s; "
-                    "second: %s\n",
-                    shape.name, moved.load(), read.load(), refused.load(),
-                    static_cast<long long>(slowestSignIn.count()), first.summary().c_str(), second.summary().c_str());
+        crowd.join();
+        const auto slowestSignIn = bystanders.signingIn.stop();
+        std::printf("%s: %zu moves, %zu ordered reads, %zu refused; sign-in at most %lld ms; %s\n", shape.name,
+                    moved.load(), read.load(), refused.load(), static_cast<long long>(slowestSignIn.count()),
+                    bystanders.summary().c_str());
         EXPECT_GT(read, 0u);
-        EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
-        first.expectUnhurt();
-        second.expectUnhurt();
+        bystanders.expectUnhurt(slowestSignIn);
     }
 }
 
@@ -358,14 +333,15 @@ std::vector<WriteMade> writeFromManyNetworksThroughBoth(Deployment& deployment, 
 {
     constexpr int kNetworks = 40;
     struct Writer {
-        AccountLink on;
+        SignedInLink on;
         std::string home;
     };
     std::vector<Writer> writers;
     for (int network = 0; network < kNetworks; ++network) {
         const std::string secret = protocol::randomDigits(protocol::kSecretLength);
-        writers.push_back({AccountLink(deployment.url(network % 2), addresses + std::to_string(network) + ".1", secret),
-                           "/users/" + protocol::deviceUserId(secret)});
+        writers.push_back(
+            {SignedInLink(deployment.url(network % 2), addresses + std::to_string(network) + ".1", secret),
+             "/users/" + protocol::deviceUserId(secret)});
     }
     std::mutex mutex;
     std::vector<WriteMade> made;
@@ -424,13 +400,11 @@ TEST(HostilePgCross, RemovalsNamingTheMostNodesAtOnceThroughBothServersLeaveThei
 {
     constexpr size_t kNodes = protocol::kMaxValuesPerWrite;
     Deployment deployment(Topology::TwoServersOnPostgres);
-    Bystanders first(deployment, 0);
-    Bystanders second(deployment, 1);
-    SigningIn signingIn(deployment);
+    BothServersBystanders bystanders(deployment);
     std::chrono::milliseconds slowestSignIn{0};
     const auto isRemoval = [](int64_t write) { return write % 2 == 0; };
-    const std::vector<WriteMade> made =
-        writeFromManyNetworksThroughBoth(deployment, "127.33.", signingIn, slowestSignIn, [&](int64_t write) {
+    const std::vector<WriteMade> made = writeFromManyNetworksThroughBoth(
+        deployment, "127.33.", bystanders.signingIn, slowestSignIn, [&](int64_t write) {
             Variant values;
             for (size_t node = 0; node < kNodes; ++node) {
                 if (isRemoval(write))
@@ -440,14 +414,12 @@ TEST(HostilePgCross, RemovalsNamingTheMostNodesAtOnceThroughBothServersLeaveThei
             }
             return values;
         });
-    std::printf("%zu nodes a write: fills %s; removals %s; sign-in at most %lld ms; first server: %s; second: %s\n",
-                kNodes, tallyOf(made, [&](const WriteMade& write) { return !isRemoval(write.write); }).c_str(),
+    std::printf("%zu nodes a write: fills %s; removals %s; sign-in at most %lld ms; %s\n", kNodes,
+                tallyOf(made, [&](const WriteMade& write) { return !isRemoval(write.write); }).c_str(),
                 tallyOf(made, [&](const WriteMade& write) { return isRemoval(write.write); }).c_str(),
-                static_cast<long long>(slowestSignIn.count()), first.summary().c_str(), second.summary().c_str());
+                static_cast<long long>(slowestSignIn.count()), bystanders.summary().c_str());
     EXPECT_FALSE(made.empty());
-    EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
-    first.expectUnhurt();
-    second.expectUnhurt();
+    bystanders.expectUnhurt(slowestSignIn);
 }
 
 // Writes of chains as deep and as long as a path may be, as many as a request may bring and a write may touch rows
@@ -466,26 +438,22 @@ TEST(HostilePgCross, WritesOfTheLongestDeepestPathsThroughBothServersLeaveTheirP
     for (int level = 0; level < kLevels; ++level)
         chain.append("/").append(std::string(kKeyBytes - 2, 'k')).append(std::to_string(10 + level));
     Deployment deployment(Topology::TwoServersOnPostgres);
-    Bystanders first(deployment, 0);
-    Bystanders second(deployment, 1);
-    SigningIn signingIn(deployment);
+    BothServersBystanders bystanders(deployment);
     std::chrono::milliseconds slowestSignIn{0};
-    const std::vector<WriteMade> made =
-        writeFromManyNetworksThroughBoth(deployment, "127.37.", signingIn, slowestSignIn, [&](int64_t write) {
+    const std::vector<WriteMade> made = writeFromManyNetworksThroughBoth(
+        deployment, "127.37.", bystanders.signingIn, slowestSignIn, [&](int64_t write) {
             Variant values;
             for (size_t change = 0; change < kChains; ++change)
                 values.mutable_map()["long/" + std::to_string(change) + chain] = write;
             return values;
         });
     const std::string size = deployment.runOnDatabase("SELECT pg_database_size(current_database())");
-    std::printf("%zu chains %d deep of keys of %zu bytes: %s; database %s bytes; sign-in at most %lld ms; first "
-                "server: %s; second: %s\n",
+    std::printf("%zu chains %d deep of keys of %zu bytes: %s; database %s bytes; sign-in at most %lld ms; "
+                "%s\n",
                 kChains, kLevels, kKeyBytes, tallyOf(made, [](const WriteMade&) { return true; }).c_str(), size.c_str(),
-                static_cast<long long>(slowestSignIn.count()), first.summary().c_str(), second.summary().c_str());
+                static_cast<long long>(slowestSignIn.count()), bystanders.summary().c_str());
     EXPECT_FALSE(made.empty());
-    EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
-    first.expectUnhurt();
-    second.expectUnhurt();
+    bystanders.expectUnhurt(slowestSignIn);
 }
 
 // Accounts of many networks listen on the second server to many paths of their own, as many as their links may hold,
@@ -508,7 +476,7 @@ TEST(HostilePgCross, ListenedPathsHereThatEveryWriteThereChangesLeaveBothServers
         SCOPED_TRACE(shape.name);
         Deployment deployment(*cluster);
         struct Account {
-            std::unique_ptr<AccountLink> writer;
+            std::unique_ptr<SignedInLink> writer;
             std::unique_ptr<Attacker> listener;
             std::vector<size_t> links;
             std::string home;
@@ -521,7 +489,7 @@ TEST(HostilePgCross, ListenedPathsHereThatEveryWriteThereChangesLeaveBothServers
                 const std::string address = "127.34." + std::to_string(network) + ".";
                 account.home = "/users/" + protocol::deviceUserId(secret);
                 account.writer =
-                    std::make_unique<AccountLink>(deployment.url(0), address + std::to_string(1 + number), secret);
+                    std::make_unique<SignedInLink>(deployment.url(0), address + std::to_string(1 + number), secret);
                 account.listener =
                     std::make_unique<Attacker>(deployment.url(1), address + std::to_string(101 + number));
                 for (int link = 0; link < shape.linksEach; ++link) {
@@ -536,16 +504,13 @@ TEST(HostilePgCross, ListenedPathsHereThatEveryWriteThereChangesLeaveBothServers
                 }
             }
 
-        Bystanders first(deployment, 0);
-        Bystanders second(deployment, 1);
-        SigningIn signingIn(deployment);
+        BothServersBystanders bystanders(deployment);
         std::atomic<size_t> written = 0;
         std::atomic<size_t> heard = 0;
-        const auto until = steady_clock::now() + 6s;
-        std::vector<std::thread> threads;
+        UntilDeadline crowd(6s);
         for (Account& account : accounts) {
-            threads.emplace_back([&, &account = account] {
-                for (int64_t write = 1; steady_clock::now() < until; ++write) {
+            crowd.start([&, &account = account] {
+                for (int64_t write = 1; crowd.isOn(); ++write) {
                     Variant values;
                     for (int link = 0; link < shape.linksEach; ++link)
                         for (size_t listener = 0; listener < protocol::kMaxListeners; ++listener)
@@ -560,22 +525,18 @@ TEST(HostilePgCross, ListenedPathsHereThatEveryWriteThereChangesLeaveBothServers
                 }
             });
             for (const size_t link : account.links)
-                threads.emplace_back([&, &account = account, link] {
-                    while (steady_clock::now() < until)
+                crowd.start([&, &account = account, link] {
+                    while (crowd.isOn())
                         if (account.listener->receive(link, 200ms))
                             ++heard;
                 });
         }
-        for (std::thread& thread : threads)
-            thread.join();
-        const auto slowestSignIn = signingIn.stop();
-        std::printf("%s: %zu writes, %zu messages heard; sign-in at most %lld ms; first server: %s; second: %s\n",
-                    shape.name, written.load(), heard.load(), static_cast<long long>(slowestSignIn.count()),
-                    first.summary().c_str(), second.summary().c_str());
+        crowd.join();
+        const auto slowestSignIn = bystanders.signingIn.stop();
+        std::printf("%s: %zu writes, %zu messages heard; sign-in at most %lld ms; %s\n", shape.name, written.load(),
+                    heard.load(), static_cast<long long>(slowestSignIn.count()), bystanders.summary().c_str());
         EXPECT_GT(written, 0u);
-        EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
-        first.expectUnhurt();
-        second.expectUnhurt();
+        bystanders.expectUnhurt(slowestSignIn);
     }
 }
 
@@ -591,7 +552,7 @@ TEST(HostilePgCross, SwapsThatMissAtTheLargestNodesThroughBothServersLeaveTheirP
     constexpr size_t kTextBytes = protocol::kMaxSwapBytes / kTexts - 128;
     Deployment deployment(Topology::TwoServersOnPostgres);
     struct Swapper {
-        std::vector<AccountLink> on;
+        std::vector<SignedInLink> on;
         std::string node;
     };
     std::vector<Swapper> swappers;
@@ -605,21 +566,18 @@ TEST(HostilePgCross, SwapsThatMissAtTheLargestNodesThroughBothServersLeaveTheirP
         Variant texts;
         for (size_t text = 0; text < kTexts; ++text)
             texts.mutable_map()["t" + std::to_string(text)] = std::string(kTextBytes, 't');
-        AccountLink& filler = swapper.on.front();
+        SignedInLink& filler = swapper.on.front();
         filler.attacker->send(filler.link, {1, protocol::Update{{"filler", 1}, swapper.node, texts}});
         const std::optional<protocol::Answer> filled = filler.attacker->answer(filler.link, 20s);
         ASSERT_TRUE(filled && filled->error == 0) << (filled ? filled->message : "no answer");
     }
-    Bystanders first(deployment, 0);
-    Bystanders second(deployment, 1);
-    SigningIn signingIn(deployment);
+    BothServersBystanders bystanders(deployment);
     std::atomic<size_t> missed = 0;
     std::atomic<size_t> other = 0;
-    const auto until = steady_clock::now() + 6s;
-    std::vector<std::thread> threads;
+    UntilDeadline crowd(6s);
     for (Swapper& swapper : swappers)
-        for (AccountLink& on : swapper.on)
-            threads.emplace_back([&, &swapper = swapper, &on = on] {
+        for (SignedInLink& on : swapper.on)
+            crowd.start([&, &swapper = swapper, &on = on] {
                 uint64_t id = 10;
                 const auto swap = [&] {
                     ++id;
@@ -630,7 +588,7 @@ TEST(HostilePgCross, SwapsThatMissAtTheLargestNodesThroughBothServersLeaveTheirP
                 };
                 for (int at = 0; at < kInFlight; ++at)
                     swap();
-                while (steady_clock::now() < until) {
+                while (crowd.isOn()) {
                     const std::optional<protocol::Answer> answer = on.attacker->answer(on.link, 200ms);
                     if (!answer)
                         continue;
@@ -638,17 +596,14 @@ TEST(HostilePgCross, SwapsThatMissAtTheLargestNodesThroughBothServersLeaveTheirP
                     swap();
                 }
             });
-    for (std::thread& thread : threads)
-        thread.join();
-    const auto slowestSignIn = signingIn.stop();
-    std::printf("%zu texts of %zu bytes: %zu swaps missed, %zu otherwise answered; sign-in at most %lld ms; first "
-                "server: %s; second: %s\n",
+    crowd.join();
+    const auto slowestSignIn = bystanders.signingIn.stop();
+    std::printf("%zu texts of %zu bytes: %zu swaps missed, %zu otherwise answered; sign-in at most %lld ms; "
+                "%s\n",
                 kTexts, kTextBytes, missed.load(), other.load(), static_cast<long long>(slowestSignIn.count()),
-                first.summary().c_str(), second.summary().c_str());
+                bystanders.summary().c_str());
     EXPECT_GT(missed, 0u);
-    EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
-    first.expectUnhurt();
-    second.expectUnhurt();
+    bystanders.expectUnhurt(slowestSignIn);
 }
 
 // Accounts of many networks listen on the second server, on one link each that never reads, to their own node of
@@ -674,8 +629,8 @@ TEST(HostilePgCross, SilentViewsHereOfNodesChangedThereKeepTheSecondServerWithin
         // The nodes are filled faster than writes may bring bytes to the store, as a fixture.
         Deployment deployment(*cluster, withoutWrittenBytesBound());
         struct Account {
-            std::unique_ptr<AccountLink> writer;
-            std::unique_ptr<AccountLink> listener;
+            std::unique_ptr<SignedInLink> writer;
+            std::unique_ptr<SignedInLink> listener;
             std::string node;
         };
         std::vector<Account> accounts;
@@ -685,9 +640,9 @@ TEST(HostilePgCross, SilentViewsHereOfNodesChangedThereKeepTheSecondServerWithin
                 const std::string secret = protocol::randomDigits(protocol::kSecretLength);
                 const std::string address = "127.36." + std::to_string(network) + ".";
                 account.writer =
-                    std::make_unique<AccountLink>(deployment.url(0), address + std::to_string(1 + number), secret);
+                    std::make_unique<SignedInLink>(deployment.url(0), address + std::to_string(1 + number), secret);
                 account.listener =
-                    std::make_unique<AccountLink>(deployment.url(1), address + std::to_string(101 + number), secret);
+                    std::make_unique<SignedInLink>(deployment.url(1), address + std::to_string(101 + number), secret);
                 account.node = "/users/" + protocol::deviceUserId(secret) + "/kids";
                 Variant children;
                 for (int child = 0; child < kChildren; ++child) {
@@ -705,15 +660,12 @@ TEST(HostilePgCross, SilentViewsHereOfNodesChangedThereKeepTheSecondServerWithin
                         {1000 + view, protocol::Listen{{account.node, "o", static_cast<uint32_t>(kChildren - view)}}});
             }
 
-        Bystanders first(deployment, 0);
-        Bystanders second(deployment, 1);
-        SigningIn signingIn(deployment);
+        BothServersBystanders bystanders(deployment);
         std::atomic<size_t> moved = 0;
-        const auto until = steady_clock::now() + 8s;
-        std::vector<std::thread> threads;
+        UntilDeadline crowd(8s);
         for (Account& account : accounts)
-            threads.emplace_back([&, &account = account] {
-                for (int64_t move = 1; steady_clock::now() < until; ++move) {
+            crowd.start([&, &account = account] {
+                for (int64_t move = 1; crowd.isOn(); ++move) {
                     account.writer->attacker->send(
                         account.writer->link,
                         {static_cast<uint64_t>(1 + move),
@@ -729,20 +681,16 @@ TEST(HostilePgCross, SilentViewsHereOfNodesChangedThereKeepTheSecondServerWithin
                     std::this_thread::sleep_for(100ms);
                 }
             });
-        for (std::thread& thread : threads)
-            thread.join();
-        const auto slowestSignIn = signingIn.stop();
+        crowd.join();
+        const auto slowestSignIn = bystanders.signingIn.stop();
         size_t open = 0;
         for (const Account& account : accounts)
             open += account.listener->attacker->isOpen(account.listener->link);
-        std::printf("%s: %zu moves, %zu of %zu silent links still open; sign-in at most %lld ms; first server: %s; "
-                    "second: %s\n",
-                    shape.name, moved.load(), open, accounts.size(), static_cast<long long>(slowestSignIn.count()),
-                    first.summary().c_str(), second.summary().c_str());
+        std::printf("%s: %zu moves, %zu of %zu silent links still open; sign-in at most %lld ms; %s\n", shape.name,
+                    moved.load(), open, accounts.size(), static_cast<long long>(slowestSignIn.count()),
+                    bystanders.summary().c_str());
         EXPECT_GT(moved, 0u);
-        EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
-        first.expectUnhurt();
-        second.expectUnhurt();
+        bystanders.expectUnhurt(slowestSignIn);
     }
 }
 
@@ -775,7 +723,7 @@ void expectReceiptsShapeLeavesThePace(PostgresCluster& cluster, const ReceiptsSh
     }
     const int64_t filled = std::stoll(deployment.runOnDatabase(count));
     struct Saver {
-        AccountLink on;
+        SignedInLink on;
         std::string home;
     };
     std::vector<Saver> savers;
@@ -783,19 +731,16 @@ void expectReceiptsShapeLeavesThePace(PostgresCluster& cluster, const ReceiptsSh
         for (int address = 0; address < kAddressesEach; ++address) {
             const std::string secret = protocol::randomDigits(protocol::kSecretLength);
             savers.push_back(
-                {AccountLink(deployment.url((network + address) % 2),
-                             "127.38." + std::to_string(network) + "." + std::to_string(1 + address), secret),
+                {SignedInLink(deployment.url((network + address) % 2),
+                              "127.38." + std::to_string(network) + "." + std::to_string(1 + address), secret),
                  "/users/" + protocol::deviceUserId(secret)});
         }
-    Bystanders first(deployment, 0);
-    Bystanders second(deployment, 1);
-    SigningIn signingIn(deployment);
+    BothServersBystanders bystanders(deployment);
     std::atomic<size_t> saved = 0;
-    const auto until = steady_clock::now() + 6s;
-    std::vector<std::thread> threads;
+    UntilDeadline crowd(6s);
     for (Saver& saver : savers)
-        threads.emplace_back([&, &saver = saver] {
-            for (int64_t save = 1; steady_clock::now() < until; ++save) {
+        crowd.start([&, &saver = saver] {
+            for (int64_t save = 1; crowd.isOn(); ++save) {
                 const std::string writer = shape.isNewWriterEach ? "writer" + std::to_string(save) : "writer";
                 saver.on.attacker->send(saver.on.link, {static_cast<uint64_t>(save),
                                                         protocol::Update{{writer, shape.isNewWriterEach ? 1 : save},
@@ -807,19 +752,16 @@ void expectReceiptsShapeLeavesThePace(PostgresCluster& cluster, const ReceiptsSh
                 saved += answer->error == 0;
             }
         });
-    for (std::thread& thread : threads)
-        thread.join();
-    const auto slowestSignIn = signingIn.stop();
+    crowd.join();
+    const auto slowestSignIn = bystanders.signingIn.stop();
     const int64_t left = std::stoll(deployment.runOnDatabase(count));
     std::printf("%s: %zu saves from %zu accounts; %lld of %lld old receipts removed; sign-in at most %lld ms; "
-                "first server: %s; second: %s\n",
+                "%s\n",
                 shape.name, saved.load(), savers.size(), static_cast<long long>(filled - left),
-                static_cast<long long>(filled), static_cast<long long>(slowestSignIn.count()), first.summary().c_str(),
-                second.summary().c_str());
+                static_cast<long long>(filled), static_cast<long long>(slowestSignIn.count()),
+                bystanders.summary().c_str());
     EXPECT_GT(saved, 0u);
-    EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
-    first.expectUnhurt();
-    second.expectUnhurt();
+    bystanders.expectUnhurt(slowestSignIn);
 }
 
 TEST(HostilePgCross, ACrowdOfWritersBesideOldReceiptsOnBothServersLeavesTheirPlayersThePace)

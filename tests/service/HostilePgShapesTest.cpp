@@ -58,26 +58,6 @@ private:
     std::thread _thread;
 };
 
-// The newcomers signed in, and the players of both servers saved, within their bounds.
-void expectBothServersUnhurt(std::chrono::milliseconds slowestSignIn, Bystanders& first, Bystanders& second)
-{
-    EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
-    first.expectUnhurt();
-    second.expectUnhurt();
-}
-
-// A link of an address of its own, signed in to the account of a device secret.
-struct SignedInLink {
-    SignedInLink(const std::string& url, const std::string& address, const std::string& secret)
-        : attacker(std::make_unique<Attacker>(url, address)), link(attacker->open().value())
-    {
-        EXPECT_EQ(attacker->signIn(link, secret), 0);
-    }
-
-    std::unique_ptr<Attacker> attacker;
-    size_t link;
-};
-
 // Writes of the most values that a write may hold, each a value of the writer's own record, several on their way at
 // once on one link, until the link goes away or `isStopping` is set. Answers how many were written.
 int writeLargestUntilGone(Attacker& attacker, size_t link, const std::string& home, const std::atomic<bool>& isStopping)
@@ -239,16 +219,13 @@ TEST(HostilePgShapes, LargeRecordsWrittenHereAndReadThereLeaveBothServersTheirPa
             }
         }
 
-        Bystanders first(deployment, 0);
-        Bystanders second(deployment, 1);
-        SigningIn signingIn(deployment);
+        BothServersBystanders bystanders(deployment);
         std::atomic<size_t> read = 0;
         std::atomic<size_t> refused = 0;
-        const auto until = steady_clock::now() + 6s;
-        std::vector<std::thread> threads;
+        UntilDeadline crowd(6s);
         for (Reader& reader : readers) {
-            threads.emplace_back([&, &reader = reader] {
-                for (int64_t change = 1; steady_clock::now() < until; ++change) {
+            crowd.start([&, &reader = reader] {
+                for (int64_t change = 1; crowd.isOn(); ++change) {
                     reader.writer->send(
                         reader.writerLink,
                         {static_cast<uint64_t>(1000 + change),
@@ -258,7 +235,7 @@ TEST(HostilePgShapes, LargeRecordsWrittenHereAndReadThereLeaveBothServersTheirPa
                 }
             });
             for (const size_t link : reader.links)
-                threads.emplace_back([&, &reader = reader, link] {
+                crowd.start([&, &reader = reader, link] {
                     uint64_t id = 100;
                     const auto ask = [&] {
                         if (shape.isListening)
@@ -269,7 +246,7 @@ TEST(HostilePgShapes, LargeRecordsWrittenHereAndReadThereLeaveBothServersTheirPa
                     const size_t asked = shape.isListening ? protocol::kMaxListeners : protocol::kMaxRequestsInFlight;
                     for (size_t at = 0; at < asked; ++at)
                         ask();
-                    while (steady_clock::now() < until) {
+                    while (crowd.isOn()) {
                         const std::optional<protocol::Answer> answer = reader.attacker->answer(link, 1s);
                         if (!answer)
                             continue;
@@ -279,15 +256,14 @@ TEST(HostilePgShapes, LargeRecordsWrittenHereAndReadThereLeaveBothServersTheirPa
                     }
                 });
         }
-        for (std::thread& thread : threads)
-            thread.join();
-        const auto slowestSignIn = signingIn.stop();
+        crowd.join();
+        const auto slowestSignIn = bystanders.signingIn.stop();
         std::printf("%s: %zu whole records of %d values of %d bytes read or heard, %zu refused; sign-in at most %lld "
-                    "ms; first server: %s; second: %s\n",
+                    "ms; %s\n",
                     shape.name, read.load(), kValues, kValueBytes, refused.load(),
-                    static_cast<long long>(slowestSignIn.count()), first.summary().c_str(), second.summary().c_str());
+                    static_cast<long long>(slowestSignIn.count()), bystanders.summary().c_str());
         EXPECT_GT(read, 0u);
-        expectBothServersUnhurt(slowestSignIn, first, second);
+        bystanders.expectUnhurt(slowestSignIn);
     }
 }
 
@@ -499,17 +475,14 @@ TEST(HostilePgShapes, RecordsListenedToHereAndWrittenLargeThereLeaveBothServersT
                                                 {1000 + listener, protocol::Listen{{listened, "", 0}}});
         }
 
-        Bystanders first(deployment, 0);
-        Bystanders second(deployment, 1);
-        SigningIn signingIn(deployment);
+        BothServersBystanders bystanders(deployment);
         std::atomic<size_t> written = 0;
         std::atomic<size_t> refused = 0;
         std::atomic<size_t> heard = 0;
-        const auto until = steady_clock::now() + 6s;
-        std::vector<std::thread> threads;
+        UntilDeadline crowd(6s);
         for (Account& account : accounts) {
-            threads.emplace_back([&, &account = account] {
-                for (int64_t write = 1; steady_clock::now() < until; ++write) {
+            crowd.start([&, &account = account] {
+                for (int64_t write = 1; crowd.isOn(); ++write) {
                     Variant values;
                     for (size_t value = 0; value < protocol::kMaxValuesPerWrite; ++value)
                         values.mutable_map()["pile/v" + std::to_string(value)] = write;
@@ -523,21 +496,20 @@ TEST(HostilePgShapes, RecordsListenedToHereAndWrittenLargeThereLeaveBothServersT
                     ++(answer->error == 0 ? written : refused);
                 }
             });
-            threads.emplace_back([&, &account = account] {
-                while (steady_clock::now() < until)
+            crowd.start([&, &account = account] {
+                while (crowd.isOn())
                     if (account.listener.attacker->receive(account.listener.link, 200ms))
                         ++heard;
             });
         }
-        for (std::thread& thread : threads)
-            thread.join();
-        const auto slowestSignIn = signingIn.stop();
-        std::printf("%s: %zu largest writes, %zu refused, %zu messages heard; sign-in at most %lld ms; first server: "
-                    "%s; second: %s\n",
+        crowd.join();
+        const auto slowestSignIn = bystanders.signingIn.stop();
+        std::printf("%s: %zu largest writes, %zu refused, %zu messages heard; sign-in at most %lld ms; "
+                    "%s\n",
                     shape.name, written.load(), refused.load(), heard.load(),
-                    static_cast<long long>(slowestSignIn.count()), first.summary().c_str(), second.summary().c_str());
+                    static_cast<long long>(slowestSignIn.count()), bystanders.summary().c_str());
         EXPECT_GT(written, 0u);
-        expectBothServersUnhurt(slowestSignIn, first, second);
+        bystanders.expectUnhurt(slowestSignIn);
     }
 }
 
@@ -583,16 +555,13 @@ TEST(HostilePgShapes, OrderedListenersHereOfChildrenReorderedThereLeaveBothServe
                                                 {1000 + listener, protocol::Listen{{account.list, "score", 5}}});
         }
 
-        Bystanders first(deployment, 0);
-        Bystanders second(deployment, 1);
-        SigningIn signingIn(deployment);
+        BothServersBystanders bystanders(deployment);
         std::atomic<size_t> moved = 0;
         std::atomic<size_t> heard = 0;
-        const auto until = steady_clock::now() + 6s;
-        std::vector<std::thread> threads;
+        UntilDeadline crowd(6s);
         for (Account& account : accounts) {
-            threads.emplace_back([&, &account = account] {
-                for (int64_t move = 1; steady_clock::now() < until; ++move) {
+            crowd.start([&, &account = account] {
+                for (int64_t move = 1; crowd.isOn(); ++move) {
                     const std::string child = "c" + std::to_string(move % shape.children) + "/score";
                     account.writer.attacker->send(account.writer.link,
                                                   {static_cast<uint64_t>(1 + move),
@@ -607,20 +576,18 @@ TEST(HostilePgShapes, OrderedListenersHereOfChildrenReorderedThereLeaveBothServe
                     std::this_thread::sleep_for(50ms);
                 }
             });
-            threads.emplace_back([&, &account = account] {
-                while (steady_clock::now() < until)
+            crowd.start([&, &account = account] {
+                while (crowd.isOn())
                     if (account.listener.attacker->receive(account.listener.link, 200ms))
                         ++heard;
             });
         }
-        for (std::thread& thread : threads)
-            thread.join();
-        const auto slowestSignIn = signingIn.stop();
-        std::printf("%s: %zu moves, %zu messages heard; sign-in at most %lld ms; first server: %s; second: %s\n",
-                    shape.name, moved.load(), heard.load(), static_cast<long long>(slowestSignIn.count()),
-                    first.summary().c_str(), second.summary().c_str());
+        crowd.join();
+        const auto slowestSignIn = bystanders.signingIn.stop();
+        std::printf("%s: %zu moves, %zu messages heard; sign-in at most %lld ms; %s\n", shape.name, moved.load(),
+                    heard.load(), static_cast<long long>(slowestSignIn.count()), bystanders.summary().c_str());
         EXPECT_GT(moved, 0u);
-        expectBothServersUnhurt(slowestSignIn, first, second);
+        bystanders.expectUnhurt(slowestSignIn);
     }
 }
 
@@ -682,9 +649,7 @@ TEST(HostilePgShapes, DeepWritesOfTheMostRowsFromManyNetworksThroughBothServersL
         writers.push_back({SignedInLink(deployment.url(network % 2), "127.7." + std::to_string(network) + ".1", secret),
                            "/users/" + protocol::deviceUserId(secret)});
     }
-    Bystanders first(deployment, 0);
-    Bystanders second(deployment, 1);
-    SigningIn signingIn(deployment);
+    BothServersBystanders bystanders(deployment);
     std::atomic<size_t> written = 0;
     std::atomic<size_t> refused = 0;
     std::mutex mutex;
@@ -719,17 +684,16 @@ TEST(HostilePgShapes, DeepWritesOfTheMostRowsFromManyNetworksThroughBothServersL
     // Sign-ins are timed while the writes are sent: in a slow build, their last answers come long after, and a newcomer
     // a second would then pass what one address may make in an hour.
     std::this_thread::sleep_until(until);
-    const auto slowestSignIn = signingIn.stop();
+    const auto slowestSignIn = bystanders.signingIn.stop();
     for (std::thread& thread : threads)
         thread.join();
     std::ranges::sort(writesMs);
     std::printf("%d chains %d deep: %zu written, %zu refused (%s), each p50 %.0f ms, max %.0f ms; sign-in at most %lld "
-                "ms; first server: %s; second: %s\n",
+                "ms; %s\n",
                 kChains, kLevels, written.load(), refused.load(), refusal.c_str(), writesMs[writesMs.size() / 2],
-                writesMs.back(), static_cast<long long>(slowestSignIn.count()), first.summary().c_str(),
-                second.summary().c_str());
+                writesMs.back(), static_cast<long long>(slowestSignIn.count()), bystanders.summary().c_str());
     EXPECT_GT(written + refused, 0u);
-    expectBothServersUnhurt(slowestSignIn, first, second);
+    bystanders.expectUnhurt(slowestSignIn);
 }
 
 } // namespace

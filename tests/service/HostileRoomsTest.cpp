@@ -111,17 +111,8 @@ TEST(HostileRooms, BotsOfManyAddressesCatchFewHonestSearches)
             address.isBusy.push_back(false);
             ASSERT_EQ(address.attacker->signIn(address.links.back(), randomDigits(kSecretLength)), 0);
         }
-        std::vector<std::unique_ptr<Attacker>> players;
-        std::vector<size_t> links;
-        std::set<std::string> honest;
-        for (int i = 0; i < kHonest; ++i) {
-            players.push_back(
-                std::make_unique<Attacker>(deployment.url(i % servers), "127.4." + std::to_string(i) + ".1"));
-            links.push_back(players.back()->open().value());
-            const std::string secret = randomDigits(kSecretLength);
-            ASSERT_EQ(players.back()->signIn(links.back(), secret), 0);
-            honest.insert(deviceUserId(secret));
-        }
+        HonestSearchers searchers;
+        ASSERT_NO_FATAL_FAILURE(signInSearchers(deployment, kHonest, servers, searchers));
 
         // Each address's bots search one after another, one every tenth of a second, as often as an address may; a bot
         // that has come into a room sits there.
@@ -151,7 +142,7 @@ TEST(HostileRooms, BotsOfManyAddressesCatchFewHonestSearches)
                 std::this_thread::sleep_for(100ms);
             }
         });
-        const auto [matched, caught, withBots] = searchOneAfterAnother(players, links, honest, settings, kind, [&] {
+        const auto [matched, caught, withBots] = searchOneAfterAnother(searchers, settings, kind, [&] {
             isOver = true;
             farm.join();
             sitting.reset();

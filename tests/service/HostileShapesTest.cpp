@@ -107,19 +107,10 @@ protected:
                 member.attacker = _attackers.size() - 1;
                 member.email = "shape" + std::to_string(network) + "-" + std::to_string(address) + "@example.com";
                 Attacker& attacker = *_attackers.back();
-                for (int link = 0; link < kLinksEach; ++link)
-                    member.links.push_back(attacker.open().value());
-                attacker.send(member.links[0], {1, SignUp{member.email, kPassword}});
-                const std::optional<Answer> made = attacker.answer(member.links[0]);
-                if (!made || made->error != 0)
-                    throw std::runtime_error("the attacker could not sign up");
-                member.uid = made->value.map().at("uid").string_value();
-                member.token = made->value.map().at("token").string_value();
-                for (size_t link = 1; link < member.links.size(); ++link) {
-                    attacker.send(member.links[link], {1, Resume{member.token}});
-                    if (const auto resumed = attacker.answer(member.links[link]); !resumed || resumed->error != 0)
-                        throw std::runtime_error("the attacker could not resume");
-                }
+                SignedUpLinks account = signUpOnLinks(attacker, kLinksEach, member.email, kPassword);
+                member.links = std::move(account.links);
+                member.uid = std::move(account.uid);
+                member.token = std::move(account.token);
                 attacker.send(
                     member.links[0],
                     {2, Update{{member.email, 1}, "/users/" + member.uid + "/many", manyChildren(kChildren)}});

@@ -1,7 +1,11 @@
 #include "service/support/Attacker.h"
 
+#include "platform/protocol/Secrets.h"
 #include "platform/protocol/WebSocketChannel.h"
+#include "service/support/Deployment.h"
 #include "service/support/WireLink.h"
+
+#include <gtest/gtest.h>
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
@@ -162,6 +166,43 @@ bool Attacker::awaitClosed(size_t number, std::chrono::milliseconds timeout)
     std::unique_lock lock(_mutex);
     Link& link = *_links.at(number);
     return _changed.wait_for(lock, timeout, [&] { return !link.isOpen; });
+}
+
+SignedInLink::SignedInLink(const std::string& url, const std::string& address, const std::string& secret)
+    : attacker(std::make_unique<Attacker>(url, address)), link(attacker->open().value())
+{
+    EXPECT_EQ(attacker->signIn(link, secret), 0);
+}
+
+SignedUpLinks signUpOnLinks(Attacker& attacker, int links, const std::string& email, const std::string& password)
+{
+    SignedUpLinks account;
+    for (int link = 0; link < links; ++link)
+        account.links.push_back(attacker.open().value());
+    attacker.send(account.links[0], {1, SignUp{email, password}});
+    const std::optional<Answer> made = attacker.answer(account.links[0]);
+    if (!made || made->error != 0)
+        throw std::runtime_error("the attacker could not sign up");
+    account.uid = made->value.map().at("uid").string_value();
+    account.token = made->value.map().at("token").string_value();
+    for (size_t link = 1; link < account.links.size(); ++link) {
+        attacker.send(account.links[link], {1, Resume{account.token}});
+        if (const auto resumed = attacker.answer(account.links[link]); !resumed || resumed->error != 0)
+            throw std::runtime_error("the attacker could not resume");
+    }
+    return account;
+}
+
+void signInSearchers(Deployment& deployment, int count, size_t servers, HonestSearchers& searchers)
+{
+    for (int i = 0; i < count; ++i) {
+        searchers.players.push_back(
+            std::make_unique<Attacker>(deployment.url(i % servers), "127.4." + std::to_string(i) + ".1"));
+        searchers.links.push_back(searchers.players.back()->open().value());
+        const std::string secret = randomDigits(kSecretLength);
+        ASSERT_EQ(searchers.players.back()->signIn(searchers.links.back(), secret), 0);
+        searchers.honest.insert(deviceUserId(secret));
+    }
 }
 
 size_t failSignIns(std::vector<std::unique_ptr<Attacker>>& attackers, std::vector<size_t>& links,

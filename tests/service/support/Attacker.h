@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+class Deployment;
+
 // Links to a server past the client, from a loopback address of their own, so that limits that count addresses can
 // be met without touching the honest players on 127.0.0.1. One thread serves all the links: they answer pings, and
 // keep what they are sent until it is taken.
@@ -67,6 +69,23 @@ private:
     std::thread _thread;
 };
 
+// A link of an address of its own, signed in to the account of a device secret.
+struct SignedInLink {
+    SignedInLink(const std::string& url, const std::string& address, const std::string& secret);
+
+    std::unique_ptr<Attacker> attacker;
+    size_t link;
+};
+
+// One account on so many new links of an attacker: signed up with an e-mail and password on the first, and resumed on
+// the rest. Throws where the server refuses either.
+struct SignedUpLinks {
+    std::vector<size_t> links;
+    std::string uid;
+    std::string token;
+};
+SignedUpLinks signUpOnLinks(Attacker& attacker, int links, const std::string& email, const std::string& password);
+
 // Sends on the link of each attacker a sign-in with an address that no account has, again once it is answered, until
 // `time` has passed, opening the link anew where the server has closed it. Answers how many sign-ins were answered.
 size_t failSignIns(std::vector<std::unique_ptr<Attacker>>& attackers, std::vector<size_t>& links,
@@ -82,9 +101,25 @@ struct HonestSearches {
     int withOthers = 0;
 };
 
+// Honest players who look for a game, each on a network of its own and signed in with a device of its own, on the
+// deployment's servers in turn.
+struct HonestSearchers {
+    std::vector<std::unique_ptr<Attacker>> players;
+    std::vector<size_t> links;
+    // Their uids.
+    std::set<std::string> honest;
+};
+// Adds a failure, and leaves `searchers` as far as it came, where a sign-in is refused.
+void signInSearchers(Deployment& deployment, int count, size_t servers, HonestSearchers& searchers);
+
 // Half a second on, the players (whose uids are `honest`) look for a room, or make one, with these settings and
 // filter, one after another 100 ms apart, as the game does; a second later `stopOthers` ends whatever searched beside
 // them, and who came into each player's room is counted from what its link was sent.
 HonestSearches searchOneAfterAnother(std::vector<std::unique_ptr<Attacker>>& players, const std::vector<size_t>& links,
                                      const std::set<std::string>& honest, const protocol::RoomSettings& settings,
                                      const firebase::Variant& filter, const std::function<void()>& stopOthers);
+inline HonestSearches searchOneAfterAnother(HonestSearchers& searchers, const protocol::RoomSettings& settings,
+                                            const firebase::Variant& filter, const std::function<void()>& stopOthers)
+{
+    return searchOneAfterAnother(searchers.players, searchers.links, searchers.honest, settings, filter, stopOthers);
+}

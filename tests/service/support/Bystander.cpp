@@ -219,3 +219,23 @@ milliseconds SigningIn::stop()
         _thread.join();
     return _slowest;
 }
+
+std::string BothServersBystanders::summary() const
+{
+    return "first server: " + first.summary() + "; second: " + second.summary();
+}
+
+void BothServersBystanders::expectUnhurt(milliseconds slowestSignIn)
+{
+    EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
+    first.expectUnhurt();
+    second.expectUnhurt();
+}
+
+void UntilDeadline::join()
+{
+    for (std::thread& thread : _threads)
+        if (thread.joinable())
+            thread.join();
+    _threads.clear();
+}

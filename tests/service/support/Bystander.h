@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -175,4 +176,50 @@ private:
     std::atomic<bool> _isDone = false;
     std::chrono::milliseconds _slowest{0};
     std::thread _thread;
+};
+
+// The bystanders of an attack on both servers of a deployment: an honest player and a memory sampler on each, and a
+// new player signing in every second.
+//
+//     BothServersBystanders bystanders(deployment);
+//     ... attack ...
+//     const auto slowestSignIn = bystanders.signingIn.stop();
+//     bystanders.expectUnhurt(slowestSignIn);
+struct BothServersBystanders {
+    explicit BothServersBystanders(Deployment& deployment)
+        : first(deployment, 0), second(deployment, 1), signingIn(deployment)
+    {
+    }
+
+    // "first server: ...; second: ...", each server's figures.
+    std::string summary() const;
+    // The newcomers signed in, and the players of both servers saved, within the bounds of HonestBounds.
+    void expectUnhurt(std::chrono::milliseconds slowestSignIn);
+
+    Bystanders first;
+    Bystanders second;
+    SigningIn signingIn;
+};
+
+// Threads that each run until one deadline, and are joined together once it has passed.
+//
+//     UntilDeadline crowd(6s);
+//     crowd.start([&] { while (crowd.isOn()) ... });
+//     crowd.join();
+class UntilDeadline {
+public:
+    explicit UntilDeadline(std::chrono::steady_clock::duration time) : _until(std::chrono::steady_clock::now() + time)
+    {
+    }
+    UntilDeadline(const UntilDeadline&) = delete;
+    UntilDeadline& operator=(const UntilDeadline&) = delete;
+    ~UntilDeadline() { join(); }
+
+    bool isOn() const { return std::chrono::steady_clock::now() < _until; }
+    void start(std::function<void()> task) { _threads.emplace_back(std::move(task)); }
+    void join();
+
+private:
+    std::chrono::steady_clock::time_point _until;
+    std::vector<std::thread> _threads;
 };
