@@ -193,22 +193,18 @@ TEST(HostileAccountShapes, TheOwnerSignsInFromNewNetworksBesideGuessesOfTheirOwn
     expectTheOwnerSignsInBesideGuesses(false);
 }
 
-// Disabled: from their own address, the owner is told that too many sign-ins are being checked at every try, for the
-// crowd of their /24 holds all 32 of the network's places in the hasher, some of them at the owner's account, and a
-// newcomer takes a place there only for an account of which none waits. Telling the owner's check apart from the
-// crowd's guesses at the same account, each of whose first tries is as clean as the owner's, is more than a bound.
-TEST(HostileAccountShapes, DISABLED_TheOwnerSignsInFromTheirOwnAddressBesideGuessesOfTheirNetwork)
+// The crowd of the owner's /24 holds all 32 of the network's places in the hasher, some of them at the owner's account;
+// the owner made the account from their address, and their sign-ins from it are theirs, not the network's.
+TEST(HostileAccountShapes, TheOwnerSignsInFromTheirOwnAddressBesideGuessesOfTheirNetwork)
 {
     expectTheOwnerSignsInBesideGuesses(true);
 }
 
 // A network as wide as an operator may set, a /16 here, has more addresses than the room for first tries past its
-// share: each of 300 of them guesses once at the owner's account, and the owner then signs in from their own address
-// of it. Disabled: the owner is refused for the rest of the minute, for the room for first tries that fail is as many
-// as a /24 has addresses, 256, which the rest of a wider network spends; a room as large as such a network would let
-// it guess at one account tens of thousands of times a minute, and telling the owner apart takes a mark of the
-// owner's address that outlives the minute, which the server does not keep. An IPv6 /64 is as wide.
-TEST(HostileAccountShapes, DISABLED_TheAddressesOfAWideNetworkEachGuessOnceAtTheOwner)
+// share: each of 300 of them guesses once at the owner's account, spending that room, and the owner then signs in from
+// the address that they made the account from, whose tries count as its own and not as the network's. An IPv6 /64 is
+// as wide.
+TEST(HostileAccountShapes, TheAddressesOfAWideNetworkEachGuessOnceAtTheOwner)
 {
     constexpr int kCrowd = 300;
     constexpr int kWorkers = 16;
