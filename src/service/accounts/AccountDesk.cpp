@@ -277,7 +277,8 @@ void AccountDesk::forgiveAttemptAtAccount(const Attempt& attempt)
 
 // The rest of the owner's network may guess at the same account as fast as it is answered, and would otherwise hold all
 // the network's places in the hasher and put it behind every other network that guessed less: from an address that
-// the owner has signed in from, a try is counted with that address alone, and waits in the hasher as its own network's.
+// the owner has signed in from, a try is counted with that address alone, and waits in the hasher among the tries of
+// its network's owners, as a network of their own.
 AccountDesk::Attempt AccountDesk::passwordAttempt(const SessionPtr& session, uint64_t id, std::string email) const
 {
     const std::string& address = session->address();
@@ -285,9 +286,12 @@ AccountDesk::Attempt AccountDesk::passwordAttempt(const SessionPtr& session, uin
     return {session, id, std::move(email), std::move(network)};
 }
 
+// The owners of a network wait together, so that its addresses, each with accounts of its own, have two networks' turns
+// of the hasher, not one each. A network holds no blank.
 PasswordHasher::Source AccountDesk::hasherSource(const Attempt& attempt) const
 {
-    return {attempt.network, attempt.email};
+    const std::string network = _environment.networkOf(attempt.session->address());
+    return {attempt.network == network ? network : network + " owners", attempt.email};
 }
 
 bool AccountDesk::admitFrom(ShareThrottle& throttle, const Attempt& attempt)
