@@ -193,22 +193,92 @@ TEST(HostileAccountShapes, TheOwnerSignsInFromNewNetworksBesideGuessesOfTheirOwn
     expectTheOwnerSignsInBesideGuesses(false);
 }
 
-// Disabled: from their own address, the owner is told that too many sign-ins are being checked at every try, for the
-// crowd of their /24 holds all 32 of the network's places in the hasher, some of them at the owner's account, and a
-// newcomer takes a place there only for an account of which none waits. Telling the owner's check apart from the
-// crowd's guesses at the same account, each of whose first tries is as clean as the owner's, is more than a bound.
-TEST(HostileAccountShapes, DISABLED_TheOwnerSignsInFromTheirOwnAddressBesideGuessesOfTheirNetwork)
+// The crowd of the owner's /24 holds all 32 of the network's places in the hasher, some of them at the owner's account;
+// the owner made the account from their address, and their sign-ins from it are theirs, not the network's.
+TEST(HostileAccountShapes, TheOwnerSignsInFromTheirOwnAddressBesideGuessesOfTheirNetwork)
 {
     expectTheOwnerSignsInBesideGuesses(true);
 }
 
+// The rest of the owner's /24 first signs in, each address once, to an account of its own, made elsewhere, and then
+// keeps one try at a time at it, now and then a wrong password: each is at an account whose owner has signed in from
+// there, as the owner's own tries are, while 40 other networks guess thinly at many accounts. The owner signs in from
+// the address that they made the account from, within 2 s each time. Disabled: the owner is told that too many
+// sign-ins are being checked at every try, for the crowd's tries wait among the network's owners too, whose wrong
+// passwords put them behind the thin networks, and 32 of them, one at each account, hold all of their places, of which
+// a newcomer takes one only from an account that holds more than one.
+TEST(HostileAccountShapes, DISABLED_TheOwnerSignsInFromTheirOwnAddressBesideTheirNetworkAtAccountsOfItsOwn)
+{
+    constexpr int kCrowd = 40;
+    constexpr int kNetworks = 40;
+    constexpr int kAddressesOfEach = 2;
+    constexpr int kVictims = 16;
+    constexpr int kOwnerTries = 10;
+    Deployment deployment(Topology::SocketOnSqlite);
+    const std::string ownNetwork = "127.0.90.";
+    const std::string owner = newEmail();
+    ASSERT_EQ(OneLink(deployment, ownNetwork + "1").ask(SignUp{owner, kPassword}).error, 0);
+    std::vector<std::string> victims;
+    std::vector<std::string> crowdAccounts;
+    for (int i = 0; i < kCrowd + kVictims; ++i) {
+        OneLink maker(deployment, "127.0." + std::to_string(60 + i / 8) + ".1");
+        const std::string email = newEmail();
+        ASSERT_EQ(maker.ask(SignUp{email, kPassword}).error, 0);
+        (i < kCrowd ? crowdAccounts : victims).push_back(email);
+    }
+    for (int address = 0; address < kCrowd; ++address)
+        ASSERT_EQ(OneLink(deployment, ownNetwork + std::to_string(address + 2))
+                      .ask(SignInWithPassword{crowdAccounts[address], kPassword})
+                      .error,
+                  0);
+    Bystanders bystanders(deployment);
+    std::atomic<bool> isAttacking = true;
+    std::atomic<int> guesses = 0;
+    std::vector<std::future<void>> attackers;
+    for (int address = 0; address < kCrowd; ++address)
+        attackers.push_back(std::async(std::launch::async, [&, address] {
+            OneLink link(deployment, ownNetwork + std::to_string(address + 2));
+            for (int i = 0; isAttacking && i < 400; ++i) {
+                const std::string password = i % 4 == 0 ? "guess" + std::to_string(i) + "xyz" : kPassword;
+                guesses +=
+                    link.ask(SignInWithPassword{crowdAccounts[address], password}).error == kAuthErrorWrongPassword;
+            }
+        }));
+    for (int network = 0; network < kNetworks; ++network)
+        for (int address = 1; address <= kAddressesOfEach; ++address)
+            attackers.push_back(std::async(std::launch::async, [&, network, address] {
+                OneLink link(deployment, "127.3." + std::to_string(network) + '.' + std::to_string(address));
+                for (int i = 0; isAttacking && i < 400; ++i)
+                    guesses += link.ask(SignInWithPassword{victims[(network + i) % kVictims], "thin1xyz"}).error ==
+                               kAuthErrorWrongPassword;
+            }));
+    std::this_thread::sleep_for(4s);
+    std::vector<int> errors;
+    std::string refusal;
+    milliseconds slowest{0};
+    for (int i = 0; i < kOwnerTries; ++i) {
+        const Answered answered = OneLink(deployment, ownNetwork + "1").ask(SignInWithPassword{owner, kPassword});
+        errors.push_back(answered.error);
+        if (answered.error != 0 && refusal.empty())
+            refusal = answered.message;
+        slowest = std::max(slowest, answered.took);
+        std::this_thread::sleep_for(500ms);
+    }
+    isAttacking = false;
+    for (auto& attacker : attackers)
+        attacker.get();
+    std::printf("the owner's sign-ins: slowest %lld ms; the attack was told %d wrong passwords\n",
+                static_cast<long long>(slowest.count()), guesses.load());
+    EXPECT_THAT(errors, testing::Each(0)) << refusal;
+    EXPECT_LE(slowest, 2s * kSanitizedTimeFactor);
+    bystanders.expectUnhurt();
+}
+
 // A network as wide as an operator may set, a /16 here, has more addresses than the room for first tries past its
-// share: each of 300 of them guesses once at the owner's account, and the owner then signs in from their own address
-// of it. Disabled: the owner is refused for the rest of the minute, for the room for first tries that fail is as many
-// as a /24 has addresses, 256, which the rest of a wider network spends; a room as large as such a network would let
-// it guess at one account tens of thousands of times a minute, and telling the owner apart takes a mark of the
-// owner's address that outlives the minute, which the server does not keep. An IPv6 /64 is as wide.
-TEST(HostileAccountShapes, DISABLED_TheAddressesOfAWideNetworkEachGuessOnceAtTheOwner)
+// share: each of 300 of them guesses once at the owner's account, spending that room, and the owner then signs in from
+// the address that they made the account from, whose tries count as its own and not as the network's. An IPv6 /64 is
+// as wide.
+TEST(HostileAccountShapes, TheAddressesOfAWideNetworkEachGuessOnceAtTheOwner)
 {
     constexpr int kCrowd = 300;
     constexpr int kWorkers = 16;

@@ -337,6 +337,11 @@ constexpr size_t kMaxSignOutRowsPerLook = 1'000;
 // address, and for one address in all.
 constexpr int kMaxPasswordAttemptsPerAccount = 5;
 constexpr int kMaxPasswordAttemptsPerAddress = 60;
+// The addresses from which the owners of accounts have signed in, whose tries at their own accounts count as their
+// own and not as their networks' guesses: an account keeps as many as the sign-ins that it keeps, and the server so
+// many in all, past which the network that holds the most loses its oldest. Each takes about 1.5 KiB at most, with an
+// e-mail address of the longest.
+constexpr size_t kMaxOwnerAddresses = 32'768;
 // Past its network's share of them, an address of the network that has tried less than an equal part of the share
 // among the network's addresses that tried, or not at all, still tries, so that an owner beside a crowd in their own
 // network is not refused for the crowd's tries: so many such tries a minute from one network. Besides them, an address

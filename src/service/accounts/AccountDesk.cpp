@@ -84,7 +84,7 @@ AccountDesk::AccountDesk(StoreWorker& worker, const Environment& environment)
 
 void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignUp request)
 {
-    const Attempt attempt{session, id, lowerCase(std::move(request.email))};
+    const Attempt attempt = passwordAttempt(session, id, lowerCase(std::move(request.email)));
     if (!begin(attempt) || !admitPassword(attempt, request.password))
         return;
     if (!isPasswordOfAllowedLength(request.password))
@@ -127,7 +127,7 @@ void AccountDesk::addAccount(const Attempt& attempt, const std::string& password
 
 void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignInWithPassword request)
 {
-    const Attempt attempt{session, id, lowerCase(std::move(request.email))};
+    const Attempt attempt = passwordAttempt(session, id, lowerCase(std::move(request.email)));
     if (!begin(attempt) || !admitPassword(attempt, request.password))
         return;
     // No account has a password of another length, so such a guess is wrong without the hasher, and is let go of now:
@@ -160,10 +160,9 @@ void AccountDesk::checkPassword(const Attempt& attempt, const std::string& passw
     // the few of its network, an address with none waiting still waits one, within the network's places in the hasher,
     // so that the addresses that hold them give way and not one that comes with none.
     const std::string& address = attempt.session->address();
-    const std::string network = _environment.networkOf(address);
     std::vector<std::string> checkKeys = {attempt.email + ' ' + address};
-    if (network != address)
-        checkKeys.push_back(attempt.email + ' ' + network);
+    if (attempt.network != address)
+        checkKeys.push_back(attempt.email + ' ' + attempt.network);
     {
         const std::lock_guard lock(_checksMutex);
         const int fromAddress = _checksWaiting.contains(checkKeys.front()) ? _checksWaiting[checkKeys.front()] : 0;
@@ -226,7 +225,9 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, Resume request)
         return [this, attempt, digest, uid = store.findTokenOwner(digest)] {
             if (!uid)
                 return refuse(attempt, kAuthErrorInvalidUserToken, "the sign-in is no longer valid");
-            _environment.noticeFrom(attempt.session->address(), attempt.session->address() + " is back as " + *uid);
+            const std::string& address = attempt.session->address();
+            _environment.noticeFrom(address, address + " is back as " + *uid);
+            _owners.rememberReturn(*uid, address, _environment.networkOf(address));
             signInOn(attempt.session, *uid, digest);
             attempt.session->endSignIn(false);
             attempt.session->answer(attempt.id, Answer::success());
@@ -271,13 +272,26 @@ void AccountDesk::revokeToken(const SessionPtr& session, uint64_t id, const std:
 // Counted with the address, so that someone else's guesses do not lock the owner out.
 void AccountDesk::forgiveAttemptAtAccount(const Attempt& attempt)
 {
-    const std::string& address = attempt.session->address();
-    _attemptsAtAccount.forgive(attempt.email, address, _environment.networkOf(address));
+    _attemptsAtAccount.forgive(attempt.email, attempt.session->address(), attempt.network);
 }
 
+// The rest of the owner's network may guess at the same account as fast as it is answered, and would otherwise hold all
+// the network's places in the hasher and put it behind every other network that guessed less: from an address that
+// the owner has signed in from, a try is counted with that address alone, and waits in the hasher among the tries of
+// its network's owners, as a network of their own.
+AccountDesk::Attempt AccountDesk::passwordAttempt(const SessionPtr& session, uint64_t id, std::string email) const
+{
+    const std::string& address = session->address();
+    std::string network = _owners.isOwners(email, address) ? address : _environment.networkOf(address);
+    return {session, id, std::move(email), std::move(network)};
+}
+
+// The owners of a network wait together, so that its addresses, each with accounts of its own, have two networks' turns
+// of the hasher, not one each. A network holds no blank.
 PasswordHasher::Source AccountDesk::hasherSource(const Attempt& attempt) const
 {
-    return {_environment.networkOf(attempt.session->address()), attempt.email};
+    const std::string network = _environment.networkOf(attempt.session->address());
+    return {attempt.network == network ? network : network + " owners", attempt.email};
 }
 
 bool AccountDesk::admitFrom(ShareThrottle& throttle, const Attempt& attempt)
@@ -477,7 +491,7 @@ bool AccountDesk::admitPassword(const Attempt& attempt, const std::string& passw
 {
     const int64_t now = _environment.seconds();
     const std::string& address = attempt.session->address();
-    const std::string network = _environment.networkOf(address);
+    const std::string& network = attempt.network;
     if (attempt.email.empty())
         refuse(attempt, kAuthErrorMissingEmail, "the e-mail address is missing");
     else if (!isWellFormedEmail(attempt.email))
@@ -513,7 +527,7 @@ std::optional<std::string> AccountDesk::admitGuessInStore(Store& store, Attempt&
         return std::nullopt;
     const int64_t now = _environment.seconds();
     const std::string& address = attempt.session->address();
-    const std::string network = _environment.networkOf(address);
+    const std::string& network = attempt.network;
     const SharedThrottle::Admission inAll = _sharedAttempts.admitFairly(store, {}, address, network, now);
     if (inAll == SharedThrottle::Admission::Refused)
         return perMinute(kMaxPasswordAttemptsPerAddress,
@@ -549,9 +563,9 @@ void AccountDesk::forgiveGuess(const Attempt& attempt)
         return;
     const auto run = [this, attempt](Store& store) -> AfterCommit {
         const std::string& address = attempt.session->address();
-        const std::string network = _environment.networkOf(address);
-        _sharedGuesses.forgive(store, attempt.email, address, network, attempt.guessCountedAt, attempt.guessAdmission);
-        _sharedAttempts.forgive(store, {}, address, network, attempt.guessCountedAt, attempt.attemptAdmission);
+        _sharedGuesses.forgive(store, attempt.email, address, attempt.network, attempt.guessCountedAt,
+                               attempt.guessAdmission);
+        _sharedAttempts.forgive(store, {}, address, attempt.network, attempt.guessCountedAt, attempt.attemptAdmission);
         return [] {};
     };
     _worker.post(jobOf(*attempt.session, Access::Write, run, [](const StoreError&) {}));
@@ -561,11 +575,10 @@ void AccountDesk::refuseBusy(const Attempt& attempt, bool isSignUp)
 {
     forgiveGuess(attempt);
     const std::string& address = attempt.session->address();
-    const std::string network = _environment.networkOf(address);
-    _attemptsAtAccount.forgive(attempt.email, address, network);
-    _attempts.forgive({}, address, network);
+    _attemptsAtAccount.forgive(attempt.email, address, attempt.network);
+    _attempts.forgive({}, address, attempt.network);
     if (isSignUp) {
-        _signUps.forgive({}, address, network);
+        _signUps.forgive({}, address, _environment.networkOf(address));
     }
     refuse(attempt, kAuthErrorTooManyRequests, kHasherBusy);
 }
@@ -656,9 +669,9 @@ AfterCommit AccountDesk::issueToken(Store& store, const Attempt& attempt, const 
     // As each server's own counts are below.
     if (attempt.guessCountedAt != 0) {
         const std::string& address = attempt.session->address();
-        const std::string network = _environment.networkOf(address);
-        _sharedGuesses.forgive(store, attempt.email, address, network, attempt.guessCountedAt, attempt.guessAdmission);
-        _sharedAttempts.settle(store, {}, address, network, attempt.guessCountedAt, attempt.attemptAdmission);
+        _sharedGuesses.forgive(store, attempt.email, address, attempt.network, attempt.guessCountedAt,
+                               attempt.guessAdmission);
+        _sharedAttempts.settle(store, {}, address, attempt.network, attempt.guessCountedAt, attempt.attemptAdmission);
     }
     return [this, attempt, uid, token, ending = std::move(ending)] {
         for (const std::string& digest : ending)
@@ -668,7 +681,8 @@ AfterCommit AccountDesk::issueToken(Store& store, const Attempt& attempt, const 
         if (!attempt.email.empty()) {
             forgiveAttemptAtAccount(attempt);
             const std::string& address = attempt.session->address();
-            _attempts.settle({}, address, _environment.networkOf(address));
+            _attempts.settle({}, address, attempt.network);
+            _owners.remember(attempt.email, uid, address, _environment.networkOf(address));
         }
         _environment.noticeFrom(attempt.session->address(), attempt.session->address() + " signed in as " + uid);
         signInOn(attempt.session, uid, digestOf(token));

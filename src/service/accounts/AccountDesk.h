@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/Session.h"
+#include "service/accounts/OwnerAddresses.h"
 #include "service/accounts/PasswordHasher.h"
 #include "service/accounts/ShareThrottle.h"
 #include "service/accounts/SharedThrottle.h"
@@ -38,6 +39,9 @@ private:
         uint64_t id;
         // Empty for a device account.
         std::string email = {};
+        // What a try with a password is counted with: the address's network, or the address alone where the owner of
+        // the account has signed in from it.
+        std::string network = {};
         // When the guess, and the sign-in in all, were counted in a store that servers share, in seconds; 0 if they
         // were not.
         int64_t guessCountedAt = 0;
@@ -46,6 +50,8 @@ private:
         SharedThrottle::Admission attemptAdmission = SharedThrottle::Admission::Admitted;
     };
 
+    // An attempt with a password at `email`, counted with its network, or with its address alone if it is the owner's.
+    Attempt passwordAttempt(const SessionPtr& session, uint64_t id, std::string email) const;
     // Takes back the attempt's count at its e-mail address, from its address and network.
     void forgiveAttemptAtAccount(const Attempt& attempt);
     // Admits an attempt from the link's address within its share, and from its network within its share or, past it,
@@ -133,6 +139,7 @@ private:
     size_t _sweepLinksAbove = 0;
     // Whether any link has signed in, so that others' sign-outs may concern this server.
     std::atomic<bool> _hasSignedIn = false;
+    OwnerAddresses _owners;
     PasswordHasher _hasher;
 };
 
