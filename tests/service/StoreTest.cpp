@@ -1515,6 +1515,30 @@ std::function<void()> pagesOf(service::SqlConnection& sql, int rows, int rowByte
     };
 }
 
+// A wait for a mark syncs where nothing since it has, and not where a later sync took it in. A sync here shows as
+// a failure, since the log's file is taken away under the connection and cannot be opened anew; from then on every
+// wait fails, also for what was on disk before.
+TEST_F(Store, AWaitForDiskSyncsOnlyWhatNoSyncHasTakenIn)
+{
+    const std::unique_ptr<service::SqlConnection> sql = service::SqlConnection::open(file);
+    const auto write = pagesOf(*sql, 1, 100);
+    write();
+    const uint64_t first = sql->commitMark();
+    write();
+    const uint64_t second = sql->commitMark();
+    ASSERT_LT(first, second);
+    sql->waitForDisk(first);
+
+    std::filesystem::remove(file + "-wal");
+    EXPECT_NO_THROW(sql->waitForDisk(first));
+    EXPECT_NO_THROW(sql->waitForDisk(second));
+    write();
+    const uint64_t third = sql->commitMark();
+    EXPECT_NO_THROW(sql->waitForDisk(second)) << "a sync of its own, though one took its mark in";
+    EXPECT_THROW(sql->waitForDisk(third), service::StoreError) << "no sync, though none took its mark in";
+    EXPECT_THROW(sql->waitForDisk(first), service::StoreError);
+}
+
 // Past its mark, a commit has the log copied into the database on a thread of its own: the file takes it in without
 // another commit, and a fold that comes while the copy goes on, and may not be put off, waits for it rather than giving
 // up on it.

@@ -353,15 +353,23 @@ void SqliteConnection::commitBeforeDisk()
 
 void SqliteConnection::waitForDisk()
 {
-    if (_onDisk >= _committed && !_hasDiskFailed)
+    waitForDisk(_committed);
+}
+
+// A sync since the mark took in what came before it: the teller of a batch's answers does not sync again for each
+// batch while the store's thread commits the next ones faster than the disk syncs.
+void SqliteConnection::waitForDisk(uint64_t mark)
+{
+    if (_onDisk >= mark && !_hasDiskFailed)
         return;
     const std::lock_guard lock(_syncing);
     if (_diskFailure)
         throw *_diskFailure;
+    // A sync that ended while this one waited for its turn may have taken the mark in.
+    if (_onDisk >= mark)
+        return;
     // What was committed before this look is in the log's file, and the sync takes it in.
     const uint64_t committed = _committed;
-    if (_onDisk >= committed)
-        return;
     // The log lasts while this connection is open; one that another process's last connection removed was made whole
     // in the database first, and the next is opened anew.
     struct stat status {};
@@ -378,15 +386,6 @@ void SqliteConnection::waitForDisk()
         throw *_diskFailure;
     }
     _onDisk = committed;
-}
-
-// A sync since the mark took in what came before it: the teller of a batch's answers does not sync again for each
-// batch while the store's thread commits the next ones faster than the disk syncs.
-void SqliteConnection::waitForDisk(uint64_t mark)
-{
-    if (_onDisk >= mark && !_hasDiskFailed)
-        return;
-    waitForDisk();
 }
 
 int SqliteConnection::onCommitted(void* connection, sqlite3* database, const char* name, int frames)
