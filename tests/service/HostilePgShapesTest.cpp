@@ -372,6 +372,8 @@ TEST(HostilePgShapes, ACrowdAtOneCounterThroughBothServersLeavesAPlayersStepsPas
                     second.summary().c_str());
         EXPECT_GT(stepped.load(), 0);
         EXPECT_EQ(failed, 0);
+        // Each win moved the counter by one: none was made on a value that had moved since.
+        EXPECT_EQ(player.get(counter), std::to_string(stepped.load() + static_cast<int>(stepsMs.size()) - failed));
         EXPECT_LE(stepsMs.back(), static_cast<double>(HonestBounds{}.saveMax.count() * kSanitizedTimeFactor));
         first.expectUnhurt();
         second.expectUnhurt();
