@@ -2403,6 +2403,7 @@ void DatabaseDesk::writeUnchecked(const std::string& path, const Variant& value)
         _quota.forget(store, {&change, 1});
         forgetTopsOf(store, {&change, 1});
         store.tree().apply({&change, 1});
+        forgetPresentOf(store, {&change, 1});
         return [this, outcome, paths = lookForListeners({&change, 1})] {
             postListenerReads(paths);
             outcome->set_value();
