@@ -270,21 +270,10 @@ TEST(HostilePgShapes, LargeRecordsWrittenHereAndReadThereLeaveBothServersTheirPa
 // A crowd of many networks, split across both servers, swaps one shared counter up as fast as each of its swaps is
 // answered, sending the next with the value that the last conflict told it, while a player of the second server steps
 // the same counter as the game does now and then. Each server gives the crowd's swaps their turns, but they meet at
-// the one row in the database.
-//
-// Disabled: the player's steps wait past 2 s (with 80 accounts p50 250 to 2,023 ms, max 645 to 3,570 ms; with 320,
-// p50 611 to 1,822 ms, max 1,322 to 2,819 ms, 4 to 12 steps in 6 s), though every player's saves keep p99 within
-// 20 ms. Each server orders the swaps at a counter by the wins that it has seen itself, so the crowd of the other
-// server moves the counter between the player's read of it and its swap, and the swap conflicts and goes again,
-// whatever turn its own server gives it. With the whole crowd on the player's server, the same steps came to at most
-// 351 and 746 ms. A hold of the counter for 50 to 60 ms, in a row of its own in the database, for a swap that lost
-// carrying the value that the last win replaced (which a value that the counter never held never wins), once for
-// each win, came to max 552 to 1,387 ms with 80 accounts and 1,131 to 2,875 ms with 320 in three runs; passed on to
-// the network that had waited longest, by what its server had seen, to 921 to 1,533 and 2,325 to 2,660 ms, and the
-// crowd of 80 made a fifth to two fifths fewer steps, each move then waiting for its holder's next swap. Each server
-// sees only its own networks' waits there, so a network that swaps through both seems to each to have waited longer
-// than it has.
-TEST(HostilePgShapes, DISABLED_ACrowdAtOneCounterThroughBothServersLeavesAPlayersStepsPassing)
+// the one row in the database: a transaction that holds the counter's claim reads it once for all its swaps there, so
+// that the crowd's losing swaps do not hold the counter, each for a round trip, while the other server's crowd moves
+// it past the value that the player was told.
+TEST(HostilePgShapes, ACrowdAtOneCounterThroughBothServersLeavesAPlayersStepsPassing)
 {
     struct Shape {
         const char* name;
@@ -359,6 +348,8 @@ TEST(HostilePgShapes, DISABLED_ACrowdAtOneCounterThroughBothServersLeavesAPlayer
                     second.summary().c_str());
         EXPECT_GT(stepped.load(), 0);
         EXPECT_EQ(failed, 0);
+        // Each win moved the counter by one: none was made on a value that had moved since.
+        EXPECT_EQ(player.get(counter), std::to_string(stepped.load() + static_cast<int>(stepsMs.size()) - failed));
         EXPECT_LE(stepsMs.back(), static_cast<double>(HonestBounds{}.saveMax.count() * kSanitizedTimeFactor));
         first.expectUnhurt();
         second.expectUnhurt();

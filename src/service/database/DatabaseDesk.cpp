@@ -924,8 +924,8 @@ void DatabaseDesk::postAdmitted(const SessionPtr& session, uint64_t id, Write wr
     std::string writer = write.writer;
     // A player's swap of a shared counter that the rules let through takes turns with the others' swaps there; one that
     // they refuse wins nothing, and takes none.
-    std::string turnPath =
-        write.expected && write.counters.size() == 1 && !isRefused && !isOperator ? write.changes.front().path : "";
+    write.isCounterSwap = write.expected && write.counters.size() == 1 && !isRefused && !isOperator;
+    std::string turnPath = write.isCounterSwap ? write.changes.front().path : "";
     auto run = [this, session, id, admitted, write = std::move(write)](Store& store) -> AfterCommit {
         // From here the store goes on with it, whether or not its link does; one that it makes in slices, it copies.
         session->beginOpenRequest(id, countsOf(store, write) && write.rows > kMaxRowsInTurn);
@@ -958,16 +958,43 @@ void DatabaseDesk::postAdmitted(const SessionPtr& session, uint64_t id, Write wr
 }
 
 // What a swap compares is held to what a write that a turn holds touches, and a request may bring, on both sides.
-Answer DatabaseDesk::presentOf(Store& store, const Write& write) const
+Answer DatabaseDesk::presentOf(Store& store, const Write& write)
 {
     const std::string& path = write.changes.front().path;
     if (!_rules.mayRead(write.uid, path))
         return denial("read", path);
+    // Only where the job holds the counter's claim.
+    const uint64_t view = store.isShared() && write.isCounterSwap ? _worker.viewOf(store) : 0;
+    if (view != 0) {
+        if (view != _presentView) {
+            _presents.clear();
+            _presentView = view;
+        }
+        if (const auto known = _presents.find(path); known != _presents.end())
+            return known->second;
+    }
+    Answer present;
     try {
-        return Answer::success(store.tree().read(path, kMaxValuesPerSwap, kMaxSwapBytes));
+        present = Answer::success(store.tree().read(path, kMaxValuesPerSwap, kMaxSwapBytes));
     } catch (const Refusal& refusal) {
         return Answer::failure(refusal.error, refusal.error == kErrorTooLarge ? swapBound() : refusal.what());
     }
+    if (view != 0 && _presents.size() < kMaxJobsInBatch)
+        _presents.emplace(path, present);
+    return present;
+}
+
+void DatabaseDesk::forgetPresentOf(const Store& store, std::span<const Change> changes)
+{
+    // A write apart, on a thread of its own, finds none: it holds none of the transaction's claims.
+    const uint64_t view = _worker.viewOf(store);
+    if (view == 0 || view != _presentView || _presents.empty())
+        return;
+    std::erase_if(_presents, [&](const auto& known) {
+        return std::any_of(changes.begin(), changes.end(), [&](const Change& change) {
+            return isWithin(change.path, known.first) || isWithin(known.first, change.path);
+        });
+    });
 }
 
 Answer DatabaseDesk::writeOnce(Store& store, const Write& write)
@@ -993,6 +1020,8 @@ Answer DatabaseDesk::writeOnce(Store& store, const Write& write)
     } catch (const Refusal& refusal) {
         answer = Answer::failure(refusal.error, refusal.what());
     }
+    if (answer.error == kErrorNone)
+        forgetPresentOf(store, write.changes);
     if (write.expected && answer.error == kErrorNone)
         _worker.swapWon(store);
     else if (write.expected && answer.error == kErrorConflict)
@@ -2374,6 +2403,7 @@ void DatabaseDesk::writeUnchecked(const std::string& path, const Variant& value)
         _quota.forget(store, {&change, 1});
         forgetTopsOf(store, {&change, 1});
         store.tree().apply({&change, 1});
+        forgetPresentOf(store, {&change, 1});
         return [this, outcome, paths = lookForListeners({&change, 1})] {
             postListenerReads(paths);
             outcome->set_value();

@@ -69,6 +69,8 @@ private:
         std::vector<std::string> places = {};
         // It moves shared counters and brings more rows than a turn holds, which it may not.
         bool isCounterPastTurn = false;
+        // A player's swap of one shared counter that the rules let through, and so claims it.
+        bool isCounterSwap = false;
         // What its checks have counted in the tree, from one turn of the store's thread to the next, as of the
         // rollbacks that there had been when it began.
         struct Counted {
@@ -234,7 +236,10 @@ private:
     void post(const SessionPtr& session, SqlConnection::Access access, std::function<AfterCommit(Store&)> run,
               uint64_t id, std::function<void(const StoreError&)> onFailure = {}, std::vector<std::string> reads = {});
     protocol::Answer writeOnce(Store& store, const Write& write);
-    protocol::Answer presentOf(Store& store, const Write& write) const;
+    protocol::Answer presentOf(Store& store, const Write& write);
+    // After a write that the store's thread made: what the swaps of its transaction know of the counters it moved is
+    // forgotten.
+    void forgetPresentOf(const Store& store, std::span<const Change> changes);
     std::optional<Receipt> findReceipt(Store& store, const std::string& writer, Receipt*& known);
     void keepReceipt(Store& store, const std::string& writer, const Receipt& receipt, Receipt* known);
     protocol::Answer tryWrite(Store& store, const Write& write);
@@ -386,6 +391,14 @@ private:
     std::map<std::tuple<std::string, std::string, size_t>, std::weak_ptr<SharedRead>> _reads;
     // Their encoded answers that links still hold, across views, for a read of a later view that encodes the same.
     const std::shared_ptr<HeldCopies> _heldCopies;
+    // Where servers share the store, the values of the shared counters that swaps of the store's transaction in view
+    // `_presentView` read, by path: the transaction holds each counter's claim from its first swap there to its end,
+    // so no other server moves it meanwhile, and each swap that loses there is answered without a round trip of its
+    // own (160 swaps of a crowd in one transaction, each reading the counter, held it some 40 ms while the other
+    // server's crowd moved it between a player's read and swap). A win or another write there forgets it. Used on the
+    // store's thread only.
+    uint64_t _presentView = 0;
+    std::unordered_map<std::string, protocol::Answer> _presents;
     // The last receipt of each writer that this process has kept; used on the store's thread only. In the order of
     // the writers' names, not by a hash of them: a client names itself, and names of one hash would have each lookup
     // walk them all.
