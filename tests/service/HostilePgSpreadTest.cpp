@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,9 +30,9 @@ constexpr size_t kServers = 3;
 
 // An honest player and a memory sampler on each server.
 struct EveryServer {
-    explicit EveryServer(Deployment& deployment)
+    explicit EveryServer(Deployment& deployment, size_t servers = kServers)
     {
-        for (size_t server = 0; server < kServers; ++server)
+        for (size_t server = 0; server < servers; ++server)
             bystanders.push_back(std::make_unique<Bystanders>(deployment, server));
     }
 
@@ -77,86 +79,127 @@ Variant deepestChains(int64_t value)
     return values;
 }
 
-// Writes made by `valuesOf` to the writer's own record, several on their way at once on one link, until `until`.
-// Answers how many were written.
-size_t writeUntil(Attacker& attacker, size_t link, const std::string& home, Variant (*valuesOf)(int64_t),
-                  steady_clock::time_point until)
-{
-    constexpr int kInFlight = 4;
-    size_t written = 0;
-    uint64_t id = 10;
-    const auto send = [&] {
-        Variant values = valuesOf(static_cast<int64_t>(id));
-        ++id;
-        attacker.send(link, {id, protocol::Update{{"largest", static_cast<int64_t>(id)}, home, std::move(values)}});
-    };
-    for (int at = 0; at < kInFlight; ++at)
-        send();
-    while (steady_clock::now() < until) {
-        const std::optional<protocol::Answer> answer = attacker.answer(link, 10s);
-        if (!answer)
-            break;
-        written += answer->error == 0;
-        send();
+// What a crowd's writes came to: how many were made, and how many were refused for each reason.
+struct Writes {
+    std::atomic<size_t> written = 0;
+    std::mutex mutex;
+    std::map<std::string, size_t> refusals;
+};
+
+// Writes of `values` to the writer's own record, several on their way at once on one link, until `until`, each
+// encoded before the attack begins so that the crowd's own work takes no processor time from the players beside it.
+class CostlyWriter {
+public:
+    static constexpr int kInFlight = 4;
+    // Its first writes, and two more as they are answered.
+    static constexpr int kWrites = kInFlight + 2;
+
+    CostlyWriter(const std::string& url, const std::string& address, const std::string& secret)
+        : _attacker(url, address), _link(_attacker.open().value()), _home("/users/" + protocol::deviceUserId(secret))
+    {
+        EXPECT_EQ(_attacker.signIn(_link, secret), 0);
     }
-    return written;
+
+    void encode(const Variant& values)
+    {
+        for (uint64_t id = 1; id <= kWrites; ++id)
+            _encoded.push_back(
+                protocol::encode({id, protocol::Update{{"largest", static_cast<int64_t>(id)}, _home, values}}));
+    }
+
+    void writeUntil(steady_clock::time_point until, Writes& writes)
+    {
+        size_t sent = 0;
+        for (; sent < kInFlight; ++sent)
+            _attacker.sendBytes(_link, _encoded[sent]);
+        while (steady_clock::now() < until) {
+            const std::optional<protocol::Answer> answer = _attacker.answer(_link, 10s);
+            if (!answer)
+                break;
+            if (answer->error == 0) {
+                ++writes.written;
+            } else {
+                const std::lock_guard lock(writes.mutex);
+                ++writes.refusals[answer->message.substr(0, 80)];
+            }
+            if (sent < _encoded.size())
+                _attacker.sendBytes(_link, _encoded[sent++]);
+        }
+    }
+
+private:
+    Attacker _attacker;
+    size_t _link;
+    std::string _home;
+    std::vector<std::string> _encoded;
+};
+
+struct CostlyShape {
+    const char* name;
+    int networks;
+    int addressesPerNetwork;
+    Variant (*valuesOf)(int64_t);
+};
+
+// Accounts write the costliest writes through all the servers at once, an account of each address on every server,
+// so that each server holds only its part of what an address or a network writes, and the database all of it.
+void expectCostlyWritesLeaveThePace(PostgresCluster& cluster, const CostlyShape& shape, size_t servers)
+{
+    SCOPED_TRACE(shape.name);
+    Deployment deployment(cluster, {}, servers);
+    std::vector<std::unique_ptr<CostlyWriter>> writers;
+    for (int network = 0; network < shape.networks; ++network)
+        for (int address = 1; address <= shape.addressesPerNetwork; ++address)
+            for (size_t server = 0; server < servers; ++server)
+                writers.push_back(std::make_unique<CostlyWriter>(
+                    deployment.url(server), "127.40." + std::to_string(network) + "." + std::to_string(address),
+                    protocol::randomDigits(protocol::kSecretLength)));
+    {
+        const Variant values = shape.valuesOf(1);
+        std::vector<std::thread> encoding;
+        for (size_t part = 0; part < 8; ++part)
+            encoding.emplace_back([&, part] {
+                for (size_t at = part; at < writers.size(); at += 8)
+                    writers[at]->encode(values);
+            });
+        for (std::thread& thread : encoding)
+            thread.join();
+    }
+    EveryServer everyServer(deployment, servers);
+    SigningIn signingIn(deployment);
+    Writes writes;
+    const auto until = steady_clock::now() + 6s;
+    std::vector<std::thread> threads;
+    for (const std::unique_ptr<CostlyWriter>& writer : writers)
+        threads.emplace_back([&, &writer = *writer] { writer.writeUntil(until, writes); });
+    std::this_thread::sleep_until(until);
+    const auto slowestSignIn = signingIn.stop();
+    for (std::thread& thread : threads)
+        thread.join();
+    std::string refusals;
+    for (const auto& [message, count] : writes.refusals)
+        refusals += " " + std::to_string(count) + " refused (" + message + ");";
+    std::printf("%s, %zu servers: %zu written;%s sign-in at most %lld ms%s\n", shape.name, servers,
+                writes.written.load(), refusals.c_str(), static_cast<long long>(slowestSignIn.count()),
+                everyServer.summary().c_str());
+    EXPECT_GT(writes.written, 0u);
+    EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
+    everyServer.expectUnhurt();
 }
 
-// Accounts write the costliest writes through all three servers at once, each account on a server of its own, so
-// that each server holds only its part of what an address or a network writes, and the database all of it.
-TEST(HostilePgSpread, TheCostliestWritesOfANetworkSpreadOverThreeServersLeaveEachItsPace)
+// The crowd's addresses are as many as a few hundred, with a quarter as many in a sanitized build, where each is
+// several times as costly: each holds its messages encoded, some hundreds of KB each, until the end.
+TEST(HostilePgSpread, TheCostliestWritesOfNetworksSpreadOverThreeServersLeaveEachItsPace)
 {
-    struct Shape {
-        const char* name;
-        int networks;
-        int addressesPerNetwork;
-        Variant (*valuesOf)(int64_t);
-    };
-    const Shape shapes[] = {
-        {"largest writes of one network's 8 addresses, an account of each on every server", 1, 8, largestValues},
-        {"largest writes of 40 networks, an account of each on every server", 40, 1, largestValues},
-        {"deepest chains of 40 networks, an account of each on every server", 40, 1, deepestChains},
+    constexpr int kCrowdAddresses = kIsSanitized ? 1 : 4;
+    const CostlyShape shapes[] = {
+        {"largest writes of one network's 8 addresses", 1, 8, largestValues},
+        {"largest writes of 40 networks' addresses", 40, kCrowdAddresses, largestValues},
+        {"deepest chains of 40 networks", 40, 1, deepestChains},
     };
     const std::unique_ptr<PostgresCluster> cluster = Deployment::makeCluster();
-    for (const Shape& shape : shapes) {
-        SCOPED_TRACE(shape.name);
-        Deployment deployment(*cluster, {}, kServers);
-        struct Writer {
-            std::unique_ptr<Attacker> attacker;
-            size_t link = 0;
-            std::string home;
-        };
-        std::vector<Writer> writers;
-        for (int network = 0; network < shape.networks; ++network)
-            for (int address = 1; address <= shape.addressesPerNetwork; ++address)
-                for (size_t server = 0; server < kServers; ++server) {
-                    const std::string secret = protocol::randomDigits(protocol::kSecretLength);
-                    Writer& writer = writers.emplace_back();
-                    writer.attacker = std::make_unique<Attacker>(
-                        deployment.url(server), "127.40." + std::to_string(network) + "." + std::to_string(address));
-                    writer.link = writer.attacker->open().value();
-                    ASSERT_EQ(writer.attacker->signIn(writer.link, secret), 0);
-                    writer.home = "/users/" + protocol::deviceUserId(secret);
-                }
-        EveryServer everyServer(deployment);
-        SigningIn signingIn(deployment);
-        std::atomic<size_t> written = 0;
-        const auto until = steady_clock::now() + 6s;
-        std::vector<std::thread> threads;
-        for (Writer& writer : writers)
-            threads.emplace_back([&, &writer = writer] {
-                written += writeUntil(*writer.attacker, writer.link, writer.home, shape.valuesOf, until);
-            });
-        std::this_thread::sleep_until(until);
-        const auto slowestSignIn = signingIn.stop();
-        for (std::thread& thread : threads)
-            thread.join();
-        std::printf("%s: %zu written; sign-in at most %lld ms%s\n", shape.name, written.load(),
-                    static_cast<long long>(slowestSignIn.count()), everyServer.summary().c_str());
-        EXPECT_GT(written, 0u);
-        EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
-        everyServer.expectUnhurt();
-    }
+    for (const CostlyShape& shape : shapes)
+        expectCostlyWritesLeaveThePace(*cluster, shape, kServers);
 }
 
 // Addresses of many networks send the first sign-ins of new devices, more than an address may make accounts in an
