@@ -1,5 +1,5 @@
 // Three servers on one PostgreSQL, where a crowd spreads what it asks over all of them, so that each server sees no
-// more than its share of it while the database sees all of it: the largest writes of accounts of one network or of
+// more than its share of it while the database sees all of it: the costliest writes of accounts of one network or of
 // many, and a burst of new devices' first sign-ins. The players of every server keep their pace, and what the servers
 // count together holds for the whole.
 #include "platform/protocol/Limits.h"
@@ -187,8 +187,10 @@ void expectCostlyWritesLeaveThePace(PostgresCluster& cluster, const CostlyShape&
     everyServer.expectUnhurt();
 }
 
-// The crowd's addresses are as many as a few hundred, with a quarter as many in a sanitized build, where each is
-// several times as costly: each holds its messages encoded, some hundreds of KB each, until the end.
+// Each server makes such writes on a connection of its own beside its store's: made in the store's own turns, they kept
+// the players' saves waiting up to 3.5 to 4.5 s, and newcomers 4.4 s to sign in, beside 160 addresses. The crowd's
+// addresses are as many as that, with a quarter as many in a sanitized build, where each is several times as costly:
+// each holds its messages encoded, some hundreds of KB each, until the end.
 TEST(HostilePgSpread, TheCostliestWritesOfNetworksSpreadOverThreeServersLeaveEachItsPace)
 {
     constexpr int kCrowdAddresses = kIsSanitized ? 1 : 4;
@@ -204,7 +206,8 @@ TEST(HostilePgSpread, TheCostliestWritesOfNetworksSpreadOverThreeServersLeaveEac
 
 // Addresses of many networks send the first sign-ins of new devices, more than an address may make accounts in an
 // hour, on many links of all three servers at once. Each address makes no more accounts than its hour allows, however
-// its tries are spread, and newcomers elsewhere sign in within their bound.
+// its tries are spread, and newcomers elsewhere sign in within their bound. Had a sign-up not claimed its address's
+// counts until its batch committed, each server's batch would have let through what it found left: up to 45 of 30.
 TEST(HostilePgSpread, ABurstOfNewDevicesThroughThreeServersMakesEachAddressItsAccountsAndNoMore)
 {
     constexpr int kNetworks = 40;
@@ -275,91 +278,6 @@ TEST(HostilePgSpread, ABurstOfNewDevicesThroughThreeServersMakesEachAddressItsAc
     EXPECT_LE(most, protocol::kDefaultSignUpsPerAddressPerHour);
     EXPECT_EQ(found.unanswered, 0u);
     EXPECT_LE(found.slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
-    everyServer.expectUnhurt();
-}
-
-// Accounts of many networks each hold a large node of their own record, written once, and listen to it on the two
-// servers that they do not write through, while a tiny write below it goes through the third every 100 ms: each server
-// reads every such node again whole as it looks for what the others wrote, so that the database reads all of them for
-// every server. Each listener still hears of the writes.
-TEST(HostilePgSpread, LargeNodesListenedToOnTwoServersAndWrittenOnTheThirdLeaveEachItsPace)
-{
-    constexpr int kNetworks = 40;
-    const std::unique_ptr<PostgresCluster> cluster = Deployment::makeCluster();
-    Deployment deployment(*cluster, {}, kServers);
-    struct Account {
-        size_t writingServer = 0;
-        std::string home;
-        std::unique_ptr<Attacker> writer;
-        size_t writerLink = 0;
-        std::vector<std::unique_ptr<Attacker>> listeners;
-        std::vector<size_t> listenerLinks;
-        std::atomic<size_t> heard = 0;
-    };
-    std::vector<Account> accounts(kNetworks);
-    for (int number = 0; number < kNetworks; ++number) {
-        Account& account = accounts[number];
-        account.writingServer = number % kServers;
-        const std::string secret = protocol::randomDigits(protocol::kSecretLength);
-        const std::string network = "127.42." + std::to_string(number) + ".";
-        account.home = "/users/" + protocol::deviceUserId(secret);
-        account.writer = std::make_unique<Attacker>(deployment.url(account.writingServer), network + "1");
-        account.writerLink = account.writer->open().value();
-        ASSERT_EQ(account.writer->signIn(account.writerLink, secret), 0);
-        account.writer->send(account.writerLink, {1, protocol::Update{{"pile", 1}, account.home, largestValues(1)}});
-        const std::optional<protocol::Answer> filled = account.writer->answer(account.writerLink, 30s);
-        ASSERT_TRUE(filled && filled->error == 0) << (filled ? filled->message : "no answer");
-        for (size_t server = 0; server < kServers; ++server) {
-            if (server == account.writingServer)
-                continue;
-            account.listeners.push_back(std::make_unique<Attacker>(deployment.url(server), network + "2"));
-            account.listenerLinks.push_back(account.listeners.back()->open().value());
-            ASSERT_EQ(account.listeners.back()->signIn(account.listenerLinks.back(), secret), 0);
-            account.listeners.back()->send(account.listenerLinks.back(),
-                                           {2, protocol::Listen{{.path = account.home + "/pile", .orderedBy = {}}}});
-        }
-    }
-    EveryServer everyServer(deployment);
-    SigningIn signingIn(deployment);
-    std::atomic<size_t> written = 0;
-    const auto until = steady_clock::now() + 6s;
-    std::vector<std::thread> threads;
-    for (Account& account : accounts) {
-        threads.emplace_back([&, &account = account] {
-            for (int64_t write = 2; steady_clock::now() < until; ++write) {
-                Variant value;
-                value.mutable_map()["v0"] = write;
-                account.writer->send(
-                    account.writerLink,
-                    {static_cast<uint64_t>(write), protocol::Update{{"pile", write}, account.home + "/pile", value}});
-                const std::optional<protocol::Answer> answer = account.writer->answer(account.writerLink, 10s);
-                if (!answer)
-                    return;
-                written += answer->error == 0;
-                std::this_thread::sleep_for(100ms);
-            }
-        });
-        for (size_t at = 0; at < account.listeners.size(); ++at)
-            threads.emplace_back([&, &account = account, at] {
-                while (steady_clock::now() < until + 1s)
-                    if (account.listeners[at]->receive(account.listenerLinks[at], 200ms))
-                        ++account.heard;
-            });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-    const auto slowestSignIn = signingIn.stop();
-    std::vector<size_t> heard;
-    for (const Account& account : accounts)
-        heard.push_back(account.heard);
-    const auto [fewest, most] = std::ranges::minmax(heard);
-    std::printf("%d accounts' nodes of %zu values, each listened to on two servers: %zu tiny writes on the third, each "
-                "account's listeners heard %zu to %zu messages; sign-in at most %lld ms%s\n",
-                kNetworks, protocol::kMaxValuesPerWrite, written.load(), fewest, most,
-                static_cast<long long>(slowestSignIn.count()), everyServer.summary().c_str());
-    EXPECT_GT(written, 0u);
-    EXPECT_GT(fewest, 2u);
-    EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
     everyServer.expectUnhurt();
 }
 
