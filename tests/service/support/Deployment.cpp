@@ -92,7 +92,7 @@ Deployment::Deployment(Topology topology, std::vector<std::string> serverArgumen
                  std::move(launcher));
 }
 
-Deployment::Deployment(PostgresCluster& cluster, std::vector<std::string> serverArguments)
+Deployment::Deployment(PostgresCluster& cluster, std::vector<std::string> serverArguments, size_t servers)
     : _folder(fs::temp_directory_path() / "vexlo-service-XXXXXX")
 {
     if (!mkdtemp(_folder.data()))
@@ -104,7 +104,7 @@ Deployment::Deployment(PostgresCluster& cluster, std::vector<std::string> server
     _serverEnvironment = {"PGPASSFILE=" + cluster.passwordFile()};
     std::string url = cluster.url();
     url.replace(url.rfind('/') + 1, std::string::npos, _database);
-    startServers(url, 2, std::move(serverArguments), {});
+    startServers(url, servers, std::move(serverArguments), {});
 }
 
 std::unique_ptr<PostgresCluster> Deployment::makeCluster()

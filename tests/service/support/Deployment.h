@@ -25,9 +25,10 @@ public:
     // `launcher` comes before the server's command, as a program that sets its limits and runs the rest.
     explicit Deployment(Topology topology, std::vector<std::string> serverArguments = {},
                         std::vector<std::string> launcher = {});
-    // Two servers on a new database of `cluster`, which outlives the deployment: shapes of a test that each want
-    // servers and a database of their own take them in turn from one cluster, rather than make a cluster each.
-    Deployment(PostgresCluster& cluster, std::vector<std::string> serverArguments = {});
+    // Servers, two unless asked for more, on a new database of `cluster`, which outlives the deployment: shapes of a
+    // test that each want servers and a database of their own take them in turn from one cluster, rather than make a
+    // cluster each.
+    Deployment(PostgresCluster& cluster, std::vector<std::string> serverArguments = {}, size_t servers = 2);
     // A cluster set up as the deployments' own.
     static std::unique_ptr<PostgresCluster> makeCluster();
     ~Deployment();
