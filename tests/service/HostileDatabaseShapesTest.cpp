@@ -138,7 +138,7 @@ protected:
 
     // Answers how many requests were answered. A link with listeners takes their values as they come, and counts
     // only the answers of its own requests.
-    int attack(const Shape& shape)
+    int attack(const Shape& shape, std::chrono::milliseconds attackTime = kAttackTime)
     {
         if (shape.listen)
             listen(shape);
@@ -146,7 +146,7 @@ protected:
         std::atomic<int> answered = 0;
         std::atomic<int> failed = 0;
         std::atomic<int> slowestMs = 0;
-        const auto until = std::chrono::steady_clock::now() + kAttackTime;
+        const auto until = std::chrono::steady_clock::now() + attackTime;
         for (const Member& member : _members) {
             for (size_t link : member.links) {
                 threads.emplace_back([&, link] {
@@ -272,21 +272,25 @@ class HostileDatabaseShapesOfTheRanking : public HostileDatabaseShapes, public t
 protected:
     void SetUp() override
     {
+        fill(kBestList, kEntries);
+        joinAll();
+    }
+    // As many entries a write as a request's bytes, or its values, hold.
+    void fill(const std::string& list, int entries, size_t dataBytes = kEntryDataBytes, int entriesPerWrite = 800)
+    {
         TestClient filler(deployment.transport());
         filler.signIn(Deployment::kOperatorSecret);
-        // As many entries a write as a request's bytes hold.
-        constexpr int kEntriesPerWrite = 800;
-        for (int first = 0; first < kEntries; first += kEntriesPerWrite) {
+        for (int first = 0; first < entries; first += entriesPerWrite) {
             Variant values;
-            for (int entry = first; entry < std::min(kEntries, first + kEntriesPerWrite); ++entry) {
-                std::string data(kEntryDataBytes, static_cast<char>('a' + entry % 26));
+            for (int entry = first; entry < std::min(entries, first + entriesPerWrite); ++entry) {
+                std::string data(std::max(dataBytes, std::to_string(entry).size()),
+                                 static_cast<char>('a' + entry % 26));
                 data.replace(0, std::to_string(entry).size(), std::to_string(entry));
                 values.mutable_map()["u" + std::to_string(entry)] = Variant::Map{
                     {"score", int64_t{entry}}, {"nick", "player" + std::to_string(entry % 977)}, {"data", data}};
             }
-            ASSERT_EQ(filler.await(filler.at(kBestList).UpdateChildren(values)), 0);
+            ASSERT_EQ(filler.await(filler.at(list).UpdateChildren(values)), 0);
         }
-        joinAll();
     }
     // 32 accounts of 16 networks, two addresses each, whose reads need no node of their own; in a sanitized build,
     // which is many times slower, 8 of 4.
@@ -336,5 +340,49 @@ TEST_P(HostileDatabaseShapesOfTheRankingFromOneNetwork, LeaveOthersTheirPace)
 
 INSTANTIATE_TEST_SUITE_P(, HostileDatabaseShapesOfTheRankingFromOneNetwork,
                          testing::Range(size_t{0}, shapesOfTheRanking().size()));
+
+// A best list of so many entries that a read of it weighs more than half the answers' whole, read once by a player of a
+// network of its own while 16 networks read the shorter list back to back, each nearly whole to a limit of its own, which keeps more than half the whole
+// taken nearly all the time: it begins once those before it have given back what it needs, for once it is the oldest
+// read that found no room, the reads that come after it begin only beside it.
+constexpr int kVeryLongEntries = 75'000;
+const std::string kVeryLongList = "/ranking/ri1/best";
+constexpr auto kStreamTime = 12s;
+constexpr auto kVeryLargeReadBound = 6s;
+
+class HostileDatabaseShapesOfAVeryLargeRead : public HostileDatabaseShapesOfTheRanking {
+protected:
+    void joinAll() override
+    {
+        fill(kVeryLongList, kVeryLongEntries, 64, 4'000);
+        HostileDatabaseShapesOfTheRanking::joinAll();
+    }
+};
+
+TEST_F(HostileDatabaseShapesOfAVeryLargeRead, BeginsWhileOthersStream)
+{
+    Bystanders bystanders(deployment);
+    Attacker reader(deployment.url(), "127.43.0.1");
+    const size_t link = reader.open().value();
+    reader.send(link, {1, SignUp{"very-large@example.com", kPassword}});
+    ASSERT_EQ(reader.answer(link).value().error, 0);
+    std::optional<std::chrono::milliseconds> answeredIn;
+    std::thread read([&] {
+        std::this_thread::sleep_for(1s);
+        const auto start = std::chrono::steady_clock::now();
+        reader.send(link, {2, Read{.path = kVeryLongList}});
+        const std::optional<Answer> answer = reader.answer(link, kStreamTime + 10s);
+        if (answer && answer->error == 0 && answer->value.map().size() == kVeryLongEntries)
+            answeredIn =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    });
+    EXPECT_GT(attack(shapesOfTheRanking()[1], kStreamTime), 0);
+    read.join();
+    std::printf("  the very large read answered in %lld ms; %s\n",
+                answeredIn ? static_cast<long long>(answeredIn->count()) : -1LL, bystanders.summary().c_str());
+    ASSERT_TRUE(answeredIn.has_value());
+    EXPECT_LE(*answeredIn, std::chrono::milliseconds(kVeryLargeReadBound) * kSanitizedTimeFactor);
+    bystanders.expectUnhurt(HonestBounds());
+}
 
 } // namespace
