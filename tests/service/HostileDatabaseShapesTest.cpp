@@ -341,10 +341,9 @@ TEST_P(HostileDatabaseShapesOfTheRankingFromOneNetwork, LeaveOthersTheirPace)
 INSTANTIATE_TEST_SUITE_P(, HostileDatabaseShapesOfTheRankingFromOneNetwork,
                          testing::Range(size_t{0}, shapesOfTheRanking().size()));
 
-// A best list of so many entries that a read of it weighs more than half the answers' whole, read once by a player of a
-// network of its own while 16 networks read the shorter list back to back, each nearly whole to a limit of its own, which keeps more than half the whole
-// taken nearly all the time: it begins once those before it have given back what it needs, for once it is the oldest
-// read that found no room, the reads that come after it begin only beside it.
+// A best list of nearly as many values as a read may hold, read once by a player of a network of its own while 16
+// networks read the shorter list whole back to back: it is answered within a bound however many of their reads begin
+// meanwhile, for the oldest large read that found no room in the answers' whole is kept room for.
 constexpr int kVeryLongEntries = 75'000;
 const std::string kVeryLongList = "/ranking/ri1/best";
 constexpr auto kStreamTime = 12s;
@@ -354,7 +353,7 @@ class HostileDatabaseShapesOfAVeryLargeRead : public HostileDatabaseShapesOfTheR
 protected:
     void joinAll() override
     {
-        fill(kVeryLongList, kVeryLongEntries, 64, 4'000);
+        fill(kVeryLongList, kVeryLongEntries, 8, 5'000);
         HostileDatabaseShapesOfTheRanking::joinAll();
     }
 };
@@ -376,7 +375,7 @@ TEST_F(HostileDatabaseShapesOfAVeryLargeRead, BeginsWhileOthersStream)
             answeredIn =
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     });
-    EXPECT_GT(attack(shapesOfTheRanking()[1], kStreamTime), 0);
+    EXPECT_GT(attack(shapesOfTheRanking()[2], kStreamTime), 0);
     read.join();
     std::printf("  the very large read answered in %lld ms; %s\n",
                 answeredIn ? static_cast<long long>(answeredIn->count()) : -1LL, bystanders.summary().c_str());
