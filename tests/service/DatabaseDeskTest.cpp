@@ -500,6 +500,38 @@ TEST(DatabaseDesk, AReadWhoseBatchFailsIsAnsweredWholeWhenItRunsAgain)
     links.awaitGivenBack();
 }
 
+// Reads of more than one part from the links of one account at once, each but the first waiting behind another, and a
+// small one among them: each is answered whole, and all that they were counted as holding, the estimates of those
+// that waited among it, is given back once they are sent.
+TEST(DatabaseDesk, ReadsInPartsThatWaitBehindTheirAccountsAreAnsweredWhole)
+{
+    Links links;
+    constexpr int kWideValues = 12'000;
+    Variant wide;
+    for (int i = 0; i < kWideValues; ++i)
+        wide.mutable_map()["w" + std::to_string(i)] = int64_t{i};
+    links.desk().writeUnchecked("/ranking/ri2/wide", wide);
+    constexpr int kLinks = 3;
+    std::vector<KeepingPeer*> peers;
+    for (int link = 0; link < kLinks; ++link) {
+        peers.push_back(&links.link("mina", true));
+        peers.back()->startTakingIn();
+    }
+    for (int link = 0; link < kLinks; ++link)
+        links.read(static_cast<size_t>(link), 1, {.path = "/ranking/ri2/wide"});
+    links.read(0, 2, {.path = "/users/mina/pile"});
+    links.read(1, 2, {.path = "/ranking/ri2/wide"});
+    links.read(2, 2, {.path = "/ranking/ri2/wide"});
+    links.awaitAnswers(2);
+    for (int link = 0; link < kLinks; ++link) {
+        const auto answers = peers[static_cast<size_t>(link)]->answers();
+        EXPECT_EQ(answers.at(1).value.map().size(), size_t{kWideValues});
+        EXPECT_EQ(answers.at(2).value.map().size(), link == 0 ? size_t{Links::kPileValues} : size_t{kWideValues});
+    }
+    links.awaitGivenBack();
+    EXPECT_EQ(links.held().heldByAll(), 0u);
+}
+
 // The last part of a read in parts runs in a batch that fails, and runs again alone: it is answered the value whole,
 // all of its parts, rather than what the first run had already handed on. Each part is posted as the one before it is
 // told; jobs of the reader's own beside each part hold the store's thread from before the next part is posted until a
