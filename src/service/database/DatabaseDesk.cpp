@@ -219,7 +219,8 @@ struct DatabaseDesk::PartedRead {
     // none of it, and the part that runs again reads nothing more: it holds this instead, once.
     size_t lastPartBytes = 0;
     // What the whole read will weigh, from what its first part weighed and the rows that the store holds below its
-    // path: it is counted for its links as it begins with its place, and its parts count only what they read past it.
+    // path, or for one that waited behind another read of its account, the most that a read is weighed as it begins:
+    // it is counted for its links as it begins with its place, and its parts count only what they read past it.
     size_t expectedBytes = 0;
     size_t expectedLeft = 0;
     // Whether expectedBytes has been told, by its first part or as the most a read is weighed.
