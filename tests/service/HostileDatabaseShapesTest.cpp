@@ -342,8 +342,9 @@ INSTANTIATE_TEST_SUITE_P(, HostileDatabaseShapesOfTheRankingFromOneNetwork,
                          testing::Range(size_t{0}, shapesOfTheRanking().size()));
 
 // A best list of nearly as many values as a read may hold, read once by a player of a network of its own while 16
-// networks read the shorter list whole back to back: it is answered within a bound however many of their reads begin
-// meanwhile, for the oldest large read that found no room in the answers' whole is kept room for.
+// networks read the shorter list by score back to back, each to a limit of its own so that no copy is shared and the
+// whole never has room for half of itself: it is answered within a bound however many of their reads begin meanwhile,
+// for the oldest large read that found no room in the answers' whole is kept room for.
 constexpr int kVeryLongEntries = 75'000;
 const std::string kVeryLongList = "/ranking/ri1/best";
 constexpr auto kStreamTime = 12s;
@@ -375,7 +376,7 @@ TEST_F(HostileDatabaseShapesOfAVeryLargeRead, BeginsWhileOthersStream)
             answeredIn =
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     });
-    EXPECT_GT(attack(shapesOfTheRanking()[2], kStreamTime), 0);
+    EXPECT_GT(attack(shapesOfTheRanking()[1], kStreamTime), 0);
     read.join();
     std::printf("  the very large read answered in %lld ms; %s\n",
                 answeredIn ? static_cast<long long>(answeredIn->count()) : -1LL, bystanders.summary().c_str());
