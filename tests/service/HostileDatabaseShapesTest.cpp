@@ -72,9 +72,9 @@ protected:
     // 32 accounts of 16 networks, two addresses each.
     void SetUp() override { join(16, 2); }
 
-    // One account for each address of so many networks, each with two links, each holding a node of many children
-    // unless `withNode` is false.
-    void join(int networks, int addressesEach, bool withNode = true)
+    // One account for each address of so many networks, each with two links unless `linksEach` says otherwise, each
+    // holding a node of many children unless `withNode` is false.
+    void join(int networks, int addressesEach, bool withNode = true, int linksEach = kLinksEach)
     {
         for (int network = 0; network < networks; ++network) {
             for (int address = 0; address < addressesEach; ++address) {
@@ -84,7 +84,7 @@ protected:
                 member.attacker = _attackers.size() - 1;
                 member.email = "db" + std::to_string(network) + "-" + std::to_string(address) + "@example.com";
                 Attacker& attacker = *_attackers.back();
-                for (int link = 0; link < kLinksEach; ++link)
+                for (int link = 0; link < linksEach; ++link)
                     member.links.push_back(attacker.open().value());
                 attacker.send(member.links[0], {1, SignUp{member.email, kPassword}});
                 const std::optional<Answer> made = attacker.answer(member.links[0]);
@@ -341,10 +341,10 @@ TEST_P(HostileDatabaseShapesOfTheRankingFromOneNetwork, LeaveOthersTheirPace)
 INSTANTIATE_TEST_SUITE_P(, HostileDatabaseShapesOfTheRankingFromOneNetwork,
                          testing::Range(size_t{0}, shapesOfTheRanking().size()));
 
-// A best list of nearly as many values as a read may hold, read once by a player of a network of its own while 16
-// networks read the shorter list by score back to back, each to a limit of its own so that no copy is shared and the
-// whole never has room for half of itself: it is answered within a bound however many of their reads begin meanwhile,
-// for the oldest large read that found no room in the answers' whole is kept room for.
+// A best list of nearly as many values as a read may hold, read once by a player of a network of its own while 64
+// accounts of 32 networks, one link each, read the shorter list by score back to back, each to a limit of its own so
+// that no copy is shared and the whole seldom has room for half of itself: it is answered within a bound however many
+// of their reads begin meanwhile, for the oldest large read that found no room in the answers' whole is kept room for.
 constexpr int kVeryLongEntries = 75'000;
 const std::string kVeryLongList = "/ranking/ri1/best";
 constexpr auto kStreamTime = 12s;
@@ -355,7 +355,7 @@ protected:
     void joinAll() override
     {
         fill(kVeryLongList, kVeryLongEntries, 8, 5'000);
-        HostileDatabaseShapesOfTheRanking::joinAll();
+        join(kIsSanitized ? 4 : 32, 2, false, 1);
     }
 };
 

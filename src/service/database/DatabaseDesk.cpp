@@ -351,7 +351,16 @@ public:
     }
 
     bool isGone() const override { return _session->isGone(); }
-    bool isFull() override { return _session->isFull() || !_session->hasRoomForRead(_bytes, false, _line.get()); }
+    // One that waits for its own link's room keeps none of the whole's meanwhile: a link that takes in slowly would
+    // otherwise hold the oldest place in the line, and the room kept for it, for as long as it liked.
+    bool isFull() override
+    {
+        if (_session->isFull()) {
+            _line->leave();
+            return true;
+        }
+        return !_session->hasRoomForRead(_bytes, false, _line.get());
+    }
     void holdAnswers(size_t bytes) override { _session->holdAnswers(bytes); }
     void releaseAnswers(size_t bytes) override { _session->releaseAnswers(bytes); }
 
