@@ -344,11 +344,12 @@ INSTANTIATE_TEST_SUITE_P(, HostileDatabaseShapesOfTheRankingFromOneNetwork,
 // A best list of nearly as many values as a read may hold, read once by a player of a network of its own while 64
 // accounts of 32 networks, one link each, read the shorter list by score back to back, each to a limit of its own so
 // that no copy is shared and the whole seldom has room for half of itself: it is answered within a bound however many
-// of their reads begin meanwhile, for the oldest large read that found no room in the answers' whole is kept room for.
+// of their reads begin meanwhile, for the oldest large read that found no room in the answers' whole is kept room for
+// (5.7 s; 16.6 to 17.3 s without).
 constexpr int kVeryLongEntries = 75'000;
 const std::string kVeryLongList = "/ranking/ri1/best";
 constexpr auto kStreamTime = 12s;
-constexpr auto kVeryLargeReadBound = 6s;
+constexpr auto kVeryLargeReadBound = 10s;
 
 class HostileDatabaseShapesOfAVeryLargeRead : public HostileDatabaseShapesOfTheRanking {
 protected:
