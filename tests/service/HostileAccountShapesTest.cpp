@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -115,6 +116,68 @@ TEST(HostileAccountShapes, EachAddressOfACrowdedNetworkMakesItsFirstAtAnySetting
     }
 }
 
+// What the owner's tests share: guessers that go on until the owner has tried, the owner's tries from an address of
+// each try's own, and what the attack was told.
+class GuessesBesideTheOwner {
+public:
+    static constexpr int kThinNetworks = 40;
+    static constexpr int kThinAddressesOfEach = 2;
+    static constexpr int kOwnerTries = 10;
+
+    // An attacker that asks, as fast as it is answered and until the owner has tried, what `ask` makes of each turn,
+    // and counts the wrong passwords it is told.
+    void attack(std::function<void(std::atomic<bool>& isAttacking, std::atomic<int>& guesses)> ask)
+    {
+        _attackers.push_back(
+            std::async(std::launch::async, [this, ask = std::move(ask)] { ask(_isAttacking, _guesses); }));
+    }
+
+    // Forty networks, each address guessing at the next account each time, no more than a few times at each.
+    void guessThinly(Deployment& deployment, const std::vector<std::string>& victims)
+    {
+        for (int network = 0; network < kThinNetworks; ++network)
+            for (int address = 1; address <= kThinAddressesOfEach; ++address)
+                attack([&deployment, &victims, network, address](std::atomic<bool>& isAttacking,
+                                                                 std::atomic<int>& guesses) {
+                    OneLink link(deployment, "127.3." + std::to_string(network) + '.' + std::to_string(address));
+                    for (int i = 0; isAttacking && i < 400; ++i)
+                        guesses += link.ask(SignInWithPassword{
+                                                victims[static_cast<size_t>(network + i) % victims.size()], "thin1xyz"})
+                                       .error == kAuthErrorWrongPassword;
+                });
+    }
+
+    // The owner signs in, each try from the address that `from` names, half a second apart; then the attack stops,
+    // and what the owner and the attack were told is printed.
+    void ownerTries(Deployment& deployment, const std::string& owner, const std::function<std::string(int)>& from)
+    {
+        for (int i = 0; i < kOwnerTries; ++i) {
+            const Answered answered = OneLink(deployment, from(i)).ask(SignInWithPassword{owner, kPassword});
+            errors.push_back(answered.error);
+            if (answered.error != 0 && refusal.empty())
+                refusal = answered.message;
+            slowest = std::max(slowest, answered.took);
+            std::this_thread::sleep_for(500ms);
+        }
+        _isAttacking = false;
+        for (auto& attacker : _attackers)
+            attacker.get();
+        std::printf("the owner's sign-ins: slowest %lld ms; the attack was told %d wrong passwords\n",
+                    static_cast<long long>(slowest.count()), _guesses.load());
+    }
+
+    int guesses() const { return _guesses.load(); }
+
+    std::vector<int> errors;
+    std::string refusal;
+    milliseconds slowest{0};
+
+private:
+    std::atomic<bool> _isAttacking = true;
+    std::atomic<int> _guesses = 0;
+    std::vector<std::future<void>> _attackers;
+};
+
 // The rest of the owner's /24 guesses at the owner's account, tries to make it anew and guesses at other accounts,
 // while 40 other networks guess thinly at many accounts, a few times at each; meanwhile the owner signs in again and
 // again, from networks that they never used, or from their own address. The owner is never refused, each sign-in
@@ -122,10 +185,7 @@ TEST(HostileAccountShapes, EachAddressOfACrowdedNetworkMakesItsFirstAtAnySetting
 void expectTheOwnerSignsInBesideGuesses(bool isOwnerInTheirNetwork)
 {
     constexpr int kOwnNetworkCrowd = 40;
-    constexpr int kNetworks = 40;
-    constexpr int kAddressesOfEach = 2;
     constexpr int kVictims = 16;
-    constexpr int kOwnerTries = 10;
     Deployment deployment(Topology::SocketOnSqlite);
     const std::string ownNetwork = "127.0.90.";
     const std::string owner = newEmail();
@@ -139,13 +199,11 @@ void expectTheOwnerSignsInBesideGuesses(bool isOwnerInTheirNetwork)
         }
     }
     Bystanders bystanders(deployment);
-    std::atomic<bool> isAttacking = true;
-    std::atomic<int> guesses = 0;
-    std::vector<std::future<void>> attackers;
+    GuessesBesideTheOwner attack;
     // The owner's /24: wrong passwords at the owner's account, sign-ups at its e-mail address and wrong passwords at
     // the others', in turn, as fast as they are answered.
     for (int address = 2; address < 2 + kOwnNetworkCrowd; ++address)
-        attackers.push_back(std::async(std::launch::async, [&, address] {
+        attack.attack([&, address](std::atomic<bool>& isAttacking, std::atomic<int>& guesses) {
             OneLink link(deployment, ownNetwork + std::to_string(address));
             for (int i = 0; isAttacking && i < 400; ++i) {
                 const Request::Body body =
@@ -154,37 +212,15 @@ void expectTheOwnerSignsInBesideGuesses(bool isOwnerInTheirNetwork)
                                  : Request::Body{SignInWithPassword{victims[(address + i) % kVictims], "guess9xyz"}};
                 guesses += link.ask(body).error == kAuthErrorWrongPassword;
             }
-        }));
-    // Forty networks, each address guessing at the next account each time, no more than a few times at each.
-    for (int network = 0; network < kNetworks; ++network)
-        for (int address = 1; address <= kAddressesOfEach; ++address)
-            attackers.push_back(std::async(std::launch::async, [&, network, address] {
-                OneLink link(deployment, "127.3." + std::to_string(network) + '.' + std::to_string(address));
-                for (int i = 0; isAttacking && i < 400; ++i)
-                    guesses += link.ask(SignInWithPassword{victims[(network + i) % kVictims], "thin1xyz"}).error ==
-                               kAuthErrorWrongPassword;
-            }));
+        });
+    attack.guessThinly(deployment, victims);
     std::this_thread::sleep_for(2s);
-    std::vector<int> errors;
-    std::string refusal;
-    milliseconds slowest{0};
-    for (int i = 0; i < kOwnerTries; ++i) {
-        const std::string from = isOwnerInTheirNetwork ? ownNetwork + "1" : "127.0." + std::to_string(91 + i) + ".1";
-        const Answered answered = OneLink(deployment, from).ask(SignInWithPassword{owner, kPassword});
-        errors.push_back(answered.error);
-        if (answered.error != 0 && refusal.empty())
-            refusal = answered.message;
-        slowest = std::max(slowest, answered.took);
-        std::this_thread::sleep_for(500ms);
-    }
-    isAttacking = false;
-    for (auto& attacker : attackers)
-        attacker.get();
-    std::printf("the owner's sign-ins: slowest %lld ms; the attack was told %d wrong passwords\n",
-                static_cast<long long>(slowest.count()), guesses.load());
-    EXPECT_THAT(errors, testing::Each(0)) << refusal;
-    EXPECT_LE(slowest, 2s * kSanitizedTimeFactor);
-    EXPECT_GT(guesses.load(), 0);
+    attack.ownerTries(deployment, owner, [&](int i) {
+        return isOwnerInTheirNetwork ? ownNetwork + "1" : "127.0." + std::to_string(91 + i) + ".1";
+    });
+    EXPECT_THAT(attack.errors, testing::Each(0)) << attack.refusal;
+    EXPECT_LE(attack.slowest, 2s * kSanitizedTimeFactor);
+    EXPECT_GT(attack.guesses(), 0);
     bystanders.expectUnhurt();
 }
 
@@ -210,10 +246,7 @@ TEST(HostileAccountShapes, TheOwnerSignsInFromTheirOwnAddressBesideGuessesOfThei
 TEST(HostileAccountShapes, DISABLED_TheOwnerSignsInFromTheirOwnAddressBesideTheirNetworkAtAccountsOfItsOwn)
 {
     constexpr int kCrowd = 40;
-    constexpr int kNetworks = 40;
-    constexpr int kAddressesOfEach = 2;
     constexpr int kVictims = 16;
-    constexpr int kOwnerTries = 10;
     Deployment deployment(Topology::SocketOnSqlite);
     const std::string ownNetwork = "127.0.90.";
     const std::string owner = newEmail();
@@ -232,45 +265,21 @@ TEST(HostileAccountShapes, DISABLED_TheOwnerSignsInFromTheirOwnAddressBesideThei
                       .error,
                   0);
     Bystanders bystanders(deployment);
-    std::atomic<bool> isAttacking = true;
-    std::atomic<int> guesses = 0;
-    std::vector<std::future<void>> attackers;
+    GuessesBesideTheOwner attack;
     for (int address = 0; address < kCrowd; ++address)
-        attackers.push_back(std::async(std::launch::async, [&, address] {
+        attack.attack([&, address](std::atomic<bool>& isAttacking, std::atomic<int>& guesses) {
             OneLink link(deployment, ownNetwork + std::to_string(address + 2));
             for (int i = 0; isAttacking && i < 400; ++i) {
                 const std::string password = i % 4 == 0 ? "guess" + std::to_string(i) + "xyz" : kPassword;
                 guesses +=
                     link.ask(SignInWithPassword{crowdAccounts[address], password}).error == kAuthErrorWrongPassword;
             }
-        }));
-    for (int network = 0; network < kNetworks; ++network)
-        for (int address = 1; address <= kAddressesOfEach; ++address)
-            attackers.push_back(std::async(std::launch::async, [&, network, address] {
-                OneLink link(deployment, "127.3." + std::to_string(network) + '.' + std::to_string(address));
-                for (int i = 0; isAttacking && i < 400; ++i)
-                    guesses += link.ask(SignInWithPassword{victims[(network + i) % kVictims], "thin1xyz"}).error ==
-                               kAuthErrorWrongPassword;
-            }));
+        });
+    attack.guessThinly(deployment, victims);
     std::this_thread::sleep_for(4s);
-    std::vector<int> errors;
-    std::string refusal;
-    milliseconds slowest{0};
-    for (int i = 0; i < kOwnerTries; ++i) {
-        const Answered answered = OneLink(deployment, ownNetwork + "1").ask(SignInWithPassword{owner, kPassword});
-        errors.push_back(answered.error);
-        if (answered.error != 0 && refusal.empty())
-            refusal = answered.message;
-        slowest = std::max(slowest, answered.took);
-        std::this_thread::sleep_for(500ms);
-    }
-    isAttacking = false;
-    for (auto& attacker : attackers)
-        attacker.get();
-    std::printf("the owner's sign-ins: slowest %lld ms; the attack was told %d wrong passwords\n",
-                static_cast<long long>(slowest.count()), guesses.load());
-    EXPECT_THAT(errors, testing::Each(0)) << refusal;
-    EXPECT_LE(slowest, 2s * kSanitizedTimeFactor);
+    attack.ownerTries(deployment, owner, [&](int) { return ownNetwork + "1"; });
+    EXPECT_THAT(attack.errors, testing::Each(0)) << attack.refusal;
+    EXPECT_LE(attack.slowest, 2s * kSanitizedTimeFactor);
     bystanders.expectUnhurt();
 }
 
