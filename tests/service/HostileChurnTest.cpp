@@ -1,9 +1,14 @@
 // Addresses of 40 networks open links to the server and end them again as fast as they can: at once, having sent
 // nothing; after a WebSocket upgrade; or ending what they send and holding the link. An honest player saves beside
 // them, newcomers sign in, and another newcomer's connections are timed: one whose first packet the server had no room
-// to queue is sent again only a second later.
+// to queue is sent again only a second later. At the server's file limit, they hold more links than it takes, and open
+// a new one as each is told to go, while newcomers sign in and players read large records in parts.
 #include "platform/cloud/ServerAddress.h"
+#include "platform/protocol/Limits.h"
+#include "platform/protocol/Messages.h"
+#include "platform/protocol/Secrets.h"
 #include "platform/protocol/WebSocketChannel.h"
+#include "service/support/Attacker.h"
 #include "service/support/Bystander.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +22,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <mutex>
 #include <thread>
 
 using namespace std::chrono;
@@ -179,5 +185,258 @@ TEST(HostileChurn, LinksThatOpenAndEndAtOnceLeaveNewcomersTheirPace)
                                              .serverPeakMb = kIsSanitized ? 1536 : 512});
     }
 }
+
+// The server at its file limit, and links of 40 networks of 8 addresses, more than it takes: each sends the first line
+// of a WebSocket request and waits, and each that the server ends or refuses is opened anew at once. Every newcomer
+// past the server's links has one of the fullest network told to go, so that links that are closing come as fast as the
+// server takes links in. Newcomers of other networks sign in beside them, and, where `reads`, players read records too
+// large for one turn of the store, each read in parts on a snapshot of its own.
+constexpr size_t kFiles = 1'000;
+constexpr int kLinksWantedPerAddress = 4;
+constexpr auto kChurnTime = 8s;
+
+struct AtTheCap {
+    const char* name;
+    Topology topology;
+    bool reads;
+};
+
+// Holds `kLinksWantedPerAddress` links of every address open until `isOn` ends, each having sent a request line, and
+// answers how many links were opened.
+size_t holdAtTheCap(uint16_t port, const UntilDeadline& crowd, int thread)
+{
+    const std::string requestLine = "GET / HTTP/1.1\r\n";
+    std::vector<std::string> addresses;
+    for (int i = thread; i < kNetworks * kAddressesPerNetwork; i += kAttackThreads)
+        addresses.push_back("127.95." + std::to_string(i / kAddressesPerNetwork) + '.' +
+                            std::to_string(1 + i % kAddressesPerNetwork));
+    struct Link {
+        int fd;
+        size_t address;
+        bool isConnected;
+    };
+    std::vector<Link> links;
+    std::vector<pollfd> polled;
+    size_t opened = 0;
+    const auto open = [&](size_t address) {
+        if (const int fd = connectFrom(addresses[address], port, false); fd >= 0) {
+            links.push_back({fd, address, false});
+            ++opened;
+        }
+    };
+    for (int round = 0; round < kLinksWantedPerAddress; ++round)
+        for (size_t address = 0; address < addresses.size(); ++address)
+            open(address);
+    while (crowd.isOn()) {
+        polled.clear();
+        for (const Link& link : links)
+            polled.push_back({link.fd, static_cast<short>(link.isConnected ? POLLIN : POLLOUT), 0});
+        poll(polled.data(), polled.size(), 10);
+        std::vector<size_t> reopen;
+        std::vector<Link> kept;
+        for (size_t i = 0; i < links.size(); ++i) {
+            Link& link = links[i];
+            const short events = polled[i].revents;
+            if (events == 0) {
+                kept.push_back(link);
+                continue;
+            }
+            if (!link.isConnected && !(events & (POLLERR | POLLHUP))) {
+                link.isConnected = send(link.fd, requestLine.data(), requestLine.size(), MSG_NOSIGNAL) ==
+                                   static_cast<ssize_t>(requestLine.size());
+                if (link.isConnected) {
+                    kept.push_back(link);
+                    continue;
+                }
+            }
+            // Ended or refused by the server, or never connected: another takes its place.
+            close(link.fd);
+            reopen.push_back(link.address);
+        }
+        links = std::move(kept);
+        for (const size_t address : reopen)
+            open(address);
+    }
+    for (const Link& link : links)
+        close(link.fd);
+    return opened;
+}
+
+// Newcomers of networks of their own, in turns, each signing in on a new link and leaving again: the first time, to an
+// account that the sign-in makes.
+struct Newcomers {
+    size_t signIns = 0;
+    size_t refused = 0;
+    milliseconds slowest{0};
+};
+
+Newcomers signInNewcomers(Deployment& deployment, const UntilDeadline& crowd)
+{
+    // Each within the device sign-ins that its address may make a minute.
+    constexpr int kNewcomers = 32;
+    std::vector<std::unique_ptr<Attacker>> newcomers;
+    std::vector<std::string> secrets;
+    for (int i = 0; i < kNewcomers; ++i) {
+        newcomers.push_back(std::make_unique<Attacker>(deployment.url(), "127.97." + std::to_string(i) + ".1"));
+        secrets.push_back(protocol::randomDigits(protocol::kSecretLength));
+    }
+    Newcomers figures;
+    for (size_t turn = 0; crowd.isOn(); ++turn) {
+        Attacker& newcomer = *newcomers[turn % newcomers.size()];
+        const auto start = steady_clock::now();
+        const std::optional<size_t> link = newcomer.open();
+        const bool isIn = link && newcomer.signIn(*link, secrets[turn % secrets.size()]) == 0;
+        figures.slowest = std::max(figures.slowest, duration_cast<milliseconds>(steady_clock::now() - start));
+        ++figures.signIns;
+        figures.refused += isIn ? 0 : 1;
+        if (link)
+            newcomer.close(*link);
+        std::this_thread::sleep_for(25ms);
+    }
+    return figures;
+}
+
+// Players whose records are read in parts, each reading its own again as soon as it is answered.
+class Readers {
+public:
+    static constexpr int kReaders = 4;
+    static constexpr int kValues = 9'000;
+    static constexpr int kValuesPerWrite = 450;
+
+    explicit Readers(Deployment& deployment)
+    {
+        const std::string padding(300, 'p');
+        for (int i = 0; i < kReaders; ++i) {
+            Player& player = _players.emplace_back();
+            player.attacker = std::make_unique<Attacker>(deployment.url(), "127.98." + std::to_string(i) + ".1");
+            const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+            player.home = "/users/" + protocol::deviceUserId(secret);
+            player.link = player.attacker->open().value();
+            EXPECT_EQ(player.attacker->signIn(player.link, secret), 0);
+            for (int value = 0; value < kValues; value += kValuesPerWrite) {
+                firebase::Variant values;
+                for (int pad = value; pad < value + kValuesPerWrite; ++pad)
+                    values.mutable_map()["v" + std::to_string(pad)] = padding;
+                player.attacker->send(player.link, {static_cast<uint64_t>(value + 1),
+                                                    protocol::Update{{"fill", value + 1}, player.home, values}});
+            }
+            for (int value = 0; value < kValues; value += kValuesPerWrite) {
+                const std::optional<protocol::Answer> answer = player.attacker->answer(player.link);
+                EXPECT_TRUE(answer && answer->error == 0) << (answer ? answer->message : "no answer");
+            }
+        }
+    }
+
+    // Each player reads until the crowd's time is over.
+    void read(UntilDeadline& crowd)
+    {
+        for (Player& player : _players)
+            crowd.start([&] {
+                for (uint64_t id = 100'000; crowd.isOn(); ++id) {
+                    player.attacker->send(player.link, {id, protocol::Read{.path = player.home, .orderedBy = {}}});
+                    const std::optional<protocol::Answer> answer = player.attacker->answer(player.link);
+                    const std::lock_guard lock(_mutex);
+                    ++_reads;
+                    if (!answer || answer->error != 0) {
+                        ++_failed;
+                        if (_firstFailure.empty())
+                            _firstFailure = answer ? answer->message : "no answer, or the link closed";
+                        break;
+                    }
+                }
+            });
+    }
+
+    size_t reads() const { return _reads; }
+    size_t failed() const { return _failed; }
+    const std::string& firstFailure() const { return _firstFailure; }
+
+private:
+    struct Player {
+        std::unique_ptr<Attacker> attacker;
+        size_t link = 0;
+        std::string home;
+    };
+    std::vector<Player> _players;
+    std::mutex _mutex;
+    size_t _reads = 0;
+    size_t _failed = 0;
+    std::string _firstFailure;
+};
+
+class HostileChurnAtTheCap : public testing::TestWithParam<Topology> {};
+
+TEST_P(HostileChurnAtTheCap, LinksToldToGoLeaveRoomForNewcomersAndTheStore)
+{
+    const AtTheCap shapes[] = {
+        {"newcomers beside the churn", GetParam(), false},
+        {"reads in parts beside the churn", GetParam(), true},
+    };
+    for (const AtTheCap& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Deployment deployment(shape.topology, withoutWrittenBytesBound(),
+                              {"prlimit", "--nofile=" + std::to_string(kFiles) + ':' + std::to_string(kFiles), "--"});
+        const auto port = static_cast<uint16_t>(std::stoi(cloud::ServerAddress::parse(deployment.url()).port));
+        std::optional<Readers> readers;
+        if (shape.reads)
+            readers.emplace(deployment);
+        Bystanders bystanders(deployment);
+        std::atomic<size_t> opened = 0;
+        std::atomic<size_t> mostFiles = 0;
+        Newcomers newcomers;
+        {
+            UntilDeadline crowd(kChurnTime);
+            for (int thread = 0; thread < kAttackThreads; ++thread)
+                crowd.start([&, thread] { opened += holdAtTheCap(port, crowd, thread); });
+            crowd.start([&] {
+                while (crowd.isOn()) {
+                    mostFiles = std::max(mostFiles.load(), filesOpenBy(deployment.server().pid()));
+                    std::this_thread::sleep_for(20ms);
+                }
+            });
+            // The links fill the server before the newcomers and the reads begin.
+            std::this_thread::sleep_for(1s);
+            if (readers)
+                readers->read(crowd);
+            newcomers = signInNewcomers(deployment, crowd);
+            crowd.join();
+        }
+        const std::string log = deployment.server().log();
+        const auto counted = [&](const std::string& text) {
+            size_t count = 0;
+            for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+                ++count;
+            return count;
+        };
+        std::printf("%s: %zu links opened; links told to go %zu, refused as still closing %zu, as still closing for "
+                    "their network %zu (as logged); the "
+                    "server's files at most %zu; %zu newcomers, %zu refused, slowest %lld ms; %zu reads, %zu failed "
+                    "(%s); %s\n",
+                    shape.name, opened.load(), counted("this one's network holds the most"),
+                    counted("those told to give way are still closing"),
+                    counted("those told to give way to this one's network are still closing"), mostFiles.load(),
+                    newcomers.signIns, newcomers.refused, static_cast<long long>(newcomers.slowest.count()),
+                    readers ? readers->reads() : 0, readers ? readers->failed() : 0,
+                    readers ? readers->firstFailure().c_str() : "", bystanders.summary().c_str());
+        std::fflush(stdout);
+        EXPECT_THAT(log, testing::HasSubstr("this one's network holds the most"));
+        EXPECT_THAT(log, testing::Not(testing::HasSubstr("cannot accept a connection")));
+        EXPECT_LT(mostFiles.load(), kFiles);
+        EXPECT_EQ(newcomers.refused, 0u);
+        EXPECT_LE(newcomers.slowest, 2s * kSanitizedTimeFactor);
+        if (readers) {
+            EXPECT_GT(readers->reads(), 0u);
+            EXPECT_EQ(readers->failed(), 0u) << readers->firstFailure();
+            EXPECT_THAT(log, testing::Not(testing::HasSubstr("out of reach")));
+        }
+        bystanders.expectUnhurt(HonestBounds{.saveP99 = 250ms * kSanitizedTimeFactor,
+                                             .saveMax = 2s * kSanitizedTimeFactor,
+                                             .serverPeakMb = kIsSanitized ? 1536 : 512});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileChurnAtTheCap,
+                         testing::Values(Topology::SocketOnSqlite, Topology::TwoServersOnPostgres),
+                         [](const auto& info) { return nameOf(info.param); });
 
 } // namespace

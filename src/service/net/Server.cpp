@@ -581,7 +581,10 @@ public:
     };
 
     // A network, whose name differs from every address's, may have `allowedForNetwork` open in all, and TLS handshakes
-    // `handshakesForNetwork` at once. Past `allowedInAll`, `closingRoom` more may be open while those told to go close.
+    // `handshakesForNetwork` at once. Past `allowedInAll`, `closingRoom` more may be open while those told to go close;
+    // of those, the last part (kClosingRoomPartOfQuietNetworks) is for networks none of whose newcomers has a link that
+    // gave way to it still closing, so that networks that open links as fast as theirs are told to go cannot keep the
+    // newcomers of others out. Each such network holds one place of that part at most.
     LinkBook(int allowed, int allowedForNetwork, std::pair<size_t, size_t> allowedInAll, int handshakesForNetwork)
         : _allowed(allowed), _allowedForNetwork(allowedForNetwork), _allowedInAll(allowedInAll.first),
           _closingRoom(allowedInAll.second), _handshakesForNetwork(handshakesForNetwork)
@@ -592,7 +595,7 @@ public:
 
     // None, and why in `refusal`, when the address, or its network, has as many links open as it may, or as many TLS
     // handshakes under way where `isSecure`, or when the links that have been told to give way have not closed yet and
-    // no descriptor is left for another.
+    // no descriptor is left for another, or none but those kept for networks whose newcomers have none still closing.
     std::optional<Ticket> take(const std::string& address, const std::string& network, bool isSecure,
                                std::string& refusal)
     {
@@ -614,6 +617,11 @@ public:
                           " TLS handshakes at once from one address, or its network's share";
             else if (_links.size() >= _allowedInAll + _closingRoom)
                 refusal = "the server holds all the links that it may, and those told to give way are still closing";
+            else if (_links.size() >=
+                         _allowedInAll + _closingRoom - _closingRoom / protocol::kClosingRoomPartOfQuietNetworks &&
+                     _closingFor.contains(network))
+                refusal = "the server holds all the links that it may, and those told to give way to this one's "
+                          "network are still closing";
             if (!refusal.empty()) {
                 forgetIfNone(_open, address);
                 forgetIfNone(_open, network);
@@ -622,16 +630,16 @@ public:
                 return std::nullopt;
             }
             if (neighbour)
-                shed.emplace_back(markShed(*neighbour),
+                shed.emplace_back(markShed(*neighbour, network),
                                   "its network holds all the links that its addresses may (--links-per-address, "
                                   "--addresses-per-network), and this one's address holds the most of them");
             if (handshakingNeighbour && !handshakingNeighbour->isShed)
-                shed.emplace_back(markShed(*handshakingNeighbour),
+                shed.emplace_back(markShed(*handshakingNeighbour, network),
                                   "its network has its share of TLS handshakes under way (kMaxHandshakesPerAddress for "
                                   "each of --addresses-per-network), and this one's address the most of them");
             if (_links.size() - _shedCount >= _allowedInAll)
-                shed.emplace_back(pickToShed(), "the server holds all the " + std::to_string(_allowedInAll) +
-                                                    " links that it may, and this one's network holds the most");
+                shed.emplace_back(pickToShed(network), "the server holds all the " + std::to_string(_allowedInAll) +
+                                                           " links that it may, and this one's network holds the most");
             const uint64_t id = ++_lastId;
             _links.emplace(id, Link{address, network, Clock::now(), isSecure});
             _byNetwork[network].insert(id);
@@ -660,6 +668,8 @@ private:
         std::weak_ptr<Peer> peer = {};
         std::weak_ptr<Session> session = {};
         bool isShed = false;
+        // Where it was told to go to let a newcomer in, the newcomer's network.
+        std::string shedFor = {};
     };
 
     void bind(uint64_t id, std::weak_ptr<Peer> peer, std::weak_ptr<Session> session)
@@ -704,17 +714,20 @@ private:
                 _byNetwork.erase(network);
         }
         _shedCount -= gone.isShed ? 1 : 0;
+        if (gone.isShed && !gone.shedFor.empty())
+            countOpen(_closingFor, gone.shedFor, -1);
         _links.erase(link);
     }
 
-    // Under the lock. Of the links of the network that holds the most and have not been told to go yet.
-    std::shared_ptr<Peer> pickToShed()
+    // Under the lock. Of the links of the network that holds the most and have not been told to go yet, one that gives
+    // way to a newcomer of `forNetwork`.
+    std::shared_ptr<Peer> pickToShed(const std::string& forNetwork)
     {
         if (_leftByNetwork.isEmpty())
             return nullptr;
         const std::string network = _leftByNetwork.most();
         Link* chosen = firstToGo(network, _leftByAddress.at(network).fullest().first, false);
-        return chosen ? markShed(*chosen) : nullptr;
+        return chosen ? markShed(*chosen, forNetwork) : nullptr;
     }
 
     // Under the lock. Where the network's addresses that hold the most of its links (or, where `isHandshake`, of its
@@ -757,10 +770,12 @@ private:
         return chosen;
     }
 
-    // Under the lock. Tells the link to go, and answers what to hang up on.
-    std::shared_ptr<Peer> markShed(Link& link)
+    // Under the lock. Tells the link to go, to let in a newcomer of `forNetwork`, and answers what to hang up on.
+    std::shared_ptr<Peer> markShed(Link& link, const std::string& forNetwork)
     {
         link.isShed = true;
+        link.shedFor = forNetwork;
+        countOpen(_closingFor, forNetwork, +1);
         ++_shedCount;
         countLeft(link.address, link.network, false, -1);
         if (link.isShakingHands)
@@ -768,11 +783,12 @@ private:
         return link.peer.lock();
     }
 
-    // Counts a link in or out of an address's or a network's links open.
-    void countOpen(const std::string& key, int change)
+    // Counts a link in or out of an address's or a network's links open, or of `counts`.
+    void countOpen(const std::string& key, int change) { countOpen(_open, key, change); }
+    static void countOpen(std::unordered_map<std::string, int>& counts, const std::string& key, int change)
     {
-        _open[key] += change;
-        forgetIfNone(_open, key);
+        counts[key] += change;
+        forgetIfNone(counts, key);
     }
 
     void countHandshakes(const std::string& address, const std::string& network, int change)
@@ -820,6 +836,8 @@ private:
     std::unordered_map<std::string, RankedCounts> _leftByAddress;
     std::unordered_map<std::string, RankedCounts> _handshakingByAddress;
     size_t _shedCount = 0;
+    // Of each network, the links still closing that were told to go to let its newcomers in.
+    std::unordered_map<std::string, int> _closingFor;
     uint64_t _lastId = 0;
 };
 
