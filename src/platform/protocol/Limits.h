@@ -370,9 +370,9 @@ constexpr int kDefaultLinksPerAccount = 32;
 // let in and the network that holds the most links loses one.
 constexpr int kDefaultMaxLinks = 10'000;
 constexpr int kReservedFileDescriptors = 256;
-// Of the links that may be open past those while the links told to go close, the part (1/this) that only a newcomer of
-// a network may take none of whose newcomers has a link that gave way to it still closing: links that come from a
-// few networks as fast as the server tells others to go fill the rest, and the newcomers of other networks come in.
+// Of the links that may be open past the server's while those told to go close, the last part (1/this) is kept for the
+// newcomers of networks that have no link still closing that gave way to a newcomer of theirs: a few networks that open
+// links as fast as the server tells others to go fill the rest, and the newcomers of the others still come in.
 constexpr int kClosingRoomPartOfQuietNetworks = 2;
 // What a link costs the server of its own, besides what it holds of the send budget, as measured idle and signed in,
 // also while links come and go: its socket, stream and session, and over TLS besides the stream's two record buffers,

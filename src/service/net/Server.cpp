@@ -510,12 +510,14 @@ void setUp(const std::string& what, Step step)
 // of the network holds more than one more than it: then it is let in and that address gives one up, so that a few
 // addresses cannot keep the rest of their network out. When all that the server may hold are open, a new link is
 // still let in, and the network that holds the most gives one up: of its addresses that hold the most (all of them,
-// where several hold as many), the link that has gone longest without a sign-in, else the oldest. Of the links over
-// TLS it also counts those whose handshakes are under way, of which an address and a network have shares of their
-// own: past them, the newest is refused, so that a network that begins handshakes faster than it ends them is held
-// back and a newcomer of another is not; within its network, a newcomer's address that has at least two fewer under
-// way than another is let in as for the links, and the oldest handshake of the addresses with the most ends. Safe on
-// any thread.
+// where several hold as many), the link that has gone longest without a sign-in, else the oldest. While those told to
+// go close, more may be open, and the last part of that room takes only newcomers of networks that have no link closing
+// that gave way to one of theirs. Of the links over TLS it also counts those whose handshakes are under way, of which
+// an address and a network have shares of their own: past them, the newest is refused, so that a network that begins
+// handshakes faster than it ends them is held back and a newcomer of another is not; within its network, a newcomer's
+// address that has at least two fewer under way than another is let in as for the links, and the oldest handshake of
+// the addresses with the most ends. Safe on any thread.
+//
 // Counts by key, and the keys in the order of their counts; a key whose count comes to none is forgotten.
 class RankedCounts {
 public:
