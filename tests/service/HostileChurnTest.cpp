@@ -420,6 +420,10 @@ TEST_P(HostileChurnAtTheCap, LinksToldToGoLeaveRoomForNewcomersAndTheStore)
                     readers ? readers->firstFailure().c_str() : "", bystanders.summary().c_str());
         std::fflush(stdout);
         EXPECT_THAT(log, testing::HasSubstr("this one's network holds the most"));
+        // Forty networks fill no more than their places of the closing room's last half: it is never all taken, and
+        // nobody is refused for that. Without the last half kept, the churn takes it all from time to time, and a
+        // newcomer that comes just then is refused.
+        EXPECT_EQ(counted("those told to give way are still closing"), 0u);
         EXPECT_THAT(log, testing::Not(testing::HasSubstr("cannot accept a connection")));
         EXPECT_LT(mostFiles.load(), kFiles);
         EXPECT_EQ(newcomers.refused, 0u);
