@@ -201,8 +201,8 @@ struct AtTheCap {
     bool reads;
 };
 
-// Holds `kLinksWantedPerAddress` links of every address open until `isOn` ends, each having sent a request line, and
-// answers how many links were opened.
+// Holds `kLinksWantedPerAddress` links of each of the thread's addresses open while the crowd is on, each having sent a
+// request line, and answers how many links were opened.
 size_t holdAtTheCap(uint16_t port, const UntilDeadline& crowd, int thread)
 {
     const std::string requestLine = "GET / HTTP/1.1\r\n";
