@@ -46,6 +46,7 @@ constexpr int kPartialLinks = 6'000 / kShare;
 // Accounts whose records of 9,000 texts of 300 bytes, 3 MB, links that never take in ask for again and again.
 constexpr int kRecordAccounts = 16;
 constexpr int kRecordValues = 9'000;
+constexpr size_t kRecordValueBytes = 300;
 constexpr int kValuesPerWrite = 450;
 constexpr int kSilentLinksPerAccount = 3;
 constexpr int kReadsPerSilentLink = 32;
@@ -59,39 +60,6 @@ Variant atThePropertyBound()
         map.mutable_map()[std::to_string(key)] =
             Variant(std::string(kMaxRoomPropertyBytes / kMaxRoomPropertyValues - 2, 'v'));
     return map;
-}
-
-struct RecordAccount {
-    std::unique_ptr<Attacker> writer;
-    size_t link = 0;
-    std::string secret;
-    std::string home;
-    std::string address;
-    int network = 0;
-};
-
-// Fills each record a few at a time, so that what waits at once stays within what links may hold.
-void fill(std::vector<RecordAccount>& accounts)
-{
-    constexpr size_t kFilledAtOnce = 4;
-    const std::string padding(300, 'p');
-    uint64_t id = 100;
-    for (size_t first = 0; first < accounts.size(); first += kFilledAtOnce) {
-        const size_t end = std::min(accounts.size(), first + kFilledAtOnce);
-        for (size_t index = first; index < end; ++index)
-            for (int value = 0; value < kRecordValues; value += kValuesPerWrite) {
-                Variant values;
-                for (int pad = value; pad < value + kValuesPerWrite; ++pad)
-                    values.mutable_map()["v" + std::to_string(pad)] = padding;
-                accounts[index].writer->send(accounts[index].link,
-                                             {++id, Update{{"fill", value + 1}, accounts[index].home, values}});
-            }
-        for (size_t index = first; index < end; ++index)
-            for (int value = 0; value < kRecordValues; value += kValuesPerWrite) {
-                const std::optional<Answer> answer = accounts[index].writer->answer(accounts[index].link);
-                ASSERT_TRUE(answer && answer->error == 0) << (answer ? answer->message : "no answer");
-            }
-    }
 }
 
 // Each network's rooms, made one after another, each filled with 16 players of long names whose accounts each keep
@@ -176,7 +144,7 @@ TEST(HostileMemoryTogether, WholesOfOneAttackerAtOnceKeepTheServerWithinItsMemor
         account.link = account.writer->open().value();
         ASSERT_EQ(account.writer->signIn(account.link, account.secret), 0);
     }
-    fill(accounts);
+    fillRecords(accounts, kRecordValues, kRecordValueBytes, kValuesPerWrite);
     if (HasFatalFailure())
         return;
 
@@ -196,8 +164,9 @@ TEST(HostileMemoryTogether, WholesOfOneAttackerAtOnceKeepTheServerWithinItsMemor
         roomMakers.emplace_back([&, network] {
             std::string refusal;
             rooms += makeRooms(deployment.url(), network, refusal);
+            // A refusal for the rooms' bytes is kept over another network's refusal of any other bound.
             const std::lock_guard lock(refusalMutex);
-            if (!refusal.empty())
+            if (!refusal.empty() && roomRefusal.find("rooms hold") == std::string::npos)
                 roomRefusal = refusal;
             ++done;
         });
