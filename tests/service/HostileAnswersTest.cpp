@@ -39,41 +39,9 @@ struct Shape {
     int readsPerLink;
 };
 
-struct Account {
-    std::unique_ptr<Attacker> writer;
-    size_t link = 0;
-    std::string secret;
-    std::string home;
-    std::string address;
-};
-
-// Fills each account's record, a few accounts at a time, so that what waits at once stays within what links may hold.
-void fill(std::vector<Account>& accounts, const Shape& shape)
-{
-    constexpr size_t kFilledAtOnce = 4;
-    const std::string padding(shape.valueBytes, 'p');
-    uint64_t id = 100;
-    for (size_t first = 0; first < accounts.size(); first += kFilledAtOnce) {
-        const size_t end = std::min(accounts.size(), first + kFilledAtOnce);
-        for (size_t index = first; index < end; ++index)
-            for (int value = 0; value < shape.values; value += kValuesPerWrite) {
-                firebase::Variant values;
-                for (int pad = value; pad < value + kValuesPerWrite; ++pad)
-                    values.mutable_map()["v" + std::to_string(pad)] = padding;
-                accounts[index].writer->send(accounts[index].link,
-                                             {++id, Update{{"fill", value + 1}, accounts[index].home, values}});
-            }
-        for (size_t index = first; index < end; ++index)
-            for (int value = 0; value < shape.values; value += kValuesPerWrite) {
-                const std::optional<Answer> answer = accounts[index].writer->answer(accounts[index].link);
-                ASSERT_TRUE(answer && answer->error == 0) << (answer ? answer->message : "no answer");
-            }
-    }
-}
-
 // A link of the account that signs in, listens to the record and asks for it whole, and then never reads again.
 std::unique_ptr<WireLink> openSilentLink(boost::asio::io_context& context, const cloud::ServerAddress& server,
-                                         const Account& account, const Shape& shape)
+                                         const RecordAccount& account, const Shape& shape)
 {
     auto link = std::make_unique<WireLink>(context);
     openWireLink(*link, server, account.address);
@@ -97,10 +65,10 @@ void expectTheServerHoldsItsOwn(const Shape& shape)
     // The records are filled a few at a time as fast as the store takes them, faster than all accounts may write a
     // second: this is a test of the answers' memory, not of what writes bring to the store.
     Deployment deployment(Topology::SocketOnSqlite, withoutWrittenBytesBound());
-    std::vector<Account> accounts;
+    std::vector<RecordAccount> accounts;
     for (int network = 0; network < kNetworks; ++network)
         for (int index = 1; index <= kAccountsPerNetwork; ++index) {
-            Account& account = accounts.emplace_back();
+            RecordAccount& account = accounts.emplace_back();
             account.address = "127.42." + std::to_string(network) + '.' + std::to_string(index);
             account.writer = std::make_unique<Attacker>(deployment.url(), account.address);
             account.secret = randomDigits(kSecretLength);
@@ -108,7 +76,7 @@ void expectTheServerHoldsItsOwn(const Shape& shape)
             account.link = account.writer->open().value();
             ASSERT_EQ(account.writer->signIn(account.link, account.secret), 0);
         }
-    fill(accounts, shape);
+    fillRecords(accounts, shape.values, shape.valueBytes, kValuesPerWrite);
     if (testing::Test::HasFatalFailure())
         return;
 
@@ -117,7 +85,7 @@ void expectTheServerHoldsItsOwn(const Shape& shape)
     boost::asio::io_context context;
     const cloud::ServerAddress server = cloud::ServerAddress::parse(deployment.url());
     std::vector<std::unique_ptr<WireLink>> silent;
-    for (const Account& account : accounts)
+    for (const RecordAccount& account : accounts)
         for (int link = 0; link < shape.linksPerAccount; ++link)
             silent.push_back(openSilentLink(context, server, account, shape));
     uint64_t id = 1'000;
@@ -125,7 +93,7 @@ void expectTheServerHoldsItsOwn(const Shape& shape)
     for (const auto until = steady_clock::now() + kAttack; steady_clock::now() < until;) {
         const auto due = steady_clock::now() + kWriteEvery;
         ++written;
-        for (Account& account : accounts) {
+        for (RecordAccount& account : accounts) {
             account.writer->send(
                 account.link, {++id, Update{{"tiny", written}, account.home, firebase::Variant::Map{{"t", written}}}});
             account.writer->drop(account.link);
@@ -166,7 +134,7 @@ TEST(HostileAnswers, LinksThatNeverReadHoldNoPlaceOfTheReadsInParts)
     // The records are filled as in the test above, faster than all accounts may write a second.
     Deployment deployment(Topology::SocketOnSqlite, withoutWrittenBytesBound());
     const auto signedIn = [&](const std::string& address) {
-        Account account;
+        RecordAccount account;
         account.address = address;
         account.writer = std::make_unique<Attacker>(deployment.url(), account.address);
         account.secret = randomDigits(kSecretLength);
@@ -175,21 +143,21 @@ TEST(HostileAnswers, LinksThatNeverReadHoldNoPlaceOfTheReadsInParts)
         EXPECT_EQ(account.writer->signIn(account.link, account.secret), 0);
         return account;
     };
-    std::vector<Account> accounts;
+    std::vector<RecordAccount> accounts;
     for (int network = 0; network < kSilentNetworks; ++network)
         for (int index = 1; index <= kSilentAccountsPerNetwork; ++index)
             accounts.push_back(signedIn("127.43." + std::to_string(network) + '.' + std::to_string(index)));
     accounts.push_back(signedIn("127.43.9.1"));
-    fill(accounts, shape);
+    fillRecords(accounts, shape.values, shape.valueBytes, kValuesPerWrite);
     if (testing::Test::HasFatalFailure())
         return;
-    Account honest = std::move(accounts.back());
+    RecordAccount honest = std::move(accounts.back());
     accounts.pop_back();
 
     boost::asio::io_context context;
     const cloud::ServerAddress server = cloud::ServerAddress::parse(deployment.url());
     std::vector<std::unique_ptr<WireLink>> silent;
-    for (const Account& account : accounts)
+    for (const RecordAccount& account : accounts)
         silent.push_back(openSilentLink(context, server, account, shape));
     // Long enough for their links to be full and their later reads to wait, well within the time that a link which
     // takes in nothing is given.

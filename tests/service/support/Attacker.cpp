@@ -174,6 +174,29 @@ SignedInLink::SignedInLink(const std::string& url, const std::string& address, c
     EXPECT_EQ(attacker->signIn(link, secret), 0);
 }
 
+void fillRecords(std::vector<RecordAccount>& accounts, int values, size_t valueBytes, int valuesPerWrite)
+{
+    constexpr size_t kFilledAtOnce = 4;
+    const std::string padding(valueBytes, 'p');
+    uint64_t id = 100;
+    for (size_t first = 0; first < accounts.size(); first += kFilledAtOnce) {
+        const size_t end = std::min(accounts.size(), first + kFilledAtOnce);
+        for (size_t index = first; index < end; ++index)
+            for (int value = 0; value < values; value += valuesPerWrite) {
+                firebase::Variant written;
+                for (int pad = value; pad < value + valuesPerWrite; ++pad)
+                    written.mutable_map()["v" + std::to_string(pad)] = padding;
+                accounts[index].writer->send(accounts[index].link,
+                                             {++id, Update{{"fill", value + 1}, accounts[index].home, written}});
+            }
+        for (size_t index = first; index < end; ++index)
+            for (int value = 0; value < values; value += valuesPerWrite) {
+                const std::optional<Answer> answer = accounts[index].writer->answer(accounts[index].link);
+                ASSERT_TRUE(answer && answer->error == 0) << (answer ? answer->message : "no answer");
+            }
+    }
+}
+
 SignedUpLinks signUpOnLinks(Attacker& attacker, int links, const std::string& email, const std::string& password)
 {
     SignedUpLinks account;

@@ -86,6 +86,20 @@ struct SignedUpLinks {
 };
 SignedUpLinks signUpOnLinks(Attacker& attacker, int links, const std::string& email, const std::string& password);
 
+// An account whose record an attacker fills on a link of its own, and whose secret other links sign in with.
+struct RecordAccount {
+    std::unique_ptr<Attacker> writer;
+    size_t link = 0;
+    std::string secret;
+    std::string home;
+    std::string address;
+    int network = 0;
+};
+
+// Fills each account's record with `values` texts of `valueBytes`, `valuesPerWrite` in a write, a few accounts at a
+// time, so that what waits at once stays within what links may hold. Fails the test where a write is refused.
+void fillRecords(std::vector<RecordAccount>& accounts, int values, size_t valueBytes, int valuesPerWrite);
+
 // Sends on the link of each attacker a sign-in with an address that no account has, again once it is answered, until
 // `time` has passed, opening the link anew where the server has closed it. Answers how many sign-ins were answered.
 size_t failSignIns(std::vector<std::unique_ptr<Attacker>>& attackers, std::vector<size_t>& links,
