@@ -101,8 +101,9 @@ constexpr size_t kMaxNetworkBytesInFlight = 64 * 1024 * 1024;
 // is refused, unless it has no more than that one or one request's bytes waiting, and its link that holds the most is
 // closed. Those exceptions reach an eighth past the whole and no further. Each part alone had a whole of its own, and
 // together they took the server past 512 MB: 10,240 links stalled partway into a message beside writes of 40 networks
-// that waited. With the rest of the server, this whole keeps it within 512 MB; a server with more memory raises it
-// with --send-budget.
+// that waited. With the rest of the server, this whole alone keeps it within 512 MB; the other wholes of memory come
+// beside it, and the ledger of what the server shares sums them. A server with more memory raises it with
+// --send-budget.
 constexpr size_t kMaxLinkMemoryOfAllLinks = 320 * 1024 * 1024;
 constexpr size_t kLinkMemoryOverrunPart = 8;
 // What all links together may have on the way, as the budgets above count it: past it, the links of each network that
