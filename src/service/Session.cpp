@@ -365,18 +365,43 @@ bool HeldAnswers::isOver(const Session& session, size_t ownBytes, const Beside& 
     return without(all.held, beside.all) > _ofAllLinks && all.over.contains(session.network());
 }
 
-bool HeldAnswers::hasRoomForRead(size_t bytes, bool isBegun)
+bool HeldAnswers::hasRoomForRead(size_t bytes, bool isBegun, ReadInLine* line)
 {
     const size_t weighed = std::min(bytes, _ofAllLinks / 2);
     const std::lock_guard lock(_mutex);
     // The whole as last counted, and what reads begun since then hold: it is counted afresh only every few
     // milliseconds, and reads that begin together would otherwise each find the same room.
     const size_t held = countAll(Clock::now()).held;
-    if (held + weighed > _ofAllLinks)
+    const uint64_t own = line ? line->_serial : 0;
+    const size_t keptForOldest =
+        _readsInLine.empty() || _readsInLine.begin()->first == own ? 0 : _readsInLine.begin()->second;
+    if (held + weighed + keptForOldest > _ofAllLinks) {
+        // A line that nobody may leave would keep its room for ever: one whose whole is gone is never in it.
+        if (line && !line->_held.expired()) {
+            if (own == 0)
+                line->_serial = ++_lastInLine;
+            _readsInLine[line->_serial] = weighed;
+        }
         return false;
-    if (isBegun)
+    }
+    if (isBegun) {
         _allVerdict.held += weighed;
+        if (own != 0) {
+            _readsInLine.erase(own);
+            line->_serial = 0;
+        }
+    }
     return true;
+}
+
+void HeldAnswers::ReadInLine::leave()
+{
+    const std::shared_ptr<HeldAnswers> held = _held.lock();
+    if (!held)
+        return;
+    const std::lock_guard lock(held->_mutex);
+    if (_serial != 0)
+        held->_readsInLine.erase(std::exchange(_serial, 0));
 }
 
 // Each counted afresh.

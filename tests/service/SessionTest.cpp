@@ -390,6 +390,56 @@ TEST(HeldAnswers, ALargeReadBeginsOnlyWhereAllLinksHaveRoomForIt)
     EXPECT_TRUE(newcomer->hasRoomForRead(kWhole * 4, false));
 }
 
+// The oldest large read that found no room is kept room for: a smaller one that comes after it, which the whole has
+// room for alone, waits until the oldest has begun, and then begins where the whole has room for it too; one that
+// leaves the line, or is let go of, keeps nothing for itself.
+TEST(HeldAnswers, TheOldestReadThatFoundNoRoomIsKeptRoomFor)
+{
+    constexpr size_t kWhole = 1'000;
+    const auto held = std::make_shared<HeldAnswers>(kWhole * 10, kWhole * 10, 1, kWhole);
+    const auto link = [&](int network) {
+        const std::string prefix = "10." + std::to_string(network) + ".0.";
+        auto session =
+            std::make_shared<Session>(std::weak_ptr<service::Peer>(), prefix + "1", nullptr, held, prefix + "0/24");
+        session->setUser("reader" + std::to_string(network), "token");
+        return session;
+    };
+    const auto stream = link(0);
+    const auto large = link(1);
+    const auto later = link(2);
+    const auto recount = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+    stream->holdAnswers(600);
+    const auto largeLine = large->lineForRead();
+    const auto laterLine = later->lineForRead();
+    // Weighed as half the whole, it waits for 500 of it.
+    EXPECT_FALSE(large->hasRoomForRead(kWhole * 2, true, largeLine.get()));
+    EXPECT_FALSE(later->hasRoomForRead(300, true, laterLine.get()));
+    stream->letGoOfAnswers(200);
+    recount();
+    EXPECT_FALSE(later->hasRoomForRead(200, true, laterLine.get()));
+    EXPECT_TRUE(large->hasRoomForRead(kWhole * 2, true, largeLine.get()));
+    large->holdAnswers(500);
+    stream->letGoOfAnswers(400);
+    recount();
+    EXPECT_TRUE(later->hasRoomForRead(300, true, laterLine.get()));
+
+    // A read that leaves the line, or is let go of, keeps no room.
+    later->holdAnswers(300);
+    auto gone = large->lineForRead();
+    EXPECT_FALSE(large->hasRoomForRead(400, false, gone.get()));
+    large->letGoOfAnswers(500);
+    recount();
+    EXPECT_FALSE(stream->hasRoomForRead(400, false));
+    gone.reset();
+    EXPECT_TRUE(stream->hasRoomForRead(400, false));
+    later->holdAnswers(300);
+    recount();
+    EXPECT_FALSE(large->hasRoomForRead(kWhole * 2, false, largeLine.get()));
+    EXPECT_FALSE(stream->hasRoomForRead(400, false));
+    largeLine->leave();
+    EXPECT_TRUE(stream->hasRoomForRead(400, false));
+}
+
 // A request answered at once, as a relay hello is, or before one that waits for the store, gives back what it held
 // itself and not what the one that still waits holds; nor does one that shares its id with it. Once all are answered,
 // nothing is left counted, and nothing is given back twice.
