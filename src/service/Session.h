@@ -168,7 +168,9 @@ public:
     // One larger than half the whole is weighed as half of it. A read that finds no room takes its place in `line`,
     // and while the oldest read in the line waits, another begins only where the whole keeps room for that one beside
     // it: so the oldest begins once those that began before it have given back what it needs, however many others
-    // come meanwhile, and the whole is never taken past by a read beginning.
+    // come meanwhile, and the whole is never taken past by a read beginning. A read in the line that what links
+    // which have taken in nothing for a while hold leaves no room for (see kSilentLinkAfter) waits on them, and may
+    // wait until they are closed: none is kept for it, but for the oldest behind it that they do leave room for.
     bool hasRoomForRead(size_t bytes, bool isBegun, ReadInLine* line = nullptr);
     // In bytes, counted afresh.
     size_t heldByAccount(const std::string& uid);
@@ -205,6 +207,9 @@ private:
     struct Verdict {
         Clock::time_point counted{};
         size_t held = 0;
+        // Of all links: what those that have taken in nothing for a while hold of it, a copy once however many of
+        // them hold it, which is not counted on to come back soon.
+        size_t silent = 0;
         // For a network: the accounts in it that hold more than their share.
         std::set<std::string> over;
     };
@@ -310,6 +315,9 @@ private:
     Verdict _allVerdict;
     // What each link of the group being counted holds, kept between counts for its room.
     std::vector<size_t> _heldBySession;
+    // The links found silent as all are counted, and the copies that they hold, kept between counts for their room.
+    std::vector<uint64_t> _silentLinks;
+    std::unordered_map<const std::string*, size_t> _silentCopies;
     // What each read in the line weighs, in the order that they first found no room.
     std::map<uint64_t, size_t> _readsInLine;
     uint64_t _lastInLine = 0;
@@ -416,6 +424,8 @@ public:
     size_t bytesInFlight(const HeldAnswers::Beside& beside) const;
     size_t accountBytesInFlight(const HeldAnswers::Beside& beside) const;
     bool isGone() const override { return _isClosed; }
+    // Whether it has had something to take in, and has taken in nothing of it, for longer than `quiet`.
+    bool hasTakenInNothingFor(std::chrono::steady_clock::duration quiet) const;
     // Past its budget. Then a link that has taken in nothing for a while is closed.
     bool isFull() override { return isFull({}); }
     // See HeldAnswers::hasRoomForRead; a link that nobody counts always has room.

@@ -440,6 +440,74 @@ TEST(HeldAnswers, TheOldestReadThatFoundNoRoomIsKeptRoomFor)
     EXPECT_TRUE(stream->hasRoomForRead(400, false));
 }
 
+namespace {
+
+// A link's far end that holds what it was sent, and has taken in nothing of it since a given time.
+class WaitingPeer final : public service::Peer {
+public:
+    WaitingPeer(size_t queued, std::chrono::steady_clock::time_point since) : _queued(queued), _since(since) {}
+    void send(std::string) override {}
+    void hangUp(const std::string&) override {}
+    size_t queuedBytes() const override { return _queued; }
+    std::chrono::steady_clock::time_point waitingSince() const override { return _since; }
+
+private:
+    const size_t _queued;
+    const std::chrono::steady_clock::time_point _since;
+};
+
+} // namespace
+
+// What links that have taken in nothing for a while hold is not counted on to come back: a read in the line that it
+// leaves no room for keeps none, and a later read that the whole has room for now begins beside it, while room is
+// kept for the oldest read behind it that it does leave room for. What links that take in hold comes back, and the
+// oldest read is kept room for beside it as before.
+TEST(HeldAnswers, AReadThatWaitsOnSilentLinksKeepsNoRoomFromThoseBehindIt)
+{
+    constexpr size_t kWhole = 1'000;
+    const auto now = std::chrono::steady_clock::now();
+    struct Case {
+        const char* name;
+        std::chrono::steady_clock::time_point holderWaitsSince;
+        // What the second read in the line weighs; none where it is not in the line.
+        size_t second;
+        bool isNewcomerLet;
+    };
+    const Case cases[] = {
+        {"a holder that takes in", now, 0, false},
+        {"a holder that has not taken in since just now", now - protocol::kSilentLinkAfter / 2, 0, false},
+        {"a silent holder", now - protocol::kSilentLinkAfter * 2, 0, true},
+        {"a silent holder, and a smaller read behind the first that it leaves room for",
+         now - protocol::kSilentLinkAfter * 2, 300, false},
+        {"a silent holder, and a read behind the first that it leaves no room for either",
+         now - protocol::kSilentLinkAfter * 2, 450, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto held = std::make_shared<HeldAnswers>(kWhole * 10, kWhole * 10, 1, kWhole);
+        std::vector<std::shared_ptr<service::Peer>> peers;
+        const auto link = [&](int network, size_t queued, std::chrono::steady_clock::time_point since) {
+            const std::string prefix = "10." + std::to_string(network) + ".0.";
+            peers.push_back(std::make_shared<WaitingPeer>(queued, since));
+            auto session = std::make_shared<Session>(peers.back(), prefix + "1", nullptr, held, prefix + "0/24");
+            session->setUser("reader" + std::to_string(network), "token");
+            return session;
+        };
+        const auto holder = link(0, 600, test.holderWaitsSince);
+        const auto reader = link(1, 200, now);
+        const auto large = link(2, 0, {});
+        const auto second = link(3, 0, {});
+        const auto newcomer = link(4, 0, {});
+        const auto largeLine = large->lineForRead();
+        const auto secondLine = second->lineForRead();
+        // Weighed as half the whole, it waits for 300 of it beside the 800 held.
+        EXPECT_FALSE(large->hasRoomForRead(kWhole * 2, true, largeLine.get()));
+        if (test.second > 0)
+            EXPECT_FALSE(second->hasRoomForRead(test.second, true, secondLine.get()));
+        EXPECT_EQ(newcomer->hasRoomForRead(100, true), test.isNewcomerLet);
+    }
+}
+
 // A request answered at once, as a relay hello is, or before one that waits for the store, gives back what it held
 // itself and not what the one that still waits holds; nor does one that shares its id with it. Once all are answered,
 // nothing is left counted, and nothing is given back twice.

@@ -352,9 +352,14 @@ public:
 
     bool isGone() const override { return _session->isGone(); }
     // One that waits for its own link's room keeps none of the whole's meanwhile: a link that takes in slowly would
-    // otherwise hold the oldest place in the line, and the room kept for it, for as long as it liked.
+    // otherwise hold the oldest place in the line, and the room kept for it, for as long as it liked. One whose link
+    // has taken in nothing for a while runs, to give its place back and wait for its link without it.
     bool isFull() override
     {
+        if (_session->hasTakenInNothingFor(kSilentLinkAfter)) {
+            _line->leave();
+            return false;
+        }
         if (_session->isFull()) {
             _line->leave();
             return true;
@@ -368,6 +373,23 @@ private:
     SessionPtr _session;
     size_t _bytes;
     std::shared_ptr<HeldAnswers::ReadInLine> _line;
+};
+
+// A link that a read in parts waits for without a place: until it has room, and has lately taken in something of what
+// it was sent.
+class LinkThatTakesIn final : public JobSource {
+public:
+    explicit LinkThatTakesIn(SessionPtr session) : _session(std::move(session)) {}
+
+    bool isGone() const override { return _session->isGone(); }
+    bool isFull() override { return isSilent(*_session) || _session->isFull(); }
+    void holdAnswers(size_t bytes) override { _session->holdAnswers(bytes); }
+    void releaseAnswers(size_t bytes) override { _session->releaseAnswers(bytes); }
+
+    static bool isSilent(const Session& session) { return session.hasTakenInNothingFor(kSilentLinkAfter); }
+
+private:
+    SessionPtr _session;
 };
 
 } // namespace
@@ -443,6 +465,13 @@ void DatabaseDesk::readInParts(const PartedReadPtr& reading)
         // It begins with its place only while all links together have room for what it will weigh, and counts that
         // from then on.
         if (reading->place && !reading->isBegun) {
+            // Links that never read would hold every place, each waiting for room in the whole that they keep taken.
+            if (LinkThatTakesIn::isSilent(*reading->session))
+                return [this, reading] {
+                    reading->line->leave();
+                    reading->place.reset();
+                    waitForRoom(reading);
+                };
             if (!reading->session->hasRoomForRead(reading->expectedBytes, true, reading->line.get()))
                 return [this, reading] { readInParts(reading); };
             reading->isBegun = true;
@@ -719,8 +748,8 @@ void DatabaseDesk::askForPlace(const PartedReadPtr& reading)
                    if (!place)
                        return;
                    // A link that has no room would hold the place while it waits, and links that never read would
-                   // hold every place: it gives the place back, and asks again once it has room.
-                   if (reading->session->isFull())
+                   // hold every place: it gives the place back, and asks again once it has room and takes in.
+                   if (reading->session->isFull() || LinkThatTakesIn::isSilent(*reading->session))
                        return waitForRoom(reading);
                    reading->place = std::move(place);
                    readInParts(reading);
@@ -734,7 +763,7 @@ void DatabaseDesk::waitForRoom(const PartedReadPtr& reading)
                   .run = [this, reading](Store&) -> AfterCommit { return [this, reading] { askForPlace(reading); }; },
                   .onFailure = reportFailure(session, reading->id),
                   .owner = session->uid(),
-                  .source = session,
+                  .source = std::make_shared<LinkThatTakesIn>(session),
                   .address = session->address(),
                   .network = session->network()});
 }

@@ -232,7 +232,8 @@ private:
     // the reads that it shares.
     void forgetTopsOf(const Store& store, std::span<const Change> changes);
     void askForPlace(const PartedReadPtr& reading);
-    // A read that was given a place while its link had no room: it waits for room without one.
+    // A read that was given a place while its link had no room, or had taken in nothing for a while: it waits for
+    // room, and for the link to take in, without one.
     void waitForRoom(const PartedReadPtr& reading);
     void wantPlace(PlaceWanted wanted);
     bool isReadingInParts(const std::string& holder);
