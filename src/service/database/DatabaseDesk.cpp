@@ -376,13 +376,14 @@ private:
 };
 
 // A link that a read in parts waits for without a place: until it has room, and has lately taken in something of what
-// it was sent.
+// it was sent. Its own room is asked first, as that is where a link past its budget that takes in nothing is closed:
+// its reads that wait so may be the only jobs that it has.
 class LinkThatTakesIn final : public JobSource {
 public:
     explicit LinkThatTakesIn(SessionPtr session) : _session(std::move(session)) {}
 
     bool isGone() const override { return _session->isGone(); }
-    bool isFull() override { return isSilent(*_session) || _session->isFull(); }
+    bool isFull() override { return _session->isFull() || isSilent(*_session); }
     void holdAnswers(size_t bytes) override { _session->holdAnswers(bytes); }
     void releaseAnswers(size_t bytes) override { _session->releaseAnswers(bytes); }
 
