@@ -265,7 +265,7 @@ const HeldAnswers::Verdict& HeldAnswers::countAccount(const std::string& uid, Cl
     Verdict& verdict = _accountVerdicts[uid];
     if (now - verdict.counted < kCountFor)
         return verdict;
-    verdict = {now, 0, {}};
+    verdict = {now, 0, 0, {}};
     if (const auto group = _byAccount.find(uid); group != _byAccount.end()) {
         for (const size_t held : countApart(group->second, _heldBySession))
             verdict.held += held;
@@ -280,7 +280,7 @@ const HeldAnswers::Verdict& HeldAnswers::countNetwork(const std::string& network
     Verdict& verdict = _networkVerdicts[network];
     if (now - verdict.counted < kCountFor)
         return verdict;
-    verdict = {now, 0, {}};
+    verdict = {now, 0, 0, {}};
     const auto group = _byNetwork.find(network);
     if (group == _byNetwork.end())
         return verdict;
@@ -315,19 +315,36 @@ const HeldAnswers::Verdict& HeldAnswers::countAll(Clock::time_point now)
     constexpr auto kCountFor = std::chrono::milliseconds(5);
     if (now - _allVerdict.counted < kCountFor)
         return _allVerdict;
-    _allVerdict = {now, 0, {}};
+    _allVerdict = {now, 0, 0, {}};
     std::vector<std::pair<const std::string*, size_t>> byNetwork;
     byNetwork.reserve(_byNetwork.size());
+    _silentLinks.clear();
     for (const auto& [network, sessions] : _byNetwork) {
         size_t held = 0;
-        for (const size_t ofLink : countApart(sessions, _heldBySession))
-            held += ofLink;
+        const std::vector<size_t>& ofLinks = countApart(sessions, _heldBySession);
+        for (size_t index = 0; index < sessions.size(); ++index) {
+            held += ofLinks[index];
+            // A link with anything queued holds some of it besides its copies, if only the message's own bytes.
+            if (ofLinks[index] > 0 && sessions[index]->hasTakenInNothingFor(kSilentLinkAfter)) {
+                _allVerdict.silent += ofLinks[index];
+                _silentLinks.push_back(sessions[index]->serial());
+            }
+        }
         _allVerdict.held += held;
         byNetwork.emplace_back(&network, held + copiesOfNetwork(network));
     }
     {
         const std::lock_guard copiesLock(_copiesMutex);
         _allVerdict.held += _copiesOfAll.bytes;
+        _silentCopies.clear();
+        for (const uint64_t serial : _silentLinks) {
+            if (const auto link = _copiesOfLink.find(serial); link != _copiesOfLink.end()) {
+                for (const auto& [copy, of] : link->second.copies.held)
+                    _silentCopies.try_emplace(copy, of.bytes);
+            }
+        }
+        for (const auto& [copy, bytes] : _silentCopies)
+            _allVerdict.silent += bytes;
     }
     if (_allVerdict.held <= _ofAllLinks || byNetwork.empty())
         return _allVerdict;
@@ -365,18 +382,53 @@ bool HeldAnswers::isOver(const Session& session, size_t ownBytes, const Beside& 
     return without(all.held, beside.all) > _ofAllLinks && all.over.contains(session.network());
 }
 
-bool HeldAnswers::hasRoomForRead(size_t bytes, bool isBegun)
+bool HeldAnswers::hasRoomForRead(size_t bytes, bool isBegun, ReadInLine* line)
 {
     const size_t weighed = std::min(bytes, _ofAllLinks / 2);
     const std::lock_guard lock(_mutex);
     // The whole as last counted, and what reads begun since then hold: it is counted afresh only every few
     // milliseconds, and reads that begin together would otherwise each find the same room.
-    const size_t held = countAll(Clock::now()).held;
-    if (held + weighed > _ofAllLinks)
+    const Verdict& all = countAll(Clock::now());
+    const size_t held = all.held;
+    const uint64_t own = line ? line->_serial : 0;
+    // Room is kept for the oldest read before this one that would have room once every link that takes in has given
+    // back what it holds: one that waits on silent links would keep all behind it waiting as long as they hold out.
+    size_t keptForOldest = 0;
+    for (const auto& [serial, weighs] : _readsInLine) {
+        if (serial == own)
+            break;
+        if (all.silent + weighs <= _ofAllLinks) {
+            keptForOldest = weighs;
+            break;
+        }
+    }
+    if (held + weighed + keptForOldest > _ofAllLinks) {
+        // A line that nobody may leave would keep its room for ever: one whose whole is gone is never in it.
+        if (line && !line->_held.expired()) {
+            if (own == 0)
+                line->_serial = ++_lastInLine;
+            _readsInLine[line->_serial] = weighed;
+        }
         return false;
-    if (isBegun)
+    }
+    if (isBegun) {
         _allVerdict.held += weighed;
+        if (own != 0) {
+            _readsInLine.erase(own);
+            line->_serial = 0;
+        }
+    }
     return true;
+}
+
+void HeldAnswers::ReadInLine::leave()
+{
+    const std::shared_ptr<HeldAnswers> held = _held.lock();
+    if (!held)
+        return;
+    const std::lock_guard lock(held->_mutex);
+    if (_serial != 0)
+        held->_readsInLine.erase(std::exchange(_serial, 0));
 }
 
 // Each counted afresh.
@@ -950,17 +1002,22 @@ size_t Session::accountBytesInFlight(const HeldAnswers::Beside& beside) const
     return bytes - std::min(bytes, _held && !uid().empty() ? beside.account : beside.link);
 }
 
+bool Session::hasTakenInNothingFor(std::chrono::steady_clock::duration quiet) const
+{
+    const auto peer = _peer.lock();
+    if (!peer)
+        return false;
+    const auto since = peer->waitingSince();
+    return since != std::chrono::steady_clock::time_point{} && std::chrono::steady_clock::now() - since > quiet;
+}
+
 bool Session::isFull(const HeldAnswers::Beside& beside)
 {
     if (const size_t bytes = bytesInFlight(beside);
         bytes <= kMaxLinkBytesInFlight && !(_held && _held->isOver(*this, bytes, beside)))
         return false;
-    if (const auto peer = _peer.lock()) {
-        const auto since = peer->waitingSince();
-        if (since != std::chrono::steady_clock::time_point{} &&
-            std::chrono::steady_clock::now() - since > kMaxSendStall)
-            hangUp("it does not take in what it is sent");
-    }
+    if (hasTakenInNothingFor(kMaxSendStall))
+        hangUp("it does not take in what it is sent");
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -144,11 +145,33 @@ public:
     // `ownBytes` is what the session holds, as just counted; what `beside` names is not counted.
     bool isOver(const Session& session, size_t ownBytes);
     bool isOver(const Session& session, size_t ownBytes, const Beside& beside);
+    // A large read's place in the line of those that found no room in the whole, from the first time that it found
+    // none until it begins or is let go of. Safe on any thread.
+    class ReadInLine {
+    public:
+        explicit ReadInLine(std::weak_ptr<HeldAnswers> held) : _held(std::move(held)) {}
+        ReadInLine(const ReadInLine&) = delete;
+        ReadInLine& operator=(const ReadInLine&) = delete;
+        ~ReadInLine() { leave(); }
+        // Out of the line, as a read that gives its place back to wait for its link's room is.
+        void leave();
+
+    private:
+        friend class HeldAnswers;
+        const std::weak_ptr<HeldAnswers> _held;
+        // Under the lock of the whole; 0 while it is not in the line.
+        uint64_t _serial = 0;
+    };
     // Whether all links together have room for a large read of about `bytes` that is about to begin, which is counted
     // from then on as held where `isBegun`: such a read begins only while the whole has room for it, however little its
     // own network holds, so that many networks each under its share cannot together take the whole many times over.
-    // One larger than half the whole is weighed as half of it, so that it is not kept waiting for ever.
-    bool hasRoomForRead(size_t bytes, bool isBegun);
+    // One larger than half the whole is weighed as half of it. A read that finds no room takes its place in `line`,
+    // and while the oldest read in the line waits, another begins only where the whole keeps room for that one beside
+    // it: so the oldest begins once those that began before it have given back what it needs, however many others
+    // come meanwhile, and the whole is never taken past by a read beginning. A read in the line that what links
+    // which have taken in nothing for a while hold leaves no room for (see kSilentLinkAfter) waits on them, and may
+    // wait until they are closed: none is kept for it, but for the oldest behind it that they do leave room for.
+    bool hasRoomForRead(size_t bytes, bool isBegun, ReadInLine* line = nullptr);
     // In bytes, counted afresh.
     size_t heldByAccount(const std::string& uid);
     size_t heldByNetwork(const std::string& network);
@@ -184,6 +207,9 @@ private:
     struct Verdict {
         Clock::time_point counted{};
         size_t held = 0;
+        // Of all links: what those that have taken in nothing for a while hold of it, a copy once however many of
+        // them hold it, which is not counted on to come back soon.
+        size_t silent = 0;
         // For a network: the accounts in it that hold more than their share.
         std::set<std::string> over;
     };
@@ -289,6 +315,12 @@ private:
     Verdict _allVerdict;
     // What each link of the group being counted holds, kept between counts for its room.
     std::vector<size_t> _heldBySession;
+    // The links found silent as all are counted, and the copies that they hold, kept between counts for their room.
+    std::vector<uint64_t> _silentLinks;
+    std::unordered_map<const std::string*, size_t> _silentCopies;
+    // What each read in the line weighs, in the order that they first found no room.
+    std::map<uint64_t, size_t> _readsInLine;
+    uint64_t _lastInLine = 0;
     // Taken under _mutex or a link's own locks, and with no other lock taken under it: a copy is let go of wherever its
     // last message is sent.
     std::mutex _copiesMutex;
@@ -392,10 +424,20 @@ public:
     size_t bytesInFlight(const HeldAnswers::Beside& beside) const;
     size_t accountBytesInFlight(const HeldAnswers::Beside& beside) const;
     bool isGone() const override { return _isClosed; }
+    // Whether it has had something to take in, and has taken in nothing of it, for longer than `quiet`.
+    bool hasTakenInNothingFor(std::chrono::steady_clock::duration quiet) const;
     // Past its budget. Then a link that has taken in nothing for a while is closed.
     bool isFull() override { return isFull({}); }
     // See HeldAnswers::hasRoomForRead; a link that nobody counts always has room.
-    bool hasRoomForRead(size_t bytes, bool isBegun) { return !_held || _held->hasRoomForRead(bytes, isBegun); }
+    bool hasRoomForRead(size_t bytes, bool isBegun, HeldAnswers::ReadInLine* line = nullptr)
+    {
+        return !_held || _held->hasRoomForRead(bytes, isBegun, line);
+    }
+    // A place in the line of the reads that wait for the whole's room, of the whole that counts this link.
+    std::shared_ptr<HeldAnswers::ReadInLine> lineForRead() const
+    {
+        return std::make_shared<HeldAnswers::ReadInLine>(_held);
+    }
     // The same, for a value cut from a read held for it, which is weighed without it.
     bool isFull(const HeldAnswers::Beside& beside);
     void holdAnswers(size_t bytes) override { _heldAnswerBytes += bytes; }

@@ -181,6 +181,72 @@ private:
 
 } // namespace
 
+// A whole cut to its limit keeps the children that a listener's view of it would show, in any order and at any limit,
+// and a whole that is not cut, a plain value or a failure is answered as it stands.
+TEST(DatabaseDesk, AWholeCutToItsLimitIsWhatAViewOfItShows)
+{
+    Variant entries;
+    const int64_t scores[] = {7, 3, 9, 3, 1};
+    for (size_t entry = 0; entry < std::size(scores); ++entry)
+        entries.mutable_map()["u" + std::to_string(entry)] =
+            Variant::Map{{"score", scores[entry]}, {"deep", Variant::Map{{"at", int64_t{10} - scores[entry]}}}};
+    entries.mutable_map()["plain"] = std::string("no score");
+    struct Case {
+        Variant whole;
+        const char* orderedBy;
+        size_t limit;
+    };
+    const Case cases[] = {
+        {entries, "score", 1},   {entries, "score", 3},     {entries, "score", 100}, {entries, "", 2},
+        {entries, "deep/at", 2}, {entries, "missing", 2},   {entries, "score", 0},   {Variant(), "score", 2},
+        {Variant::Map{}, "", 3}, {std::string("x"), "", 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.orderedBy) + " to " + std::to_string(test.limit));
+        const service::DatabaseDesk::View view{
+            std::make_shared<const protocol::Answer>(protocol::Answer::success(test.whole)), test.orderedBy,
+            test.limit};
+        const protocol::Answer expected = view.answer();
+        const protocol::Answer cut =
+            service::cutOwned(protocol::Answer::success(test.whole), test.orderedBy, test.limit);
+        EXPECT_EQ(cut.error, expected.error);
+        EXPECT_EQ(cut.value, expected.value);
+    }
+    const protocol::Answer failure = protocol::Answer::failure(firebase::database::kErrorPermissionDenied, "denied");
+    const protocol::Answer cutFailure = service::cutOwned(failure, "score", 1);
+    EXPECT_EQ(cutFailure.error, failure.error);
+    EXPECT_EQ(cutFailure.message, failure.message);
+}
+
+// A read is expected to weigh as much for each row below its path as its first part weighed for each of its rows, the
+// rest of the part's bytes once, and never more than half the answers' whole however its first rows were.
+TEST(DatabaseDesk, AReadIsExpectedToWeighItsFirstPartsRowsAtMostHalfTheWhole)
+{
+    constexpr size_t kHalf = protocol::kMaxAnswerBytesOfAllLinks / 2;
+    struct Case {
+        size_t partBytes;
+        size_t scanned;
+        size_t rows;
+        size_t expected;
+    };
+    const Case cases[] = {
+        {5'000'000, 5'000, 15'000, 15'000'000},
+        {5'000'003, 5'000, 15'000, 15'000'003},
+        // Fewer rows counted than the part read, as where writes removed some meanwhile.
+        {1'000, 10, 4, 1'000},
+        {0, 0, 0, 0},
+        {7, 0, 0, 7},
+        // A first part of large rows before many small ones.
+        {5'000 * 256 * 1'024, 5'000, protocol::kMaxValuesPerRead + 1, kHalf},
+        {kHalf, 1, 3, kHalf},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::to_string(test.partBytes) + " of " + std::to_string(test.scanned) + " rows of " +
+                     std::to_string(test.rows));
+        EXPECT_EQ(service::DatabaseDesk::expectedBytesOfRead(test.partBytes, test.scanned, test.rows), test.expected);
+    }
+}
+
 // Many links of one account read its large record at once, and links of several accounts a best list, while the first
 // answer is still held: each value is read and encoded once, and every link is sent that one copy. Each reader's own
 // rights are checked, and a write between two reads gives the second a copy of its own, of the new value.
@@ -432,6 +498,38 @@ TEST(DatabaseDesk, AReadWhoseBatchFailsIsAnsweredWholeWhenItRunsAgain)
     ASSERT_EQ(second.answers().size(), 1u);
     EXPECT_EQ(second.answers().at(1).value.map().size(), size_t{Links::kPileValues});
     links.awaitGivenBack();
+}
+
+// Reads of more than one part from the links of one account at once, each but the first waiting behind another, and a
+// small one among them: each is answered whole, and all that they were counted as holding, the estimates of those
+// that waited among it, is given back once they are sent.
+TEST(DatabaseDesk, ReadsInPartsThatWaitBehindTheirAccountsAreAnsweredWhole)
+{
+    Links links;
+    constexpr int kWideValues = 12'000;
+    Variant wide;
+    for (int i = 0; i < kWideValues; ++i)
+        wide.mutable_map()["w" + std::to_string(i)] = int64_t{i};
+    links.desk().writeUnchecked("/ranking/ri2/wide", wide);
+    constexpr int kLinks = 3;
+    std::vector<KeepingPeer*> peers;
+    for (int link = 0; link < kLinks; ++link) {
+        peers.push_back(&links.link("mina", true));
+        peers.back()->startTakingIn();
+    }
+    for (int link = 0; link < kLinks; ++link)
+        links.read(static_cast<size_t>(link), 1, {.path = "/ranking/ri2/wide"});
+    links.read(0, 2, {.path = "/users/mina/pile"});
+    links.read(1, 2, {.path = "/ranking/ri2/wide"});
+    links.read(2, 2, {.path = "/ranking/ri2/wide"});
+    links.awaitAnswers(2);
+    for (int link = 0; link < kLinks; ++link) {
+        const auto answers = peers[static_cast<size_t>(link)]->answers();
+        EXPECT_EQ(answers.at(1).value.map().size(), size_t{kWideValues});
+        EXPECT_EQ(answers.at(2).value.map().size(), link == 0 ? size_t{Links::kPileValues} : size_t{kWideValues});
+    }
+    links.awaitGivenBack();
+    EXPECT_EQ(links.held().heldByAll(), 0u);
 }
 
 // The last part of a read in parts runs in a batch that fails, and runs again alone: it is answered the value whole,

@@ -72,9 +72,9 @@ protected:
     // 32 accounts of 16 networks, two addresses each.
     void SetUp() override { join(16, 2); }
 
-    // One account for each address of so many networks, each with two links, each holding a node of many children
-    // unless `withNode` is false.
-    void join(int networks, int addressesEach, bool withNode = true)
+    // One account for each address of so many networks, each with two links unless `linksEach` says otherwise, each
+    // holding a node of many children unless `withNode` is false.
+    void join(int networks, int addressesEach, bool withNode = true, int linksEach = kLinksEach)
     {
         for (int network = 0; network < networks; ++network) {
             for (int address = 0; address < addressesEach; ++address) {
@@ -84,7 +84,7 @@ protected:
                 member.attacker = _attackers.size() - 1;
                 member.email = "db" + std::to_string(network) + "-" + std::to_string(address) + "@example.com";
                 Attacker& attacker = *_attackers.back();
-                SignedUpLinks account = signUpOnLinks(attacker, kLinksEach, member.email, kPassword);
+                SignedUpLinks account = signUpOnLinks(attacker, linksEach, member.email, kPassword);
                 member.links = std::move(account.links);
                 member.uid = std::move(account.uid);
                 if (!withNode)
@@ -128,7 +128,7 @@ protected:
 
     // Answers how many requests were answered. A link with listeners takes their values as they come, and counts
     // only the answers of its own requests.
-    int attack(const Shape& shape)
+    int attack(const Shape& shape, std::chrono::milliseconds attackTime = kAttackTime)
     {
         if (shape.listen)
             listen(shape);
@@ -136,7 +136,7 @@ protected:
         std::atomic<int> answered = 0;
         std::atomic<int> failed = 0;
         std::atomic<int> slowestMs = 0;
-        const auto until = std::chrono::steady_clock::now() + kAttackTime;
+        const auto until = std::chrono::steady_clock::now() + attackTime;
         for (const Member& member : _members) {
             for (size_t link : member.links) {
                 threads.emplace_back([&, link] {
@@ -262,21 +262,25 @@ class HostileDatabaseShapesOfTheRanking : public HostileDatabaseShapes, public t
 protected:
     void SetUp() override
     {
+        fill(kBestList, kEntries);
+        joinAll();
+    }
+    // As many entries a write as a request's bytes, or its values, hold.
+    void fill(const std::string& list, int entries, size_t dataBytes = kEntryDataBytes, int entriesPerWrite = 800)
+    {
         TestClient filler(deployment.transport());
         filler.signIn(Deployment::kOperatorSecret);
-        // As many entries a write as a request's bytes hold.
-        constexpr int kEntriesPerWrite = 800;
-        for (int first = 0; first < kEntries; first += kEntriesPerWrite) {
+        for (int first = 0; first < entries; first += entriesPerWrite) {
             Variant values;
-            for (int entry = first; entry < std::min(kEntries, first + kEntriesPerWrite); ++entry) {
-                std::string data(kEntryDataBytes, static_cast<char>('a' + entry % 26));
+            for (int entry = first; entry < std::min(entries, first + entriesPerWrite); ++entry) {
+                std::string data(std::max(dataBytes, std::to_string(entry).size()),
+                                 static_cast<char>('a' + entry % 26));
                 data.replace(0, std::to_string(entry).size(), std::to_string(entry));
                 values.mutable_map()["u" + std::to_string(entry)] = Variant::Map{
                     {"score", int64_t{entry}}, {"nick", "player" + std::to_string(entry % 977)}, {"data", data}};
             }
-            ASSERT_EQ(filler.await(filler.at(kBestList).UpdateChildren(values)), 0);
+            ASSERT_EQ(filler.await(filler.at(list).UpdateChildren(values)), 0);
         }
-        joinAll();
     }
     // 32 accounts of 16 networks, two addresses each, whose reads need no node of their own; in a sanitized build,
     // which is many times slower, 8 of 4.
@@ -326,5 +330,50 @@ TEST_P(HostileDatabaseShapesOfTheRankingFromOneNetwork, LeaveOthersTheirPace)
 
 INSTANTIATE_TEST_SUITE_P(, HostileDatabaseShapesOfTheRankingFromOneNetwork,
                          testing::Range(size_t{0}, shapesOfTheRanking().size()));
+
+// A best list of nearly as many values as a read may hold, read once by a player of a network of its own while 64
+// accounts of 32 networks, one link each, read the shorter list by score back to back, each to a limit of its own so
+// that no copy is shared and the whole seldom has room for half of itself: it is answered within a bound however many
+// of their reads begin meanwhile, for the oldest large read that found no room in the answers' whole is kept room for
+// (5.7 s; 16.6 to 17.3 s without).
+constexpr int kVeryLongEntries = 75'000;
+const std::string kVeryLongList = "/ranking/ri1/best";
+constexpr auto kStreamTime = 12s;
+constexpr auto kVeryLargeReadBound = 10s;
+
+class HostileDatabaseShapesOfAVeryLargeRead : public HostileDatabaseShapesOfTheRanking {
+protected:
+    void joinAll() override
+    {
+        fill(kVeryLongList, kVeryLongEntries, 8, 5'000);
+        join(kIsSanitized ? 4 : 32, 2, false, 1);
+    }
+};
+
+TEST_F(HostileDatabaseShapesOfAVeryLargeRead, BeginsWhileOthersStream)
+{
+    Bystanders bystanders(deployment);
+    Attacker reader(deployment.url(), "127.43.0.1");
+    const size_t link = reader.open().value();
+    reader.send(link, {1, SignUp{"very-large@example.com", kPassword}});
+    ASSERT_EQ(reader.answer(link).value().error, 0);
+    std::optional<std::chrono::milliseconds> answeredIn;
+    std::thread read([&] {
+        std::this_thread::sleep_for(1s);
+        const auto start = std::chrono::steady_clock::now();
+        reader.send(link, {2, Read{.path = kVeryLongList}});
+        const std::optional<Answer> answer = reader.answer(link, kStreamTime + 10s);
+        if (answer && answer->error == 0 && answer->value.map().size() == kVeryLongEntries)
+            answeredIn =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    });
+    EXPECT_GT(attack(shapesOfTheRanking()[1], kStreamTime), 0);
+    read.join();
+    std::printf("  the very large read answered in %lld ms; %s\n",
+                answeredIn ? static_cast<long long>(answeredIn->count()) : -1LL, bystanders.summary().c_str());
+    ASSERT_TRUE(answeredIn.has_value());
+    EXPECT_LE(*answeredIn, std::chrono::milliseconds(kVeryLargeReadBound) * kSanitizedTimeFactor);
+    bystanders.expectUnhurt(HonestBounds());
+}
 
 } // namespace

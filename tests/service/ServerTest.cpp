@@ -161,34 +161,47 @@ TEST(Server, MisbehaviourClosesOnlyItsOwnLinkAndSigtermStopsCleanly)
     EXPECT_THROW(TestClient(deployment.transport()).signIn(), std::runtime_error);
 }
 
-// Otherwise a client that asks for much and reads nothing would fill the server's memory.
+// Otherwise a client that asks for much and reads nothing would fill the server's memory: whether its reads are
+// answered at once, or read in parts, which wait for their link to take in without a place among those reads.
 TEST(Server, CutsOffALinkThatDoesNotReadWhatItAskedFor)
 {
     namespace beast = boost::beast;
-    Deployment deployment(Topology::SocketOnSqlite);
-    TestClient boss(deployment.transport());
-    boss.signIn(Deployment::kOperatorSecret);
-    Variant large;
-    for (int i = 0; i < 4; ++i)
-        large.mutable_map()["t" + std::to_string(i)] = std::string(200'000, 'x');
-    ASSERT_EQ(boss.await(boss.at("/server/common/large").SetValue(large)), 0);
+    struct Shape {
+        const char* name;
+        int texts;
+        size_t textBytes;
+    };
+    const Shape shapes[] = {
+        {"a value read at once", 4, 200'000},
+        {"a value read in parts", static_cast<int>(protocol::kMaxValuesPerPart) + 1'000, 100},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Deployment deployment(Topology::SocketOnSqlite);
+        TestClient boss(deployment.transport());
+        boss.signIn(Deployment::kOperatorSecret);
+        Variant large;
+        for (int i = 0; i < shape.texts; ++i)
+            large.mutable_map()["t" + std::to_string(i)] = std::string(shape.textBytes, 'x');
+        ASSERT_EQ(boss.await(boss.at("/server/common/large").SetValue(large)), 0);
 
-    const cloud::ServerAddress address = cloud::ServerAddress::parse(deployment.url());
-    boost::asio::io_context context;
-    WireLink socket(context);
-    openWireLink(socket, address);
-    socket.write(boost::asio::buffer(protocol::encode({1, protocol::SignInWithDevice{std::string(64, '1')}})));
-    beast::flat_buffer answer;
-    socket.read(answer);
+        const cloud::ServerAddress address = cloud::ServerAddress::parse(deployment.url());
+        boost::asio::io_context context;
+        WireLink socket(context);
+        openWireLink(socket, address);
+        socket.write(boost::asio::buffer(protocol::encode({1, protocol::SignInWithDevice{std::string(64, '1')}})));
+        beast::flat_buffer answer;
+        socket.read(answer);
 
-    constexpr uint64_t kReads = 90;
-    boost::system::error_code error;
-    for (uint64_t id = 2; id < 2 + kReads && !error; ++id)
-        socket.write(boost::asio::buffer(
-                         protocol::encode({id, protocol::Read{.path = "/server/common/large", .orderedBy = {}}})),
-                     error);
-    EXPECT_NO_THROW(deployment.server().awaitLine("does not take in what it is sent"));
-    EXPECT_EQ(boss.get("/server/common/large/t0").size(), 200'002u);
+        constexpr uint64_t kReads = 90;
+        boost::system::error_code error;
+        for (uint64_t id = 2; id < 2 + kReads && !error; ++id)
+            socket.write(boost::asio::buffer(
+                             protocol::encode({id, protocol::Read{.path = "/server/common/large", .orderedBy = {}}})),
+                         error);
+        EXPECT_NO_THROW(deployment.server().awaitLine("does not take in what it is sent"));
+        EXPECT_EQ(boss.get("/server/common/large/t0").size(), shape.textBytes + 2);
+    }
 }
 
 // A link's requests are handled in the order in which they came, the large ones that are decoded apart from the small

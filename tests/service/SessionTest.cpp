@@ -390,6 +390,124 @@ TEST(HeldAnswers, ALargeReadBeginsOnlyWhereAllLinksHaveRoomForIt)
     EXPECT_TRUE(newcomer->hasRoomForRead(kWhole * 4, false));
 }
 
+// The oldest large read that found no room is kept room for: a smaller one that comes after it, which the whole has
+// room for alone, waits until the oldest has begun, and then begins where the whole has room for it too; one that
+// leaves the line, or is let go of, keeps nothing for itself.
+TEST(HeldAnswers, TheOldestReadThatFoundNoRoomIsKeptRoomFor)
+{
+    constexpr size_t kWhole = 1'000;
+    const auto held = std::make_shared<HeldAnswers>(kWhole * 10, kWhole * 10, 1, kWhole);
+    const auto link = [&](int network) {
+        const std::string prefix = "10." + std::to_string(network) + ".0.";
+        auto session =
+            std::make_shared<Session>(std::weak_ptr<service::Peer>(), prefix + "1", nullptr, held, prefix + "0/24");
+        session->setUser("reader" + std::to_string(network), "token");
+        return session;
+    };
+    const auto stream = link(0);
+    const auto large = link(1);
+    const auto later = link(2);
+    const auto recount = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+    stream->holdAnswers(600);
+    const auto largeLine = large->lineForRead();
+    const auto laterLine = later->lineForRead();
+    // Weighed as half the whole, it waits for 500 of it.
+    EXPECT_FALSE(large->hasRoomForRead(kWhole * 2, true, largeLine.get()));
+    EXPECT_FALSE(later->hasRoomForRead(300, true, laterLine.get()));
+    stream->letGoOfAnswers(200);
+    recount();
+    EXPECT_FALSE(later->hasRoomForRead(200, true, laterLine.get()));
+    EXPECT_TRUE(large->hasRoomForRead(kWhole * 2, true, largeLine.get()));
+    large->holdAnswers(500);
+    stream->letGoOfAnswers(400);
+    recount();
+    EXPECT_TRUE(later->hasRoomForRead(300, true, laterLine.get()));
+
+    // A read that leaves the line, or is let go of, keeps no room.
+    later->holdAnswers(300);
+    auto gone = large->lineForRead();
+    EXPECT_FALSE(large->hasRoomForRead(400, false, gone.get()));
+    large->letGoOfAnswers(500);
+    recount();
+    EXPECT_FALSE(stream->hasRoomForRead(400, false));
+    gone.reset();
+    EXPECT_TRUE(stream->hasRoomForRead(400, false));
+    later->holdAnswers(300);
+    recount();
+    EXPECT_FALSE(large->hasRoomForRead(kWhole * 2, false, largeLine.get()));
+    EXPECT_FALSE(stream->hasRoomForRead(400, false));
+    largeLine->leave();
+    EXPECT_TRUE(stream->hasRoomForRead(400, false));
+}
+
+namespace {
+
+// A link's far end that holds what it was sent, and has taken in nothing of it since a given time.
+class WaitingPeer final : public service::Peer {
+public:
+    WaitingPeer(size_t queued, std::chrono::steady_clock::time_point since) : _queued(queued), _since(since) {}
+    void send(std::string) override {}
+    void hangUp(const std::string&) override {}
+    size_t queuedBytes() const override { return _queued; }
+    std::chrono::steady_clock::time_point waitingSince() const override { return _since; }
+
+private:
+    const size_t _queued;
+    const std::chrono::steady_clock::time_point _since;
+};
+
+} // namespace
+
+// What links that have taken in nothing for a while hold is not counted on to come back: a read in the line that it
+// leaves no room for keeps none, and a later read that the whole has room for now begins beside it, while room is
+// kept for the oldest read behind it that it does leave room for. What links that take in hold comes back, and the
+// oldest read is kept room for beside it as before.
+TEST(HeldAnswers, AReadThatWaitsOnSilentLinksKeepsNoRoomFromThoseBehindIt)
+{
+    constexpr size_t kWhole = 1'000;
+    const auto now = std::chrono::steady_clock::now();
+    struct Case {
+        const char* name;
+        std::chrono::steady_clock::time_point holderWaitsSince;
+        // What the second read in the line weighs; none where it is not in the line.
+        size_t second;
+        bool isNewcomerLet;
+    };
+    const Case cases[] = {
+        {"a holder that takes in", now, 0, false},
+        {"a holder that has not taken in since just now", now - protocol::kSilentLinkAfter / 2, 0, false},
+        {"a silent holder", now - protocol::kSilentLinkAfter * 2, 0, true},
+        {"a silent holder, and a smaller read behind the first that it leaves room for",
+         now - protocol::kSilentLinkAfter * 2, 300, false},
+        {"a silent holder, and a read behind the first that it leaves no room for either",
+         now - protocol::kSilentLinkAfter * 2, 450, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto held = std::make_shared<HeldAnswers>(kWhole * 10, kWhole * 10, 1, kWhole);
+        std::vector<std::shared_ptr<service::Peer>> peers;
+        const auto link = [&](int network, size_t queued, std::chrono::steady_clock::time_point since) {
+            const std::string prefix = "10." + std::to_string(network) + ".0.";
+            peers.push_back(std::make_shared<WaitingPeer>(queued, since));
+            auto session = std::make_shared<Session>(peers.back(), prefix + "1", nullptr, held, prefix + "0/24");
+            session->setUser("reader" + std::to_string(network), "token");
+            return session;
+        };
+        const auto holder = link(0, 600, test.holderWaitsSince);
+        const auto reader = link(1, 200, now);
+        const auto large = link(2, 0, {});
+        const auto second = link(3, 0, {});
+        const auto newcomer = link(4, 0, {});
+        const auto largeLine = large->lineForRead();
+        const auto secondLine = second->lineForRead();
+        // Weighed as half the whole, it waits for 300 of it beside the 800 held.
+        EXPECT_FALSE(large->hasRoomForRead(kWhole * 2, true, largeLine.get()));
+        if (test.second > 0)
+            EXPECT_FALSE(second->hasRoomForRead(test.second, true, secondLine.get()));
+        EXPECT_EQ(newcomer->hasRoomForRead(100, true), test.isNewcomerLet);
+    }
+}
+
 // A request answered at once, as a relay hello is, or before one that waits for the store, gives back what it held
 // itself and not what the one that still waits holds; nor does one that shares its id with it. Once all are answered,
 // nothing is left counted, and nothing is given back twice.

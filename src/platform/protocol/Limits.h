@@ -111,6 +111,12 @@ constexpr size_t kLinkMemoryOverrunPart = 8;
 // networks, cannot have the server hold what each account and network may, all at once. A read of more than one part
 // begins only while it has room for what that read will weigh, however little its network holds.
 constexpr size_t kMaxAnswerBytesOfAllLinks = 128 * 1024 * 1024;
+// A link that has taken in nothing of what it was sent for this long is not counted on to give back soon what it holds
+// of that whole: the oldest large read that found no room is kept room for, ahead of those that come after it, only
+// while what such links hold leaves it room, for links that never read would otherwise keep every read behind it
+// waiting until they are closed (an honest read of 9,000 values beside 8 such links waited 8.2 s, 27 ms without the
+// line); the reads behind one that waits on them go on as they would with no line.
+constexpr auto kSilentLinkAfter = std::chrono::seconds(1);
 // What a value that is read holds beside its path's and its text's bytes until it is encoded, for which it is counted
 // so: a map's entry, its key and its text as they are decoded; and so does each node above it that it is the first to
 // make. A record of 9,000 texts of 300 bytes held about 5 MB so, counted as 3 MB by its bytes alone; 2,000 leaves 26

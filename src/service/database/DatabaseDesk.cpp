@@ -157,10 +157,6 @@ void DatabaseDesk::serve(const SessionPtr& session, uint64_t id, Read request)
     readInParts(std::make_shared<PartedRead>(session, id, session->uid(), std::move(request)));
 }
 
-namespace {
-
-// The same as View::answer of a whole that nobody else holds: the children kept are moved out of it rather than
-// copied, so that a read cut to nearly all of itself is not held twice while it is encoded.
 Answer cutOwned(Answer whole, const std::string& orderedBy, size_t limit)
 {
     if (limit == 0 || whole.error != kErrorNone)
@@ -178,7 +174,11 @@ Answer cutOwned(Answer whole, const std::string& orderedBy, size_t limit)
     return Answer::success(std::move(last));
 }
 
-} // namespace
+size_t DatabaseDesk::expectedBytesOfRead(size_t partBytes, size_t scanned, size_t rows)
+{
+    scanned = std::max<size_t>(scanned, 1);
+    return std::min(partBytes / scanned * std::max(rows, scanned) + partBytes % scanned, kMaxAnswerBytesOfAllLinks / 2);
+}
 
 struct DatabaseDesk::SharedTop {
     explicit SharedTop(Variant value) : answer(Answer::success(std::move(value))) {}
@@ -219,10 +219,15 @@ struct DatabaseDesk::PartedRead {
     // none of it, and the part that runs again reads nothing more: it holds this instead, once.
     size_t lastPartBytes = 0;
     // What the whole read will weigh, from what its first part weighed and the rows that the store holds below its
-    // path: it is counted for its links as it begins with its place, and its parts count only what they read past it.
+    // path, or for one that waited behind another read of its account, the most that a read is weighed as it begins:
+    // it is counted for its links as it begins with its place, and its parts count only what they read past it.
     size_t expectedBytes = 0;
     size_t expectedLeft = 0;
+    // Whether expectedBytes has been told, by its first part or as the most a read is weighed.
+    bool isWeighed = false;
     bool isBegun = false;
+    // Its place among the reads that wait for the whole's room; let go of before its link.
+    std::shared_ptr<HeldAnswers::ReadInLine> line = session->lineForRead();
 
     // What the parts count of what they read: what the whole was expected to weigh is counted already.
     size_t pastExpected(size_t read)
@@ -237,6 +242,8 @@ struct DatabaseDesk::PartedRead {
         isBegun = false;
         expectedLeft = 0;
     }
+    // What was counted for it as expected and not read is given back once all is read.
+    void giveBackUnread() { held.giveBack(std::exchange(expectedLeft, 0)); }
 };
 
 // The encoded answers of shared reads that links still hold, by path, and order and limit where a limit cuts the
@@ -338,16 +345,52 @@ private:
 // room for what the read will weigh.
 class Beginning final : public JobSource {
 public:
-    Beginning(SessionPtr session, size_t bytes) : _session(std::move(session)), _bytes(bytes) {}
+    Beginning(SessionPtr session, size_t bytes, std::shared_ptr<HeldAnswers::ReadInLine> line)
+        : _session(std::move(session)), _bytes(bytes), _line(std::move(line))
+    {
+    }
 
     bool isGone() const override { return _session->isGone(); }
-    bool isFull() override { return _session->isFull() || !_session->hasRoomForRead(_bytes, false); }
+    // One that waits for its own link's room keeps none of the whole's meanwhile: a link that takes in slowly would
+    // otherwise hold the oldest place in the line, and the room kept for it, for as long as it liked. One whose link
+    // has taken in nothing for a while runs, to give its place back and wait for its link without it.
+    bool isFull() override
+    {
+        if (_session->hasTakenInNothingFor(kSilentLinkAfter)) {
+            _line->leave();
+            return false;
+        }
+        if (_session->isFull()) {
+            _line->leave();
+            return true;
+        }
+        return !_session->hasRoomForRead(_bytes, false, _line.get());
+    }
     void holdAnswers(size_t bytes) override { _session->holdAnswers(bytes); }
     void releaseAnswers(size_t bytes) override { _session->releaseAnswers(bytes); }
 
 private:
     SessionPtr _session;
     size_t _bytes;
+    std::shared_ptr<HeldAnswers::ReadInLine> _line;
+};
+
+// A link that a read in parts waits for without a place: until it has room, and has lately taken in something of what
+// it was sent. Its own room is asked first, as that is where a link past its budget that takes in nothing is closed:
+// its reads that wait so may be the only jobs that it has.
+class LinkThatTakesIn final : public JobSource {
+public:
+    explicit LinkThatTakesIn(SessionPtr session) : _session(std::move(session)) {}
+
+    bool isGone() const override { return _session->isGone(); }
+    bool isFull() override { return _session->isFull() || isSilent(*_session); }
+    void holdAnswers(size_t bytes) override { _session->holdAnswers(bytes); }
+    void releaseAnswers(size_t bytes) override { _session->releaseAnswers(bytes); }
+
+    static bool isSilent(const Session& session) { return session.hasTakenInNothingFor(kSilentLinkAfter); }
+
+private:
+    SessionPtr _session;
 };
 
 } // namespace
@@ -357,6 +400,14 @@ void DatabaseDesk::HeldRead::add(size_t more)
     for (const SessionPtr& session : sessions)
         session->holdAnswers(more);
     bytes += more;
+}
+
+void DatabaseDesk::HeldRead::giveBack(size_t less)
+{
+    less = std::min(less, bytes);
+    for (const SessionPtr& session : sessions)
+        session->letGoOfAnswers(less);
+    bytes -= less;
 }
 
 void DatabaseDesk::HeldRead::letGo()
@@ -415,7 +466,14 @@ void DatabaseDesk::readInParts(const PartedReadPtr& reading)
         // It begins with its place only while all links together have room for what it will weigh, and counts that
         // from then on.
         if (reading->place && !reading->isBegun) {
-            if (!reading->session->hasRoomForRead(reading->expectedBytes, true))
+            // Links that never read would hold every place, each waiting for room in the whole that they keep taken.
+            if (LinkThatTakesIn::isSilent(*reading->session))
+                return [this, reading] {
+                    reading->line->leave();
+                    reading->place.reset();
+                    waitForRoom(reading);
+                };
+            if (!reading->session->hasRoomForRead(reading->expectedBytes, true, reading->line.get()))
                 return [this, reading] { readInParts(reading); };
             reading->isBegun = true;
             reading->held.add(reading->expectedBytes);
@@ -429,11 +487,24 @@ void DatabaseDesk::readInParts(const PartedReadPtr& reading)
             if (reading->place) {
                 reading->place->snapshot.reset();
                 reading->lastPartBytes += store.tree().bytesRead() - before;
+                reading->giveBackUnread();
             }
             return [this, reading, answer = std::move(*answer)]() mutable { answerRead(*reading, std::move(answer)); };
         }
         // The store holds what a turn read until its answer is told; what the parts before the last read is held here.
         const size_t partBytes = store.tree().bytesRead() - before;
+        if (reading->place && !reading->isWeighed) {
+            // One that waited unread behind another read of its account has no part read without a place to tell
+            // what it will weigh, and a count of the rows below its path would hold the store's thread: once its first
+            // part shows it to be large, it drops what it read and begins again weighed as the most that a read is
+            // weighed as it begins, and gives back what it did not read once it has read all.
+            reading->scan.reset();
+            reading->place->snapshot.reset();
+            reading->letGo();
+            reading->isWeighed = true;
+            reading->expectedBytes = kMaxAnswerBytesOfAllLinks / 2;
+            return [this, reading] { readInParts(reading); };
+        }
         if (reading->place) {
             reading->held.add(reading->pastExpected(partBytes));
             return [this, reading] { readInParts(reading); };
@@ -445,9 +516,8 @@ void DatabaseDesk::readInParts(const PartedReadPtr& reading)
         // from beginning until it is answered; its parts count what they read past it.
         const std::string_view path = reading->request.path;
         const size_t rows = store.tree().rowsBelow(std::span(&path, 1), kMaxValuesPerRead + 1);
-        const size_t scanned = std::max<size_t>(reading->scan->count(), 1);
-        reading->expectedBytes = std::min(partBytes / scanned * std::max(rows, scanned) + partBytes % scanned,
-                                          kMaxAnswerBytesOfAllLinks / 2);
+        reading->expectedBytes = expectedBytesOfRead(partBytes, reading->scan->count(), rows);
+        reading->isWeighed = true;
         return [this, reading] { askForPlace(reading); };
     };
     // Once it has begun, a read goes on to its end: what it holds of its own keeps its link full, but never from it.
@@ -458,7 +528,7 @@ void DatabaseDesk::readInParts(const PartedReadPtr& reading)
     // nothing before it, and would otherwise all be read and answered however much their link has on the way.
     const SessionPtr& session = reading->session;
     const bool takesSnapshot = !reading->place->snapshot;
-    std::shared_ptr<JobSource> source = std::make_shared<Beginning>(session, reading->expectedBytes);
+    std::shared_ptr<JobSource> source = std::make_shared<Beginning>(session, reading->expectedBytes, reading->line);
     if (!takesSnapshot)
         source = std::make_shared<GoingOn>(session);
     std::vector<std::string> claims;
@@ -674,11 +744,13 @@ void DatabaseDesk::askForPlace(const PartedReadPtr& reading)
                [this, reading](PlacePtr place) {
                    reading->scan.reset();
                    reading->letGo();
+                   // It waits for a place, or for its link's room, not for the whole's.
+                   reading->line->leave();
                    if (!place)
                        return;
                    // A link that has no room would hold the place while it waits, and links that never read would
-                   // hold every place: it gives the place back, and asks again once it has room.
-                   if (reading->session->isFull())
+                   // hold every place: it gives the place back, and asks again once it has room and takes in.
+                   if (reading->session->isFull() || LinkThatTakesIn::isSilent(*reading->session))
                        return waitForRoom(reading);
                    reading->place = std::move(place);
                    readInParts(reading);
@@ -692,7 +764,7 @@ void DatabaseDesk::waitForRoom(const PartedReadPtr& reading)
                   .run = [this, reading](Store&) -> AfterCommit { return [this, reading] { askForPlace(reading); }; },
                   .onFailure = reportFailure(session, reading->id),
                   .owner = session->uid(),
-                  .source = session,
+                  .source = std::make_shared<LinkThatTakesIn>(session),
                   .address = session->address(),
                   .network = session->network()});
 }

@@ -18,6 +18,10 @@
 
 namespace service {
 
+// The same as DatabaseDesk::View::answer of a whole that nobody else holds, at the top of it: the children kept are
+// moved out of it rather than copied, so that a read cut to nearly all of itself is not held twice while it is encoded.
+protocol::Answer cutOwned(protocol::Answer whole, const std::string& orderedBy, size_t limit);
+
 // Serves the requests for the database: reads, writes and listeners. It checks each against the access rules, has
 // the store's thread carry it out, and answers after the commit.
 class DatabaseDesk {
@@ -28,6 +32,11 @@ public:
     DatabaseDesk(StoreWorker& worker, const Environment& environment, std::shared_ptr<AnswerEncoder> encoder = {});
 
     AccessRules& rules() { return _rules; }
+
+    // What a read of `rows` rows below its path is expected to weigh, from a first part of `scanned` rows that weighed
+    // `partBytes`: as much for each row, but never more than half the answers' whole of all links, as a read is weighed
+    // when it begins.
+    static size_t expectedBytesOfRead(size_t partBytes, size_t scanned, size_t rows);
 
     // Those that take paths throw a Refusal for a malformed request, which is then not answered.
     void serve(const SessionPtr& session, uint64_t id, protocol::Read read);
@@ -104,6 +113,7 @@ private:
     using ListenerKey = std::pair<const Session*, uint64_t>;
     using Listeners = std::map<ListenerKey, Listener>;
 
+public:
     // What a listener is sent: a value read once for all listeners of its path, or of a path that holds it, in their
     // order and cut to their limit only when it is sent.
     struct View {
@@ -119,6 +129,7 @@ private:
         protocol::Answer answer() const;
     };
 
+private:
     struct Sighting {
         ListenerKey key;
         uint64_t serial;
@@ -185,6 +196,8 @@ private:
         ~HeldRead() { letGo(); }
         void holdFor(SessionPtr session);
         void add(size_t more);
+        // Gives back that much of what it holds, at most all.
+        void giveBack(size_t less);
         void letGo();
         // What it counts of the session's link, account, network and all links: looked up, not walked, for a shared
         // value's read may be held for thousands of accounts, each of whose links a value cut from it is weighed for.
@@ -219,7 +232,8 @@ private:
     // the reads that it shares.
     void forgetTopsOf(const Store& store, std::span<const Change> changes);
     void askForPlace(const PartedReadPtr& reading);
-    // A read that was given a place while its link had no room: it waits for room without one.
+    // A read that was given a place while its link had no room, or had taken in nothing for a while: it waits for
+    // room, and for the link to take in, without one.
     void waitForRoom(const PartedReadPtr& reading);
     void wantPlace(PlaceWanted wanted);
     bool isReadingInParts(const std::string& holder);
