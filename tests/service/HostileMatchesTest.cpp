@@ -28,6 +28,8 @@ constexpr double kServerMb = kIsSanitized ? 512 : 256;
 // As long as the game waits alone in a room before it searches again, and as long as its game of two lasts here.
 constexpr auto kMatchWait = 15s;
 constexpr auto kGame = 10s;
+// How long a bot of one address waits alone in its room before it searches again.
+constexpr auto kBotWait = 2s;
 
 enum class Bots {
     // 20 bots of one address, 15 of them in one room of 16 that one of them made by the game's own search, which
@@ -206,7 +208,8 @@ private:
     }
 
     // A bot sits in its room until an honest player is in it, then leaves at once; one that finds itself with other
-    // bots but in the roomful leaves too, for a bots' room catches nobody.
+    // bots but in the roomful leaves too, for a bots' room catches nobody, and so does one that has waited alone a
+    // while.
     void driveBot(Player& bot, steady_clock::time_point now)
     {
         using State = Player::State;
@@ -216,6 +219,7 @@ private:
             if (const auto* entered = std::get_if<RoomEntered>(&reply->body)) {
                 bot.room = entered->roomName;
                 bot.state = State::Waiting;
+                bot.at = now + kBotWait;
                 for (const Actor& actor : entered->actors)
                     if (actor.uid != bot.uid)
                         (isHonest(actor.uid) ? isCaught : isWithBots) = true;
@@ -239,6 +243,9 @@ private:
                         leave(other);
                 }
         } else if (isCaught || (isWithBots && !bot.isGroupRoom)) {
+            leave(bot);
+        } else if (!bot.isGroupRoom && _shape.bots != Bots::OnManyNetworks && now >= bot.at) {
+            // Its search again comes into an honest player's room that waits, or makes a fresh room.
             leave(bot);
         }
     }
