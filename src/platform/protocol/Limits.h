@@ -257,6 +257,10 @@ constexpr size_t kMaxRoomPropertyBytes = 1024;
 // searches again, and of them the oldest so many that have a property that it asks for.
 constexpr std::chrono::seconds kRoomOfferTime{60};
 constexpr size_t kMaxRoomsLookedAt = 64;
+// Rooms that a random search passes over besides those, for their network's rooms have been found from outside as often
+// as a minute allows, or their kind has met the search's as often: counted apart, so that rooms kept older than any
+// honest one by bots on more networks than the search looks at do not hide the honest rooms behind them.
+constexpr size_t kMaxRoomsPassedOver = 4 * kMaxRoomsLookedAt;
 // The default of the random searches that the accounts of one address may make a second, on average, and twice as many
 // at once (--random-searches-per-address); those of a network as many as its share of addresses. Each compares its
 // filter with up to the rooms above under the lock that all rooms share, so that free accounts do not multiply the

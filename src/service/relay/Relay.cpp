@@ -267,9 +267,14 @@ Room* Relay::findRandomRoom(const Session& session, const JoinRoom& request, std
     };
     Room* chosen = nullptr;
     int chosenFound = 0;
+    // Rooms passed over for what their network or their kind has had this minute are counted apart from those looked
+    // at, up to a bound of their own: bots on more networks than a search looks at, each keeping a room older than any
+    // honest one, would otherwise fill all that it looks at with rooms that it may not come into, and honest players
+    // would never find each other's newer rooms.
     size_t looked = 0;
+    size_t passedOver = 0;
     for (const auto& [serial, room] : *candidates) {
-        if (++looked > kMaxRoomsLookedAt)
+        if (looked >= kMaxRoomsLookedAt || passedOver >= kMaxRoomsPassedOver)
             break;
         const std::string& host = _offeredUnder.at(room).network;
         int found = 0;
@@ -281,6 +286,7 @@ Room* Relay::findRandomRoom(const Session& session, const JoinRoom& request, std
                 entries != _roomsFoundFromOutside.end() && entries->second % kMaxEntriesFromOutsidePerFoundRoom != 0;
             const bool isMet = _meetings.mayMeetAgain(uid, room->masterUid());
             if (!mayGoOutside && !(mayFillFound && (isFound || isMet))) {
+                ++looked;
                 if (heldBackBy.empty() && room->suitsRandomJoin(uid, filter))
                     heldBackBy = outsideBound;
                 continue;
@@ -289,12 +295,18 @@ Room* Relay::findRandomRoom(const Session& session, const JoinRoom& request, std
             // met in it already: a search of its own kind from another network opens it to none of the other kind.
             if (!mayMeetOtherKinds && !isMet && meetsOtherKind(*room, request) &&
                 !_roomsWhereKindsMet.contains(room->serial())) {
+                ++passedOver;
                 if (heldBackBy.empty() && room->suitsRandomJoin(uid, filter))
                     heldBackBy = otherKindsBound();
                 continue;
             }
             found = isFound || isMet ? 0 : foundFromOutside(host);
+            if (found >= _environment.roomsFoundPerNetwork) {
+                ++passedOver;
+                continue;
+            }
         }
+        ++looked;
         // A room that may take no new place, for its maker holds the most of the bytes of all rooms, is passed over,
         // so that the searcher finds another or makes its own rather than being refused for it.
         if (const std::string bound = boundOfNewPlace(*room); !bound.empty()) {
