@@ -350,7 +350,12 @@ TEST(HostileAccountShapes, TheOwnerWhoMistypesFromAnAddressTheServerDoesNotKnowB
             const auto deadline = steady_clock::now() + 30s;
             while (held < shape.crowd && steady_clock::now() < deadline)
                 std::this_thread::sleep_for(50ms);
-            ASSERT_EQ(held.load(), shape.crowd);
+            if (held < shape.crowd) {
+                attack.stop();
+                ADD_FAILURE() << held.load() << " of the crowd's " << shape.crowd
+                              << " addresses were held to their share";
+                continue;
+            }
             // Once signed in, the address is known as the owner's: the second time, from another.
             std::vector<Answered> told;
             for (const char* from : {"1", "254"}) {

@@ -252,10 +252,10 @@ TEST(PasswordHasher, ANewcomerAccountTakesTheNewestPlaceOfTheAccountOfItsNetwork
 }
 
 // The owners of a network, each at an account of its own, fill its places, each with one check waiting; an owner who
-// has not failed then comes. Where each of them failed lately, the owner takes the place of one and goes next, for each
-// owner's wrong passwords are its own, and its right ones forget none of them; where none failed, the owner is one
-// of as many who have done as well, and is refused.
-TEST(PasswordHasher, AnOwnerTakesThePlaceOfOwnersOfItsNetworkThatFailedAndGoesFirst)
+// has not failed then comes. The owner takes a place of their own past the network's, which another try at an account
+// that has one waiting does not, and where each of the others failed lately, goes first: each owner's wrong passwords
+// are its own, and its right ones forget none of them.
+TEST(PasswordHasher, EachOwnerOfANetworkHasAPlaceAndGoesAheadOfOwnersThatFailed)
 {
     constexpr size_t kPlaces = protocol::kMaxPasswordHashesWaitingFromOneNetwork;
     for (const bool isCrowdFailing : {true, false}) {
@@ -272,8 +272,9 @@ TEST(PasswordHasher, AnOwnerTakesThePlaceOfOwnersOfItsNetworkThatFailedAndGoesFi
         turns.hold();
         for (size_t i = 0; i < kPlaces; ++i)
             ASSERT_TRUE(turns.check(crowd(i), hash));
-        EXPECT_EQ(turns.check({"home owners", "owner", true}, hash), isCrowdFailing);
-        EXPECT_EQ(turns.dropped().size(), isCrowdFailing ? 1u : 0u);
+        EXPECT_FALSE(turns.check(crowd(0), hash));
+        EXPECT_TRUE(turns.check({"home owners", "owner", true}, hash));
+        EXPECT_THAT(turns.dropped(), testing::IsEmpty());
         const std::vector<std::string> served = turns.start(1);
         ASSERT_FALSE(served.empty());
         if (isCrowdFailing)
