@@ -356,6 +356,8 @@ TEST(HostileAccountShapes, TheOwnerWhoMistypesFromAnAddressTheServerDoesNotKnowB
                               << " addresses were held to their share";
                 continue;
             }
+            // What the crowd had let through is checked by then.
+            std::this_thread::sleep_for(2s);
             // Once signed in, the address is known as the owner's: the second time, from another.
             std::vector<Answered> told;
             for (const char* from : {"1", "254"}) {
