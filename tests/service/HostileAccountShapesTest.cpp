@@ -299,9 +299,9 @@ TEST(HostileAccountShapes, TheOwnerSignsInFromTheirOwnAddressBesideTheirNetworkA
 // the owner mistypes once, then signs in, and again from another address. A typo or two are no guesses, and do not hold
 // the owner to an equal part among the crowd for the rest of the minute (before, the right password after one typo was
 // refused "more than 5 sign-ins for this account from this network a minute", or "from this network" in all), while the
-// crowd's addresses are held to theirs. The owner comes once the crowd is held, for while its tries at the owner's
-// account fill the network's places in the hasher, a try at it from an address not known as the owner's waits behind
-// them.
+// crowd's addresses are held to theirs. The crowd's guesses are of a length that no password has, counted as every
+// guess is and told wrong without the hasher, whose places a crowd at the owner's account holds while its guesses
+// wait; the owner comes once each of the crowd has been held to its share.
 TEST(HostileAccountShapes, TheOwnerWhoMistypesFromAnAddressTheServerDoesNotKnowBesideTheirNetwork)
 {
     struct Shape {
@@ -335,8 +335,9 @@ TEST(HostileAccountShapes, TheOwnerWhoMistypesFromAnAddressTheServerDoesNotKnowB
                     bool isHeld = false;
                     for (int i = 0; isAttacking && i < 2'000; ++i) {
                         const std::string email = shape.isAtTheOwner ? owner : newEmail();
-                        const Answered answered =
-                            link.ask(SignInWithPassword{email, "guess" + std::to_string(i) + "xyz"});
+                        // Of a length that no password has: counted as every guess is, and told wrong without the
+                        // hasher.
+                        const Answered answered = link.ask(SignInWithPassword{email, "g" + std::to_string(i)});
                         guesses += answered.error == kAuthErrorWrongPassword;
                         if (answered.error == kAuthErrorTooManyRequests && !isHeld &&
                             answered.message.starts_with("more than")) {
