@@ -25,7 +25,10 @@ namespace service {
 // many waiting already and it takes no place as below. When all places are taken, a newcomer takes the newest place of
 // the network holding the most, which is told by `dropped`, unless its own network holds the most. When its network has
 // no more room, a newcomer account (or address) with nothing waiting takes the newest place of the account of its
-// network holding the most, which is told so too, so that a crowd of one network cannot keep out its own owner.
+// network holding the most, which is told so too, or, where each holds one, of the one that failed most lately, if it
+// failed more, so that a crowd of one network cannot keep out its own owner. The owners of a network, each at an
+// account that it signed in to from there, wait together, but each of their accounts has a place while it has none
+// waiting and takes its turns as a network of its own would.
 class PasswordHasher {
 public:
     // Who a piece of work is for.
