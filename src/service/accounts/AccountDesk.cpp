@@ -61,18 +61,14 @@ std::string passwordLengthRule()
 
 AccountDesk::AccountDesk(StoreWorker& worker, const Environment& environment)
     : _worker(worker), _environment(environment),
-      _attempts(kMaxPasswordAttemptsPerAddress, environment.addressesPerNetwork, kSecondsInAMinute,
-                kMaxPasswordAttemptsPastShare, kMaxPasswordAttemptsPastShare, kPasswordTyposPastShare),
-      _attemptsAtAccount(kMaxPasswordAttemptsPerAccount, environment.addressesPerNetwork, kSecondsInAMinute,
-                         kMaxPasswordAttemptsPastShare, kMaxPasswordAttemptsPastShare, kPasswordTyposPastShare),
+      _attempts(kMaxPasswordAttemptsPerAddress, environment.addressesPerNetwork),
+      _attemptsAtAccount(kMaxPasswordAttemptsPerAccount, environment.addressesPerNetwork),
       _deviceSignIns(environment.deviceSignInsPerAddress, environment.addressesPerNetwork, kSecondsInAMinute,
                      environment.deviceSignInsPerAddress * kAddressSharesPastNetworkShare, kFirstsPastNetworkShare),
       _signUps(environment.signUpsPerAddress, environment.addressesPerNetwork, kSecondsInAnHour,
                environment.signUpsPerAddress * kAddressSharesPastNetworkShare, kFirstsPastNetworkShare),
-      _sharedGuesses("guess", kMaxPasswordAttemptsPerAccount, environment.addressesPerNetwork, kSecondsInAMinute,
-                     kMaxPasswordAttemptsPastShare, kMaxPasswordAttemptsPastShare, kPasswordTyposPastShare),
-      _sharedAttempts("attempt", kMaxPasswordAttemptsPerAddress, environment.addressesPerNetwork, kSecondsInAMinute,
-                      kMaxPasswordAttemptsPastShare, kMaxPasswordAttemptsPastShare, kPasswordTyposPastShare),
+      _sharedGuesses("guess", kMaxPasswordAttemptsPerAccount, environment.addressesPerNetwork),
+      _sharedAttempts("attempt", kMaxPasswordAttemptsPerAddress, environment.addressesPerNetwork),
       _sharedDeviceSignIns("device", environment.deviceSignInsPerAddress, environment.addressesPerNetwork,
                            kSecondsInAMinute, environment.deviceSignInsPerAddress * kAddressSharesPastNetworkShare,
                            kFirstsPastNetworkShare),
@@ -295,9 +291,7 @@ AccountDesk::Attempt AccountDesk::passwordAttempt(const SessionPtr& session, uin
 PasswordHasher::Source AccountDesk::hasherSource(const Attempt& attempt) const
 {
     const std::string network = _environment.networkOf(attempt.session->address());
-    if (attempt.network == network)
-        return {network, attempt.email};
-    return {network + " owners", attempt.email, true};
+    return {attempt.network == network ? network : network + " owners", attempt.email};
 }
 
 bool AccountDesk::admitFrom(ShareThrottle& throttle, const Attempt& attempt)
