@@ -178,23 +178,12 @@ TEST_P(HostileRecordListeners, ListenersOfManyLargeRecordsHoldAFewAtATime)
         for (size_t index = account; index < accounts.size(); index += kAccountsPerAddress)
             byAddress.push_back(accounts[index]);
     accounts = std::move(byAddress);
-    uint64_t id = 100;
-    for (size_t first = 0; first < accounts.size(); first += kFilledAtOnce) {
-        const size_t end = std::min(accounts.size(), first + kFilledAtOnce);
-        for (size_t index = first; index < end; ++index)
-            for (int value = 0; value < kValues; value += kValuesPerWrite) {
-                firebase::Variant values;
-                for (int pad = value; pad < value + kValuesPerWrite; ++pad)
-                    values.mutable_map()["v" + std::to_string(pad)] = padding;
-                accounts[index].attacker->send(accounts[index].link,
-                                               {++id, Update{{"fill", value + 1}, accounts[index].home, values}});
-            }
-        for (size_t index = first; index < end; ++index)
-            for (int value = 0; value < kValues; value += kValuesPerWrite) {
-                const std::optional<Answer> answer = accounts[index].attacker->answer(accounts[index].link);
-                ASSERT_TRUE(answer && answer->error == 0) << (answer ? answer->message : "no answer");
-            }
-    }
+    std::vector<RecordToFill> records;
+    for (const Account& account : accounts)
+        records.push_back({account.attacker, account.link, account.home});
+    fillRecords(records, kValues, padding.size(), kValuesPerWrite);
+    // The ids go on from those of the writes that filled the records.
+    uint64_t id = 100 + accounts.size() * (kValues / kValuesPerWrite);
 
     Bystanders bystanders(deployment);
     std::optional<Bystanders> across;

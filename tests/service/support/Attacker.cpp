@@ -176,22 +176,30 @@ SignedInLink::SignedInLink(const std::string& url, const std::string& address, c
 
 void fillRecords(std::vector<RecordAccount>& accounts, int values, size_t valueBytes, int valuesPerWrite)
 {
+    std::vector<RecordToFill> records;
+    for (RecordAccount& account : accounts)
+        records.push_back({account.writer.get(), account.link, account.home});
+    fillRecords(records, values, valueBytes, valuesPerWrite);
+}
+
+void fillRecords(const std::vector<RecordToFill>& records, int values, size_t valueBytes, int valuesPerWrite)
+{
     constexpr size_t kFilledAtOnce = 4;
     const std::string padding(valueBytes, 'p');
     uint64_t id = 100;
-    for (size_t first = 0; first < accounts.size(); first += kFilledAtOnce) {
-        const size_t end = std::min(accounts.size(), first + kFilledAtOnce);
+    for (size_t first = 0; first < records.size(); first += kFilledAtOnce) {
+        const size_t end = std::min(records.size(), first + kFilledAtOnce);
         for (size_t index = first; index < end; ++index)
             for (int value = 0; value < values; value += valuesPerWrite) {
                 firebase::Variant written;
                 for (int pad = value; pad < value + valuesPerWrite; ++pad)
                     written.mutable_map()["v" + std::to_string(pad)] = padding;
-                accounts[index].writer->send(accounts[index].link,
-                                             {++id, Update{{"fill", value + 1}, accounts[index].home, written}});
+                records[index].writer->send(records[index].link,
+                                            {++id, Update{{"fill", value + 1}, records[index].home, written}});
             }
         for (size_t index = first; index < end; ++index)
             for (int value = 0; value < values; value += valuesPerWrite) {
-                const std::optional<Answer> answer = accounts[index].writer->answer(accounts[index].link);
+                const std::optional<Answer> answer = records[index].writer->answer(records[index].link);
                 ASSERT_TRUE(answer && answer->error == 0) << (answer ? answer->message : "no answer");
             }
     }

@@ -99,6 +99,13 @@ struct RecordAccount {
 // Fills each account's record with `values` texts of `valueBytes`, `valuesPerWrite` in a write, a few accounts at a
 // time, so that what waits at once stays within what links may hold. Fails the test where a write is refused.
 void fillRecords(std::vector<RecordAccount>& accounts, int values, size_t valueBytes, int valuesPerWrite);
+// A record to fill on a link of an attacker that may write others on links of its own.
+struct RecordToFill {
+    Attacker* writer = nullptr;
+    size_t link = 0;
+    std::string home;
+};
+void fillRecords(const std::vector<RecordToFill>& records, int values, size_t valueBytes, int valuesPerWrite);
 
 // Sends on the link of each attacker a sign-in with an address that no account has, again once it is answered, until
 // `time` has passed, opening the link anew where the server has closed it. Answers how many sign-ins were answered.
