@@ -590,11 +590,14 @@ size_t HeldAnswers::copiesOfNetwork(const std::string& network)
     return group == _copiesOfNetwork.end() ? 0 : group->second.bytes;
 }
 
-void HeldAnswers::countOpenRequests(const Session& session, size_t bytes)
+void HeldAnswers::countOpenRequests(const Session& session, size_t bytes, bool isBegun)
 {
     const std::lock_guard lock(_openMutex);
-    if (const auto link = _openOfLink.find(&session); link != _openOfLink.end())
+    if (const auto link = _openOfLink.find(&session); link != _openOfLink.end()) {
         countOpen(link->second, bytes, true);
+        if (isBegun)
+            countBegun(link->second, bytes, true);
+    }
 }
 
 void HeldAnswers::uncountOpenRequests(const Session& session, size_t bytes, bool wasBegun)
@@ -781,10 +784,10 @@ bool Session::admit(uint64_t id, size_t bytes, size_t heldBytes)
     const std::lock_guard lock(_mutex);
     OpenRequest& request = _openRequests.emplace_back(id, bytes, std::max(bytes, heldBytes));
     _openBytes += bytes;
+    // The link's oldest, which the store takes up next, is counted as taken up as it is counted at all.
+    request.isTakenUp = _openRequests.size() == 1;
     if (_held)
-        _held->countOpenRequests(*this, request.heldBytes);
-    if (_openRequests.size() == 1)
-        markTakenUp(request);
+        _held->countOpenRequests(*this, request.heldBytes, request.isTakenUp);
     return _openRequests.size() <= kMaxOpenRequests && _openBytes <= kMaxOpenRequestBytes;
 }
 
@@ -949,10 +952,8 @@ void Session::beginOpenRequest(uint64_t id, bool isCopied)
     request->isCopied = true;
     const size_t copyBytes = request->heldBytes - request->bytes;
     request->heldBytes += copyBytes;
-    if (_held) {
-        _held->countOpenRequests(*this, copyBytes);
-        _held->countBegunRequest(*this, copyBytes);
-    }
+    if (_held)
+        _held->countOpenRequests(*this, copyBytes, true);
 }
 
 void Session::markTakenUp(OpenRequest& request)

@@ -185,8 +185,9 @@ public:
     // none if it may.
     std::optional<std::string> refusesRequest(const Session& session, size_t heldBytes = 0);
     // Counts what a request that is open on the session's link holds once decoded, or no longer counts it. What the
-    // link still counts when it leaves is no longer counted then.
-    void countOpenRequests(const Session& session, size_t bytes);
+    // link still counts when it leaves is no longer counted then. One counted as begun where `isBegun` is counted so
+    // in the same step, so that the network is never weighed meanwhile as though closing its link would give it back.
+    void countOpenRequests(const Session& session, size_t bytes, bool isBegun = false);
     void uncountOpenRequests(const Session& session, size_t bytes, bool wasBegun = false);
     // Counts what an open request holds as taken up by the store, which goes on with it however its link goes, or as
     // its link's oldest, which the store takes up next.
