@@ -337,9 +337,15 @@ TEST(HeldAnswers, ALinksOldestRequestIsNeverWeighedAsGivenBackByClosingIt)
     const auto session =
         std::make_shared<Session>(std::weak_ptr<service::Peer>(), "10.0.0.1", nullptr, held, "10.0.0.0/24");
     session->setUser("household", "token");
+    std::atomic<bool> isWeighing = false;
     std::atomic<bool> isSaving = true;
     std::jthread saving([&] {
-        for (uint64_t id = 1; id <= 20'000; ++id) {
+        // The saves begin once the networks are being weighed, so that the two go on together, for a tenth of a
+        // second: the weighing finds its way between two steps of a save only as the threads are scheduled.
+        while (!isWeighing)
+            std::this_thread::yield();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        for (uint64_t id = 1; id <= 1'000'000 && std::chrono::steady_clock::now() < end; ++id) {
             session->admit(id, 100, 1'000'000);
             session->beginOpenRequest(id, true);
             session->forgetOpenRequest(id);
@@ -347,6 +353,7 @@ TEST(HeldAnswers, ALinksOldestRequestIsNeverWeighedAsGivenBackByClosingIt)
         isSaving = false;
     });
     int weighed = 0;
+    isWeighing = true;
     while (isSaving)
         weighed += held->openBytesFreedByClosing().contains("10.0.0.0/24");
     EXPECT_EQ(weighed, 0);
