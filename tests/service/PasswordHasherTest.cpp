@@ -93,6 +93,49 @@ public:
             });
     }
 
+    // A hash of the password, made at once.
+    std::string hashOf(const std::string& password)
+    {
+        std::string made;
+        bool isDone = false;
+        _hasher.hash(
+            {"maker", "a"}, password,
+            [&](std::string hash) {
+                made = std::move(hash);
+                open(isDone);
+            },
+            [] {});
+        awaitOpen(isDone);
+        return made;
+    }
+
+    // A wrong password for the hash from the source, checked at once, so that it failed lately.
+    void fail(const PasswordHasher::Source& source, const std::string& hash)
+    {
+        bool isDone = false;
+        _hasher.verify(
+            source, "wrong9horse", hash, [&](bool) { open(isDone); }, [] {});
+        awaitOpen(isDone);
+    }
+
+    // Puts a check of the account's password waiting, noting the account as it is served or dropped.
+    bool check(const PasswordHasher::Source& source, const std::string& hash)
+    {
+        return _hasher.verify(
+            source, kPassword, hash,
+            [this, account = source.account](bool) {
+                {
+                    const std::lock_guard lock(_mutex);
+                    _served.push_back(account);
+                }
+                _changed.notify_all();
+            },
+            [this, account = source.account] {
+                const std::lock_guard lock(_mutex);
+                _dropped.push_back(account);
+            });
+    }
+
     std::vector<std::string> dropped()
     {
         const std::lock_guard lock(_mutex);
@@ -205,6 +248,37 @@ TEST(PasswordHasher, ANewcomerAccountTakesTheNewestPlaceOfTheAccountOfItsNetwork
                 ASSERT_TRUE(turns.post("home", account.empty() ? "address" + std::to_string(each++) : account));
         EXPECT_EQ(turns.post("home", "owner"), shape.isTaken);
         EXPECT_EQ(turns.dropped(), shape.dropped);
+    }
+}
+
+// The owners of a network, each at an account of its own, fill its places, each with one check waiting; an owner who
+// has not failed then comes. The owner takes a place of their own past the network's, which another try at an account
+// that has one waiting does not, and where each of the others failed lately, goes first: each owner's wrong passwords
+// are its own, and its right ones forget none of them.
+TEST(PasswordHasher, EachOwnerOfANetworkHasAPlaceAndGoesAheadOfOwnersThatFailed)
+{
+    constexpr size_t kPlaces = protocol::kMaxPasswordHashesWaitingFromOneNetwork;
+    for (const bool isCrowdFailing : {true, false}) {
+        SCOPED_TRACE(isCrowdFailing ? "the others failed once each" : "none failed");
+        HasherTurns turns;
+        const std::string hash = turns.hashOf(kPassword);
+        const auto crowd = [](size_t i) {
+            return PasswordHasher::Source{"home owners", "c" + std::to_string(i), true};
+        };
+        if (isCrowdFailing) {
+            for (size_t i = 0; i < kPlaces; ++i)
+                turns.fail(crowd(i), hash);
+        }
+        turns.hold();
+        for (size_t i = 0; i < kPlaces; ++i)
+            ASSERT_TRUE(turns.check(crowd(i), hash));
+        EXPECT_FALSE(turns.check(crowd(0), hash));
+        EXPECT_TRUE(turns.check({"home owners", "owner", true}, hash));
+        EXPECT_THAT(turns.dropped(), testing::IsEmpty());
+        const std::vector<std::string> served = turns.start(1);
+        ASSERT_FALSE(served.empty());
+        if (isCrowdFailing)
+            EXPECT_EQ(served.front(), "owner") << testing::PrintToString(served);
     }
 }
 

@@ -140,4 +140,54 @@ TEST(ShareThrottle, SignInsThatSucceedTakeNoneOfTheRoomPastTheShare)
     EXPECT_EQ(throttle.admit({}, owner, network, kNow), Verdict::Admitted);
 }
 
+// The rest of a /24 guesses past its network's share, at the owner's account or at any e-mail address, each address as
+// much as it may, all wrong; then the owner, from an address of the /24 that the server does not know as theirs,
+// mistypes once or twice and is still let try, and a guesser that failed more than that is not. The network has no
+// more past its share than room for each address's first and its typos.
+TEST(ShareThrottle, AnAddressThatMistypedTriesAgainBesideTheGuessesOfItsNetwork)
+{
+    struct Shape {
+        const char* name;
+        int perAddress;
+        int crowd;
+        const char* subject;
+    };
+    const Shape shapes[] = {
+        {"the rest of a /24 at the owner's account", kMaxPasswordAttemptsPerAccount, 254, kEmail},
+        {"the rest of a /24 at any e-mail address", kMaxPasswordAttemptsPerAddress, 254, ""},
+        {"forty of a /24 at the owner's account", kMaxPasswordAttemptsPerAccount, 40, kEmail},
+    };
+    const std::string network = "10.1.2.0/24";
+    const auto addressOf = [](int address) { return "10.1.2." + std::to_string(address); };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        ShareThrottle throttle(shape.perAddress, kAddressesPerNetwork, 60, kMaxPasswordAttemptsPastShare,
+                               kMaxPasswordAttemptsPastShare, kPasswordTyposPastShare);
+        int admitted = 0;
+        for (int i = 0; i < shape.perAddress; ++i)
+            for (int address = 1; address <= shape.crowd; ++address)
+                admitted += throttle.admit(shape.subject, addressOf(address), network, kNow) == Verdict::Admitted;
+        const int share = shape.perAddress * kAddressesPerNetwork;
+        EXPECT_LE(admitted, share + kMaxPasswordAttemptsPastShare + shape.crowd * (1 + kPasswordTyposPastShare));
+        // A guesser that has failed more than a player's typos is held to its equal part.
+        EXPECT_EQ(throttle.admit(shape.subject, addressOf(shape.crowd), network, kNow), Verdict::PastNetworkShare);
+        const std::string owner = addressOf(255);
+        for (int typo = 0; typo <= kPasswordTyposPastShare; ++typo)
+            ASSERT_EQ(throttle.admit(shape.subject, owner, network, kNow), Verdict::Admitted) << typo << " typos";
+        // The last was right, which is forgiven at the account and settled in all: the owner signs in again, and only
+        // a failure more than a player's typos holds them to their equal part.
+        const auto succeed = [&] {
+            if (*shape.subject != '\0')
+                throttle.forgive(shape.subject, owner, network);
+            else
+                throttle.settle(shape.subject, owner, network);
+        };
+        succeed();
+        ASSERT_EQ(throttle.admit(shape.subject, owner, network, kNow), Verdict::Admitted);
+        succeed();
+        ASSERT_EQ(throttle.admit(shape.subject, owner, network, kNow), Verdict::Admitted);
+        EXPECT_EQ(throttle.admit(shape.subject, owner, network, kNow), Verdict::PastNetworkShare);
+    }
+}
+
 } // namespace

@@ -61,14 +61,18 @@ std::string passwordLengthRule()
 
 AccountDesk::AccountDesk(StoreWorker& worker, const Environment& environment)
     : _worker(worker), _environment(environment),
-      _attempts(kMaxPasswordAttemptsPerAddress, environment.addressesPerNetwork),
-      _attemptsAtAccount(kMaxPasswordAttemptsPerAccount, environment.addressesPerNetwork),
+      _attempts(kMaxPasswordAttemptsPerAddress, environment.addressesPerNetwork, kSecondsInAMinute,
+                kMaxPasswordAttemptsPastShare, kMaxPasswordAttemptsPastShare, kPasswordTyposPastShare),
+      _attemptsAtAccount(kMaxPasswordAttemptsPerAccount, environment.addressesPerNetwork, kSecondsInAMinute,
+                         kMaxPasswordAttemptsPastShare, kMaxPasswordAttemptsPastShare, kPasswordTyposPastShare),
       _deviceSignIns(environment.deviceSignInsPerAddress, environment.addressesPerNetwork, kSecondsInAMinute,
                      environment.deviceSignInsPerAddress * kAddressSharesPastNetworkShare, kFirstsPastNetworkShare),
       _signUps(environment.signUpsPerAddress, environment.addressesPerNetwork, kSecondsInAnHour,
                environment.signUpsPerAddress * kAddressSharesPastNetworkShare, kFirstsPastNetworkShare),
-      _sharedGuesses("guess", kMaxPasswordAttemptsPerAccount, environment.addressesPerNetwork),
-      _sharedAttempts("attempt", kMaxPasswordAttemptsPerAddress, environment.addressesPerNetwork),
+      _sharedGuesses("guess", kMaxPasswordAttemptsPerAccount, environment.addressesPerNetwork, kSecondsInAMinute,
+                     kMaxPasswordAttemptsPastShare, kMaxPasswordAttemptsPastShare, kPasswordTyposPastShare),
+      _sharedAttempts("attempt", kMaxPasswordAttemptsPerAddress, environment.addressesPerNetwork, kSecondsInAMinute,
+                      kMaxPasswordAttemptsPastShare, kMaxPasswordAttemptsPastShare, kPasswordTyposPastShare),
       _sharedDeviceSignIns("device", environment.deviceSignInsPerAddress, environment.addressesPerNetwork,
                            kSecondsInAMinute, environment.deviceSignInsPerAddress * kAddressSharesPastNetworkShare,
                            kFirstsPastNetworkShare),
@@ -291,7 +295,9 @@ AccountDesk::Attempt AccountDesk::passwordAttempt(const SessionPtr& session, uin
 PasswordHasher::Source AccountDesk::hasherSource(const Attempt& attempt) const
 {
     const std::string network = _environment.networkOf(attempt.session->address());
-    return {attempt.network == network ? network : network + " owners", attempt.email};
+    if (attempt.network == network)
+        return {network, attempt.email};
+    return {network + " owners", attempt.email, true};
 }
 
 bool AccountDesk::admitFrom(ShareThrottle& throttle, const Attempt& attempt)

@@ -64,10 +64,10 @@ bool PasswordHasher::verify(const Source& source, std::string password, std::str
 {
     auto run = [this, source, password = std::move(password), hash = std::move(hash), done = std::move(done)] {
         const bool matches = crypto_pwhash_argon2id_str_verify(hash.c_str(), password.data(), password.size()) == 0;
-        if (matches)
-            forgetCosts(source);
-        else
+        if (!matches)
             noteCost(source);
+        else if (!source.isOwners)
+            forgetCosts(source);
         done(matches);
     };
     return post(source, {std::move(run), std::move(dropped), true});
@@ -94,11 +94,18 @@ bool PasswordHasher::post(const Source& source, Task task)
             return false;
         const auto network = _networks.find(source.network);
         const size_t ownWaiting = network == _networks.end() ? 0 : network->second.waiting;
-        const bool hasRoom = ownWaiting < kMaxPasswordHashesWaitingFromOneNetwork &&
+        // The owners of a network each have a place of their own, at an account with none waiting, past its 32: each
+        // is an address that signed in to that account, and one of them must not be kept out by as many others that
+        // each keep a try waiting at theirs. All networks' places stay bounded, and those of the network holding the
+        // most go first.
+        const bool isOwnersFirst =
+            source.isOwners && (network == _networks.end() || !network->second.tasks.contains(source.account));
+        const bool hasRoom = (ownWaiting < kMaxPasswordHashesWaitingFromOneNetwork || isOwnersFirst) &&
                              (_waiting < kMaxPasswordHashesWaiting || makeRoomFor(source.network, dropped));
         if (!hasRoom && !makeRoomInNetworkFor(source, dropped))
             return false;
         Turns& turns = _networks[source.network];
+        turns.isOwners = source.isOwners;
         if (turns.waiting == 0) {
             // It counts as worked for no less than the one served last: as many networks as come new, or come back
             // after a rest, each take one turn ahead of one that the hasher worked for much, not until each has had
@@ -108,8 +115,13 @@ bool PasswordHasher::post(const Source& source, Task task)
             _networkOrder.push_back(source.network);
         }
         std::deque<Task>& tasks = turns.tasks[source.account];
-        if (tasks.empty())
+        if (tasks.empty()) {
             turns.order.push_back(source.account);
+            if (turns.isOwners) {
+                const int64_t now = steadyMs();
+                turns.floors[source.account] = {fade(_pace, now), now};
+            }
+        }
         tasks.push_back(std::move(task));
         ++turns.waiting;
         ++_waiting;
@@ -129,15 +141,11 @@ bool PasswordHasher::makeRoomFor(const std::string& network, std::vector<Task>& 
         return false;
 
     Turns& turns = most->second;
-    const auto account =
-        std::ranges::max_element(turns.tasks, {}, [](const auto& entry) { return entry.second.size(); });
-    dropped.push_back(std::move(account->second.back()));
-    account->second.pop_back();
-    if (account->second.empty()) {
-        std::erase(turns.order, account->first);
-        turns.tasks.erase(account);
-    }
-    --turns.waiting;
+    const int64_t now = steadyMs();
+    const auto account = std::ranges::max_element(turns.tasks, {}, [&](const auto& entry) {
+        return std::pair{entry.second.size(), costOf(accountKey(most->first, entry.first), now)};
+    });
+    dropNewest(turns, account, dropped);
     --_waiting;
     if (turns.waiting == 0) {
         std::erase(_networkOrder, most->first);
@@ -158,14 +166,41 @@ bool PasswordHasher::makeRoomInNetworkFor(const Source& source, std::vector<Task
         if (most == nullptr || tasks.size() >= most->size())
             most = &tasks;
     }
-    // One holding a single place keeps it: the newcomer would hold as many.
-    if (most == nullptr || most->size() < 2)
+    if (most == nullptr)
         return false;
-    dropped.push_back(std::move(most->back()));
-    most->pop_back();
-    --network->second.waiting;
+    if (most->size() >= 2) {
+        dropped.push_back(std::move(most->back()));
+        most->pop_back();
+        --network->second.waiting;
+        --_waiting;
+        return true;
+    }
+    // Each holds a single place, as many as the newcomer would: the one that failed most lately gives way, if it failed
+    // more than the newcomer, so that 32 addresses of a network that each keep a try at their own account waiting, now
+    // and then a wrong one, cannot keep out an owner who has not failed.
+    const int64_t now = steadyMs();
+    const auto failed = std::ranges::max_element(network->second.tasks, {}, [&](const auto& entry) {
+        return costOf(accountKey(source.network, entry.first), now);
+    });
+    if (costOf(accountKey(source.network, failed->first), now) <=
+        costOf(accountKey(source.network, source.account), now))
+        return false;
+    dropNewest(network->second, failed, dropped);
     --_waiting;
     return true;
+}
+
+void PasswordHasher::dropNewest(Turns& turns, std::unordered_map<std::string, std::deque<Task>>::iterator account,
+                                std::vector<Task>& dropped)
+{
+    dropped.push_back(std::move(account->second.back()));
+    account->second.pop_back();
+    if (account->second.empty()) {
+        std::erase(turns.order, account->first);
+        turns.floors.erase(account->first);
+        turns.tasks.erase(account);
+    }
+    --turns.waiting;
 }
 
 void PasswordHasher::work()
@@ -197,6 +232,28 @@ void PasswordHasher::work()
                 return turns.tasks.at(name).front().isCheck &&
                        costOf(accountKey(*candidate, name), now) < kWrongPasswordsForgiven;
             };
+            // A network's owners each take their turns as a network of their own would, with their own wrong
+            // passwords, places and work: one of them is not put behind the others' failures, nor their waits.
+            if (turns.isOwners) {
+                for (auto name = turns.order.begin(); name != turns.order.end(); ++name) {
+                    if (!isCheap(*name))
+                        continue;
+                    const std::string key = accountKey(*candidate, *name);
+                    const double guessed = costOf(key, now);
+                    const double own = fadedCount(_work, key, now);
+                    const auto floor = turns.floors.find(*name);
+                    const std::tuple<double, size_t, double, double, bool> rank{
+                        guessed < kWrongPasswordsForgiven ? 0 : guessed, turns.tasks.at(*name).size(),
+                        std::max(own, floor == turns.floors.end() ? 0 : fade(floor->second, now)), own, false};
+                    if (rank < least) {
+                        network = candidate;
+                        account = name;
+                        least = rank;
+                        counted = std::get<2>(rank);
+                    }
+                }
+                continue;
+            }
             auto cheap = std::ranges::find_if(turns.order, isCheap);
             if (cheap == turns.order.end())
                 cheap = std::ranges::find_if(
@@ -217,8 +274,8 @@ void PasswordHasher::work()
         }
         const std::string name = std::move(*network);
         _networkOrder.erase(network);
-        noteWork(name, counted, now);
         Turns& turns = _networks.at(name);
+        noteWork(turns.isOwners ? accountKey(name, *account) : name, counted, now);
         Task task = takeNext(turns, account);
         --_waiting;
         if (turns.waiting == 0)
@@ -237,9 +294,10 @@ PasswordHasher::Task PasswordHasher::takeNext(Turns& turns, std::deque<std::stri
     const auto tasks = turns.tasks.find(name);
     Task task = std::move(tasks->second.front());
     tasks->second.pop_front();
-    if (tasks->second.empty())
+    if (tasks->second.empty()) {
         turns.tasks.erase(tasks);
-    else
+        turns.floors.erase(name);
+    } else
         turns.order.push_back(name);
     --turns.waiting;
     return task;

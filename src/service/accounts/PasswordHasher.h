@@ -25,7 +25,10 @@ namespace service {
 // many waiting already and it takes no place as below. When all places are taken, a newcomer takes the newest place of
 // the network holding the most, which is told by `dropped`, unless its own network holds the most. When its network has
 // no more room, a newcomer account (or address) with nothing waiting takes the newest place of the account of its
-// network holding the most, which is told so too, so that a crowd of one network cannot keep out its own owner.
+// network holding the most, which is told so too, or, where each holds one, of the one that failed most lately, if it
+// failed more, so that a crowd of one network cannot keep out its own owner. The owners of a network, each at an
+// account that it signed in to from there, wait together, but each of their accounts has a place while it has none
+// waiting and takes its turns as a network of its own would.
 class PasswordHasher {
 public:
     // Who a piece of work is for.
@@ -33,6 +36,10 @@ public:
         std::string network;
         // The e-mail address to check, or the address that makes an account.
         std::string account;
+        // Whether it is the owners' of the network, each at an account that it has signed in to: their wrong passwords
+        // are each their own, and are not forgotten when one of them is right, so that an owner waits behind none
+        // that failed more, and takes the place of one that did.
+        bool isOwners = false;
     };
 
     PasswordHasher();
@@ -66,14 +73,22 @@ private:
         size_t waiting = 0;
         // The work that it counts as done for it at least: as much as for the network served last when it came.
         Costs floor;
+        // Whether these are the network's owners, each of whose accounts takes its turns as a network would, and the
+        // floor of each of those.
+        bool isOwners = false;
+        std::unordered_map<std::string, Costs> floors;
     };
 
     bool post(const Source& source, Task task);
-    // Makes room for one more by dropping the newest task of the network holding the most, if that is not `network`.
+    // Makes room for one more by dropping the newest task of the network holding the most, if that is not `network`,
+    // of its account holding the most, and of those the one that failed most lately.
     bool makeRoomFor(const std::string& network, std::vector<Task>& dropped);
     // Where its network has no more room, makes room for an account (or address) with nothing waiting by dropping the
-    // newest task of the account of that network holding the most, if it holds more than one.
+    // newest task of the account of that network holding the most, if it holds more than one, or else of the one that
+    // failed most lately, if that failed more than the newcomer.
     bool makeRoomInNetworkFor(const Source& source, std::vector<Task>& dropped);
+    static void dropNewest(Turns& turns, std::unordered_map<std::string, std::deque<Task>>::iterator account,
+                           std::vector<Task>& dropped);
     void work();
     // Takes the next task of the account, which has its turn.
     Task takeNext(Turns& turns, std::deque<std::string>::iterator account);
