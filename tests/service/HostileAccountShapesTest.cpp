@@ -250,10 +250,10 @@ TEST(HostileAccountShapes, TheOwnerSignsInFromTheirOwnAddressBesideGuessesOfThei
 // keeps one try at a time at it, now and then a wrong password: each is at an account whose owner has signed in from
 // there, as the owner's own tries are, while 40 other networks guess thinly at many accounts. The owner signs in from
 // the address that they made the account from, within 2 s each time. The crowd's tries wait among the network's owners
-// too, 32 of them holding all of their places, one at each account: each owner's wrong passwords are its own, so that
-// the owner, who failed none, goes first and takes the place of one that failed (before, the crowd's failures put all
-// the network's owners behind the thin networks, and the owner was told at every try that too many sign-ins were being
-// checked).
+// too, 32 of them holding all of their places, one at each account: each owner's address's wrong passwords are its own,
+// so that the owner, who failed none, goes first and takes the place of one that failed (before, the crowd's failures
+// put all the network's owners behind the thin networks, and the owner was told at every try that too many sign-ins
+// were being checked).
 TEST(HostileAccountShapes, TheOwnerSignsInFromTheirOwnAddressBesideTheirNetworkAtAccountsOfItsOwn)
 {
     constexpr int kCrowd = 40;

@@ -251,10 +251,10 @@ TEST(PasswordHasher, ANewcomerAccountTakesTheNewestPlaceOfTheAccountOfItsNetwork
     }
 }
 
-// The owners of a network, each at an account of its own, fill its places, each with one check waiting; an owner who
-// has not failed then comes. The owner takes a place of their own past the network's, which another try at an account
-// that has one waiting does not, and where each of the others failed lately, goes first: each owner's wrong passwords
-// are its own, and its right ones forget none of them.
+// The owners of a network, each an address at an account of its own, fill its places, each with one check waiting; an
+// owner who has not failed then comes. The owner takes a place of their own past the network's, which another try at an
+// account that has one waiting does not, and where each of the others failed lately, goes first: each owner's wrong
+// passwords are its own, and its right ones forget none of them.
 TEST(PasswordHasher, EachOwnerOfANetworkHasAPlaceAndGoesAheadOfOwnersThatFailed)
 {
     constexpr size_t kPlaces = protocol::kMaxPasswordHashesWaitingFromOneNetwork;
@@ -263,7 +263,7 @@ TEST(PasswordHasher, EachOwnerOfANetworkHasAPlaceAndGoesAheadOfOwnersThatFailed)
         HasherTurns turns;
         const std::string hash = turns.hashOf(kPassword);
         const auto crowd = [](size_t i) {
-            return PasswordHasher::Source{"home owners", "c" + std::to_string(i), true};
+            return PasswordHasher::Source{"home owners", "c" + std::to_string(i), true, "10.0.0." + std::to_string(i)};
         };
         if (isCrowdFailing) {
             for (size_t i = 0; i < kPlaces; ++i)
@@ -273,13 +273,77 @@ TEST(PasswordHasher, EachOwnerOfANetworkHasAPlaceAndGoesAheadOfOwnersThatFailed)
         for (size_t i = 0; i < kPlaces; ++i)
             ASSERT_TRUE(turns.check(crowd(i), hash));
         EXPECT_FALSE(turns.check(crowd(0), hash));
-        EXPECT_TRUE(turns.check({"home owners", "owner", true}, hash));
+        EXPECT_TRUE(turns.check({"home owners", "owner", true, "10.0.0.200"}, hash));
         EXPECT_THAT(turns.dropped(), testing::IsEmpty());
         const std::vector<std::string> served = turns.start(1);
         ASSERT_FALSE(served.empty());
         if (isCrowdFailing)
             EXPECT_EQ(served.front(), "owner") << testing::PrintToString(served);
     }
+}
+
+// One address of the network's owners that has made accounts of its own, as many as it may in an hour, and keeps the
+// tries at each that it may waiting, holds no more places than a network of as many accounts and takes no more turns:
+// its accounts share the places and turns of the address (before, each of them had a place past the network's 32, and
+// took its turns as a network of its own would, ahead of a network that kept as many waiting).
+TEST(PasswordHasher, AnOwnerAddressWithManyAccountsHasNoMorePlacesNorTurnsThanANetwork)
+{
+    constexpr int kAccounts = 30;
+    constexpr int kTriesOfEach = protocol::kMaxPasswordChecksWaiting;
+    const auto owned = [](int i) {
+        return PasswordHasher::Source{"home owners", "o" + std::to_string(i), true, "10.0.0.5"};
+    };
+    const auto plain = [](int i) { return PasswordHasher::Source{"plain", "p" + std::to_string(i)}; };
+    {
+        SCOPED_TRACE("places");
+        HasherTurns turns;
+        const std::string hash = turns.hashOf(kPassword);
+        turns.hold();
+        int taken = 0;
+        for (int i = 0; i < kAccounts; ++i)
+            for (int tries = 0; tries < kTriesOfEach; ++tries)
+                taken += turns.check(owned(i), hash) ? 1 : 0;
+        const std::vector<std::string> dropped = turns.dropped();
+        EXPECT_LE(taken - static_cast<int>(dropped.size()), protocol::kMaxPasswordHashesWaitingFromOneNetwork)
+            << testing::PrintToString(dropped);
+    }
+    {
+        SCOPED_TRACE("turns");
+        constexpr size_t kServed = 12;
+        HasherTurns turns;
+        const std::string hash = turns.hashOf(kPassword);
+        turns.hold();
+        for (int i = 0; i < kAccounts; ++i) {
+            ASSERT_TRUE(turns.check(plain(i), hash));
+            ASSERT_TRUE(turns.check(owned(i), hash));
+        }
+        std::vector<std::string> served = turns.start(kServed);
+        ASSERT_GE(served.size(), kServed);
+        served.resize(kServed);
+        const auto ofOwner = std::ranges::count_if(served, [](const std::string& name) { return name[0] == 'o'; });
+        EXPECT_LE(ofOwner, static_cast<std::ptrdiff_t>(kServed) - ofOwner + 1) << testing::PrintToString(served);
+    }
+}
+
+// An address of the network's owners that failed more than a player's typos waits as the owners' network would, by
+// their wrong passwords together: ahead of a network that guessed more, not behind every other network's tries
+// (before, it was passed over while any other network had a try waiting).
+TEST(PasswordHasher, OwnersThatFailedTakeTheTurnsOfOneNetwork)
+{
+    HasherTurns turns;
+    const std::string hash = turns.hashOf(kPassword);
+    const PasswordHasher::Source owner{"home owners", "o", true, "10.0.0.7"};
+    for (int i = 0; i <= static_cast<int>(protocol::kWrongPasswordsForgiven); ++i)
+        turns.fail(owner, hash);
+    for (int i = 0; i < 2 * static_cast<int>(protocol::kWrongPasswordsForgiven); ++i)
+        turns.fail({"guessers", "g" + std::to_string(i)}, hash);
+    turns.hold();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(turns.check({"guessers", "g" + std::to_string(i)}, hash));
+    ASSERT_TRUE(turns.check(owner, hash));
+    const std::vector<std::string> served = turns.start(1);
+    ASSERT_FALSE(served.empty());
+    EXPECT_EQ(served.front(), "o") << testing::PrintToString(served);
 }
 
 } // namespace
