@@ -359,11 +359,6 @@ constexpr size_t kMaxOwnerAddresses = 32'768;
 // none of whose tries waits or has failed still tries, up to as many that fail as a /24 has addresses, so that the
 // crowd cannot spend the owner's: so many such tries too.
 constexpr int kMaxPasswordAttemptsPastShare = 256;
-// And past that, an address that has failed no more than this many times, as a player mistypes, still tries, in room
-// for as many such tries as this many for each address of a /24: a server that does not know an owner's address tells
-// their typo from their network's guesses only by its count, and the other addresses of the owner's /24 cannot spend
-// that room, while an address that fails more is held to its equal part.
-constexpr int kPasswordTyposPastShare = 2;
 // Past its network's share of device sign-ins, or of new accounts, an address of the network still goes on as it does
 // past the share of sign-ins with a password: within its equal part, in room for so many addresses' shares of the
 // window, or at its first, in room for as many firsts as a /24 has addresses, so that however many of the other

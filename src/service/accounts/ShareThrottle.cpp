@@ -31,18 +31,12 @@ ShareThrottle::Verdict ShareThrottle::admit(const std::string& subject, const st
         ++own.cleanPastShare;
         ++counts.cleanPastShare;
     } else if (isPastShare) {
-        const int failed = own.count - own.settled;
-        if (counts.pastShare < _roomPastShare &&
-            isWithinEqualPart(failed, static_cast<int64_t>(counts.byAddress.size()), _allowedPerNetwork)) {
-            ++own.pastShare;
-            ++counts.pastShare;
-        } else if (failed <= _typosPastShare && counts.typoPastShare < _typoRoomPastShare) {
-            // A few of its own failed: as many as a player mistypes, past which it is held to its equal part.
-            ++own.typoPastShare;
-            ++counts.typoPastShare;
-        } else {
+        if (counts.pastShare >= _roomPastShare ||
+            !isWithinEqualPart(own.count - own.settled, static_cast<int64_t>(counts.byAddress.size()),
+                               _allowedPerNetwork))
             return Verdict::PastNetworkShare;
-        }
+        ++own.pastShare;
+        ++counts.pastShare;
     }
     ++own.count;
     ++counts.attempts;
@@ -67,9 +61,6 @@ void ShareThrottle::giveBackRoom(Tries& tried, Network& counts)
     if (tried.cleanPastShare > 0) {
         --tried.cleanPastShare;
         --counts.cleanPastShare;
-    } else if (tried.typoPastShare > 0) {
-        --tried.typoPastShare;
-        --counts.typoPastShare;
     } else if (tried.pastShare > 0) {
         --tried.pastShare;
         --counts.pastShare;

@@ -19,22 +19,18 @@ bool isWithinEqualPart(int64_t tried, int64_t addresses, int64_t networkShare);
 // tried most give way, never one that comes last, such as an owner beside a crowd in their own network. An address
 // none of whose attempts waits or has failed, as an owner's, or that has made none, still tries once that is spent, up
 // to `cleanRoomPastShare` such attempts: as many as a network of 256 addresses has addresses, so that a crowd of the
-// other addresses of the owner's /24 cannot spend them. So does an address that has failed no more than
-// `typosPastShare` times, a player's typos, in room for so many such attempts of each address of a /24: a server that
-// does not know the owner's address tells their typo from a guess only by its count, and each of the other 255
-// addresses, failing, spends no more of that room than the owner may. An attempt counts from its start, so that many at
-// once gain nothing, and may be forgiven if it succeeds or was never served, or settled if it succeeds but counts
-// against the address still. Safe on any thread.
+// other addresses of the owner's /24 cannot spend them. An attempt counts from its start, so that many at once
+// gain nothing, and may be forgiven if it succeeds or was never served, or settled if it succeeds but counts against
+// the address still. Safe on any thread.
 class ShareThrottle {
 public:
     enum class Verdict { Admitted, PastAddressShare, PastNetworkShare };
 
     ShareThrottle(int allowedPerAddress, int addressesPerNetwork, int64_t windowSeconds = 60,
                   int roomPastShare = protocol::kMaxPasswordAttemptsPastShare,
-                  int cleanRoomPastShare = protocol::kMaxPasswordAttemptsPastShare, int typosPastShare = 0)
+                  int cleanRoomPastShare = protocol::kMaxPasswordAttemptsPastShare)
         : _allowedPerAddress(allowedPerAddress), _allowedPerNetwork(allowedPerAddress * addressesPerNetwork),
-          _windowSeconds(windowSeconds), _roomPastShare(roomPastShare), _cleanRoomPastShare(cleanRoomPastShare),
-          _typosPastShare(typosPastShare), _typoRoomPastShare(typosPastShare * protocol::kFirstsPastNetworkShare)
+          _windowSeconds(windowSeconds), _roomPastShare(roomPastShare), _cleanRoomPastShare(cleanRoomPastShare)
     {
     }
 
@@ -47,13 +43,12 @@ public:
 
 private:
     // The attempts about one subject from one address, those of them that succeeded, and those let past its network's
-    // share: within the address's equal part, when none of its own waited or had failed, and within its typos.
+    // share: within the address's equal part, and when none of its own waited or had failed.
     struct Tries {
         int count = 0;
         int settled = 0;
         int pastShare = 0;
         int cleanPastShare = 0;
-        int typoPastShare = 0;
     };
     // The attempts about one subject from one network: in all, those let past its share of either kind, and of each
     // address that tried in the window, also of those whose tries were all forgiven.
@@ -61,7 +56,6 @@ private:
         int attempts = 0;
         int pastShare = 0;
         int cleanPastShare = 0;
-        int typoPastShare = 0;
         std::unordered_map<std::string, Tries> byAddress;
     };
 
@@ -73,8 +67,6 @@ private:
     const int64_t _windowSeconds;
     const int _roomPastShare;
     const int _cleanRoomPastShare;
-    const int _typosPastShare;
-    const int _typoRoomPastShare;
     std::mutex _mutex;
     int64_t _windowStart = 0;
     // By subject and network.

@@ -6,11 +6,10 @@
 namespace service {
 
 SharedThrottle::SharedThrottle(std::string event, int allowedPerAddress, int addressesPerNetwork, int64_t windowSeconds,
-                               int roomPastShare, int cleanRoomPastShare, int typosPastShare)
+                               int roomPastShare, int cleanRoomPastShare)
     : _event(std::move(event)), _allowedPerAddress(allowedPerAddress),
       _allowedPerNetwork(allowedPerAddress * addressesPerNetwork), _windowSeconds(windowSeconds),
-      _roomPastShare(roomPastShare), _cleanRoomPastShare(cleanRoomPastShare), _typosPastShare(typosPastShare),
-      _typoRoomPastShare(typosPastShare * protocol::kFirstsPastNetworkShare)
+      _roomPastShare(roomPastShare), _cleanRoomPastShare(cleanRoomPastShare)
 {
 }
 
@@ -66,9 +65,8 @@ SharedThrottle::Admission SharedThrottle::count(Store& store, const std::string&
 // Within its equal part among the addresses of the network that tried in the window, which are counted at the first
 // try of each, and within the tries that all the servers let past the network's share, not counting those of its own
 // that succeeded; or, when none of its tries failed or waits, as an owner's, however many succeeded, within the tries
-// of such addresses that all the servers let past it and that failed; or, when no more than a player's typos of its
-// own failed, within the tries of such addresses that all the servers let past it and that failed. The crowd of the
-// rest of the owner's /24 has fewer such tries than that.
+// of such addresses that all the servers let past it and that failed. The crowd of the rest of the owner's /24 has
+// fewer such tries than that.
 SharedThrottle::Admission SharedThrottle::admitPastShare(Store& store, const std::string& subject,
                                                          const std::string& address, const std::string& network,
                                                          int64_t window, int64_t ownCount) const
@@ -81,13 +79,10 @@ SharedThrottle::Admission SharedThrottle::admitPastShare(Store& store, const std
         return admitsOneMore(store, keyOf(subject, network + '#'), window, _cleanRoomPastShare)
                    ? Admission::AdmittedCleanPastShare
                    : Admission::Refused;
-    const int64_t failed = tried - succeeded;
-    if (isWithinEqualPart(failed, addresses, _allowedPerNetwork) &&
-        admitsOneMore(store, keyOf(subject, network + '+'), window, _roomPastShare))
-        return Admission::AdmittedPastShare;
-    if (failed <= _typosPastShare && admitsOneMore(store, keyOf(subject, network + '~'), window, _typoRoomPastShare))
-        return Admission::AdmittedTypoPastShare;
-    return Admission::Refused;
+    if (!isWithinEqualPart(tried - succeeded, addresses, _allowedPerNetwork))
+        return Admission::Refused;
+    return admitsOneMore(store, keyOf(subject, network + '+'), window, _roomPastShare) ? Admission::AdmittedPastShare
+                                                                                       : Admission::Refused;
 }
 
 bool SharedThrottle::admitsOneMore(Store& store, const std::string& key, int64_t window, int room) const
@@ -128,8 +123,6 @@ void SharedThrottle::giveBackRoom(Store& store, const std::string& subject, cons
         store.uncountEvent(keyOf(subject, network + '+'), window);
     else if (admission == Admission::AdmittedCleanPastShare)
         store.uncountEvent(keyOf(subject, network + '#'), window);
-    else if (admission == Admission::AdmittedTypoPastShare)
-        store.uncountEvent(keyOf(subject, network + '~'), window);
 }
 
 // An e-mail address holds no space, and neither does a network address.
