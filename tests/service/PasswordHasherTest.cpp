@@ -282,6 +282,32 @@ TEST(PasswordHasher, EachOwnerOfANetworkHasAPlaceAndGoesAheadOfOwnersThatFailed)
     }
 }
 
+// Every address of a /24, each an owner of an account of its own, keeps a check waiting: each has a place past the
+// network's 32, but all of them together hold no more than the hasher's 128, and give way to every other network that
+// comes, until they hold no more than each of those networks does.
+TEST(PasswordHasher, OwnersOfOneNetworkGiveWayToEveryOtherNetwork)
+{
+    constexpr size_t kAll = protocol::kMaxPasswordHashesWaiting;
+    constexpr size_t kShare = protocol::kMaxPasswordHashesWaitingFromOneNetwork;
+    constexpr size_t kOthers = kAll / kShare - 1;
+    HasherTurns turns;
+    const std::string hash = turns.hashOf(kPassword);
+    turns.hold();
+    size_t taken = 0;
+    for (size_t i = 0; i < 256; ++i)
+        taken +=
+            turns.check({"crowd owners", "c" + std::to_string(i), true, "10.0.0." + std::to_string(i)}, hash) ? 1 : 0;
+    EXPECT_EQ(taken, kAll);
+    for (size_t network = 0; network < kOthers; ++network)
+        for (size_t i = 0; i < kShare; ++i)
+            EXPECT_TRUE(turns.check({"n" + std::to_string(network), "n" + std::to_string(i)}, hash));
+    const std::vector<std::string> dropped = turns.dropped();
+    EXPECT_EQ(dropped.size(), kOthers * kShare);
+    EXPECT_TRUE(std::ranges::all_of(dropped, [](const std::string& name) { return name[0] == 'c'; }))
+        << testing::PrintToString(dropped);
+    EXPECT_TRUE(turns.check({"far owners", "owner", true, "10.9.9.9"}, hash));
+}
+
 // One address of the network's owners that has made accounts of its own, as many as it may in an hour, and keeps the
 // tries at each that it may waiting, holds no more places than a network of as many accounts and takes no more turns:
 // its accounts share the places and turns of the address (before, each of them had a place past the network's 32, and
