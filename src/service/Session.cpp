@@ -368,10 +368,15 @@ bool HeldAnswers::isOver(const Session& session, size_t ownBytes, const Beside& 
     const std::lock_guard lock(_mutex);
     const auto account = _accountOf.find(&session);
     if (account != _accountOf.end()) {
-        // An account on one link, as most are, holds what that link holds, which needs no count of its own.
+        // An account on one link, as most are, holds what that link holds, which needs no count of its own. Of an
+        // account on several, a link that holds no more than an even part of the account's share goes on past it, so
+        // that devices which stop taking in keep none of their owner's others waiting: the links that hold the most
+        // wait.
         const AccountOf& of = account->second;
-        if ((of.links->size() == 1 ? heldAlone(session, ownBytes, of.uid)
-                                   : without(countAccount(of.uid, now).held, beside.account)) > _perAccount)
+        const size_t links = of.links->size();
+        if ((links == 1 ? heldAlone(session, ownBytes, of.uid)
+                        : without(countAccount(of.uid, now).held, beside.account)) > _perAccount &&
+            ownBytes > _perAccount / links)
             return true;
     }
     const Verdict& network = countNetwork(session.network(), now);
@@ -432,6 +437,13 @@ void HeldAnswers::ReadInLine::leave()
 }
 
 // Each counted afresh.
+size_t HeldAnswers::evenPartOfAccount(const Session& session)
+{
+    const std::lock_guard lock(_mutex);
+    const auto account = _accountOf.find(&session);
+    return account == _accountOf.end() ? _perAccount : _perAccount / std::max<size_t>(account->second.links->size(), 1);
+}
+
 size_t HeldAnswers::heldByAccount(const std::string& uid)
 {
     const std::lock_guard lock(_mutex);
@@ -989,6 +1001,11 @@ size_t Session::accountBytesInFlight() const
 {
     const std::string of = uid();
     return _held && !of.empty() ? _held->heldByAccount(of) : bytesInFlight();
+}
+
+size_t Session::evenPartOfAccount(size_t share) const
+{
+    return _held && !uid().empty() ? std::min(share, _held->evenPartOfAccount(*this)) : share;
 }
 
 size_t Session::bytesInFlight(const HeldAnswers::Beside& beside) const

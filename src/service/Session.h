@@ -172,6 +172,9 @@ public:
     // which have taken in nothing for a while hold leaves no room for (see kSilentLinkAfter) waits on them, and may
     // wait until they are closed: none is kept for it, but for the oldest behind it that they do leave room for.
     bool hasRoomForRead(size_t bytes, bool isBegun, ReadInLine* line = nullptr);
+    // What one link of the account may hold and still go on while its account holds more than its share: an even part
+    // of the share among the account's links. The whole share for a link of no account.
+    size_t evenPartOfAccount(const Session& session);
     // In bytes, counted afresh.
     size_t heldByAccount(const std::string& uid);
     size_t heldByNetwork(const std::string& network);
@@ -424,6 +427,8 @@ public:
     // Both without what a read held for a value names of them.
     size_t bytesInFlight(const HeldAnswers::Beside& beside) const;
     size_t accountBytesInFlight(const HeldAnswers::Beside& beside) const;
+    // What this link may hold and still go on while its account is past its share (see HeldAnswers::isOver).
+    size_t evenPartOfAccount(size_t share) const;
     bool isGone() const override { return _isClosed; }
     // Whether it has had something to take in, and has taken in nothing of it, for longer than `quiet`.
     bool hasTakenInNothingFor(std::chrono::steady_clock::duration quiet) const;
