@@ -16,6 +16,12 @@ using namespace protocol;
 
 namespace {
 
+// What one link of an account on so many links may hold and still go on while the account is past its share.
+size_t evenPartAmong(size_t share, size_t links)
+{
+    return share / std::max<size_t>(links, 1);
+}
+
 // Takes what the value holds out of what is left of both, values and bytes of keys and texts, and answers whether it
 // held more than either: it looks no further once it has.
 bool spends(const firebase::Variant& value, size_t& values, size_t& bytes)
@@ -376,7 +382,7 @@ bool HeldAnswers::isOver(const Session& session, size_t ownBytes, const Beside& 
         const size_t links = of.links->size();
         if ((links == 1 ? heldAlone(session, ownBytes, of.uid)
                         : without(countAccount(of.uid, now).held, beside.account)) > _perAccount &&
-            ownBytes > _perAccount / links)
+            ownBytes > evenPartAmong(_perAccount, links))
             return true;
     }
     const Verdict& network = countNetwork(session.network(), now);
@@ -441,7 +447,7 @@ size_t HeldAnswers::evenPartOfAccount(const Session& session)
 {
     const std::lock_guard lock(_mutex);
     const auto account = _accountOf.find(&session);
-    return account == _accountOf.end() ? _perAccount : _perAccount / std::max<size_t>(account->second.links->size(), 1);
+    return account == _accountOf.end() ? _perAccount : evenPartAmong(_perAccount, account->second.links->size());
 }
 
 size_t HeldAnswers::heldByAccount(const std::string& uid)
