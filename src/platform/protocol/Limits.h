@@ -101,16 +101,21 @@ constexpr size_t kMaxNetworkBytesInFlight = 64 * 1024 * 1024;
 // is refused, unless it has no more than that one or one request's bytes waiting, and its link that holds the most is
 // closed. Those exceptions reach an eighth past the whole and no further. Each part alone had a whole of its own, and
 // together they took the server past 512 MB: 10,240 links stalled partway into a message beside writes of 40 networks
-// that waited. With the rest of the server, this whole alone keeps it within 512 MB; the other wholes of memory come
-// beside it, and the ledger of what the server shares sums them. A server with more memory raises it with
+// that waited. The other wholes of memory come beside it, and the ledger of what the server shares sums them: this
+// one is sized so that, an eighth past it, with the answers' whole, the rooms', the owners' addresses, the sizes of
+// records' values and the pairs who met, all at their most, and the server's own base, they stay within 512 MB. Of it,
+// all the links that the server takes by default cost at most 160 MiB of their own, which leaves 48 MiB for their
+// queues, buffers and requests, and 74 MiB with the eighth past it. A server with more memory raises it with
 // --send-budget.
-constexpr size_t kMaxLinkMemoryOfAllLinks = 320 * 1024 * 1024;
+constexpr size_t kMaxLinkMemoryOfAllLinks = 208 * 1024 * 1024;
 constexpr size_t kLinkMemoryOverrunPart = 8;
 // What all links together may have on the way, as the budgets above count it: past it, the links of each network that
 // holds more than an even share of it among the networks with links wait, so that links that never read, of a few
 // networks, cannot have the server hold what each account and network may, all at once. A read of more than one part
-// begins only while it has room for what that read will weigh, however little its network holds.
-constexpr size_t kMaxAnswerBytesOfAllLinks = 128 * 1024 * 1024;
+// begins only while it has room for what that read will weigh, however little its network holds. Half of it is still
+// twice the largest answer (`kMaxReplyBytes`), which a read of more than one part is weighed as at most.
+constexpr size_t kMaxAnswerBytesOfAllLinks = 64 * 1024 * 1024;
+static_assert(kMaxAnswerBytesOfAllLinks / 2 >= 2 * kMaxReplyBytes, "half the whole holds two of the largest answers");
 // A link that has taken in nothing of what it was sent for this long is not counted on to give back soon what it holds
 // of that whole: the oldest large read that found no room is kept room for, ahead of those that come after it, only
 // while what such links hold leaves it room, for links that never read would otherwise keep every read behind it
@@ -214,7 +219,8 @@ constexpr int kMaxKeptPlaces = 4;
 // most, while one that holds fewer still gets its room; past this many times as many, to every network past an even
 // share of them among the networks that hold any. More than the links of all (kDefaultMaxLinks), each in a room of its
 // own, for a room of the game lives only while one of its players is in it; and rooms of the game's shape, each with
-// its four players, reach it before the bytes below: 12,000 of them count 50 MB, 75 % of those.
+// its maker, reach it before the bytes below: 12,000 of them count 32.4 MB, 97 % of those, and the links of all, four
+// to a room, fill 2,500 of them, 10.5 MB.
 constexpr size_t kDefaultMaxRooms = 12'000;
 constexpr int kMaxRoomsOverrun = 2;
 // What a room holds in memory beside the names and the keys and texts that it keeps, as measured and a little more:
@@ -235,12 +241,13 @@ constexpr size_t kRoomOfferHeldBytes = 512;
 constexpr size_t kRoomOfferKeyHeldBytes = 320;
 // The default of the bytes that all rooms hold at once, counting for each its name, the keys and texts of its
 // properties, its players' accounts and names, its keys in the index of random searches while they may find it, and
-// what it holds beside them, above (--max-room-bytes): 8,500 rooms at the property bound, each with a player of a name
-// of 128 bytes, or 5,700 rooms each with 16 such players, while rooms of the game's shape reach the rooms of all
-// first. Past it, as past those, a new room, or a new place in a room, is refused to the network that made the most
-// bytes of rooms and within it to the address; past kMaxRoomsOverrun times as many, to every network past an even
-// share: so rooms stay within a quarter of the server's 512 MB.
-constexpr size_t kDefaultMaxRoomBytes = 64 * 1024 * 1024;
+// what it holds beside them, above (--max-room-bytes): 4,250 rooms at the property bound, each with a player of a name
+// of 128 bytes, or 2,850 rooms each with 16 such players; rooms of the game's shape, 2.7 KB with their maker, reach it
+// at 12,400, past the links that the server takes by default, each in a room of its own. Past it, as past those, a new
+// room, or a new place in a room, is refused to the network that made the most bytes of rooms and within it to the
+// address; past kMaxRoomsOverrun times as many, to every network past an even share: so rooms stay within an eighth of
+// the server's 512 MB.
+constexpr size_t kDefaultMaxRoomBytes = 32 * 1024 * 1024;
 // The players that a room holds at most, and so the most that an event may name as its targets; the bytes of a room's
 // name and of a player's, which the room keeps; and the longest that a room keeps a player's place, or itself once
 // empty: a minute.
@@ -302,9 +309,10 @@ constexpr int kMaxEntriesFromOutsidePerFoundRoom = 3;
 // over such rooms, and such searches over the game's rooms. Filling a room found from outside this minute, and a
 // rematch, are not counted.
 constexpr int kMaxRoomsOfOtherKindsFoundPerMinute = 2;
-// The pairs of players who met so that the relay remembers in all this minute, about 150 bytes each, 15 MB; past them
-// a new meeting is not remembered, and its players get no rematch past the shares.
-constexpr size_t kMaxMetPairs = 100'000;
+// The pairs of players who met so that the relay remembers in all this minute, about 150 bytes each, 7.5 MB: the
+// players of the links that the server takes by default, four to a game, make 15,000 pairs in a minute of a game each.
+// Past them a new meeting is not remembered, and its players get no rematch past the shares.
+constexpr size_t kMaxMetPairs = 50'000;
 
 // Lines that what comes from one network address may add to the server's log a second, on average and at once; what
 // is left out is counted in the next line.
@@ -351,8 +359,8 @@ constexpr int kMaxPasswordAttemptsPerAddress = 60;
 // The addresses from which the owners of accounts have signed in, whose tries at their own accounts count as their
 // own and not as their networks' guesses: an account keeps as many as the sign-ins that it keeps, and the server so
 // many in all, past which the network that holds the most loses its oldest. Each takes about 1.5 KiB at most, with an
-// e-mail address of the longest.
-constexpr size_t kMaxOwnerAddresses = 32'768;
+// e-mail address of the longest: 24 MiB in all.
+constexpr size_t kMaxOwnerAddresses = 16'384;
 // Past its network's share of them, an address of the network that has tried less than an equal part of the share
 // among the network's addresses that tried, or not at all, still tries, so that an owner beside a crowd in their own
 // network is not refused for the crowd's tries: so many such tries a minute from one network. Besides them, an address
