@@ -44,8 +44,12 @@ std::string address(int network, int number)
 // Links that ask 16 times for a value of three texts at their bound, each time in an order of their own cut to a limit,
 // so that no two answers share a copy, and read nothing.
 constexpr int kReadNothingLinks = 400 / kShare;
-// Links that begin a message as long as a message may be, and go quiet 2 KB into it.
-constexpr int kPartialLinks = 6'000 / kShare;
+// Links that begin a message as long as a message may be, and go quiet 60 KB into it, as many as the server takes
+// beside the attacker's other links and the honest ones; each that the server closes, for the time that its message
+// may take or for the links' memory, is opened again at once, until the attack ends.
+constexpr int kOtherLinks = 1'000 / kShare;
+constexpr int kPartialLinks = kDefaultMaxLinks / kShare - kReadNothingLinks - kOtherLinks;
+constexpr size_t kPartialBytes = 60 * 1024;
 // Accounts whose records of 9,000 texts of 300 bytes, 3 MB, links that never take in ask for again and again, each
 // time in an order of its own, so that no two of those answers share a copy.
 constexpr int kRecordAccounts = 16;
@@ -239,11 +243,29 @@ TEST(HostileMemoryTogether, WholesOfOneAttackerAtOnceKeepTheServerWithinItsMemor
     asio::io_context linkContext;
     std::vector<std::unique_ptr<WireLink>> links;
     std::atomic<int> opened = 0;
+    std::atomic<int> reopened = 0;
+    std::atomic<bool> isAttacking = true;
     std::thread linkOpener([&] {
         const std::string head = frameHead(kMaxRequestBytes);
-        const std::string payload(2 * 1024, 'x');
+        const std::string payload(kPartialBytes, 'x');
+        const auto openPartial = [&](std::unique_ptr<WireLink>& link, int i) {
+            link = std::make_unique<WireLink>(linkContext);
+            try {
+                openWireLink(*link, server, address(i % kNetworks, 1 + i / kNetworks % 4));
+            } catch (const boost::system::system_error&) {
+                return false;
+            }
+            boost::system::error_code error;
+            asio::write(link->next_layer(), asio::buffer(head), error);
+            asio::write(link->next_layer(), asio::buffer(payload), error);
+            return true;
+        };
         for (int i = 0; i < kReadNothingLinks + kPartialLinks; ++i) {
             auto& link = *links.emplace_back(std::make_unique<WireLink>(linkContext));
+            if (i >= kReadNothingLinks) {
+                opened += openPartial(links.back(), i) ? 1 : 0;
+                continue;
+            }
             try {
                 openWireLink(link, server, address(i % kNetworks, 1 + i / kNetworks % 4));
             } catch (const boost::system::system_error&) {
@@ -251,11 +273,6 @@ TEST(HostileMemoryTogether, WholesOfOneAttackerAtOnceKeepTheServerWithinItsMemor
             }
             ++opened;
             boost::system::error_code error;
-            if (i >= kReadNothingLinks) {
-                asio::write(link.next_layer(), asio::buffer(head), error);
-                asio::write(link.next_layer(), asio::buffer(payload), error);
-                continue;
-            }
             link.write(asio::buffer(encode({1, SignInWithDevice{randomDigits(kSecretLength)}})), error);
             boost::beast::flat_buffer answer;
             link.read(answer, error);
@@ -266,6 +283,14 @@ TEST(HostileMemoryTogether, WholesOfOneAttackerAtOnceKeepTheServerWithinItsMemor
                            error);
         }
         ++done;
+        // The partial links that the server has closed are opened again, round after round, while the attack lasts.
+        const auto last = steady_clock::now() + 120s;
+        while (isAttacking && steady_clock::now() < last) {
+            for (int i = kReadNothingLinks; isAttacking && i < kReadNothingLinks + kPartialLinks; ++i)
+                if (isClosedByServer(*links[static_cast<size_t>(i)]))
+                    reopened += openPartial(links[static_cast<size_t>(i)], i) ? 1 : 0;
+            std::this_thread::sleep_for(200ms);
+        }
     });
 
     // The links that never take in, each listening to its account's record and asking for it whole again and again.
@@ -294,13 +319,13 @@ TEST(HostileMemoryTogether, WholesOfOneAttackerAtOnceKeepTheServerWithinItsMemor
         }
 
     // A tiny write to each record every 200 ms has it read again for its listeners, until the links and rooms are all
-    // made, and for 10 seconds more; two minutes at most.
+    // made, and for 30 seconds more; two minutes at most.
     uint64_t id = 1'000;
     int written = 0;
     std::optional<steady_clock::time_point> until;
     for (const auto last = steady_clock::now() + 120s; !until || steady_clock::now() < *until;) {
         if (!until && (done == kNetworks + 2 || steady_clock::now() > last))
-            until = steady_clock::now() + 10s;
+            until = steady_clock::now() + 30s;
         const auto due = steady_clock::now() + 200ms;
         ++written;
         for (RecordAccount& account : accounts) {
@@ -310,17 +335,18 @@ TEST(HostileMemoryTogether, WholesOfOneAttackerAtOnceKeepTheServerWithinItsMemor
         }
         std::this_thread::sleep_until(due);
     }
+    isAttacking = false;
     linkOpener.join();
     writing.join();
     for (std::thread& maker : roomMakers)
         maker.join();
     const double attackSeconds = duration<double>(steady_clock::now() - start).count();
     const milliseconds signIn = newcomers.stop();
-    std::printf("%d links of the links' memory opened, %zu that never take in, %d writes of %zu values sent, %d rooms "
-                "made (%s); %.1f s of attack; server at %.0f MB before, %.0f MB after, at most %.0f MB; newcomers "
-                "signed in within %lld ms; %s\n",
-                opened.load(), silent.size(), writes.load(), kValuesPerLargeWrite, rooms.load(), roomRefusal.c_str(),
-                attackSeconds, idleMb, bystanders.memory().lastMb(), bystanders.memory().peakMb(),
+    std::printf("%d links of the links' memory opened and %d opened again, %zu that never take in, %d writes of %zu "
+                "values sent, %d rooms made (%s); %.1f s of attack; server at %.0f MB before, %.0f MB after, at most "
+                "%.0f MB; newcomers signed in within %lld ms; %s\n",
+                opened.load(), reopened.load(), silent.size(), writes.load(), kValuesPerLargeWrite, rooms.load(),
+                roomRefusal.c_str(), attackSeconds, idleMb, bystanders.memory().lastMb(), bystanders.memory().peakMb(),
                 static_cast<long long>(signIn.count()), bystanders.summary().c_str());
     std::fflush(stdout);
     // The rooms reached the bytes of all, which is what refuses them.

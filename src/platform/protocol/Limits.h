@@ -104,9 +104,9 @@ constexpr size_t kMaxNetworkBytesInFlight = 64 * 1024 * 1024;
 // that waited. The other wholes of memory come beside it, and the ledger of what the server shares sums them: this
 // one is sized so that, an eighth past it, with the answers' whole, the rooms', the owners' addresses, the sizes of
 // records' values and the pairs who met, all at their most, and the server's own base, they stay within 512 MB. Of it,
-// all the links that the server takes by default cost at most 160 MiB of their own, which leaves 48 MiB for their
-// queues, buffers and requests, and 74 MiB with the eighth past it. A server with more memory raises it with
-// --send-budget.
+// all the links that the server takes by default cost at most 128 MiB of their own, and 32 MiB more for the buffers
+// that they keep idle, which leaves 48 MiB for their queues, messages coming in and requests, and 74 MiB with the
+// eighth past it. A server with more memory raises it with --send-budget.
 constexpr size_t kMaxLinkMemoryOfAllLinks = 208 * 1024 * 1024;
 constexpr size_t kLinkMemoryOverrunPart = 8;
 // What all links together may have on the way, as the budgets above count it: past it, the links of each network that
@@ -220,7 +220,7 @@ constexpr int kMaxKeptPlaces = 4;
 // share of them among the networks that hold any. More than the links of all (kDefaultMaxLinks), each in a room of its
 // own, for a room of the game lives only while one of its players is in it; and rooms of the game's shape, each with
 // its maker, reach it before the bytes below: 12,000 of them count 32.4 MB, 97 % of those, and the links of all, four
-// to a room, fill 2,500 of them, 10.5 MB.
+// to a room, fill 2,048 of them, 8.6 MB.
 constexpr size_t kDefaultMaxRooms = 12'000;
 constexpr int kMaxRoomsOverrun = 2;
 // What a room holds in memory beside the names and the keys and texts that it keeps, as measured and a little more:
@@ -318,7 +318,7 @@ constexpr std::chrono::milliseconds kMinGameEarningAFind{5'000};
 // rematch, are not counted.
 constexpr int kMaxRoomsOfOtherKindsFoundPerMinute = 2;
 // The pairs of players who met so that the relay remembers in all this minute, about 150 bytes each, 7.5 MB: the
-// players of the links that the server takes by default, four to a game, make 15,000 pairs in a minute of a game each.
+// players of the links that the server takes by default, four to a game, make 12,288 pairs in a minute of a game each.
 // Past them a new meeting is not remembered, and its players get no rematch past the shares.
 constexpr size_t kMaxMetPairs = 50'000;
 
@@ -394,8 +394,9 @@ constexpr int kDefaultDeviceSignInsPerAddress = 30;
 constexpr int kDefaultLinksPerAccount = 32;
 // Links open at once on the server, for all networks together. The server takes no more than the file descriptors that
 // the process may open, read at start, less those kept for the store, the log and accepting; past them, a new link is
-// let in and the network that holds the most links loses one.
-constexpr int kDefaultMaxLinks = 10'000;
+// let in and the network that holds the most links loses one. As many as cost the server the last figure below of
+// their own, plain, for that is what the links' memory is sized for.
+constexpr int kDefaultMaxLinks = 8'192;
 constexpr int kReservedFileDescriptors = 256;
 // Of the links that may be open past the server's while those told to go close, the last part (1/this) is kept for the
 // newcomers of networks that have no link still closing that gave way to a newcomer of theirs: a few networks that open
@@ -406,11 +407,22 @@ constexpr int kClosingRoomPartOfQuietNetworks = 2;
 // its BIO pair and OpenSSL's state, whose own record buffers it gives back while idle, and takes again, about 14 KiB,
 // while a record is coming in: 1,719 signed-in TLS links each stopped partway into a record cost 93 KiB each, 80 KiB
 // idle, and links that come and go about 10 KiB more. The server takes no more links than cost the last figure in all,
-// whatever the transport: all of `kDefaultMaxLinks` plain, 1,575 over TLS. That is the default of --link-own-memory,
-// which a server with the memory for more TLS links raises.
+// whatever the transport: all of `kDefaultMaxLinks` plain, 1,260 over TLS. That is the default of --link-own-memory,
+// which a server with the memory for more links raises, and --send-budget with it.
 constexpr size_t kLinkOwnBytes = 16 * 1024;
 constexpr size_t kTlsLinkOwnBytes = 104 * 1024;
-constexpr size_t kMaxOwnBytesOfAllLinks = 160 * 1024 * 1024;
+constexpr size_t kMaxOwnBytesOfAllLinks = 128 * 1024 * 1024;
+static_assert(kDefaultMaxLinks * kLinkOwnBytes == kMaxOwnBytesOfAllLinks, "the default links cost the last figure");
+// The links that the server takes by default, each idle and keeping its buffer for what comes in between messages,
+// leave room in the links' memory for a household's save of as many values as a write may have, at the end of paths
+// of 64 bytes, counted twice while the store copies it to make it in slices, within the seven eighths of the whole
+// down to which links are let go, and 26 MiB more before the whole, so that no idle link gives way to it: idle, they
+// count 160 MiB of the 208, and the save 21.5 MiB (10,000 links came to up to 195 MiB, and beside two such saves at
+// once 2,226 of 9,984 idle links went).
+static_assert(kDefaultMaxLinks * (kLinkOwnBytes + kMaxKeptBufferBytes) +
+                      2 * (kMaxRequestBytes + kMaxValuesPerWrite * (kHeldBytesPerWaitingValue + 2 * 64)) <=
+                  kMaxLinkMemoryOfAllLinks - kMaxLinkMemoryOfAllLinks / 8,
+              "idle links at the default cap and a household's largest save fit in the links' memory");
 // The default of the rooms that the accounts on one network address may make in a minute together.
 constexpr int kDefaultRoomsMadePerAddress = 60;
 // Addresses are also counted by network: the first 24 bits of an IPv4 address, the first 64 of an IPv6 one. A network
