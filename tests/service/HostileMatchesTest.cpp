@@ -32,6 +32,10 @@ constexpr auto kGame = 10s;
 constexpr auto kBotWait = 2s;
 // How long an earning bot stays in an honest player's room that its search came into.
 constexpr auto kBotStay = kMinGameEarningAFind + 500ms;
+// The relay's minute begins at the bots' first search and counts whole seconds, so that it may turn up to a second
+// before a minute of the run has gone: what the bots caught is counted in spans a second shorter, each within one of
+// the relay's minutes.
+constexpr auto kRelayMinuteWithin = 59s;
 
 enum class Bots {
     // 20 bots of one address, 15 of them in one room of 16 that one of them made by the game's own search, which
@@ -315,7 +319,7 @@ private:
             for (const auto& [number, uid] : player.others)
                 if (const auto bot = _networkOfBot.find(uid); bot != _networkOfBot.end())
                     networks.insert(bot->second);
-            const auto minute = static_cast<int>(duration_cast<minutes>(now - _start).count());
+            const auto minute = static_cast<int>((now - _start) / kRelayMinuteWithin);
             for (const int network : networks)
                 ++_caught[network][minute];
         }
@@ -409,7 +413,7 @@ void runShape(const Shape& shape)
         // What an address or network of bots may catch in a minute, which begins as the bots first search: the rooms
         // of other networks that its searches may come into, and one room of its own found.
         const int share = kMaxRoomsEnteredOutsidePerAddress + kDefaultRoomsFoundPerNetwork;
-        const auto whole = static_cast<int>(duration_cast<minutes>(shape.length).count());
+        const auto whole = static_cast<int>(shape.length / kRelayMinuteWithin);
         for (const auto& [network, byMinute] : match.caught())
             for (const auto& [minute, caught] : byMinute) {
                 std::printf("  the bots of network %d caught %d honest searches in minute %d%s\n", network, caught,
