@@ -304,8 +304,12 @@ constexpr int kMaxEntriesFromOutsidePerFoundRoom = 3;
 // owed the find: one more of its own rooms may then be found from outside that minute. Honest players are hosts and
 // guests in turn, game after game, and with one room of a network found a minute the later rooms of a player who had
 // been a host were found by nobody (24 of 103 searches of 20 players in 75 s met nobody); bots that leave a room as
-// soon as they come in, or sit where they came in, earn nothing, and bots that play a game earn one more room found for
-// each, as many as the rooms of other networks that their address may come into a minute.
+// soon as they come in, or sit where they came in, earn nothing. A stay caught the host's search, and the find that it
+// earned another, and the rematch of each player whom they met a third, so that bots that stayed in each honest room
+// that they came into caught 12 honest searches a minute from one address; so an address meets other networks' players,
+// in their rooms or in its own, rematches among them, as often as the rooms of other networks that it may come into and
+// the rooms of its network found a minute together, and its network its addresses' share of those: past it, its
+// searches find only its own network's rooms, and others' pass over its.
 constexpr std::chrono::milliseconds kMinGameEarningAFind{5'000};
 // Rooms of other networks in which random searches of the game's kind, which make a room when they find none, meet
 // rooms made otherwise, or in which rooms made by such searches meet searches that would make none, in a minute for all
