@@ -8,11 +8,13 @@
 #include "service/support/Bystander.h"
 #include "service/support/TestClient.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -70,6 +72,8 @@ TEST(HostileCounterShares, EachNetworkTakesItsShareOfOneCountersTurns)
         std::atomic<bool> isStopping = false;
         std::atomic<int> won = 0;
         std::atomic<int> refused = 0;
+        std::mutex refusalMutex;
+        std::string refusal;
         std::vector<std::thread> threads;
         for (Stepper& stepper : crowd)
             threads.emplace_back([&, &stepper = stepper] {
@@ -86,8 +90,9 @@ TEST(HostileCounterShares, EachNetworkTakesItsShareOfOneCountersTurns)
                         present = next;
                     } else if (answer->error == firebase::database::kErrorConflict) {
                         present = answer->value;
-                    } else {
-                        ++refused;
+                    } else if (++refused == 1) {
+                        const std::lock_guard lock(refusalMutex);
+                        refusal = answer->message;
                     }
                 }
             });
@@ -109,6 +114,10 @@ TEST(HostileCounterShares, EachNetworkTakesItsShareOfOneCountersTurns)
                     shape.name, won.load(), refused.load(), stepsMs.size(), stepsMs[stepsMs.size() / 2], p99,
                     stepsMs.back(), failed, bystanders.summary().c_str());
         EXPECT_GT(won.load(), 0);
+        // Past the few swaps that a network may have waiting at the counter, the rest of its crowd is refused.
+        if (shape.addressesEach > static_cast<int>(protocol::kMaxSwapsWaitingOfNetwork) * (isTwoServers ? 2 : 1))
+            EXPECT_THAT(refusal, testing::HasSubstr(std::to_string(protocol::kMaxSwapsWaitingOfNetwork) +
+                                                    " swaps of one shared counter waiting"));
         EXPECT_EQ(failed, 0);
         // No update was lost, and none made on a value that had moved since.
         EXPECT_EQ(player.get(counter), std::to_string(won.load() + static_cast<int>(stepsMs.size()) - failed));
