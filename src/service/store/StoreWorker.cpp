@@ -704,10 +704,7 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
     // win each at most: of the swaps at one counter in a batch only the first that carries the value there wins, and
     // each other of its network would only lose, while it lengthened the batch that every swap there waits for (320
     // accounts of 40 networks through two servers on PostgreSQL held a player's steps of that counter at p50 240 ms).
-    // The network's other swaps there wait for the next batch, with their owners' later jobs. Where this process alone
-    // writes, a losing swap costs the batch next to nothing, while smaller batches move the counter faster than a
-    // player is told it and sends again (a player beside 40 networks of 2 waited p99 192 to 318 ms so), so it holds
-    // only where others share the store.
+    // The network's other swaps there wait for the next batch, with their owners' later jobs.
     std::unordered_set<std::string> swappingNetworks;
     const auto take = [&](Runnable& owner, const Turns& address, const Turns& network) {
         if (owner.next >= owner.jobs->size() || (!owner.isChecked && !advance(owner)))
@@ -721,7 +718,7 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         const bool isCountedRows =
             _apart && job.access == SqlConnection::Access::Write && job.rows > protocol::kMaxRowsOfSmallWrite;
         const bool isPastRows = isCountedRows && rowsOfWrites > 0 && rowsOfWrites + job.rows > protocol::kMaxRowsInTurn;
-        std::string swapping = !_apart || job.turnPath.empty() ? std::string() : job.turnPath + '\n' + networkKey(job);
+        std::string swapping = job.turnPath.empty() ? std::string() : job.turnPath + '\n' + networkKey(job);
         const bool isNetworkSwapping = !swapping.empty() && swappingNetworks.contains(swapping);
         if (isApart || isPastRows || isNetworkSwapping || (isCostly && (hasCostlyJob || !mayTakeCostly)) ||
             (expected.jobs > 0 && expected.seconds + perJob > (isEarly ? kEarlyBatchSeconds : kBatchSeconds))) {
