@@ -435,6 +435,10 @@ constexpr size_t kMaxStoreCostsKept = 30'000;
 // so that the swaps at one counter in a batch go in turns; past them, those whose last win, or the last win that they
 // were told of, is oldest are forgotten until half are left, so that a counter that many move keeps its turns.
 constexpr size_t kMaxSwapTurnsKept = 30'000;
+// Swaps that the accounts of one network may have waiting for the store at one shared counter at once: a batch takes
+// one of them, and past a few the others only wait longer, holding their links' places while the counter moves no
+// faster for them; past these a swap is refused at once. Players of one network rarely step one counter together.
+constexpr size_t kMaxSwapsWaitingOfNetwork = 8;
 // An answer of more than so many values, or more than so many bytes of keys and texts, is encoded on a thread of its
 // own, not on the one that sends every answer: a few values of large texts cost that thread as much as many small ones.
 constexpr size_t kMinValuesEncodedApart = 2'000;

@@ -998,7 +998,14 @@ void DatabaseDesk::postAdmitted(const SessionPtr& session, uint64_t id, Write wr
     // they refuse wins nothing, and takes none.
     write.isCounterSwap = write.expected && write.counters.size() == 1 && !isRefused && !isOperator;
     std::string turnPath = write.isCounterSwap ? write.changes.front().path : "";
-    auto run = [this, session, id, admitted, write = std::move(write)](Store& store) -> AfterCommit {
+    // Past the few swaps that its network may have waiting there, it would only wait longer: it is refused at once.
+    CounterSwaps::HeldPtr swapping;
+    // A link without an address, as the game's own in one process, counts as its account alone, as the store counts it.
+    if (write.isCounterSwap && !(swapping = _counterSwaps.admit(turnPath, write.address.empty()   ? "owner " + write.uid
+                                                                          : write.network.empty() ? write.address
+                                                                                                  : write.network)))
+        throw Refusal(kErrorTooLarge, CounterSwaps::bound());
+    auto run = [this, session, id, admitted, swapping, write = std::move(write)](Store& store) -> AfterCommit {
         // From here the store goes on with it, whether or not its link does; one that it makes in slices, it copies.
         session->beginOpenRequest(id, countsOf(store, write) && write.rows > kMaxRowsInTurn);
         Answer answer = writeOnce(store, write);

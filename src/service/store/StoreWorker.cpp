@@ -700,6 +700,12 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
     size_t rowsOfWrites = 0;
     // The places of the swaps that take turns at their paths, each with its owner's place among the runnable ones.
     std::vector<std::pair<size_t, size_t>> swaps;
+    // A batch takes one swap of a network at each shared counter, so that the networks that swap there take turns, one
+    // win each at most: of the swaps at one counter in a batch only the first that carries the value there wins, and
+    // each other of its network would only lose, while it lengthened the batch that every swap there waits for (320
+    // accounts of 40 networks through two servers on PostgreSQL held a player's steps of that counter at p50 240 ms).
+    // The network's other swaps there wait for the next batch, with their owners' later jobs.
+    std::unordered_set<std::string> swappingNetworks;
     const auto take = [&](Runnable& owner, const Turns& address, const Turns& network) {
         if (owner.next >= owner.jobs->size() || (!owner.isChecked && !advance(owner)))
             return false;
@@ -712,13 +718,17 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         const bool isCountedRows =
             _apart && job.access == SqlConnection::Access::Write && job.rows > protocol::kMaxRowsOfSmallWrite;
         const bool isPastRows = isCountedRows && rowsOfWrites > 0 && rowsOfWrites + job.rows > protocol::kMaxRowsInTurn;
-        if (isApart || isPastRows || (isCostly && (hasCostlyJob || !mayTakeCostly)) ||
+        std::string swapping = job.turnPath.empty() ? std::string() : job.turnPath + '\n' + networkKey(job);
+        const bool isNetworkSwapping = !swapping.empty() && swappingNetworks.contains(swapping);
+        if (isApart || isPastRows || isNetworkSwapping || (isCostly && (hasCostlyJob || !mayTakeCostly)) ||
             (expected.jobs > 0 && expected.seconds + perJob > (isEarly ? kEarlyBatchSeconds : kBatchSeconds))) {
             isCostlyPassedOver |= isCostly && !mayTakeCostly;
             owner.next = owner.jobs->size();
             return false;
         }
         hasCostlyJob |= isCostly;
+        if (!swapping.empty())
+            swappingNetworks.insert(std::move(swapping));
         if (isCountedRows)
             rowsOfWrites += job.rows;
         expected.seconds += perJob;
