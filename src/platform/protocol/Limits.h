@@ -435,6 +435,11 @@ constexpr size_t kMaxStoreCostsKept = 30'000;
 // so that the swaps at one counter in a batch go in turns; past them, those whose last win, or the last win that they
 // were told of, is oldest are forgotten until half are left, so that a counter that many move keeps its turns.
 constexpr size_t kMaxSwapTurnsKept = 30'000;
+// Once a swap at a shared counter loses, and its network has waited there longer than any other whose swap lost, the
+// counter waits so long for that network's next swap, taking no other network's, so that it comes back to the value
+// that it was told: a player whose answers take a few milliseconds to come back otherwise found the counter moved by
+// a crowd that answers at once, and lost again and again. A network is waited for once between two of its wins.
+constexpr std::chrono::milliseconds kMaxSwapHold{20};
 // Swaps that the accounts of one network may have waiting for the store at one shared counter at once: a batch takes
 // one of them, and past a few the others only wait longer, holding their links' places while the counter moves no
 // faster for them; past these a swap is refused at once. Players of one network rarely step one counter together.

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace service {
 
@@ -14,6 +16,11 @@ namespace service {
 // kMaxSwapsWaitingOfNetwork. The store takes one swap of a network at a counter in a batch, so a network's swaps there
 // take their turns one at a time, and a crowd of one network's accounts takes the turns of one; what is counted is
 // forgotten with its last swap, so it holds no more entries than there are swaps on their way.
+//
+// Past the bound, the address of the network that has the most swaps waiting there gives way, not the one that comes
+// last: a swap of an address that has fewer waiting than it by two, or none, takes the place of its newest swap that
+// has not begun, which is refused, naming the bound, when the store comes to it. One of an address that holds as many
+// as any other, less one, is refused at once. A link without an address counts as its account.
 class CounterSwaps {
 public:
     CounterSwaps();
@@ -25,19 +32,28 @@ public:
         Held& operator=(const Held&) = delete;
         ~Held();
 
+        // As the swap begins: false where it gave its place to another's, when it is to be refused.
+        bool begin() const;
+
     private:
         friend class CounterSwaps;
         struct State;
         using Key = std::pair<std::string, std::string>;
-        Held(std::shared_ptr<State> state, Key key) : _state(std::move(state)), _key(std::move(key)) {}
+        enum Step { Waiting, Running, GivenWay };
+        Held(std::shared_ptr<State> state, Key key, std::string holder)
+            : _state(std::move(state)), _key(std::move(key)), _holder(std::move(holder))
+        {
+        }
 
         std::shared_ptr<State> _state;
         Key _key;
+        std::string _holder;
+        mutable std::atomic<Step> _step = Waiting;
     };
     using HeldPtr = std::shared_ptr<const Held>;
 
-    // Null where the network has as many swaps waiting at the counter as it may.
-    HeldPtr admit(const std::string& path, const std::string& network);
+    // Null where the swap is refused at once. `holder` is its address, or its account where it has none.
+    HeldPtr admit(const std::string& path, const std::string& network, const std::string& holder);
     // What a refused swap is told.
     static std::string bound();
 

@@ -168,7 +168,7 @@ void StoreWorker::forgetOldestTurns()
     std::vector<uint64_t> wins;
     wins.reserve(_swapTurnsKept);
     for (const auto& [path, turns] : _swapTurns) {
-        for (const auto* won : {&turns.networks, &turns.addresses, &turns.owners, &turns.told}) {
+        for (const auto* won : {&turns.networks, &turns.addresses, &turns.owners, &turns.told, &turns.holds}) {
             for (const auto& [name, win] : *won)
                 wins.push_back(win);
         }
@@ -183,7 +183,7 @@ void StoreWorker::forgetOldestTurns()
     _swapTurnsKept = 0;
     for (auto path = _swapTurns.begin(); path != _swapTurns.end();) {
         SwapTurns& turns = path->second;
-        for (auto* won : {&turns.networks, &turns.addresses, &turns.owners, &turns.told}) {
+        for (auto* won : {&turns.networks, &turns.addresses, &turns.owners, &turns.told, &turns.holds}) {
             std::erase_if(*won, [&](const auto& entry) { return entry.second <= last; });
             _swapTurnsKept += won->size();
         }
@@ -200,6 +200,8 @@ void StoreWorker::swapWon(const Store& store)
     if (!turns)
         return;
     const Job& job = *_running;
+    if (turns->heldFor == networkKey(job))
+        turns->heldFor.clear();
     turns->lastWin = ++_swapWins;
     for (const auto& [won, name] :
          {std::pair{&turns->networks, &networkKey(job)}, std::pair{&turns->addresses, &addressKey(job)},
@@ -211,10 +213,52 @@ void StoreWorker::swapWon(const Store& store)
 
 void StoreWorker::swapLost(const Store& store)
 {
-    if (SwapTurns* const turns = turnsOfRunning(store)) {
-        const auto [place, isNew] = turns->told.insert_or_assign(_running->owner, turns->lastWin);
-        _swapTurnsKept += isNew ? 1 : 0;
+    SwapTurns* const turns = turnsOfRunning(store);
+    if (!turns)
+        return;
+    const auto [place, isNew] = turns->told.insert_or_assign(_running->owner, turns->lastWin);
+    _swapTurnsKept += isNew ? 1 : 0;
+    // The counter waits for the network that has waited there longest of those whose swaps lost, once between two of
+    // its wins: one that was waited for and lost, or never came, takes its turns as the others do until it wins.
+    const std::string& network = networkKey(*_running);
+    const auto lastWon = [&](const std::string& name) {
+        const auto at = turns->networks.find(name);
+        return at == turns->networks.end() ? uint64_t{0} : at->second;
+    };
+    const Clock::time_point now = Clock::now();
+    const bool isHeld = !turns->heldFor.empty() && now < turns->heldUntil;
+    if (isHeld && turns->heldFor == network) {
+        turns->heldFor.clear();
+        return;
     }
+    const uint64_t won = lastWon(network);
+    const auto held = turns->holds.find(network);
+    const bool isWaitedFor = held != turns->holds.end() && won <= held->second;
+    const bool isLastWinner = turns->lastWin != 0 && won == turns->lastWin;
+    if (isWaitedFor || isLastWinner || (isHeld && lastWon(turns->heldFor) <= won))
+        return;
+    // One that it waited for in vain, that has not come yet, may be waited for again.
+    if (isHeld)
+        turns->holds.erase(turns->heldFor);
+    turns->heldFor = network;
+    turns->heldUntil = now + protocol::kMaxSwapHold;
+    const auto [hold, isNewHold] = turns->holds.insert_or_assign(network, turns->lastWin);
+    _swapTurnsKept += isNewHold ? 1 : 0;
+}
+
+bool StoreWorker::isHeldBack(const Job& job, Clock::time_point now)
+{
+    if (job.turnPath.empty() || _swapTurns.empty())
+        return false;
+    const auto found = _swapTurns.find(job.turnPath);
+    if (found == _swapTurns.end() || found->second.heldFor.empty())
+        return false;
+    SwapTurns& turns = found->second;
+    if (now >= turns.heldUntil) {
+        turns.heldFor.clear();
+        return false;
+    }
+    return networkKey(job) != turns.heldFor;
 }
 
 // Of the swaps of one path, the first that carries the value there wins, and each that runs before it is answered with
@@ -524,7 +568,7 @@ bool StoreWorker::hasRunnableJob()
                 continue;
             if (job.source && job.source->isGone())
                 return true;
-            if (isBehindSlices(job))
+            if (isBehindSlices(job) || isHeldBack(job, now))
                 break;
             return true;
         }
@@ -719,7 +763,8 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
             _apart && job.access == SqlConnection::Access::Write && job.rows > protocol::kMaxRowsOfSmallWrite;
         const bool isPastRows = isCountedRows && rowsOfWrites > 0 && rowsOfWrites + job.rows > protocol::kMaxRowsInTurn;
         std::string swapping = job.turnPath.empty() ? std::string() : job.turnPath + '\n' + networkKey(job);
-        const bool isNetworkSwapping = !swapping.empty() && swappingNetworks.contains(swapping);
+        const bool isNetworkSwapping =
+            !swapping.empty() && (swappingNetworks.contains(swapping) || isHeldBack(job, now));
         if (isApart || isPastRows || isNetworkSwapping || (isCostly && (hasCostlyJob || !mayTakeCostly)) ||
             (expected.jobs > 0 && expected.seconds + perJob > (isEarly ? kEarlyBatchSeconds : kBatchSeconds))) {
             isCostlyPassedOver |= isCostly && !mayTakeCostly;

@@ -395,7 +395,14 @@ private:
         std::unordered_map<std::string, uint64_t> addresses;
         std::unordered_map<std::string, uint64_t> owners;
         std::unordered_map<std::string, uint64_t> told;
+        // The network whose next swap the counter waits for, until `heldUntil`, and of each network waited for the
+        // last win there when it was, so that it is waited for again only once it has won since.
+        std::string heldFor;
+        std::chrono::steady_clock::time_point heldUntil;
+        std::unordered_map<std::string, uint64_t> holds;
     };
+    // Whether the job's swap waits while its counter waits for another network's; a wait that has run out ends here.
+    bool isHeldBack(const Job& job, std::chrono::steady_clock::time_point now);
     // The turns at the running job's path, past as many as are kept making room: null where it takes none.
     SwapTurns* turnsOfRunning(const Store& store);
     void forgetOldestTurns();
