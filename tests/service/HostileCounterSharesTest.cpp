@@ -1,7 +1,8 @@
 // A crowd swapping one shared counter as fast as it is answered, from one network of many addresses or from many
-// networks, on one server or through both servers of one PostgreSQL, while a player of a network of its own steps the
-// same counter as the game does now and then. Each network takes its share of the counter's turns, so the player's
-// steps stay within a save's bounds, and every win moves the counter by one.
+// networks, on one server or through both servers of one PostgreSQL, while a player, of a network of its own or of the
+// crowd's, steps the same counter as the game does now and then. Each network takes its share of the counter's turns,
+// and the counter waits a moment for the one that has waited longest, so the player's steps stay within a save's
+// bounds; the crowd's places never keep out a player of its network; and every win moves the counter by one.
 #include "platform/protocol/Limits.h"
 #include "platform/protocol/Secrets.h"
 #include "service/support/Attacker.h"
@@ -151,8 +152,10 @@ INSTANTIATE_TEST_SUITE_P(, HostileCounterShares,
                          testing::Values(Shape{"OneNetworkOnSqlite", Topology::SocketOnSqlite, 1, 64},
                                          Shape{"FortyNetworksOnSqlite", Topology::SocketOnSqlite, 40, 2},
                                          Shape{"OneNetworkThroughTwoServers", Topology::TwoServersOnPostgres, 1, 64},
-                                         Shape{"FortyNetworksThroughTwoServers", Topology::TwoServersOnPostgres, 40,
-                                               8}),
+                                         Shape{"FortyNetworksThroughTwoServers", Topology::TwoServersOnPostgres, 40, 8},
+                                         Shape{"InTheCrowdsNetworkOnSqlite", Topology::SocketOnSqlite, 1, 64, true},
+                                         Shape{"InTheCrowdsNetworkThroughTwoServers", Topology::TwoServersOnPostgres, 1,
+                                               64, true}),
                          [](const testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
 
 } // namespace

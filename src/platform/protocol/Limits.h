@@ -442,7 +442,8 @@ constexpr size_t kMaxSwapTurnsKept = 30'000;
 constexpr std::chrono::milliseconds kMaxSwapHold{20};
 // Swaps that the accounts of one network may have waiting for the store at one shared counter at once: a batch takes
 // one of them, and past a few the others only wait longer, holding their links' places while the counter moves no
-// faster for them; past these a swap is refused at once. Players of one network rarely step one counter together.
+// faster for them; past these a swap of the address that holds the most of them is refused, not one of an address that
+// holds fewer. Players of one network rarely step one counter together.
 constexpr size_t kMaxSwapsWaitingOfNetwork = 8;
 // An answer of more than so many values, or more than so many bytes of keys and texts, is encoded on a thread of its
 // own, not on the one that sends every answer: a few values of large texts cost that thread as much as many small ones.

@@ -18,6 +18,14 @@ namespace {
 constexpr std::chrono::milliseconds kPollInterval{200};
 // How often jobs that wait for their link to take in its answers are looked at again.
 constexpr std::chrono::milliseconds kFullSourceInterval{5};
+
+// The last win at a counter of a network, address or account, 0 for one that never won there.
+uint64_t lastWinIn(const std::unordered_map<std::string, uint64_t>& won, const std::string& name)
+{
+    const auto at = won.find(name);
+    return at == won.end() ? uint64_t{0} : at->second;
+}
+
 // A batch takes no job that is likely to make it last longer than this, unless that job is its first.
 constexpr double kBatchSeconds = std::chrono::duration<double>(protocol::kStoreBatchTime).count();
 // One taken while the last commits is likely to last no longer than this, so that a save that comes meanwhile, and so
@@ -221,25 +229,21 @@ void StoreWorker::swapLost(const Store& store)
     // The counter waits for the network that has waited there longest of those whose swaps lost, once between two of
     // its wins: one that was waited for and lost, or never came, takes its turns as the others do until it wins.
     const std::string& network = networkKey(*_running);
-    const auto lastWon = [&](const std::string& name) {
-        const auto at = turns->networks.find(name);
-        return at == turns->networks.end() ? uint64_t{0} : at->second;
-    };
     const Clock::time_point now = Clock::now();
     const bool isHeld = !turns->heldFor.empty() && now < turns->heldUntil;
     if (isHeld && turns->heldFor == network) {
         turns->heldFor.clear();
         return;
     }
-    const uint64_t won = lastWon(network);
+    const uint64_t won = lastWinIn(turns->networks, network);
     const auto held = turns->holds.find(network);
     const bool isWaitedFor = held != turns->holds.end() && won <= held->second;
     const bool isLastWinner = turns->lastWin != 0 && won == turns->lastWin;
-    if (isWaitedFor || isLastWinner || (isHeld && lastWon(turns->heldFor) <= won))
+    if (isWaitedFor || isLastWinner || (isHeld && lastWinIn(turns->networks, turns->heldFor) <= won))
         return;
     // One that it waited for in vain, that has not come yet, may be waited for again.
     if (isHeld)
-        turns->holds.erase(turns->heldFor);
+        _swapTurnsKept -= turns->holds.erase(turns->heldFor);
     turns->heldFor = network;
     turns->heldUntil = now + protocol::kMaxSwapHold;
     const auto [hold, isNewHold] = turns->holds.insert_or_assign(network, turns->lastWin);
@@ -258,7 +262,9 @@ bool StoreWorker::isHeldBack(const Job& job, Clock::time_point now)
         turns.heldFor.clear();
         return false;
     }
-    return networkKey(job) != turns.heldFor;
+    // Only the swaps of networks that won there since the one waited for did: one that has waited longer, such as one
+    // waited for in vain, or one whose swap came back to a value that another server had moved meanwhile, goes on.
+    return lastWinIn(turns.networks, networkKey(job)) > lastWinIn(turns.networks, turns.heldFor);
 }
 
 // Of the swaps of one path, the first that carries the value there wins, and each that runs before it is answered with
@@ -289,18 +295,14 @@ void StoreWorker::orderSwaps(std::vector<Job>& batch, std::vector<size_t>& swaps
         if (end - first < 2 || found == _swapTurns.end())
             continue;
         const SwapTurns& turns = found->second;
-        const auto lastWon = [](const std::unordered_map<std::string, uint64_t>& won, const std::string& name) {
-            const auto at = won.find(name);
-            return at == won.end() ? uint64_t{0} : at->second;
-        };
         order.clear();
         for (size_t index = first; index < end; ++index) {
             const Job& job = batch[swaps[index]];
             const auto told = turns.told.find(job.owner);
             const bool isBehind = told != turns.told.end() && told->second < turns.lastWin;
             order.push_back({swaps[index],
-                             {isBehind ? uint64_t{1} : uint64_t{0}, lastWon(turns.networks, networkKey(job)),
-                              lastWon(turns.addresses, addressKey(job)), lastWon(turns.owners, job.owner)}});
+                             {isBehind ? uint64_t{1} : uint64_t{0}, lastWinIn(turns.networks, networkKey(job)),
+                              lastWinIn(turns.addresses, addressKey(job)), lastWinIn(turns.owners, job.owner)}});
         }
         std::stable_sort(order.begin(), order.end(), [](const Swap& a, const Swap& b) { return a.after < b.after; });
         moved.clear();
