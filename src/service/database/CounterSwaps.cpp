@@ -8,8 +8,15 @@ namespace service {
 
 struct CounterSwaps::Held::State {
     std::mutex mutex;
-    // Of each counter and network, the swaps that hold a place there, oldest first.
-    std::map<Key, std::vector<Held*>> waiting;
+    struct Network {
+        // The swaps that hold a place there, oldest first.
+        std::vector<Held*> places;
+        // How many swaps each address has brought there lately, halved as they come to 4,096 in all.
+        std::map<std::string, size_t, std::less<>> brought;
+        size_t broughtInAll = 0;
+    };
+    // Of each counter and network that has swaps waiting there.
+    std::map<Key, Network> waiting;
 };
 
 CounterSwaps::CounterSwaps() : _state(std::make_shared<Held::State>()) {}
@@ -20,8 +27,8 @@ CounterSwaps::Held::~Held()
     const auto found = _state->waiting.find(_key);
     if (found == _state->waiting.end())
         return;
-    std::erase(found->second, this);
-    if (found->second.empty())
+    std::erase(found->second.places, this);
+    if (found->second.places.empty())
         _state->waiting.erase(found);
 }
 
@@ -36,25 +43,43 @@ CounterSwaps::HeldPtr CounterSwaps::admit(const std::string& path, const std::st
 {
     Held::Key key{path, network};
     const std::lock_guard lock(_state->mutex);
-    std::vector<Held*>& places = _state->waiting[key];
+    Held::State::Network& waiting = _state->waiting[key];
+    std::vector<Held*>& places = waiting.places;
+    const size_t brought = ++waiting.brought[holder];
+    if (++waiting.broughtInAll >= 4'096) {
+        waiting.broughtInAll = 0;
+        for (auto each = waiting.brought.begin(); each != waiting.brought.end();) {
+            each->second /= 2;
+            waiting.broughtInAll += each->second;
+            each = each->second == 0 ? waiting.brought.erase(each) : std::next(each);
+        }
+    }
     if (places.size() >= protocol::kMaxSwapsWaitingOfNetwork) {
         std::map<std::string_view, size_t> counts;
         for (const Held* place : places)
             ++counts[place->_holder];
         const size_t own = counts.contains(holder) ? counts[holder] : 0;
-        // The address holding the most, of those holding as many the one whose newest swap came last.
+        const auto broughtBy = [&](const std::string& name) {
+            const auto found = waiting.brought.find(name);
+            return found == waiting.brought.end() ? size_t{0} : found->second;
+        };
+        // The address holding the most, of those holding as many the one that has brought the most lately; its newest
+        // swap that has not begun gives way.
         Held* givesWay = nullptr;
-        size_t most = 0;
+        std::pair<size_t, size_t> most{0, 0};
         for (auto place = places.rbegin(); place != places.rend(); ++place) {
-            const size_t count = counts[(*place)->_holder];
-            if ((*place)->_holder != holder && count > most && (*place)->_step.load() == Held::Waiting) {
-                most = count;
+            const std::pair<size_t, size_t> weight{counts[(*place)->_holder], broughtBy((*place)->_holder)};
+            if ((*place)->_holder != holder && weight > most && (*place)->_step.load() == Held::Waiting) {
+                most = weight;
                 givesWay = *place;
             }
         }
-        Held::Step waiting = Held::Waiting;
-        if (!givesWay || (own > 0 && own + 1 >= most) ||
-            !givesWay->_step.compare_exchange_strong(waiting, Held::GivenWay))
+        // One of an address that holds as many, less one, or none while each holds one but has brought no fewer
+        // lately, such as a crowd's address whose swap gave way a moment ago, is refused itself.
+        const bool isRefused =
+            !givesWay || (own > 0 && own + 1 >= most.first) || (own == 0 && most.first == 1 && brought >= most.second);
+        Held::Step step = Held::Waiting;
+        if (isRefused || !givesWay->_step.compare_exchange_strong(step, Held::GivenWay))
             return nullptr;
         std::erase(places, givesWay);
     }
