@@ -226,6 +226,11 @@ void StoreWorker::swapLost(const Store& store)
         return;
     const auto [place, isNew] = turns->told.insert_or_assign(_running->owner, turns->lastWin);
     _swapTurnsKept += isNew ? 1 : 0;
+    // Where other servers move the counter too, a wait for one network's swap cannot keep it at the value that the
+    // network was told, and only holds this server's crowd back while theirs move it (through both servers on
+    // PostgreSQL, a player stepping it beside 40 networks of 8 waited p99 182 to 277 ms with the wait).
+    if (store.isShared())
+        return;
     // The counter waits for the network that has waited there longest of those whose swaps lost, once between two of
     // its wins: one that was waited for and lost, or never came, takes its turns as the others do until it wins.
     const std::string& network = networkKey(*_running);
