@@ -440,6 +440,9 @@ constexpr size_t kMaxSwapTurnsKept = 30'000;
 // that it was told: a player whose answers take a few milliseconds to come back otherwise found the counter moved by
 // a crowd that answers at once, and lost again and again. A network is waited for once between two of its wins.
 constexpr std::chrono::milliseconds kMaxSwapHold{20};
+// How long one shared counter waits for its networks' swaps each second at most, all of them together, each wait
+// counted as long as it lasted: networks that are waited for and never come cost the others no more than this.
+constexpr std::chrono::milliseconds kMaxSwapHoldsEachSecond{100};
 // Swaps that the accounts of one network may have waiting for the store at one shared counter at once: a batch takes
 // one of them, and past a few the others only wait longer, holding their links' places while the counter moves no
 // faster for them; past these a swap of the address that holds the most of them is refused, not one of an address that

@@ -3,6 +3,7 @@
 #include "platform/protocol/Limits.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace service {
 
@@ -11,9 +12,14 @@ struct CounterSwaps::Held::State {
     struct Network {
         // The swaps that hold a place there, oldest first.
         std::vector<Held*> places;
-        // How many swaps each address has brought there lately, halved as they come to 4,096 in all.
-        std::map<std::string, size_t, std::less<>> brought;
-        size_t broughtInAll = 0;
+        // How many swaps of each address took a place there lately, halved as they come to 4,096 in all.
+        std::map<std::string, size_t, std::less<>> admitted;
+        size_t admittedInAll = 0;
+        // How many swaps of each address were refused there or gave way lately, halved as they come to 4,096 in all
+        // but never to none while few addresses are remembered, so that an address refused once stays behind those
+        // never refused however long it waits.
+        std::map<std::string, size_t, std::less<>> refused;
+        size_t refusedInAll = 0;
     };
     // Of each counter and network that has swaps waiting there.
     std::map<Key, Network> waiting;
@@ -45,43 +51,64 @@ CounterSwaps::HeldPtr CounterSwaps::admit(const std::string& path, const std::st
     const std::lock_guard lock(_state->mutex);
     Held::State::Network& waiting = _state->waiting[key];
     std::vector<Held*>& places = waiting.places;
-    const size_t brought = ++waiting.brought[holder];
-    if (++waiting.broughtInAll >= 4'096) {
-        waiting.broughtInAll = 0;
-        for (auto each = waiting.brought.begin(); each != waiting.brought.end();) {
-            each->second /= 2;
-            waiting.broughtInAll += each->second;
-            each = each->second == 0 ? waiting.brought.erase(each) : std::next(each);
-        }
-    }
     if (places.size() >= protocol::kMaxSwapsWaitingOfNetwork) {
         std::map<std::string_view, size_t> counts;
         for (const Held* place : places)
             ++counts[place->_holder];
         const size_t own = counts.contains(holder) ? counts[holder] : 0;
-        const auto broughtBy = [&](const std::string& name) {
-            const auto found = waiting.brought.find(name);
-            return found == waiting.brought.end() ? size_t{0} : found->second;
+        const auto lately = [](const std::map<std::string, size_t, std::less<>>& of, const std::string& name) {
+            const auto found = of.find(name);
+            return found == of.end() ? size_t{0} : found->second;
         };
-        // The address holding the most, of those holding as many the one that has brought the most lately; its newest
-        // swap that has not begun gives way.
+        const auto isRefusedNow = [&](const std::string& name) {
+            ++waiting.refused[name];
+            if (++waiting.refusedInAll < 4'096)
+                return;
+            waiting.refusedInAll = 0;
+            const bool isForgetting = waiting.refused.size() > 1'024;
+            for (auto each = waiting.refused.begin(); each != waiting.refused.end();) {
+                each->second = isForgetting ? each->second / 2 : (each->second + 1) / 2;
+                waiting.refusedInAll += each->second;
+                each = each->second == 0 ? waiting.refused.erase(each) : std::next(each);
+            }
+        };
+        // The address holding the most, of those holding as many the one refused most lately, then the one whose swaps
+        // took a place the most often lately; its newest swap that has not begun gives way.
         Held* givesWay = nullptr;
-        std::pair<size_t, size_t> most{0, 0};
+        std::tuple<size_t, size_t, size_t> most{0, 0, 0};
         for (auto place = places.rbegin(); place != places.rend(); ++place) {
-            const std::pair<size_t, size_t> weight{counts[(*place)->_holder], broughtBy((*place)->_holder)};
-            if ((*place)->_holder != holder && weight > most && (*place)->_step.load() == Held::Waiting) {
+            const std::string& name = (*place)->_holder;
+            const std::tuple<size_t, size_t, size_t> weight{counts[name], lately(waiting.refused, name),
+                                                            lately(waiting.admitted, name)};
+            if (name != holder && weight > most && (*place)->_step.load() == Held::Waiting) {
                 most = weight;
                 givesWay = *place;
             }
         }
-        // One of an address that holds as many, less one, or none while each holds one but has brought no fewer
-        // lately, such as a crowd's address whose swap gave way a moment ago, is refused itself.
+        // One of an address that holds as many, less one, is refused itself; so is one of an address that holds none
+        // while each holds one, where it was refused lately no less often than the one that would give way, such as a
+        // crowd's address whose swap gave way a moment ago. One never refused lately that holds none always has a
+        // place.
+        const size_t refusedOfOwn = lately(waiting.refused, holder);
         const bool isRefused =
-            !givesWay || (own > 0 && own + 1 >= most.first) || (own == 0 && most.first == 1 && brought >= most.second);
+            !givesWay || (own > 0 && own + 1 >= std::get<0>(most)) ||
+            (own == 0 && std::get<0>(most) == 1 && refusedOfOwn > 0 && refusedOfOwn >= std::get<1>(most));
         Held::Step step = Held::Waiting;
-        if (isRefused || !givesWay->_step.compare_exchange_strong(step, Held::GivenWay))
+        if (isRefused || !givesWay->_step.compare_exchange_strong(step, Held::GivenWay)) {
+            isRefusedNow(holder);
             return nullptr;
+        }
+        isRefusedNow(givesWay->_holder);
         std::erase(places, givesWay);
+    }
+    ++waiting.admitted[holder];
+    if (++waiting.admittedInAll >= 4'096) {
+        waiting.admittedInAll = 0;
+        for (auto each = waiting.admitted.begin(); each != waiting.admitted.end();) {
+            each->second /= 2;
+            waiting.admittedInAll += each->second;
+            each = each->second == 0 ? waiting.admitted.erase(each) : std::next(each);
+        }
     }
     auto* const held = new Held(_state, std::move(key), holder);
     places.push_back(held);

@@ -20,10 +20,12 @@ namespace service {
 // Past the bound, the address of the network that has the most swaps waiting there gives way, not the one that comes
 // last: a swap of an address that has fewer waiting than it by two, or none, takes the place of its newest swap that
 // has not begun, which is refused, naming the bound, when the store comes to it; of addresses that hold as many, the
-// one that has brought the most swaps there lately gives way. One of an address that holds as many as any other, less
-// one, is refused at once, and so is one of an address with none while each holds one, where it has brought no fewer
-// lately than the one that would give way: a crowd's address whose swap gave way a moment ago takes no other's place,
-// while a player who steps the counter now and then does. A link without an address counts as its account.
+// one whose swaps were refused or gave way there most often lately gives way, then the one whose swaps took a place
+// there most often. One of an address that holds as many as any other, less one, is refused at once, and so is one of
+// an address with none while each holds one, where that address was refused lately no less often than the one that
+// would give way: a crowd's address whose swap gave way a moment ago takes no other's place, while one never refused
+// lately, such as a player who steps the counter now and then, always has a place. A link without an address counts
+// as its account.
 class CounterSwaps {
 public:
     CounterSwaps();

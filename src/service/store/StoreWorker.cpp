@@ -209,7 +209,7 @@ void StoreWorker::swapWon(const Store& store)
         return;
     const Job& job = *_running;
     if (turns->heldFor == networkKey(job))
-        turns->heldFor.clear();
+        turns->endHold(Clock::now());
     turns->lastWin = ++_swapWins;
     for (const auto& [won, name] :
          {std::pair{&turns->networks, &networkKey(job)}, std::pair{&turns->addresses, &addressKey(job)},
@@ -237,7 +237,7 @@ void StoreWorker::swapLost(const Store& store)
     const Clock::time_point now = Clock::now();
     const bool isHeld = !turns->heldFor.empty() && now < turns->heldUntil;
     if (isHeld && turns->heldFor == network) {
-        turns->heldFor.clear();
+        turns->endHold(now);
         return;
     }
     const uint64_t won = lastWinIn(turns->networks, network);
@@ -246,10 +246,20 @@ void StoreWorker::swapLost(const Store& store)
     const bool isLastWinner = turns->lastWin != 0 && won == turns->lastWin;
     if (isWaitedFor || isLastWinner || (isHeld && lastWinIn(turns->networks, turns->heldFor) <= won))
         return;
+    // The counter waits for its networks so long each second at most, however many of them are owed a turn: a
+    // network that is waited for and lets the wait run out costs the others that time once between two of its wins.
+    turns->endHold(now);
+    if (now - turns->secondBegan >= std::chrono::seconds(1)) {
+        turns->secondBegan = now;
+        turns->heldInSecond = {};
+    }
+    if (turns->heldInSecond + protocol::kMaxSwapHold > protocol::kMaxSwapHoldsEachSecond)
+        return;
     // One that it waited for in vain, that has not come yet, may be waited for again.
     if (isHeld)
         _swapTurnsKept -= turns->holds.erase(turns->heldFor);
     turns->heldFor = network;
+    turns->heldSince = now;
     turns->heldUntil = now + protocol::kMaxSwapHold;
     const auto [hold, isNewHold] = turns->holds.insert_or_assign(network, turns->lastWin);
     _swapTurnsKept += isNewHold ? 1 : 0;
@@ -264,7 +274,7 @@ bool StoreWorker::isHeldBack(const Job& job, Clock::time_point now)
         return false;
     SwapTurns& turns = found->second;
     if (now >= turns.heldUntil) {
-        turns.heldFor.clear();
+        turns.endHold(now);
         return false;
     }
     // Only the swaps of networks that won there since the one waited for did: one that has waited longer, such as one

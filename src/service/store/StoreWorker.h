@@ -398,8 +398,19 @@ private:
         // The network whose next swap the counter waits for, until `heldUntil`, and of each network waited for the
         // last win there when it was, so that it is waited for again only once it has won since.
         std::string heldFor;
+        std::chrono::steady_clock::time_point heldSince;
         std::chrono::steady_clock::time_point heldUntil;
         std::unordered_map<std::string, uint64_t> holds;
+        // How long the counter has waited in the second that began at `secondBegan`, each wait counted as it ends.
+        std::chrono::steady_clock::time_point secondBegan;
+        std::chrono::steady_clock::duration heldInSecond{};
+        void endHold(std::chrono::steady_clock::time_point now)
+        {
+            if (heldFor.empty())
+                return;
+            heldInSecond += std::min(now, heldUntil) - heldSince;
+            heldFor.clear();
+        }
     };
     // Whether the job's swap waits while its counter waits for another network's; a wait that has run out ends here.
     bool isHeldBack(const Job& job, std::chrono::steady_clock::time_point now);
