@@ -38,6 +38,9 @@ struct Shape {
     // Whether the player steps from an address of the crowd's first network, whose places at the counter the crowd
     // keeps full: an address with none waiting there takes the place of one of the crowd's, and is never refused.
     bool isPlayerOfCrowdsNetwork = false;
+    // Whether each of the crowd's swaps, once it has lost, comes back only after the counter's wait for its network has
+    // run out, so that each network owed a turn holds the counter for as long as it waits.
+    bool isLettingWaitsRunOut = false;
 };
 
 class HostileCounterShares : public testing::TestWithParam<Shape> {};
@@ -89,6 +92,8 @@ TEST_P(HostileCounterShares, EachNetworkTakesItsShareOfOneCountersTurns)
                     present = next;
                 } else if (answer->error == firebase::database::kErrorConflict) {
                     present = answer->value;
+                    if (shape.isLettingWaitsRunOut)
+                        std::this_thread::sleep_for(protocol::kMaxSwapHold + 5ms);
                 } else if (++refused == 1) {
                     const std::lock_guard lock(refusalMutex);
                     refusal = answer->message;
@@ -154,6 +159,7 @@ INSTANTIATE_TEST_SUITE_P(, HostileCounterShares,
                                          Shape{"OneNetworkThroughTwoServers", Topology::TwoServersOnPostgres, 1, 64},
                                          Shape{"FortyNetworksThroughTwoServers", Topology::TwoServersOnPostgres, 40, 8},
                                          Shape{"InTheCrowdsNetworkOnSqlite", Topology::SocketOnSqlite, 1, 64, true},
+                                         Shape{"WaitsRunningOutOnSqlite", Topology::SocketOnSqlite, 40, 2, false, true},
                                          Shape{"InTheCrowdsNetworkThroughTwoServers", Topology::TwoServersOnPostgres, 1,
                                                64, true}),
                          [](const testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });

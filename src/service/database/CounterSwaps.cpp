@@ -15,9 +15,8 @@ struct CounterSwaps::Held::State {
         // How many swaps of each address took a place there lately, halved as they come to 4,096 in all.
         std::map<std::string, size_t, std::less<>> admitted;
         size_t admittedInAll = 0;
-        // How many swaps of each address were refused there or gave way lately, halved as they come to 4,096 in all
-        // but never to none while few addresses are remembered, so that an address refused once stays behind those
-        // never refused however long it waits.
+        // How many swaps of each address were refused there or gave way lately, halved as they come to 4,096 in all,
+        // so that a player refused once is forgotten as the crowd goes on being refused.
         std::map<std::string, size_t, std::less<>> refused;
         size_t refusedInAll = 0;
     };
@@ -51,6 +50,8 @@ CounterSwaps::HeldPtr CounterSwaps::admit(const std::string& path, const std::st
     const std::lock_guard lock(_state->mutex);
     Held::State::Network& waiting = _state->waiting[key];
     std::vector<Held*>& places = waiting.places;
+    // A swap that the store has begun waits no more: its place is free, though its job may be let go of only later.
+    std::erase_if(places, [](const Held* place) { return place->_step.load() == Held::Running; });
     if (places.size() >= protocol::kMaxSwapsWaitingOfNetwork) {
         std::map<std::string_view, size_t> counts;
         for (const Held* place : places)
@@ -65,9 +66,8 @@ CounterSwaps::HeldPtr CounterSwaps::admit(const std::string& path, const std::st
             if (++waiting.refusedInAll < 4'096)
                 return;
             waiting.refusedInAll = 0;
-            const bool isForgetting = waiting.refused.size() > 1'024;
             for (auto each = waiting.refused.begin(); each != waiting.refused.end();) {
-                each->second = isForgetting ? each->second / 2 : (each->second + 1) / 2;
+                each->second /= 2;
                 waiting.refusedInAll += each->second;
                 each = each->second == 0 ? waiting.refused.erase(each) : std::next(each);
             }

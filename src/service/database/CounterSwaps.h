@@ -12,7 +12,9 @@
 namespace service {
 
 // Counts the swaps that the accounts of each network have waiting for the store at each shared counter, from the
-// moment they are posted until their jobs are let go of, whether they ran or were dropped, and holds them to
+// moment they are posted until the store begins them or their jobs are let go of, whether they ran or were dropped (a
+// job is let go of only once its batch is answered, and counting a begun swap until then kept most of a network's
+// places held by swaps that no longer waited), and holds them to
 // kMaxSwapsWaitingOfNetwork. The store takes one swap of a network at a counter in a batch, so a network's swaps there
 // take their turns one at a time, and a crowd of one network's accounts takes the turns of one; what is counted is
 // forgotten with its last swap, so it holds no more entries than there are swaps on their way.
