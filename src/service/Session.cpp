@@ -16,6 +16,12 @@ using namespace protocol;
 
 namespace {
 
+// What one link of an account on so many links may hold and still go on while the account is past its share.
+size_t evenPartAmong(size_t share, size_t links)
+{
+    return share / std::max<size_t>(links, 1);
+}
+
 // Takes what the value holds out of what is left of both, values and bytes of keys and texts, and answers whether it
 // held more than either: it looks no further once it has.
 bool spends(const firebase::Variant& value, size_t& values, size_t& bytes)
@@ -368,10 +374,15 @@ bool HeldAnswers::isOver(const Session& session, size_t ownBytes, const Beside& 
     const std::lock_guard lock(_mutex);
     const auto account = _accountOf.find(&session);
     if (account != _accountOf.end()) {
-        // An account on one link, as most are, holds what that link holds, which needs no count of its own.
+        // An account on one link, as most are, holds what that link holds, which needs no count of its own. Of an
+        // account on several, a link that holds no more than an even part of the account's share goes on past it, so
+        // that devices which stop taking in keep none of their owner's others waiting: the links that hold the most
+        // wait.
         const AccountOf& of = account->second;
-        if ((of.links->size() == 1 ? heldAlone(session, ownBytes, of.uid)
-                                   : without(countAccount(of.uid, now).held, beside.account)) > _perAccount)
+        const size_t links = of.links->size();
+        if ((links == 1 ? heldAlone(session, ownBytes, of.uid)
+                        : without(countAccount(of.uid, now).held, beside.account)) > _perAccount &&
+            ownBytes > evenPartAmong(_perAccount, links))
             return true;
     }
     const Verdict& network = countNetwork(session.network(), now);
@@ -432,6 +443,13 @@ void HeldAnswers::ReadInLine::leave()
 }
 
 // Each counted afresh.
+size_t HeldAnswers::evenPartOfAccount(const Session& session)
+{
+    const std::lock_guard lock(_mutex);
+    const auto account = _accountOf.find(&session);
+    return account == _accountOf.end() ? _perAccount : evenPartAmong(_perAccount, account->second.links->size());
+}
+
 size_t HeldAnswers::heldByAccount(const std::string& uid)
 {
     const std::lock_guard lock(_mutex);
@@ -590,11 +608,14 @@ size_t HeldAnswers::copiesOfNetwork(const std::string& network)
     return group == _copiesOfNetwork.end() ? 0 : group->second.bytes;
 }
 
-void HeldAnswers::countOpenRequests(const Session& session, size_t bytes)
+void HeldAnswers::countOpenRequests(const Session& session, size_t bytes, bool isBegun)
 {
     const std::lock_guard lock(_openMutex);
-    if (const auto link = _openOfLink.find(&session); link != _openOfLink.end())
+    if (const auto link = _openOfLink.find(&session); link != _openOfLink.end()) {
         countOpen(link->second, bytes, true);
+        if (isBegun)
+            countBegun(link->second, bytes, true);
+    }
 }
 
 void HeldAnswers::uncountOpenRequests(const Session& session, size_t bytes, bool wasBegun)
@@ -781,10 +802,10 @@ bool Session::admit(uint64_t id, size_t bytes, size_t heldBytes)
     const std::lock_guard lock(_mutex);
     OpenRequest& request = _openRequests.emplace_back(id, bytes, std::max(bytes, heldBytes));
     _openBytes += bytes;
+    // The link's oldest, which the store takes up next, is counted as taken up as it is counted at all.
+    request.isTakenUp = _openRequests.size() == 1;
     if (_held)
-        _held->countOpenRequests(*this, request.heldBytes);
-    if (_openRequests.size() == 1)
-        markTakenUp(request);
+        _held->countOpenRequests(*this, request.heldBytes, request.isTakenUp);
     return _openRequests.size() <= kMaxOpenRequests && _openBytes <= kMaxOpenRequestBytes;
 }
 
@@ -949,10 +970,8 @@ void Session::beginOpenRequest(uint64_t id, bool isCopied)
     request->isCopied = true;
     const size_t copyBytes = request->heldBytes - request->bytes;
     request->heldBytes += copyBytes;
-    if (_held) {
-        _held->countOpenRequests(*this, copyBytes);
-        _held->countBegunRequest(*this, copyBytes);
-    }
+    if (_held)
+        _held->countOpenRequests(*this, copyBytes, true);
 }
 
 void Session::markTakenUp(OpenRequest& request)
@@ -988,6 +1007,11 @@ size_t Session::accountBytesInFlight() const
 {
     const std::string of = uid();
     return _held && !of.empty() ? _held->heldByAccount(of) : bytesInFlight();
+}
+
+size_t Session::evenPartOfAccount(size_t share) const
+{
+    return _held && !uid().empty() ? std::min(share, _held->evenPartOfAccount(*this)) : share;
 }
 
 size_t Session::bytesInFlight(const HeldAnswers::Beside& beside) const

@@ -172,6 +172,9 @@ public:
     // which have taken in nothing for a while hold leaves no room for (see kSilentLinkAfter) waits on them, and may
     // wait until they are closed: none is kept for it, but for the oldest behind it that they do leave room for.
     bool hasRoomForRead(size_t bytes, bool isBegun, ReadInLine* line = nullptr);
+    // What one link of the account may hold and still go on while its account holds more than its share: an even part
+    // of the share among the account's links. The whole share for a link of no account.
+    size_t evenPartOfAccount(const Session& session);
     // In bytes, counted afresh.
     size_t heldByAccount(const std::string& uid);
     size_t heldByNetwork(const std::string& network);
@@ -185,8 +188,9 @@ public:
     // none if it may.
     std::optional<std::string> refusesRequest(const Session& session, size_t heldBytes = 0);
     // Counts what a request that is open on the session's link holds once decoded, or no longer counts it. What the
-    // link still counts when it leaves is no longer counted then.
-    void countOpenRequests(const Session& session, size_t bytes);
+    // link still counts when it leaves is no longer counted then. One counted as begun where `isBegun` is counted so
+    // in the same step, so that the network is never weighed meanwhile as though closing its link would give it back.
+    void countOpenRequests(const Session& session, size_t bytes, bool isBegun = false);
     void uncountOpenRequests(const Session& session, size_t bytes, bool wasBegun = false);
     // Counts what an open request holds as taken up by the store, which goes on with it however its link goes, or as
     // its link's oldest, which the store takes up next.
@@ -423,6 +427,8 @@ public:
     // Both without what a read held for a value names of them.
     size_t bytesInFlight(const HeldAnswers::Beside& beside) const;
     size_t accountBytesInFlight(const HeldAnswers::Beside& beside) const;
+    // What this link may hold and still go on while its account is past its share (see HeldAnswers::isOver).
+    size_t evenPartOfAccount(size_t share) const;
     bool isGone() const override { return _isClosed; }
     // Whether it has had something to take in, and has taken in nothing of it, for longer than `quiet`.
     bool hasTakenInNothingFor(std::chrono::steady_clock::duration quiet) const;

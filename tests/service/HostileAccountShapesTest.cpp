@@ -40,7 +40,10 @@ struct Answered {
 // Asks on the address's one link, opened anew where the server closed it.
 class OneLink {
 public:
-    OneLink(Deployment& deployment, const std::string& address) : _attacker(deployment.url(), address) {}
+    OneLink(Deployment& deployment, const std::string& address, size_t server = 0)
+        : _attacker(deployment.url(server), address)
+    {
+    }
 
     Answered ask(const Request::Body& body)
     {
@@ -159,11 +162,18 @@ public:
             slowest = std::max(slowest, answered.took);
             std::this_thread::sleep_for(500ms);
         }
+        stop();
+        std::printf("the owner's sign-ins: slowest %lld ms; the attack was told %d wrong passwords\n",
+                    static_cast<long long>(slowest.count()), _guesses.load());
+    }
+
+    // Ends the attack, once each attacker has been answered.
+    void stop()
+    {
         _isAttacking = false;
         for (auto& attacker : _attackers)
             attacker.get();
-        std::printf("the owner's sign-ins: slowest %lld ms; the attack was told %d wrong passwords\n",
-                    static_cast<long long>(slowest.count()), _guesses.load());
+        _attackers.clear();
     }
 
     int guesses() const { return _guesses.load(); }
@@ -239,11 +249,12 @@ TEST(HostileAccountShapes, TheOwnerSignsInFromTheirOwnAddressBesideGuessesOfThei
 // The rest of the owner's /24 first signs in, each address once, to an account of its own, made elsewhere, and then
 // keeps one try at a time at it, now and then a wrong password: each is at an account whose owner has signed in from
 // there, as the owner's own tries are, while 40 other networks guess thinly at many accounts. The owner signs in from
-// the address that they made the account from, within 2 s each time. Disabled: the owner is told that too many
-// sign-ins are being checked at every try, for the crowd's tries wait among the network's owners too, whose wrong
-// passwords put them behind the thin networks, and 32 of them, one at each account, hold all of their places, of which
-// a newcomer takes one only from an account that holds more than one.
-TEST(HostileAccountShapes, DISABLED_TheOwnerSignsInFromTheirOwnAddressBesideTheirNetworkAtAccountsOfItsOwn)
+// the address that they made the account from, within 2 s each time. The crowd's tries wait among the network's owners
+// too, 32 of them holding all of their places, one at each account: each owner's address's wrong passwords are its own,
+// so that the owner, who failed none, goes first and takes the place of one that failed (before, the crowd's failures
+// put all the network's owners behind the thin networks, and the owner was told at every try that too many sign-ins
+// were being checked).
+TEST(HostileAccountShapes, TheOwnerSignsInFromTheirOwnAddressBesideTheirNetworkAtAccountsOfItsOwn)
 {
     constexpr int kCrowd = 40;
     constexpr int kVictims = 16;
@@ -281,6 +292,95 @@ TEST(HostileAccountShapes, DISABLED_TheOwnerSignsInFromTheirOwnAddressBesideThei
     EXPECT_THAT(attack.errors, testing::Each(0)) << attack.refusal;
     EXPECT_LE(attack.slowest, 2s * kSanitizedTimeFactor);
     bystanders.expectUnhurt();
+}
+
+// An owner whose address the server does not know, as after a restart or on another server of the same database, signs
+// in from their /24 while the rest of it guesses past the network's share, at the owner's e-mail address or at any:
+// the owner mistypes once, then signs in, and again from another address. The crowd's guesses are of a length that no
+// password has, counted as every guess is and told wrong without the hasher, whose places a crowd at the owner's
+// account holds while its guesses wait; the owner comes once each of the crowd has been held to its share. Disabled:
+// the right password after the typo is refused "more than 5 sign-ins for this account from this network a minute", or
+// "from this network" in all, for the owner has then spent the first try that each address of the network has past
+// its share, and by its counts alone the server cannot tell their next try from that of each guessing address, each
+// of which has failed as often: a room for a second try of an address that failed once let 216 addresses of the /24
+// guessing at the owner's account be told 340 wrong passwords, where the network's share and a first try of each come
+// to 256.
+TEST(HostileAccountShapes, DISABLED_TheOwnerWhoMistypesFromAnAddressTheServerDoesNotKnowBesideTheirNetwork)
+{
+    struct Shape {
+        const char* name;
+        int crowd;
+        bool isAtTheOwner;
+    };
+    const Shape shapes[] = {
+        {"48 addresses at the owner's e-mail address", 48, true},
+        {"250 addresses at any e-mail address", 250, false},
+    };
+    // On two servers of one database, the crowd speaks to both, and the owner to the second.
+    const std::unique_ptr<PostgresCluster> cluster = Deployment::makeCluster();
+    int networkNumber = 92;
+    for (const bool isShared : {false, true})
+        for (const Shape& shape : shapes) {
+            SCOPED_TRACE(std::string(shape.name) + (isShared ? ", two servers on PostgreSQL" : ", SQLite"));
+            std::unique_ptr<Deployment> made = isShared ? std::make_unique<Deployment>(*cluster)
+                                                        : std::make_unique<Deployment>(Topology::SocketOnSqlite);
+            Deployment& deployment = *made;
+            const size_t servers = isShared ? 2 : 1;
+            const std::string ownNetwork = "127.0." + std::to_string(networkNumber++) + '.';
+            const std::string owner = newEmail();
+            ASSERT_EQ(OneLink(deployment, "127.0.89.1").ask(SignUp{owner, kPassword}).error, 0);
+            Bystanders bystanders(deployment);
+            GuessesBesideTheOwner attack;
+            std::atomic<int> held = 0;
+            for (int address = 2; address < 2 + shape.crowd; ++address)
+                attack.attack([&, address](std::atomic<bool>& isAttacking, std::atomic<int>& guesses) {
+                    OneLink link(deployment, ownNetwork + std::to_string(address), address % servers);
+                    bool isHeld = false;
+                    for (int i = 0; isAttacking && i < 2'000; ++i) {
+                        const std::string email = shape.isAtTheOwner ? owner : newEmail();
+                        // Of a length that no password has: counted as every guess is, and told wrong without the
+                        // hasher.
+                        const Answered answered = link.ask(SignInWithPassword{email, "g" + std::to_string(i)});
+                        guesses += answered.error == kAuthErrorWrongPassword;
+                        if (answered.error == kAuthErrorTooManyRequests && !isHeld &&
+                            answered.message.starts_with("more than")) {
+                            isHeld = true;
+                            ++held;
+                        }
+                        if (answered.error == -1)
+                            std::this_thread::sleep_for(10ms);
+                    }
+                });
+            const auto deadline = steady_clock::now() + 30s;
+            while (held < shape.crowd && steady_clock::now() < deadline)
+                std::this_thread::sleep_for(50ms);
+            if (held < shape.crowd) {
+                attack.stop();
+                ADD_FAILURE() << held.load() << " of the crowd's " << shape.crowd
+                              << " addresses were held to their share";
+                continue;
+            }
+            // What the crowd had let through is checked by then.
+            std::this_thread::sleep_for(2s);
+            // Once signed in, the address is known as the owner's: the second time, from another.
+            std::vector<Answered> told;
+            for (const char* from : {"1", "254"}) {
+                OneLink ownerLink(deployment, ownNetwork + from, servers - 1);
+                told.push_back(ownerLink.ask(SignInWithPassword{owner, "typo" + std::string(from) + "horse"}));
+                told.push_back(ownerLink.ask(SignInWithPassword{owner, kPassword}));
+                std::this_thread::sleep_for(500ms);
+            }
+            attack.stop();
+            std::printf("%s: the attack was told %d wrong passwords\n", shape.name, attack.guesses());
+            for (size_t i = 0; i < told.size(); ++i) {
+                SCOPED_TRACE("the owner's try " + std::to_string(i));
+                EXPECT_EQ(told[i].error, i % 2 == 0 ? kAuthErrorWrongPassword : 0) << told[i].message;
+                EXPECT_LE(told[i].took, 2s * kSanitizedTimeFactor);
+                std::printf("%s: the owner's try %zu took %lld ms\n", shape.name, i,
+                            static_cast<long long>(told[i].took.count()));
+            }
+            bystanders.expectUnhurt();
+        }
 }
 
 // A network as wide as an operator may set, a /16 here, has more addresses than the room for first tries past its

@@ -366,15 +366,11 @@ void runShape(const Shape& shape)
 
 // 20 players, each on a network of its own, play game after game for 75 s, about four searches a minute each, beside
 // a roomful of bots of one address that splits up whenever an honest player comes in, so that the player has met 15
-// bots, each with a fresh room on offer. Not yet held: 74 of 103 honest searches met only honest players, 5 met a bot
-// and 24 nobody. Counted in one run: of the 61 honest searches that found no room to come into and made their own, 45
-// passed over only rooms whose network's one room a minute found from outside was spent, 12 were past their network's
-// even share and 3 past their address's; of the 46 entries into rooms of other networks, 37 were of honest players
-// into honest rooms (19 finds, 18 rematches), 6 of bots into honest rooms, 3 of them spending a find, and 3 of honest
-// players into the bots' rooms. Giving a find back when a bot leaves at once changed nothing, 74 of 103 again: honest
-// play itself spends the one find of each network a minute. When the bots paired with each other rather than search,
-// 84 of 101 did, 15 meeting nobody.
-TEST(HostileMatches, DISABLED_GameAfterGameBesideARoomfulOfBots)
+// bots, each with a fresh room on offer. While a network's rooms were found from outside once a minute and no more,
+// honest play itself spent each network's find, and a player who had been a host made rooms that nobody could find:
+// 74 of 103 honest searches met only honest players, 5 a bot and 24 nobody. A player who stays for a game in a room
+// of another network that its search found earns its network one more find, as the bots that leave at once do not.
+TEST(HostileMatches, GameAfterGameBesideARoomfulOfBots)
 {
     runShape(
         {"game after game beside a roomful of 20 bots of one address", Bots::Roomful, Searches::GameAfterGame, 75s});

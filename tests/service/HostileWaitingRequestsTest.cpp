@@ -378,9 +378,10 @@ INSTANTIATE_TEST_SUITE_P(, HostileLinksBesideWaitingRequests,
 // while a household of a network of its own saves a record of 20,000 values on its one link, one save after another.
 // Each save holds more once decoded while the store makes it than the links of any one of those networks hold, and yet
 // closing the household's link would give none of it back, for the store goes on with a write that it has begun: while
-// the networks were weighed with all that their requests that wait hold, its link went at its eighth or ninth save. It
-// keeps its link and every save is answered, while the stalled links give way, naming the links' memory, and an honest
-// player saves beside them.
+// the networks were weighed with all that their requests that wait hold, its link went at its eighth or ninth save;
+// and while a save was counted a moment before it was counted as its link's oldest, now and then at its twelfth, when
+// the links' memory weighed the networks in that moment (the log names why the link went). It keeps its link and every
+// save is answered, while the stalled links give way, naming the links' memory, and an honest player saves beside them.
 TEST(HostileLinksBesideAHouseholdSave, TheHouseholdKeepsItsLinkAndEverySaveIsAnswered)
 {
     // A sanitized server takes a share of the links, of the links' memory and of the save, which within the smaller
@@ -394,7 +395,8 @@ TEST(HostileLinksBesideAHouseholdSave, TheHouseholdKeepsItsLinkAndEverySaveIsAns
     Deployment deployment(Topology::SocketOnSqlite, {"--send-budget", std::to_string(kBudgetMb)});
     Bystanders bystanders(deployment);
 
-    Attacker household(deployment.url(), "127.74.0.1");
+    constexpr const char* kHousehold = "127.74.0.1";
+    Attacker household(deployment.url(), kHousehold);
     const size_t link = household.open().value();
     const std::string secret = protocol::randomDigits(protocol::kSecretLength);
     ASSERT_EQ(household.signIn(link, secret), 0);
@@ -428,6 +430,9 @@ TEST(HostileLinksBesideAHouseholdSave, TheHouseholdKeepsItsLinkAndEverySaveIsAns
     saving.join();
 
     const std::string log = deployment.server().log();
+    // Why the server let the household's link go, as its log has it.
+    if (const size_t left = log.find(std::string(kHousehold) + " ("); !failure.empty() && left != std::string::npos)
+        failure += " (" + log.substr(left, log.find('\n', left) - left) + ')';
     std::printf("%d of %d links stalled partway into a message; the household saved %d times%s%s; %s\n", stalled,
                 kLinks, saves.load(), failure.empty() ? "" : ", then ", failure.c_str(), bystanders.summary().c_str());
     EXPECT_EQ(failure, "");

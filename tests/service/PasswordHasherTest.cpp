@@ -93,6 +93,49 @@ public:
             });
     }
 
+    // A hash of the password, made at once.
+    std::string hashOf(const std::string& password)
+    {
+        std::string made;
+        bool isDone = false;
+        _hasher.hash(
+            {"maker", "a"}, password,
+            [&](std::string hash) {
+                made = std::move(hash);
+                open(isDone);
+            },
+            [] {});
+        awaitOpen(isDone);
+        return made;
+    }
+
+    // A wrong password for the hash from the source, checked at once, so that it failed lately.
+    void fail(const PasswordHasher::Source& source, const std::string& hash)
+    {
+        bool isDone = false;
+        _hasher.verify(
+            source, "wrong9horse", hash, [&](bool) { open(isDone); }, [] {});
+        awaitOpen(isDone);
+    }
+
+    // Puts a check of the account's password waiting, noting the account as it is served or dropped.
+    bool check(const PasswordHasher::Source& source, const std::string& hash)
+    {
+        return _hasher.verify(
+            source, kPassword, hash,
+            [this, account = source.account](bool) {
+                {
+                    const std::lock_guard lock(_mutex);
+                    _served.push_back(account);
+                }
+                _changed.notify_all();
+            },
+            [this, account = source.account] {
+                const std::lock_guard lock(_mutex);
+                _dropped.push_back(account);
+            });
+    }
+
     std::vector<std::string> dropped()
     {
         const std::lock_guard lock(_mutex);
@@ -206,6 +249,127 @@ TEST(PasswordHasher, ANewcomerAccountTakesTheNewestPlaceOfTheAccountOfItsNetwork
         EXPECT_EQ(turns.post("home", "owner"), shape.isTaken);
         EXPECT_EQ(turns.dropped(), shape.dropped);
     }
+}
+
+// The owners of a network, each an address at an account of its own, fill its places, each with one check waiting; an
+// owner who has not failed then comes. The owner takes a place of their own past the network's, which another try at an
+// account that has one waiting does not, and where each of the others failed lately, goes first: each owner's wrong
+// passwords are its own, and its right ones forget none of them.
+TEST(PasswordHasher, EachOwnerOfANetworkHasAPlaceAndGoesAheadOfOwnersThatFailed)
+{
+    constexpr size_t kPlaces = protocol::kMaxPasswordHashesWaitingFromOneNetwork;
+    for (const bool isCrowdFailing : {true, false}) {
+        SCOPED_TRACE(isCrowdFailing ? "the others failed once each" : "none failed");
+        HasherTurns turns;
+        const std::string hash = turns.hashOf(kPassword);
+        const auto crowd = [](size_t i) {
+            return PasswordHasher::Source{"home owners", "c" + std::to_string(i), true, "10.0.0." + std::to_string(i)};
+        };
+        if (isCrowdFailing) {
+            for (size_t i = 0; i < kPlaces; ++i)
+                turns.fail(crowd(i), hash);
+        }
+        turns.hold();
+        for (size_t i = 0; i < kPlaces; ++i)
+            ASSERT_TRUE(turns.check(crowd(i), hash));
+        EXPECT_FALSE(turns.check(crowd(0), hash));
+        EXPECT_TRUE(turns.check({"home owners", "owner", true, "10.0.0.200"}, hash));
+        EXPECT_THAT(turns.dropped(), testing::IsEmpty());
+        const std::vector<std::string> served = turns.start(1);
+        ASSERT_FALSE(served.empty());
+        if (isCrowdFailing)
+            EXPECT_EQ(served.front(), "owner") << testing::PrintToString(served);
+    }
+}
+
+// Every address of a /24, each an owner of an account of its own, keeps a check waiting: each has a place past the
+// network's 32, but all of them together hold no more than the hasher's 128, and give way to every other network that
+// comes, until they hold no more than each of those networks does.
+TEST(PasswordHasher, OwnersOfOneNetworkGiveWayToEveryOtherNetwork)
+{
+    constexpr size_t kAll = protocol::kMaxPasswordHashesWaiting;
+    constexpr size_t kShare = protocol::kMaxPasswordHashesWaitingFromOneNetwork;
+    constexpr size_t kOthers = kAll / kShare - 1;
+    HasherTurns turns;
+    const std::string hash = turns.hashOf(kPassword);
+    turns.hold();
+    size_t taken = 0;
+    for (size_t i = 0; i < 256; ++i)
+        taken +=
+            turns.check({"crowd owners", "c" + std::to_string(i), true, "10.0.0." + std::to_string(i)}, hash) ? 1 : 0;
+    EXPECT_EQ(taken, kAll);
+    for (size_t network = 0; network < kOthers; ++network)
+        for (size_t i = 0; i < kShare; ++i)
+            EXPECT_TRUE(turns.check({"n" + std::to_string(network), "n" + std::to_string(i)}, hash));
+    const std::vector<std::string> dropped = turns.dropped();
+    EXPECT_EQ(dropped.size(), kOthers * kShare);
+    EXPECT_TRUE(std::ranges::all_of(dropped, [](const std::string& name) { return name[0] == 'c'; }))
+        << testing::PrintToString(dropped);
+    EXPECT_TRUE(turns.check({"far owners", "owner", true, "10.9.9.9"}, hash));
+}
+
+// One address of the network's owners that has made accounts of its own, as many as it may in an hour, and keeps the
+// tries at each that it may waiting, holds no more places than a network of as many accounts and takes no more turns:
+// its accounts share the places and turns of the address (before, each of them had a place past the network's 32, and
+// took its turns as a network of its own would, ahead of a network that kept as many waiting).
+TEST(PasswordHasher, AnOwnerAddressWithManyAccountsHasNoMorePlacesNorTurnsThanANetwork)
+{
+    constexpr int kAccounts = 30;
+    constexpr int kTriesOfEach = protocol::kMaxPasswordChecksWaiting;
+    const auto owned = [](int i) {
+        return PasswordHasher::Source{"home owners", "o" + std::to_string(i), true, "10.0.0.5"};
+    };
+    const auto plain = [](int i) { return PasswordHasher::Source{"plain", "p" + std::to_string(i)}; };
+    {
+        SCOPED_TRACE("places");
+        HasherTurns turns;
+        const std::string hash = turns.hashOf(kPassword);
+        turns.hold();
+        int taken = 0;
+        for (int i = 0; i < kAccounts; ++i)
+            for (int tries = 0; tries < kTriesOfEach; ++tries)
+                taken += turns.check(owned(i), hash) ? 1 : 0;
+        const std::vector<std::string> dropped = turns.dropped();
+        EXPECT_LE(taken - static_cast<int>(dropped.size()), protocol::kMaxPasswordHashesWaitingFromOneNetwork)
+            << testing::PrintToString(dropped);
+    }
+    {
+        SCOPED_TRACE("turns");
+        constexpr size_t kServed = 12;
+        HasherTurns turns;
+        const std::string hash = turns.hashOf(kPassword);
+        turns.hold();
+        for (int i = 0; i < kAccounts; ++i) {
+            ASSERT_TRUE(turns.check(plain(i), hash));
+            ASSERT_TRUE(turns.check(owned(i), hash));
+        }
+        std::vector<std::string> served = turns.start(kServed);
+        ASSERT_GE(served.size(), kServed);
+        served.resize(kServed);
+        const auto ofOwner = std::ranges::count_if(served, [](const std::string& name) { return name[0] == 'o'; });
+        EXPECT_LE(ofOwner, static_cast<std::ptrdiff_t>(kServed) - ofOwner + 1) << testing::PrintToString(served);
+    }
+}
+
+// An address of the network's owners that failed more than a player's typos waits as the owners' network would, by
+// their wrong passwords together: ahead of a network that guessed more, not behind every other network's tries
+// (before, it was passed over while any other network had a try waiting).
+TEST(PasswordHasher, OwnersThatFailedTakeTheTurnsOfOneNetwork)
+{
+    HasherTurns turns;
+    const std::string hash = turns.hashOf(kPassword);
+    const PasswordHasher::Source owner{"home owners", "o", true, "10.0.0.7"};
+    for (int i = 0; i <= static_cast<int>(protocol::kWrongPasswordsForgiven); ++i)
+        turns.fail(owner, hash);
+    for (int i = 0; i < 2 * static_cast<int>(protocol::kWrongPasswordsForgiven); ++i)
+        turns.fail({"guessers", "g" + std::to_string(i)}, hash);
+    turns.hold();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(turns.check({"guessers", "g" + std::to_string(i)}, hash));
+    ASSERT_TRUE(turns.check(owner, hash));
+    const std::vector<std::string> served = turns.start(1);
+    ASSERT_FALSE(served.empty());
+    EXPECT_EQ(served.front(), "o") << testing::PrintToString(served);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -324,6 +325,39 @@ TEST(HeldAnswers, WeighsANetworkByTheRequestsThatClosingItsLinksWouldGiveBack)
     session->forgetOpenRequest(3);
     EXPECT_EQ(held->openBytesOfAll(), 0u);
     EXPECT_EQ(freed(), 0u);
+}
+
+// A household's one large save after another, each its link's oldest and copied to be made in slices, while the links'
+// memory weighs the networks on another thread: neither the save nor its copy is ever seen as what closing the link
+// would give back, not even between being counted and being counted as taken up, where a household's link was once
+// let go of for it beside many stalled links of other networks.
+TEST(HeldAnswers, ALinksOldestRequestIsNeverWeighedAsGivenBackByClosingIt)
+{
+    const auto held = std::make_shared<HeldAnswers>(1 << 30, 1 << 30);
+    const auto session =
+        std::make_shared<Session>(std::weak_ptr<service::Peer>(), "10.0.0.1", nullptr, held, "10.0.0.0/24");
+    session->setUser("household", "token");
+    std::atomic<bool> isWeighing = false;
+    std::atomic<bool> isSaving = true;
+    std::jthread saving([&] {
+        // The saves begin once the networks are being weighed, so that the two go on together, for a tenth of a
+        // second: the weighing finds its way between two steps of a save only as the threads are scheduled.
+        while (!isWeighing)
+            std::this_thread::yield();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        for (uint64_t id = 1; id <= 1'000'000 && std::chrono::steady_clock::now() < end; ++id) {
+            session->admit(id, 100, 1'000'000);
+            session->beginOpenRequest(id, true);
+            session->forgetOpenRequest(id);
+        }
+        isSaving = false;
+    });
+    int weighed = 0;
+    isWeighing = true;
+    while (isSaving)
+        weighed += held->openBytesFreedByClosing().contains("10.0.0.0/24");
+    EXPECT_EQ(weighed, 0);
+    EXPECT_EQ(held->openBytesOfAll(), 0u);
 }
 
 // Past what all links together may hold of answers, the links of a network that holds more than an even share of it

@@ -273,7 +273,8 @@ constexpr int kDefaultRoomsOfferedPerNetwork = 1;
 // The default of the rooms of one network into which random searches from other networks bring players in a minute, and
 // may fill it; past it they find only other networks' rooms, or make their own, which the network's players find in
 // turn. Searches from the network itself are not counted, so its players always find each other, and nor are those of
-// a player who met the room's master this minute.
+// a player who met the room's master this minute; and each game that its own players played in a room of another
+// network that they found so earns it one more (kMinGameEarningAFind).
 constexpr int kDefaultRoomsFoundPerNetwork = 1;
 // Rooms of other networks into which the random searches of the accounts of one address may bring players in a minute,
 // and those of a network as many as its share of addresses; past them a search finds only its own network's rooms, or
@@ -292,6 +293,13 @@ constexpr int kMaxRoomsEnteredOutsidePerAddress = 4;
 // whatever its size, and a room of 16 that one bot made by the game's own kind of search, filled past the bound as one
 // room found, caught 15 of 20 honest searches (all 20 with such a bot on each of two servers).
 constexpr int kMaxEntriesFromOutsidePerFoundRoom = 3;
+// How long a player who came into a room of another network that its search found stays there before its network is
+// owed the find: one more of its own rooms may then be found from outside that minute. Honest players are hosts and
+// guests in turn, game after game, and with one room of a network found a minute the later rooms of a player who had
+// been a host were found by nobody (24 of 103 searches of 20 players in 75 s met nobody); bots that leave a room as
+// soon as they come in, or sit where they came in, earn nothing, and bots that play a game earn one more room found for
+// each, as many as the rooms of other networks that their address may come into a minute.
+constexpr std::chrono::milliseconds kMinGameEarningAFind{5'000};
 // Rooms of other networks in which random searches of the game's kind, which make a room when they find none, meet
 // rooms made otherwise, or in which rooms made by such searches meet searches that would make none, in a minute for all
 // networks together; a room made by such a search whose filter the searcher's own room would not have is of another

@@ -286,12 +286,16 @@ AccountDesk::Attempt AccountDesk::passwordAttempt(const SessionPtr& session, uin
     return {session, id, std::move(email), std::move(network)};
 }
 
-// The owners of a network wait together, so that its addresses, each with accounts of its own, have two networks' turns
-// of the hasher, not one each. A network holds no blank.
+// The owners of a network wait together, so that its addresses, each with accounts of its own, have no more than two
+// networks' turns of the hasher and one of each address that does not guess, not one of each account. A network holds
+// no blank.
 PasswordHasher::Source AccountDesk::hasherSource(const Attempt& attempt) const
 {
-    const std::string network = _environment.networkOf(attempt.session->address());
-    return {attempt.network == network ? network : network + " owners", attempt.email};
+    const std::string& address = attempt.session->address();
+    const std::string network = _environment.networkOf(address);
+    if (attempt.network == network)
+        return {network, attempt.email};
+    return {network + " owners", attempt.email, true, address};
 }
 
 bool AccountDesk::admitFrom(ShareThrottle& throttle, const Attempt& attempt)

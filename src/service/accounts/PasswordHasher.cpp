@@ -64,10 +64,10 @@ bool PasswordHasher::verify(const Source& source, std::string password, std::str
 {
     auto run = [this, source, password = std::move(password), hash = std::move(hash), done = std::move(done)] {
         const bool matches = crypto_pwhash_argon2id_str_verify(hash.c_str(), password.data(), password.size()) == 0;
-        if (matches)
-            forgetCosts(source);
-        else
+        if (!matches)
             noteCost(source);
+        else if (!source.isOwners)
+            forgetCosts(source);
         done(matches);
     };
     return post(source, {std::move(run), std::move(dropped), true});
@@ -94,11 +94,19 @@ bool PasswordHasher::post(const Source& source, Task task)
             return false;
         const auto network = _networks.find(source.network);
         const size_t ownWaiting = network == _networks.end() ? 0 : network->second.waiting;
-        const bool hasRoom = ownWaiting < kMaxPasswordHashesWaitingFromOneNetwork &&
+        // The owners of a network each have a place of their own past its 32, at an address with none waiting: each
+        // is an address that signed in to its accounts, and one of them must not be kept out by as many others that
+        // each keep a try waiting at theirs, nor make one more place of each account that it makes. All networks'
+        // places stay bounded, and those of the network holding the most go first.
+        const std::string& holder = holderOf(source);
+        const bool isOwnersFirst =
+            source.isOwners && (network == _networks.end() || !network->second.tasks.contains(holder));
+        const bool hasRoom = (ownWaiting < kMaxPasswordHashesWaitingFromOneNetwork || isOwnersFirst) &&
                              (_waiting < kMaxPasswordHashesWaiting || makeRoomFor(source.network, dropped));
         if (!hasRoom && !makeRoomInNetworkFor(source, dropped))
             return false;
         Turns& turns = _networks[source.network];
+        turns.isOwners = source.isOwners;
         if (turns.waiting == 0) {
             // It counts as worked for no less than the one served last: as many networks as come new, or come back
             // after a rest, each take one turn ahead of one that the hasher worked for much, not until each has had
@@ -107,9 +115,14 @@ bool PasswordHasher::post(const Source& source, Task task)
             turns.floor = {fade(_pace, now), now};
             _networkOrder.push_back(source.network);
         }
-        std::deque<Task>& tasks = turns.tasks[source.account];
-        if (tasks.empty())
-            turns.order.push_back(source.account);
+        std::deque<Task>& tasks = turns.tasks[holder];
+        if (tasks.empty()) {
+            turns.order.push_back(holder);
+            if (turns.isOwners) {
+                const int64_t now = steadyMs();
+                turns.floors[holder] = {fade(_pace, now), now};
+            }
+        }
         tasks.push_back(std::move(task));
         ++turns.waiting;
         ++_waiting;
@@ -129,15 +142,11 @@ bool PasswordHasher::makeRoomFor(const std::string& network, std::vector<Task>& 
         return false;
 
     Turns& turns = most->second;
-    const auto account =
-        std::ranges::max_element(turns.tasks, {}, [](const auto& entry) { return entry.second.size(); });
-    dropped.push_back(std::move(account->second.back()));
-    account->second.pop_back();
-    if (account->second.empty()) {
-        std::erase(turns.order, account->first);
-        turns.tasks.erase(account);
-    }
-    --turns.waiting;
+    const int64_t now = steadyMs();
+    const auto account = std::ranges::max_element(turns.tasks, {}, [&](const auto& entry) {
+        return std::pair{entry.second.size(), costOf(accountKey(most->first, entry.first), now)};
+    });
+    dropNewest(turns, account, dropped);
     --_waiting;
     if (turns.waiting == 0) {
         std::erase(_networkOrder, most->first);
@@ -148,8 +157,9 @@ bool PasswordHasher::makeRoomFor(const std::string& network, std::vector<Task>& 
 
 bool PasswordHasher::makeRoomInNetworkFor(const Source& source, std::vector<Task>& dropped)
 {
+    const std::string& holder = holderOf(source);
     const auto network = _networks.find(source.network);
-    if (network == _networks.end() || network->second.tasks.contains(source.account))
+    if (network == _networks.end() || network->second.tasks.contains(holder))
         return false;
     // Of those holding as many, the one whose turn comes last.
     std::deque<Task>* most = nullptr;
@@ -158,14 +168,40 @@ bool PasswordHasher::makeRoomInNetworkFor(const Source& source, std::vector<Task
         if (most == nullptr || tasks.size() >= most->size())
             most = &tasks;
     }
-    // One holding a single place keeps it: the newcomer would hold as many.
-    if (most == nullptr || most->size() < 2)
+    if (most == nullptr)
         return false;
-    dropped.push_back(std::move(most->back()));
-    most->pop_back();
-    --network->second.waiting;
+    if (most->size() >= 2) {
+        dropped.push_back(std::move(most->back()));
+        most->pop_back();
+        --network->second.waiting;
+        --_waiting;
+        return true;
+    }
+    // Each holds a single place, as many as the newcomer would: the one that failed most lately gives way, if it failed
+    // more than the newcomer, so that 32 addresses of a network that each keep a try at their own account waiting, now
+    // and then a wrong one, cannot keep out an owner who has not failed.
+    const int64_t now = steadyMs();
+    const auto failed = std::ranges::max_element(network->second.tasks, {}, [&](const auto& entry) {
+        return costOf(accountKey(source.network, entry.first), now);
+    });
+    if (costOf(accountKey(source.network, failed->first), now) <= costOf(accountKey(source.network, holder), now))
+        return false;
+    dropNewest(network->second, failed, dropped);
     --_waiting;
     return true;
+}
+
+void PasswordHasher::dropNewest(Turns& turns, std::unordered_map<std::string, std::deque<Task>>::iterator account,
+                                std::vector<Task>& dropped)
+{
+    dropped.push_back(std::move(account->second.back()));
+    account->second.pop_back();
+    if (account->second.empty()) {
+        std::erase(turns.order, account->first);
+        turns.floors.erase(account->first);
+        turns.tasks.erase(account);
+    }
+    --turns.waiting;
 }
 
 void PasswordHasher::work()
@@ -190,13 +226,55 @@ void PasswordHasher::work()
         auto network = _networkOrder.begin();
         auto account = _networks.at(*network).order.begin();
         double counted = 0;
+        // Whose work it counts as: the network's, or one of its owners' addresses'.
+        std::string worker = *network;
         std::tuple<double, size_t, double, double, bool> least{std::numeric_limits<double>::infinity(), 0, 0, 0, false};
+        const auto rankAs = [&](const std::tuple<double, size_t, double, double, bool>& rank,
+                                std::deque<std::string>::iterator candidate, std::deque<std::string>::iterator name,
+                                std::string key) {
+            if (rank < least) {
+                network = candidate;
+                account = name;
+                least = rank;
+                counted = std::get<2>(rank);
+                worker = std::move(key);
+            }
+        };
         for (auto candidate = _networkOrder.begin(); candidate != _networkOrder.end(); ++candidate) {
             Turns& turns = _networks.at(*candidate);
             const auto isCheap = [&](const std::string& name) {
                 return turns.tasks.at(name).front().isCheck &&
                        costOf(accountKey(*candidate, name), now) < kWrongPasswordsForgiven;
             };
+            // A network's owners' addresses that have not guessed wrong lately each take their turns as a network of
+            // their own would, with their own places and work: one of them is not put behind the others' failures,
+            // nor their waits. Those that have share the turns of one network, the first of them in turn, so that a
+            // crowd of the network's addresses, each with accounts of its own, takes no more than that and one turn
+            // of each that does not guess.
+            if (turns.isOwners) {
+                auto failed = turns.order.end();
+                for (auto name = turns.order.begin(); name != turns.order.end(); ++name) {
+                    if (!isCheap(*name)) {
+                        if (failed == turns.order.end())
+                            failed = name;
+                        continue;
+                    }
+                    std::string key = accountKey(*candidate, *name);
+                    const double own = fadedCount(_work, key, now);
+                    const auto floor = turns.floors.find(*name);
+                    rankAs({0, turns.tasks.at(*name).size(),
+                            std::max(own, floor == turns.floors.end() ? 0 : fade(floor->second, now)), own, false},
+                           candidate, name, std::move(key));
+                }
+                if (failed != turns.order.end()) {
+                    const double guessed = costOf(*candidate, now);
+                    const double own = fadedCount(_work, *candidate, now);
+                    rankAs({guessed < kWrongPasswordsForgiven ? 0 : guessed, turns.waiting,
+                            std::max(own, fade(turns.floor, now)), own, true},
+                           candidate, failed, *candidate);
+                }
+                continue;
+            }
             auto cheap = std::ranges::find_if(turns.order, isCheap);
             if (cheap == turns.order.end())
                 cheap = std::ranges::find_if(
@@ -205,20 +283,14 @@ void PasswordHasher::work()
                 continue;
             const double guessed = costOf(*candidate, now);
             const double own = fadedCount(_work, *candidate, now);
-            const std::tuple<double, size_t, double, double, bool> rank{
-                guessed < kWrongPasswordsForgiven ? 0 : guessed, turns.waiting, std::max(own, fade(turns.floor, now)),
-                own, !isCheap(*cheap)};
-            if (rank < least) {
-                network = candidate;
-                account = cheap;
-                least = rank;
-                counted = std::get<2>(rank);
-            }
+            rankAs({guessed < kWrongPasswordsForgiven ? 0 : guessed, turns.waiting,
+                    std::max(own, fade(turns.floor, now)), own, !isCheap(*cheap)},
+                   candidate, cheap, *candidate);
         }
         const std::string name = std::move(*network);
         _networkOrder.erase(network);
-        noteWork(name, counted, now);
         Turns& turns = _networks.at(name);
+        noteWork(worker, counted, now);
         Task task = takeNext(turns, account);
         --_waiting;
         if (turns.waiting == 0)
@@ -237,9 +309,10 @@ PasswordHasher::Task PasswordHasher::takeNext(Turns& turns, std::deque<std::stri
     const auto tasks = turns.tasks.find(name);
     Task task = std::move(tasks->second.front());
     tasks->second.pop_front();
-    if (tasks->second.empty())
+    if (tasks->second.empty()) {
         turns.tasks.erase(tasks);
-    else
+        turns.floors.erase(name);
+    } else
         turns.order.push_back(name);
     --turns.waiting;
     return task;
@@ -261,7 +334,7 @@ double PasswordHasher::fade(Costs& costs, int64_t nowMs)
 void PasswordHasher::forgetCosts(const Source& source)
 {
     const std::lock_guard lock(_mutex);
-    _costs.erase(accountKey(source.network, source.account));
+    _costs.erase(accountKey(source.network, holderOf(source)));
 }
 
 void PasswordHasher::noteCost(const Source& source)
@@ -269,7 +342,7 @@ void PasswordHasher::noteCost(const Source& source)
     const std::lock_guard lock(_mutex);
     const int64_t now = steadyMs();
     sweep(_costs, now);
-    for (const std::string& key : {source.network, accountKey(source.network, source.account)}) {
+    for (const std::string& key : {source.network, accountKey(source.network, holderOf(source))}) {
         costOf(key, now);
         Costs& costs = _costs[key];
         costs.count += 1;

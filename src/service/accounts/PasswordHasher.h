@@ -25,7 +25,12 @@ namespace service {
 // many waiting already and it takes no place as below. When all places are taken, a newcomer takes the newest place of
 // the network holding the most, which is told by `dropped`, unless its own network holds the most. When its network has
 // no more room, a newcomer account (or address) with nothing waiting takes the newest place of the account of its
-// network holding the most, which is told so too, so that a crowd of one network cannot keep out its own owner.
+// network holding the most, which is told so too, or, where each holds one, of the one that failed most lately, if it
+// failed more, so that a crowd of one network cannot keep out its own owner. The owners of a network, each at an
+// account that it signed in to from there, wait together, but each of their addresses has a place while it has none
+// waiting and, while it has not guessed wrong lately, takes its turns as a network of its own would; those that have
+// share the turns of one network. An address holds its places and turns however many accounts it has made, so that
+// free accounts do not multiply its share.
 class PasswordHasher {
 public:
     // Who a piece of work is for.
@@ -33,6 +38,13 @@ public:
         std::string network;
         // The e-mail address to check, or the address that makes an account.
         std::string account;
+        // Whether it is the owners' of the network, each at an account that it has signed in to: the wrong passwords
+        // of each of their addresses are its own, and are not forgotten when one of them is right, so that an owner
+        // waits behind none that failed more, and takes the place of one that did.
+        bool isOwners = false;
+        // Of the owners', the address that the try comes from, which holds the places and takes the turns of all the
+        // accounts that it has signed in to.
+        std::string address = {};
     };
 
     PasswordHasher();
@@ -59,21 +71,35 @@ private:
         double count = 0;
         int64_t asOfMs = 0;
     };
-    // Sources with work, in the order of their turns, and the work of each.
+    // Sources with work, in the order of their turns, and the work of each: accounts (or addresses that make them),
+    // or of the owners, their addresses.
     struct Turns {
         std::deque<std::string> order;
         std::unordered_map<std::string, std::deque<Task>> tasks;
         size_t waiting = 0;
         // The work that it counts as done for it at least: as much as for the network served last when it came.
         Costs floor;
+        // Whether these are the network's owners, each of whose addresses takes its turns as a network would while it
+        // has not failed lately, and the floor of each of those.
+        bool isOwners = false;
+        std::unordered_map<std::string, Costs> floors;
     };
 
+    // What holds its places and takes its turns within its network: its account, or of the owners', its address.
+    static const std::string& holderOf(const Source& source)
+    {
+        return source.isOwners ? source.address : source.account;
+    }
     bool post(const Source& source, Task task);
-    // Makes room for one more by dropping the newest task of the network holding the most, if that is not `network`.
+    // Makes room for one more by dropping the newest task of the network holding the most, if that is not `network`,
+    // of its account holding the most, and of those the one that failed most lately.
     bool makeRoomFor(const std::string& network, std::vector<Task>& dropped);
     // Where its network has no more room, makes room for an account (or address) with nothing waiting by dropping the
-    // newest task of the account of that network holding the most, if it holds more than one.
+    // newest task of the account of that network holding the most, if it holds more than one, or else of the one that
+    // failed most lately, if that failed more than the newcomer.
     bool makeRoomInNetworkFor(const Source& source, std::vector<Task>& dropped);
+    static void dropNewest(Turns& turns, std::unordered_map<std::string, std::deque<Task>>::iterator account,
+                           std::vector<Task>& dropped);
     void work();
     // Takes the next task of the account, which has its turn.
     Task takeNext(Turns& turns, std::deque<std::string>::iterator account);

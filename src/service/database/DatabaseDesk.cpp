@@ -2282,7 +2282,9 @@ void DatabaseDesk::encodeForListeners(const View& view, const std::vector<Hearer
     }
     // What each link would hold with the value for each of its listeners that hear it, which stops at its budget; and
     // what its account would hold so, which stops at its own: a value told to many links at once never takes an account
-    // past its share, which would have its other links wait until all of it is taken in. An account counts as the
+    // past its share, which would have its other links wait until all of it is taken in. Past it, a link that holds no
+    // more than an even part of the share among its account's links is still told, so that devices of the account
+    // that take in nothing keep none of its others waiting. An account counts as the
     // links' memory counts it, a copy that several of its links hold once, and so does the value however many of its
     // links it is told to. A network and all links are held to theirs as the links' memory holds them, by the links
     // that it finds full, for a value of 16 KiB or more counts there once however many links hold it: leaving out a
@@ -2290,6 +2292,8 @@ void DatabaseDesk::encodeForListeners(const View& view, const std::vector<Hearer
     struct OnTheWay {
         std::optional<size_t> link;
         std::string account;
+        // What the link may hold and still be told while its account is past its share.
+        size_t evenPart = 0;
     };
     std::map<const Session*, OnTheWay> onTheWay;
     std::map<std::string, size_t> ofAccounts;
@@ -2303,7 +2307,7 @@ void DatabaseDesk::encodeForListeners(const View& view, const std::vector<Hearer
         std::string account = session.uid().empty() ? "@" + std::to_string(session.serial()) : session.uid();
         size_t& ofAccount = ofAccounts[account];
         const bool isFirst = !countedAccounts.contains(account);
-        link->second = {std::nullopt, account};
+        link->second = {std::nullopt, account, session.evenPartOfAccount(kMaxAccountBytesInFlight)};
         const HeldAnswers::Beside beside = read.besideOf(session);
         if (session.isFull(beside))
             continue;
@@ -2318,7 +2322,7 @@ void DatabaseDesk::encodeForListeners(const View& view, const std::vector<Hearer
     const auto mayHaveRoom = [&](const Hearer& hearer) {
         const OnTheWay& held = onTheWay.at(hearer.session.get());
         return held.link && *held.link <= kMaxLinkBytesInFlight &&
-               ofAccounts.at(held.account) <= kMaxAccountBytesInFlight;
+               (ofAccounts.at(held.account) <= kMaxAccountBytesInFlight || *held.link <= held.evenPart);
     };
     const bool isError = view.base->error != kErrorNone;
     Session::Body body;
@@ -2333,7 +2337,8 @@ void DatabaseDesk::encodeForListeners(const View& view, const std::vector<Hearer
             return false;
         OnTheWay& held = onTheWay.at(hearer.session.get());
         size_t& account = ofAccounts.at(held.account);
-        if (!held.link || *held.link > kMaxLinkBytesInFlight || account > kMaxAccountBytesInFlight)
+        if (!held.link || *held.link > kMaxLinkBytesInFlight ||
+            (account > kMaxAccountBytesInFlight && *held.link > held.evenPart))
             return false;
         *held.link += body->size();
         if (toldAccounts.insert(held.account).second)

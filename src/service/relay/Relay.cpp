@@ -137,12 +137,11 @@ void Relay::serve(const SessionPtr& session, uint64_t, JoinRoom request)
             return;
         // Only now is the player sure to come in, so that an entry refused for its cost uses up no share of the rooms
         // of other networks.
-        if (isFoundOutside)
-            countEntryFromOutside(*session, room, request);
+        const bool isFound = isFoundOutside && countEntryFromOutside(*session, room, request);
         const int actor = room.enter(session, uid, std::move(request.playerName));
         if (request.mode == JoinMode::Rejoin)
             forgetKeptPlace(uid, room.name());
-        _seats[session.get()] = {&room, actor, uid, session};
+        _seats[session.get()] = {&room, actor, uid, session, isFound ? _environment.now() : -1, _foundSince};
         _seatOfAccount[uid] = session.get();
         look(room);
         _environment.noticeFrom(session->address(), uid + " entered a room as actor " + std::to_string(actor));
@@ -328,8 +327,9 @@ Room* Relay::findRandomRoom(const Session& session, const JoinRoom& request, std
 // An entry into a room whose master the searcher has met this minute, and not met again, spends that pair's rematch and
 // is counted only against the shares of its address and network: the room is not one more found from outside, and the
 // searcher's network meets nobody anew.
-void Relay::countEntryFromOutside(const Session& session, const Room& room, const JoinRoom& request)
+bool Relay::countEntryFromOutside(const Session& session, const Room& room, const JoinRoom& request)
 {
+    bool isFound = false;
     const std::string& address = session.address();
     const std::string network = _environment.networkOf(address);
     const std::string& host = _offeredUnder.at(&room).network;
@@ -337,8 +337,10 @@ void Relay::countEntryFromOutside(const Session& session, const Room& room, cons
     if (!_meetings.meetAgain(uid, room.masterUid())) {
         // A room of more places than the game's is found anew by each so many players from outside, so that one bot
         // in a room of 16 does not catch 15 searches where a room of the game's catches 3.
-        if (_roomsFoundFromOutside[room.serial()]++ % kMaxEntriesFromOutsidePerFoundRoom == 0)
+        if (_roomsFoundFromOutside[room.serial()]++ % kMaxEntriesFromOutsidePerFoundRoom == 0) {
             ++_foundFromOutside[host];
+            isFound = true;
+        }
         if (meetsOtherKind(room, request) && _roomsWhereKindsMet.insert(room.serial()).second)
             ++_otherKindsFoundOutside;
         ++_metAnewByNetwork[network];
@@ -353,6 +355,7 @@ void Relay::countEntryFromOutside(const Session& session, const Room& room, cons
     // left of their rematch.
     for (const std::string& present : room.presentUids())
         _meetings.meet(uid, present);
+    return isFound;
 }
 
 // At the minute's turn, which the first request to come into a room after it sees, whatever its kind, so that the
@@ -362,6 +365,7 @@ void Relay::turnMinute()
     if (const int64_t now = _environment.seconds(); now < _foundSince || now >= _foundSince + kSecondsInAMinute) {
         _foundSince = now;
         _foundFromOutside.clear();
+        _foundOutsideBy.clear();
         _roomsFoundFromOutside.clear();
         _enteredOutsideByAddress.clear();
         _enteredOutsideByNetwork.clear();
@@ -407,7 +411,9 @@ int Relay::foundFromOutside(const std::string& network)
 {
     turnMinute();
     const auto found = _foundFromOutside.find(network);
-    return found == _foundFromOutside.end() ? 0 : found->second;
+    const auto owed = _foundOutsideBy.find(network);
+    return std::max(
+        (found == _foundFromOutside.end() ? 0 : found->second) - (owed == _foundOutsideBy.end() ? 0 : owed->second), 0);
 }
 
 Room& Relay::createRoom(const Session& session, JoinRoom& request, size_t keptBytes)
@@ -907,10 +913,16 @@ void Relay::removeLocked(const Session& session, bool willComeBack)
     const auto seat = _seats.extract(&session);
     if (!seat)
         return;
-    const auto [room, actor, uid, link] = seat.mapped();
+    const auto [room, actor, uid, link, foundAt, foundMinute] = seat.mapped();
     if (const auto account = _seatOfAccount.find(uid); account != _seatOfAccount.end() && account->second == &session)
         _seatOfAccount.erase(account);
     const int64_t now = _environment.now();
+    // A player who came into a room of another network that its search found, and stayed for a game, has its network
+    // owed the find: one more of its own rooms may be found from outside this minute. Bots that leave as soon as they
+    // come in, or sit where they came in, earn none.
+    if (foundAt >= 0 && foundMinute == _foundSince && now - foundAt >= kMinGameEarningAFind.count() &&
+        _environment.seconds() < _foundSince + kSecondsInAMinute)
+        ++_foundOutsideBy[_environment.networkOf(session.address())];
     if (willComeBack && countKeptPlaces(uid, now) >= kMaxKeptPlaces) {
         willComeBack = false;
         _environment.noticeFrom(session.address(), uid + " keeps places in " + std::to_string(kMaxKeptPlaces) +

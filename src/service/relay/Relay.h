@@ -90,6 +90,10 @@ private:
         int actor;
         std::string uid;
         std::weak_ptr<Session> session;
+        // Where the entry was a room found from outside, in the minute that began at `foundMinute`: when, in
+        // milliseconds, so that a player who stays for a game earns its network one more of its own rooms found.
+        int64_t foundAt = -1;
+        int64_t foundMinute = -1;
     };
 
     // Sets `isFoundOutside` when a random search has chosen a room of another network.
@@ -103,8 +107,9 @@ private:
     Room* findRandomRoom(const Session& session, const protocol::JoinRoom& request, std::string& heldBackBy);
     // Counts a random search's entry into a room of another network, once nothing can refuse it: against the
     // searcher's address and network, the room's network's share of being found from outside, and the rooms of all
-    // networks in which the game's kind of search or room meets another kind.
-    void countEntryFromOutside(const Session& session, const Room& room, const protocol::JoinRoom& request);
+    // networks in which the game's kind of search or room meets another kind. True when it counted one more room of
+    // that network found.
+    bool countEntryFromOutside(const Session& session, const Room& room, const protocol::JoinRoom& request);
     // Whether the search and the room are of different kinds: one of the game's kind, a search that makes a room when
     // it finds none or a room that such a search made, and the other not; or both of it, and the room made by a search
     // that asked for what the searcher's room would not have. The game makes and finds its rooms only so, and asks
@@ -112,7 +117,8 @@ private:
     bool meetsOtherKind(const Room& room, const protocol::JoinRoom& request) const;
     // Takes a random search from the share of the link's address and network, or refuses it naming the bound.
     void spendSearch(const Session& session);
-    // Into how many rooms of the network random searches from other networks have brought players this minute.
+    // Into how many rooms of the network random searches from other networks have brought players this minute, less
+    // the games that its own players played in rooms of other networks that they found so.
     int foundFromOutside(const std::string& network);
     // Begins this minute's counts of entries into rooms of other networks, if it is a new one.
     void turnMinute();
@@ -176,7 +182,12 @@ private:
     // The rooms made by a random search that found none, as the game makes them, while they last, with the filter of
     // that search.
     std::unordered_map<const Room*, firebase::Variant> _madeBySearch;
+    // Of each network this minute: how many of its rooms searches from other networks found, and how many games its
+    // own players played in rooms of other networks that their searches found, each of which earns it one more of its
+    // own rooms found: players who play as guests as often as they are hosts are found as often as they search, while
+    // bots that leave at once, or sit where they came in, or only wait to be found, are found so many times a minute.
     std::unordered_map<std::string, int> _foundFromOutside;
+    std::unordered_map<std::string, int> _foundOutsideBy;
     // Into how many rooms of other networks the searches of each address and network have brought players this minute.
     std::unordered_map<std::string, int> _enteredOutsideByAddress;
     std::unordered_map<std::string, int> _enteredOutsideByNetwork;
