@@ -1,9 +1,9 @@
 #include "service/database/CounterSwaps.h"
-#include "platform/protocol/Limits.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,10 +12,11 @@ using service::CounterSwaps;
 namespace {
 
 // A crowd of one network's 64 addresses keeps its network's places at one counter full, each address sending its swap
-// again the moment it is refused, while the store runs the oldest place's swap now and then and that address comes
-// back. A player of the same network, who steps the counter now and then, is never the one refused nor the one that
-// gives way, however long the crowd has been refused.
-TEST(CounterSwaps, AnAddressThatHoldsNoneAndWasNeverRefusedHasAPlace)
+// again the moment it is answered, refused or not. The store takes one waiting swap of the network at a time, in no
+// order that the crowd can foresee, and lets go of the job of one it began only once the next is taken, as a batch is
+// answered. A player of the same network steps the counter now and then, and loses about half its swaps to the crowd,
+// sending again at once: none of its swaps is refused nor gives way, however long the crowd has been refused.
+TEST(CounterSwaps, APlayerOfTheCrowdsNetworkIsNeverRefused)
 {
     CounterSwaps swaps;
     const std::string path = "/league_rank/li1/s3/c";
@@ -27,54 +28,67 @@ TEST(CounterSwaps, AnAddressThatHoldsNoneAndWasNeverRefusedHasAPlace)
     std::vector<Sender> crowd;
     for (int address = 1; address <= 64; ++address)
         crowd.push_back({"127.7.0." + std::to_string(address), nullptr});
-    std::deque<Sender*> queue;
-    int refused = 0;
-    // A refused address sends again sooner than the store runs a swap: many times for each, as fast as it is answered.
+    Sender player{"127.7.0.250", nullptr};
+    std::vector<Sender*> waiting;
+    CounterSwaps::HeldPtr begun;
+    std::mt19937 random(7);
+    // A refused address sends again sooner than the store takes a swap: many times for each.
     const auto crowdSends = [&] {
-        for (int again = 0; again < 40; ++again)
+        for (int again = 0; again < 4; ++again)
             for (Sender& sender : crowd) {
                 if (sender.held)
                     continue;
                 sender.held = swaps.admit(path, network, sender.address);
                 if (sender.held)
-                    queue.push_back(&sender);
-                else
-                    ++refused;
+                    waiting.push_back(&sender);
             }
     };
-    // The store takes the oldest swap: one that gave way is refused untried, and its address sends again.
-    const auto storeRuns = [&] {
-        Sender* const oldest = queue.front();
-        queue.pop_front();
-        const bool isRun = oldest->held->begin();
-        oldest->held.reset();
-        return isRun;
-    };
-    for (int round = 0; round < 200; ++round) {
+    // The store takes waiting swaps in an order of its own until it begins one: those that gave way are refused
+    // untried, and their addresses send again. What became of `watched`: 0 nothing, 1 begun, 2 refused untried.
+    const auto storeRuns = [&](const Sender* watched) {
         crowdSends();
-        storeRuns();
-    }
-    ASSERT_GT(refused, 1'000);
-    Sender player{"127.7.0.250", nullptr};
+        begun.reset();
+        std::vector<Sender*> order = waiting;
+        std::ranges::shuffle(order, random);
+        int watchedIs = 0;
+        for (Sender* sender : order) {
+            std::erase(waiting, sender);
+            const bool isBegun = sender->held->begin();
+            if (sender == watched)
+                watchedIs = isBegun ? 1 : 2;
+            if (isBegun)
+                begun = sender->held;
+            sender->held.reset();
+            if (isBegun)
+                break;
+        }
+        return watchedIs;
+    };
+    // Long enough for what the crowd is counted for to be halved more than once.
+    for (int round = 0; round < 3'000; ++round)
+        storeRuns(nullptr);
+    int refused = 0;
     for (int step = 0; step < 25; ++step) {
-        player.held = swaps.admit(path, network, player.address);
-        ASSERT_NE(player.held, nullptr) << "step " << step;
-        queue.push_back(&player);
-        // Until the store comes to it, the crowd sends again and again, and the swaps before it run.
-        for (;;) {
-            crowdSends();
-            Sender* const next = queue.front();
-            const bool isRun = storeRuns();
-            if (next == &player) {
-                ASSERT_TRUE(isRun) << "step " << step;
+        for (bool isWon = false; !isWon;) {
+            player.held = swaps.admit(path, network, player.address);
+            if (!player.held) {
+                ++refused;
                 break;
             }
+            waiting.push_back(&player);
+            int is = 0;
+            while (is == 0)
+                is = storeRuns(&player);
+            if (is == 2) {
+                ++refused;
+                break;
+            }
+            isWon = random() % 2 == 0;
         }
-        for (int round = 0; round < 20; ++round) {
-            crowdSends();
-            storeRuns();
-        }
+        for (int round = 0; round < 100; ++round)
+            storeRuns(nullptr);
     }
+    EXPECT_EQ(refused, 0);
 }
 
 } // namespace

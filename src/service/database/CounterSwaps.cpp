@@ -7,6 +7,11 @@
 
 namespace service {
 
+namespace {
+// The addresses of a network whose last refusal at a counter is kept.
+constexpr size_t kMaxRefusedKept = 4'096;
+} // namespace
+
 struct CounterSwaps::Held::State {
     std::mutex mutex;
     struct Network {
@@ -15,10 +20,12 @@ struct CounterSwaps::Held::State {
         // How many swaps of each address took a place there lately, halved as they come to 4,096 in all.
         std::map<std::string, size_t, std::less<>> admitted;
         size_t admittedInAll = 0;
-        // How many swaps of each address were refused there or gave way lately, halved as they come to 4,096 in all,
-        // so that a player refused once is forgotten as the crowd goes on being refused.
-        std::map<std::string, size_t, std::less<>> refused;
-        size_t refusedInAll = 0;
+        // When a swap of each address was last refused there or gave way, counted in refusals there, of 4,096
+        // addresses at most, past which those refused longest ago are forgotten until half are left: what decides is
+        // which address was refused last, not how often, so that a crowd's address that was refused a moment ago never
+        // takes the place of one refused long ago, such as a player, however often the crowd was refused meanwhile.
+        std::map<std::string, uint64_t, std::less<>> refused;
+        uint64_t refusals = 0;
     };
     // Of each counter and network that has swaps waiting there.
     std::map<Key, Network> waiting;
@@ -57,48 +64,51 @@ CounterSwaps::HeldPtr CounterSwaps::admit(const std::string& path, const std::st
         for (const Held* place : places)
             ++counts[place->_holder];
         const size_t own = counts.contains(holder) ? counts[holder] : 0;
-        const auto lately = [](const std::map<std::string, size_t, std::less<>>& of, const std::string& name) {
+        const auto lately = [](const auto& of, const std::string& name) {
             const auto found = of.find(name);
-            return found == of.end() ? size_t{0} : found->second;
+            return found == of.end() ? decltype(found->second){0} : found->second;
         };
         const auto isRefusedNow = [&](const std::string& name) {
-            ++waiting.refused[name];
-            if (++waiting.refusedInAll < 4'096)
+            waiting.refused.insert_or_assign(name, ++waiting.refusals);
+            if (waiting.refused.size() <= kMaxRefusedKept)
                 return;
-            waiting.refusedInAll = 0;
-            for (auto each = waiting.refused.begin(); each != waiting.refused.end();) {
-                each->second /= 2;
-                waiting.refusedInAll += each->second;
-                each = each->second == 0 ? waiting.refused.erase(each) : std::next(each);
-            }
+            std::vector<uint64_t> when;
+            when.reserve(waiting.refused.size());
+            for (const auto& [each, last] : waiting.refused)
+                when.push_back(last);
+            const auto middle = when.begin() + static_cast<std::ptrdiff_t>(when.size() / 2);
+            std::nth_element(when.begin(), middle, when.end());
+            std::erase_if(waiting.refused, [&](const auto& entry) { return entry.second < *middle; });
         };
-        // The address holding the most, of those holding as many the one refused most lately, then the one whose swaps
-        // took a place the most often lately; its newest swap that has not begun gives way.
+        // The address holding the most, of those holding as many the one refused last, then the one whose swaps took a
+        // place the most often lately; its newest swap that has not begun gives way.
         Held* givesWay = nullptr;
-        std::tuple<size_t, size_t, size_t> most{0, 0, 0};
+        std::tuple<size_t, uint64_t, size_t> most{0, 0, 0};
         for (auto place = places.rbegin(); place != places.rend(); ++place) {
             const std::string& name = (*place)->_holder;
-            const std::tuple<size_t, size_t, size_t> weight{counts[name], lately(waiting.refused, name),
-                                                            lately(waiting.admitted, name)};
+            const std::tuple<size_t, uint64_t, size_t> weight{counts[name], lately(waiting.refused, name),
+                                                              lately(waiting.admitted, name)};
             if (name != holder && weight > most && (*place)->_step.load() == Held::Waiting) {
                 most = weight;
                 givesWay = *place;
             }
         }
-        // One of an address that holds as many, less one, is refused itself; so is one of an address that holds none
-        // while each holds one, where it was refused lately no less often than the one that would give way, such as a
-        // crowd's address whose swap gave way a moment ago. One never refused lately that holds none always has a
-        // place.
-        const size_t refusedOfOwn = lately(waiting.refused, holder);
+        // One of an address that holds as many as any other, less one, is refused itself; so is one of an address that
+        // holds none while each holds one, where it was refused since the one that would give way was, or that one was
+        // never refused, such as a crowd's address whose swap was refused a moment ago. One never refused lately that
+        // holds none always has a place.
+        const uint64_t refusedOfOwn = lately(waiting.refused, holder);
         const bool isRefused =
             !givesWay || (own > 0 && own + 1 >= std::get<0>(most)) ||
             (own == 0 && std::get<0>(most) == 1 && refusedOfOwn > 0 && refusedOfOwn >= std::get<1>(most));
-        Held::Step step = Held::Waiting;
-        if (isRefused || !givesWay->_step.compare_exchange_strong(step, Held::GivenWay)) {
+        if (isRefused) {
             isRefusedNow(holder);
             return nullptr;
         }
-        isRefusedNow(givesWay->_holder);
+        // One that the store began meanwhile waits no more, and its place is free.
+        Held::Step step = Held::Waiting;
+        if (givesWay->_step.compare_exchange_strong(step, Held::GivenWay))
+            isRefusedNow(givesWay->_holder);
         std::erase(places, givesWay);
     }
     ++waiting.admitted[holder];

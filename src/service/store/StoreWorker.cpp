@@ -232,22 +232,34 @@ void StoreWorker::swapLost(const Store& store)
     if (store.isShared())
         return;
     // The counter waits for the network that has waited there longest of those whose swaps lost, once between two of
-    // its wins: one that was waited for and lost, or never came, takes its turns as the others do until it wins.
+    // its wins: one that was waited for and lost, or never came, takes its turns as the others do until it wins. Within
+    // the network that won there last, it waits so for the address that has waited longest, so that a player of a
+    // crowd's own network, whose answers take a few milliseconds to come back, is not outrun by the crowd's.
     const std::string& network = networkKey(*_running);
+    const std::string& address = addressKey(*_running);
     const Clock::time_point now = Clock::now();
     const bool isHeld = !turns->heldFor.empty() && now < turns->heldUntil;
-    if (isHeld && turns->heldFor == network) {
+    if (isHeld && turns->heldFor == network && (turns->heldAddress.empty() || turns->heldAddress == address)) {
         turns->endHold(now);
         return;
     }
-    const uint64_t won = lastWinIn(turns->networks, network);
-    const auto held = turns->holds.find(network);
+    const uint64_t networkWon = lastWinIn(turns->networks, network);
+    const bool isOfLastWinner = turns->lastWin != 0 && networkWon == turns->lastWin;
+    const uint64_t won = isOfLastWinner ? lastWinIn(turns->addresses, address) : networkWon;
+    const std::string holdKey = isOfLastWinner ? '\n' + address : network;
+    const auto held = turns->holds.find(holdKey);
     const bool isWaitedFor = held != turns->holds.end() && won <= held->second;
     const bool isLastWinner = turns->lastWin != 0 && won == turns->lastWin;
-    if (isWaitedFor || isLastWinner || (isHeld && lastWinIn(turns->networks, turns->heldFor) <= won))
+    // Only one that has waited longer than an even share of the turns there comes round, twice over, is owed one: the
+    // others' waits are theirs to take in turn, and waiting for each spent the counter's waits of a second on a crowd
+    // that answers at once (beside 40 networks of 2 on SQLite, a player's steps p50 26 to 30 ms where they had been 4).
+    const size_t sharers = isOfLastWinner ? turns->addresses.size() : turns->networks.size();
+    const bool isOwed = won == 0 || turns->lastWin - won > 2 * sharers;
+    if (isWaitedFor || isLastWinner || !isOwed || (isHeld && turns->heldWin() <= won))
         return;
     // The counter waits for its networks so long each second at most, however many of them are owed a turn: a
     // network that is waited for and lets the wait run out costs the others that time once between two of its wins.
+    const std::string heldKey = turns->heldKey();
     turns->endHold(now);
     if (now - turns->secondBegan >= std::chrono::seconds(1)) {
         turns->secondBegan = now;
@@ -257,11 +269,12 @@ void StoreWorker::swapLost(const Store& store)
         return;
     // One that it waited for in vain, that has not come yet, may be waited for again.
     if (isHeld)
-        _swapTurnsKept -= turns->holds.erase(turns->heldFor);
+        _swapTurnsKept -= turns->holds.erase(heldKey);
     turns->heldFor = network;
+    turns->heldAddress = isOfLastWinner ? address : std::string();
     turns->heldSince = now;
     turns->heldUntil = now + protocol::kMaxSwapHold;
-    const auto [hold, isNewHold] = turns->holds.insert_or_assign(network, turns->lastWin);
+    const auto [hold, isNewHold] = turns->holds.insert_or_assign(holdKey, turns->lastWin);
     _swapTurnsKept += isNewHold ? 1 : 0;
 }
 
@@ -279,7 +292,13 @@ bool StoreWorker::isHeldBack(const Job& job, Clock::time_point now)
     }
     // Only the swaps of networks that won there since the one waited for did: one that has waited longer, such as one
     // waited for in vain, or one whose swap came back to a value that another server had moved meanwhile, goes on.
-    return lastWinIn(turns.networks, networkKey(job)) > lastWinIn(turns.networks, turns.heldFor);
+    // While it waits for an address, so do the other addresses of its network, by their own last wins.
+    const bool isOfHeldNetwork = networkKey(job) == turns.heldFor && !turns.heldAddress.empty();
+    if (isOfHeldNetwork && addressKey(job) == turns.heldAddress)
+        return false;
+    const uint64_t won =
+        isOfHeldNetwork ? lastWinIn(turns.addresses, addressKey(job)) : lastWinIn(turns.networks, networkKey(job));
+    return won > turns.heldWin();
 }
 
 // Of the swaps of one path, the first that carries the value there wins, and each that runs before it is answered with
