@@ -17,16 +17,18 @@ namespace service {
 // places held by swaps that no longer waited), and holds them to
 // kMaxSwapsWaitingOfNetwork. The store takes one swap of a network at a counter in a batch, so a network's swaps there
 // take their turns one at a time, and a crowd of one network's accounts takes the turns of one; what is counted is
-// forgotten with its last swap, so it holds no more entries than there are swaps on their way.
+// forgotten with its last swap, so it holds no more entries than there are swaps on their way, and for each a network's
+// counts of 4,096 addresses at most.
 //
 // Past the bound, the address of the network that has the most swaps waiting there gives way, not the one that comes
 // last: a swap of an address that has fewer waiting than it by two, or none, takes the place of its newest swap that
 // has not begun, which is refused, naming the bound, when the store comes to it; of addresses that hold as many, the
-// one whose swaps were refused or gave way there most often lately gives way, then the one whose swaps took a place
-// there most often. One of an address that holds as many as any other, less one, is refused at once, and so is one of
-// an address with none while each holds one, where that address was refused lately no less often than the one that
-// would give way: a crowd's address whose swap gave way a moment ago takes no other's place, while one never refused
-// lately, such as a player who steps the counter now and then, always has a place. A link without an address counts
+// one whose swap was refused or gave way there last gives way, then the one whose swaps took a place there most often.
+// One of an address that holds as many as any other, less one, is refused at once, and so is one of an address with
+// none while each holds one, where that address was refused since the one that would give way was, or that one never
+// was: a crowd's address refused a moment ago takes no other's place, while one never refused lately, such as a player
+// who steps the counter now and then, always has a place, and one refused long ago takes the place of one refused
+// since, however often the crowd was refused meanwhile. A link without an address counts
 // as its account.
 class CounterSwaps {
 public:
