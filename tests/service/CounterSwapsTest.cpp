@@ -15,8 +15,10 @@ namespace {
 // again the moment it is answered, refused or not. The store takes one waiting swap of the network at a time, in no
 // order that the crowd can foresee, and lets go of the job of one it began only once the next is taken, as a batch is
 // answered. A player of the same network steps the counter now and then, and loses about half its swaps to the crowd,
-// sending again at once: none of its swaps is refused nor gives way, however long the crowd has been refused.
-TEST(CounterSwaps, APlayerOfTheCrowdsNetworkIsNeverRefused)
+// sending again at once: none of its swaps is refused nor gives way, however long the crowd has been refused, and
+// whether it comes once the crowd has long been refused or among the crowd's first swaps, when the crowd's addresses
+// that took the first places have never been refused, and one of its swaps may give way to theirs.
+int refusalsOfThePlayerAfter(int crowdRounds)
 {
     CounterSwaps swaps;
     const std::string path = "/league_rank/li1/s3/c";
@@ -64,8 +66,7 @@ TEST(CounterSwaps, APlayerOfTheCrowdsNetworkIsNeverRefused)
         }
         return watchedIs;
     };
-    // Long enough for what the crowd is counted for to be halved more than once.
-    for (int round = 0; round < 3'000; ++round)
+    for (int round = 0; round < crowdRounds; ++round)
         storeRuns(nullptr);
     int refused = 0;
     for (int step = 0; step < 25; ++step) {
@@ -88,7 +89,15 @@ TEST(CounterSwaps, APlayerOfTheCrowdsNetworkIsNeverRefused)
         for (int round = 0; round < 100; ++round)
             storeRuns(nullptr);
     }
-    EXPECT_EQ(refused, 0);
+    return refused;
+}
+
+TEST(CounterSwaps, APlayerOfTheCrowdsNetworkIsNeverRefused)
+{
+    // From the crowd's first swaps, a round after them, and long enough for what the crowd is counted for to be halved
+    // more than once.
+    for (const int crowdRounds : {0, 1, 3'000})
+        EXPECT_EQ(refusalsOfThePlayerAfter(crowdRounds), 0) << "after " << crowdRounds << " rounds of the crowd";
 }
 
 } // namespace

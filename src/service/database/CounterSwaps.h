@@ -18,18 +18,17 @@ namespace service {
 // kMaxSwapsWaitingOfNetwork. The store takes one swap of a network at a counter in a batch, so a network's swaps there
 // take their turns one at a time, and a crowd of one network's accounts takes the turns of one; what is counted is
 // forgotten with its last swap, so it holds no more entries than there are swaps on their way, and for each a network's
-// counts of 4,096 addresses at most.
+// counts of 16,384 addresses and last refusals of 4,096 at most.
 //
 // Past the bound, the address of the network that has the most swaps waiting there gives way, not the one that comes
 // last: a swap of an address that has fewer waiting than it by two, or none, takes the place of its newest swap that
 // has not begun, which is refused, naming the bound, when the store comes to it; of addresses that hold as many, the
-// one whose swap was refused or gave way there last gives way, then the one whose swaps took a place there most often.
-// One of an address that holds as many as any other, less one, is refused at once, and so is one of an address with
-// none while each holds one, where that address was refused since the one that would give way was, or that one never
-// was: a crowd's address refused a moment ago takes no other's place, while one never refused lately, such as a player
-// who steps the counter now and then, always has a place, and one refused long ago takes the place of one refused
-// since, however often the crowd was refused meanwhile. A link without an address counts
-// as its account.
+// one that brought the most swaps there lately gives way, taken in places and refused alike, then the one refused
+// there last. One of an address that holds as many as any other, less one, is refused at once, and so is one of an
+// address with none while each holds one, where that address, with this swap, brought more lately than the one that
+// would give way, or as many and was refused since: a crowd's address that sends again the moment it is answered
+// takes no other's place, while a player who steps the counter now and then always has a place, whether or not it
+// was ever refused. A link without an address counts as its account.
 class CounterSwaps {
 public:
     CounterSwaps();
