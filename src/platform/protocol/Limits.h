@@ -467,6 +467,19 @@ constexpr size_t kMaxStoreCostsKept = 30'000;
 // so that the swaps at one counter in a batch go in turns; past them, those whose last win, or the last win that they
 // were told of, is oldest are forgotten until half are left, so that a counter that many move keeps its turns.
 constexpr size_t kMaxSwapTurnsKept = 30'000;
+// Once a swap at a shared counter loses, and its network has waited there longer than any other whose swap lost, the
+// counter waits so long for that network's next swap, taking no other network's, so that it comes back to the value
+// that it was told: a player whose answers take a few milliseconds to come back otherwise found the counter moved by
+// a crowd that answers at once, and lost again and again. A network is waited for once between two of its wins.
+constexpr std::chrono::milliseconds kMaxSwapHold{20};
+// How long one shared counter waits for its networks' swaps each second at most, all of them together, each wait
+// counted as long as it lasted: networks that are waited for and never come cost the others no more than this.
+constexpr std::chrono::milliseconds kMaxSwapHoldsEachSecond{100};
+// Swaps that the accounts of one network may have waiting for the store at one shared counter at once: a batch takes
+// one of them, and past a few the others only wait longer, holding their links' places while the counter moves no
+// faster for them; past these a swap of the address that holds the most of them is refused, not one of an address that
+// holds fewer. Players of one network rarely step one counter together.
+constexpr size_t kMaxSwapsWaitingOfNetwork = 8;
 // An answer of more than so many values, or more than so many bytes of keys and texts, is encoded on a thread of its
 // own, not on the one that sends every answer: a few values of large texts cost that thread as much as many small ones.
 constexpr size_t kMinValuesEncodedApart = 2'000;
