@@ -344,10 +344,13 @@ constexpr int kMaxTokensPerAccount = 16;
 // tokens it no longer holds, so that a token ends on every server however many end, and nobody is refused for it.
 // Sign-outs of tokens that no account holds count for none.
 constexpr std::chrono::milliseconds kSignOutLookInterval{1'000};
-// Where servers share the store, a token that a link uses is marked used there this often at most, so that past the
-// sign-ins that an account keeps, a sign-in on any server ends those used least lately, not a device that is in use on
-// another server.
-constexpr std::chrono::milliseconds kTokenUseMarkInterval{5'000};
+// Where servers share the store, a token that a link uses is marked used there once it has been used this long after
+// its issue, and then this often at most, so that past the sign-ins that an account keeps, a sign-in on any server ends
+// those used least lately, not a device that is in use on another server. Each link in use costs the database a row
+// written a minute, beside one for its sign-in: a mark is at most a minute behind the device's use, and the sign-ins
+// that stay idle are far older than that.
+constexpr std::chrono::milliseconds kTokenFirstUseMark{5'000};
+constexpr std::chrono::milliseconds kTokenUseMarkInterval{60'000};
 constexpr std::chrono::milliseconds kSignOutRowLife{60'000};
 constexpr int kMaxSignOutsPerAddress = 30;
 // A look reads so many of those rows at most, and goes on with the rest in turns of its own, a page each; and so many

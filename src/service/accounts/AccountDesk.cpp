@@ -343,7 +343,7 @@ void AccountDesk::signInOn(const SessionPtr& session, const std::string& uid, co
     if (!isKept)
         _linksByToken.emplace(tokenDigest, session);
     if (_worker.isShared())
-        _usesMarked.try_emplace(tokenDigest, _environment.now());
+        _usesMarked.try_emplace(tokenDigest, UseMark{.at = _environment.now()});
     _hasSignedIn = true;
 }
 
@@ -709,10 +709,12 @@ AfterCommit AccountDesk::issueToken(Store& store, const Attempt& attempt, const 
 }
 
 // Another server that signs an account in past the sign-ins that it keeps sees which of its devices here are in use by
-// the store alone: each token that a link here has used since it was issued, or last marked so, at least
-// `kTokenUseMarkInterval` later, is marked used then, once a look for sign-outs has been told, so that each link in use
-// costs a row written that often at most. The accounts' tokens are claimed as a sign-in claims them, a few accounts in
-// a job.
+// the store alone: a token that a link here has used at least `kTokenFirstUseMark` after its issue is marked used then,
+// and again once it has been used `kTokenUseMarkInterval` after its last mark, so that each link in use costs a row
+// written for its sign-in and one a minute at most. The links are looked at once a look for sign-outs has been told,
+// about once a second however many pages the look reads. The accounts' tokens are claimed as a sign-in claims them, a
+// few accounts in a job, of an owner of their own: a mark that steps aside for another server's claim holds up no other
+// work of the server's, such as the looks for sign-outs.
 void AccountDesk::markTokenUses()
 {
     const int64_t now = _environment.now();
@@ -720,22 +722,27 @@ void AccountDesk::markTokenUses()
     std::map<std::string, std::vector<Store::IssuedToken>> byAccount;
     {
         const std::lock_guard lock(_linksMutex);
+        if (steadyNow < _usesLookedAt + kSignOutLookInterval / 2)
+            return;
+        _usesLookedAt = steadyNow;
         for (const auto& [digest, weak] : _linksByToken) {
             const auto link = weak.lock();
             if (!link || link->isClosed() || link->tokenDigest() != digest)
                 continue;
             const int64_t usedAt =
                 now - std::chrono::duration_cast<std::chrono::milliseconds>(steadyNow - link->lastActiveAt()).count();
-            const auto [marked, isNew] = _usesMarked.try_emplace(digest, usedAt);
-            if (isNew || usedAt < marked->second + kTokenUseMarkInterval.count())
+            const auto [marked, isNew] = _usesMarked.try_emplace(digest, UseMark{.at = usedAt});
+            const auto wait = marked->second.isMarked ? kTokenUseMarkInterval : kTokenFirstUseMark;
+            if (isNew || usedAt < marked->second.at + wait.count())
                 continue;
-            marked->second = usedAt;
+            marked->second = {.at = usedAt, .isMarked = true};
             byAccount[link->uid()].push_back({.digest = digest, .issued = usedAt});
         }
         // Those of tokens that no link here holds any longer are forgotten now and then.
         if (_usesMarked.size() > 2 * _linksByToken.size() + kMaxTokensPerAccount)
             std::erase_if(_usesMarked, [this](const auto& entry) { return !_linksByToken.contains(entry.first); });
     }
+    static const std::string kMarksOwner = " token uses";
     for (auto first = byAccount.begin(); first != byAccount.end();) {
         std::vector<std::string> claims;
         std::vector<Store::IssuedToken> uses;
@@ -748,6 +755,7 @@ void AccountDesk::markTokenUses()
                           store.markTokensUsed(uses);
                           return {};
                       },
+                      .owner = kMarksOwner,
                       .claims = std::move(claims)});
     }
 }

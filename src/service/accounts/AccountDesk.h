@@ -9,6 +9,7 @@
 #include "service/store/StoreWorker.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -143,8 +144,14 @@ private:
     std::unordered_multimap<std::string, std::weak_ptr<Session>> _linksByToken;
     // Past this many, a sign-in sweeps `_linksByToken`.
     size_t _sweepLinksAbove = 0;
-    // Where servers share the store: when each token that links here hold was last marked used there, or issued.
-    std::unordered_map<std::string, int64_t> _usesMarked;
+    // Where servers share the store: when each token that links here hold was last marked used there, or issued, and
+    // when the links were last looked at for it.
+    struct UseMark {
+        int64_t at = 0;
+        bool isMarked = false;
+    };
+    std::unordered_map<std::string, UseMark> _usesMarked;
+    std::chrono::steady_clock::time_point _usesLookedAt{};
     // Whether any link has signed in, so that others' sign-outs may concern this server.
     std::atomic<bool> _hasSignedIn = false;
     OwnerAddresses _owners;
