@@ -344,7 +344,7 @@ constexpr int kMaxLogLineBurstOfAll = 4'000;
 
 // A link on which nobody has signed in for this long is closed.
 constexpr std::chrono::seconds kSignInDeadline{30};
-// Sign-ins that an account keeps; a new one revokes the oldest beyond them.
+// Sign-ins that an account keeps; a new one revokes those used least lately beyond them.
 constexpr int kMaxTokensPerAccount = 16;
 // Where servers share the store, each tells the others of the tokens that it ends, by a sign-out or by a sign-in that
 // takes the place of the link's earlier one or of the account's oldest, in a row of the store that the others look at
@@ -356,6 +356,13 @@ constexpr int kMaxTokensPerAccount = 16;
 // tokens it no longer holds, so that a token ends on every server however many end, and nobody is refused for it.
 // Sign-outs of tokens that no account holds count for none.
 constexpr std::chrono::milliseconds kSignOutLookInterval{1'000};
+// Where servers share the store, a token that a link uses is marked used there once it has been used this long after
+// its issue, and then this often at most, so that past the sign-ins that an account keeps, a sign-in on any server ends
+// those used least lately, not a device that is in use on another server. Each link in use costs the database a row
+// written a minute, beside one for its sign-in: a mark is at most a minute behind the device's use, and the sign-ins
+// that stay idle are far older than that.
+constexpr std::chrono::milliseconds kTokenFirstUseMark{5'000};
+constexpr std::chrono::milliseconds kTokenUseMarkInterval{60'000};
 constexpr std::chrono::milliseconds kSignOutRowLife{60'000};
 constexpr int kMaxSignOutsPerAddress = 30;
 // A look reads so many of those rows at most, and goes on with the rest in turns of its own, a page each; and so many
@@ -393,8 +400,8 @@ constexpr int kMaxFailedSignInsPerLink = 30;
 // open at once, and device sign-ins a minute.
 constexpr int kDefaultLinksPerAddress = 64;
 constexpr int kDefaultDeviceSignInsPerAddress = 30;
-// Links on which one account may be signed in at once; a sign-in past them closes the account's link that signed in
-// longest ago. A player with many devices keeps far fewer.
+// Links on which one account may be signed in at once; a sign-in past them closes the account's link idle longest, not
+// one that the player is using however long ago it signed in. A player with many devices keeps far fewer.
 constexpr int kDefaultLinksPerAccount = 32;
 // Links open at once on the server, for all networks together. The server takes no more than the file descriptors that
 // the process may open, read at start, less those kept for the store, the log and accepting; past them, a new link is
