@@ -10,6 +10,8 @@ namespace service {
 namespace {
 // The addresses of a network whose last refusal at a counter is kept.
 constexpr size_t kMaxRefusedKept = 4'096;
+// The swaps that a network's addresses brought to a counter, counted until each address's count is halved.
+constexpr size_t kBroughtBeforeHalving = 16'384;
 } // namespace
 
 struct CounterSwaps::Held::State {
@@ -62,7 +64,7 @@ CounterSwaps::HeldPtr CounterSwaps::admit(const std::string& path, const std::st
     std::vector<Held*>& places = waiting.places;
     const auto bring = [&](const std::string& name) {
         ++waiting.brought[name];
-        if (++waiting.broughtInAll < 16'384)
+        if (++waiting.broughtInAll < kBroughtBeforeHalving)
             return;
         waiting.broughtInAll = 0;
         for (auto each = waiting.brought.begin(); each != waiting.brought.end();) {
