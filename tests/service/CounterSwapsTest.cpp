@@ -45,14 +45,25 @@ int refusalsOfThePlayerAfter(int crowdRounds)
                     waiting.push_back(&sender);
             }
     };
-    // The store takes waiting swaps in an order of its own until it begins one: those that gave way are refused
-    // untried, and their addresses send again. What became of `watched`: 0 nothing, 1 begun, 2 refused untried.
+    // The store answers those that gave way, refused untried, and takes the others in an order of its own until it
+    // begins one; the addresses answered send again. What became of `watched`: 0 nothing, 1 begun, 2 refused untried.
     const auto storeRuns = [&](const Sender* watched) {
         crowdSends();
         begun.reset();
+        int watchedIs = 0;
+        // Those that gave way take no turn: the store answers them all as it comes to them, in the batch.
+        for (Sender* sender : std::vector<Sender*>(waiting)) {
+            if (!sender->held->hasGivenWay())
+                continue;
+            std::erase(waiting, sender);
+            watchedIs = sender == watched ? 2 : watchedIs;
+            EXPECT_FALSE(sender->held->begin());
+            sender->held.reset();
+        }
+        if (watchedIs != 0)
+            return watchedIs;
         std::vector<Sender*> order = waiting;
         std::ranges::shuffle(order, random);
-        int watchedIs = 0;
         for (Sender* sender : order) {
             std::erase(waiting, sender);
             const bool isBegun = sender->held->begin();

@@ -157,19 +157,18 @@ INSTANTIATE_TEST_SUITE_P(, HostileCounterShares,
                          testing::Values(Shape{"OneNetworkOnSqlite", Topology::SocketOnSqlite, 1, 64},
                                          Shape{"FortyNetworksOnSqlite", Topology::SocketOnSqlite, 40, 2},
                                          Shape{"OneNetworkThroughTwoServers", Topology::TwoServersOnPostgres, 1, 64},
-                                         Shape{"WaitsRunningOutOnSqlite", Topology::SocketOnSqlite, 40, 2, false,
-                                               true}),
+                                         Shape{"WaitsRunningOutOnSqlite", Topology::SocketOnSqlite, 40, 2, false, true},
+                                         Shape{"InTheCrowdsNetworkOnSqlite", Topology::SocketOnSqlite, 1, 64, true},
+                                         Shape{"InTheCrowdsNetworkThroughTwoServers", Topology::TwoServersOnPostgres, 1,
+                                               64, true}),
                          [](const testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
 
 // Not yet within their bounds. Forty networks of 8 through both servers: a player's steps p99 317 ms at a load of 3 to
 // 6 on 15 cores, 830 to 1,513 ms at 23 to 33, and without the turns and places of a network at a counter 506 to 1,099
-// ms at 23 to 33. A player inside the crowd's own network of 64 addresses had none of 24 steps refused at a load of 12
-// to 15, but 1 of 20 in a build that checks threads (p99 1,993 ms there), and through both servers 1 of 25.
+// ms at 23 to 33.
 INSTANTIATE_TEST_SUITE_P(DISABLED_, HostileCounterShares,
-                         testing::Values(Shape{"FortyNetworksThroughTwoServers", Topology::TwoServersOnPostgres, 40, 8},
-                                         Shape{"InTheCrowdsNetworkOnSqlite", Topology::SocketOnSqlite, 1, 64, true},
-                                         Shape{"InTheCrowdsNetworkThroughTwoServers", Topology::TwoServersOnPostgres, 1,
-                                               64, true}),
+                         testing::Values(Shape{"FortyNetworksThroughTwoServers", Topology::TwoServersOnPostgres, 40,
+                                               8}),
                          [](const testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -10,8 +10,10 @@ namespace service {
 namespace {
 // The addresses of a network whose last refusal at a counter is kept.
 constexpr size_t kMaxRefusedKept = 4'096;
-// The swaps that a network's addresses brought to a counter, counted until each address's count is halved.
+// The addresses of a network whose swaps brought to a counter are counted, past which each address's count is halved.
 constexpr size_t kBroughtBeforeHalving = 16'384;
+// The swaps of a network that take a place at a counter before each address's count of what it brought is halved.
+constexpr size_t kTakenBeforeHalving = 4'096;
 } // namespace
 
 struct CounterSwaps::Held::State {
@@ -20,12 +22,16 @@ struct CounterSwaps::Held::State {
         // The swaps that hold a place there, oldest first.
         std::vector<Held*> places;
         // How many swaps each address brought there lately, those that took a place and those refused or given way
-        // alike, halved as they come to 16,384 in all: what decides first is how often an address sends, so that a
+        // alike, halved once 4,096 have taken a place, or 16,384 addresses are counted: what decides first is how
+        // often an address sends, against how often the network's swaps take turns, not against how often its crowd is
+        // refused (halved as 16,384 came in all, a crowd refused hundreds of times for each turn halved the counts of
+        // the addresses that held places to none while they waited, and a player who had just sent again seemed to
+        // have brought the most of them, and gave way), so that a
         // player who steps the counter now and then, and was refused once, is never put behind a crowd's address that
         // sends again the moment it is answered and happened never to be refused (by the last refusal first, a player
         // refused once among a crowd's first swaps was refused at each step after).
         std::map<std::string, size_t, std::less<>> brought;
-        size_t broughtInAll = 0;
+        size_t takenSinceHalving = 0;
         // When a swap of each address was last refused there or gave way, counted in refusals there, of 4,096
         // addresses at most, past which those refused longest ago are forgotten until half are left: of addresses that
         // brought as many, the one refused last gives way.
@@ -62,16 +68,19 @@ CounterSwaps::HeldPtr CounterSwaps::admit(const std::string& path, const std::st
     const std::lock_guard lock(_state->mutex);
     Held::State::Network& waiting = _state->waiting[key];
     std::vector<Held*>& places = waiting.places;
-    const auto bring = [&](const std::string& name) {
+    const auto bring = [&](const std::string& name, bool isTakingPlace) {
         ++waiting.brought[name];
-        if (++waiting.broughtInAll < kBroughtBeforeHalving)
+        waiting.takenSinceHalving += isTakingPlace ? 1 : 0;
+        if (waiting.takenSinceHalving < kTakenBeforeHalving && waiting.brought.size() < kBroughtBeforeHalving)
             return;
-        waiting.broughtInAll = 0;
-        for (auto each = waiting.brought.begin(); each != waiting.brought.end();) {
-            each->second /= 2;
-            waiting.broughtInAll += each->second;
-            each = each->second == 0 ? waiting.brought.erase(each) : std::next(each);
-        }
+        // Past as many addresses, until half are left, so that the next look at all of them waits for as many more.
+        waiting.takenSinceHalving = 0;
+        do {
+            for (auto each = waiting.brought.begin(); each != waiting.brought.end();) {
+                each->second /= 2;
+                each = each->second == 0 ? waiting.brought.erase(each) : std::next(each);
+            }
+        } while (waiting.brought.size() > kBroughtBeforeHalving / 2);
     };
     // A swap that the store has begun waits no more: its place is free, though its job may be let go of only later.
     std::erase_if(places, [](const Held* place) { return place->_step.load() == Held::Running; });
@@ -85,7 +94,7 @@ CounterSwaps::HeldPtr CounterSwaps::admit(const std::string& path, const std::st
             return found == of.end() ? decltype(found->second){0} : found->second;
         };
         const auto isRefusedNow = [&](const std::string& name) {
-            bring(name);
+            bring(name, false);
             waiting.refused.insert_or_assign(name, ++waiting.refusals);
             if (waiting.refused.size() <= kMaxRefusedKept)
                 return;
@@ -98,27 +107,30 @@ CounterSwaps::HeldPtr CounterSwaps::admit(const std::string& path, const std::st
             std::erase_if(waiting.refused, [&](const auto& entry) { return entry.second < *middle; });
         };
         // The address holding the most, of those holding as many the one that brought the most swaps lately, then the
-        // one refused last, then the one that took its place first; its newest swap that has not begun gives way.
+        // one refused last, then the one that took its place last; its newest swap that has not begun gives way. Where
+        // the one that took its place first gave way, a player who came among the crowd's first swaps, each of them
+        // having brought as many as it, gave way to the next.
         Held* givesWay = nullptr;
         std::tuple<size_t, size_t, uint64_t> most{0, 0, 0};
         for (Held* const place : places) {
             const std::string& name = place->_holder;
-            const std::tuple<size_t, size_t, uint64_t> weight{counts[name], lately(waiting.brought, name),
-                                                              lately(waiting.refused, name)};
-            const bool isHeavier = weight > most || (givesWay && weight == most && name == givesWay->_holder);
-            if (name != holder && isHeavier && place->_step.load() == Held::Waiting) {
+            // Each swap that holds a place was counted as it took it, however far its count was halved since.
+            const std::tuple<size_t, size_t, uint64_t> weight{
+                counts[name], std::max(lately(waiting.brought, name), counts[name]), lately(waiting.refused, name)};
+            if (name != holder && weight >= most && place->_step.load() == Held::Waiting) {
                 most = weight;
                 givesWay = place;
             }
         }
         // One of an address that holds as many as any other, less one, is refused itself; so is one of an address that
         // holds none while each holds one, where, with this swap, it brought more lately than the one that would give
-        // way, or as many and was refused since that one was, such as a crowd's address whose swap was refused a moment
-        // ago. One that sends less often than the crowd's always has a place.
-        const std::pair<size_t, uint64_t> ofOwn{lately(waiting.brought, holder) + 1, lately(waiting.refused, holder)};
+        // way, such as a crowd's address that sends again the moment it is answered. One that brought as many takes the
+        // place: a player who steps the counter now and then, among holders whose counts were halved away while they
+        // waited, brought as many as they (where it had to bring fewer, or as many and never have been refused since,
+        // it was refused now and then beside a crowd of its own network).
         const bool isRefused =
             !givesWay || (own > 0 && own + 1 >= std::get<0>(most)) ||
-            (own == 0 && std::get<0>(most) == 1 && ofOwn >= std::pair{std::get<1>(most), std::get<2>(most)});
+            (own == 0 && std::get<0>(most) == 1 && lately(waiting.brought, holder) + 1 > std::get<1>(most));
         if (isRefused) {
             isRefusedNow(holder);
             return nullptr;
@@ -129,7 +141,7 @@ CounterSwaps::HeldPtr CounterSwaps::admit(const std::string& path, const std::st
             isRefusedNow(givesWay->_holder);
         std::erase(places, givesWay);
     }
-    bring(holder);
+    bring(holder, true);
     auto* const held = new Held(_state, std::move(key), holder);
     places.push_back(held);
     return HeldPtr(held);

@@ -24,11 +24,11 @@ namespace service {
 // last: a swap of an address that has fewer waiting than it by two, or none, takes the place of its newest swap that
 // has not begun, which is refused, naming the bound, when the store comes to it; of addresses that hold as many, the
 // one that brought the most swaps there lately gives way, taken in places and refused alike, then the one refused
-// there last. One of an address that holds as many as any other, less one, is refused at once, and so is one of an
-// address with none while each holds one, where that address, with this swap, brought more lately than the one that
-// would give way, or as many and was refused since: a crowd's address that sends again the moment it is answered
-// takes no other's place, while a player who steps the counter now and then always has a place, whether or not it
-// was ever refused. A link without an address counts as its account.
+// there last, then the one that took its place last. One of an address that holds as many as any other, less one, is
+// refused at once, while one of an address that holds none always takes a place: a player who steps the counter now and
+// then has brought fewer lately than each of the crowd's addresses, which send again the moment they are answered, and
+// so is never the one that gives way, whether or not it was ever refused. A swap that gave way takes no turn at the
+// counter: the store answers it as it comes. A link without an address counts as its account.
 class CounterSwaps {
 public:
     CounterSwaps();
@@ -42,6 +42,8 @@ public:
 
         // As the swap begins: false where it gave its place to another's, when it is to be refused.
         bool begin() const;
+        // Whether it gave its place to another's, and so waits for no turn at the counter.
+        bool hasGivenWay() const { return _step.load() == GivenWay; }
 
     private:
         friend class CounterSwaps;

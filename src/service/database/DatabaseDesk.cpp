@@ -1039,6 +1039,11 @@ void DatabaseDesk::postAdmitted(const SessionPtr& session, uint64_t id, Write wr
     // An operator's writes are weighed as its own, not as its network's players'.
     job.standsAlone = isOperator;
     job.turnPath = std::move(turnPath);
+    if (swapping)
+        job.hasGivenWay = [held = std::weak_ptr(swapping)] {
+            const CounterSwaps::HeldPtr swap = held.lock();
+            return swap && swap->hasGivenWay();
+        };
     _worker.post(std::move(job));
 }
 

@@ -798,7 +798,8 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         const bool isCountedRows =
             _apart && job.access == SqlConnection::Access::Write && job.rows > protocol::kMaxRowsOfSmallWrite;
         const bool isPastRows = isCountedRows && rowsOfWrites > 0 && rowsOfWrites + job.rows > protocol::kMaxRowsInTurn;
-        std::string swapping = job.turnPath.empty() ? std::string() : job.turnPath + '\n' + networkKey(job);
+        const bool isSwap = !job.turnPath.empty() && !(job.hasGivenWay && job.hasGivenWay());
+        std::string swapping = isSwap ? job.turnPath + '\n' + networkKey(job) : std::string();
         const bool isNetworkSwapping =
             !swapping.empty() && (swappingNetworks.contains(swapping) || isHeldBack(job, now));
         if (isApart || isPastRows || isNetworkSwapping || (isCostly && (hasCostlyJob || !mayTakeCostly)) ||
@@ -817,7 +818,7 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         batch.push_back(std::move((*owner.jobs)[owner.next]));
         batch.back().ownerCost = owner.cost;
         batch.back().costsForgotten = _costsForgotten;
-        if (!batch.back().turnPath.empty())
+        if (isSwap)
             swaps.emplace_back(batch.size() - 1, static_cast<size_t>(&owner - runnable.data()));
         ++owner.taken;
         owner.jobs->erase(owner.jobs->begin() + static_cast<ptrdiff_t>(owner.next));

@@ -116,6 +116,10 @@ public:
         // For a swap of a counter that many players move: its path. Of the swaps at one path in a batch only the first
         // that carries the value there wins, and the rest find it moved, so they go in turns (see orderSwaps).
         std::string turnPath = {};
+        // For such a swap: true once it has given its place to another of its network's, when it is refused untried
+        // and so takes no turn there, nor holds one of its network's back (the crowd's swaps that gave way otherwise
+        // each waited a batch of their own, one of the network's at the counter, ahead of the swaps that hold places).
+        std::function<bool()> hasGivenWay = {};
     };
 
     // Thrown by a write on the store's thread before it has changed anything, once it has counted that it touches
