@@ -164,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(, HostileCounterShares,
                          [](const testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
 
 // Not yet within their bounds. Forty networks of 8 through both servers: a player's steps p99 317 ms at a load of 3 to
-// 6 on 15 cores, 830 to 1,513 ms at 23 to 33, and without the turns and places of a network at a counter 506 to 1,099
-// ms at 23 to 33.
+// 6 on 15 cores, 261 ms at 12 to 13, 830 to 1,513 ms at 23 to 33, and without the turns and places of a network at a
+// counter 506 to 1,099 ms at 23 to 33.
 INSTANTIATE_TEST_SUITE_P(DISABLED_, HostileCounterShares,
                          testing::Values(Shape{"FortyNetworksThroughTwoServers", Topology::TwoServersOnPostgres, 40,
                                                8}),
