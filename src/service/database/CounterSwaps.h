@@ -25,10 +25,11 @@ namespace service {
 // has not begun, which is refused, naming the bound, when the store comes to it; of addresses that hold as many, the
 // one that brought the most swaps there lately gives way, taken in places and refused alike, then the one refused
 // there last, then the one that took its place last. One of an address that holds as many as any other, less one, is
-// refused at once, while one of an address that holds none always takes a place: a player who steps the counter now and
-// then has brought fewer lately than each of the crowd's addresses, which send again the moment they are answered, and
-// so is never the one that gives way, whether or not it was ever refused. A swap that gave way takes no turn at the
-// counter: the store answers it as it comes. A link without an address counts as its account.
+// refused at once, and so is one of an address with none while each holds one, where that address, with this swap,
+// brought more lately than the one that would give way: a crowd's address that sends again the moment it is answered
+// takes no other's place, while a player who steps the counter now and then, and so brought no more lately than the
+// crowd's addresses that hold places, takes one, whether or not it was ever refused. A swap that gave way takes no turn
+// at the counter: the store answers it as it comes. A link without an address counts as its account.
 class CounterSwaps {
 public:
     CounterSwaps();
