@@ -3,6 +3,7 @@
 #include "platform/protocol/Limits.h"
 
 #include <algorithm>
+#include <deque>
 #include <tuple>
 
 namespace service {
@@ -14,6 +15,9 @@ constexpr size_t kMaxRefusedKept = 4'096;
 constexpr size_t kBroughtBeforeHalving = 16'384;
 // The swaps of a network that take a place at a counter before each address's count of what it brought is halved.
 constexpr size_t kTakenBeforeHalving = 4'096;
+// The addresses counted of the networks that have no swap waiting at a counter, kept past their last swap, those whose
+// last went longest ago forgotten first.
+constexpr size_t kMaxAddressesKeptEmpty = 16'384;
 } // namespace
 
 struct CounterSwaps::Held::State {
@@ -37,9 +41,22 @@ struct CounterSwaps::Held::State {
         // brought as many, the one refused last gives way.
         std::map<std::string, uint64_t, std::less<>> refused;
         uint64_t refusals = 0;
+        // When its last swap went, counted in such goings, while none waits there.
+        uint64_t emptied = 0;
     };
-    // Of each counter and network that has swaps waiting there.
+    // Of each counter and network that has swaps waiting there, or had lately.
     std::map<Key, Network> waiting;
+    // The networks whose last swap went, oldest first, each with when it went and how many addresses it counts: a
+    // crowd's places go empty now and then between its swaps, and each time forgetting what its addresses brought made
+    // a player of its network who had just come look like one of the crowd.
+    struct Emptied {
+        Key key;
+        uint64_t when;
+        size_t addresses;
+    };
+    std::deque<Emptied> emptied;
+    uint64_t emptyings = 0;
+    size_t addressesKeptEmpty = 0;
 };
 
 CounterSwaps::CounterSwaps() : _state(std::make_shared<Held::State>()) {}
@@ -50,9 +67,23 @@ CounterSwaps::Held::~Held()
     const auto found = _state->waiting.find(_key);
     if (found == _state->waiting.end())
         return;
-    std::erase(found->second.places, this);
-    if (found->second.places.empty())
-        _state->waiting.erase(found);
+    Held::State::Network& network = found->second;
+    std::erase(network.places, this);
+    if (!network.places.empty() || network.emptied != 0)
+        return;
+    // What its addresses brought is kept a while, within a whole for all such networks, the oldest forgotten first.
+    network.emptied = ++_state->emptyings;
+    const size_t addresses = network.brought.size() + network.refused.size();
+    _state->emptied.push_back({_key, network.emptied, addresses});
+    _state->addressesKeptEmpty += addresses;
+    while (_state->addressesKeptEmpty > kMaxAddressesKeptEmpty || _state->emptied.size() > kMaxAddressesKeptEmpty) {
+        const State::Emptied oldest = std::move(_state->emptied.front());
+        _state->emptied.pop_front();
+        _state->addressesKeptEmpty -= oldest.addresses;
+        const auto kept = _state->waiting.find(oldest.key);
+        if (kept != _state->waiting.end() && kept->second.emptied == oldest.when)
+            _state->waiting.erase(kept);
+    }
 }
 
 bool CounterSwaps::Held::begin() const
@@ -68,6 +99,16 @@ CounterSwaps::HeldPtr CounterSwaps::admit(const std::string& path, const std::st
     const std::lock_guard lock(_state->mutex);
     Held::State::Network& waiting = _state->waiting[key];
     std::vector<Held*>& places = waiting.places;
+    // Kept since its last swap went: it is counted among those with swaps waiting again.
+    if (waiting.emptied != 0) {
+        // Oldest first, so in the order of when they went.
+        const auto kept = std::ranges::lower_bound(_state->emptied, waiting.emptied, {}, &Held::State::Emptied::when);
+        if (kept != _state->emptied.end() && kept->when == waiting.emptied) {
+            _state->addressesKeptEmpty -= kept->addresses;
+            kept->addresses = 0;
+        }
+        waiting.emptied = 0;
+    }
     const auto bring = [&](const std::string& name, bool isTakingPlace) {
         ++waiting.brought[name];
         waiting.takenSinceHalving += isTakingPlace ? 1 : 0;

@@ -17,8 +17,9 @@ namespace service {
 // places held by swaps that no longer waited), and holds them to
 // kMaxSwapsWaitingOfNetwork. The store takes one swap of a network at a counter in a batch, so a network's swaps there
 // take their turns one at a time, and a crowd of one network's accounts takes the turns of one; what is counted is
-// forgotten with its last swap, so it holds no more entries than there are swaps on their way, and for each a network's
-// counts of 16,384 addresses and last refusals of 4,096 at most.
+// kept past its last swap for 16,384 addresses of such networks in all, those whose last swap went longest ago
+// forgotten first, so it holds no more entries than there are swaps on their way and those kept, and for each a
+// network's counts of 16,384 addresses and last refusals of 4,096 at most.
 //
 // Past the bound, the address of the network that has the most swaps waiting there gives way, not the one that comes
 // last: a swap of an address that has fewer waiting than it by two, or none, takes the place of its newest swap that
