@@ -131,7 +131,9 @@ class HostileOrderedViews : public testing::TestWithParam<Shape> {};
 // Every shape below held, on a plain build at a load of 2 to 12: the device that hears its saves within 32 to 114 ms at
 // p99 and 128 ms at most, the other player's saves within 49 ms at p99 and 101 ms at most, newcomers within 97 ms, the
 // server at 184 MB at most (40 networks) and 124 files. No bound has yet been taken away to see it fail, so it stays
-// out of the runs until one is.
+// out of the runs until one is. The shape of whole nodes of 20,000 children stops short of its writes: its 512
+// listeners' first views, about 2 MB each, were not all taken in within 60 s (uptime load 8.9), which may be as much
+// the attackers' own decoding of them as the server; the honest figures beside it are not yet measured.
 TEST_P(HostileOrderedViews, DISABLED_EveryViewOfADeepNodeLeavesOthersTheirPace)
 {
     const Shape& shape = GetParam();
