@@ -7,6 +7,7 @@
 #include "platform/protocol/Limits.h"
 #include "platform/protocol/Messages.h"
 #include "platform/protocol/Secrets.h"
+#include "platform/protocol/Wire.h"
 #include "service/support/Attacker.h"
 #include "service/support/Bystander.h"
 #include "service/support/WireLink.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <optional>
 #include <thread>
@@ -126,14 +128,32 @@ std::vector<double> hearOwnSaves(Attacker& device, size_t link, const std::strin
     return waits;
 }
 
+// What an answer is, read from its first fields alone; none for a message of another kind.
+struct AnswerHead {
+    uint64_t id = 0;
+    int error = 0;
+};
+std::optional<AnswerHead> answerHead(const std::string& bytes)
+{
+    WireReader reader(bytes);
+    size_t kind = 0;
+    AnswerHead head;
+    reader(kind);
+    if (kind != 0)
+        return std::nullopt;
+    reader(head.id, head.error);
+    return head;
+}
+
 class HostileOrderedViews : public testing::TestWithParam<Shape> {};
 
 // Every shape below held, on a plain build at a load of 2 to 12: the device that hears its saves within 32 to 114 ms at
 // p99 and 128 ms at most, the other player's saves within 49 ms at p99 and 101 ms at most, newcomers within 97 ms, the
 // server at 184 MB at most (40 networks) and 124 files. No bound has yet been taken away to see it fail, so it stays
-// out of the runs until one is. The shape of whole nodes of 20,000 children stops short of its writes: its 512
-// listeners' first views, about 2 MB each, were not all taken in within 60 s (uptime load 8.9), which may be as much
-// the attackers' own decoding of them as the server; the honest figures beside it are not yet measured.
+// out of the runs until one is. The shape of whole nodes of 20,000 children does not hold: its 512 first views, 1,260
+// MB in all, came within 52 s once the listeners decoded no more than each answer's head, and the server was at 624 MB
+// by then; beside the writes that followed, the device that hears its saves heard 17 of them in 8 s, at 863 ms p99, the
+// other player 195 ms p99 and 301 ms at most, newcomers within 276 ms (uptime load 37).
 TEST_P(HostileOrderedViews, DISABLED_EveryViewOfADeepNodeLeavesOthersTheirPace)
 {
     const Shape& shape = GetParam();
@@ -195,16 +215,47 @@ TEST_P(HostileOrderedViews, DISABLED_EveryViewOfADeepNodeLeavesOthersTheirPace)
         }
     }
 
-    // Each listener's first view is there before the writes begin.
+    // Each listener's first view is there before the writes begin. Only the head of each is decoded, on a thread for
+    // each account, so that what the listeners take in is not held back by their own reading of megabytes of values.
     const auto listened = steady_clock::now();
-    if (!shape.isStuck)
+    std::atomic<size_t> firstViews = 0;
+    std::atomic<size_t> firstViewBytes = 0;
+    std::atomic<size_t> firstViewsRefused = 0;
+    if (!shape.isStuck) {
+        std::vector<std::thread> takers;
         for (OrderedAccount& account : accounts)
-            for (int listener = 0; listener < shape.listeners; ++listener) {
-                const std::optional<Answer> first = account.listener->answer(account.listening, 20s);
-                ASSERT_TRUE(first && first->error == 0) << (first ? first->message : "a listener has no first view");
-                ASSERT_LT(steady_clock::now() - listened, 60s) << "the listeners' first views are slow to come";
-            }
+            takers.emplace_back([&] {
+                for (int listener = 0; listener < shape.listeners;) {
+                    const auto left = listened + 60s - steady_clock::now();
+                    if (left <= 0s)
+                        return;
+                    const std::optional<std::string> bytes =
+                        account.listener->receiveBytes(account.listening, duration_cast<milliseconds>(left));
+                    if (!bytes)
+                        return;
+                    const std::optional<AnswerHead> head = answerHead(*bytes);
+                    if (!head)
+                        continue;
+                    ++listener;
+                    ++firstViews;
+                    firstViewBytes += bytes->size();
+                    if (head->error != 0)
+                        ++firstViewsRefused;
+                }
+            });
+        for (std::thread& taker : takers)
+            taker.join();
+    }
     const double firstViewsMs = duration<double, std::milli>(steady_clock::now() - listened).count();
+    std::printf("%s: %zu first views of %d, %zu refused, %.0f MB, in %.0f ms; %s\n", shape.name, firstViews.load(),
+                shape.isStuck ? 0 : shape.accounts * shape.listeners, firstViewsRefused.load(),
+                static_cast<double>(firstViewBytes.load()) / 1e6, firstViewsMs, bystanders.summary().c_str());
+    std::fflush(stdout);
+    if (!shape.isStuck) {
+        ASSERT_EQ(firstViews.load(), static_cast<size_t>(shape.accounts * shape.listeners))
+            << "the listeners' first views did not all come within 60 s";
+        ASSERT_EQ(firstViewsRefused.load(), 0U);
+    }
     // Newcomers sign in once a second, as many as one address may in the attack.
     SigningIn signingIn(deployment);
     UntilDeadline attack(kAttack);
