@@ -43,7 +43,7 @@ struct Shape {
     bool isStuck = false;
     // Whether two servers share PostgreSQL, the listeners on one of them and the writes on the other.
     bool isOnTwoServers = false;
-    // Whether every listener asks for the whole node, in its order.
+    // Whether every listener asks for the whole node, in its order: of one order, an account's listeners share a view.
     bool isWhole = false;
 };
 
@@ -151,9 +151,12 @@ class HostileOrderedViews : public testing::TestWithParam<Shape> {};
 // p99 and 128 ms at most, the other player's saves within 49 ms at p99 and 101 ms at most, newcomers within 97 ms, the
 // server at 184 MB at most (40 networks) and 124 files. No bound has yet been taken away to see it fail, so it stays
 // out of the runs until one is. The shape of whole nodes of 20,000 children does not hold: its 512 first views, 1,260
-// MB in all, came within 52 s once the listeners decoded no more than each answer's head, and the server was at 624 MB
-// by then; beside the writes that followed, the device that hears its saves heard 17 of them in 8 s, at 863 ms p99, the
-// other player 195 ms p99 and 301 ms at most, newcomers within 276 ms (uptime load 37).
+// MB in all, came within 52 to 53 s once the listeners decoded no more than each answer's head, and the server was at
+// 624 MB by then, twice; beside the writes that followed, the device that hears its saves heard 17 to 24 of them in
+// 8 s, at 755 to 863 ms p99, the other player 195 to 261 ms p99 and 301 to 463 ms at most, newcomers within 276 ms
+// (uptime load 37, then 5.3). Of one network alone: 254 MB, heard saves 315 ms p99 (load 9.6). Such a read weighs
+// about 110 MB once decoded, past the half of the answers' whole that a read is counted as when it begins, and only
+// its beginning waits for room in that whole: two begin together and each goes on past it.
 TEST_P(HostileOrderedViews, DISABLED_EveryViewOfADeepNodeLeavesOthersTheirPace)
 {
     const Shape& shape = GetParam();
