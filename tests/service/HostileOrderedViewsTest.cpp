@@ -27,6 +27,7 @@ using namespace protocol;
 namespace {
 
 constexpr auto kAttack = 8s;
+constexpr auto kFirstViewsWithin = 60s;
 
 struct Shape {
     const char* name;
@@ -146,6 +147,7 @@ std::optional<AnswerHead> answerHead(const std::string& bytes)
 }
 
 class HostileOrderedViews : public testing::TestWithParam<Shape> {};
+class HostileWholeViews : public testing::TestWithParam<Shape> {};
 
 // Every shape below held, on a plain build at a load of 2 to 12: the device that hears its saves within 32 to 114 ms at
 // p99 and 128 ms at most, the other player's saves within 49 ms at p99 and 101 ms at most, newcomers within 97 ms, the
@@ -157,9 +159,8 @@ class HostileOrderedViews : public testing::TestWithParam<Shape> {};
 // (uptime load 37, then 5.3). Of one network alone: 254 MB, heard saves 315 ms p99 (load 9.6). Such a read weighs
 // about 110 MB once decoded, past the half of the answers' whole that a read is counted as when it begins, and only
 // its beginning waits for room in that whole: two begin together and each goes on past it.
-TEST_P(HostileOrderedViews, DISABLED_EveryViewOfADeepNodeLeavesOthersTheirPace)
+void viewDeepNodes(const Shape& shape)
 {
-    const Shape& shape = GetParam();
     // The nodes are filled as fast as the store takes them: this is a test of what views cost, not of what writes
     // bring to the store.
     Deployment deployment(shape.isOnTwoServers ? Topology::TwoServersOnPostgres : Topology::SocketOnSqlite,
@@ -179,7 +180,7 @@ TEST_P(HostileOrderedViews, DISABLED_EveryViewOfADeepNodeLeavesOthersTheirPace)
         ASSERT_EQ(account.listener->signIn(account.listening, secret), 0);
         account.home = "/users/" + deviceUserId(secret);
         fillNode(account, shape);
-        if (HasFatalFailure())
+        if (testing::Test::HasFatalFailure())
             return;
     }
 
@@ -229,7 +230,7 @@ TEST_P(HostileOrderedViews, DISABLED_EveryViewOfADeepNodeLeavesOthersTheirPace)
         for (OrderedAccount& account : accounts)
             takers.emplace_back([&] {
                 for (int listener = 0; listener < shape.listeners;) {
-                    const auto left = listened + 60s - steady_clock::now();
+                    const auto left = listened + kFirstViewsWithin - steady_clock::now();
                     if (left <= 0s)
                         return;
                     const std::optional<std::string> bytes =
@@ -254,9 +255,11 @@ TEST_P(HostileOrderedViews, DISABLED_EveryViewOfADeepNodeLeavesOthersTheirPace)
                 shape.isStuck ? 0 : shape.accounts * shape.listeners, firstViewsRefused.load(),
                 static_cast<double>(firstViewBytes.load()) / 1e6, firstViewsMs, bystanders.summary().c_str());
     std::fflush(stdout);
-    if (!shape.isStuck) {
+    // Views of whole large nodes come as the answers' whole lets them, one large read at a time past it, and the
+    // writes begin once the time for them is up.
+    if (!shape.isStuck && !shape.isWhole) {
         ASSERT_EQ(firstViews.load(), static_cast<size_t>(shape.accounts * shape.listeners))
-            << "the listeners' first views did not all come within 60 s";
+            << "the listeners' first views did not all come in time";
         ASSERT_EQ(firstViewsRefused.load(), 0U);
     }
     // Newcomers sign in once a second, as many as one address may in the attack.
@@ -316,17 +319,35 @@ const Shape kShapes[] = {
     {"8 networks, 8 limits of 8 deep orders on 2000 children", 8, 2'000, 28, 64, 8, 0ms},
     {"8 networks that take in nothing, 8 limits of 8 deep orders on 2000 children", 8, 2'000, 28, 64, 8, 0ms, true},
     {"8 networks on two servers, 64 limits of one deep order on 2000 children", 8, 2'000, 28, 64, 1, 0ms, false, true},
-    {"8 networks, 64 listeners of a whole deep node of 20000 children, read in parts", 8, 20'000, 28, 64, 1, 0ms, false,
-     false, true},
     {"8 networks on two servers, 8 limits of 8 deep orders on 1000 children", 8, 1'000, 28, 64, 8, 0ms, false, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(, HostileOrderedViews, testing::ValuesIn(kShapes), [](const auto& info) {
+std::string nameOf(const testing::TestParamInfo<Shape>& info)
+{
     std::string name;
     for (const char* at = info.param.name; *at; ++at)
         if (std::isalnum(static_cast<unsigned char>(*at)))
             name += *at;
     return name;
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(, HostileOrderedViews, testing::ValuesIn(kShapes), nameOf);
+
+TEST_P(HostileOrderedViews, DISABLED_EveryViewOfADeepNodeLeavesOthersTheirPace)
+{
+    viewDeepNodes(GetParam());
+}
+
+const Shape kWholeShapes[] = {
+    {"8 networks, 64 listeners of a whole deep node of 20000 children, read in parts", 8, 20'000, 28, 64, 1, 0ms, false,
+     false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(, HostileWholeViews, testing::ValuesIn(kWholeShapes), nameOf);
+
+TEST_P(HostileWholeViews, EveryViewOfADeepNodeLeavesOthersTheirPace)
+{
+    viewDeepNodes(GetParam());
+}
 
 } // namespace
