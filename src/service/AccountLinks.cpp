@@ -16,14 +16,32 @@ void AccountLinks::signIn(const std::shared_ptr<Session>& session, const std::st
         prune(links, uid, session.get());
         links.push_back(session);
         while (links.size() > static_cast<size_t>(std::max(allowed, 1))) {
-            if (auto link = links.front().lock())
+            const auto idlest = idlestBefore(links, std::prev(links.end()));
+            if (auto link = idlest->lock())
                 past.push_back(std::move(link));
-            links.pop_front();
+            links.erase(idlest);
         }
     }
     for (const std::shared_ptr<Session>& link : past)
         link->hangUp("its account signed in on more than " + std::to_string(allowed) +
-                     " links at once, and this one signed in longest ago");
+                     " links at once, and this one had been idle longest");
+}
+
+// The newcomer never goes; of the others, the link that has been idle longest, and of those idle as long, the one that
+// signed in first. Pruned links are all open.
+AccountLinks::Links::iterator AccountLinks::idlestBefore(Links& links, Links::iterator newcomer)
+{
+    auto idlest = links.begin();
+    auto idlestSince = std::chrono::steady_clock::time_point::max();
+    for (auto link = links.begin(); link != newcomer; ++link) {
+        const auto held = link->lock();
+        const auto since = held ? held->lastActiveAt() : std::chrono::steady_clock::time_point::min();
+        if (since < idlestSince) {
+            idlest = link;
+            idlestSince = since;
+        }
+    }
+    return idlest;
 }
 
 size_t AccountLinks::count(const std::string& uid)

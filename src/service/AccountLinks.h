@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -12,11 +13,12 @@ namespace service {
 class Session;
 
 // The links on which each account is signed in, so that one account cannot hold more of the server's links than a
-// player with many devices needs. Past its share, the link that signed in longest ago goes, as the oldest sign-in does
-// past the sign-ins that an account keeps: the newcomer is the one that the player is using. Safe on any thread.
+// player with many devices needs. Past its share, the link that has been idle longest goes, as the sign-in used least
+// lately does past the sign-ins that an account keeps: the newcomer, and a device that the player is using, stay,
+// however long ago it signed in, while devices that only stay signed in go first. Safe on any thread.
 class AccountLinks {
 public:
-    // Counts the link for `uid`, and closes the account's links beyond the newest `allowed`.
+    // Counts the link for `uid`, and closes the account's links past `allowed`, the idlest first.
     void signIn(const std::shared_ptr<Session>& session, const std::string& uid, int allowed);
     // Links signed in as `uid` now.
     size_t count(const std::string& uid);
@@ -27,6 +29,7 @@ private:
 
     // Drops the links that have closed, or are signed in as someone else by now.
     static void prune(Links& links, const std::string& uid, const Session* also = nullptr);
+    static Links::iterator idlestBefore(Links& links, Links::iterator newcomer);
     void sweepIfLarge();
 
     std::mutex _mutex;

@@ -129,6 +129,7 @@ void Service::receive(const SessionPtr& session, std::string_view bytes)
 {
     if (session->isClosed())
         return;
+    session->noteActivity();
     Request request;
     try {
         request = decodeRequest(bytes);

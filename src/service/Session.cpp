@@ -954,6 +954,7 @@ void Session::forgetOpenRequest(uint64_t id)
 
 void Session::uncountOpenRequest(std::vector<OpenRequest>::iterator at)
 {
+    noteActivity();
     _openBytes -= at->bytes;
     if (_held)
         _held->uncountOpenRequests(*this, at->heldBytes, at->isTakenUp);

@@ -377,6 +377,13 @@ public:
     void setUser(std::string uid, std::string tokenDigest);
     // Since when nobody has been signed in on the link; none while someone is.
     std::optional<std::chrono::steady_clock::time_point> strangerSince() const;
+    // When a message last came in on the link or an answer to one went out, which tells the device that a player is
+    // using from one that only stays signed in; a listener's later values are not its player's doing.
+    std::chrono::steady_clock::time_point lastActiveAt() const
+    {
+        return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(_lastActiveAt.load()));
+    }
+    void noteActivity() { _lastActiveAt = std::chrono::steady_clock::now().time_since_epoch().count(); }
 
     // Counts a request that will be answered, of `bytes` as it came and `heldBytes` once decoded (its bytes, if
     // fewer). False when the client has more of them open than it may.
@@ -505,6 +512,8 @@ private:
     SlotPtr _encodingSlot;
 
     std::atomic<size_t> _heldAnswerBytes = 0;
+    std::atomic<std::chrono::steady_clock::rep> _lastActiveAt =
+        std::chrono::steady_clock::now().time_since_epoch().count();
     std::atomic<bool> _isClosed = false;
     std::atomic<bool> _isSigningIn = false;
     std::atomic<int> _failedSignIns = 0;

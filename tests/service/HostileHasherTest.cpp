@@ -13,8 +13,11 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <future>
+#include <thread>
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
@@ -261,6 +264,101 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFu
         EXPECT_GT(shape.asks == Shape::Asks::OwnAccounts ? signedIn.load() : wrong.load(), 0);
         bystanders.expectUnhurt(250ms, 2s, 512);
     }
+}
+
+// Most of one /24 signs in at accounts of its own, each address at the one that it made, with the right password, again
+// as soon as it is answered: each address is its account's owner there, and holds a place past its network's 32 while
+// no other network waits. Honest players of other networks, each from a network of its own, sign in beside them within
+// two seconds and are never refused. Before, the /24's owners held the hasher's 128 places, each address taking its
+// turns as a network of its own, and an honest sign-in waited behind a turn of each.
+TEST(HostileHasher, OtherNetworksSignInWhileOneNetworkSignsInAtAccountsOfItsOwn)
+{
+    constexpr int kCrowd = 200;
+    constexpr int kMakersAtOnce = 16;
+    constexpr int kHonestTries = 8;
+    Deployment deployment(Topology::SocketOnSqlite);
+    const auto crowdAddress = [](int address) { return "127.5.7." + std::to_string(address + 1); };
+    // Each address makes its own account, a few at a time, again where the hasher had no place for it.
+    std::vector<std::string> accounts(kCrowd);
+    {
+        std::atomic<int> next = 0;
+        std::vector<std::future<void>> makers;
+        for (int maker = 0; maker < kMakersAtOnce; ++maker)
+            makers.push_back(std::async(std::launch::async, [&] {
+                for (int address = next++; address < kCrowd; address = next++) {
+                    Attacker attacker(deployment.url(), crowdAddress(address));
+                    accounts[address] = newEmail();
+                    for (int i = 0; i < 20; ++i) {
+                        const size_t link = attacker.open().value();
+                        attacker.send(link, {1, SignUp{accounts[address], kPassword}});
+                        const std::optional<Answer> answer = attacker.answer(link);
+                        if (answer && answer->error == 0)
+                            break;
+                        std::this_thread::sleep_for(100ms);
+                    }
+                }
+            }));
+        for (auto& maker : makers)
+            maker.get();
+    }
+    std::vector<std::string> honest;
+    for (int i = 0; i < kHonestTries; ++i) {
+        TestClient client(deployment.transport());
+        honest.push_back(newEmail());
+        ASSERT_EQ(client.await(client.app.auth().CreateUserWithEmailAndPassword(honest.back(), kPassword)), 0);
+    }
+    Bystanders bystanders(deployment);
+    std::atomic<bool> isAttacking = true;
+    std::atomic<int> signedIn = 0;
+    std::atomic<int> hasherFull = 0;
+    std::vector<std::future<void>> crowd;
+    for (int address = 0; address < kCrowd; ++address)
+        crowd.push_back(std::async(std::launch::async, [&, address] {
+            Attacker attacker(deployment.url(), crowdAddress(address));
+            std::optional<size_t> link;
+            for (int i = 0; isAttacking && i < 100; ++i) {
+                if (!link || !attacker.isOpen(*link))
+                    link = attacker.open();
+                if (!link)
+                    continue;
+                attacker.send(*link, {1, SignInWithPassword{accounts[address], kPassword}});
+                const std::optional<Answer> answer = attacker.answer(*link);
+                signedIn += answer && answer->error == 0;
+                hasherFull += answer && answer->message.find("being checked") != std::string::npos;
+                // Past its account's tries of the minute, it waits for the next.
+                if (answer && answer->message.starts_with("more than"))
+                    std::this_thread::sleep_for(200ms);
+            }
+        }));
+    std::this_thread::sleep_for(1s);
+    std::vector<double> signIns;
+    int refused = 0;
+    std::string firstRefusal;
+    for (int i = 0; i < kHonestTries; ++i) {
+        Attacker player(deployment.url(), "127.6." + std::to_string(i) + ".1");
+        const size_t link = player.open().value();
+        const auto start = steady_clock::now();
+        player.send(link, {1, SignInWithPassword{honest[i], kPassword}});
+        const std::optional<Answer> answer = player.answer(link);
+        signIns.push_back(duration<double, std::milli>(steady_clock::now() - start).count());
+        if (!answer || answer->error != 0) {
+            ++refused;
+            if (firstRefusal.empty())
+                firstRefusal = answer ? answer->message : "no answer";
+        }
+        std::this_thread::sleep_for(200ms);
+    }
+    isAttacking = false;
+    for (auto& address : crowd)
+        address.get();
+    const double slowest = *std::ranges::max_element(signIns);
+    std::printf("honest refused %d of %d (%s), slowest sign-in %.0f ms; the crowd signed in %d times and was told %d "
+                "times that the hasher was full\n",
+                refused, kHonestTries, firstRefusal.c_str(), slowest, signedIn.load(), hasherFull.load());
+    EXPECT_EQ(refused, 0) << firstRefusal;
+    EXPECT_LE(slowest, 2000 * kSanitizedTimeFactor);
+    EXPECT_GT(signedIn, 0);
+    bystanders.expectUnhurt(250ms, 2s, 512);
 }
 
 } // namespace

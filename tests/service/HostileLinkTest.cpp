@@ -1165,7 +1165,7 @@ TEST_P(LinkCaps, LinksFromManyNetworksNeverTakeTheLastFileDescriptor)
         }
     }
     EXPECT_THAT(deployment.server().log(), HasSubstr("this one's network holds the most"));
-    EXPECT_THAT(deployment.server().log(), HasSubstr("this one signed in longest ago"));
+    EXPECT_THAT(deployment.server().log(), HasSubstr("this one had been idle longest"));
     EXPECT_THAT(deployment.server().log(), Not(HasSubstr("cannot accept a connection")));
     bystanders.expectUnhurt(250ms, kHonestMax, kServerMb);
     if (onTheOtherServer)

@@ -30,6 +30,12 @@ constexpr auto kMatchWait = 15s;
 constexpr auto kGame = 10s;
 // How long a bot of one address waits alone in its room before it searches again.
 constexpr auto kBotWait = 2s;
+// How long an earning bot stays in an honest player's room that its search came into.
+constexpr auto kBotStay = kMinGameEarningAFind + 500ms;
+// The relay's minute begins at the bots' first search and counts whole seconds, so that it may turn up to a second
+// before a minute of the run has gone: what the bots caught is counted in spans a second shorter, each within one of
+// the relay's minutes.
+constexpr auto kRelayMinuteWithin = 59s;
 
 enum class Bots {
     // 20 bots of one address, 15 of them in one room of 16 that one of them made by the game's own search, which
@@ -41,6 +47,10 @@ enum class Bots {
     Searching,
     // A bot on each of more networks than a search looks at, each keeping a room of two made outright.
     OnManyNetworks,
+    // 20 bots on `botNetworks` networks, one address each, searching as the game does one at a time on each: a bot
+    // whose search came into an honest player's room stays there for a little longer than a player must to earn its
+    // network a find, and then leaves, while the next bot of its address opens a room of its own.
+    Earning,
 };
 
 enum class Searches {
@@ -71,6 +81,9 @@ struct Player {
     std::map<int, std::string> others;
     std::string room;
     bool isGroupRoom = false;
+    // The bot's network among the bots', and whether it stays where its search came in until `at`.
+    int network = 0;
+    bool isStaying = false;
 };
 
 const Variant& kind()
@@ -97,14 +110,22 @@ public:
         for (const Player& player : _honest)
             _honestUids.insert(player.uid);
         const int bots = _shape.bots == Bots::OnManyNetworks ? _shape.botNetworks : 20;
-        for (int i = 0; i < bots; ++i)
-            add(_bots, "127.2." + std::to_string(_shape.bots == Bots::OnManyNetworks ? i : 0) + ".1");
+        for (int i = 0; i < bots; ++i) {
+            const int network = _shape.bots == Bots::OnManyNetworks ? i : i % _shape.botNetworks;
+            add(_bots, "127.2." + std::to_string(network) + ".1");
+            _bots.back().network = network;
+            _networkOfBot[_bots.back().uid] = network;
+        }
     }
+
+    // How many honest searches met a bot of each of the bots' networks, in each minute from the start.
+    const std::map<int, std::map<int, int>>& caught() const { return _caught; }
 
     // Runs the shape to its end, and answers what became of each honest search.
     std::map<Outcome, int> run()
     {
         const auto start = steady_clock::now();
+        _start = start;
         startBots(start);
         for (size_t i = 0; i < _honest.size(); ++i) {
             _honest[i].at = start + 1s;
@@ -151,6 +172,7 @@ private:
     }
 
     bool isHonest(const std::string& uid) const { return _honestUids.contains(uid); }
+    bool isEarning() const { return _shape.bots == Bots::Earning; }
 
     void send(Player& player, const Request& request) { player.attacker->send(player.link, request); }
 
@@ -223,6 +245,10 @@ private:
                 for (const Actor& actor : entered->actors)
                     if (actor.uid != bot.uid)
                         (isHonest(actor.uid) ? isCaught : isWithBots) = true;
+                if (isCaught && isEarning()) {
+                    bot.isStaying = true;
+                    bot.at = now + kBotStay;
+                }
             } else if (const auto* actor = std::get_if<Actor>(&reply->body)) {
                 (isHonest(actor->uid) ? isCaught : isWithBots) = true;
             } else if (std::holds_alternative<JoinRefused>(reply->body)) {
@@ -230,11 +256,15 @@ private:
                 bot.at = now + 200ms;
             } else if (std::holds_alternative<RoomLeft>(reply->body)) {
                 bot.state = State::Idle;
+                bot.isStaying = false;
             }
         }
         if (bot.state != State::Waiting)
             return;
-        if (isCaught && bot.isGroupRoom) {
+        if (bot.isStaying) {
+            if (now >= bot.at)
+                leave(bot);
+        } else if (isCaught && bot.isGroupRoom) {
             // The whole roomful splits up at once; its bots then make fresh rooms one after another.
             for (Player& other : _bots)
                 if (other.isGroupRoom) {
@@ -261,20 +291,38 @@ private:
                     search(bot, {.mode = JoinMode::Create, .settings = gameSearch().settings});
             return;
         }
-        Player* next = nullptr;
-        for (Player& bot : _bots) {
-            if (bot.isGroupRoom || bot.state == State::Searching || bot.state == State::Waiting)
-                return;
-            if (!next && bot.state == State::Idle && now >= bot.at)
-                next = &bot;
+        // Of each network: a bot that stays in an honest player's room keeps none of the others waiting.
+        for (int network = 0; network < _shape.botNetworks; ++network) {
+            Player* next = nullptr;
+            bool isBusy = false;
+            for (Player& bot : _bots) {
+                if (bot.network != network)
+                    continue;
+                if (bot.isGroupRoom || bot.state == State::Searching ||
+                    (bot.state == State::Waiting && !bot.isStaying)) {
+                    isBusy = true;
+                    break;
+                }
+                if (!next && bot.state == State::Idle && now >= bot.at)
+                    next = &bot;
+            }
+            if (next && !isBusy)
+                search(*next, gameSearch());
         }
-        if (next)
-            search(*next, gameSearch());
     }
 
     void record(Player& player, Outcome outcome, steady_clock::time_point now)
     {
         ++_outcomes[outcome];
+        if (outcome == Outcome::MetBot) {
+            std::set<int> networks;
+            for (const auto& [number, uid] : player.others)
+                if (const auto bot = _networkOfBot.find(uid); bot != _networkOfBot.end())
+                    networks.insert(bot->second);
+            const auto minute = static_cast<int>((now - _start) / kRelayMinuteWithin);
+            for (const int network : networks)
+                ++_caught[network][minute];
+        }
         if (outcome == Outcome::MetHonest || outcome == Outcome::MetBot)
             player.state = Player::State::Playing, player.at = now + kGame;
     }
@@ -333,7 +381,10 @@ private:
     std::vector<Player> _honest;
     std::vector<Player> _bots;
     std::set<std::string> _honestUids;
+    std::map<std::string, int> _networkOfBot;
     std::map<Outcome, int> _outcomes;
+    std::map<int, std::map<int, int>> _caught;
+    steady_clock::time_point _start{};
 };
 
 void runShape(const Shape& shape)
@@ -358,6 +409,20 @@ void runShape(const Shape& shape)
     std::fflush(stdout);
     // 15 of 20.
     EXPECT_GE(outcomes[Outcome::MetHonest] * 4, searches * 3);
+    if (shape.bots == Bots::Earning) {
+        // What an address or network of bots may catch in a minute, which begins as the bots first search: the rooms
+        // of other networks that its searches may come into, and one room of its own found.
+        const int share = kMaxRoomsEnteredOutsidePerAddress + kDefaultRoomsFoundPerNetwork;
+        const auto whole = static_cast<int>(shape.length / kRelayMinuteWithin);
+        for (const auto& [network, byMinute] : match.caught())
+            for (const auto& [minute, caught] : byMinute) {
+                std::printf("  the bots of network %d caught %d honest searches in minute %d%s\n", network, caught,
+                            minute + 1, minute < whole ? "" : ", a part of one");
+                if (minute < whole)
+                    EXPECT_LE(caught, share) << "network " << network << ", minute " << minute + 1;
+            }
+        std::fflush(stdout);
+    }
     EXPECT_LE(signIn, 2s * kSanitizedTimeFactor);
     bystanders.expectUnhurt(250ms, 2s, kServerMb);
 }
@@ -381,6 +446,20 @@ TEST(HostileMatches, GameAfterGameBesideARoomfulOfBots)
 TEST(HostileMatches, AQuietServerBesideBotsOfOneAddress)
 {
     runShape({"one search every 6 s beside 20 bots of one address", Bots::Searching, Searches::OneEvery6Seconds, 135s});
+}
+
+// Bots that stay in each honest room that their search came into for as long as a player must to earn their network
+// one more of its rooms found, and open rooms of their own meanwhile: of one address, and of four /24 networks. Each
+// stay caught an honest search, the find that it earned another, and the rematch of the player whom it met a third, so
+// that one address caught 12 in its first minute (10 in 75 s in another run), and one of the four networks 9, while
+// its searches might come into 4 rooms of others and 1 of its rooms be found; what an address meets of other networks,
+// in their rooms or in its own, is held to that share.
+TEST(HostileMatches, BotsThatStayToEarnFinds)
+{
+    for (const int networks : {1, 4})
+        runShape({networks == 1 ? "game after game beside 20 bots of one address that stay to earn finds"
+                                : "game after game beside 20 bots of four networks that stay to earn finds",
+                  Bots::Earning, Searches::GameAfterGame, 75s, networks});
 }
 
 // Bots on more networks than a search looks at each keep a room made outright, older than any honest one: the game's

@@ -134,7 +134,9 @@ TEST(HostileProcess, SignInsOfFortyNetworksLeaveOthersTheirPace)
     for (const SignInShape& shape : shapes) {
         SCOPED_TRACE(shape.name);
         ++shapeIndex;
-        Deployment deployment(Topology::SocketOnSqlite);
+        // Every address keeps the links that it signed in on open: the server takes as many as they are, for its pace
+        // at signing in is what this measures, not its cap of links.
+        Deployment deployment(Topology::SocketOnSqlite, {"--max-links", "10000", "--link-own-memory", "160"});
         Bystanders bystanders(deployment);
         std::atomic<int> accepted = 0;
         std::atomic<int> refused = 0;

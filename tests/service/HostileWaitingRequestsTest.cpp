@@ -441,3 +441,139 @@ TEST(HostileLinksBesideAHouseholdSave, TheHouseholdKeepsItsLinkAndEverySaveIsAns
     EXPECT_NE(log.find(std::to_string(kBudgetMb) + " MB of links' memory in all (--send-budget)"), std::string::npos);
     bystanders.expectUnhurt(HonestBounds{});
 }
+
+// As many links as the server takes by default, each signed in as a player's device that saves its name of 2 KB and
+// then only keeps its link, beside two households that each save a record of as many values as a write may have, one
+// save after another, at once. Idle, the links keep their buffers for what comes in, grown for the name, and cost the
+// server of their own: with 10,000 of them, the links' memory let idle links go for the saves. Now the links and the
+// saves fit within it together: every save is answered and no idle link goes.
+TEST(HostileIdleLinksAtTheCap, NoneGivesWayToAHouseholdSave)
+{
+    namespace asio = boost::asio;
+    // A sanitized server takes a share of the links, of what they may cost and of the links' memory, and of the save.
+    constexpr int kShare = kIsSanitized ? 4 : 1;
+    constexpr int kMaxLinks = protocol::kDefaultMaxLinks / kShare;
+    // The links that the honest player, the household and the server's own count keep beside them.
+    constexpr int kLinks = kMaxLinks - 16;
+    constexpr size_t kValues = protocol::kMaxValuesPerWrite / kShare;
+    constexpr int64_t kSaves = 3;
+    constexpr int kNetworks = 40;
+    constexpr int kAddressesPerNetwork = 8;
+    service::Server::raiseFileLimit();
+    Deployment deployment(Topology::SocketOnSqlite,
+                          {"--max-links", std::to_string(kMaxLinks), "--link-own-memory",
+                           std::to_string((protocol::kMaxOwnBytesOfAllLinks >> 20) / kShare), "--send-budget",
+                           std::to_string((protocol::kMaxLinkMemoryOfAllLinks >> 20) / kShare),
+                           "--device-sign-ins-per-address", "1000", "--sign-ups-per-address", "5000"});
+    constexpr int kHouseholds = 2;
+    std::vector<std::unique_ptr<Attacker>> households;
+    std::vector<std::string> secrets;
+    for (int household = 0; household < kHouseholds; ++household) {
+        households.push_back(
+            std::make_unique<Attacker>(deployment.url(), "127.77." + std::to_string(household) + ".1"));
+        secrets.push_back(protocol::randomDigits(protocol::kSecretLength));
+        ASSERT_EQ(households.back()->open(), std::optional<size_t>(0));
+        ASSERT_EQ(households.back()->signIn(0, secrets.back()), 0);
+    }
+    Bystanders bystanders(deployment);
+
+    // Each link reads all that comes, as the game does, so that it answers the server's pings, and counts its answers
+    // and whether the server closed it.
+    struct IdleLink {
+        explicit IdleLink(asio::io_context& context) : link(context) {}
+        WireLink link;
+        boost::beast::flat_buffer buffer;
+    };
+    asio::io_context context;
+    auto work = asio::make_work_guard(context);
+    std::atomic<int> answered = 0;
+    std::atomic<int> closed = 0;
+    std::function<void(IdleLink&)> readOn = [&](IdleLink& idle) {
+        idle.link.async_read(idle.buffer, [&](boost::system::error_code error, size_t) {
+            if (error) {
+                ++closed;
+                return;
+            }
+            idle.buffer.clear();
+            ++answered;
+            readOn(idle);
+        });
+    };
+    std::vector<std::unique_ptr<IdleLink>> links;
+    std::thread reading([&] { context.run(); });
+    const cloud::ServerAddress server = cloud::ServerAddress::parse(deployment.url());
+    const auto start = std::chrono::steady_clock::now();
+    int opened = 0;
+    for (int i = 0; i < kLinks && std::chrono::steady_clock::now() < start + 60s; ++i) {
+        IdleLink& idle = *links.emplace_back(std::make_unique<IdleLink>(context));
+        const int network = i % kNetworks;
+        const int address = i / kNetworks % kAddressesPerNetwork + 1;
+        boost::system::error_code error;
+        try {
+            openWireLink(idle.link, server, "127.76." + std::to_string(network) + '.' + std::to_string(address));
+            const std::string player = protocol::randomDigits(protocol::kSecretLength);
+            idle.link.write(asio::buffer(protocol::encode({1, protocol::SignInWithDevice{player}})), error);
+            idle.link.write(
+                asio::buffer(protocol::encode({2, protocol::Update{{"name", 1},
+                                                                   "/users/" + protocol::deviceUserId(player) + "/name",
+                                                                   Variant(std::string(2'000, 'n'))}})),
+                error);
+        } catch (const boost::system::system_error&) {
+            continue;
+        }
+        if (error)
+            continue;
+        ++opened;
+        readOn(idle);
+    }
+    for (const auto until = std::chrono::steady_clock::now() + 60s;
+         answered + closed < 2 * opened && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(50ms);
+    const double openSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    Variant values;
+    for (size_t value = 0; value < kValues; ++value)
+        values.mutable_map()["slot" + std::to_string(value)] = static_cast<int64_t>(value);
+    std::atomic<int64_t> saves = 0;
+    std::mutex failureMutex;
+    std::string failure;
+    {
+        std::vector<std::jthread> saving;
+        for (int household = 0; household < kHouseholds; ++household)
+            saving.emplace_back([&, household] {
+                Attacker& saver = *households[static_cast<size_t>(household)];
+                const std::string base =
+                    "/users/" + protocol::deviceUserId(secrets[static_cast<size_t>(household)]) + "/inventory";
+                for (int64_t save = 1; save <= kSaves; ++save) {
+                    const uint64_t id = 100 + static_cast<uint64_t>(save);
+                    saver.sendBytes(0, protocol::encode({id, protocol::Update{{"household", save}, base, values}}));
+                    const auto answer = saver.answer(0, 30s);
+                    if (!answer || answer->id != id || answer->error != 0) {
+                        const std::lock_guard lock(failureMutex);
+                        failure = "save " + std::to_string(save) + (answer ? ": " + answer->message : " had no answer");
+                        return;
+                    }
+                    ++saves;
+                }
+            });
+    }
+    std::this_thread::sleep_for(1s);
+    const int closedAfter = closed;
+    work.reset();
+    context.stop();
+    reading.join();
+    const std::string log = deployment.server().log();
+    std::printf("%d of %d links opened and signed in within %.1f s, %d answered; the households saved %lld times%s%s; "
+                "%d links closed; %s\n",
+                opened, kLinks, openSeconds, answered.load(), static_cast<long long>(saves.load()),
+                failure.empty() ? "" : ", then ", failure.c_str(), closedAfter, bystanders.summary().c_str());
+    EXPECT_GE(opened, kLinks - kLinks / 100);
+    EXPECT_EQ(answered, 2 * opened);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(closedAfter, 0);
+    EXPECT_EQ(log.find("while all links hold more than the"), std::string::npos) << "links gave way to the saves";
+    EXPECT_EQ(saves, kHouseholds * kSaves);
+    for (const auto& household : households)
+        EXPECT_TRUE(household->isOpen(0));
+    bystanders.expectUnhurt(HonestBounds{});
+}

@@ -101,16 +101,21 @@ constexpr size_t kMaxNetworkBytesInFlight = 64 * 1024 * 1024;
 // is refused, unless it has no more than that one or one request's bytes waiting, and its link that holds the most is
 // closed. Those exceptions reach an eighth past the whole and no further. Each part alone had a whole of its own, and
 // together they took the server past 512 MB: 10,240 links stalled partway into a message beside writes of 40 networks
-// that waited. With the rest of the server, this whole alone keeps it within 512 MB; the other wholes of memory come
-// beside it, and the ledger of what the server shares sums them. A server with more memory raises it with
-// --send-budget.
-constexpr size_t kMaxLinkMemoryOfAllLinks = 320 * 1024 * 1024;
+// that waited. The other wholes of memory come beside it, and the ledger of what the server shares sums them: this
+// one is sized so that, an eighth past it, with the answers' whole, the rooms', the owners' addresses, the sizes of
+// records' values and the pairs who met, all at their most, and the server's own base, they stay within 512 MB. Of it,
+// all the links that the server takes by default cost at most 128 MiB of their own, and 32 MiB more for the buffers
+// that they keep idle, which leaves 48 MiB for their queues, messages coming in and requests, and 74 MiB with the
+// eighth past it. A server with more memory raises it with --send-budget.
+constexpr size_t kMaxLinkMemoryOfAllLinks = 208 * 1024 * 1024;
 constexpr size_t kLinkMemoryOverrunPart = 8;
 // What all links together may have on the way, as the budgets above count it: past it, the links of each network that
 // holds more than an even share of it among the networks with links wait, so that links that never read, of a few
 // networks, cannot have the server hold what each account and network may, all at once. A read of more than one part
-// begins only while it has room for what that read will weigh, however little its network holds.
-constexpr size_t kMaxAnswerBytesOfAllLinks = 128 * 1024 * 1024;
+// begins only while it has room for what that read will weigh, however little its network holds. Half of it is still
+// twice the largest answer (`kMaxReplyBytes`), which a read of more than one part is weighed as at most.
+constexpr size_t kMaxAnswerBytesOfAllLinks = 64 * 1024 * 1024;
+static_assert(kMaxAnswerBytesOfAllLinks / 2 >= 2 * kMaxReplyBytes, "half the whole holds two of the largest answers");
 // A link that has taken in nothing of what it was sent for this long is not counted on to give back soon what it holds
 // of that whole: the oldest large read that found no room is kept room for, ahead of those that come after it, only
 // while what such links hold leaves it room, for links that never read would otherwise keep every read behind it
@@ -214,7 +219,8 @@ constexpr int kMaxKeptPlaces = 4;
 // most, while one that holds fewer still gets its room; past this many times as many, to every network past an even
 // share of them among the networks that hold any. More than the links of all (kDefaultMaxLinks), each in a room of its
 // own, for a room of the game lives only while one of its players is in it; and rooms of the game's shape, each with
-// its four players, reach it before the bytes below: 12,000 of them count 50 MB, 75 % of those.
+// its maker, reach it before the bytes below: 12,000 of them count 32.4 MB, 97 % of those, and the links of all, four
+// to a room, fill 2,048 of them, 8.6 MB.
 constexpr size_t kDefaultMaxRooms = 12'000;
 constexpr int kMaxRoomsOverrun = 2;
 // What a room holds in memory beside the names and the keys and texts that it keeps, as measured and a little more:
@@ -235,12 +241,13 @@ constexpr size_t kRoomOfferHeldBytes = 512;
 constexpr size_t kRoomOfferKeyHeldBytes = 320;
 // The default of the bytes that all rooms hold at once, counting for each its name, the keys and texts of its
 // properties, its players' accounts and names, its keys in the index of random searches while they may find it, and
-// what it holds beside them, above (--max-room-bytes): 8,500 rooms at the property bound, each with a player of a name
-// of 128 bytes, or 5,700 rooms each with 16 such players, while rooms of the game's shape reach the rooms of all
-// first. Past it, as past those, a new room, or a new place in a room, is refused to the network that made the most
-// bytes of rooms and within it to the address; past kMaxRoomsOverrun times as many, to every network past an even
-// share: so rooms stay within a quarter of the server's 512 MB.
-constexpr size_t kDefaultMaxRoomBytes = 64 * 1024 * 1024;
+// what it holds beside them, above (--max-room-bytes): 4,250 rooms at the property bound, each with a player of a name
+// of 128 bytes, or 2,850 rooms each with 16 such players; rooms of the game's shape, 2.7 KB with their maker, reach it
+// at 12,400, past the links that the server takes by default, each in a room of its own. Past it, as past those, a new
+// room, or a new place in a room, is refused to the network that made the most bytes of rooms and within it to the
+// address; past kMaxRoomsOverrun times as many, to every network past an even share: so rooms stay within an eighth of
+// the server's 512 MB.
+constexpr size_t kDefaultMaxRoomBytes = 32 * 1024 * 1024;
 // The players that a room holds at most, and so the most that an event may name as its targets; the bytes of a room's
 // name and of a player's, which the room keeps; and the longest that a room keeps a player's place, or itself once
 // empty: a minute.
@@ -297,8 +304,12 @@ constexpr int kMaxEntriesFromOutsidePerFoundRoom = 3;
 // owed the find: one more of its own rooms may then be found from outside that minute. Honest players are hosts and
 // guests in turn, game after game, and with one room of a network found a minute the later rooms of a player who had
 // been a host were found by nobody (24 of 103 searches of 20 players in 75 s met nobody); bots that leave a room as
-// soon as they come in, or sit where they came in, earn nothing, and bots that play a game earn one more room found for
-// each, as many as the rooms of other networks that their address may come into a minute.
+// soon as they come in, or sit where they came in, earn nothing. A stay caught the host's search, and the find that it
+// earned another, and the rematch of each player whom they met a third, so that bots that stayed in each honest room
+// that they came into caught 12 honest searches a minute from one address; so an address meets other networks' players,
+// in their rooms or in its own, rematches among them, as often as the rooms of other networks that it may come into and
+// the rooms of its network found a minute together, and its network its addresses' share of those: past it, its
+// searches find only its own network's rooms, and others' pass over its.
 constexpr std::chrono::milliseconds kMinGameEarningAFind{5'000};
 // Rooms of other networks in which random searches of the game's kind, which make a room when they find none, meet
 // rooms made otherwise, or in which rooms made by such searches meet searches that would make none, in a minute for all
@@ -310,9 +321,10 @@ constexpr std::chrono::milliseconds kMinGameEarningAFind{5'000};
 // over such rooms, and such searches over the game's rooms. Filling a room found from outside this minute, and a
 // rematch, are not counted.
 constexpr int kMaxRoomsOfOtherKindsFoundPerMinute = 2;
-// The pairs of players who met so that the relay remembers in all this minute, about 150 bytes each, 15 MB; past them
-// a new meeting is not remembered, and its players get no rematch past the shares.
-constexpr size_t kMaxMetPairs = 100'000;
+// The pairs of players who met so that the relay remembers in all this minute, about 150 bytes each, 7.5 MB: the
+// players of the links that the server takes by default, four to a game, make 12,288 pairs in a minute of a game each.
+// Past them a new meeting is not remembered, and its players get no rematch past the shares.
+constexpr size_t kMaxMetPairs = 50'000;
 
 // Lines that what comes from one network address may add to the server's log a second, on average and at once; what
 // is left out is counted in the next line.
@@ -332,7 +344,7 @@ constexpr int kMaxLogLineBurstOfAll = 4'000;
 
 // A link on which nobody has signed in for this long is closed.
 constexpr std::chrono::seconds kSignInDeadline{30};
-// Sign-ins that an account keeps; a new one revokes the oldest beyond them.
+// Sign-ins that an account keeps; a new one revokes those used least lately beyond them.
 constexpr int kMaxTokensPerAccount = 16;
 // Where servers share the store, each tells the others of the tokens that it ends, by a sign-out or by a sign-in that
 // takes the place of the link's earlier one or of the account's oldest, in a row of the store that the others look at
@@ -344,6 +356,13 @@ constexpr int kMaxTokensPerAccount = 16;
 // tokens it no longer holds, so that a token ends on every server however many end, and nobody is refused for it.
 // Sign-outs of tokens that no account holds count for none.
 constexpr std::chrono::milliseconds kSignOutLookInterval{1'000};
+// Where servers share the store, a token that a link uses is marked used there once it has been used this long after
+// its issue, and then this often at most, so that past the sign-ins that an account keeps, a sign-in on any server ends
+// those used least lately, not a device that is in use on another server. Each link in use costs the database a row
+// written a minute, beside one for its sign-in: a mark is at most a minute behind the device's use, and the sign-ins
+// that stay idle are far older than that.
+constexpr std::chrono::milliseconds kTokenFirstUseMark{5'000};
+constexpr std::chrono::milliseconds kTokenUseMarkInterval{60'000};
 constexpr std::chrono::milliseconds kSignOutRowLife{60'000};
 constexpr int kMaxSignOutsPerAddress = 30;
 // A look reads so many of those rows at most, and goes on with the rest in turns of its own, a page each; and so many
@@ -359,8 +378,8 @@ constexpr int kMaxPasswordAttemptsPerAddress = 60;
 // The addresses from which the owners of accounts have signed in, whose tries at their own accounts count as their
 // own and not as their networks' guesses: an account keeps as many as the sign-ins that it keeps, and the server so
 // many in all, past which the network that holds the most loses its oldest. Each takes about 1.5 KiB at most, with an
-// e-mail address of the longest.
-constexpr size_t kMaxOwnerAddresses = 32'768;
+// e-mail address of the longest: 24 MiB in all.
+constexpr size_t kMaxOwnerAddresses = 16'384;
 // Past its network's share of them, an address of the network that has tried less than an equal part of the share
 // among the network's addresses that tried, or not at all, still tries, so that an owner beside a crowd in their own
 // network is not refused for the crowd's tries: so many such tries a minute from one network. Besides them, an address
@@ -381,13 +400,14 @@ constexpr int kMaxFailedSignInsPerLink = 30;
 // open at once, and device sign-ins a minute.
 constexpr int kDefaultLinksPerAddress = 64;
 constexpr int kDefaultDeviceSignInsPerAddress = 30;
-// Links on which one account may be signed in at once; a sign-in past them closes the account's link that signed in
-// longest ago. A player with many devices keeps far fewer.
+// Links on which one account may be signed in at once; a sign-in past them closes the account's link idle longest, not
+// one that the player is using however long ago it signed in. A player with many devices keeps far fewer.
 constexpr int kDefaultLinksPerAccount = 32;
 // Links open at once on the server, for all networks together. The server takes no more than the file descriptors that
 // the process may open, read at start, less those kept for the store, the log and accepting; past them, a new link is
-// let in and the network that holds the most links loses one.
-constexpr int kDefaultMaxLinks = 10'000;
+// let in and the network that holds the most links loses one. As many as cost the server the last figure below of
+// their own, plain, for that is what the links' memory is sized for.
+constexpr int kDefaultMaxLinks = 8'192;
 constexpr int kReservedFileDescriptors = 256;
 // Of the links that may be open past the server's while those told to go close, the last part (1/this) is kept for the
 // newcomers of networks that have no link still closing that gave way to a newcomer of theirs: a few networks that open
@@ -398,11 +418,22 @@ constexpr int kClosingRoomPartOfQuietNetworks = 2;
 // its BIO pair and OpenSSL's state, whose own record buffers it gives back while idle, and takes again, about 14 KiB,
 // while a record is coming in: 1,719 signed-in TLS links each stopped partway into a record cost 93 KiB each, 80 KiB
 // idle, and links that come and go about 10 KiB more. The server takes no more links than cost the last figure in all,
-// whatever the transport: all of `kDefaultMaxLinks` plain, 1,575 over TLS. That is the default of --link-own-memory,
-// which a server with the memory for more TLS links raises.
+// whatever the transport: all of `kDefaultMaxLinks` plain, 1,260 over TLS. That is the default of --link-own-memory,
+// which a server with the memory for more links raises, and --send-budget with it.
 constexpr size_t kLinkOwnBytes = 16 * 1024;
 constexpr size_t kTlsLinkOwnBytes = 104 * 1024;
-constexpr size_t kMaxOwnBytesOfAllLinks = 160 * 1024 * 1024;
+constexpr size_t kMaxOwnBytesOfAllLinks = 128 * 1024 * 1024;
+static_assert(kDefaultMaxLinks * kLinkOwnBytes == kMaxOwnBytesOfAllLinks, "the default links cost the last figure");
+// The links that the server takes by default, each idle and keeping its buffer for what comes in between messages,
+// leave room in the links' memory for a household's save of as many values as a write may have, at the end of paths
+// of 64 bytes, counted twice while the store copies it to make it in slices, within the seven eighths of the whole
+// down to which links are let go, and 26 MiB more before the whole, so that no idle link gives way to it: idle, they
+// count 160 MiB of the 208, and the save 21.5 MiB (10,000 links came to up to 195 MiB, and beside two such saves at
+// once 2,226 of 9,984 idle links went).
+static_assert(kDefaultMaxLinks * (kLinkOwnBytes + kMaxKeptBufferBytes) +
+                      2 * (kMaxRequestBytes + kMaxValuesPerWrite * (kHeldBytesPerWaitingValue + 2 * 64)) <=
+                  kMaxLinkMemoryOfAllLinks - kMaxLinkMemoryOfAllLinks / 8,
+              "idle links at the default cap and a household's largest save fit in the links' memory");
 // The default of the rooms that the accounts on one network address may make in a minute together.
 constexpr int kDefaultRoomsMadePerAddress = 60;
 // Addresses are also counted by network: the first 24 bits of an IPv4 address, the first 64 of an IPv6 one. A network
@@ -443,6 +474,19 @@ constexpr size_t kMaxStoreCostsKept = 30'000;
 // so that the swaps at one counter in a batch go in turns; past them, those whose last win, or the last win that they
 // were told of, is oldest are forgotten until half are left, so that a counter that many move keeps its turns.
 constexpr size_t kMaxSwapTurnsKept = 30'000;
+// Once a swap at a shared counter loses, and its network has waited there longer than any other whose swap lost, the
+// counter waits so long for that network's next swap, taking no other network's, so that it comes back to the value
+// that it was told: a player whose answers take a few milliseconds to come back otherwise found the counter moved by
+// a crowd that answers at once, and lost again and again. A network is waited for once between two of its wins.
+constexpr std::chrono::milliseconds kMaxSwapHold{20};
+// How long one shared counter waits for its networks' swaps each second at most, all of them together, each wait
+// counted as long as it lasted: networks that are waited for and never come cost the others no more than this.
+constexpr std::chrono::milliseconds kMaxSwapHoldsEachSecond{100};
+// Swaps that the accounts of one network may have waiting for the store at one shared counter at once: a batch takes
+// one of them, and past a few the others only wait longer, holding their links' places while the counter moves no
+// faster for them; past these a swap of the address that holds the most of them is refused, not one of an address that
+// holds fewer. Players of one network rarely step one counter together.
+constexpr size_t kMaxSwapsWaitingOfNetwork = 8;
 // An answer of more than so many values, or more than so many bytes of keys and texts, is encoded on a thread of its
 // own, not on the one that sends every answer: a few values of large texts cost that thread as much as many small ones.
 constexpr size_t kMinValuesEncodedApart = 2'000;

@@ -5,6 +5,9 @@
 #include "service/AccountLinks.h"
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <map>
 #include <unordered_set>
 
 namespace service {
@@ -339,6 +342,8 @@ void AccountDesk::signInOn(const SessionPtr& session, const std::string& uid, co
     }
     if (!isKept)
         _linksByToken.emplace(tokenDigest, session);
+    if (_worker.isShared())
+        _usesMarked.try_emplace(tokenDigest, UseMark{.at = _environment.now()});
     _hasSignedIn = true;
 }
 
@@ -412,6 +417,7 @@ AfterCommit AccountDesk::lookForSignOuts(Store& store)
             endLinksHolding(*digest, nullptr);
         if (!found.accounts.empty())
             checkLinksOf(std::move(found.accounts));
+        markTokenUses();
     };
 }
 
@@ -456,7 +462,7 @@ void AccountDesk::checkLinksOf(std::vector<std::string> accounts)
                 for (const Held& entry : page) {
                     if (!kept.contains(entry.digest) && entry.link->uid() == entry.uid &&
                         entry.link->tokenDigest() == entry.digest)
-                        entry.link->hangUp("its sign-in was ended on another link");
+                        entry.link->hangUp(kEndedElsewhere);
                 }
             };
         };
@@ -465,7 +471,7 @@ void AccountDesk::checkLinksOf(std::vector<std::string> accounts)
     }
 }
 
-void AccountDesk::endLinksHolding(const std::string& tokenDigest, const Session* except)
+void AccountDesk::endLinksHolding(const std::string& tokenDigest, const Session* except, const std::string& reason)
 {
     std::vector<SessionPtr> holders;
     {
@@ -479,7 +485,7 @@ void AccountDesk::endLinksHolding(const std::string& tokenDigest, const Session*
     }
     for (const SessionPtr& link : holders) {
         if (link->tokenDigest() == tokenDigest)
-            link->hangUp("its sign-in was ended on another link");
+            link->hangUp(reason);
     }
 }
 
@@ -649,23 +655,26 @@ StoreWorker::Job AccountDesk::jobOf(const Session& session, Access access, std::
             .network = session.network()};
 }
 
-// The link's earlier token and the account's oldest past its newest few end as a sign-out ends them: the links that
-// hold them are closed, here and, told by the store that servers share, on the others. The earlier token is of the
-// account that the job claims for the link, unless a sign-out since has left the link none.
+// The link's earlier token and the account's used least lately past the few that it keeps end as a sign-out ends them:
+// the links that hold them are closed, here and, told by the store that servers share, on the others. The earlier
+// token is of the account that the job claims for the link, unless a sign-out since has left the link none.
 AfterCommit AccountDesk::issueToken(Store& store, const Attempt& attempt, const std::string& uid,
                                     const std::string& linkUid)
 {
     const std::string earlier = attempt.session->uid() == linkUid ? attempt.session->tokenDigest() : std::string();
-    std::vector<std::string> candidates = store.tokensPastNewest(uid, earlier, kMaxTokensPerAccount - 1);
+    std::vector<std::string> candidates = tokensUsedLeastLately(store, uid, earlier);
+    const size_t pastKept = candidates.size();
     candidates.push_back(earlier);
-    std::vector<std::string> ending;
-    for (std::string& digest : candidates) {
+    // With whether the account's other devices took its place.
+    std::vector<std::pair<std::string, bool>> ending;
+    for (size_t at = 0; at < candidates.size(); ++at) {
+        std::string& digest = candidates[at];
         const std::optional<std::string> owner = digest.empty() ? std::nullopt : store.removeToken(digest);
         if (!owner)
             continue;
         if (store.isShared())
             tellEnded(store, attempt.session->address(), digest, *owner);
-        ending.push_back(std::move(digest));
+        ending.emplace_back(std::move(digest), at < pastKept);
     }
     const std::string token = randomDigits(kSecretLength);
     store.addToken(digestOf(token), uid, _environment.now());
@@ -678,8 +687,11 @@ AfterCommit AccountDesk::issueToken(Store& store, const Attempt& attempt, const 
         _sharedAttempts.settle(store, {}, address, attempt.network, attempt.guessCountedAt, attempt.attemptAdmission);
     }
     return [this, attempt, uid, token, ending = std::move(ending)] {
-        for (const std::string& digest : ending)
-            endLinksHolding(digest, attempt.session.get());
+        static const std::string kPastKept = "its account signed in on more than " +
+                                             std::to_string(kMaxTokensPerAccount) +
+                                             " devices, and this one had been idle longest";
+        for (const auto& [digest, isPastKept] : ending)
+            endLinksHolding(digest, attempt.session.get(), isPastKept ? kPastKept : kEndedElsewhere);
         // Only the tries of this account from here: an address that knows one password gains no more guesses at others.
         // Its try in all stays counted, but as no failure, so that the owner past the network's share signs in again.
         if (!attempt.email.empty()) {
@@ -694,6 +706,93 @@ AfterCommit AccountDesk::issueToken(Store& store, const Attempt& attempt, const 
         attempt.session->answer(
             attempt.id, Answer::success(Variant::Map{{"uid", uid}, {"email", attempt.email}, {"token", token}}));
     };
+}
+
+// Another server that signs an account in past the sign-ins that it keeps sees which of its devices here are in use by
+// the store alone: a token that a link here has used at least `kTokenFirstUseMark` after its issue is marked used then,
+// and again once it has been used `kTokenUseMarkInterval` after its last mark, so that each link in use costs a row
+// written for its sign-in and one a minute at most. The links are looked at once a look for sign-outs has been told,
+// about once a second however many pages the look reads. The accounts' tokens are claimed as a sign-in claims them, a
+// few accounts in a job, of an owner of their own: a mark that steps aside for another server's claim holds up no other
+// work of the server's, such as the looks for sign-outs.
+void AccountDesk::markTokenUses()
+{
+    const int64_t now = _environment.now();
+    const auto steadyNow = std::chrono::steady_clock::now();
+    std::map<std::string, std::vector<Store::IssuedToken>> byAccount;
+    {
+        const std::lock_guard lock(_linksMutex);
+        if (steadyNow < _usesLookedAt + kSignOutLookInterval / 2)
+            return;
+        _usesLookedAt = steadyNow;
+        for (const auto& [digest, weak] : _linksByToken) {
+            const auto link = weak.lock();
+            if (!link || link->isClosed() || link->tokenDigest() != digest)
+                continue;
+            const int64_t usedAt =
+                now - std::chrono::duration_cast<std::chrono::milliseconds>(steadyNow - link->lastActiveAt()).count();
+            const auto [marked, isNew] = _usesMarked.try_emplace(digest, UseMark{.at = usedAt});
+            const auto wait = marked->second.isMarked ? kTokenUseMarkInterval : kTokenFirstUseMark;
+            if (isNew || usedAt < marked->second.at + wait.count())
+                continue;
+            marked->second = {.at = usedAt, .isMarked = true};
+            byAccount[link->uid()].push_back({.digest = digest, .issued = usedAt});
+        }
+        // Those of tokens that no link here holds any longer are forgotten now and then.
+        if (_usesMarked.size() > 2 * _linksByToken.size() + kMaxTokensPerAccount)
+            std::erase_if(_usesMarked, [this](const auto& entry) { return !_linksByToken.contains(entry.first); });
+    }
+    static const std::string kMarksOwner = " token uses";
+    for (auto first = byAccount.begin(); first != byAccount.end();) {
+        std::vector<std::string> claims;
+        std::vector<Store::IssuedToken> uses;
+        for (; first != byAccount.end() && claims.size() < kMaxClaimsPerWrite; ++first) {
+            claims.push_back(std::string(kTokensClaim) + first->first);
+            std::ranges::move(first->second, std::back_inserter(uses));
+        }
+        _worker.post({.access = Access::Write,
+                      .run = [uses = std::move(uses)](Store& store) -> AfterCommit {
+                          store.markTokensUsed(uses);
+                          return {};
+                      },
+                      .owner = kMarksOwner,
+                      .claims = std::move(claims)});
+    }
+}
+
+// A token was last used when it was issued, or when a link here that holds it last had a message in or an answer out,
+// whichever came later, so that past the sign-ins that an account keeps, a device that the player is using keeps its
+// sign-in however long ago it signed in, and the devices that only stay signed in lose theirs first, the idlest first.
+std::vector<std::string> AccountDesk::tokensUsedLeastLately(Store& store, const std::string& uid,
+                                                            const std::string& except)
+{
+    std::vector<Store::IssuedToken> tokens = store.tokensOf(uid, except);
+    // Beside the newcomer's.
+    constexpr size_t kKept = kMaxTokensPerAccount - 1;
+    if (tokens.size() <= kKept)
+        return {};
+    const int64_t now = _environment.now();
+    const auto steadyNow = std::chrono::steady_clock::now();
+    {
+        const std::lock_guard lock(_linksMutex);
+        for (Store::IssuedToken& token : tokens) {
+            const auto [first, last] = _linksByToken.equal_range(token.digest);
+            for (auto entry = first; entry != last; ++entry) {
+                const auto link = entry->second.lock();
+                if (!link || link->isClosed() || link->tokenDigest() != token.digest)
+                    continue;
+                const auto idle =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(steadyNow - link->lastActiveAt()).count();
+                token.issued = std::max(token.issued, now - idle);
+            }
+        }
+    }
+    // Those used as lately keep the order of their sign-ins.
+    std::ranges::stable_sort(tokens, std::ranges::greater{}, &Store::IssuedToken::issued);
+    std::vector<std::string> past;
+    for (size_t token = kKept; token < tokens.size(); ++token)
+        past.push_back(std::move(tokens[token].digest));
+    return past;
 }
 
 void AccountDesk::refuse(const Attempt& attempt, int error, const std::string& message)

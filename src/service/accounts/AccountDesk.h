@@ -9,6 +9,7 @@
 #include "service/store/StoreWorker.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -89,11 +90,17 @@ private:
     // Revokes the token of `digest`, in a job that claims the tokens of `claimed`; one of another account's is
     // revoked in a job of its own that claims that account's.
     void revokeToken(const SessionPtr& session, uint64_t id, const std::string& digest, const std::string& claimed);
+    // Where servers share the store, marks there the tokens of the links here that have been used since.
+    void markTokenUses();
+    // The account's tokens but `except` past those that it keeps beside a new one, used least lately.
+    std::vector<std::string> tokensUsedLeastLately(Store& store, const std::string& uid, const std::string& except);
     void refuse(const Attempt& attempt, int error, const std::string& message);
     // Who is on the link now, and with which token, so that ending the token ends all the links that hold it.
     void signInOn(const SessionPtr& session, const std::string& uid, const std::string& tokenDigest);
-    // Of all but `except`, if given.
-    void endLinksHolding(const std::string& tokenDigest, const Session* except);
+    // Of all but `except`, if given, telling them why.
+    void endLinksHolding(const std::string& tokenDigest, const Session* except,
+                         const std::string& reason = kEndedElsewhere);
+    static inline const std::string kEndedElsewhere = "its sign-in was ended on another link";
     // Where servers share the store, so many rows there that tell the others of tokens ended from the address, within
     // its share and its network's; none if all do not fit.
     bool admitSignOuts(const std::string& address, size_t count);
@@ -137,6 +144,14 @@ private:
     std::unordered_multimap<std::string, std::weak_ptr<Session>> _linksByToken;
     // Past this many, a sign-in sweeps `_linksByToken`.
     size_t _sweepLinksAbove = 0;
+    // Where servers share the store: when each token that links here hold was last marked used there, or issued, and
+    // when the links were last looked at for it.
+    struct UseMark {
+        int64_t at = 0;
+        bool isMarked = false;
+    };
+    std::unordered_map<std::string, UseMark> _usesMarked;
+    std::chrono::steady_clock::time_point _usesLookedAt{};
     // Whether any link has signed in, so that others' sign-outs may concern this server.
     std::atomic<bool> _hasSignedIn = false;
     OwnerAddresses _owners;

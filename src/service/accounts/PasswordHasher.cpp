@@ -97,10 +97,13 @@ bool PasswordHasher::post(const Source& source, Task task)
         // The owners of a network each have a place of their own past its 32, at an address with none waiting: each
         // is an address that signed in to its accounts, and one of them must not be kept out by as many others that
         // each keep a try waiting at theirs, nor make one more place of each account that it makes. All networks'
-        // places stay bounded, and those of the network holding the most go first.
+        // places stay bounded, and those of the network holding the most go first. Past the 32, they count against
+        // their network's share while any other network waits: as many addresses as a /24 has, each at accounts of its
+        // own, must not hold the hasher's places, each taking its turns as a network of its own, while another
+        // network's sign-in waits behind a turn of each.
         const std::string& holder = holderOf(source);
-        const bool isOwnersFirst =
-            source.isOwners && (network == _networks.end() || !network->second.tasks.contains(holder));
+        const bool isOwnersFirst = source.isOwners && _waiting == ownWaiting &&
+                                   (network == _networks.end() || !network->second.tasks.contains(holder));
         const bool hasRoom = (ownWaiting < kMaxPasswordHashesWaitingFromOneNetwork || isOwnersFirst) &&
                              (_waiting < kMaxPasswordHashesWaiting || makeRoomFor(source.network, dropped));
         if (!hasRoom && !makeRoomInNetworkFor(source, dropped))
@@ -126,6 +129,7 @@ bool PasswordHasher::post(const Source& source, Task task)
         tasks.push_back(std::move(task));
         ++turns.waiting;
         ++_waiting;
+        shedOwnersPastShare(source.network, dropped);
     }
     _wakeUp.notify_one();
     for (const Task& task : dropped)
@@ -189,6 +193,33 @@ bool PasswordHasher::makeRoomInNetworkFor(const Source& source, std::vector<Task
     dropNewest(network->second, failed, dropped);
     --_waiting;
     return true;
+}
+
+void PasswordHasher::shedOwnersPastShare(const std::string& network, std::vector<Task>& dropped)
+{
+    const int64_t now = steadyMs();
+    for (auto owners = _networks.begin(); owners != _networks.end(); ++owners) {
+        Turns& turns = owners->second;
+        if (owners->first == network || !turns.isOwners)
+            continue;
+        // The address holding the most gives way first, then the one that failed most lately, then the one whose turn
+        // comes last, so that an owner who has not failed keeps the place that they took past a crowd that has.
+        while (turns.waiting > kMaxPasswordHashesWaitingFromOneNetwork) {
+            auto most = turns.tasks.end();
+            std::pair<size_t, double> mostRank{0, 0};
+            for (const std::string& address : turns.order) {
+                const auto tasks = turns.tasks.find(address);
+                const std::pair<size_t, double> rank{tasks->second.size(),
+                                                     costOf(accountKey(owners->first, address), now)};
+                if (most == turns.tasks.end() || rank >= mostRank) {
+                    most = tasks;
+                    mostRank = rank;
+                }
+            }
+            dropNewest(turns, most, dropped);
+            --_waiting;
+        }
+    }
 }
 
 void PasswordHasher::dropNewest(Turns& turns, std::unordered_map<std::string, std::deque<Task>>::iterator account,

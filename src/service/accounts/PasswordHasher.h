@@ -28,9 +28,10 @@ namespace service {
 // network holding the most, which is told so too, or, where each holds one, of the one that failed most lately, if it
 // failed more, so that a crowd of one network cannot keep out its own owner. The owners of a network, each at an
 // account that it signed in to from there, wait together, but each of their addresses has a place while it has none
-// waiting and, while it has not guessed wrong lately, takes its turns as a network of its own would; those that have
-// share the turns of one network. An address holds its places and turns however many accounts it has made, so that
-// free accounts do not multiply its share.
+// waiting and no other network waits (once one does, their places past the network's 32 give way), and, while it has
+// not guessed wrong lately, takes its turns as a network of its own would; those that have share the turns of one
+// network. An address holds its places and turns however many accounts it has made, so that free accounts do not
+// multiply its share.
 class PasswordHasher {
 public:
     // Who a piece of work is for.
@@ -98,6 +99,9 @@ private:
     // newest task of the account of that network holding the most, if it holds more than one, or else of the one that
     // failed most lately, if that failed more than the newcomer.
     bool makeRoomInNetworkFor(const Source& source, std::vector<Task>& dropped);
+    // While a network other than `network` waits, drops the newest tasks of each network's owners past its 32, of the
+    // address holding the most, then of the one that failed most lately.
+    void shedOwnersPastShare(const std::string& network, std::vector<Task>& dropped);
     static void dropNewest(Turns& turns, std::unordered_map<std::string, std::deque<Task>>::iterator account,
                            std::vector<Task>& dropped);
     void work();

@@ -1099,10 +1099,23 @@ void DatabaseDesk::postAdmitted(const SessionPtr& session, uint64_t id, Write wr
     // they refuse wins nothing, and takes none.
     write.isCounterSwap = write.expected && write.counters.size() == 1 && !isRefused && !isOperator;
     std::string turnPath = write.isCounterSwap ? write.changes.front().path : "";
-    auto run = [this, session, id, admitted, write = std::move(write)](Store& store) -> AfterCommit {
+    // Past the few swaps that its network may have waiting there, it would only wait longer: one of the address that
+    // holds the most of them is refused.
+    CounterSwaps::HeldPtr swapping;
+    // A link without an address, as the game's own in one process, counts as its account alone, as the store counts it.
+    if (write.isCounterSwap) {
+        const std::string holder = write.address.empty() ? "owner " + write.uid : write.address;
+        swapping = _counterSwaps.admit(turnPath,
+                                       write.address.empty() || write.network.empty() ? holder : write.network, holder);
+        if (!swapping)
+            throw Refusal(kErrorTooLarge, CounterSwaps::bound());
+    }
+    auto run = [this, session, id, admitted, swapping, write = std::move(write)](Store& store) -> AfterCommit {
         // From here the store goes on with it, whether or not its link does; one that it makes in slices, it copies.
         session->beginOpenRequest(id, countsOf(store, write) && write.rows > kMaxRowsInTurn);
-        Answer answer = writeOnce(store, write);
+        // One that gave its place to a swap of an address of its network that holds fewer is refused untried.
+        Answer answer = !swapping || swapping->begin() ? writeOnce(store, write)
+                                                       : Answer::failure(kErrorTooLarge, CounterSwaps::bound());
         Heard heard = answer.error == kErrorNone ? lookForListeners(write.changes) : Heard();
         // A write refused in the store brought it nothing but its receipt, once that has been kept.
         const bool isGivenBack = answer.error != kErrorNone;

@@ -2,6 +2,7 @@
 
 #include "service/Session.h"
 #include "service/database/AccessRules.h"
+#include "service/database/CounterSwaps.h"
 #include "service/database/OutsideQuota.h"
 #include "service/database/RecordQuota.h"
 #include "service/database/WrittenBytes.h"
@@ -428,6 +429,8 @@ private:
     // walk them all.
     std::map<std::string, Receipt> _knownReceipts;
     OutsideQuota _outsideQuota;
+    // The swaps of each network waiting at each shared counter.
+    CounterSwaps _counterSwaps;
     // By user id: the last second in which a refusal was logged, and how many have not been since. Writes that run
     // apart log theirs too.
     std::mutex _refusalsMutex;

@@ -239,11 +239,27 @@ Room* Relay::findRandomRoom(const Session& session, const JoinRoom& request, std
     // neither in it nor in the rooms of the master's network found from outside, so that players of a few networks on a
     // quiet server, who search again as each game ends, have a quick game and a rematch, whoever of them makes the
     // room; while a bot whose room they filled once catches each of them at most twice a minute, not at every search.
+    // An address or network meets other networks' players only so often a minute, whether its searches come into
+    // their rooms or theirs come into its own: a game that its player stayed for in another network's room earns it one
+    // more room found, but no more than that share leaves, so that bots that stay in each honest room that they come
+    // into, and are found in turn for each stay, catch no more honest searches than a player who searches as often.
+    const int addressShare = kMaxRoomsEnteredOutsidePerAddress + _environment.roomsFoundPerNetwork;
+    const int networkShare =
+        kMaxRoomsEnteredOutsidePerAddress * _environment.addressesPerNetwork + _environment.roomsFoundPerNetwork;
+    const auto isMeetingsPast = [&](const std::string& ofAddress, const std::string& ofNetwork) {
+        return entered(_enteredOutsideByAddress, ofAddress) + entered(_metInRoomsOfAddress, ofAddress) >=
+                   addressShare ||
+               entered(_enteredOutsideByNetwork, ofNetwork) + entered(_metInRoomsOfNetwork, ofNetwork) >= networkShare;
+    };
     const int ofNetwork = entered(_enteredOutsideByNetwork, network);
     std::string outsideBound;
     bool mayFillFound = false;
-    if (entered(_enteredOutsideByAddress, address) >= kMaxRoomsEnteredOutsidePerAddress ||
-        ofNetwork >= kMaxRoomsEnteredOutsidePerAddress * _environment.addressesPerNetwork) {
+    if (isMeetingsPast(address, network)) {
+        outsideBound = "the accounts of an address meet players of other networks, in their rooms or in its own, " +
+                       std::to_string(addressShare) + " times a minute at most, and those of its network " +
+                       std::to_string(networkShare);
+    } else if (entered(_enteredOutsideByAddress, address) >= kMaxRoomsEnteredOutsidePerAddress ||
+               ofNetwork >= kMaxRoomsEnteredOutsidePerAddress * _environment.addressesPerNetwork) {
         outsideBound = "the accounts of an address come into " + std::to_string(kMaxRoomsEnteredOutsidePerAddress) +
                        " rooms of other networks a minute at most, and those of its network " +
                        std::to_string(kMaxRoomsEnteredOutsidePerAddress * _environment.addressesPerNetwork);
@@ -300,7 +316,10 @@ Room* Relay::findRandomRoom(const Session& session, const JoinRoom& request, std
                 continue;
             }
             found = isFound || isMet ? 0 : foundFromOutside(host);
-            if (found >= _environment.roomsFoundPerNetwork) {
+            // A rematch is held to it too: each stay of a bot in an honest room, and each of its rooms found, would
+            // otherwise give it one more honest search caught.
+            if (found >= _environment.roomsFoundPerNetwork ||
+                (!_roomsMetFromOutside.contains(room->serial()) && isMeetingsPast(room->masterAddress(), host))) {
                 ++passedOver;
                 continue;
             }
@@ -348,6 +367,10 @@ bool Relay::countEntryFromOutside(const Session& session, const Room& room, cons
     }
     ++_enteredOutsideByAddress[address];
     ++_enteredOutsideByNetwork[network];
+    if (_roomsMetFromOutside.insert(room.serial()).second) {
+        ++_metInRoomsOfAddress[room.masterAddress()];
+        ++_metInRoomsOfNetwork[host];
+    }
     for (const std::string& side : {network, host})
         if (_metOutsideByNetwork.insert(side).second && _searchedByNetwork.contains(side))
             ++_networksSharingOutside;
@@ -365,6 +388,9 @@ void Relay::turnMinute()
     if (const int64_t now = _environment.seconds(); now < _foundSince || now >= _foundSince + kSecondsInAMinute) {
         _foundSince = now;
         _foundFromOutside.clear();
+        _roomsMetFromOutside.clear();
+        _metInRoomsOfAddress.clear();
+        _metInRoomsOfNetwork.clear();
         _foundOutsideBy.clear();
         _roomsFoundFromOutside.clear();
         _enteredOutsideByAddress.clear();

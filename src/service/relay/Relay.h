@@ -24,12 +24,12 @@ namespace service {
 // only so many at a time, the newest, so that many free accounts on a few networks cannot hold most of the rooms that
 // searches find; and the searches of one address come into only so many rooms of other networks a minute, and those of
 // a network no more than an even share of all that searches came into, so that bots that search cannot sit in the room
-// of every honest network in turn. The game makes its rooms only by searches that found none, and searches only so,
-// each asking for what the game's rooms all have: rooms made outright, searches that would make no room, and rooms
-// made by searches that asked for what the searcher's room would not have, meet those of the game's kind only a few
-// times a minute from other networks, so that bots on many networks that sit in rooms of their own or in others' catch
-// few honest searches.
-// Safe on any thread.
+// of every honest network in turn; and what an address and a network meet of other networks, in their rooms or in its
+// own, is held to those shares together, so that finds earned by staying add to no more. The game makes its rooms only
+// by searches that found none, and searches only so, each asking for what the game's rooms all have: rooms made
+// outright, searches that would make no room, and rooms made by searches that asked for what the searcher's room would
+// not have, meet those of the game's kind only a few times a minute from other networks, so that bots on many networks
+// that sit in rooms of their own or in others' catch few honest searches. Safe on any thread.
 class Relay {
 public:
     explicit Relay(const Environment& environment)
@@ -188,6 +188,13 @@ private:
     // bots that leave at once, or sit where they came in, or only wait to be found, are found so many times a minute.
     std::unordered_map<std::string, int> _foundFromOutside;
     std::unordered_map<std::string, int> _foundOutsideBy;
+    // The rooms that searches from other networks came into this minute, a rematch's among them, and how many of them
+    // each address had, by its master's when the first came in, and each network: with the rooms of other networks
+    // that its searches came into, what it met of other networks, which the share of an address bounds, as the counts
+    // of its network bound its network's.
+    std::unordered_set<uint64_t> _roomsMetFromOutside;
+    std::unordered_map<std::string, int> _metInRoomsOfAddress;
+    std::unordered_map<std::string, int> _metInRoomsOfNetwork;
     // Into how many rooms of other networks the searches of each address and network have brought players this minute.
     std::unordered_map<std::string, int> _enteredOutsideByAddress;
     std::unordered_map<std::string, int> _enteredOutsideByNetwork;

@@ -576,15 +576,31 @@ std::optional<std::string> Store::removeToken(const std::string& digest)
     return uid;
 }
 
-std::vector<std::string> Store::tokensPastNewest(const std::string& uid, const std::string& except, int count)
+std::vector<Store::IssuedToken> Store::tokensOf(const std::string& uid, const std::string& except)
 {
     // An account's tokens differ in `issued`; the digest only makes the order whole.
-    constexpr int64_t kAll = int64_t{1} << 62;
-    std::vector<std::string> digests;
-    _sql->run("SELECT digest FROM tokens WHERE uid = $1 AND digest <> $2 ORDER BY issued DESC, digest DESC "
-              "LIMIT $3 OFFSET $4",
-              {uid, except, kAll, int64_t{count}}, [&](const SqlRow& row) { digests.emplace_back(row.text(0)); });
-    return digests;
+    std::vector<IssuedToken> tokens;
+    _sql->run("SELECT digest, issued FROM tokens WHERE uid = $1 AND digest <> $2 ORDER BY issued DESC, digest DESC",
+              {uid, except}, [&](const SqlRow& row) {
+                  tokens.push_back({.digest = std::string(row.text(0)), .issued = row.integer(1)});
+              });
+    return tokens;
+}
+
+void Store::markTokensUsed(std::span<const IssuedToken> uses)
+{
+    std::vector<SqlConnection::Value> values;
+    values.reserve(2 * uses.size());
+    for (const IssuedToken& use : uses) {
+        values.emplace_back(std::string_view(use.digest));
+        values.emplace_back(use.issued);
+    }
+    constexpr SqlConnection::Column kUse[] = {SqlConnection::Column::Bytes, SqlConnection::Column::Integer};
+    if (!values.empty())
+        _sql->runForEach("UPDATE tokens SET issued = $2 WHERE digest = $1 AND issued < $2",
+                         "UPDATE tokens AS t SET issued = u.issued FROM unnest($1::bytea[], $2::int8[]) AS "
+                         "u(digest, issued) WHERE t.digest = u.digest AND t.issued < u.issued",
+                         kUse, values);
 }
 
 std::vector<std::string> Store::tokensStillHeld(std::span<const std::string> digests)

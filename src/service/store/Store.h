@@ -147,8 +147,15 @@ public:
     bool hasTokens(const std::string& uid);
     // The account that held such a token, if there was one.
     std::optional<std::string> removeToken(const std::string& digest);
-    // The account's tokens past its `count` newest, leaving out `except`, the oldest last.
-    std::vector<std::string> tokensPastNewest(const std::string& uid, const std::string& except, int count);
+    // The account's tokens but `except`, with when each was issued, the newest first.
+    struct IssuedToken {
+        std::string digest;
+        int64_t issued = 0;
+    };
+    std::vector<IssuedToken> tokensOf(const std::string& uid, const std::string& except);
+    // Moves each token's `issued` on to the time given, where it is earlier, as a token that a link uses: past the
+    // sign-ins that an account keeps, those used least lately end. In one statement however many.
+    void markTokensUsed(std::span<const IssuedToken> uses);
     // Those of `digests` whose tokens an account still holds, in one statement however many.
     std::vector<std::string> tokensStillHeld(std::span<const std::string> digests);
     // Where servers share the store: tells the others that the token of the digest has ended, and removes this

@@ -18,6 +18,14 @@ namespace {
 constexpr std::chrono::milliseconds kPollInterval{200};
 // How often jobs that wait for their link to take in its answers are looked at again.
 constexpr std::chrono::milliseconds kFullSourceInterval{5};
+
+// The last win at a counter of a network, address or account, 0 for one that never won there.
+uint64_t lastWinIn(const std::unordered_map<std::string, uint64_t>& won, const std::string& name)
+{
+    const auto at = won.find(name);
+    return at == won.end() ? uint64_t{0} : at->second;
+}
+
 // A batch takes no job that is likely to make it last longer than this, unless that job is its first.
 constexpr double kBatchSeconds = std::chrono::duration<double>(protocol::kStoreBatchTime).count();
 // One taken while the last commits is likely to last no longer than this, so that a save that comes meanwhile, and so
@@ -168,7 +176,7 @@ void StoreWorker::forgetOldestTurns()
     std::vector<uint64_t> wins;
     wins.reserve(_swapTurnsKept);
     for (const auto& [path, turns] : _swapTurns) {
-        for (const auto* won : {&turns.networks, &turns.addresses, &turns.owners, &turns.told}) {
+        for (const auto* won : {&turns.networks, &turns.addresses, &turns.owners, &turns.told, &turns.holds}) {
             for (const auto& [name, win] : *won)
                 wins.push_back(win);
         }
@@ -183,7 +191,7 @@ void StoreWorker::forgetOldestTurns()
     _swapTurnsKept = 0;
     for (auto path = _swapTurns.begin(); path != _swapTurns.end();) {
         SwapTurns& turns = path->second;
-        for (auto* won : {&turns.networks, &turns.addresses, &turns.owners, &turns.told}) {
+        for (auto* won : {&turns.networks, &turns.addresses, &turns.owners, &turns.told, &turns.holds}) {
             std::erase_if(*won, [&](const auto& entry) { return entry.second <= last; });
             _swapTurnsKept += won->size();
         }
@@ -200,6 +208,8 @@ void StoreWorker::swapWon(const Store& store)
     if (!turns)
         return;
     const Job& job = *_running;
+    if (turns->heldFor == networkKey(job))
+        turns->endHold(Clock::now());
     turns->lastWin = ++_swapWins;
     for (const auto& [won, name] :
          {std::pair{&turns->networks, &networkKey(job)}, std::pair{&turns->addresses, &addressKey(job)},
@@ -211,10 +221,84 @@ void StoreWorker::swapWon(const Store& store)
 
 void StoreWorker::swapLost(const Store& store)
 {
-    if (SwapTurns* const turns = turnsOfRunning(store)) {
-        const auto [place, isNew] = turns->told.insert_or_assign(_running->owner, turns->lastWin);
-        _swapTurnsKept += isNew ? 1 : 0;
+    SwapTurns* const turns = turnsOfRunning(store);
+    if (!turns)
+        return;
+    const auto [place, isNew] = turns->told.insert_or_assign(_running->owner, turns->lastWin);
+    _swapTurnsKept += isNew ? 1 : 0;
+    // Where other servers move the counter too, a wait for one network's swap cannot keep it at the value that the
+    // network was told, and only holds this server's crowd back while theirs move it (through both servers on
+    // PostgreSQL, a player stepping it beside 40 networks of 8 waited p99 182 to 277 ms with the wait).
+    if (store.isShared())
+        return;
+    // The counter waits for the network that has waited there longest of those whose swaps lost, once between two of
+    // its wins: one that was waited for and lost, or never came, takes its turns as the others do until it wins. Within
+    // the network that won there last, it waits so for the address that has waited longest, so that a player of a
+    // crowd's own network, whose answers take a few milliseconds to come back, is not outrun by the crowd's.
+    const std::string& network = networkKey(*_running);
+    const std::string& address = addressKey(*_running);
+    const Clock::time_point now = Clock::now();
+    const bool isHeld = !turns->heldFor.empty() && now < turns->heldUntil;
+    if (isHeld && turns->heldFor == network && (turns->heldAddress.empty() || turns->heldAddress == address)) {
+        turns->endHold(now);
+        return;
     }
+    const uint64_t networkWon = lastWinIn(turns->networks, network);
+    const bool isOfLastWinner = turns->lastWin != 0 && networkWon == turns->lastWin;
+    const uint64_t won = isOfLastWinner ? lastWinIn(turns->addresses, address) : networkWon;
+    const std::string holdKey = isOfLastWinner ? '\n' + address : network;
+    const auto held = turns->holds.find(holdKey);
+    const bool isWaitedFor = held != turns->holds.end() && won <= held->second;
+    const bool isLastWinner = turns->lastWin != 0 && won == turns->lastWin;
+    // Only one that has waited longer than an even share of the turns there comes round, twice over, is owed one: the
+    // others' waits are theirs to take in turn, and waiting for each spent the counter's waits of a second on a crowd
+    // that answers at once (beside 40 networks of 2 on SQLite, a player's steps p50 26 to 30 ms where they had been 4).
+    const size_t sharers = isOfLastWinner ? turns->addresses.size() : turns->networks.size();
+    const bool isOwed = won == 0 || turns->lastWin - won > 2 * sharers;
+    if (isWaitedFor || isLastWinner || !isOwed || (isHeld && turns->heldWin() <= won))
+        return;
+    // The counter waits for its networks so long each second at most, however many of them are owed a turn: a
+    // network that is waited for and lets the wait run out costs the others that time once between two of its wins.
+    const std::string heldKey = turns->heldKey();
+    turns->endHold(now);
+    if (now - turns->secondBegan >= std::chrono::seconds(1)) {
+        turns->secondBegan = now;
+        turns->heldInSecond = {};
+    }
+    if (turns->heldInSecond + protocol::kMaxSwapHold > protocol::kMaxSwapHoldsEachSecond)
+        return;
+    // One that it waited for in vain, that has not come yet, may be waited for again.
+    if (isHeld)
+        _swapTurnsKept -= turns->holds.erase(heldKey);
+    turns->heldFor = network;
+    turns->heldAddress = isOfLastWinner ? address : std::string();
+    turns->heldSince = now;
+    turns->heldUntil = now + protocol::kMaxSwapHold;
+    const auto [hold, isNewHold] = turns->holds.insert_or_assign(holdKey, turns->lastWin);
+    _swapTurnsKept += isNewHold ? 1 : 0;
+}
+
+bool StoreWorker::isHeldBack(const Job& job, Clock::time_point now)
+{
+    if (job.turnPath.empty() || _swapTurns.empty())
+        return false;
+    const auto found = _swapTurns.find(job.turnPath);
+    if (found == _swapTurns.end() || found->second.heldFor.empty())
+        return false;
+    SwapTurns& turns = found->second;
+    if (now >= turns.heldUntil) {
+        turns.endHold(now);
+        return false;
+    }
+    // Only the swaps of networks that won there since the one waited for did: one that has waited longer, such as one
+    // waited for in vain, or one whose swap came back to a value that another server had moved meanwhile, goes on.
+    // While it waits for an address, so do the other addresses of its network, by their own last wins.
+    const bool isOfHeldNetwork = networkKey(job) == turns.heldFor && !turns.heldAddress.empty();
+    if (isOfHeldNetwork && addressKey(job) == turns.heldAddress)
+        return false;
+    const uint64_t won =
+        isOfHeldNetwork ? lastWinIn(turns.addresses, addressKey(job)) : lastWinIn(turns.networks, networkKey(job));
+    return won > turns.heldWin();
 }
 
 // Of the swaps of one path, the first that carries the value there wins, and each that runs before it is answered with
@@ -245,18 +329,14 @@ void StoreWorker::orderSwaps(std::vector<Job>& batch, std::vector<size_t>& swaps
         if (end - first < 2 || found == _swapTurns.end())
             continue;
         const SwapTurns& turns = found->second;
-        const auto lastWon = [](const std::unordered_map<std::string, uint64_t>& won, const std::string& name) {
-            const auto at = won.find(name);
-            return at == won.end() ? uint64_t{0} : at->second;
-        };
         order.clear();
         for (size_t index = first; index < end; ++index) {
             const Job& job = batch[swaps[index]];
             const auto told = turns.told.find(job.owner);
             const bool isBehind = told != turns.told.end() && told->second < turns.lastWin;
             order.push_back({swaps[index],
-                             {isBehind ? uint64_t{1} : uint64_t{0}, lastWon(turns.networks, networkKey(job)),
-                              lastWon(turns.addresses, addressKey(job)), lastWon(turns.owners, job.owner)}});
+                             {isBehind ? uint64_t{1} : uint64_t{0}, lastWinIn(turns.networks, networkKey(job)),
+                              lastWinIn(turns.addresses, addressKey(job)), lastWinIn(turns.owners, job.owner)}});
         }
         std::stable_sort(order.begin(), order.end(), [](const Swap& a, const Swap& b) { return a.after < b.after; });
         moved.clear();
@@ -524,7 +604,7 @@ bool StoreWorker::hasRunnableJob()
                 continue;
             if (job.source && job.source->isGone())
                 return true;
-            if (isBehindSlices(job))
+            if (isBehindSlices(job) || isHeldBack(job, now))
                 break;
             return true;
         }
@@ -700,6 +780,12 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
     size_t rowsOfWrites = 0;
     // The places of the swaps that take turns at their paths, each with its owner's place among the runnable ones.
     std::vector<std::pair<size_t, size_t>> swaps;
+    // A batch takes one swap of a network at each shared counter, so that the networks that swap there take turns, one
+    // win each at most: of the swaps at one counter in a batch only the first that carries the value there wins, and
+    // each other of its network would only lose, while it lengthened the batch that every swap there waits for (320
+    // accounts of 40 networks through two servers on PostgreSQL held a player's steps of that counter at p50 240 ms).
+    // The network's other swaps there wait for the next batch, with their owners' later jobs.
+    std::unordered_set<std::string> swappingNetworks;
     const auto take = [&](Runnable& owner, const Turns& address, const Turns& network) {
         if (owner.next >= owner.jobs->size() || (!owner.isChecked && !advance(owner)))
             return false;
@@ -712,13 +798,18 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         const bool isCountedRows =
             _apart && job.access == SqlConnection::Access::Write && job.rows > protocol::kMaxRowsOfSmallWrite;
         const bool isPastRows = isCountedRows && rowsOfWrites > 0 && rowsOfWrites + job.rows > protocol::kMaxRowsInTurn;
-        if (isApart || isPastRows || (isCostly && (hasCostlyJob || !mayTakeCostly)) ||
+        std::string swapping = job.turnPath.empty() ? std::string() : job.turnPath + '\n' + networkKey(job);
+        const bool isNetworkSwapping =
+            !swapping.empty() && (swappingNetworks.contains(swapping) || isHeldBack(job, now));
+        if (isApart || isPastRows || isNetworkSwapping || (isCostly && (hasCostlyJob || !mayTakeCostly)) ||
             (expected.jobs > 0 && expected.seconds + perJob > (isEarly ? kEarlyBatchSeconds : kBatchSeconds))) {
             isCostlyPassedOver |= isCostly && !mayTakeCostly;
             owner.next = owner.jobs->size();
             return false;
         }
         hasCostlyJob |= isCostly;
+        if (!swapping.empty())
+            swappingNetworks.insert(std::move(swapping));
         if (isCountedRows)
             rowsOfWrites += job.rows;
         expected.seconds += perJob;

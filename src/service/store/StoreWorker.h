@@ -395,7 +395,36 @@ private:
         std::unordered_map<std::string, uint64_t> addresses;
         std::unordered_map<std::string, uint64_t> owners;
         std::unordered_map<std::string, uint64_t> told;
+        // The network whose next swap the counter waits for, until `heldUntil`, or the address of it where
+        // `heldAddress` names one, and of each network or address waited for the last win there when it was, so that
+        // it is waited for again only once it has won since.
+        std::string heldFor;
+        std::string heldAddress;
+        std::chrono::steady_clock::time_point heldSince;
+        std::chrono::steady_clock::time_point heldUntil;
+        std::unordered_map<std::string, uint64_t> holds;
+        // How long the counter has waited in the second that began at `secondBegan`, each wait counted as it ends.
+        std::chrono::steady_clock::time_point secondBegan;
+        std::chrono::steady_clock::duration heldInSecond{};
+        void endHold(std::chrono::steady_clock::time_point now)
+        {
+            if (heldFor.empty())
+                return;
+            heldInSecond += std::min(now, heldUntil) - heldSince;
+            heldFor.clear();
+            heldAddress.clear();
+        }
+        // The key of what is waited for among `holds`, and its last win there.
+        std::string heldKey() const { return heldAddress.empty() ? heldFor : '\n' + heldAddress; }
+        uint64_t heldWin() const
+        {
+            const auto& won = heldAddress.empty() ? networks : addresses;
+            const auto at = won.find(heldAddress.empty() ? heldFor : heldAddress);
+            return at == won.end() ? uint64_t{0} : at->second;
+        }
     };
+    // Whether the job's swap waits while its counter waits for another network's; a wait that has run out ends here.
+    bool isHeldBack(const Job& job, std::chrono::steady_clock::time_point now);
     // The turns at the running job's path, past as many as are kept making room: null where it takes none.
     SwapTurns* turnsOfRunning(const Store& store);
     void forgetOldestTurns();
