@@ -302,9 +302,7 @@ void viewDeepNodes(const Shape& shape)
                 shape.name, writes.load(), refused.load(), views.load(), firstViewsMs, heard.size(), heardP99,
                 heard.back(), static_cast<long long>(slowestSignIn.count()), files, bystanders.summary().c_str());
     std::fflush(stdout);
-    // Parts of 5,000 values each 28 levels deep hold the store's thread for longer than a heard save may wait at p99.
-    if (!shape.isWhole)
-        EXPECT_LE(heardP99, 250.0 * kSanitizedTimeFactor);
+    EXPECT_LE(heardP99, 250.0 * kSanitizedTimeFactor);
     EXPECT_LE(heard.back(), 2000.0 * kSanitizedTimeFactor);
     EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
     if (listenersBystanders)

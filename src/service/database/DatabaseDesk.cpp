@@ -678,7 +678,7 @@ std::optional<Answer> DatabaseDesk::readPart(Store& store, PartedRead& reading)
         }
         const size_t before = store.tree().bytesRead();
         if (!reading.scan->isDone()) {
-            treeFor(store, reading.place.get()).readOn(*reading.scan, kMaxValuesPerPart);
+            treeFor(store, reading.place.get()).readOn(*reading.scan, kMaxValuesPerPart, kMaxBytesPerPart);
             if (!reading.scan->isDone())
                 return std::nullopt;
         }
@@ -2011,7 +2011,7 @@ StoreWorker::AfterCommit DatabaseDesk::readForListeners(Store& store, const std:
         try {
             if (!part->scan)
                 part->scan = std::make_unique<Tree::Scan>(node);
-            tree.readOn(*part->scan, kMaxValuesPerPart);
+            tree.readOn(*part->scan, kMaxValuesPerPart, kMaxBytesPerPart);
             ++part->turns;
             if (part->scan->isDone())
                 whole = std::make_shared<const Answer>(Answer::success(std::move(part->scan->value())));
