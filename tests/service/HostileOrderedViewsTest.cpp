@@ -152,11 +152,12 @@ class HostileWholeViews : public testing::TestWithParam<Shape> {};
 // Every shape below held, on a plain build at a load of 2 to 12: the device that hears its saves within 32 to 114 ms at
 // p99 and 128 ms at most, the other player's saves within 49 ms at p99 and 101 ms at most, newcomers within 97 ms, the
 // server at 184 MB at most (40 networks) and 124 files. No bound has yet been taken away to see it fail, so it stays
-// out of the runs until one is. The shape of whole nodes of 20,000 children, kept apart, runs: four rounds of about
-// 113 MB each went on past the answers' whole together, the server at 612 to 628 MB, the device that hears its saves at
-// 1.0 to 1.2 s p99 (load 7 to 10); with one at a time past the whole, 480 to 486 MB, the other player's saves 212 to
-// 215 ms p99, 259 to 286 ms at most, newcomers within 191 ms, and the device that hears its saves 265 to 286 ms p99,
-// for each part of such a read holds the store's thread 10 to 30 ms (load 4 to 11). The attackers' own first views come
+// out of the runs until one is. The shape of whole nodes of 20,000 children, kept apart, runs: rounds of about 113 MB
+// each went on past the answers' whole together, the server at 589 to 636 MB, the device that hears its saves at 1.1 s
+// p99 (load 3 to 7); with one at a time past the whole, 480 to 486 MB, but the device that hears its saves at 265 to
+// 286 ms p99, for each part of 5,000 such values held the store's thread 10 to 30 ms (load 4 to 11); with parts of
+// 4 MiB besides, 432 MB, the device that hears its saves within 145 ms at p99 and 148 ms at most, the other player's
+// saves within 95 ms at p99 and 132 ms at most, newcomers within 75 ms (load 5). The attackers' own first views come
 // slower so, and the writes begin once the time for them is up.
 void viewDeepNodes(const Shape& shape)
 {
