@@ -156,9 +156,9 @@ class HostileWholeViews : public testing::TestWithParam<Shape> {};
 // each went on past the answers' whole together, the server at 589 to 636 MB, the device that hears its saves at 1.1 s
 // p99 (load 3 to 7); with one at a time past the whole, 480 to 486 MB, but the device that hears its saves at 265 to
 // 286 ms p99, for each part of 5,000 such values held the store's thread 10 to 30 ms (load 4 to 11); with parts of
-// 4 MiB besides, 432 MB, the device that hears its saves within 145 ms at p99 and 148 ms at most, the other player's
-// saves within 95 ms at p99 and 132 ms at most, newcomers within 75 ms (load 5). The attackers' own first views come
-// slower so, and the writes begin once the time for them is up.
+// 4 MiB besides, 426 to 432 MB, the device that hears its saves within 122 to 145 ms at p99 and 148 ms at most, the
+// other player's saves within 82 to 95 ms at p99 and 169 ms at most, newcomers within 75 ms (load 5 to 6). The
+// attackers' own first views come slower so, and the writes begin once the time for them is up.
 void viewDeepNodes(const Shape& shape)
 {
     // The nodes are filled as fast as the store takes them: this is a test of what views cost, not of what writes
