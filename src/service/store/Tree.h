@@ -58,6 +58,8 @@ public:
         bool _isDone = false;
         size_t _count = 0;
         size_t _bytes = 0;
+        // What the rows read so far weighed (see bytesRead).
+        size_t _weighed = 0;
         // The path of the last row read, after which the next part begins.
         std::string _after;
         firebase::Variant _value;
