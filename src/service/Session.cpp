@@ -432,6 +432,12 @@ bool HeldAnswers::hasRoomForRead(size_t bytes, bool isBegun, ReadInLine* line)
     return true;
 }
 
+bool HeldAnswers::hasRoomToGoOn(size_t bytes)
+{
+    const std::lock_guard lock(_mutex);
+    return countAll(Clock::now()).held + bytes <= _ofAllLinks;
+}
+
 void HeldAnswers::ReadInLine::leave()
 {
     const std::shared_ptr<HeldAnswers> held = _held.lock();

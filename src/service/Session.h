@@ -172,6 +172,10 @@ public:
     // which have taken in nothing for a while hold leaves no room for (see kSilentLinkAfter) waits on them, and may
     // wait until they are closed: none is kept for it, but for the oldest behind it that they do leave room for.
     bool hasRoomForRead(size_t bytes, bool isBegun, ReadInLine* line = nullptr);
+    // Whether all links together have room for `bytes` more of a large read that has begun, as last counted: such a
+    // read goes on part by part only while they do, or while it holds the least of those that go on (see
+    // DatabaseDesk::BegunReads).
+    bool hasRoomToGoOn(size_t bytes);
     // What one link of the account may hold and still go on while its account holds more than its share: an even part
     // of the share among the account's links. The whole share for a link of no account.
     size_t evenPartOfAccount(const Session& session);
@@ -446,6 +450,8 @@ public:
     {
         return !_held || _held->hasRoomForRead(bytes, isBegun, line);
     }
+    // See HeldAnswers::hasRoomToGoOn.
+    bool hasRoomToGoOn(size_t bytes) { return !_held || _held->hasRoomToGoOn(bytes); }
     // A place in the line of the reads that wait for the whole's room, of the whole that counts this link.
     std::shared_ptr<HeldAnswers::ReadInLine> lineForRead() const
     {

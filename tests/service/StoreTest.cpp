@@ -1937,6 +1937,47 @@ TEST_F(Store, AReadWeighsAtLeastWhatItsValueHoldsOnceDecoded)
     }
 }
 
+// A part of a read stops at the bytes that it may weigh, short of its rows, and the next goes on from its last row: the
+// parts together read the node whole, each no more than one row past the bound, and a part reads its first row
+// however much that weighs, so that a read always goes on.
+TEST_F(Store, APartOfAReadStopsAtItsBytesAndTheNextGoesOnFromThere)
+{
+    const std::string home = "/users/deep";
+    firebase::Variant values;
+    for (int child = 0; child < 300; ++child) {
+        firebase::Variant node = int64_t{child};
+        for (int level = 0; level < 20; ++level)
+            node = std::map<std::string, firebase::Variant>{{"d" + std::to_string(level), std::move(node)}};
+        values.mutable_map()["c" + std::to_string(1'000 + child)] = std::move(node);
+    }
+    service::Store store(file, 0);
+    store.transact(service::SqlConnection::Access::Write,
+                   [&] { store.tree().apply(service::makeChanges(home, values)); });
+    for (const size_t mostBytes : {size_t{1}, size_t{16 * 1024}}) {
+        SCOPED_TRACE(mostBytes);
+        store.transact(service::SqlConnection::Access::Read, [&] {
+            service::Tree::Scan scan(home);
+            size_t parts = 0;
+            size_t heaviest = 0;
+            while (!scan.isDone()) {
+                const size_t before = store.tree().bytesRead();
+                const size_t count = scan.count();
+                store.tree().readOn(scan, protocol::kMaxValuesPerPart, mostBytes);
+                ASSERT_GT(scan.count(), count) << "a part read nothing";
+                heaviest = std::max(heaviest, store.tree().bytesRead() - before);
+                ++parts;
+            }
+            EXPECT_EQ(scan.value(), values);
+            // One row here weighs a little over 4 KiB with the nodes above it.
+            if (mostBytes == 1)
+                EXPECT_EQ(parts, 300U);
+            else
+                EXPECT_LE(heaviest, mostBytes + 8 * 1024);
+            EXPECT_GT(parts, 1U);
+        });
+    }
+}
+
 // The quota's figure of a record is what the record holds however it was written: after a write too large for its
 // values to be followed, by the saves that replace and remove them, by another such write, and in a process that
 // starts anew on the same store.

@@ -17,6 +17,9 @@ constexpr size_t kMaxValuesPerRead = 250'000;
 // read for each, each in a snapshot of the store on a connection of its own, and the others wait for their places,
 // accounts in turn.
 constexpr size_t kMaxValuesPerPart = 5'000;
+// And no more of them than weigh this much of what a read holds once decoded (see kHeldBytesPerReadValue): 5,000 rows
+// each 28 levels below nodes of their own weighed 28 MB and held the store's thread 10 to 30 ms.
+constexpr size_t kMaxBytesPerPart = 4 * 1024 * 1024;
 constexpr size_t kMaxReadsInParts = 4;
 // While a read in parts holds its snapshot, SQLite cannot fold the writes committed since it began back into the file,
 // and its log of them grows. Once the log holds this much, no new snapshot is taken until those open have ended and

@@ -92,7 +92,7 @@ size_t countValues(const Variant& value, size_t most)
 DatabaseDesk::DatabaseDesk(StoreWorker& worker, const Environment& environment, std::shared_ptr<AnswerEncoder> encoder)
     : _worker(worker), _environment(environment), _encoder(std::move(encoder)),
       _quota(environment.recordQuotaBytes, environment.addressesPerNetwork),
-      _heldCopies(std::make_shared<HeldCopies>()),
+      _heldCopies(std::make_shared<HeldCopies>()), _begunReads(std::make_shared<BegunReads>()),
       _outsideQuota(environment.outsideQuotaBytes, environment.addressesPerNetwork)
 {
     // What other processes write is noticed by looking again, as if the root had changed: one look at a time, the
@@ -283,6 +283,65 @@ private:
     std::map<Key, std::weak_ptr<const std::string>> _copies;
 };
 
+// The reads in parts that have begun, of links' requests and of listeners' rounds alike, each with what it holds, from
+// its first part until it is let go of or handed on with its answer. A read begins only while all links together have
+// room for what it is expected to weigh, but it may read far more, and reads that began together would each grow past
+// the whole. So where the whole has no room for what a read's next part may add, one read at a time goes on past it:
+// the one that holds the least when none does, until it is let go of; the others wait, those holding most among them.
+// Safe on any thread.
+class DatabaseDesk::BegunReads {
+public:
+    void goOn(const HeldRead* read, size_t held, size_t nextBytes)
+    {
+        const std::lock_guard lock(_mutex);
+        _reads[read] = {held, nextBytes};
+    }
+    void end(const HeldRead* read)
+    {
+        const std::lock_guard lock(_mutex);
+        _reads.erase(read);
+        if (_pastWhole == read)
+            _pastWhole = nullptr;
+    }
+    // Whether its next part waits, as all links of the whole that counts `session` have no room for it.
+    bool waits(const HeldRead* read, Session& session)
+    {
+        size_t nextBytes = 0;
+        {
+            const std::lock_guard lock(_mutex);
+            const auto own = _reads.find(read);
+            if (own == _reads.end() || own->second.nextBytes == 0 || _pastWhole == read)
+                return false;
+            nextBytes = own->second.nextBytes;
+        }
+        if (session.hasRoomToGoOn(nextBytes))
+            return false;
+        const std::lock_guard lock(_mutex);
+        const auto own = _reads.find(read);
+        if (own == _reads.end() || _pastWhole == read)
+            return false;
+        if (_pastWhole)
+            return true;
+        const auto isLess = [&](const auto& other) {
+            return std::pair(other.second.held, other.first) < std::pair(own->second.held, own->first);
+        };
+        if (std::ranges::any_of(_reads, isLess))
+            return true;
+        _pastWhole = read;
+        return false;
+    }
+
+private:
+    struct Counted {
+        size_t held;
+        // What its next part may add; none once it has read all.
+        size_t nextBytes;
+    };
+    std::mutex _mutex;
+    std::map<const HeldRead*, Counted> _reads;
+    const HeldRead* _pastWhole = nullptr;
+};
+
 // What many read at once, such as one account's links reading its record or everyone a best list, is read from the
 // store and encoded once for all of them. It is cut to its limit and encoded for the first link that is sent it, a
 // small one where every answer is told and a large one by the encoder, and the body that every link is sent holds
@@ -327,18 +386,35 @@ private:
 
 namespace {
 
-// The later parts of a read that has begun: dropped with its link, and counted for it, but not kept waiting by it.
+// The later parts of a read that has begun: dropped with its link, and counted for it, but not kept waiting by it;
+// they wait only while `waits` tells so, for room in the whole of all links.
 class GoingOn final : public JobSource {
 public:
-    explicit GoingOn(SessionPtr session) : _session(std::move(session)) {}
+    GoingOn(SessionPtr session, std::function<bool()> waits) : _session(std::move(session)), _waits(std::move(waits)) {}
 
     bool isGone() const override { return _session->isGone(); }
-    bool isFull() override { return false; }
+    bool isFull() override { return _waits(); }
     void holdAnswers(size_t bytes) override { _session->holdAnswers(bytes); }
     void releaseAnswers(size_t bytes) override { _session->releaseAnswers(bytes); }
 
 private:
     SessionPtr _session;
+    std::function<bool()> _waits;
+};
+
+// The later parts of a round of listeners, which counts what it reads for its links itself: they wait only while
+// `waits` tells so.
+class RoundGoingOn final : public JobSource {
+public:
+    explicit RoundGoingOn(std::function<bool()> waits) : _waits(std::move(waits)) {}
+
+    bool isGone() const override { return false; }
+    bool isFull() override { return _waits(); }
+    void holdAnswers(size_t) override {}
+    void releaseAnswers(size_t) override {}
+
+private:
+    std::function<bool()> _waits;
 };
 
 // The first part of a read with its place, which waits for its link to have room, and for all links together to have
@@ -412,9 +488,28 @@ void DatabaseDesk::HeldRead::giveBack(size_t less)
 
 void DatabaseDesk::HeldRead::letGo()
 {
+    endParts();
     for (const SessionPtr& session : sessions)
         session->letGoOfAnswers(bytes);
     bytes = 0;
+}
+
+void DatabaseDesk::HeldRead::goOn(const std::shared_ptr<BegunReads>& begun, size_t nextBytes)
+{
+    _begun = begun;
+    _begun->goOn(this, bytes, nextBytes);
+}
+
+void DatabaseDesk::HeldRead::readAll()
+{
+    if (_begun)
+        _begun->goOn(this, bytes, 0);
+}
+
+void DatabaseDesk::HeldRead::endParts()
+{
+    if (const std::shared_ptr<BegunReads> begun = std::exchange(_begun, nullptr))
+        begun->end(this);
 }
 
 void DatabaseDesk::HeldRead::holdFor(SessionPtr session)
@@ -489,6 +584,7 @@ void DatabaseDesk::readInParts(const PartedReadPtr& reading)
                 reading->lastPartBytes += store.tree().bytesRead() - before;
                 reading->giveBackUnread();
             }
+            reading->held.readAll();
             return [this, reading, answer = std::move(*answer)]() mutable { answerRead(*reading, std::move(answer)); };
         }
         // The store holds what a turn read until its answer is told; what the parts before the last read is held here.
@@ -507,6 +603,8 @@ void DatabaseDesk::readInParts(const PartedReadPtr& reading)
         }
         if (reading->place) {
             reading->held.add(reading->pastExpected(partBytes));
+            // Its next part is taken to read as much as this one did.
+            reading->held.goOn(_begunReads, partBytes - std::min(partBytes, reading->expectedLeft));
             return [this, reading] { readInParts(reading); };
         }
         reading->held.add(partBytes);
@@ -530,7 +628,8 @@ void DatabaseDesk::readInParts(const PartedReadPtr& reading)
     const bool takesSnapshot = !reading->place->snapshot;
     std::shared_ptr<JobSource> source = std::make_shared<Beginning>(session, reading->expectedBytes, reading->line);
     if (!takesSnapshot)
-        source = std::make_shared<GoingOn>(session);
+        source = std::make_shared<GoingOn>(
+            session, [this, reading] { return _begunReads->waits(&reading->held, *reading->session); });
     std::vector<std::string> claims;
     if (takesSnapshot)
         claims.push_back(reading->request.path);
@@ -579,7 +678,7 @@ std::optional<Answer> DatabaseDesk::readPart(Store& store, PartedRead& reading)
         }
         const size_t before = store.tree().bytesRead();
         if (!reading.scan->isDone()) {
-            treeFor(store, reading.place.get()).readOn(*reading.scan, kMaxValuesPerPart);
+            treeFor(store, reading.place.get()).readOn(*reading.scan, kMaxValuesPerPart, kMaxBytesPerPart);
             if (!reading.scan->isDone())
                 return std::nullopt;
         }
@@ -604,6 +703,7 @@ void DatabaseDesk::answerRead(PartedRead& reading, Answer answer)
         answer = Answer::success(std::move(reading.scan->value()));
     const Read& request = reading.request;
     const size_t held = std::exchange(reading.held.bytes, 0);
+    reading.held.endParts();
     if (!reading.scan || request.limit == 0 || answer.error != kErrorNone)
         return reading.session->answer(reading.id, std::move(answer), held);
     const auto cut = [orderedBy = request.orderedBy, limit = request.limit](Answer whole) {
@@ -709,6 +809,7 @@ void DatabaseDesk::answerShared(PartedRead& reading)
 {
     const SessionPtr& session = reading.session;
     const size_t held = std::exchange(reading.held.bytes, 0);
+    reading.held.endParts();
     const Session::SlotPtr slot = session->reserveAnswer(reading.id, held);
     if (reading.shared->isSmall || !session->encoder())
         return session->fillWithAnswer(slot, reading.id, reading.shared->encoded(reading.shared));
@@ -1799,11 +1900,17 @@ void DatabaseDesk::postRound(const std::string& path, std::shared_ptr<PartRead> 
     const auto fail = [this, path](const StoreError&) { dropRound(path); };
     const Origin origin = part ? part->origin : originOfRound(path);
     const bool isInSnapshot = part && part->hold->place && part->hold->place->snapshot;
+    // Its later parts wait for room in the whole of its links, as those of a read do.
+    std::shared_ptr<JobSource> source;
+    if (isInSnapshot && !part->links.empty())
+        source = std::make_shared<RoundGoingOn>(
+            [this, hold = part->hold, link = part->links.front()] { return _begunReads->waits(&hold->read, *link); });
     _worker.post(
         {.access = Access::Read,
          .run = [this, path, part = std::move(part)](Store& store) { return readForListeners(store, path, part); },
          .onFailure = fail,
          .owner = ownerOfListeners(path),
+         .source = std::move(source),
          .claims = isInSnapshot ? std::vector<std::string>() : std::vector<std::string>{path},
          .address = origin.address,
          .network = origin.network,
@@ -1909,7 +2016,7 @@ StoreWorker::AfterCommit DatabaseDesk::readForListeners(Store& store, const std:
         try {
             if (!part->scan)
                 part->scan = std::make_unique<Tree::Scan>(node);
-            tree.readOn(*part->scan, kMaxValuesPerPart);
+            tree.readOn(*part->scan, kMaxValuesPerPart, kMaxBytesPerPart);
             ++part->turns;
             if (part->scan->isDone())
                 whole = std::make_shared<const Answer>(Answer::success(std::move(part->scan->value())));
@@ -1937,12 +2044,16 @@ StoreWorker::AfterCommit DatabaseDesk::readForListeners(Store& store, const std:
             part->restart();
             return [this, path, part = std::move(part)]() mutable { waitForPlace(path, std::move(part)); };
         }
-        part->hold->read.add(store.tree().bytesRead() - bytesBefore);
-        if (!part->toRead.empty())
+        const size_t partBytes = store.tree().bytesRead() - bytesBefore;
+        part->hold->read.add(partBytes);
+        if (!part->toRead.empty()) {
+            part->hold->read.goOn(_begunReads, partBytes);
             return [this, path, part = std::move(part)]() mutable { postRound(path, std::move(part)); };
+        }
     } else {
         part->hold->read.add(store.tree().bytesRead() - bytesBefore);
     }
+    part->hold->read.readAll();
     if (part->hold->place)
         part->hold->place->snapshot.reset();
     if (part->turns == 1)

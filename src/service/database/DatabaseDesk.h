@@ -185,6 +185,7 @@ private:
         std::function<bool()> isGone;
         std::function<void(PlacePtr)> resume;
     };
+    class BegunReads;
     // What a read in parts has read before its last part, counted for the links that it is read for until it is let go
     // of or handed on with its answer.
     struct HeldRead {
@@ -200,6 +201,13 @@ private:
         // Gives back that much of what it holds, at most all.
         void giveBack(size_t less);
         void letGo();
+        // Counts it among the reads that go on in parts (see BegunReads), with what it holds and what its next part may
+        // add, as much as its last part read past what it was counted as when it began; and with nothing more to add
+        // once it has read all, until it is let go of.
+        void goOn(const std::shared_ptr<BegunReads>& begun, size_t nextBytes);
+        void readAll();
+        // Let go of, or handed on with its answer.
+        void endParts();
         // What it counts of the session's link, account, network and all links: looked up, not walked, for a shared
         // value's read may be held for thousands of accounts, each of whose links a value cut from it is weighed for.
         HeldAnswers::Beside besideOf(const Session& session) const;
@@ -209,6 +217,7 @@ private:
         std::set<const Session*> _links;
         std::map<std::string, const Session*> _linkOfAccount;
         std::map<std::string, size_t> _linksOfNetwork;
+        std::shared_ptr<BegunReads> _begun;
     };
     struct PartedRead;
     using PartedReadPtr = std::shared_ptr<PartedRead>;
@@ -406,6 +415,7 @@ private:
     std::map<std::tuple<std::string, std::string, size_t>, std::weak_ptr<SharedRead>> _reads;
     // Their encoded answers that links still hold, across views, for a read of a later view that encodes the same.
     const std::shared_ptr<HeldCopies> _heldCopies;
+    const std::shared_ptr<BegunReads> _begunReads;
     // Where servers share the store, the values of the shared counters that swaps of the store's transaction in view
     // `_presentView` read, by path: the transaction holds each counter's claim from its first swap there to its end,
     // so no other server moves it meanwhile, and each swap that loses there is answered without a round trip of its

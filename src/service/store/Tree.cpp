@@ -205,7 +205,7 @@ Variant Tree::read(const std::string& path, size_t most, size_t mostBytes)
     return std::move(scan._value);
 }
 
-void Tree::readOn(Scan& scan, size_t rows)
+void Tree::readOn(Scan& scan, size_t rows, size_t mostBytes)
 {
     if (scan._isDone)
         return;
@@ -221,15 +221,30 @@ void Tree::readOn(Scan& scan, size_t rows)
 
     const RangeBelow below(scan._path);
     size_t taken = 0;
+    // The rows past the part's bytes are left for the next part, which begins after the last row added.
+    bool isCut = false;
+    const size_t bytesBefore = _bytesRead;
     const auto addLeaf = [&](const SqlRow& row) {
         ++taken;
+        if (isCut || (taken > 1 && _bytesRead - bytesBefore >= mostBytes)) {
+            isCut = true;
+            return;
+        }
         add(scan, row);
     };
     // One row past the bound, to tell a subtree that holds too much.
-    const size_t limit = std::min(rows, scan._most + 1 - std::min(scan._most, scan._count));
+    size_t limit = std::min(rows, scan._most + 1 - std::min(scan._most, scan._count));
+    // The rows past the bytes would be fetched only to be left: after its first part, a scan asks for as many as its
+    // rows so far weighed would fit, a quarter more, and the one that tells that the bytes are reached (parts of rows
+    // 28 levels deep kept about 750 of the 5,000 fetched).
+    if (mostBytes != SIZE_MAX && scan._count > 0) {
+        const size_t fit = mostBytes / std::max<size_t>(scan._weighed / scan._count, 1);
+        limit = std::min(limit, fit + fit / 4 + 2);
+    }
     _sql.run("SELECT path, kind, value FROM nodes WHERE path > $1 AND path < $2 ORDER BY path LIMIT $3",
              {scan._after.empty() ? below.from : scan._after, below.to, static_cast<int64_t>(limit)}, addLeaf);
-    scan._isDone = taken < limit;
+    scan._weighed += _bytesRead - bytesBefore;
+    scan._isDone = !isCut && taken < limit;
 }
 
 // Rows come in the order of their paths, and all below a node are next to each other, so each row needs to descend

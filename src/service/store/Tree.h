@@ -58,6 +58,8 @@ public:
         bool _isDone = false;
         size_t _count = 0;
         size_t _bytes = 0;
+        // What the rows read so far weighed (see bytesRead).
+        size_t _weighed = 0;
         // The path of the last row read, after which the next part begins.
         std::string _after;
         firebase::Variant _value;
@@ -69,8 +71,9 @@ public:
     // These throw a Refusal for a subtree too large to send, or past the scan's own bound.
     firebase::Variant read(const std::string& path, size_t most = protocol::kMaxValuesPerRead,
                            size_t mostBytes = SIZE_MAX);
-    // Reads on, at most `rows` rows; the scan is done once all is read.
-    void readOn(Scan& scan, size_t rows);
+    // Reads on, at most `rows` rows, and none past those that weigh `mostBytes` of what is read (see bytesRead): a
+    // part of rows deep below nodes of their own holds many nodes for each row. The scan is done once all is read.
+    void readOn(Scan& scan, size_t rows, size_t mostBytes = SIZE_MAX);
     // The last `limit` children by kIndexedChild, in the order of protocol::orderChildren, from the index of the best
     // lists: it costs the same however long the list is. None where the index holds fewer of the node's children than
     // that, or `limit` is past protocol::kMaxIndexedLimit; the node must then be read whole, in parts, and ordered.

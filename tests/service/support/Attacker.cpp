@@ -104,16 +104,24 @@ void Attacker::sendBytes(size_t number, const std::string& bytes)
     });
 }
 
-std::optional<Reply> Attacker::receive(size_t number, std::chrono::milliseconds timeout)
+std::optional<std::string> Attacker::receiveBytes(size_t number, std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(_mutex);
     Link& link = *_links.at(number);
     _changed.wait_for(lock, timeout, [&] { return !link.received.empty() || !link.isOpen; });
     if (link.received.empty())
         return std::nullopt;
-    const std::string bytes = std::move(link.received.front());
+    std::string bytes = std::move(link.received.front());
     link.received.pop_front();
-    return decodeReply(bytes);
+    return bytes;
+}
+
+std::optional<Reply> Attacker::receive(size_t number, std::chrono::milliseconds timeout)
+{
+    const std::optional<std::string> bytes = receiveBytes(number, timeout);
+    if (!bytes)
+        return std::nullopt;
+    return decodeReply(*bytes);
 }
 
 std::optional<Answer> Attacker::answer(size_t number, std::chrono::milliseconds timeout)

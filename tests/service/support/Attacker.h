@@ -37,6 +37,9 @@ public:
     // The next message that the link was sent, waiting up to `timeout`; none if there was none or the link closed.
     std::optional<protocol::Reply> receive(size_t link,
                                            std::chrono::milliseconds timeout = std::chrono::milliseconds(10'000));
+    // The same, as the bytes came, for a reader that would rather not decode all of a large message.
+    std::optional<std::string> receiveBytes(size_t link,
+                                            std::chrono::milliseconds timeout = std::chrono::milliseconds(10'000));
     // The next answer, skipping the rest, each waited for up to `timeout`.
     std::optional<protocol::Answer> answer(size_t link,
                                            std::chrono::milliseconds timeout = std::chrono::milliseconds(10'000));
