@@ -116,14 +116,20 @@ int makeRooms(const std::string& url, int network, std::string& refusal)
     }
     const Variant properties = atThePropertyBound();
     const std::string playerName(kMaxRoomNameBytes, 'p');
-    // Whether the player came in, keeping its place as it leaves.
-    const auto enter = [&](const std::pair<Attacker*, size_t>& player, JoinRoom request) {
-        auto [attacker, link] = player;
+    // Whether the player came in, keeping its place as it leaves. A player whose link the server closes opens another
+    // and signs in again, and the next room goes on.
+    const auto enter = [&](std::pair<Attacker*, size_t>& player, JoinRoom request) {
+        auto& [attacker, link] = player;
         attacker->send(link, {0, std::move(request)});
         const std::optional<Reply> reply = attacker->receive(link);
         if (!reply) {
             if (refusal.empty())
                 refusal = attacker->isOpen(link) ? "a player had no answer" : "a player's link was closed";
+            if (!attacker->isOpen(link))
+                if (const std::optional<size_t> reopened = attacker->open()) {
+                    link = *reopened;
+                    attacker->signIn(link, randomDigits(kSecretLength));
+                }
             return false;
         }
         if (const auto* refused = std::get_if<JoinRefused>(&reply->body)) {
