@@ -1,8 +1,10 @@
 // One attacker of 40 networks takes each of the server's wholes of memory at once, while an honest player saves beside
-// it: links that ask for much and read nothing, links that hold part of a message and go quiet, rooms at the bound of
-// the bytes that rooms hold, and links that never take in asking for large records that are read again and again.
-// Each whole is within its own bound in a test of its own; here they come together, and the server with them stays
-// within 512 MB.
+// it: links that ask for much and read nothing, links that hold part of a message and go quiet, writes of as many
+// values as a write may have that wait for the store, rooms at the bound of the bytes that rooms hold, their players
+// meeting past the pairs that the relay remembers, and links that never take in asking for large records that are read
+// again and again, while the writes fill more records than the sizes of their values are remembered for. Each whole
+// is within its own bound in a test of its own; here they come together, and the server with them stays within
+// 512 MB.
 #include "platform/cloud/ServerAddress.h"
 #include "platform/protocol/Limits.h"
 #include "platform/protocol/Messages.h"
@@ -33,17 +35,29 @@ namespace asio = boost::asio;
 constexpr int kShare = kIsSanitized ? 4 : 1;
 constexpr double kServerMb = kIsSanitized ? 1536 : 512;
 constexpr int kNetworks = 40;
-// The attacker's addresses: 8 in each network, the first four for the links of the links' memory.
+// The attacker's addresses: 8 in each network, the first four for the links of the links' memory and the writes.
 std::string address(int network, int number)
 {
     return "127.73." + std::to_string(network) + '.' + std::to_string(number);
 }
+// The rooms' makers, each network's two addresses in a network of their own: they are players of networks that hold
+// none of the links that fill the server, and get theirs as any newcomer does, from the network that holds the most.
+std::string roomsAddress(int network, int number)
+{
+    return "127.75." + std::to_string(network) + '.' + std::to_string(number);
+}
 
-// Links that ask 16 times for a value of three texts at their bound, and read nothing.
+// Links that ask 16 times for a value of three texts at their bound, each time in an order of their own cut to a limit,
+// so that no two answers share a copy, and read nothing.
 constexpr int kReadNothingLinks = 400 / kShare;
-// Links that begin a message as long as a message may be, and go quiet 2 KB into it.
-constexpr int kPartialLinks = 6'000 / kShare;
-// Accounts whose records of 9,000 texts of 300 bytes, 3 MB, links that never take in ask for again and again.
+// Links that begin a message as long as a message may be, and go quiet 60 KB into it, as many as the server takes
+// beside the attacker's other links and the honest ones; each that the server closes, for the time that its message
+// may take or for the links' memory, is opened again at once, until the attack ends.
+constexpr int kOtherLinks = 1'000 / kShare;
+constexpr int kPartialLinks = kDefaultMaxLinks / kShare - kReadNothingLinks - kOtherLinks;
+constexpr size_t kPartialBytes = 60 * 1024;
+// Accounts whose records of 9,000 texts of 300 bytes, 3 MB, links that never take in ask for again and again, each
+// time in an order of its own, so that no two of those answers share a copy.
 constexpr int kRecordAccounts = 16;
 constexpr int kRecordValues = 9'000;
 constexpr size_t kRecordValueBytes = 300;
@@ -52,6 +66,30 @@ constexpr int kSilentLinksPerAccount = 3;
 constexpr int kReadsPerSilentLink = 32;
 // Rooms of each network at most, each at the property bound, with a name of 128 bytes.
 constexpr int kRoomsPerNetwork = 400;
+// Links of each network that each send writes of as many values as a write may have, into their own accounts'
+// records, as fast as their links take them: one on each of the network's first four addresses, a share of them on a
+// sanitized server.
+constexpr int kWritingLinksPerNetwork = 4 / kShare;
+constexpr int kWritesPerLink = 5;
+constexpr size_t kValuesPerLargeWrite = kMaxValuesPerWrite / kShare;
+
+// The values of every large write, encoded once: a write's bytes are its head and then these, as they come last in
+// it, so that 800 writes of 700 KB cost the attacker no more than a copy each.
+Variant largeValues()
+{
+    Variant values;
+    for (size_t value = 0; value < kValuesPerLargeWrite; ++value)
+        values.mutable_map()[std::string(24, 'k') + std::to_string(value)] = static_cast<int64_t>(value);
+    return values;
+}
+
+std::string largeWrite(const std::string& encodedValues, uint64_t id, const std::string& base, int write)
+{
+    const WriteStamp stamp{"large", int64_t{write + 1}};
+    WireWriter head;
+    head(id, Request::Body(Update{}).index(), stamp, base);
+    return head.take() + encodedValues;
+}
 
 Variant atThePropertyBound()
 {
@@ -66,8 +104,8 @@ Variant atThePropertyBound()
 // their place in as many rooms as they may, until the relay refuses them or they have made all. Answers the rooms made.
 int makeRooms(const std::string& url, int network, std::string& refusal)
 {
-    Attacker first(url, address(network, 5));
-    Attacker second(url, address(network, 6));
+    Attacker first(url, roomsAddress(network, 5));
+    Attacker second(url, roomsAddress(network, 6));
     std::vector<std::pair<Attacker*, size_t>> players;
     for (int player = 0; player < kMaxPlayersPerRoom; ++player) {
         Attacker& attacker = player % 2 ? second : first;
@@ -78,13 +116,22 @@ int makeRooms(const std::string& url, int network, std::string& refusal)
     }
     const Variant properties = atThePropertyBound();
     const std::string playerName(kMaxRoomNameBytes, 'p');
-    // Whether the player came in, keeping its place as it leaves.
-    const auto enter = [&](const std::pair<Attacker*, size_t>& player, JoinRoom request) {
-        auto [attacker, link] = player;
+    // Whether the player came in, keeping its place as it leaves. A player whose link the server closes opens another
+    // and signs in again, and the next room goes on.
+    const auto enter = [&](std::pair<Attacker*, size_t>& player, JoinRoom request) {
+        auto& [attacker, link] = player;
         attacker->send(link, {0, std::move(request)});
         const std::optional<Reply> reply = attacker->receive(link);
-        if (!reply)
+        if (!reply) {
+            if (refusal.empty())
+                refusal = attacker->isOpen(link) ? "a player had no answer" : "a player's link was closed";
+            if (!attacker->isOpen(link))
+                if (const std::optional<size_t> reopened = attacker->open()) {
+                    link = *reopened;
+                    attacker->signIn(link, randomDigits(kSecretLength));
+                }
             return false;
+        }
         if (const auto* refused = std::get_if<JoinRefused>(&reply->body)) {
             if (refusal.find("rooms hold") == std::string::npos)
                 refusal = refused->message;
@@ -99,8 +146,12 @@ int makeRooms(const std::string& url, int network, std::string& refusal)
     for (int room = 0; room < kRoomsPerNetwork && refusedInARow < 64; ++room) {
         if (room % kMaxKeptPlaces == 0)
             for (const auto& [attacker, link] : players)
-                if (attacker->signIn(link, randomDigits(kSecretLength)) != 0)
+                if (const int error = attacker->signIn(link, randomDigits(kSecretLength)); error != 0) {
+                    if (refusal.empty())
+                        refusal = "a player's sign-in ended in " + std::to_string(error) +
+                                  (attacker->isOpen(link) ? "" : " on a closed link");
                     return made;
+                }
         std::string name = std::to_string(network) + '-' + std::to_string(room) + '-';
         name.resize(kMaxRoomNameBytes, 'n');
         const RoomSettings settings{.playerTtlMs = 60'000, .emptyRoomTtlMs = 60'000, .properties = properties};
@@ -116,6 +167,34 @@ int makeRooms(const std::string& url, int network, std::string& refusal)
     }
     return made;
 }
+
+// What went wrong on the attacker's own threads. A link of the attacker's that the server refuses or lets time out is
+// what the attack asks for, so it is counted and shown, never thrown past the thread or asserted.
+class AttackErrors {
+public:
+    // Runs the task, keeping what it throws.
+    void guard(const std::function<void()>& task)
+    {
+        try {
+            task();
+        } catch (const std::exception& error) {
+            const std::lock_guard lock(_mutex);
+            if (_count++ == 0)
+                _first = error.what();
+        }
+    }
+    std::string summary()
+    {
+        const std::lock_guard lock(_mutex);
+        return std::to_string(_count) + " errors on the attacker's threads" +
+               (_first.empty() ? "" : ", the first: " + _first);
+    }
+
+private:
+    std::mutex _mutex;
+    int _count = 0;
+    std::string _first;
+};
 
 } // namespace
 
@@ -154,6 +233,7 @@ TEST(HostileMemoryTogether, WholesOfOneAttackerAtOnceKeepTheServerWithinItsMemor
     const cloud::ServerAddress server = cloud::ServerAddress::parse(deployment.url());
     const auto start = steady_clock::now();
 
+    AttackErrors attackErrors;
     // The rooms, a thread for each network.
     std::atomic<int> rooms = 0;
     std::atomic<int> done = 0;
@@ -163,7 +243,7 @@ TEST(HostileMemoryTogether, WholesOfOneAttackerAtOnceKeepTheServerWithinItsMemor
     for (int network = 0; network < kNetworks; ++network)
         roomMakers.emplace_back([&, network] {
             std::string refusal;
-            rooms += makeRooms(deployment.url(), network, refusal);
+            attackErrors.guard([&] { rooms += makeRooms(deployment.url(), network, refusal); });
             // A refusal for the rooms' bytes is kept over another network's refusal of any other bound.
             const std::lock_guard lock(refusalMutex);
             if (!refusal.empty() && roomRefusal.find("rooms hold") == std::string::npos)
@@ -171,34 +251,100 @@ TEST(HostileMemoryTogether, WholesOfOneAttackerAtOnceKeepTheServerWithinItsMemor
             ++done;
         });
 
+    // The writes, from links of their own, each signed in to an account of its own; refused ones are as good to the
+    // attacker, which only asks for all that it may.
+    std::vector<std::unique_ptr<Attacker>> writers;
+    std::atomic<int> writes = 0;
+    std::thread writing([&] {
+        attackErrors.guard([&] {
+            const Variant plain = largeValues();
+            WireWriter encoder;
+            encoder(plain);
+            const std::string values = encoder.take();
+            if (largeWrite(values, 1, "/p", 0) != encode({1, Update{{"large", 1}, "/p", plain}})) {
+                ADD_FAILURE() << "a write's bytes are not its head and then its values";
+                return;
+            }
+            std::vector<std::pair<size_t, std::string>> bases;
+            for (int network = 0; network < kNetworks; ++network)
+                for (int number = 0; number < kWritingLinksPerNetwork; ++number) {
+                    Attacker& writer = *writers.emplace_back(
+                        std::make_unique<Attacker>(deployment.url(), address(network, 1 + number)));
+                    const std::string secret = randomDigits(kSecretLength);
+                    const std::optional<size_t> link = writer.open();
+                    bases.emplace_back(link.value_or(0), "/users/" + deviceUserId(secret) + "/p");
+                    if (!link || writer.signIn(*link, secret) != 0)
+                        bases.back().second.clear();
+                }
+            for (int write = 0; write < kWritesPerLink; ++write)
+                for (size_t index = 0; index < writers.size(); ++index) {
+                    if (bases[index].second.empty())
+                        continue;
+                    writers[index]->sendBytes(bases[index].first,
+                                              largeWrite(values, 10'000 + static_cast<uint64_t>(write),
+                                                         bases[index].second + std::to_string(write), write));
+                    ++writes;
+                }
+        });
+        ++done;
+    });
+
     // The links of the links' memory: those that read nothing first, then those partway into a message.
     asio::io_context linkContext;
     std::vector<std::unique_ptr<WireLink>> links;
     std::atomic<int> opened = 0;
+    std::atomic<int> reopened = 0;
+    std::atomic<bool> isAttacking = true;
     std::thread linkOpener([&] {
         const std::string head = frameHead(kMaxRequestBytes);
-        const std::string payload(2 * 1024, 'x');
-        for (int i = 0; i < kReadNothingLinks + kPartialLinks; ++i) {
-            auto& link = *links.emplace_back(std::make_unique<WireLink>(linkContext));
+        const std::string payload(kPartialBytes, 'x');
+        const auto openPartial = [&](std::unique_ptr<WireLink>& link, int i) {
+            link = std::make_unique<WireLink>(linkContext);
             try {
-                openWireLink(link, server, address(i % kNetworks, 1 + i / kNetworks % 4));
+                openWireLink(*link, server, address(i % kNetworks, 1 + i / kNetworks % 4));
             } catch (const boost::system::system_error&) {
-                continue;
+                return false;
             }
-            ++opened;
             boost::system::error_code error;
-            if (i >= kReadNothingLinks) {
-                asio::write(link.next_layer(), asio::buffer(head), error);
-                asio::write(link.next_layer(), asio::buffer(payload), error);
-                continue;
+            asio::write(link->next_layer(), asio::buffer(head), error);
+            asio::write(link->next_layer(), asio::buffer(payload), error);
+            return true;
+        };
+        attackErrors.guard([&] {
+            for (int i = 0; i < kReadNothingLinks + kPartialLinks; ++i) {
+                auto& link = *links.emplace_back(std::make_unique<WireLink>(linkContext));
+                if (i >= kReadNothingLinks) {
+                    opened += openPartial(links.back(), i) ? 1 : 0;
+                    continue;
+                }
+                try {
+                    openWireLink(link, server, address(i % kNetworks, 1 + i / kNetworks % 4));
+                } catch (const boost::system::system_error&) {
+                    continue;
+                }
+                ++opened;
+                boost::system::error_code error;
+                link.write(asio::buffer(encode({1, SignInWithDevice{randomDigits(kSecretLength)}})), error);
+                boost::beast::flat_buffer answer;
+                link.read(answer, error);
+                for (uint64_t id = 2; id < 18 && !error; ++id)
+                    link.write(asio::buffer(encode({id, Read{.path = "/server/common/large",
+                                                             .orderedBy = "o" + std::to_string(id),
+                                                             .limit = 100}})),
+                               error);
             }
-            link.write(asio::buffer(encode({1, SignInWithDevice{randomDigits(kSecretLength)}})), error);
-            boost::beast::flat_buffer answer;
-            link.read(answer, error);
-            for (uint64_t id = 2; id < 18 && !error; ++id)
-                link.write(asio::buffer(encode({id, Read{.path = "/server/common/large", .orderedBy = {}}})), error);
-        }
+        });
         ++done;
+        attackErrors.guard([&] {
+            // The partial links that the server has closed are opened again, round after round, while the attack lasts.
+            const auto last = steady_clock::now() + 120s;
+            while (isAttacking && steady_clock::now() < last) {
+                for (int i = kReadNothingLinks; isAttacking && i < kReadNothingLinks + kPartialLinks; ++i)
+                    if (isClosedByServer(*links[static_cast<size_t>(i)]))
+                        reopened += openPartial(links[static_cast<size_t>(i)], i) ? 1 : 0;
+                std::this_thread::sleep_for(200ms);
+            }
+        });
     });
 
     // The links that never take in, each listening to its account's record and asking for it whole again and again.
@@ -219,19 +365,21 @@ TEST(HostileMemoryTogether, WholesOfOneAttackerAtOnceKeepTheServerWithinItsMemor
             link.next_layer().set_option(asio::socket_base::receive_buffer_size(4096), error);
             link.write(asio::buffer(encode({2, Listen{{.path = account.home, .orderedBy = {}}}})), error);
             for (int read = 0; read < kReadsPerSilentLink && !error; ++read)
-                link.write(asio::buffer(
-                               encode({static_cast<uint64_t>(3 + read), Read{.path = account.home, .orderedBy = {}}})),
+                link.write(asio::buffer(encode({static_cast<uint64_t>(3 + read),
+                                                Read{.path = account.home,
+                                                     .orderedBy = "o" + std::to_string(number * 100 + read),
+                                                     .limit = kRecordValues}})),
                            error);
         }
 
     // A tiny write to each record every 200 ms has it read again for its listeners, until the links and rooms are all
-    // made, and for 5 seconds more; two minutes at most.
+    // made, and for 30 seconds more; two minutes at most.
     uint64_t id = 1'000;
     int written = 0;
     std::optional<steady_clock::time_point> until;
     for (const auto last = steady_clock::now() + 120s; !until || steady_clock::now() < *until;) {
-        if (!until && (done == kNetworks + 1 || steady_clock::now() > last))
-            until = steady_clock::now() + 5s;
+        if (!until && (done == kNetworks + 2 || steady_clock::now() > last))
+            until = steady_clock::now() + 30s;
         const auto due = steady_clock::now() + 200ms;
         ++written;
         for (RecordAccount& account : accounts) {
@@ -241,16 +389,19 @@ TEST(HostileMemoryTogether, WholesOfOneAttackerAtOnceKeepTheServerWithinItsMemor
         }
         std::this_thread::sleep_until(due);
     }
+    isAttacking = false;
     linkOpener.join();
+    writing.join();
     for (std::thread& maker : roomMakers)
         maker.join();
     const double attackSeconds = duration<double>(steady_clock::now() - start).count();
     const milliseconds signIn = newcomers.stop();
-    std::printf("%d links of the links' memory opened, %zu that never take in, %d rooms made (%s); %.1f s of attack; "
-                "server at %.0f MB before, %.0f MB after, at most %.0f MB; newcomers signed in within %lld ms; %s\n",
-                opened.load(), silent.size(), rooms.load(), roomRefusal.c_str(), attackSeconds, idleMb,
-                bystanders.memory().lastMb(), bystanders.memory().peakMb(), static_cast<long long>(signIn.count()),
-                bystanders.summary().c_str());
+    std::printf("%d links of the links' memory opened and %d opened again, %zu that never take in, %d writes of %zu "
+                "values sent, %d rooms made (%s); %.1f s of attack; server at %.0f MB before, %.0f MB after, at most "
+                "%.0f MB; newcomers signed in within %lld ms; %s; %s\n",
+                opened.load(), reopened.load(), silent.size(), writes.load(), kValuesPerLargeWrite, rooms.load(),
+                roomRefusal.c_str(), attackSeconds, idleMb, bystanders.memory().lastMb(), bystanders.memory().peakMb(),
+                static_cast<long long>(signIn.count()), attackErrors.summary().c_str(), bystanders.summary().c_str());
     std::fflush(stdout);
     // The rooms reached the bytes of all, which is what refuses them.
     EXPECT_THAT(roomRefusal, testing::HasSubstr("the relay's rooms hold"));

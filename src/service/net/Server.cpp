@@ -57,15 +57,18 @@ public:
 
 // The links' memory in one whole: all that waits to be sent on every link, all that the links' buffers hold of what
 // comes in, a message that has begun to come in as its buffer holds it, what each link costs of its own, and what the
-// requests that wait for the store hold, which the service counts. Past the whole, the network whose links would give
-// back the most if they went gives up its link that holds the most, until the rest fits within seven eighths of it, so
-// that a flood of links is not looked over again for each of its links: the others go on. A network is weighed so by
-// what its links hold and cost, and by what its requests hold that wait behind another of their link's, whose jobs the
-// store drops once their link has gone; not by a request that the store has begun, which it goes on with however its
-// link goes, nor by a link's oldest, which it takes up next, so that a household's one large save does not have its
-// link go before any of many stalled links, while links that send write after write still go first. Each
-// network's links keep what they hold in a total of its own, so that weighing it walks none of them. A link told to go
-// counts as giving back what it holds, not its requests, which the store lets go of only as it comes to them.
+// requests that wait for the store hold, which the service counts. Past the whole, the network that holds the most
+// gives up its link that holds the most, and then its next, until the rest fits within seven eighths of it, so that a
+// flood of links is not looked over again for each of its links: the others go on. A network is weighed so by what its
+// links hold and cost, and by what its requests hold that wait behind another of their link's, whose jobs the store
+// drops once their link has gone; not by a request that the store has begun, which it goes on with however its link
+// goes, nor by a link's oldest, which it takes up next, so that a household's one large save does not have its link go
+// before any of many stalled links, while links that send write after write still go first. Each network's links keep
+// what they hold in a total of its own, so that weighing it walks none of them. A link told to go still weighs for its
+// network until it has closed, as the server holds its buffers till then: a network that opens links as fast as they
+// are let go is not lighter than one of a few quiet players for having most of its links closing. What a link told to
+// go holds counts as given back towards the seven eighths, not its requests, which the store lets go of only as it
+// comes to them.
 class SendLedger final : public LinkMemory {
 public:
     SendLedger(size_t budget, size_t linkOwnBytes)
@@ -143,17 +146,13 @@ public:
         const std::lock_guard lock(_mutex);
         if (held() <= _budget + _shedBytes)
             return;
-        // What the links told to go hold now, of all and of each network: they give it back as they close.
+        // What the links told to go hold now: they give it back as they close.
         size_t freed = 0;
-        std::unordered_map<const NetworkLinks*, size_t> queuedOfShed;
-        for (const auto& [key, shed] : _shed) {
-            const auto peer = shed.peer.lock();
-            if (!peer)
-                continue;
-            const size_t queued = peer->queuedBytes() + peer->partialBytes();
-            freed += queued + _linkOwnBytes;
-            queuedOfShed[peer->network.get()] += queued;
-        }
+        for (const auto& [key, shed] : _shed)
+            if (const auto peer = shed.peer.lock())
+                freed += bytesOf(*peer);
+        // Each network is weighed by all that its links hold, those told to go among them until they have given it
+        // back, so that a network whose links are closing as fast as it opens them still weighs what it holds.
         struct Candidate {
             std::shared_ptr<NetworkLinks> network;
             size_t bytes;
@@ -164,11 +163,8 @@ public:
             auto network = kept.lock();
             if (!network || network->links.size() <= network->shedLinks)
                 continue;
-            const size_t own = (network->links.size() - network->shedLinks) * _linkOwnBytes;
-            const auto ofShed = queuedOfShed.find(network.get());
-            const size_t queued = network->bytes;
-            const size_t shedQueued = ofShed == queuedOfShed.end() ? 0 : ofShed->second;
-            candidates.push_back({std::move(network), own + queued - std::min(queued, shedQueued), name});
+            const size_t bytes = network->links.size() * _linkOwnBytes + network->bytes;
+            candidates.push_back({std::move(network), bytes, name});
         }
         if (_held) {
             const auto waiting = _held->openBytesFreedByClosing();
@@ -196,8 +192,8 @@ public:
                 candidates.erase(most);
                 continue;
             }
+            // It still holds what it holds until it has closed: its network goes on weighing it.
             freed += largestBytes;
-            most->bytes -= std::min(most->bytes, largestBytes);
             _shed.emplace(largest.get(), Shed{largest, largestBytes});
             _shedBytes += largestBytes;
             ++network.shedLinks;

@@ -203,8 +203,14 @@ SigningIn::SigningIn(Deployment& deployment)
     : _thread([this, &deployment] {
           while (!_isDone) {
               const auto start = steady_clock::now();
-              TestClient client(deployment.transport());
-              client.signIn();
+              try {
+                  TestClient client(deployment.transport());
+                  client.signIn();
+              } catch (const std::exception& error) {
+                  // A newcomer who could not sign in is kept for the test's thread to fail, not thrown on this one.
+                  if (_failures++ == 0)
+                      _firstFailure = error.what();
+              }
               _slowest = std::max(_slowest, duration_cast<milliseconds>(steady_clock::now() - start));
               std::this_thread::sleep_for(1s);
           }
@@ -215,8 +221,11 @@ SigningIn::SigningIn(Deployment& deployment)
 milliseconds SigningIn::stop()
 {
     _isDone = true;
-    if (_thread.joinable())
+    if (_thread.joinable()) {
         _thread.join();
+        if (_failures > 0)
+            ADD_FAILURE() << _failures << " newcomers could not sign in; the first: " << _firstFailure;
+    }
     return _slowest;
 }
 

@@ -161,7 +161,8 @@ private:
     HonestPlayer _player;
 };
 
-// A new player signs in every second while it lasts, on a server of the deployment, and each sign-in is timed.
+// A new player signs in every second while it lasts, on a server of the deployment, and each sign-in is timed; stop()
+// adds a test failure for those that could not sign in at all.
 class SigningIn {
 public:
     explicit SigningIn(Deployment& deployment);
@@ -175,6 +176,9 @@ public:
 private:
     std::atomic<bool> _isDone = false;
     std::chrono::milliseconds _slowest{0};
+    // Read once the thread has ended.
+    int _failures = 0;
+    std::string _firstFailure;
     std::thread _thread;
 };
 
