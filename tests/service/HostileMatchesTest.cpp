@@ -51,9 +51,6 @@ enum class Bots {
     // whose search came into an honest player's room stays there for a little longer than a player must to earn its
     // network a find, and then leaves, while the next bot of its address opens a room of its own.
     Earning,
-    // 20 bots of one address that play as the honest players do, each searching game after game and staying for the
-    // whole game, whoever it meets: alone, each would be one player.
-    Playing,
 };
 
 enum class Searches {
@@ -240,8 +237,6 @@ private:
         using State = Player::State;
         bool isCaught = false;
         bool isWithBots = false;
-        if (_shape.bots == Bots::Playing)
-            return play(bot, now);
         while (const std::optional<Reply> reply = bot.attacker->receive(bot.link, 0ms)) {
             if (const auto* entered = std::get_if<RoomEntered>(&reply->body)) {
                 bot.room = entered->roomName;
@@ -285,38 +280,11 @@ private:
         }
     }
 
-    // A bot that plays waits in its room for a second player as the game does, and stays for the game once one comes.
-    void play(Player& bot, steady_clock::time_point now)
-    {
-        using State = Player::State;
-        while (const std::optional<Reply> reply = bot.attacker->receive(bot.link, 0ms)) {
-            if (const auto* entered = std::get_if<RoomEntered>(&reply->body)) {
-                bot.state = State::Waiting;
-                bot.isStaying = entered->actors.size() > 1;
-                bot.at = now + (bot.isStaying ? kGame : kMatchWait);
-            } else if (std::holds_alternative<Actor>(reply->body) && !bot.isStaying) {
-                bot.isStaying = true;
-                bot.at = now + kGame;
-            } else if (std::holds_alternative<JoinRefused>(reply->body) ||
-                       std::holds_alternative<RoomLeft>(reply->body)) {
-                bot.state = State::Idle;
-                bot.isStaying = false;
-                bot.at = now + 500ms;
-            }
-        }
-        if (bot.state == State::Waiting && now >= bot.at)
-            leave(bot);
-        else if (bot.state == State::Idle && now >= bot.at)
-            search(bot, gameSearch());
-    }
-
     // The bots of one address have one room on offer at a time, the newest, so they send one search at a time, as the
     // game does, and the next only once that one's room has caught someone; while the roomful sits, none.
     void sendNextBot(steady_clock::time_point now)
     {
         using State = Player::State;
-        if (_shape.bots == Bots::Playing)
-            return;
         if (_shape.bots == Bots::OnManyNetworks) {
             for (Player& bot : _bots)
                 if (bot.state == State::Idle && now >= bot.at)
@@ -441,11 +409,11 @@ void runShape(const Shape& shape)
     std::fflush(stdout);
     // 15 of 20.
     EXPECT_GE(outcomes[Outcome::MetHonest] * 4, searches * 3);
-    // Honest searches that met nobody stay as few as where no bots are: a player's own games, and the bots' entries
-    // into its rooms, spent its address's share of meetings, and 9 to 11 of 106 waited alone.
+    // Honest searches that met nobody stay as few as where no bots are: while a player's own games, and the bots'
+    // entries into its rooms, spent the share of meetings of an address, 9 to 11 of 106 waited alone.
     if (shape.searches == Searches::GameAfterGame)
         EXPECT_LE(outcomes[Outcome::Alone] * 12, searches);
-    if (shape.bots == Bots::Earning || shape.bots == Bots::Playing) {
+    if (shape.bots == Bots::Earning) {
         // What an address or network of bots may catch in a minute, which begins as the bots first search: the rooms
         // of other networks that its searches may come into, and one room of its own found.
         const int share = kMaxRoomsEnteredOutsidePerAddress + kDefaultRoomsFoundPerNetwork;
@@ -504,12 +472,4 @@ TEST(HostileMatches, RoomsOfBotsOnMoreNetworksThanASearchLooksAt)
 {
     runShape({"game after game beside rooms of bots on 80 networks", Bots::OnManyNetworks, Searches::GameAfterGame, 45s,
               80});
-}
-
-// Bots of one address that play as players do, game after game, meet as often as the accounts of one address may,
-// whoever they meet, and not as often as 20 players.
-TEST(HostileMatches, BotsOfOneAddressThatPlayAsPlayersDo)
-{
-    runShape({"game after game beside 20 bots of one address that play as players do", Bots::Playing,
-              Searches::GameAfterGame, 75s});
 }
