@@ -409,6 +409,10 @@ void runShape(const Shape& shape)
     std::fflush(stdout);
     // 15 of 20.
     EXPECT_GE(outcomes[Outcome::MetHonest] * 4, searches * 3);
+    // Honest searches that met nobody stay as few as where no bots are: while a player's own games, and the bots'
+    // entries into its rooms, spent the share of meetings of an address, 7 to 11 of 106 waited alone (0 to 4 now).
+    if (shape.searches == Searches::GameAfterGame)
+        EXPECT_LE(outcomes[Outcome::Alone] * 16, searches);
     if (shape.bots == Bots::Earning) {
         // What an address or network of bots may catch in a minute, which begins as the bots first search: the rooms
         // of other networks that its searches may come into, and one room of its own found.

@@ -312,7 +312,10 @@ constexpr int kMaxEntriesFromOutsidePerFoundRoom = 3;
 // that they came into caught 12 honest searches a minute from one address; so an address meets other networks' players,
 // in their rooms or in its own, rematches among them, as often as the rooms of other networks that it may come into and
 // the rooms of its network found a minute together, and its network its addresses' share of those: past it, its
-// searches find only its own network's rooms, and others' pass over its.
+// searches find only its own network's rooms, and others' pass over its. An address of which one account alone has met
+// them this minute is one player, host as often as guest: it meets twice as many rooms of other networks as it may come
+// into, and one of its rooms found besides, for a player whose games last 10 s spent the share of an address on its own
+// games and the bots' entries into its rooms, and then met nobody (9 to 11 of 106 honest searches).
 constexpr std::chrono::milliseconds kMinGameEarningAFind{5'000};
 // Rooms of other networks in which random searches of the game's kind, which make a room when they find none, meet
 // rooms made otherwise, or in which rooms made by such searches meet searches that would make none, in a minute for all

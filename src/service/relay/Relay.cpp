@@ -243,12 +243,17 @@ Room* Relay::findRandomRoom(const Session& session, const JoinRoom& request, std
     // their rooms or theirs come into its own: a game that its player stayed for in another network's room earns it one
     // more room found, but no more than that share leaves, so that bots that stay in each honest room that they come
     // into, and are found in turn for each stay, catch no more honest searches than a player who searches as often.
+    // An address whose one account alone has met players of other networks this minute is one player, host and guest
+    // in turn, game after game: it meets as often as it may come into rooms of other networks and be found as often
+    // again, and one of its rooms found besides. Its share counted its own games, and the bots' entries into its rooms,
+    // and a player whose games lasted 10 s came to it within the minute and then met nobody.
     const int addressShare = kMaxRoomsEnteredOutsidePerAddress + _environment.roomsFoundPerNetwork;
+    const int playerShare = 2 * kMaxRoomsEnteredOutsidePerAddress + _environment.roomsFoundPerNetwork;
     const int networkShare =
         kMaxRoomsEnteredOutsidePerAddress * _environment.addressesPerNetwork + _environment.roomsFoundPerNetwork;
     const auto isMeetingsPast = [&](const std::string& ofAddress, const std::string& ofNetwork) {
         return entered(_enteredOutsideByAddress, ofAddress) + entered(_metInRoomsOfAddress, ofAddress) >=
-                   addressShare ||
+                   (_addressesOfManyMeeting.contains(ofAddress) ? addressShare : playerShare) ||
                entered(_enteredOutsideByNetwork, ofNetwork) + entered(_metInRoomsOfNetwork, ofNetwork) >= networkShare;
     };
     const int ofNetwork = entered(_enteredOutsideByNetwork, network);
@@ -256,8 +261,8 @@ Room* Relay::findRandomRoom(const Session& session, const JoinRoom& request, std
     bool mayFillFound = false;
     if (isMeetingsPast(address, network)) {
         outsideBound = "the accounts of an address meet players of other networks, in their rooms or in its own, " +
-                       std::to_string(addressShare) + " times a minute at most, and those of its network " +
-                       std::to_string(networkShare);
+                       std::to_string(addressShare) + " times a minute at most (one account alone " +
+                       std::to_string(playerShare) + "), and those of its network " + std::to_string(networkShare);
     } else if (entered(_enteredOutsideByAddress, address) >= kMaxRoomsEnteredOutsidePerAddress ||
                ofNetwork >= kMaxRoomsEnteredOutsidePerAddress * _environment.addressesPerNetwork) {
         outsideBound = "the accounts of an address come into " + std::to_string(kMaxRoomsEnteredOutsidePerAddress) +
@@ -367,9 +372,11 @@ bool Relay::countEntryFromOutside(const Session& session, const Room& room, cons
     }
     ++_enteredOutsideByAddress[address];
     ++_enteredOutsideByNetwork[network];
+    noteMeeting(address, uid);
     if (_roomsMetFromOutside.insert(room.serial()).second) {
         ++_metInRoomsOfAddress[room.masterAddress()];
         ++_metInRoomsOfNetwork[host];
+        noteMeeting(room.masterAddress(), room.masterUid());
     }
     for (const std::string& side : {network, host})
         if (_metOutsideByNetwork.insert(side).second && _searchedByNetwork.contains(side))
@@ -381,6 +388,16 @@ bool Relay::countEntryFromOutside(const Session& session, const Room& room, cons
     return isFound;
 }
 
+void Relay::noteMeeting(const std::string& address, const std::string& uid)
+{
+    if (_addressesOfManyMeeting.contains(address))
+        return;
+    if (const auto first = _firstToMeetOfAddress.try_emplace(address, uid).first; first->second != uid) {
+        _firstToMeetOfAddress.erase(first);
+        _addressesOfManyMeeting.insert(address);
+    }
+}
+
 // At the minute's turn, which the first request to come into a room after it sees, whatever its kind, so that the
 // minute's pairs are let go before any more are remembered.
 void Relay::turnMinute()
@@ -390,6 +407,8 @@ void Relay::turnMinute()
         _foundFromOutside.clear();
         _roomsMetFromOutside.clear();
         _metInRoomsOfAddress.clear();
+        _firstToMeetOfAddress.clear();
+        _addressesOfManyMeeting.clear();
         _metInRoomsOfNetwork.clear();
         _foundOutsideBy.clear();
         _roomsFoundFromOutside.clear();

@@ -25,11 +25,12 @@ namespace service {
 // searches find; and the searches of one address come into only so many rooms of other networks a minute, and those of
 // a network no more than an even share of all that searches came into, so that bots that search cannot sit in the room
 // of every honest network in turn; and what an address and a network meet of other networks, in their rooms or in its
-// own, is held to those shares together, so that finds earned by staying add to no more. The game makes its rooms only
-// by searches that found none, and searches only so, each asking for what the game's rooms all have: rooms made
-// outright, searches that would make no room, and rooms made by searches that asked for what the searcher's room would
-// not have, meet those of the game's kind only a few times a minute from other networks, so that bots on many networks
-// that sit in rooms of their own or in others' catch few honest searches. Safe on any thread.
+// own, is held to those shares together, so that finds earned by staying add to no more, while an address of which one
+// account alone has met them, one player, host and guest in turn, meets as often again as it may come into rooms. The
+// game makes its rooms only by searches that found none, and searches only so, each asking for what the game's rooms
+// all have: rooms made outright, searches that would make no room, and rooms made by searches that asked for what the
+// searcher's room would not have, meet those of the game's kind only a few times a minute from other networks, so that
+// bots on many networks that sit in rooms of their own or in others' catch few honest searches. Safe on any thread.
 class Relay {
 public:
     explicit Relay(const Environment& environment)
@@ -120,6 +121,8 @@ private:
     // Into how many rooms of the network random searches from other networks have brought players this minute, less
     // the games that its own players played in rooms of other networks that they found so.
     int foundFromOutside(const std::string& network);
+    // Counts the account among those of its address that met players of other networks this minute.
+    void noteMeeting(const std::string& address, const std::string& uid);
     // Begins this minute's counts of entries into rooms of other networks, if it is a new one.
     void turnMinute();
     size_t countKeptPlaces(const std::string& uid, int64_t now);
@@ -195,6 +198,10 @@ private:
     std::unordered_set<uint64_t> _roomsMetFromOutside;
     std::unordered_map<std::string, int> _metInRoomsOfAddress;
     std::unordered_map<std::string, int> _metInRoomsOfNetwork;
+    // Of each address that has met players of other networks this minute, the one account that has, until a second
+    // has too: the address then holds to the share of an address, rather than the share of one player.
+    std::unordered_map<std::string, std::string> _firstToMeetOfAddress;
+    std::unordered_set<std::string> _addressesOfManyMeeting;
     // Into how many rooms of other networks the searches of each address and network have brought players this minute.
     std::unordered_map<std::string, int> _enteredOutsideByAddress;
     std::unordered_map<std::string, int> _enteredOutsideByNetwork;
