@@ -185,14 +185,33 @@ bool PasswordHasher::makeRoomInNetworkFor(const Source& source, std::vector<Task
     // more than the newcomer, so that 32 addresses of a network that each keep a try at their own account waiting, now
     // and then a wrong one, cannot keep out an owner who has not failed.
     const int64_t now = steadyMs();
-    const auto failed = std::ranges::max_element(network->second.tasks, {}, [&](const auto& entry) {
-        return costOf(accountKey(source.network, entry.first), now);
-    });
-    if (costOf(accountKey(source.network, failed->first), now) <= costOf(accountKey(source.network, holder), now))
+    Turns& turns = network->second;
+    const auto failed = std::ranges::max_element(
+        turns.tasks, {}, [&](const auto& entry) { return costOf(accountKey(source.network, entry.first), now); });
+    if (costOf(accountKey(source.network, failed->first), now) > costOf(accountKey(source.network, holder), now)) {
+        dropNewest(turns, failed, dropped);
+        --_waiting;
+        return true;
+    }
+    // Where none failed more, as of a crowd of a network's owners, each at accounts of its own with right passwords,
+    // the owner whose turn would come last gives way, if it would come after the newcomer's: as many addresses as a
+    // /24 has, each signing in again as soon as it is answered, must not keep out one of them who comes now and then.
+    if (!turns.isOwners)
         return false;
-    dropNewest(network->second, failed, dropped);
+    const auto last = std::ranges::max_element(
+        turns.tasks, {}, [&](const auto& entry) { return ownersTurnOf(turns, source.network, entry.first, now); });
+    if (ownersTurnOf(turns, source.network, last->first, now) <= ownersTurnOf(turns, source.network, holder, now))
+        return false;
+    dropNewest(turns, last, dropped);
     --_waiting;
     return true;
+}
+
+double PasswordHasher::ownersTurnOf(Turns& turns, const std::string& network, const std::string& address, int64_t nowMs)
+{
+    const double own = fadedCount(_work, accountKey(network, address), nowMs);
+    const auto floor = turns.floors.find(address);
+    return std::max(own, floor == turns.floors.end() ? fade(_pace, nowMs) : fade(floor->second, nowMs));
 }
 
 void PasswordHasher::shedOwnersPastShare(const std::string& network, std::vector<Task>& dropped)
@@ -203,14 +222,16 @@ void PasswordHasher::shedOwnersPastShare(const std::string& network, std::vector
         if (owners->first == network || !turns.isOwners)
             continue;
         // The address holding the most gives way first, then the one that failed most lately, then the one whose turn
-        // comes last, so that an owner who has not failed keeps the place that they took past a crowd that has.
+        // comes last, so that an owner who has not failed keeps the place that they took past a crowd that has, and
+        // one who comes now and then keeps theirs past a crowd that signs in again as soon as it is answered.
         while (turns.waiting > kMaxPasswordHashesWaitingFromOneNetwork) {
             auto most = turns.tasks.end();
-            std::pair<size_t, double> mostRank{0, 0};
+            std::tuple<size_t, double, double> mostRank{0, 0, 0};
             for (const std::string& address : turns.order) {
                 const auto tasks = turns.tasks.find(address);
-                const std::pair<size_t, double> rank{tasks->second.size(),
-                                                     costOf(accountKey(owners->first, address), now)};
+                const std::tuple<size_t, double, double> rank{tasks->second.size(),
+                                                              costOf(accountKey(owners->first, address), now),
+                                                              ownersTurnOf(turns, owners->first, address, now)};
                 if (most == turns.tasks.end() || rank >= mostRank) {
                     most = tasks;
                     mostRank = rank;

@@ -26,7 +26,8 @@ namespace service {
 // the network holding the most, which is told by `dropped`, unless its own network holds the most. When its network has
 // no more room, a newcomer account (or address) with nothing waiting takes the newest place of the account of its
 // network holding the most, which is told so too, or, where each holds one, of the one that failed most lately, if it
-// failed more, so that a crowd of one network cannot keep out its own owner. The owners of a network, each at an
+// failed more, or, of the owners, of the one whose turn would come last, if after the newcomer's, so that a crowd of
+// one network cannot keep out its own owner. The owners of a network, each at an
 // account that it signed in to from there, wait together, but each of their addresses has a place while it has none
 // waiting and no other network waits (once one does, their places past the network's 32 give way), and, while it has
 // not guessed wrong lately, takes its turns as a network of its own would; those that have share the turns of one
@@ -97,11 +98,15 @@ private:
     bool makeRoomFor(const std::string& network, std::vector<Task>& dropped);
     // Where its network has no more room, makes room for an account (or address) with nothing waiting by dropping the
     // newest task of the account of that network holding the most, if it holds more than one, or else of the one that
-    // failed most lately, if that failed more than the newcomer.
+    // failed most lately, if that failed more than the newcomer, or else, of the network's owners, of the one whose
+    // turn would come last, if after the newcomer's.
     bool makeRoomInNetworkFor(const Source& source, std::vector<Task>& dropped);
     // While a network other than `network` waits, drops the newest tasks of each network's owners past its 32, of the
-    // address holding the most, then of the one that failed most lately.
+    // address holding the most, then of the one that failed most lately, then of the one whose turn comes last.
     void shedOwnersPastShare(const std::string& network, std::vector<Task>& dropped);
+    // What an address of the network's owners counts as worked for when its turn is chosen; one with nothing waiting
+    // would count as worked for no less than the network served last.
+    double ownersTurnOf(Turns& turns, const std::string& network, const std::string& address, int64_t nowMs);
     static void dropNewest(Turns& turns, std::unordered_map<std::string, std::deque<Task>>::iterator account,
                            std::vector<Task>& dropped);
     void work();
