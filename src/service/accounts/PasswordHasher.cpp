@@ -92,6 +92,7 @@ bool PasswordHasher::post(const Source& source, Task task)
         const std::lock_guard lock(_mutex);
         if (_isStopping)
             return false;
+        noteAsked(source);
         const auto network = _networks.find(source.network);
         const size_t ownWaiting = network == _networks.end() ? 0 : network->second.waiting;
         // The owners of a network each have a place of their own past its 32, at an address with none waiting: each
@@ -147,8 +148,10 @@ bool PasswordHasher::makeRoomFor(const std::string& network, std::vector<Task>& 
 
     Turns& turns = most->second;
     const int64_t now = steadyMs();
+    // Of those holding as many, the one that failed most lately, then, of the owners, the one that asked most lately.
     const auto account = std::ranges::max_element(turns.tasks, {}, [&](const auto& entry) {
-        return std::pair{entry.second.size(), costOf(accountKey(most->first, entry.first), now)};
+        const std::string key = accountKey(most->first, entry.first);
+        return std::tuple{entry.second.size(), costOf(key, now), askedOf(key, now)};
     });
     dropNewest(turns, account, dropped);
     --_waiting;
@@ -194,24 +197,31 @@ bool PasswordHasher::makeRoomInNetworkFor(const Source& source, std::vector<Task
         return true;
     }
     // Where none failed more, as of a crowd of a network's owners, each at accounts of its own with right passwords,
-    // the owner whose turn would come last gives way, if it would come after the newcomer's: as many addresses as a
-    // /24 has, each signing in again as soon as it is answered, must not keep out one of them who comes now and then.
+    // the owner that has asked most lately gives way, if it asked more than the newcomer: as many addresses as a /24
+    // has, each asking again as soon as it is answered or refused, must not keep out one of them who comes now and
+    // then, nor take the place that they were given.
     if (!turns.isOwners)
         return false;
-    const auto last = std::ranges::max_element(
-        turns.tasks, {}, [&](const auto& entry) { return ownersTurnOf(turns, source.network, entry.first, now); });
-    if (ownersTurnOf(turns, source.network, last->first, now) <= ownersTurnOf(turns, source.network, holder, now))
+    const auto keenest = std::ranges::max_element(
+        turns.tasks, {}, [&](const auto& entry) { return askedOf(accountKey(source.network, entry.first), now); });
+    if (askedOf(accountKey(source.network, keenest->first), now) <= askedOf(accountKey(source.network, holder), now))
         return false;
-    dropNewest(turns, last, dropped);
+    dropNewest(turns, keenest, dropped);
     --_waiting;
     return true;
 }
 
-double PasswordHasher::ownersTurnOf(Turns& turns, const std::string& network, const std::string& address, int64_t nowMs)
+void PasswordHasher::noteAsked(const Source& source)
 {
-    const double own = fadedCount(_work, accountKey(network, address), nowMs);
-    const auto floor = turns.floors.find(address);
-    return std::max(own, floor == turns.floors.end() ? fade(_pace, nowMs) : fade(floor->second, nowMs));
+    if (!source.isOwners)
+        return;
+    const int64_t now = steadyMs();
+    sweep(_asked, now);
+    const std::string key = accountKey(source.network, source.address);
+    fadedCount(_asked, key, now);
+    Costs& asked = _asked[key];
+    asked.count += 1;
+    asked.asOfMs = now;
 }
 
 void PasswordHasher::shedOwnersPastShare(const std::string& network, std::vector<Task>& dropped)
@@ -221,9 +231,10 @@ void PasswordHasher::shedOwnersPastShare(const std::string& network, std::vector
         Turns& turns = owners->second;
         if (owners->first == network || !turns.isOwners)
             continue;
-        // The address holding the most gives way first, then the one that failed most lately, then the one whose turn
-        // comes last, so that an owner who has not failed keeps the place that they took past a crowd that has, and
-        // one who comes now and then keeps theirs past a crowd that signs in again as soon as it is answered.
+        // The address holding the most gives way first, then the one that failed most lately, then the one that asked
+        // most lately, then the one whose turn comes last, so that an owner who has not failed keeps the place that
+        // they took past a crowd that has, and one who comes now and then keeps theirs past a crowd that asks again as
+        // soon as it is answered.
         while (turns.waiting > kMaxPasswordHashesWaitingFromOneNetwork) {
             auto most = turns.tasks.end();
             std::tuple<size_t, double, double> mostRank{0, 0, 0};
@@ -231,7 +242,7 @@ void PasswordHasher::shedOwnersPastShare(const std::string& network, std::vector
                 const auto tasks = turns.tasks.find(address);
                 const std::tuple<size_t, double, double> rank{tasks->second.size(),
                                                               costOf(accountKey(owners->first, address), now),
-                                                              ownersTurnOf(turns, owners->first, address, now)};
+                                                              askedOf(accountKey(owners->first, address), now)};
                 if (most == turns.tasks.end() || rank >= mostRank) {
                     most = tasks;
                     mostRank = rank;
