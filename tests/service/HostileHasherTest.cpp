@@ -361,4 +361,142 @@ TEST(HostileHasher, OtherNetworksSignInWhileOneNetworkSignsInAtAccountsOfItsOwn)
     bystanders.expectUnhurt(250ms, 2s, 512);
 }
 
+// Most of one /24 signs in at accounts of its own, each address at the one that it made, as soon as it is answered or
+// told that the hasher is full; an owner of the same /24 signs in every 6 s from the address that they made their
+// account from, alone or while a player of another network signs in at each of their tries. The owner, who asks less
+// than any of the crowd, takes the place of the one that asked most. Disabled: alone, the owner was refused none of
+// 4 tries in three runs, but waited up to 2.4 s in two of them for about half a round of the crowd's turns, each
+// address taking its turns as a network of its own; beside other networks, 1 of 4 tries was still refused "too many
+// sign-ins are being checked" in each of two runs (with the newcomer refused where none failed more, 3 of 4 and 2
+// of 4).
+TEST(HostileHasher, DISABLED_TheOwnerOfA24SignsInWhileTheRestOfItSignsInAtAccountsOfItsOwn)
+{
+    constexpr int kCrowd = 200;
+    constexpr int kMakersAtOnce = 16;
+    constexpr int kHonestTries = 8;
+    struct Shape {
+        const char* name;
+        // Whether the honest player is an owner of the crowd's /24, and whether players of other networks sign in too.
+        bool isOwnerOfThe24;
+        bool isBesideOtherNetworks;
+        // The honest tries, so far apart: an owner of the /24 signs in no more often than each of its crowd, which
+        // shares the /24's turns with them.
+        int tries;
+        milliseconds apart;
+    };
+    const Shape shapes[] = {
+        {"an owner of the /24", true, false, 4, 6s},
+        {"an owner of the /24 beside players of other networks", true, true, 4, 6s},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Deployment deployment(Topology::SocketOnSqlite);
+        const auto crowdAddress = [](int address) { return "127.5.7." + std::to_string(address + 1); };
+        const std::string ownerAddress = crowdAddress(249);
+        // Each address makes its own account, a few at a time, again where the hasher had no place for it; and so
+        // does the owner.
+        std::vector<std::string> accounts(kCrowd + 1);
+        {
+            std::atomic<int> next = 0;
+            std::vector<std::future<void>> makers;
+            for (int maker = 0; maker < kMakersAtOnce; ++maker)
+                makers.push_back(std::async(std::launch::async, [&] {
+                    for (int address = next++; address <= kCrowd; address = next++) {
+                        Attacker attacker(deployment.url(), address == kCrowd ? ownerAddress : crowdAddress(address));
+                        accounts[address] = newEmail();
+                        for (int i = 0; i < 20; ++i) {
+                            const size_t link = attacker.open().value();
+                            attacker.send(link, {1, SignUp{accounts[address], kPassword}});
+                            const std::optional<Answer> answer = attacker.answer(link);
+                            if (answer && answer->error == 0)
+                                break;
+                            std::this_thread::sleep_for(100ms);
+                        }
+                    }
+                }));
+            for (auto& maker : makers)
+                maker.get();
+        }
+        std::vector<std::string> honest;
+        for (int i = 0; i < kHonestTries; ++i) {
+            TestClient client(deployment.transport());
+            honest.push_back(newEmail());
+            ASSERT_EQ(client.await(client.app.auth().CreateUserWithEmailAndPassword(honest.back(), kPassword)), 0);
+        }
+        Bystanders bystanders(deployment);
+        std::atomic<bool> isAttacking = true;
+        std::atomic<int> signedIn = 0;
+        std::atomic<int> hasherFull = 0;
+        std::vector<std::future<void>> crowd;
+        for (int address = 0; address < kCrowd; ++address)
+            crowd.push_back(std::async(std::launch::async, [&, address] {
+                Attacker attacker(deployment.url(), crowdAddress(address));
+                std::optional<size_t> link;
+                for (int i = 0; isAttacking && i < 2'000; ++i) {
+                    if (!link || !attacker.isOpen(*link))
+                        link = attacker.open();
+                    if (!link)
+                        continue;
+                    attacker.send(*link, {1, SignInWithPassword{accounts[address], kPassword}});
+                    const std::optional<Answer> answer = attacker.answer(*link);
+                    signedIn += answer && answer->error == 0;
+                    const bool isBusy = answer && answer->message.find("being checked") != std::string::npos;
+                    hasherFull += isBusy;
+                    // Past its account's tries of the minute, it waits for the next; told that the hasher is full,
+                    // it comes straight back.
+                    if (answer && answer->message.starts_with("more than"))
+                        std::this_thread::sleep_for(200ms);
+                    else if (isBusy)
+                        std::this_thread::sleep_for(20ms);
+                }
+            }));
+        std::this_thread::sleep_for(1s);
+        std::vector<double> signIns;
+        int refused = 0;
+        std::string firstRefusal;
+        const auto signIn = [&](const std::string& from, const std::string& email) {
+            Attacker player(deployment.url(), from);
+            const size_t link = player.open().value();
+            const auto start = steady_clock::now();
+            player.send(link, {1, SignInWithPassword{email, kPassword}});
+            const std::optional<Answer> answer = player.answer(link);
+            signIns.push_back(duration<double, std::milli>(steady_clock::now() - start).count());
+            if (!answer || answer->error != 0) {
+                ++refused;
+                if (firstRefusal.empty())
+                    firstRefusal = answer ? answer->message : "no answer";
+            }
+        };
+        for (int i = 0; i < shape.tries; ++i) {
+            std::future<void> other;
+            if (shape.isBesideOtherNetworks && shape.isOwnerOfThe24)
+                other = std::async(std::launch::async, [&, i] {
+                    Attacker player(deployment.url(), "127.6." + std::to_string(i) + ".1");
+                    const size_t link = player.open().value();
+                    player.send(link, {1, SignInWithPassword{honest[i], kPassword}});
+                    player.answer(link);
+                });
+            if (shape.isOwnerOfThe24)
+                signIn(ownerAddress, accounts[kCrowd]);
+            else
+                signIn("127.6." + std::to_string(i) + ".1", honest[i]);
+            if (other.valid())
+                other.get();
+            std::this_thread::sleep_for(shape.apart);
+        }
+        isAttacking = false;
+        for (auto& address : crowd)
+            address.get();
+        const double slowest = *std::ranges::max_element(signIns);
+        std::printf("%s: honest refused %d of %d (%s), slowest sign-in %.0f ms; the crowd signed in %d times and was "
+                    "told %d times that the hasher was full\n",
+                    shape.name, refused, shape.tries, firstRefusal.c_str(), slowest, signedIn.load(),
+                    hasherFull.load());
+        EXPECT_EQ(refused, 0) << firstRefusal;
+        EXPECT_LE(slowest, 2000 * kSanitizedTimeFactor);
+        EXPECT_GT(signedIn, 0);
+        bystanders.expectUnhurt(250ms, 2s, 512);
+    }
+}
+
 } // namespace

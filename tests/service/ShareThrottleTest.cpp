@@ -140,4 +140,53 @@ TEST(ShareThrottle, SignInsThatSucceedTakeNoneOfTheRoomPastTheShare)
     EXPECT_EQ(throttle.admit({}, owner, network, kNow), Verdict::Admitted);
 }
 
+// The rest of an owner's /24 fails at the owner's account, or in all, in shapes that spend every room past the
+// network's share that an address may take; the owner, from an address of it that the server does not know as theirs,
+// mistypes once, before the crowd or after it, and tries again. The second try is let through whatever the crowd did,
+// and a third is not; the crowd is told no more than the network's share and two tries of each address past it.
+TEST(ShareThrottle, AnOwnerWhoMistypedTriesAgainHoweverTheRestOfTheir24Failed)
+{
+    struct Shape {
+        const char* name;
+        int perAddress;
+        int crowd;
+        // Each address's tries, one after another or by turns, and whether the owner's typo comes first.
+        int triesEach;
+        bool isByTurns;
+        bool isTypoFirst;
+    };
+    const Shape shapes[] = {
+        {"48 addresses, each as many as it may, at the account", kPerAddress, 48, kPerAddress, false, false},
+        {"255 addresses, each twice by turns, at the account", kPerAddress, 255, 2, true, false},
+        {"255 addresses, each twice, after the typo, at the account", kPerAddress, 255, 2, false, true},
+        {"128 addresses, each twice, at the account", kPerAddress, 128, 2, false, false},
+        {"255 addresses, each as many as it may by turns, in all", kMaxPasswordAttemptsPerAddress, 255,
+         kMaxPasswordAttemptsPerAddress, true, false},
+        {"100 addresses, each as many as it may, in all", kMaxPasswordAttemptsPerAddress, 100,
+         kMaxPasswordAttemptsPerAddress, false, true},
+    };
+    const std::string network = "10.1.2.0/24";
+    const auto addressOf = [](int address) { return "10.1.2." + std::to_string(address); };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        ShareThrottle throttle(shape.perAddress, kAddressesPerNetwork, 60, kMaxPasswordAttemptsPastShare,
+                               kMaxPasswordAttemptsPastShare, kMaxPasswordAttemptsPastShare);
+        const std::string subject = shape.perAddress == kPerAddress ? kEmail : "";
+        const std::string owner = addressOf(255);
+        if (shape.isTypoFirst)
+            ASSERT_EQ(throttle.admit(subject, owner, network, kNow), Verdict::Admitted);
+        int admitted = 0;
+        for (int round = 0; round < (shape.isByTurns ? shape.triesEach : 1); ++round)
+            for (int address = 0; address < shape.crowd; ++address)
+                for (int i = 0; i < (shape.isByTurns ? 1 : shape.triesEach); ++i)
+                    admitted += throttle.admit(subject, addressOf(address), network, kNow) == Verdict::Admitted;
+        if (!shape.isTypoFirst)
+            ASSERT_EQ(throttle.admit(subject, owner, network, kNow), Verdict::Admitted);
+        EXPECT_EQ(throttle.admit(subject, owner, network, kNow), Verdict::Admitted);
+        EXPECT_NE(throttle.admit(subject, owner, network, kNow), Verdict::Admitted);
+        EXPECT_LE(admitted, shape.perAddress * kAddressesPerNetwork + 2 * kMaxPasswordAttemptsPastShare +
+                                (shape.perAddress == kPerAddress ? 0 : kMaxPasswordAttemptsPastShare));
+    }
+}
+
 } // namespace
