@@ -282,30 +282,6 @@ TEST(PasswordHasher, EachOwnerOfANetworkHasAPlaceAndGoesAheadOfOwnersThatFailed)
     }
 }
 
-// Every address of a /24, each an owner of an account of its own, keeps a check waiting and asks again while it waits,
-// so that the hasher's places are full and none failed: an owner of the /24 who comes now and then, having asked less
-// than any of them, takes the newest place of one that asked most, which is told so, where before it was refused.
-TEST(PasswordHasher, AnOwnerWhoAsksLessTakesThePlaceOfTheOwnerThatAskedMost)
-{
-    constexpr size_t kAll = protocol::kMaxPasswordHashesWaiting;
-    HasherTurns turns;
-    const std::string hash = turns.hashOf(kPassword);
-    const auto crowd = [](size_t i) {
-        return PasswordHasher::Source{"home owners", "c" + std::to_string(i), true, "10.0.0." + std::to_string(i)};
-    };
-    turns.hold();
-    size_t taken = 0;
-    for (int round = 0; round < 3; ++round)
-        for (size_t i = 0; i < kAll; ++i)
-            taken += turns.check(crowd(i), hash) ? 1 : 0;
-    ASSERT_EQ(taken, kAll);
-    ASSERT_THAT(turns.dropped(), testing::IsEmpty());
-    EXPECT_TRUE(turns.check({"home owners", "owner", true, "10.0.0.250"}, hash));
-    const std::vector<std::string> dropped = turns.dropped();
-    ASSERT_EQ(dropped.size(), 1U);
-    EXPECT_EQ(dropped.front()[0], 'c');
-}
-
 // Every address of a /24, each an owner of an account of its own, keeps a check waiting: each has a place past the
 // network's 32, but all of them together hold no more than the hasher's 128, and give way to every other network that
 // comes, until they hold no more than each of those networks does.

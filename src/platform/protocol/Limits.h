@@ -390,10 +390,7 @@ constexpr size_t kMaxOwnerAddresses = 16'384;
 // among the network's addresses that tried, or not at all, still tries, so that an owner beside a crowd in their own
 // network is not refused for the crowd's tries: so many such tries a minute from one network. Besides them, an address
 // none of whose tries waits or has failed still tries, up to as many that fail as a /24 has addresses, so that the
-// crowd cannot spend the owner's: so many such tries too; and so many again of an address that has failed once, one of
-// each at most, so that an owner who mistyped from an address that the server does not know as theirs tries again
-// however the rest of their /24 has failed. So a /24 is told at most its share and 512 wrong passwords at an account
-// a minute.
+// crowd cannot spend the owner's: so many such tries too.
 constexpr int kMaxPasswordAttemptsPastShare = 256;
 // Past its network's share of device sign-ins, or of new accounts, an address of the network still goes on as it does
 // past the share of sign-ins with a password: within its equal part, in room for so many addresses' shares of the

@@ -92,7 +92,6 @@ bool PasswordHasher::post(const Source& source, Task task)
         const std::lock_guard lock(_mutex);
         if (_isStopping)
             return false;
-        noteAsked(source);
         const auto network = _networks.find(source.network);
         const size_t ownWaiting = network == _networks.end() ? 0 : network->second.waiting;
         // The owners of a network each have a place of their own past its 32, at an address with none waiting: each
@@ -148,10 +147,8 @@ bool PasswordHasher::makeRoomFor(const std::string& network, std::vector<Task>& 
 
     Turns& turns = most->second;
     const int64_t now = steadyMs();
-    // Of those holding as many, the one that failed most lately, then, of the owners, the one that asked most lately.
     const auto account = std::ranges::max_element(turns.tasks, {}, [&](const auto& entry) {
-        const std::string key = accountKey(most->first, entry.first);
-        return std::tuple{entry.second.size(), costOf(key, now), askedOf(key, now)};
+        return std::pair{entry.second.size(), costOf(accountKey(most->first, entry.first), now)};
     });
     dropNewest(turns, account, dropped);
     --_waiting;
@@ -188,40 +185,14 @@ bool PasswordHasher::makeRoomInNetworkFor(const Source& source, std::vector<Task
     // more than the newcomer, so that 32 addresses of a network that each keep a try at their own account waiting, now
     // and then a wrong one, cannot keep out an owner who has not failed.
     const int64_t now = steadyMs();
-    Turns& turns = network->second;
-    const auto failed = std::ranges::max_element(
-        turns.tasks, {}, [&](const auto& entry) { return costOf(accountKey(source.network, entry.first), now); });
-    if (costOf(accountKey(source.network, failed->first), now) > costOf(accountKey(source.network, holder), now)) {
-        dropNewest(turns, failed, dropped);
-        --_waiting;
-        return true;
-    }
-    // Where none failed more, as of a crowd of a network's owners, each at accounts of its own with right passwords,
-    // the owner that has asked most lately gives way, if it asked more than the newcomer: as many addresses as a /24
-    // has, each asking again as soon as it is answered or refused, must not keep out one of them who comes now and
-    // then, nor take the place that they were given.
-    if (!turns.isOwners)
+    const auto failed = std::ranges::max_element(network->second.tasks, {}, [&](const auto& entry) {
+        return costOf(accountKey(source.network, entry.first), now);
+    });
+    if (costOf(accountKey(source.network, failed->first), now) <= costOf(accountKey(source.network, holder), now))
         return false;
-    const auto keenest = std::ranges::max_element(
-        turns.tasks, {}, [&](const auto& entry) { return askedOf(accountKey(source.network, entry.first), now); });
-    if (askedOf(accountKey(source.network, keenest->first), now) <= askedOf(accountKey(source.network, holder), now))
-        return false;
-    dropNewest(turns, keenest, dropped);
+    dropNewest(network->second, failed, dropped);
     --_waiting;
     return true;
-}
-
-void PasswordHasher::noteAsked(const Source& source)
-{
-    if (!source.isOwners)
-        return;
-    const int64_t now = steadyMs();
-    sweep(_asked, now);
-    const std::string key = accountKey(source.network, source.address);
-    fadedCount(_asked, key, now);
-    Costs& asked = _asked[key];
-    asked.count += 1;
-    asked.asOfMs = now;
 }
 
 void PasswordHasher::shedOwnersPastShare(const std::string& network, std::vector<Task>& dropped)
@@ -231,18 +202,15 @@ void PasswordHasher::shedOwnersPastShare(const std::string& network, std::vector
         Turns& turns = owners->second;
         if (owners->first == network || !turns.isOwners)
             continue;
-        // The address holding the most gives way first, then the one that failed most lately, then the one that asked
-        // most lately, then the one whose turn comes last, so that an owner who has not failed keeps the place that
-        // they took past a crowd that has, and one who comes now and then keeps theirs past a crowd that asks again as
-        // soon as it is answered.
+        // The address holding the most gives way first, then the one that failed most lately, then the one whose turn
+        // comes last, so that an owner who has not failed keeps the place that they took past a crowd that has.
         while (turns.waiting > kMaxPasswordHashesWaitingFromOneNetwork) {
             auto most = turns.tasks.end();
-            std::tuple<size_t, double, double> mostRank{0, 0, 0};
+            std::pair<size_t, double> mostRank{0, 0};
             for (const std::string& address : turns.order) {
                 const auto tasks = turns.tasks.find(address);
-                const std::tuple<size_t, double, double> rank{tasks->second.size(),
-                                                              costOf(accountKey(owners->first, address), now),
-                                                              askedOf(accountKey(owners->first, address), now)};
+                const std::pair<size_t, double> rank{tasks->second.size(),
+                                                     costOf(accountKey(owners->first, address), now)};
                 if (most == turns.tasks.end() || rank >= mostRank) {
                     most = tasks;
                     mostRank = rank;

@@ -26,8 +26,7 @@ namespace service {
 // the network holding the most, which is told by `dropped`, unless its own network holds the most. When its network has
 // no more room, a newcomer account (or address) with nothing waiting takes the newest place of the account of its
 // network holding the most, which is told so too, or, where each holds one, of the one that failed most lately, if it
-// failed more, or, of the owners, of the one that asked most lately, if it asked more, so that a crowd of one network
-// cannot keep out its own owner. The owners of a network, each at an
+// failed more, so that a crowd of one network cannot keep out its own owner. The owners of a network, each at an
 // account that it signed in to from there, wait together, but each of their addresses has a place while it has none
 // waiting and no other network waits (once one does, their places past the network's 32 give way), and, while it has
 // not guessed wrong lately, takes its turns as a network of its own would; those that have share the turns of one
@@ -94,20 +93,15 @@ private:
     }
     bool post(const Source& source, Task task);
     // Makes room for one more by dropping the newest task of the network holding the most, if that is not `network`,
-    // of its account holding the most, and of those the one that failed most lately, then, of owners, the one that
-    // asked most lately.
+    // of its account holding the most, and of those the one that failed most lately.
     bool makeRoomFor(const std::string& network, std::vector<Task>& dropped);
     // Where its network has no more room, makes room for an account (or address) with nothing waiting by dropping the
     // newest task of the account of that network holding the most, if it holds more than one, or else of the one that
-    // failed most lately, if that failed more than the newcomer, or else, of the network's owners, of the one that
-    // asked most lately, if it asked more than the newcomer.
+    // failed most lately, if that failed more than the newcomer.
     bool makeRoomInNetworkFor(const Source& source, std::vector<Task>& dropped);
     // While a network other than `network` waits, drops the newest tasks of each network's owners past its 32, of the
-    // address holding the most, then of the one that failed most lately, then of the one that asked most lately.
+    // address holding the most, then of the one that failed most lately.
     void shedOwnersPastShare(const std::string& network, std::vector<Task>& dropped);
-    // Counts a try of one of a network's owners' addresses, given a place or not.
-    void noteAsked(const Source& source);
-    double askedOf(const std::string& key, int64_t nowMs) { return fadedCount(_asked, key, nowMs); }
     static void dropNewest(Turns& turns, std::unordered_map<std::string, std::deque<Task>>::iterator account,
                            std::vector<Task>& dropped);
     void work();
@@ -134,8 +128,6 @@ private:
     std::unordered_map<std::string, Costs> _costs;
     // By network: one count, whatever it asks.
     std::unordered_map<std::string, Costs> _work;
-    // By network and address, of the owners': the tries that each asked to have checked, fading as the failures do.
-    std::unordered_map<std::string, Costs> _asked;
     // What the network served last counted as worked for, when it was chosen.
     Costs _pace;
     bool _isStopping = false;

@@ -30,18 +30,13 @@ ShareThrottle::Verdict ShareThrottle::admit(const std::string& subject, const st
             return Verdict::PastNetworkShare;
         ++own.cleanPastShare;
         ++counts.cleanPastShare;
-    } else if (isPastShare && counts.pastShare < _roomPastShare &&
-               isWithinEqualPart(own.count - own.settled, static_cast<int64_t>(counts.byAddress.size()),
-                                 _allowedPerNetwork)) {
+    } else if (isPastShare) {
+        if (counts.pastShare >= _roomPastShare ||
+            !isWithinEqualPart(own.count - own.settled, static_cast<int64_t>(counts.byAddress.size()),
+                               _allowedPerNetwork))
+            return Verdict::PastNetworkShare;
         ++own.pastShare;
         ++counts.pastShare;
-    } else if (isPastShare) {
-        // Its one failure may be an owner's typo, which the crowd's tries of the same shape must not keep from its
-        // second: each address has one such try at most, and a /24 fewer addresses besides it than the room.
-        if (own.count - own.settled != 1 || counts.secondPastShare >= _secondRoomPastShare)
-            return Verdict::PastNetworkShare;
-        ++own.secondPastShare;
-        ++counts.secondPastShare;
     }
     ++own.count;
     ++counts.attempts;
@@ -66,9 +61,6 @@ void ShareThrottle::giveBackRoom(Tries& tried, Network& counts)
     if (tried.cleanPastShare > 0) {
         --tried.cleanPastShare;
         --counts.cleanPastShare;
-    } else if (tried.secondPastShare > 0) {
-        --tried.secondPastShare;
-        --counts.secondPastShare;
     } else if (tried.pastShare > 0) {
         --tried.pastShare;
         --counts.pastShare;

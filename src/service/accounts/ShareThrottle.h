@@ -19,21 +19,18 @@ bool isWithinEqualPart(int64_t tried, int64_t addresses, int64_t networkShare);
 // tried most give way, never one that comes last, such as an owner beside a crowd in their own network. An address
 // none of whose attempts waits or has failed, as an owner's, or that has made none, still tries once that is spent, up
 // to `cleanRoomPastShare` such attempts: as many as a network of 256 addresses has addresses, so that a crowd of the
-// other addresses of the owner's /24 cannot spend them. Where told to, an address that has failed once, as an owner
-// who mistyped, still tries once more when neither of those lets it, up to `secondRoomPastShare` such tries: each
-// address has one of them at most, so that the rest of a /24, however its addresses fail, leaves the last of them its
-// own. An attempt counts from its start, so that many at once gain nothing, and may be forgiven if it succeeds or was
-// never served, or settled if it succeeds but counts against the address still. Safe on any thread.
+// other addresses of the owner's /24 cannot spend them. An attempt counts from its start, so that many at once
+// gain nothing, and may be forgiven if it succeeds or was never served, or settled if it succeeds but counts against
+// the address still. Safe on any thread.
 class ShareThrottle {
 public:
     enum class Verdict { Admitted, PastAddressShare, PastNetworkShare };
 
     ShareThrottle(int allowedPerAddress, int addressesPerNetwork, int64_t windowSeconds = 60,
                   int roomPastShare = protocol::kMaxPasswordAttemptsPastShare,
-                  int cleanRoomPastShare = protocol::kMaxPasswordAttemptsPastShare, int secondRoomPastShare = 0)
+                  int cleanRoomPastShare = protocol::kMaxPasswordAttemptsPastShare)
         : _allowedPerAddress(allowedPerAddress), _allowedPerNetwork(allowedPerAddress * addressesPerNetwork),
-          _windowSeconds(windowSeconds), _roomPastShare(roomPastShare), _cleanRoomPastShare(cleanRoomPastShare),
-          _secondRoomPastShare(secondRoomPastShare)
+          _windowSeconds(windowSeconds), _roomPastShare(roomPastShare), _cleanRoomPastShare(cleanRoomPastShare)
     {
     }
 
@@ -46,13 +43,12 @@ public:
 
 private:
     // The attempts about one subject from one address, those of them that succeeded, and those let past its network's
-    // share: within the address's equal part, when none of its own waited or had failed, and once it had failed once.
+    // share: within the address's equal part, and when none of its own waited or had failed.
     struct Tries {
         int count = 0;
         int settled = 0;
         int pastShare = 0;
         int cleanPastShare = 0;
-        int secondPastShare = 0;
     };
     // The attempts about one subject from one network: in all, those let past its share of either kind, and of each
     // address that tried in the window, also of those whose tries were all forgiven.
@@ -60,7 +56,6 @@ private:
         int attempts = 0;
         int pastShare = 0;
         int cleanPastShare = 0;
-        int secondPastShare = 0;
         std::unordered_map<std::string, Tries> byAddress;
     };
 
@@ -72,7 +67,6 @@ private:
     const int64_t _windowSeconds;
     const int _roomPastShare;
     const int _cleanRoomPastShare;
-    const int _secondRoomPastShare;
     std::mutex _mutex;
     int64_t _windowStart = 0;
     // By subject and network.

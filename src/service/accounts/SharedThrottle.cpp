@@ -6,10 +6,10 @@
 namespace service {
 
 SharedThrottle::SharedThrottle(std::string event, int allowedPerAddress, int addressesPerNetwork, int64_t windowSeconds,
-                               int roomPastShare, int cleanRoomPastShare, int secondRoomPastShare)
+                               int roomPastShare, int cleanRoomPastShare)
     : _event(std::move(event)), _allowedPerAddress(allowedPerAddress),
       _allowedPerNetwork(allowedPerAddress * addressesPerNetwork), _windowSeconds(windowSeconds),
-      _roomPastShare(roomPastShare), _cleanRoomPastShare(cleanRoomPastShare), _secondRoomPastShare(secondRoomPastShare)
+      _roomPastShare(roomPastShare), _cleanRoomPastShare(cleanRoomPastShare)
 {
 }
 
@@ -65,9 +65,8 @@ SharedThrottle::Admission SharedThrottle::count(Store& store, const std::string&
 // Within its equal part among the addresses of the network that tried in the window, which are counted at the first
 // try of each, and within the tries that all the servers let past the network's share, not counting those of its own
 // that succeeded; or, when none of its tries failed or waits, as an owner's, however many succeeded, within the tries
-// of such addresses that all the servers let past it and that failed; or, once it has failed once, as an owner who
-// mistyped, within the second tries that all the servers let past it and that failed, one of each address at most.
-// The crowd of the rest of the owner's /24 has fewer such tries than either.
+// of such addresses that all the servers let past it and that failed. The crowd of the rest of the owner's /24 has
+// fewer such tries than that.
 SharedThrottle::Admission SharedThrottle::admitPastShare(Store& store, const std::string& subject,
                                                          const std::string& address, const std::string& network,
                                                          int64_t window, int64_t ownCount) const
@@ -80,12 +79,10 @@ SharedThrottle::Admission SharedThrottle::admitPastShare(Store& store, const std
         return admitsOneMore(store, keyOf(subject, network + '#'), window, _cleanRoomPastShare)
                    ? Admission::AdmittedCleanPastShare
                    : Admission::Refused;
-    if (isWithinEqualPart(tried - succeeded, addresses, _allowedPerNetwork) &&
-        admitsOneMore(store, keyOf(subject, network + '+'), window, _roomPastShare))
-        return Admission::AdmittedPastShare;
-    if (tried - succeeded == 1 && admitsOneMore(store, keyOf(subject, network + '2'), window, _secondRoomPastShare))
-        return Admission::AdmittedSecondPastShare;
-    return Admission::Refused;
+    if (!isWithinEqualPart(tried - succeeded, addresses, _allowedPerNetwork))
+        return Admission::Refused;
+    return admitsOneMore(store, keyOf(subject, network + '+'), window, _roomPastShare) ? Admission::AdmittedPastShare
+                                                                                       : Admission::Refused;
 }
 
 bool SharedThrottle::admitsOneMore(Store& store, const std::string& key, int64_t window, int room) const
@@ -126,8 +123,6 @@ void SharedThrottle::giveBackRoom(Store& store, const std::string& subject, cons
         store.uncountEvent(keyOf(subject, network + '+'), window);
     else if (admission == Admission::AdmittedCleanPastShare)
         store.uncountEvent(keyOf(subject, network + '#'), window);
-    else if (admission == Admission::AdmittedSecondPastShare)
-        store.uncountEvent(keyOf(subject, network + '2'), window);
 }
 
 // An e-mail address holds no space, and neither does a network address.
