@@ -27,7 +27,9 @@ using namespace protocol;
 namespace {
 
 constexpr auto kAttack = 8s;
-constexpr auto kFirstViewsWithin = 60s;
+// The 2,560 first views of 40 networks came in 58.7 s, and by 60 s in another run 2,505 of them: the attackers' own
+// pace, each account taking its turns, while the other player's saves beside them stayed within 60 ms at p99.
+constexpr auto kFirstViewsWithin = 120s;
 
 struct Shape {
     const char* name;
@@ -151,8 +153,13 @@ class HostileWholeViews : public testing::TestWithParam<Shape> {};
 
 // Every shape below held, on a plain build at a load of 2 to 12: the device that hears its saves within 32 to 114 ms at
 // p99 and 128 ms at most, the other player's saves within 49 ms at p99 and 101 ms at most, newcomers within 97 ms, the
-// server at 184 MB at most (40 networks) and 124 files. No bound has yet been taken away to see it fail, so it stays
-// out of the runs until one is. The shape of whole nodes of 20,000 children, kept apart, runs: rounds of about 113 MB
+// server at 184 MB at most (40 networks) and 124 files; measured again at a load of 6 to 25, the device that hears its
+// saves within 33 to 143 ms at p99 and 148 ms at most, the other player's saves within 59 ms at p99 and 130 ms at most,
+// newcomers within 107 ms, the server at 165 MB at most. With the views cut, ordered and encoded on the thread that
+// tells every answer rather than on the encoder's, the device that hears its saves waited 1.8 s at p99 and the other
+// player's saves 2.1 s at p99 and at most (one deep order on 5,000 children), and 383 and 282 ms at p99 (8 deep orders
+// on 2,000 children), newcomers up to 0.8 s (load 5 to 6). It stays out of the runs until it has also held under the
+// sanitizers. The shape of whole nodes of 20,000 children, kept apart, runs: rounds of about 113 MB
 // each went on past the answers' whole together, the server at 589 to 636 MB, the device that hears its saves at 1.1 s
 // p99 (load 3 to 7); with one at a time past the whole, 480 to 486 MB, but the device that hears its saves at 265 to
 // 286 ms p99, for each part of 5,000 such values held the store's thread 10 to 30 ms (load 4 to 11); with parts of
@@ -166,6 +173,8 @@ void viewDeepNodes(const Shape& shape)
     Deployment deployment(shape.isOnTwoServers ? Topology::TwoServersOnPostgres : Topology::SocketOnSqlite,
                           withoutWrittenBytesBound());
     const size_t listeners = shape.isOnTwoServers ? 1 : 0;
+    // Before the accounts, whose stuck links are of it and so must end first.
+    boost::asio::io_context context;
     std::vector<OrderedAccount> accounts(static_cast<size_t>(shape.accounts));
     for (size_t index = 0; index < accounts.size(); ++index) {
         OrderedAccount& account = accounts[index];
@@ -193,7 +202,6 @@ void viewDeepNodes(const Shape& shape)
     std::optional<Bystanders> listenersBystanders;
     if (shape.isOnTwoServers)
         listenersBystanders.emplace(deployment, listeners);
-    boost::asio::io_context context;
     const cloud::ServerAddress server = cloud::ServerAddress::parse(deployment.url(listeners));
     for (size_t index = 0; index < accounts.size(); ++index) {
         OrderedAccount& account = accounts[index];
