@@ -142,7 +142,7 @@ TEST(ShareThrottle, SignInsThatSucceedTakeNoneOfTheRoomPastTheShare)
 
 // Eight addresses of the owner's /24 spend the network's share at the owner's account, each of the rest of a crowd of
 // it has its first try, and then tries again and again: an address that failed once tries once more on trial, while
-// the trials are fewer than half of what the firsts left of their room, and never again. The
+// the trials are fewer than half of the room of first tries, and never again. The
 // owner, who comes last and mistypes once, has a trial left beside a crowd of a few dozen; without trials, none is on
 // trial.
 TEST(ShareThrottle, AnAddressThatFailedOnceTriesOnceMoreOnTrial)
@@ -156,8 +156,8 @@ TEST(ShareThrottle, AnAddressThatFailedOnceTriesOnceMoreOnTrial)
     const Shape shapes[] = {
         {48, true, 48 - kAddressesPerNetwork, Verdict::OnTrial},
         {48, false, 0, Verdict::PastNetworkShare},
-        // The firsts of 215 leave 41 of the room: 21 trials, and none is left for the owner.
-        {223, true, 21, Verdict::PastNetworkShare},
+        // 215 that failed once spend the 128 trials, and none is left for the owner.
+        {223, true, kMaxPasswordAttemptsPastShare / 2, Verdict::PastNetworkShare},
     };
     const std::string network = "10.1.2.0/24";
     const auto addressOf = [](int address) { return "10.1.2." + std::to_string(address); };

@@ -7,9 +7,9 @@ bool isWithinEqualPart(int64_t tried, int64_t addresses, int64_t networkShare)
     return tried == 0 || tried * addresses < networkShare;
 }
 
-bool isOnTrialAllowed(int64_t failed, int64_t firsts, int64_t onTrial, int64_t room)
+bool isOnTrialAllowed(int64_t failed, int64_t onTrial, int64_t room)
 {
-    return failed == 1 && 2 * onTrial < room - firsts;
+    return failed == 1 && 2 * onTrial < room;
 }
 
 ShareThrottle::Verdict ShareThrottle::admit(const std::string& subject, const std::string& address,
@@ -42,8 +42,7 @@ ShareThrottle::Verdict ShareThrottle::admit(const std::string& subject, const st
         ++own.pastShare;
         ++counts.pastShare;
     } else if (isPastShare) {
-        if (!_hasTrials ||
-            !isOnTrialAllowed(own.count - own.settled, counts.cleanPastShare, counts.onTrial, _cleanRoomPastShare))
+        if (!_hasTrials || !isOnTrialAllowed(own.count - own.settled, counts.onTrial, _cleanRoomPastShare))
             return Verdict::PastNetworkShare;
         ++own.onTrial;
         ++counts.onTrial;

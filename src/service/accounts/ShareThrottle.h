@@ -13,9 +13,9 @@ namespace service {
 // `addresses` of the network have tried: if it has tried less than an equal part of the share, or not at all.
 bool isWithinEqualPart(int64_t tried, int64_t addresses, int64_t networkShare);
 // Whether an address that has `failed` so many times may try once more on trial past its network's share, where
-// `firsts` attempts of addresses with none failed took of a room of `room`, and `onTrial` were let through on trial:
-// if it failed once, while the trials are fewer than half of what is left of the room.
-bool isOnTrialAllowed(int64_t failed, int64_t firsts, int64_t onTrial, int64_t room);
+// `onTrial` were let through on trial beside a room of `room` for first attempts: if it failed once, while the trials
+// are fewer than half of that room.
+bool isOnTrialAllowed(int64_t failed, int64_t onTrial, int64_t room);
 
 // Allows so many attempts about each subject (an e-mail address, or nothing) from one address within a window of time,
 // a minute unless told otherwise, and from its network as many as so many addresses. Past the network's share, an
@@ -25,7 +25,7 @@ bool isOnTrialAllowed(int64_t failed, int64_t firsts, int64_t onTrial, int64_t r
 // to `cleanRoomPastShare` such attempts: as many as a network of 256 addresses has addresses, so that a crowd of the
 // other addresses of the owner's /24 cannot spend them. Where it has trials, an address that has failed once about the
 // subject, as an owner who mistyped, still tries once more on trial, while fewer trials were let through than half of
-// what the first attempts left of their room: the caller tells an attempt on trial that fails as one refused past the
+// the room of first attempts: the caller tells an attempt on trial that fails as one refused past the
 // network's share, so that a crowd whose addresses each failed once learns nothing more from its trials than from a
 // refusal, what the network is told wrong stays within its share and its first attempts, and what it tries past its
 // share in all within half as much again as the room of first attempts, beside the room within the equal parts. An

@@ -66,8 +66,8 @@ SharedThrottle::Admission SharedThrottle::count(Store& store, const std::string&
 // try of each, and within the tries that all the servers let past the network's share, not counting those of its own
 // that succeeded; or, when none of its tries failed or waits, as an owner's, however many succeeded, within the tries
 // of such addresses that all the servers let past it and that failed. The crowd of the rest of the owner's /24 has
-// fewer such tries than that. Past both, an address that failed once tries on trial, within half of what those tries
-// left of their room, as `ShareThrottle` lets it.
+// fewer such tries than that. Past both, an address that failed once tries on trial, within half as many as the room
+// of those tries, as `ShareThrottle` lets it.
 SharedThrottle::Admission SharedThrottle::admitPastShare(Store& store, const std::string& subject,
                                                          const std::string& address, const std::string& network,
                                                          int64_t window, int64_t ownCount) const
@@ -76,21 +76,19 @@ SharedThrottle::Admission SharedThrottle::admitPastShare(Store& store, const std
     const auto [succeeded, addresses] =
         tried == 0 ? std::pair<int64_t, int64_t>{}
                    : store.eventCounts(keyOf(subject, address + '='), keyOf(subject, network + '*'), window);
-    const std::string firstsKey = keyOf(subject, network + '#');
-    const std::string trialsKey = keyOf(subject, network + '?');
     if (tried == succeeded)
-        return admitsOneMore(store, firstsKey, window, _cleanRoomPastShare) ? Admission::AdmittedCleanPastShare
-                                                                            : Admission::Refused;
+        return admitsOneMore(store, keyOf(subject, network + '#'), window, _cleanRoomPastShare)
+                   ? Admission::AdmittedCleanPastShare
+                   : Admission::Refused;
     if (isWithinEqualPart(tried - succeeded, addresses, _allowedPerNetwork) &&
         admitsOneMore(store, keyOf(subject, network + '+'), window, _roomPastShare))
         return Admission::AdmittedPastShare;
     if (!_hasTrials || tried - succeeded != 1)
         return Admission::Refused;
-    const auto [firsts, trials] = store.eventCounts(firstsKey, trialsKey, window);
-    if (!isOnTrialAllowed(tried - succeeded, firsts, trials, _cleanRoomPastShare))
-        return Admission::Refused;
-    store.addEvent(trialsKey, window);
-    return Admission::AdmittedOnTrial;
+    // As many as `isOnTrialAllowed` lets through.
+    return admitsOneMore(store, keyOf(subject, network + '?'), window, (_cleanRoomPastShare + 1) / 2)
+               ? Admission::AdmittedOnTrial
+               : Admission::Refused;
 }
 
 bool SharedThrottle::admitsOneMore(Store& store, const std::string& key, int64_t window, int room) const
