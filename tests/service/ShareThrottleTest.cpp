@@ -140,4 +140,49 @@ TEST(ShareThrottle, SignInsThatSucceedTakeNoneOfTheRoomPastTheShare)
     EXPECT_EQ(throttle.admit({}, owner, network, kNow), Verdict::Admitted);
 }
 
+// Eight addresses of the owner's /24 spend the network's share at the owner's account, each of the rest of a crowd of
+// it has its first try, and then tries again and again: an address that failed once tries once more on trial, while
+// the trials are fewer than half of the room of first tries, and never again. The
+// owner, who comes last and mistypes once, has a trial left beside a crowd of a few dozen; without trials, none is on
+// trial.
+TEST(ShareThrottle, AnAddressThatFailedOnceTriesOnceMoreOnTrial)
+{
+    struct Shape {
+        int crowd;
+        bool hasTrials;
+        int crowdTrials;
+        Verdict ownersSecond;
+    };
+    const Shape shapes[] = {
+        {48, true, 48 - kAddressesPerNetwork, Verdict::OnTrial},
+        {48, false, 0, Verdict::PastNetworkShare},
+        // 215 that failed once spend the 128 trials, and none is left for the owner.
+        {223, true, kMaxPasswordAttemptsPastShare / 2, Verdict::PastNetworkShare},
+    };
+    const std::string network = "10.1.2.0/24";
+    const auto addressOf = [](int address) { return "10.1.2." + std::to_string(address); };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(std::to_string(shape.crowd) + (shape.hasTrials ? " addresses" : " addresses, no trials"));
+        ShareThrottle throttle(kPerAddress, kAddressesPerNetwork, 60, kMaxPasswordAttemptsPastShare,
+                               kMaxPasswordAttemptsPastShare, shape.hasTrials);
+        int admitted = 0;
+        for (int address = 0; address < shape.crowd; ++address)
+            for (int i = 0; i < (address < kAddressesPerNetwork ? kPerAddress : 1); ++i)
+                admitted += throttle.admit(kEmail, addressOf(address), network, kNow) == Verdict::Admitted;
+        EXPECT_EQ(admitted, kNetworkShare + shape.crowd - kAddressesPerNetwork);
+        int trials = 0;
+        for (int round = 0; round < 3; ++round)
+            for (int address = 0; address < shape.crowd; ++address) {
+                const Verdict verdict = throttle.admit(kEmail, addressOf(address), network, kNow);
+                EXPECT_NE(verdict, Verdict::Admitted);
+                trials += verdict == Verdict::OnTrial;
+            }
+        EXPECT_EQ(trials, shape.crowdTrials);
+        const std::string owner = addressOf(254);
+        EXPECT_EQ(throttle.admit(kEmail, owner, network, kNow), Verdict::Admitted);
+        EXPECT_EQ(throttle.admit(kEmail, owner, network, kNow), shape.ownersSecond);
+        EXPECT_EQ(throttle.admit(kEmail, owner, network, kNow), Verdict::PastNetworkShare);
+    }
+}
+
 } // namespace

@@ -64,14 +64,18 @@ std::string passwordLengthRule()
 
 AccountDesk::AccountDesk(StoreWorker& worker, const Environment& environment)
     : _worker(worker), _environment(environment),
-      _attempts(kMaxPasswordAttemptsPerAddress, environment.addressesPerNetwork),
-      _attemptsAtAccount(kMaxPasswordAttemptsPerAccount, environment.addressesPerNetwork),
+      _attempts(kMaxPasswordAttemptsPerAddress, environment.addressesPerNetwork, kSecondsInAMinute,
+                kMaxPasswordAttemptsPastShare, kMaxPasswordAttemptsPastShare, true),
+      _attemptsAtAccount(kMaxPasswordAttemptsPerAccount, environment.addressesPerNetwork, kSecondsInAMinute,
+                         kMaxPasswordAttemptsPastShare, kMaxPasswordAttemptsPastShare, true),
       _deviceSignIns(environment.deviceSignInsPerAddress, environment.addressesPerNetwork, kSecondsInAMinute,
                      environment.deviceSignInsPerAddress * kAddressSharesPastNetworkShare, kFirstsPastNetworkShare),
       _signUps(environment.signUpsPerAddress, environment.addressesPerNetwork, kSecondsInAnHour,
                environment.signUpsPerAddress * kAddressSharesPastNetworkShare, kFirstsPastNetworkShare),
-      _sharedGuesses("guess", kMaxPasswordAttemptsPerAccount, environment.addressesPerNetwork),
-      _sharedAttempts("attempt", kMaxPasswordAttemptsPerAddress, environment.addressesPerNetwork),
+      _sharedGuesses("guess", kMaxPasswordAttemptsPerAccount, environment.addressesPerNetwork, kSecondsInAMinute,
+                     kMaxPasswordAttemptsPastShare, kMaxPasswordAttemptsPastShare, true),
+      _sharedAttempts("attempt", kMaxPasswordAttemptsPerAddress, environment.addressesPerNetwork, kSecondsInAMinute,
+                      kMaxPasswordAttemptsPastShare, kMaxPasswordAttemptsPastShare, true),
       _sharedDeviceSignIns("device", environment.deviceSignInsPerAddress, environment.addressesPerNetwork,
                            kSecondsInAMinute, environment.deviceSignInsPerAddress * kAddressSharesPastNetworkShare,
                            kFirstsPastNetworkShare),
@@ -87,8 +91,8 @@ AccountDesk::AccountDesk(StoreWorker& worker, const Environment& environment)
 
 void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignUp request)
 {
-    const Attempt attempt = passwordAttempt(session, id, lowerCase(std::move(request.email)));
-    if (!begin(attempt) || !admitPassword(attempt, request.password))
+    Attempt attempt = passwordAttempt(session, id, lowerCase(std::move(request.email)));
+    if (!begin(attempt) || !admitPassword(attempt, request.password, false))
         return;
     if (!isPasswordOfAllowedLength(request.password))
         return refuse(attempt, kAuthErrorWeakPassword, passwordLengthRule());
@@ -130,8 +134,8 @@ void AccountDesk::addAccount(const Attempt& attempt, const std::string& password
 
 void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignInWithPassword request)
 {
-    const Attempt attempt = passwordAttempt(session, id, lowerCase(std::move(request.email)));
-    if (!begin(attempt) || !admitPassword(attempt, request.password))
+    Attempt attempt = passwordAttempt(session, id, lowerCase(std::move(request.email)));
+    if (!begin(attempt) || !admitPassword(attempt, request.password, true))
         return;
     // No account has a password of another length, so such a guess is wrong without the hasher, and is let go of now:
     // a mebibyte of it would otherwise wait in each of the store's jobs and the hasher's places that it takes.
@@ -148,9 +152,9 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignInWithPasswo
             };
         return [this, counted, password, account = store.findAccount(attempt.email)] {
             if (!account)
-                refuse(counted, kAuthErrorUserNotFound, "no account has this e-mail address");
+                refuseWrong(counted, kAuthErrorUserNotFound, "no account has this e-mail address");
             else if (password.empty())
-                refuse(counted, kAuthErrorWrongPassword, "the password is wrong: " + passwordLengthRule());
+                refuseWrong(counted, kAuthErrorWrongPassword, "the password is wrong: " + passwordLengthRule());
             else
                 checkPassword(counted, password, *account);
         };
@@ -188,7 +192,7 @@ void AccountDesk::checkPassword(const Attempt& attempt, const std::string& passw
                 return issueToken(store, attempt, uid, linkUid);
             });
         else
-            refuse(attempt, kAuthErrorWrongPassword, "the password is wrong");
+            refuseWrong(attempt, kAuthErrorWrongPassword, "the password is wrong");
     };
     const auto dropped = [this, attempt, checked] {
         checked();
@@ -497,8 +501,24 @@ bool AccountDesk::begin(const Attempt& attempt)
     return false;
 }
 
-bool AccountDesk::admitPassword(const Attempt& attempt, const std::string& password)
+bool AccountDesk::admitPassword(Attempt& attempt, const std::string& password, bool mayTry)
 {
+    // A sign-up is never on trial: it is taken back, and refused as past the share.
+    const auto isAdmitted = [&](ShareThrottle::Verdict verdict, const std::string& pastShare, ShareThrottle& throttle,
+                                const std::string& subject) {
+        if (verdict != ShareThrottle::Verdict::OnTrial)
+            return verdict == ShareThrottle::Verdict::Admitted;
+        if (!mayTry) {
+            throttle.forgive(subject, attempt.session->address(), attempt.network);
+            return false;
+        }
+        attempt.trialRefusal = pastShare;
+        return true;
+    };
+    const std::string inAllPastShare = perMinute(kMaxPasswordAttemptsPerAddress * _environment.addressesPerNetwork,
+                                                 "sign-ins with a password from this network");
+    const std::string atAccountPastShare = perMinute(kMaxPasswordAttemptsPerAccount * _environment.addressesPerNetwork,
+                                                     "sign-ins for this account from this network");
     const int64_t now = _environment.seconds();
     const std::string& address = attempt.session->address();
     const std::string& network = attempt.network;
@@ -512,21 +532,27 @@ bool AccountDesk::admitPassword(const Attempt& attempt, const std::string& passw
              inAll == ShareThrottle::Verdict::PastAddressShare)
         refuse(attempt, kAuthErrorTooManyRequests,
                perMinute(kMaxPasswordAttemptsPerAddress, "sign-ins with a password from this address"));
-    else if (inAll == ShareThrottle::Verdict::PastNetworkShare)
-        refuse(attempt, kAuthErrorTooManyRequests,
-               perMinute(kMaxPasswordAttemptsPerAddress * _environment.addressesPerNetwork,
-                         "sign-ins with a password from this network"));
+    else if (!isAdmitted(inAll, inAllPastShare, _attempts, {}))
+        refuse(attempt, kAuthErrorTooManyRequests, inAllPastShare);
     else if (const ShareThrottle::Verdict verdict = _attemptsAtAccount.admit(attempt.email, address, network, now);
              verdict == ShareThrottle::Verdict::PastAddressShare)
         refuse(attempt, kAuthErrorTooManyRequests,
                perMinute(kMaxPasswordAttemptsPerAccount, "sign-ins for this account from this address"));
-    else if (verdict == ShareThrottle::Verdict::PastNetworkShare) {
-        refuse(attempt, kAuthErrorTooManyRequests,
-               perMinute(kMaxPasswordAttemptsPerAccount * _environment.addressesPerNetwork,
-                         "sign-ins for this account from this network"));
-    } else
+    else if (!isAdmitted(verdict, atAccountPastShare, _attemptsAtAccount, attempt.email))
+        refuse(attempt, kAuthErrorTooManyRequests, atAccountPastShare);
+    else
         return true;
     return false;
+}
+
+// A try on trial that fails is told as the refusal that it would have had without its trial, as is one at no account:
+// it tells its address nothing that a refusal does not, and the crowd's trials tell it no more than its first tries.
+void AccountDesk::refuseWrong(const Attempt& attempt, int error, const std::string& message)
+{
+    if (attempt.trialRefusal.empty())
+        refuse(attempt, error, message);
+    else
+        refuse(attempt, kAuthErrorTooManyRequests, attempt.trialRefusal);
 }
 
 // The sign-in in all first, then the guess at its account, as each server counts its own; a try at an e-mail address
@@ -539,13 +565,19 @@ std::optional<std::string> AccountDesk::admitGuessInStore(Store& store, Attempt&
     const std::string& address = attempt.session->address();
     const std::string& network = attempt.network;
     const SharedThrottle::Admission inAll = _sharedAttempts.admitFairly(store, {}, address, network, now);
+    std::string inAllRefusal = perMinute(kMaxPasswordAttemptsPerAddress,
+                                         "sign-ins with a password from this address, or its share of its network,");
     if (inAll == SharedThrottle::Admission::Refused)
-        return perMinute(kMaxPasswordAttemptsPerAddress,
-                         "sign-ins with a password from this address, or its share of its network,");
+        return inAllRefusal;
     const SharedThrottle::Admission admission = _sharedGuesses.admitFairly(store, attempt.email, address, network, now);
+    std::string atAccountRefusal = perMinute(
+        kMaxPasswordAttemptsPerAccount, "sign-ins for this account from this address, or its share of its network,");
     if (admission == SharedThrottle::Admission::Refused)
-        return perMinute(kMaxPasswordAttemptsPerAccount,
-                         "sign-ins for this account from this address, or its share of its network,");
+        return atAccountRefusal;
+    if (attempt.trialRefusal.empty() && admission == SharedThrottle::Admission::AdmittedOnTrial)
+        attempt.trialRefusal = std::move(atAccountRefusal);
+    else if (attempt.trialRefusal.empty() && inAll == SharedThrottle::Admission::AdmittedOnTrial)
+        attempt.trialRefusal = std::move(inAllRefusal);
     attempt.guessCountedAt = now;
     attempt.guessAdmission = admission;
     attempt.attemptAdmission = inAll;

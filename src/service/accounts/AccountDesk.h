@@ -49,6 +49,9 @@ private:
         // How they were counted there: past their network's share, or not.
         SharedThrottle::Admission guessAdmission = SharedThrottle::Admission::Admitted;
         SharedThrottle::Admission attemptAdmission = SharedThrottle::Admission::Admitted;
+        // Where a count let it through past its network's share on trial, for an address that had failed once, as an
+        // owner who mistyped: the refusal that it is told if it fails, or is at no account.
+        std::string trialRefusal = {};
     };
 
     // An attempt with a password at `email`, counted with its network, or with its address alone if it is the owner's.
@@ -59,7 +62,10 @@ private:
     // within the address's equal part of it.
     bool admitFrom(ShareThrottle& throttle, const Attempt& attempt);
     bool begin(const Attempt& attempt);
-    bool admitPassword(const Attempt& attempt, const std::string& password);
+    // `mayTry`: whether a try past the network's share on trial may be let through, as a sign-in's, not a sign-up's.
+    bool admitPassword(Attempt& attempt, const std::string& password, bool mayTry);
+    // Refuses a try that failed, or was at no account, with `error`, or as refused if it was on trial.
+    void refuseWrong(const Attempt& attempt, int error, const std::string& message);
     // What all the servers of a shared store let through, counted in it; each server's own count comes first. Answers
     // why a sign-in with a password is refused, if it is.
     std::optional<std::string> admitGuessInStore(Store& store, Attempt& attempt) const;

@@ -7,6 +7,11 @@ bool isWithinEqualPart(int64_t tried, int64_t addresses, int64_t networkShare)
     return tried == 0 || tried * addresses < networkShare;
 }
 
+bool isOnTrialAllowed(int64_t failed, int64_t onTrial, int64_t room)
+{
+    return failed == 1 && 2 * onTrial < room;
+}
+
 ShareThrottle::Verdict ShareThrottle::admit(const std::string& subject, const std::string& address,
                                             const std::string& network, int64_t now)
 {
@@ -25,22 +30,27 @@ ShareThrottle::Verdict ShareThrottle::admit(const std::string& subject, const st
     // None of its attempts waits or has failed: it has guessed nothing, and its first failure past the share is told
     // apart from the crowd's, who have spent their own.
     const bool isClean = own.count == own.settled;
+    Verdict verdict = Verdict::Admitted;
     if (isPastShare && isClean) {
         if (counts.cleanPastShare >= _cleanRoomPastShare)
             return Verdict::PastNetworkShare;
         ++own.cleanPastShare;
         ++counts.cleanPastShare;
-    } else if (isPastShare) {
-        if (counts.pastShare >= _roomPastShare ||
-            !isWithinEqualPart(own.count - own.settled, static_cast<int64_t>(counts.byAddress.size()),
-                               _allowedPerNetwork))
-            return Verdict::PastNetworkShare;
+    } else if (isPastShare && counts.pastShare < _roomPastShare &&
+               isWithinEqualPart(own.count - own.settled, static_cast<int64_t>(counts.byAddress.size()),
+                                 _allowedPerNetwork)) {
         ++own.pastShare;
         ++counts.pastShare;
+    } else if (isPastShare) {
+        if (!_hasTrials || !isOnTrialAllowed(own.count - own.settled, counts.onTrial, _cleanRoomPastShare))
+            return Verdict::PastNetworkShare;
+        ++own.onTrial;
+        ++counts.onTrial;
+        verdict = Verdict::OnTrial;
     }
     ++own.count;
     ++counts.attempts;
-    return Verdict::Admitted;
+    return verdict;
 }
 
 ShareThrottle::Tries* ShareThrottle::find(const std::string& subject, const std::string& address,
@@ -54,11 +64,14 @@ ShareThrottle::Tries* ShareThrottle::find(const std::string& subject, const std:
     return tried == counts->byAddress.end() || tried->second.count == tried->second.settled ? nullptr : &tried->second;
 }
 
-// What a try took past the share is given back, the room of an address with nothing waiting first: an owner's tries
-// come one at a time.
+// What a try took past the share is given back, a trial's first, then the room of an address with nothing waiting: an
+// owner's tries come one at a time.
 void ShareThrottle::giveBackRoom(Tries& tried, Network& counts)
 {
-    if (tried.cleanPastShare > 0) {
+    if (tried.onTrial > 0) {
+        --tried.onTrial;
+        --counts.onTrial;
+    } else if (tried.cleanPastShare > 0) {
         --tried.cleanPastShare;
         --counts.cleanPastShare;
     } else if (tried.pastShare > 0) {

@@ -12,6 +12,10 @@ namespace service {
 // Whether an address that has tried `tried` times may try once more past its network's share of `networkShare`, which
 // `addresses` of the network have tried: if it has tried less than an equal part of the share, or not at all.
 bool isWithinEqualPart(int64_t tried, int64_t addresses, int64_t networkShare);
+// Whether an address that has `failed` so many times may try once more on trial past its network's share, where
+// `onTrial` were let through on trial beside a room of `room` for first attempts: if it failed once, while the trials
+// are fewer than half of that room.
+bool isOnTrialAllowed(int64_t failed, int64_t onTrial, int64_t room);
 
 // Allows so many attempts about each subject (an e-mail address, or nothing) from one address within a window of time,
 // a minute unless told otherwise, and from its network as many as so many addresses. Past the network's share, an
@@ -19,18 +23,24 @@ bool isWithinEqualPart(int64_t tried, int64_t addresses, int64_t networkShare);
 // tried most give way, never one that comes last, such as an owner beside a crowd in their own network. An address
 // none of whose attempts waits or has failed, as an owner's, or that has made none, still tries once that is spent, up
 // to `cleanRoomPastShare` such attempts: as many as a network of 256 addresses has addresses, so that a crowd of the
-// other addresses of the owner's /24 cannot spend them. An attempt counts from its start, so that many at once
-// gain nothing, and may be forgiven if it succeeds or was never served, or settled if it succeeds but counts against
-// the address still. Safe on any thread.
+// other addresses of the owner's /24 cannot spend them. Where it has trials, an address that has failed once about the
+// subject, as an owner who mistyped, still tries once more on trial, while fewer trials were let through than half of
+// the room of first attempts: the caller tells an attempt on trial that fails as one refused past the
+// network's share, so that a crowd whose addresses each failed once learns nothing more from its trials than from a
+// refusal, what the network is told wrong stays within its share and its first attempts, and what it tries past its
+// share in all within half as much again as the room of first attempts, beside the room within the equal parts. An
+// attempt counts from its start, so that many at once gain nothing, and may be forgiven if it succeeds or was never
+// served, or settled if it succeeds but counts against the address still. Safe on any thread.
 class ShareThrottle {
 public:
-    enum class Verdict { Admitted, PastAddressShare, PastNetworkShare };
+    enum class Verdict { Admitted, PastAddressShare, PastNetworkShare, OnTrial };
 
     ShareThrottle(int allowedPerAddress, int addressesPerNetwork, int64_t windowSeconds = 60,
                   int roomPastShare = protocol::kMaxPasswordAttemptsPastShare,
-                  int cleanRoomPastShare = protocol::kMaxPasswordAttemptsPastShare)
+                  int cleanRoomPastShare = protocol::kMaxPasswordAttemptsPastShare, bool hasTrials = false)
         : _allowedPerAddress(allowedPerAddress), _allowedPerNetwork(allowedPerAddress * addressesPerNetwork),
-          _windowSeconds(windowSeconds), _roomPastShare(roomPastShare), _cleanRoomPastShare(cleanRoomPastShare)
+          _windowSeconds(windowSeconds), _roomPastShare(roomPastShare), _cleanRoomPastShare(cleanRoomPastShare),
+          _hasTrials(hasTrials)
     {
     }
 
@@ -43,12 +53,13 @@ public:
 
 private:
     // The attempts about one subject from one address, those of them that succeeded, and those let past its network's
-    // share: within the address's equal part, and when none of its own waited or had failed.
+    // share: within the address's equal part, when none of its own waited or had failed, and on trial.
     struct Tries {
         int count = 0;
         int settled = 0;
         int pastShare = 0;
         int cleanPastShare = 0;
+        int onTrial = 0;
     };
     // The attempts about one subject from one network: in all, those let past its share of either kind, and of each
     // address that tried in the window, also of those whose tries were all forgiven.
@@ -56,6 +67,7 @@ private:
         int attempts = 0;
         int pastShare = 0;
         int cleanPastShare = 0;
+        int onTrial = 0;
         std::unordered_map<std::string, Tries> byAddress;
     };
 
@@ -67,6 +79,8 @@ private:
     const int64_t _windowSeconds;
     const int _roomPastShare;
     const int _cleanRoomPastShare;
+    // Whether it lets tries through on trial.
+    const bool _hasTrials;
     std::mutex _mutex;
     int64_t _windowStart = 0;
     // By subject and network.

@@ -6,10 +6,10 @@
 namespace service {
 
 SharedThrottle::SharedThrottle(std::string event, int allowedPerAddress, int addressesPerNetwork, int64_t windowSeconds,
-                               int roomPastShare, int cleanRoomPastShare)
+                               int roomPastShare, int cleanRoomPastShare, bool hasTrials)
     : _event(std::move(event)), _allowedPerAddress(allowedPerAddress),
       _allowedPerNetwork(allowedPerAddress * addressesPerNetwork), _windowSeconds(windowSeconds),
-      _roomPastShare(roomPastShare), _cleanRoomPastShare(cleanRoomPastShare)
+      _roomPastShare(roomPastShare), _cleanRoomPastShare(cleanRoomPastShare), _hasTrials(hasTrials)
 {
 }
 
@@ -66,7 +66,8 @@ SharedThrottle::Admission SharedThrottle::count(Store& store, const std::string&
 // try of each, and within the tries that all the servers let past the network's share, not counting those of its own
 // that succeeded; or, when none of its tries failed or waits, as an owner's, however many succeeded, within the tries
 // of such addresses that all the servers let past it and that failed. The crowd of the rest of the owner's /24 has
-// fewer such tries than that.
+// fewer such tries than that. Past both, an address that failed once tries on trial, within half as many as the room
+// of those tries, as `ShareThrottle` lets it.
 SharedThrottle::Admission SharedThrottle::admitPastShare(Store& store, const std::string& subject,
                                                          const std::string& address, const std::string& network,
                                                          int64_t window, int64_t ownCount) const
@@ -79,10 +80,15 @@ SharedThrottle::Admission SharedThrottle::admitPastShare(Store& store, const std
         return admitsOneMore(store, keyOf(subject, network + '#'), window, _cleanRoomPastShare)
                    ? Admission::AdmittedCleanPastShare
                    : Admission::Refused;
-    if (!isWithinEqualPart(tried - succeeded, addresses, _allowedPerNetwork))
+    if (isWithinEqualPart(tried - succeeded, addresses, _allowedPerNetwork) &&
+        admitsOneMore(store, keyOf(subject, network + '+'), window, _roomPastShare))
+        return Admission::AdmittedPastShare;
+    if (!_hasTrials || tried - succeeded != 1)
         return Admission::Refused;
-    return admitsOneMore(store, keyOf(subject, network + '+'), window, _roomPastShare) ? Admission::AdmittedPastShare
-                                                                                       : Admission::Refused;
+    // As many as `isOnTrialAllowed` lets through.
+    return admitsOneMore(store, keyOf(subject, network + '?'), window, (_cleanRoomPastShare + 1) / 2)
+               ? Admission::AdmittedOnTrial
+               : Admission::Refused;
 }
 
 bool SharedThrottle::admitsOneMore(Store& store, const std::string& key, int64_t window, int room) const
@@ -123,6 +129,8 @@ void SharedThrottle::giveBackRoom(Store& store, const std::string& subject, cons
         store.uncountEvent(keyOf(subject, network + '+'), window);
     else if (admission == Admission::AdmittedCleanPastShare)
         store.uncountEvent(keyOf(subject, network + '#'), window);
+    else if (admission == Admission::AdmittedOnTrial)
+        store.uncountEvent(keyOf(subject, network + '?'), window);
 }
 
 // An e-mail address holds no space, and neither does a network address.

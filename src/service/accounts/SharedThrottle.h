@@ -22,7 +22,7 @@ public:
     // past the network's share, so many of each kind of room that `admitFairly` gives.
     SharedThrottle(std::string event, int allowedPerAddress, int addressesPerNetwork, int64_t windowSeconds = 60,
                    int roomPastShare = protocol::kMaxPasswordAttemptsPastShare,
-                   int cleanRoomPastShare = protocol::kMaxPasswordAttemptsPastShare);
+                   int cleanRoomPastShare = protocol::kMaxPasswordAttemptsPastShare, bool hasTrials = false);
 
     // Counts an event about `subject` (an e-mail address, or nothing) from the address and its network at `now`, in
     // seconds, and answers whether both had room for it; if not, nothing stays counted.
@@ -31,8 +31,8 @@ public:
     // The same, but past the network's share an address within its equal part still has one, up to
     // `roomPastShare` of the network, and an address none of whose events failed or waits has one
     // besides, however many it had that succeeded, up to `cleanRoomPastShare` that fail, as `ShareThrottle` lets
-    // them.
-    enum class Admission { Refused, Admitted, AdmittedPastShare, AdmittedCleanPastShare };
+    // them; and one that failed once has one on trial, in what is left of that room, as `ShareThrottle` lets it.
+    enum class Admission { Refused, Admitted, AdmittedPastShare, AdmittedCleanPastShare, AdmittedOnTrial };
     Admission admitFairly(Store& store, const std::string& subject, const std::string& address,
                           const std::string& network, int64_t now) const;
     // Takes back an event that was admitted at `countedAt`, as it was admitted.
@@ -61,6 +61,8 @@ private:
     const int64_t _windowSeconds;
     const int _roomPastShare;
     const int _cleanRoomPastShare;
+    // Whether `admitFairly` lets tries through on trial.
+    const bool _hasTrials;
     // The newest window in which this server counted; as the next begins, its counts of those before the last go, for
     // no count of them is looked at again. Each guess at an e-mail address from an address is a row.
     mutable std::atomic<int64_t> _newestWindow = 0;
