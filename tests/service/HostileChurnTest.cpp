@@ -477,7 +477,7 @@ size_t signInNewDevicesAndHangUp(uint16_t port, const UntilDeadline& crowd, int 
     std::vector<pollfd> polled;
     size_t sent = 0;
     for (size_t turn = 0; crowd.isOn();) {
-        while (links.size() < kNewDevicesInFlightPerThread)
+        while (links.size() < kNewDevicesInFlightPerThread && crowd.isOn())
             if (const int fd = connectFrom(addresses[turn++ % addresses.size()], port, false); fd >= 0)
                 links.push_back({fd, false, {}});
         polled.clear();
