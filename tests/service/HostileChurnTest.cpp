@@ -2,7 +2,8 @@
 // nothing; after a WebSocket upgrade; or ending what they send and holding the link. An honest player saves beside
 // them, newcomers sign in, and another newcomer's connections are timed: one whose first packet the server had no room
 // to queue is sent again only a second later. At the server's file limit, they hold more links than it takes, and open
-// a new one as each is told to go, while newcomers sign in and players read large records in parts.
+// a new one as each is told to go, while newcomers sign in and players read large records in parts. And addresses of 40
+// networks sign in as new devices as fast as they can, hanging up each link before its answer.
 #include "platform/cloud/ServerAddress.h"
 #include "platform/protocol/Limits.h"
 #include "platform/protocol/Messages.h"
@@ -10,6 +11,7 @@
 #include "platform/protocol/WebSocketChannel.h"
 #include "service/support/Attacker.h"
 #include "service/support/Bystander.h"
+#include "service/support/WireLink.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +22,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace std::chrono;
@@ -440,6 +444,127 @@ TEST_P(HostileChurnAtTheCap, LinksToldToGoLeaveRoomForNewcomersAndTheStore)
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, HostileChurnAtTheCap,
+                         testing::Values(Topology::SocketOnSqlite, Topology::TwoServersOnPostgres),
+                         [](const auto& info) { return nameOf(info.param); });
+
+// The 320 addresses of 40 networks each sign in as a new device, on a link of its own, as fast as they can, and hang up
+// each link as soon as its sign-in is sent, before the answer: each link's opening and closing is work of its network
+// thread beside the messages of its links. An honest player saves on each server meanwhile, and a newcomer signs in
+// every second; a message of theirs waits for a run of turns at most, not for all that work between any two turns.
+constexpr int kNewDeviceThreads = 4;
+constexpr size_t kNewDevicesInFlightPerThread = 512;
+constexpr auto kNewDevicesTime = 6s;
+
+// Signs in new devices from the thread's share of the addresses on the server's port until the crowd's time is over,
+// many links at once, each sending its sign-in once its WebSocket is open and hanging up at once. Answers how many
+// sign-ins were sent.
+size_t signInNewDevicesAndHangUp(uint16_t port, const UntilDeadline& crowd, int thread)
+{
+    const std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+                                "Sec-WebSocket-Protocol: " +
+                                std::string(protocol::kSubprotocol) + "\r\n\r\n";
+    std::vector<std::string> addresses;
+    for (int i = thread; i < kNetworks * kAddressesPerNetwork; i += kNewDeviceThreads)
+        addresses.push_back("127.94." + std::to_string(i / kAddressesPerNetwork) + '.' +
+                            std::to_string(1 + i % kAddressesPerNetwork));
+    struct Link {
+        int fd;
+        bool isConnected = false;
+        std::string answer;
+    };
+    std::vector<Link> links;
+    std::vector<pollfd> polled;
+    size_t sent = 0;
+    for (size_t turn = 0; crowd.isOn();) {
+        while (links.size() < kNewDevicesInFlightPerThread && crowd.isOn())
+            if (const int fd = connectFrom(addresses[turn++ % addresses.size()], port, false); fd >= 0)
+                links.push_back({fd, false, {}});
+        polled.clear();
+        for (const Link& link : links)
+            polled.push_back({link.fd, static_cast<short>(link.isConnected ? POLLIN : POLLOUT), 0});
+        poll(polled.data(), polled.size(), 10);
+        std::vector<Link> kept;
+        for (size_t i = 0; i < links.size(); ++i) {
+            Link& link = links[i];
+            const short events = polled[i].revents;
+            bool isDone = (events & (POLLERR | POLLHUP)) != 0;
+            if (events != 0 && !isDone && !link.isConnected) {
+                link.isConnected =
+                    send(link.fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
+                isDone = !link.isConnected;
+            } else if (events != 0 && !isDone) {
+                char buffer[1024];
+                const ssize_t got = recv(link.fd, buffer, sizeof buffer, 0);
+                if (got > 0)
+                    link.answer.append(buffer, static_cast<size_t>(got));
+                isDone = got <= 0;
+                // The WebSocket is open: the sign-in, in a frame masked with a key of zeros, and the link hung up.
+                if (!isDone && link.answer.find("\r\n\r\n") != std::string::npos) {
+                    const std::string signIn = protocol::encode(
+                        {1, protocol::SignInWithDevice{protocol::randomDigits(protocol::kSecretLength)}});
+                    const std::string frame = frameHead(signIn.size()) + signIn;
+                    sent +=
+                        send(link.fd, frame.data(), frame.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(frame.size())
+                            ? 1
+                            : 0;
+                    isDone = true;
+                }
+            }
+            if (isDone)
+                close(link.fd);
+            else
+                kept.push_back(std::move(link));
+        }
+        links = std::move(kept);
+    }
+    for (const Link& link : links)
+        close(link.fd);
+    return sent;
+}
+
+class HostileChurnOfNewDevices : public testing::TestWithParam<Topology> {};
+
+TEST_P(HostileChurnOfNewDevices, NewDevicesThatHangUpBeforeTheirAnswersLeaveOthersTheirPace)
+{
+    const bool isTwoServers = GetParam() == Topology::TwoServersOnPostgres;
+    const size_t servers = isTwoServers ? 2 : 1;
+    Deployment deployment(GetParam());
+    std::optional<Bystanders> bystanders;
+    std::optional<SigningIn> newcomers;
+    std::optional<BothServersBystanders> both;
+    if (isTwoServers) {
+        both.emplace(deployment);
+    } else {
+        bystanders.emplace(deployment);
+        newcomers.emplace(deployment);
+    }
+    std::atomic<size_t> sent = 0;
+    {
+        UntilDeadline crowd(kNewDevicesTime);
+        for (int thread = 0; thread < kNewDeviceThreads; ++thread)
+            crowd.start([&, thread] {
+                const std::string& url = deployment.url(static_cast<size_t>(thread) % servers);
+                sent += signInNewDevicesAndHangUp(
+                    static_cast<uint16_t>(std::stoi(cloud::ServerAddress::parse(url).port)), crowd, thread);
+            });
+        crowd.join();
+    }
+    const milliseconds signIn = isTwoServers ? both->signingIn.stop() : newcomers->stop();
+    std::printf("%s: %zu sign-ins of new devices hung up on; slowest newcomer's sign-in %lld ms; %s\n",
+                nameOf(GetParam()).c_str(), sent.load(), static_cast<long long>(signIn.count()),
+                isTwoServers ? both->summary().c_str() : bystanders->summary().c_str());
+    std::fflush(stdout);
+    EXPECT_GT(sent.load(), 0u);
+    if (isTwoServers) {
+        both->expectUnhurt(signIn);
+    } else {
+        EXPECT_LE(signIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
+        bystanders->expectUnhurt();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileChurnOfNewDevices,
                          testing::Values(Topology::SocketOnSqlite, Topology::TwoServersOnPostgres),
                          [](const auto& info) { return nameOf(info.param); });
 

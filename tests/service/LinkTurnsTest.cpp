@@ -1,8 +1,10 @@
 #include "service/net/LinkTurns.h"
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -93,4 +95,65 @@ TEST(LinkTurns, ANewcomerGoesAheadOfNetworksThatAskForManyTurnsAtOnce)
     ASSERT_TRUE(newcomerAfter);
     EXPECT_LE(*newcomerAfter, 1);
     EXPECT_EQ(turnsTaken, kNetworks * kLinksEach);
+}
+
+// Links of many networks wait while the thread has other work queued, which posts itself again each time, as the
+// openings and closings of a thread's many links do. Turns that end within their handlers go on in runs between that
+// work, each of at most the run's length, and the links have their turns in the same order as when each turn has a
+// handler of its own, also where a link leaves once its turn has been given to it, before it has begun.
+TEST(LinkTurns, TurnsGoInRunsBetweenTheThreadsOtherWork)
+{
+    constexpr int kLinks = 100;
+    struct Turns {
+        std::vector<uint64_t> order;
+        // The turns taken each time that the other work ran.
+        std::vector<int> seenByOtherWork;
+    };
+    const auto takeTurns = [](int maxTurnsInARun) {
+        boost::asio::io_context context;
+        LinkTurns turns(context.get_executor(), false, maxTurnsInARun);
+        std::vector<LinkTurns::Place> places;
+        for (int link = 0; link < kLinks; ++link)
+            places.push_back({"10.1." + std::to_string(link % 10) + ".0/24",
+                              "10.1." + std::to_string(link % 10) + "." + std::to_string(1 + link % 3),
+                              static_cast<uint64_t>(link)});
+        for (const LinkTurns::Place& place : places)
+            turns.enter(place);
+        Turns taken;
+        // The first link's turn goes next to the second, of the network newly waiting first, which leaves once it has
+        // been given it: its handler still runs, though the turn has gone on to the next link by then.
+        const LinkTurns::Place& leaving = places[1];
+        for (const LinkTurns::Place& place : places)
+            turns.take(place, [&] {
+                taken.order.push_back(place.link);
+                turns.end(place);
+                if (place.link == 0)
+                    turns.leave(leaving);
+            });
+        std::function<void()> otherWork = [&] {
+            taken.seenByOtherWork.push_back(static_cast<int>(taken.order.size()));
+            if (taken.order.size() < kLinks)
+                boost::asio::post(context, otherWork);
+        };
+        boost::asio::post(context, otherWork);
+        context.run();
+        return taken;
+    };
+
+    const Turns oneEach = takeTurns(1);
+    const Turns inRuns = takeTurns(LinkTurns::kMaxTurnsInARun);
+    ASSERT_EQ(oneEach.order.size(), kLinks);
+    EXPECT_EQ(inRuns.order, oneEach.order);
+    const auto longestRun = [](const Turns& taken) {
+        int longest = 0;
+        for (size_t seen = 1; seen < taken.seenByOtherWork.size(); ++seen)
+            longest = std::max(longest, taken.seenByOtherWork[seen] - taken.seenByOtherWork[seen - 1]);
+        return longest;
+    };
+    // Only the turn that the leaving link was given, and the next, are begun together.
+    EXPECT_LE(longestRun(oneEach), 2);
+    EXPECT_EQ(longestRun(inRuns), LinkTurns::kMaxTurnsInARun);
+    // All the turns within a few rounds of the other work, not one round for each.
+    EXPECT_LE(inRuns.seenByOtherWork.size(),
+              2 + (kLinks + LinkTurns::kMaxTurnsInARun - 1) / LinkTurns::kMaxTurnsInARun);
 }

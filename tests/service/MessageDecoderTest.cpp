@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -72,4 +73,46 @@ TEST(MessageDecoder, TheMessageOfALinkHungUpOnBeforeItCameWaitsForNoTurn)
     release.set_value();
 
     EXPECT_EQ(log.awaitNames(2), (std::vector<std::string>{"hung up on", "waiting"}));
+}
+
+// The many large messages of one network wait here as a newcomer's comes, handed over while the first of them is
+// decoded. Each turn has a handler of its own, so that the newcomer's message takes its place among the turns within a
+// turn or two, and is decoded then, not after a run of that network's.
+TEST(MessageDecoder, ANewcomersMessageGoesAheadOfManyOfOneNetwork)
+{
+    constexpr int kMany = 40;
+    MessageDecoder decoder;
+    const auto isStillOn = [] { return false; };
+    Log log;
+
+    std::promise<void> holding;
+    std::promise<void> release;
+    decoder.post({"10.0.1", "10.0.1.1", decoder.nameLink()}, isStillOn,
+                 [&holding, released = release.get_future().share()] {
+                     holding.set_value();
+                     released.wait();
+                 });
+    holding.get_future().wait();
+    // The newcomer's message comes from another thread, as a network thread hands it over, while the first is decoded.
+    std::thread newcomer;
+    for (int message = 0; message < kMany; ++message) {
+        std::function<void()> note = log.noter("many");
+        if (message == 0)
+            note = [&decoder, &log, &newcomer, isStillOn, note] {
+                note();
+                newcomer = std::thread([&decoder, &log, isStillOn] {
+                    decoder.post({"10.0.2", "10.0.2.1", decoder.nameLink()}, isStillOn, log.noter("newcomer"));
+                });
+                newcomer.join();
+            };
+        decoder.post({"10.0.1", "10.0.1." + std::to_string(2 + message % 4), decoder.nameLink()}, isStillOn,
+                     std::move(note));
+    }
+    release.set_value();
+
+    const std::vector<std::string> names = log.awaitNames(kMany + 1);
+    ASSERT_EQ(names.size(), kMany + 1u);
+    const auto newcomerAt = std::ranges::find(names, "newcomer");
+    ASSERT_NE(newcomerAt, names.end());
+    EXPECT_LE(newcomerAt - names.begin(), 3);
 }

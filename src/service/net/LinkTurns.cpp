@@ -3,6 +3,7 @@
 #include <boost/asio/post.hpp>
 
 #include <algorithm>
+#include <utility>
 
 namespace service {
 
@@ -121,7 +122,53 @@ void LinkTurns::giveNext()
     if (!network->waiting.empty())
         _waiting.push_back(network);
     _turn = waiter.link;
-    boost::asio::post(_executor, std::move(waiter.handler));
+    begin(std::move(waiter.handler));
+}
+
+void LinkTurns::begin(Handler handler)
+{
+    // A turn given while the run's next is still to start (its link ended it, or left, before it began) has a handler
+    // of its own after the run, so that turns still begin in the order in which they were given.
+    if (_isRunning && _turnsLeftInRun > 0 && !_nextInRun) {
+        --_turnsLeftInRun;
+        _nextInRun.emplace(std::move(handler));
+        return;
+    }
+    boost::asio::post(_executor, [this, handler = std::move(handler)]() mutable { run(std::move(handler)); });
+}
+
+void LinkTurns::run(Handler handler)
+{
+    // Turns run one after another here, never one within another: a turn that ends within its handler leaves the next
+    // to start once that handler returns.
+    class Run {
+    public:
+        explicit Run(LinkTurns& turns) : _turns(turns)
+        {
+            _turns._isRunning = true;
+            _turns._turnsLeftInRun = _turns._maxTurnsInARun - 1;
+        }
+        Run(const Run&) = delete;
+        Run& operator=(const Run&) = delete;
+        // Also where a turn's handler throws: the turn given next still begins, in a handler of its own.
+        ~Run()
+        {
+            _turns._isRunning = false;
+            if (std::optional<Handler> next = std::exchange(_turns._nextInRun, std::nullopt))
+                _turns.begin(std::move(*next));
+        }
+
+    private:
+        LinkTurns& _turns;
+    };
+    const Run running(*this);
+    std::optional<Handler> next(std::move(handler));
+    while (next) {
+        Handler turn = std::move(*next);
+        next.reset();
+        std::move(turn)();
+        next = std::exchange(_nextInRun, std::nullopt);
+    }
 }
 
 } // namespace service

@@ -4,6 +4,7 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/async_result.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <list>
@@ -26,9 +27,15 @@ namespace service {
 // player's request from a network of its own waits for the turn under way and little more, also when another of its
 // links waits too, or where the turns are set so, for a round of the rotation. Turns are not given by what each has
 // lately cost: a thread that the machine lets wait makes a turn look costly, and its owner would then wait for very
-// many of everyone else's. Used on the thread only.
+// many of everyone else's. A turn that ends within the handler that began it gives the next one its start within that
+// handler too, once it returns, up to a run of turns: a thread whose many links open and close meanwhile would
+// otherwise run all their work between any two turns, and a player's message would wait for all of it as many times as
+// there are turns ahead of it. Which link has the next turn is the same either way. Used on the thread only.
 class LinkTurns {
 public:
+    // Turns that run one after another within one handler of the thread, before its other work has its own turn.
+    static constexpr int kMaxTurnsInARun = 32;
+
     // Where a link comes from. It keeps its place from `enter` to `leave`.
     struct Place {
         std::string network;
@@ -37,9 +44,12 @@ public:
     };
 
     // With `isManyAtOnceInRotation`, a network newly waiting that asks for more than one turn at once waits in the
-    // rotation.
-    explicit LinkTurns(boost::asio::any_io_executor executor, bool isManyAtOnceInRotation = false)
-        : _executor(std::move(executor)), _isManyAtOnceInRotation(isManyAtOnceInRotation)
+    // rotation. A run of `maxTurnsInARun` turns at most goes on within one handler; with 1, each turn has a handler of
+    // its own, for turns each so costly that the thread's other work should not wait for several.
+    explicit LinkTurns(boost::asio::any_io_executor executor, bool isManyAtOnceInRotation = false,
+                       int maxTurnsInARun = kMaxTurnsInARun)
+        : _executor(std::move(executor)), _isManyAtOnceInRotation(isManyAtOnceInRotation),
+          _maxTurnsInARun(std::max(maxTurnsInARun, 1))
     {
     }
 
@@ -88,6 +98,10 @@ private:
     void giveNext();
     // Whether more than one of the network's links waits.
     static bool asksForMore(const Network& network);
+    // Starts the turn that has been given: next in the run under way, if it may go on, or else in a run of its own.
+    void begin(Handler handler);
+    // Runs the turn and those that follow it within this handler.
+    void run(Handler handler);
 
     boost::asio::any_io_executor _executor;
     const bool _isManyAtOnceInRotation;
@@ -99,6 +113,11 @@ private:
     bool _wasNewlyLast = false;
     // The link whose turn is under way.
     std::optional<uint64_t> _turn;
+    const int _maxTurnsInARun;
+    // While a run goes on: the turns that it may still start, and the one that it starts next.
+    bool _isRunning = false;
+    int _turnsLeftInRun = 0;
+    std::optional<Handler> _nextInRun;
 };
 
 } // namespace service

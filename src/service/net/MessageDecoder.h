@@ -45,7 +45,9 @@ private:
                                            std::function<void()> work);
 
     boost::asio::io_context _context{1};
-    LinkTurns _turns{_context.get_executor()};
+    // A turn here decodes a large message, for milliseconds: each has a handler of its own, so that what is posted here
+    // meanwhile waits for one of them, not for a run.
+    LinkTurns _turns{_context.get_executor(), false, 1};
     std::atomic<uint64_t> _lastLink = 0;
     std::thread _thread;
 };

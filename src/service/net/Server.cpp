@@ -1066,8 +1066,9 @@ private:
 
     asio::io_context _context{1};
     LinkTurns _messageTurns{_context.get_executor()};
-    // A flood's hellos that come whole together would otherwise each go ahead of a newcomer's.
-    LinkTurns _handshakeTurns{_context.get_executor(), true};
+    // A flood's hellos that come whole together would otherwise each go ahead of a newcomer's. A handshake's turn holds
+    // its costly step: each begins in a handler of its own, so that the thread's other work never waits for a run.
+    LinkTurns _handshakeTurns{_context.get_executor(), true, 1};
     Service* _service = nullptr;
     SendLedger* _ledger = nullptr;
     MessageDecoder* _decoder = nullptr;
