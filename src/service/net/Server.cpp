@@ -61,15 +61,17 @@ public:
 // gives up its link that holds the most, and is weighed again without it, and so on, each time by the network that then
 // holds the most, until the rest fits within seven eighths of it, so that a flood of links is not looked over again for
 // each of its links, and a network that holds a little more than the others gives up about what it holds past them, not
-// the whole eighth: the others go on. A network is weighed so by what its links hold and cost, and by what its requests
-// hold that wait behind another of their link's, whose jobs the store drops once their link has gone; not by a request
-// that the store has begun, which it goes on with however its link goes, nor by a link's oldest, which it takes up
-// next, so that a household's one large save does not have its link go before any of many stalled links, while links
-// that send write after write still go first. Each network's links keep what they hold in a total of its own, so that
-// weighing it walks none of them. A link told to go still weighs for its network until it has closed, as the server
-// holds its buffers till then: a network that opens links as fast as they are let go is not lighter than one of a few
-// quiet players for having most of its links closing. What a link told to go holds counts as given back towards the
-// seven eighths, not its requests, which the store lets go of only as it comes to them.
+// the whole eighth: the others go on. No network gives up links once each holds no more than an even share of the
+// seven eighths, for what is then over is held by requests that the store has begun. A network is weighed so by what
+// its links hold and cost, and by what its requests hold that wait behind another of their link's, whose jobs the store
+// drops once their link has gone; not by a request that the store has begun, which it goes on with however its link
+// goes, nor by a link's oldest, which it takes up next, so that a household's one large save does not have its link go
+// before any of many stalled links, while links that send write after write still go first. Each network's links keep
+// what they hold in a total of its own, so that weighing it walks none of them. A link told to go still weighs for its
+// network until it has closed, as the server holds its buffers till then: a network that opens links as fast as they
+// are let go is not lighter than one of a few quiet players for having most of its links closing. What a link told to
+// go holds counts as given back towards the seven eighths, not its requests, which the store lets go of only as it
+// comes to them.
 class SendLedger final : public LinkMemory {
 public:
     SendLedger(size_t budget, size_t linkOwnBytes)
@@ -142,10 +144,10 @@ public:
     // go, which are closing, it looks no further than that.
     void shedIfOver()
     {
-        if (held() <= _budget + _shedBytes)
+        if (!isOverForShedding())
             return;
         const std::lock_guard lock(_mutex);
-        if (held() <= _budget + _shedBytes)
+        if (!isOverForShedding())
             return;
         // What the links told to go hold now: they give it back as they close.
         size_t freed = 0;
@@ -192,7 +194,15 @@ public:
         for (size_t index = 0; index < heaviest.size(); ++index)
             heaviest[index] = index;
         std::ranges::make_heap(heaviest, lighter);
+        // No network gives up links once it holds no more than an even share of the seven eighths: all then hold no
+        // more than the seven eighths together, and what is left over is held by requests that the store has begun,
+        // which closing links would not give back, so that the lightest networks' links would go for nothing. The
+        // networks are not weighed again, for that or for having no link left to give up, until what is held grows a
+        // sixty-fourth of the whole past the least held since.
+        const size_t evenShare = _shedTo / std::max<size_t>(candidates.size(), 1);
         while (held() > _shedTo + freed && !heaviest.empty()) {
+            if (candidates[heaviest.front()].bytes <= evenShare)
+                break;
             std::ranges::pop_heap(heaviest, lighter);
             Candidate& most = candidates[heaviest.back()];
             if (!most.isOrdered) {
@@ -228,6 +238,8 @@ public:
             else
                 std::ranges::push_heap(heaviest, lighter);
         }
+        const size_t now = held();
+        _heldWhenLevel = now > _shedTo + freed ? now : 0;
     }
 
 private:
@@ -235,6 +247,25 @@ private:
     size_t bytesOf(const NetworkPeer& peer) const { return peer.queuedBytes() + peer.partialBytes() + _linkOwnBytes; }
 
     size_t held() const { return heldByAll() + (_held ? _held->openBytesOfAll() : 0); }
+
+    // Whether what is held is past the whole and past what the links told to go hold, and, where the last pass found
+    // every network within its even share, past the least held since by a sixty-fourth of the whole more, so that
+    // links cannot grow into what begun requests give back unweighed.
+    bool isOverForShedding()
+    {
+        const size_t now = held();
+        const size_t level = _heldWhenLevel.load(std::memory_order_relaxed);
+        if (now <= _budget + _shedBytes) {
+            if (level != 0)
+                _heldWhenLevel.store(0, std::memory_order_relaxed);
+            return false;
+        }
+        if (level == 0)
+            return true;
+        if (now < level)
+            _heldWhenLevel.store(now, std::memory_order_relaxed);
+        return now > level + _budget / 64;
+    }
 
     const size_t _budget;
     const size_t _shedTo;
@@ -253,6 +284,9 @@ private:
     };
     std::unordered_map<NetworkPeer*, Shed> _shed;
     std::atomic<size_t> _shedBytes = 0;
+    // The least held since the last pass found every network within its even share, until what is held falls within
+    // the whole again; 0 otherwise.
+    std::atomic<size_t> _heldWhenLevel = 0;
 };
 
 template <bool IsSecure>
