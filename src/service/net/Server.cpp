@@ -197,8 +197,8 @@ public:
         // No network gives up links once it holds no more than an even share of the seven eighths: all then hold no
         // more than the seven eighths together, and what is left over is held by requests that the store has begun,
         // which closing links would not give back, so that the lightest networks' links would go for nothing. The
-        // networks are not weighed again, for that or for having no link left to give up, until what is held grows a
-        // sixty-fourth of the whole past the least held since.
+        // networks are not weighed again, for that or for having no link left to give up, until what the links
+        // themselves hold grows a sixty-fourth of the whole past the least they held since.
         const size_t evenShare = _shedTo / std::max<size_t>(candidates.size(), 1);
         while (held() > _shedTo + freed && !heaviest.empty()) {
             if (candidates[heaviest.front()].bytes <= evenShare)
@@ -238,8 +238,7 @@ public:
             else
                 std::ranges::push_heap(heaviest, lighter);
         }
-        const size_t now = held();
-        _heldWhenLevel = now > _shedTo + freed ? now : 0;
+        _heldWhenLevel = held() > _shedTo + freed ? std::max<size_t>(heldByAll(), 1) : 0;
     }
 
 private:
@@ -249,8 +248,8 @@ private:
     size_t held() const { return heldByAll() + (_held ? _held->openBytesOfAll() : 0); }
 
     // Whether what is held is past the whole and past what the links told to go hold, and, where the last pass found
-    // every network within its even share, past the least held since by a sixty-fourth of the whole more, so that
-    // links cannot grow into what begun requests give back unweighed.
+    // every network within its even share, whether the links' queues, buffers and own costs have grown a sixty-fourth
+    // of the whole past the least they held since, so that links cannot grow into what begun requests give back.
     bool isOverForShedding()
     {
         const size_t now = held();
@@ -262,9 +261,10 @@ private:
         }
         if (level == 0)
             return true;
-        if (now < level)
-            _heldWhenLevel.store(now, std::memory_order_relaxed);
-        return now > level + _budget / 64;
+        const size_t ofLinks = heldByAll();
+        if (ofLinks < level)
+            _heldWhenLevel.store(std::max<size_t>(ofLinks, 1), std::memory_order_relaxed);
+        return ofLinks > level + _budget / 64;
     }
 
     const size_t _budget;
@@ -284,8 +284,8 @@ private:
     };
     std::unordered_map<NetworkPeer*, Shed> _shed;
     std::atomic<size_t> _shedBytes = 0;
-    // The least held since the last pass found every network within its even share, until what is held falls within
-    // the whole again; 0 otherwise.
+    // The least that the links themselves held since the last pass found every network within its even share, until
+    // what is held falls within the whole again; 0 otherwise.
     std::atomic<size_t> _heldWhenLevel = 0;
 };
 
