@@ -23,6 +23,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 
 using namespace std::chrono;
@@ -127,6 +129,136 @@ INSTANTIATE_TEST_SUITE_P(, HostileLinkMemory,
                              const Shape& shape = info.param;
                              return shape.partialBytes == 0 ? std::string("ReadNothing")
                                                             : std::to_string(shape.partialBytes >> 10) + "KbPartial";
+                         });
+
+struct FairShape {
+    const char* name;
+    // Of each attacker's link, a message that is never finished.
+    size_t partialBytes;
+    // How much more the honest network holds than each attacker's when the server is full.
+    double honestOverAttacker;
+};
+
+class HostileLinkMemoryShares : public testing::TestWithParam<FairShape> {};
+
+// One /24 of many quiet players holds a little more of the links' memory than each of 40 networks whose links hold
+// parts of messages, which come in turn until the whole is taken. The networks are made level again, each giving up
+// about what it holds past the others: the players' network loses little more than the eighth that each network gives
+// up, not all of its links, while the attackers' networks give way as well.
+TEST_P(HostileLinkMemoryShares, TheNetworkHoldingTheMostGivesUpNoMoreThanItsExcess)
+{
+    const FairShape& shape = GetParam();
+    constexpr int kHonestLinks = 300 / kLinkShare;
+    constexpr int kHonestAccounts = 20;
+    constexpr int kHonestAddresses = 6;
+    // A quiet link counts what it costs of its own and the buffer that it keeps between messages, as large as the
+    // first read of a message asks for: a frame's worth of TCP.
+    constexpr size_t kQuietBufferBytes = 1536;
+    constexpr size_t kHonestLinkBytes = kLinkOwnBytes + kQuietBufferBytes;
+    constexpr double kHonestBytes = double{kHonestLinks} * kHonestLinkBytes;
+    // The whole is taken once the attackers' networks each hold about the honest one's share of it.
+    const size_t budgetMb = static_cast<size_t>(
+        std::ceil((kHonestBytes + kNetworks * kHonestBytes / shape.honestOverAttacker) / (1 << 20)));
+    service::Server::raiseFileLimit();
+    // The players of the honest network sign in faster than a minute allows by default.
+    Deployment deployment(Topology::SocketOnSqlite,
+                          {"--send-budget", std::to_string(budgetMb), "--device-sign-ins-per-address", "100"});
+    const pid_t pid = deployment.server().pid();
+    Bystanders bystanders(deployment);
+    SigningIn newcomers(deployment);
+    const cloud::ServerAddress server = cloud::ServerAddress::parse(deployment.url());
+    asio::io_context context;
+
+    std::vector<std::string> secrets;
+    for (int account = 0; account < kHonestAccounts; ++account)
+        secrets.push_back(randomDigits(kSecretLength));
+    std::vector<std::unique_ptr<WireLink>> honest;
+    for (int i = 0; i < kHonestLinks; ++i) {
+        auto& link = *honest.emplace_back(std::make_unique<WireLink>(context));
+        openWireLink(link, server, "127.76.0." + std::to_string(i % kHonestAddresses + 1));
+        link.write(asio::buffer(encode({1, SignInWithDevice{secrets[static_cast<size_t>(i % kHonestAccounts)]}})));
+        beast::flat_buffer answer;
+        link.read(answer);
+        const Reply reply = decodeReply(beast::buffers_to_string(answer.data()));
+        ASSERT_TRUE(std::holds_alternative<Answer>(reply.body) && std::get<Answer>(reply.body).error == 0)
+            << "honest link " << i << " could not sign in: "
+            << (std::holds_alternative<Answer>(reply.body) ? std::get<Answer>(reply.body).message : "");
+    }
+
+    // The attackers' networks each open a link in turn, until the server has let links go and a round more.
+    const std::string head = frameHead(kMaxRequestBytes);
+    const std::string payload(shape.partialBytes, 'x');
+    std::vector<std::vector<std::unique_ptr<WireLink>>> attackers(kNetworks);
+    const auto anyClosed = [&] {
+        for (auto& link : honest)
+            if (isClosedByServer(*link))
+                return true;
+        for (auto& network : attackers)
+            for (auto& link : network)
+                if (isClosedByServer(*link))
+                    return true;
+        return false;
+    };
+    const size_t mostRounds = 2 * static_cast<size_t>(budgetMb << 20) / kNetworks / shape.partialBytes;
+    size_t rounds = 0;
+    size_t peakFiles = 0;
+    bool isShed = false;
+    const auto start = steady_clock::now();
+    for (; rounds < mostRounds && !isShed; ++rounds) {
+        for (int network = 0; network < kNetworks; ++network) {
+            auto& link = *attackers[static_cast<size_t>(network)].emplace_back(std::make_unique<WireLink>(context));
+            const auto count = attackers[static_cast<size_t>(network)].size();
+            try {
+                openWireLink(link, server,
+                             "127.77." + std::to_string(network) + '.' +
+                                 std::to_string(count % kAddressesPerNetwork + 1));
+            } catch (const boost::system::system_error&) {
+                continue;
+            }
+            boost::system::error_code error;
+            asio::write(link.next_layer(), asio::buffer(head), error);
+            asio::write(link.next_layer(), asio::buffer(payload), error);
+        }
+        std::this_thread::sleep_for(20ms);
+        isShed = anyClosed();
+        peakFiles = std::max(peakFiles, filesOpenBy(pid));
+    }
+    const double attackSeconds = duration<double>(steady_clock::now() - start).count();
+    std::this_thread::sleep_for(1s);
+    peakFiles = std::max(peakFiles, filesOpenBy(pid));
+    const milliseconds signIn = newcomers.stop();
+
+    const auto honestLost = std::ranges::count_if(honest, [](auto& link) { return isClosedByServer(*link); });
+    size_t attackersLost = 0;
+    int networksShed = 0;
+    for (auto& network : attackers) {
+        const auto lost = std::ranges::count_if(network, [](auto& link) { return isClosedByServer(*link); });
+        attackersLost += static_cast<size_t>(lost);
+        networksShed += lost > 0;
+    }
+    std::printf("%s: a whole of %zu MB taken after %zu rounds in %.1f s, %zu attackers' links; the honest network lost "
+                "%td of its %d links, the attackers %zu links of %d of their %d networks; the server's files at most "
+                "%zu; newcomers signed in within %lld ms\n",
+                shape.name, budgetMb, rounds, attackSeconds, rounds * kNetworks, honestLost, kHonestLinks,
+                attackersLost, networksShed, kNetworks, peakFiles, static_cast<long long>(signIn.count()));
+    ASSERT_TRUE(isShed) << "the attackers never took the whole";
+    EXPECT_LE(honestLost, kHonestLinks / 4);
+    EXPECT_GE(networksShed, kNetworks * 3 / 4);
+    EXPECT_GT(attackersLost, static_cast<size_t>(honestLost));
+    EXPECT_LE(peakFiles, static_cast<size_t>(kHonestLinks) + rounds * kNetworks + kReservedFileDescriptors);
+    EXPECT_LE(signIn, kSignInMax * kSanitizedTimeFactor);
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
+}
+
+INSTANTIATE_TEST_SUITE_P(, HostileLinkMemoryShares,
+                         testing::Values(FairShape{"attackers' links with 60 KB of a message", 60 * 1024, 1.06},
+                                         FairShape{"attackers' links with 30 KB of a message", 30 * 1024, 1.06},
+                                         FairShape{"an eighth more in the honest network", 60 * 1024, 1.12}),
+                         [](const auto& info) {
+                             const FairShape& shape = info.param;
+                             return std::to_string(shape.partialBytes >> 10) + "KbPartial" +
+                                    std::to_string(static_cast<int>(std::lround(shape.honestOverAttacker * 100))) +
+                                    "PercentHonest";
                          });
 
 // A link over TLS as an attacker holds it, on a socket of its own with OpenSSL straight on it and its buffers given

@@ -58,9 +58,12 @@ public:
 // The links' memory in one whole: all that waits to be sent on every link, all that the links' buffers hold of what
 // comes in, a message that has begun to come in as its buffer holds it, what each link costs of its own, and what the
 // requests that wait for the store hold, which the service counts. Past the whole, the network that holds the most
-// gives up its link that holds the most, and then its next, until the rest fits within seven eighths of it, so that a
-// flood of links is not looked over again for each of its links: the others go on. A network is weighed so by what its
-// links hold and cost, and by what its requests hold that wait behind another of their link's, whose jobs the store
+// gives up its link that holds the most, and is weighed again without it, and so on, each time by the network that then
+// holds the most, until the rest fits within seven eighths of it, so that a flood of links is not looked over again for
+// each of its links, and a network that holds a little more than the others gives up about what it holds past them, not
+// the whole eighth: the others go on. No network gives up links once each holds no more than an even share of the
+// seven eighths, for what is then over is held by requests that the store has begun. A network is weighed so by what
+// its links hold and cost, and by what its requests hold that wait behind another of their link's, whose jobs the store
 // drops once their link has gone; not by a request that the store has begun, which it goes on with however its link
 // goes, nor by a link's oldest, which it takes up next, so that a household's one large save does not have its link go
 // before any of many stalled links, while links that send write after write still go first. Each network's links keep
@@ -141,10 +144,10 @@ public:
     // go, which are closing, it looks no further than that.
     void shedIfOver()
     {
-        if (held() <= _budget + _shedBytes)
+        if (!isOverForShedding())
             return;
         const std::lock_guard lock(_mutex);
-        if (held() <= _budget + _shedBytes)
+        if (!isOverForShedding())
             return;
         // What the links told to go hold now: they give it back as they close.
         size_t freed = 0;
@@ -153,10 +156,18 @@ public:
                 freed += bytesOf(*peer);
         // Each network is weighed by all that its links hold, those told to go among them until they have given it
         // back, so that a network whose links are closing as fast as it opens them still weighs what it holds.
+        struct Going {
+            std::shared_ptr<NetworkPeer> peer;
+            size_t bytes;
+        };
         struct Candidate {
             std::shared_ptr<NetworkLinks> network;
             size_t bytes;
             std::string name;
+            // Its links not yet told to go, the one that holds the most first, once it is chosen.
+            std::vector<Going> order;
+            size_t next = 0;
+            bool isOrdered = false;
         };
         std::vector<Candidate> candidates;
         for (const auto& [name, kept] : _networks) {
@@ -164,7 +175,7 @@ public:
             if (!network || network->links.size() <= network->shedLinks)
                 continue;
             const size_t bytes = network->links.size() * _linkOwnBytes + network->bytes;
-            candidates.push_back({std::move(network), bytes, name});
+            candidates.push_back({std::move(network), bytes, name, {}, 0, false});
         }
         if (_held) {
             const auto waiting = _held->openBytesFreedByClosing();
@@ -172,37 +183,62 @@ public:
                 if (const auto bytes = waiting.find(candidate.name); bytes != waiting.end())
                     candidate.bytes += bytes->second;
         }
-        while (held() > _shedTo + freed && !candidates.empty()) {
-            const auto most = std::ranges::max_element(candidates, {}, &Candidate::bytes);
-            NetworkLinks& network = *most->network;
-            std::shared_ptr<NetworkPeer> largest;
-            size_t largestBytes = 0;
-            for (const auto& [key, weak] : network.links) {
-                if (_shed.contains(key))
-                    continue;
-                const auto peer = weak.lock();
-                if (!peer)
-                    continue;
-                if (const size_t bytes = bytesOf(*peer); !largest || bytes > largestBytes) {
-                    largest = peer;
-                    largestBytes = bytes;
+        // The network that holds the most gives up one link, and is weighed again without it, so that each gives up
+        // no more than brings it level with the next: a network of many quiet players that holds a little more than
+        // the others loses about its excess, not the whole eighth. Each network's links are put in the order in which
+        // they go once, as it is first chosen, and the networks are kept in a heap by what they hold.
+        const auto lighter = [&candidates](size_t left, size_t right) {
+            return candidates[left].bytes < candidates[right].bytes;
+        };
+        std::vector<size_t> heaviest(candidates.size());
+        for (size_t index = 0; index < heaviest.size(); ++index)
+            heaviest[index] = index;
+        std::ranges::make_heap(heaviest, lighter);
+        // No network gives up links once it holds no more than an even share of the seven eighths: all then hold no
+        // more than the seven eighths together, and what is left over is held by requests that the store has begun,
+        // which closing links would not give back, so that the lightest networks' links would go for nothing. The
+        // networks are not weighed again, for that or for having no link left to give up, until what the links
+        // themselves hold grows a sixty-fourth of the whole past the least they held since.
+        const size_t evenShare = _shedTo / std::max<size_t>(candidates.size(), 1);
+        while (held() > _shedTo + freed && !heaviest.empty()) {
+            if (candidates[heaviest.front()].bytes <= evenShare)
+                break;
+            std::ranges::pop_heap(heaviest, lighter);
+            Candidate& most = candidates[heaviest.back()];
+            if (!most.isOrdered) {
+                most.isOrdered = true;
+                for (const auto& [key, weak] : most.network->links) {
+                    if (_shed.contains(key))
+                        continue;
+                    if (auto peer = weak.lock()) {
+                        const size_t bytes = bytesOf(*peer);
+                        most.order.push_back({std::move(peer), bytes});
+                    }
                 }
+                // The link that holds the most goes first.
+                std::ranges::stable_sort(most.order, std::ranges::greater{}, &Going::bytes);
             }
-            if (!largest) {
-                candidates.erase(most);
+            if (most.next == most.order.size()) {
+                heaviest.pop_back();
                 continue;
             }
-            // It still holds what it holds until it has closed: its network goes on weighing it.
-            freed += largestBytes;
-            _shed.emplace(largest.get(), Shed{largest, largestBytes});
-            _shedBytes += largestBytes;
-            ++network.shedLinks;
-            largest->hangUp("it holds the most of the network that holds the most, while all links hold more than "
-                            "the " +
-                            std::to_string(_budget >> 20) + " MB of links' memory in all (--send-budget)");
-            if (network.shedLinks >= network.links.size())
-                candidates.erase(most);
+            const Going going = std::move(most.order[most.next++]);
+            // It still holds what it holds until it has closed: its network goes on weighing it in later passes, while
+            // in this one the network is weighed as it will be once it has.
+            freed += going.bytes;
+            most.bytes -= std::min(most.bytes, going.bytes);
+            _shed.emplace(going.peer.get(), Shed{going.peer, going.bytes});
+            _shedBytes += going.bytes;
+            ++most.network->shedLinks;
+            going.peer->hangUp("it holds the most of the network that holds the most, while all links hold more than "
+                               "the " +
+                               std::to_string(_budget >> 20) + " MB of links' memory in all (--send-budget)");
+            if (most.next == most.order.size())
+                heaviest.pop_back();
+            else
+                std::ranges::push_heap(heaviest, lighter);
         }
+        _heldWhenLevel = held() > _shedTo + freed ? std::max<size_t>(heldByAll(), 1) : 0;
     }
 
 private:
@@ -210,6 +246,26 @@ private:
     size_t bytesOf(const NetworkPeer& peer) const { return peer.queuedBytes() + peer.partialBytes() + _linkOwnBytes; }
 
     size_t held() const { return heldByAll() + (_held ? _held->openBytesOfAll() : 0); }
+
+    // Whether what is held is past the whole and past what the links told to go hold, and, where the last pass found
+    // every network within its even share, whether the links' queues, buffers and own costs have grown a sixty-fourth
+    // of the whole past the least they held since, so that links cannot grow into what begun requests give back.
+    bool isOverForShedding()
+    {
+        const size_t now = held();
+        const size_t level = _heldWhenLevel.load(std::memory_order_relaxed);
+        if (now <= _budget + _shedBytes) {
+            if (level != 0)
+                _heldWhenLevel.store(0, std::memory_order_relaxed);
+            return false;
+        }
+        if (level == 0)
+            return true;
+        const size_t ofLinks = heldByAll();
+        if (ofLinks < level)
+            _heldWhenLevel.store(std::max<size_t>(ofLinks, 1), std::memory_order_relaxed);
+        return ofLinks > level + _budget / 64;
+    }
 
     const size_t _budget;
     const size_t _shedTo;
@@ -228,6 +284,9 @@ private:
     };
     std::unordered_map<NetworkPeer*, Shed> _shed;
     std::atomic<size_t> _shedBytes = 0;
+    // The least that the links themselves held since the last pass found every network within its even share, until
+    // what is held falls within the whole again; 0 otherwise.
+    std::atomic<size_t> _heldWhenLevel = 0;
 };
 
 template <bool IsSecure>
