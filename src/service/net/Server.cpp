@@ -74,8 +74,14 @@ public:
 // comes to them.
 class SendLedger final : public LinkMemory {
 public:
+    // A pass sheds until the rest fits within the whole less this part of it.
+    static constexpr size_t kShedPart = 8;
+    // While what is over is held by begun requests, the links may grow by this part of the whole before they are
+    // weighed again.
+    static constexpr size_t kRegrowthPart = 64;
+
     SendLedger(size_t budget, size_t linkOwnBytes)
-        : _budget(budget), _shedTo(budget - budget / 8), _linkOwnBytes(linkOwnBytes)
+        : _budget(budget), _shedTo(budget - budget / kShedPart), _linkOwnBytes(linkOwnBytes)
     {
     }
 
@@ -264,7 +270,7 @@ private:
         const size_t ofLinks = heldByAll();
         if (ofLinks < level)
             _heldWhenLevel.store(std::max<size_t>(ofLinks, 1), std::memory_order_relaxed);
-        return ofLinks > level + _budget / 64;
+        return ofLinks > level + _budget / kRegrowthPart;
     }
 
     const size_t _budget;
