@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
 
 using service::LinkTurns;
+using namespace std::chrono_literals;
 
 // Links of several networks each ask again as soon as their turn ends, so that each of their networks has none waiting
 // when it asks and goes ahead as a newcomer, over and over. Beside them a network has two links waiting at once, the
@@ -109,9 +111,10 @@ TEST(LinkTurns, TurnsGoInRunsBetweenTheThreadsOtherWork)
         // The turns taken each time that the other work ran.
         std::vector<int> seenByOtherWork;
     };
-    const auto takeTurns = [](int maxTurnsInARun) {
+    const auto takeTurns = [](int maxTurnsInARun, std::chrono::steady_clock::duration maxRunTime = 1h,
+                              std::chrono::steady_clock::duration turnTime = {}) {
         boost::asio::io_context context;
-        LinkTurns turns(context.get_executor(), false, maxTurnsInARun);
+        LinkTurns turns(context.get_executor(), false, maxTurnsInARun, maxRunTime);
         std::vector<LinkTurns::Place> places;
         for (int link = 0; link < kLinks; ++link)
             places.push_back({"10.1." + std::to_string(link % 10) + ".0/24",
@@ -126,6 +129,9 @@ TEST(LinkTurns, TurnsGoInRunsBetweenTheThreadsOtherWork)
         for (const LinkTurns::Place& place : places)
             turns.take(place, [&] {
                 taken.order.push_back(place.link);
+                for (const auto start = std::chrono::steady_clock::now();
+                     std::chrono::steady_clock::now() < start + turnTime;) {
+                }
                 turns.end(place);
                 if (place.link == 0)
                     turns.leave(leaving);
@@ -156,4 +162,9 @@ TEST(LinkTurns, TurnsGoInRunsBetweenTheThreadsOtherWork)
     // All the turns within a few rounds of the other work, not one round for each.
     EXPECT_LE(inRuns.seenByOtherWork.size(),
               2 + (kLinks + LinkTurns::kMaxTurnsInARun - 1) / LinkTurns::kMaxTurnsInARun);
+    // Turns that each hold the thread for a while start no more turns once the run has gone on for its time: the
+    // other work waits for that time and a turn, not for a run of costly turns.
+    const Turns costly = takeTurns(LinkTurns::kMaxTurnsInARun, 250us, 100us);
+    EXPECT_EQ(costly.order, oneEach.order);
+    EXPECT_LE(longestRun(costly), 4);
 }

@@ -129,7 +129,7 @@ void LinkTurns::begin(Handler handler)
 {
     // A turn given while the run's next is still to start (its link ended it, or left, before it began) has a handler
     // of its own after the run, so that turns still begin in the order in which they were given.
-    if (_isRunning && _turnsLeftInRun > 0 && !_nextInRun) {
+    if (_isRunning && _turnsLeftInRun > 0 && !_nextInRun && std::chrono::steady_clock::now() < _runEnds) {
         --_turnsLeftInRun;
         _nextInRun.emplace(std::move(handler));
         return;
@@ -147,6 +147,7 @@ void LinkTurns::run(Handler handler)
         {
             _turns._isRunning = true;
             _turns._turnsLeftInRun = _turns._maxTurnsInARun - 1;
+            _turns._runEnds = std::chrono::steady_clock::now() + _turns._maxRunTime;
         }
         Run(const Run&) = delete;
         Run& operator=(const Run&) = delete;

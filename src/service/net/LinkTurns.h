@@ -5,6 +5,7 @@
 #include <boost/asio/async_result.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <list>
@@ -28,13 +29,16 @@ namespace service {
 // links waits too, or where the turns are set so, for a round of the rotation. Turns are not given by what each has
 // lately cost: a thread that the machine lets wait makes a turn look costly, and its owner would then wait for very
 // many of everyone else's. A turn that ends within the handler that began it gives the next one its start within that
-// handler too, once it returns, up to a run of turns: a thread whose many links open and close meanwhile would
-// otherwise run all their work between any two turns, and a player's message would wait for all of it as many times as
-// there are turns ahead of it. Which link has the next turn is the same either way. Used on the thread only.
+// handler too, once it returns, up to a run of turns that holds the thread for a short time at most: a thread whose
+// many links open and close meanwhile would otherwise run all their work between any two turns, and a player's message
+// would wait for all of it as many times as there are turns ahead of it. Which link has the next turn is the same
+// either way. Used on the thread only.
 class LinkTurns {
 public:
     // Turns that run one after another within one handler of the thread, before its other work has its own turn.
     static constexpr int kMaxTurnsInARun = 32;
+    // How long a run goes on starting turns, so that the thread's other work waits no longer than this and one turn.
+    static constexpr std::chrono::microseconds kMaxRunTime{1000};
 
     // Where a link comes from. It keeps its place from `enter` to `leave`.
     struct Place {
@@ -44,12 +48,14 @@ public:
     };
 
     // With `isManyAtOnceInRotation`, a network newly waiting that asks for more than one turn at once waits in the
-    // rotation. A run of `maxTurnsInARun` turns at most goes on within one handler; with 1, each turn has a handler of
-    // its own, for turns each so costly that the thread's other work should not wait for several.
+    // rotation. A run of `maxTurnsInARun` turns at most goes on within one handler, and starts no turn once it has
+    // gone on for `maxRunTime`; with 1, each turn has a handler of its own, for turns each so costly that the thread's
+    // other work should not wait for several.
     explicit LinkTurns(boost::asio::any_io_executor executor, bool isManyAtOnceInRotation = false,
-                       int maxTurnsInARun = kMaxTurnsInARun)
+                       int maxTurnsInARun = kMaxTurnsInARun,
+                       std::chrono::steady_clock::duration maxRunTime = kMaxRunTime)
         : _executor(std::move(executor)), _isManyAtOnceInRotation(isManyAtOnceInRotation),
-          _maxTurnsInARun(std::max(maxTurnsInARun, 1))
+          _maxTurnsInARun(std::max(maxTurnsInARun, 1)), _maxRunTime(maxRunTime)
     {
     }
 
@@ -114,9 +120,11 @@ private:
     // The link whose turn is under way.
     std::optional<uint64_t> _turn;
     const int _maxTurnsInARun;
+    const std::chrono::steady_clock::duration _maxRunTime;
     // While a run goes on: the turns that it may still start, and the one that it starts next.
     bool _isRunning = false;
     int _turnsLeftInRun = 0;
+    std::chrono::steady_clock::time_point _runEnds;
     std::optional<Handler> _nextInRun;
 };
 
