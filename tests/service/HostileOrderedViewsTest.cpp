@@ -158,14 +158,17 @@ class HostileWholeViews : public testing::TestWithParam<Shape> {};
 // newcomers within 107 ms, the server at 165 MB at most. With the views cut, ordered and encoded on the thread that
 // tells every answer rather than on the encoder's, the device that hears its saves waited 1.8 s at p99 and the other
 // player's saves 2.1 s at p99 and at most (one deep order on 5,000 children), and 383 and 282 ms at p99 (8 deep orders
-// on 2,000 children), newcomers up to 0.8 s (load 5 to 6). It stays out of the runs until it has also held under the
-// sanitizers. The shape of whole nodes of 20,000 children, kept apart, runs: rounds of about 113 MB
-// each went on past the answers' whole together, the server at 589 to 636 MB, the device that hears its saves at 1.1 s
-// p99 (load 3 to 7); with one at a time past the whole, 480 to 486 MB, but the device that hears its saves at 265 to
-// 286 ms p99, for each part of 5,000 such values held the store's thread 10 to 30 ms (load 4 to 11); with parts of
-// 4 MiB besides, 426 to 432 MB, the device that hears its saves within 122 to 145 ms at p99 and 148 ms at most, the
-// other player's saves within 82 to 95 ms at p99 and 169 ms at most, newcomers within 75 ms (load 5 to 6). The
-// attackers' own first views come slower so, and the writes begin once the time for them is up.
+// on 2,000 children), newcomers up to 0.8 s (load 5 to 6). A third time, at a load of 10 to 15: the device that hears
+// its saves within 41 to 72 ms at p99 and 109 ms at most, the other player's saves within 53 ms at p99 and 107 ms at
+// most, newcomers within 81 ms, the server at 161 MB at most. Twice under each sanitizer, in their smaller shapes (load
+// 16 to 28): the device that hears its saves within 278 ms at p99 and at most, the other player's saves within 68 ms at
+// p99 and 104 ms at most, each shape within 28 s. The shape of whole nodes of 20,000 children, kept apart, runs: rounds
+// of about 113 MB each went on past the answers' whole together, the server at 589 to 636 MB, the device that hears its
+// saves at 1.1 s p99 (load 3 to 7); with one at a time past the whole, 480 to 486 MB, but the device that hears its
+// saves at 265 to 286 ms p99, for each part of 5,000 such values held the store's thread 10 to 30 ms (load 4 to 11);
+// with parts of 4 MiB besides, 426 to 432 MB, the device that hears its saves within 122 to 145 ms at p99 and 148 ms at
+// most, the other player's saves within 82 to 95 ms at p99 and 169 ms at most, newcomers within 75 ms (load 5 to 6).
+// The attackers' own first views come slower so, and the writes begin once the time for them is up.
 void viewDeepNodes(const Shape& shape)
 {
     // The nodes are filled as fast as the store takes them: this is a test of what views cost, not of what writes
@@ -346,9 +349,17 @@ std::string nameOf(const testing::TestParamInfo<Shape>& info)
 
 INSTANTIATE_TEST_SUITE_P(, HostileOrderedViews, testing::ValuesIn(kShapes), nameOf);
 
-TEST_P(HostileOrderedViews, DISABLED_EveryViewOfADeepNodeLeavesOthersTheirPace)
+TEST_P(HostileOrderedViews, EveryViewOfADeepNodeLeavesOthersTheirPace)
 {
-    viewDeepNodes(GetParam());
+    // A sanitized build looks for races on the same paths, in nodes of a quarter of the children and of at most 10
+    // networks: at full size the first shape alone took 62 s under ThreadSanitizer, and the first views of 40 networks
+    // take 58 s in the plain build.
+    Shape shape = GetParam();
+    if (kIsSanitized) {
+        shape.children /= 4;
+        shape.accounts = std::min(shape.accounts, 10);
+    }
+    viewDeepNodes(shape);
 }
 
 const Shape kWholeShapes[] = {
