@@ -140,6 +140,85 @@ TEST(HostileMeetings, BotsThatSearchAsTheGameDoesCatchFewHonestSearches)
     }
 }
 
+// A bot keeps a room of the game's open, made as the game's own search makes one, and lets each honest player who
+// comes in leave again, so that the room is filled afresh, and the first of them have their rematch in it; another
+// account of its address came into an honest room of another network first, so that the address holds to the share
+// of an address. Each honest player whom the room takes in is one more that the address meets, and once it has met
+// its share the room is found by no search from another network: the honest players make rooms of their own. When a
+// room counted against its master's address only for the first who came in, the address met 7 honest players where it
+// may meet 5.
+TEST(HostileMeetings, ARoomFilledAgainAndAgainMeetsNoMoreThanItsAddressMay)
+{
+    constexpr int kHonest = 8;
+    constexpr int kShare = kMaxRoomsEnteredOutsidePerAddress + kDefaultRoomsFoundPerNetwork;
+    const Variant kind = Variant::Map{{"edition", "1"}};
+    const RoomSettings settings{.maxPlayers = 2, .playerTtlMs = 20'000, .emptyRoomTtlMs = 20'000, .properties = kind};
+    const JoinRoom search{.mode = JoinMode::RandomOrCreate, .settings = settings, .filter = kind};
+    Deployment deployment(Topology::SocketOnSqlite);
+    std::vector<std::unique_ptr<Attacker>> attackers;
+    struct Player {
+        Attacker* attacker;
+        size_t link;
+    };
+    const auto signIn = [&](Attacker& attacker) {
+        const size_t link = attacker.open().value();
+        EXPECT_EQ(attacker.signIn(link, randomDigits(kSecretLength)), 0);
+        return Player{&attacker, link};
+    };
+    const auto player = [&](const std::string& address) {
+        return signIn(*attackers.emplace_back(std::make_unique<Attacker>(deployment.url(), address)));
+    };
+    // The name of the room that the search came into or made.
+    const auto enter = [&](const Player& who) {
+        who.attacker->send(who.link, {0, search});
+        while (const std::optional<Reply> reply = who.attacker->receive(who.link, 5s)) {
+            if (const auto* entered = std::get_if<RoomEntered>(&reply->body))
+                return entered->roomName;
+            if (const auto* refused = std::get_if<JoinRefused>(&reply->body)) {
+                ADD_FAILURE() << "a search was refused: " << refused->message;
+                return std::string();
+            }
+        }
+        ADD_FAILURE() << "a search was not answered";
+        return std::string();
+    };
+    const auto leave = [&](const Player& who) {
+        who.attacker->send(who.link, {0, LeaveRoom{}});
+        while (const std::optional<Reply> reply = who.attacker->receive(who.link, 5s))
+            if (std::holds_alternative<RoomLeft>(reply->body))
+                return;
+        ADD_FAILURE() << "a leave was not answered";
+    };
+
+    const Player first = player("127.31.0.1");
+    const std::string honestRoom = enter(first);
+    Attacker& bots = *attackers.emplace_back(std::make_unique<Attacker>(deployment.url(), "127.30.0.1"));
+    const Player roamer = signIn(bots);
+    ASSERT_EQ(enter(roamer), honestRoom);
+    leave(roamer);
+    leave(first);
+    const Player host = signIn(bots);
+    const std::string botRoom = enter(host);
+    ASSERT_NE(botRoom, honestRoom);
+
+    std::vector<Player> honest;
+    for (int i = 0; i < kHonest; ++i)
+        honest.push_back(player("127.32." + std::to_string(i) + ".1"));
+    int met = 0;
+    for (int round = 0; round < 2; ++round)
+        for (const Player& searcher : honest) {
+            met += enter(searcher) == botRoom ? 1 : 0;
+            leave(searcher);
+        }
+    std::printf("the bots' address came into 1 honest room and met %d honest players in its room, of %d searches; "
+                "its share is %d\n",
+                met, 2 * kHonest, kShare);
+    std::fflush(stdout);
+    // The room found is still filled, and its first players have their rematch, within the share.
+    EXPECT_GE(met, kMaxEntriesFromOutsidePerFoundRoom);
+    EXPECT_LE(1 + met, kShare);
+}
+
 namespace {
 
 // What a link sends of a message that never arrives whole in time: `prefix` at once, then `again` every `every` until

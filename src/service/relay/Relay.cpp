@@ -240,13 +240,15 @@ Room* Relay::findRandomRoom(const Session& session, const JoinRoom& request, std
     // quiet server, who search again as each game ends, have a quick game and a rematch, whoever of them makes the
     // room; while a bot whose room they filled once catches each of them at most twice a minute, not at every search.
     // An address or network meets other networks' players only so often a minute, whether its searches come into
-    // their rooms or theirs come into its own: a game that its player stayed for in another network's room earns it one
-    // more room found, but no more than that share leaves, so that bots that stay in each honest room that they come
-    // into, and are found in turn for each stay, catch no more honest searches than a player who searches as often.
-    // An address whose one account alone has met players of other networks this minute is one player, host and guest
-    // in turn, game after game: it meets as often as it may come into rooms of other networks and be found as often
-    // again, and one of its rooms found besides. Its share counted its own games, and the bots' entries into its rooms,
-    // and a player whose games lasted 10 s came to it within the minute and then met nobody.
+    // their rooms or theirs come into its own, each player whom its room takes in one more, so that a room held open
+    // and filled again as its players leave meets no more than a room found once: a game that its player stayed for in
+    // another network's room earns it one more room found, but no more than that share leaves, so that bots that stay
+    // in each honest room that they come into, and are found in turn for each stay, catch no more honest searches than
+    // a player who searches as often. An address whose one account alone has met players of other networks this minute
+    // is one player, host and guest in turn, game after game: it meets as often as it may come into rooms of other
+    // networks and be found as often again, and one of its rooms found besides. Its share counted its own games, and
+    // the bots' entries into its rooms, and a player whose games lasted 10 s came to it within the minute and then met
+    // nobody.
     const int addressShare = kMaxRoomsEnteredOutsidePerAddress + _environment.roomsFoundPerNetwork;
     const int playerShare = 2 * kMaxRoomsEnteredOutsidePerAddress + _environment.roomsFoundPerNetwork;
     const int networkShare =
@@ -321,10 +323,9 @@ Room* Relay::findRandomRoom(const Session& session, const JoinRoom& request, std
                 continue;
             }
             found = isFound || isMet ? 0 : foundFromOutside(host);
-            // A rematch is held to it too: each stay of a bot in an honest room, and each of its rooms found, would
-            // otherwise give it one more honest search caught.
-            if (found >= _environment.roomsFoundPerNetwork ||
-                (!_roomsMetFromOutside.contains(room->serial()) && isMeetingsPast(room->masterAddress(), host))) {
+            // A rematch and a fill are held to it too: each stay of a bot in an honest room, each of its rooms found,
+            // and each player let into a room found already would otherwise give it one more honest search caught.
+            if (found >= _environment.roomsFoundPerNetwork || isMeetingsPast(room->masterAddress(), host)) {
                 ++passedOver;
                 continue;
             }
@@ -373,11 +374,12 @@ bool Relay::countEntryFromOutside(const Session& session, const Room& room, cons
     ++_enteredOutsideByAddress[address];
     ++_enteredOutsideByNetwork[network];
     noteMeeting(address, uid);
-    if (_roomsMetFromOutside.insert(room.serial()).second) {
-        ++_metInRoomsOfAddress[room.masterAddress()];
-        ++_metInRoomsOfNetwork[host];
-        noteMeeting(room.masterAddress(), room.masterUid());
-    }
+    // Each player whom a search from outside brings in is one more met by the address and the network of the room's
+    // master, a rematch's and a fill's among them: a room held open, which players leave and others fill again, meets
+    // no more than its master could by coming into theirs.
+    ++_metInRoomsOfAddress[room.masterAddress()];
+    ++_metInRoomsOfNetwork[host];
+    noteMeeting(room.masterAddress(), room.masterUid());
     for (const std::string& side : {network, host})
         if (_metOutsideByNetwork.insert(side).second && _searchedByNetwork.contains(side))
             ++_networksSharingOutside;
@@ -405,7 +407,6 @@ void Relay::turnMinute()
     if (const int64_t now = _environment.seconds(); now < _foundSince || now >= _foundSince + kSecondsInAMinute) {
         _foundSince = now;
         _foundFromOutside.clear();
-        _roomsMetFromOutside.clear();
         _metInRoomsOfAddress.clear();
         _firstToMeetOfAddress.clear();
         _addressesOfManyMeeting.clear();

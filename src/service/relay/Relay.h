@@ -191,11 +191,10 @@ private:
     // bots that leave at once, or sit where they came in, or only wait to be found, are found so many times a minute.
     std::unordered_map<std::string, int> _foundFromOutside;
     std::unordered_map<std::string, int> _foundOutsideBy;
-    // The rooms that searches from other networks came into this minute, a rematch's among them, and how many of them
-    // each address had, by its master's when the first came in, and each network: with the rooms of other networks
-    // that its searches came into, what it met of other networks, which the share of an address bounds, as the counts
-    // of its network bound its network's.
-    std::unordered_set<uint64_t> _roomsMetFromOutside;
+    // How many players searches from other networks brought into the rooms of each address this minute, by the
+    // master's address as each came in, a rematch's and a fill's among them, and of each network: with the rooms of
+    // other networks that its searches came into, what it met of other networks, which the share of an address
+    // bounds, as the counts of its network bound its network's.
     std::unordered_map<std::string, int> _metInRoomsOfAddress;
     std::unordered_map<std::string, int> _metInRoomsOfNetwork;
     // Of each address that has met players of other networks this minute, the one account that has, until a second
