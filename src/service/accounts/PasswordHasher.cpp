@@ -314,9 +314,10 @@ void PasswordHasher::work()
             // their own would, with their own places and work: one of them is not put behind the others' failures,
             // nor their waits. Those that have share the turns of one network, the first of them in turn, so that a
             // crowd of the network's addresses, each with accounts of its own, takes no more than that and one turn
-            // of each that does not guess. Of those that have not, the turn that the first of them has goes to the one
-            // whose tries held places least lately: an address that comes now and then goes ahead of as many as a /24
-            // has that each keep a try waiting at all times, not behind a turn of each.
+            // of each that does not guess. Of those that have not, the turn that the first of them has, counted as its
+            // work, goes to the one whose tries held places least lately: an address that comes now and then goes
+            // ahead of as many as a /24 has that each keep a try waiting at all times, not behind a turn of each, and
+            // the turns that they take beside other networks are as many as before.
             if (turns.isOwners) {
                 auto failed = turns.order.end();
                 auto leastHeld = turns.order.end();
@@ -324,6 +325,7 @@ void PasswordHasher::work()
                 std::pair<double, std::tuple<double, size_t, double, double, bool>> leastHeldFor;
                 std::tuple<double, size_t, double, double, bool> first{std::numeric_limits<double>::infinity(), 0, 0, 0,
                                                                        false};
+                std::string firstKey;
                 for (auto name = turns.order.begin(); name != turns.order.end(); ++name) {
                     if (!isCheap(*name)) {
                         if (failed == turns.order.end())
@@ -336,7 +338,10 @@ void PasswordHasher::work()
                     const std::tuple<double, size_t, double, double, bool> rank{
                         0, turns.tasks.at(*name).size(),
                         std::max(own, floor == turns.floors.end() ? 0 : fade(floor->second, now)), own, false};
-                    first = std::min(first, rank);
+                    if (rank < first) {
+                        first = rank;
+                        firstKey = key;
+                    }
                     std::pair held{heldBy(key, turns.tasks.at(*name), now), rank};
                     if (leastHeld == turns.order.end() || held < leastHeldFor) {
                         leastHeld = name;
@@ -344,7 +349,7 @@ void PasswordHasher::work()
                     }
                 }
                 if (leastHeld != turns.order.end())
-                    rankAs(first, candidate, leastHeld, accountKey(*candidate, *leastHeld));
+                    rankAs(first, candidate, leastHeld, std::move(firstKey));
                 if (failed != turns.order.end()) {
                     const double guessed = costOf(*candidate, now);
                     const double own = fadedCount(_work, *candidate, now);
