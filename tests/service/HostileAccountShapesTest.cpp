@@ -298,10 +298,11 @@ TEST(HostileAccountShapes, TheOwnerSignsInFromTheirOwnAddressBesideTheirNetworkA
 // again with its right password, one at a time each, while no other network asks: each is its account's owner, as the
 // owner is at theirs, and together they would hold every place of the hasher. The owner signs in from the address that
 // they made the account from, never refused and within 2 s each time, on SQLite and on two servers of one database,
-// over which the crowd is spread. Disabled: the owner takes their turn among the crowd's addresses, each of which the
-// hasher counts as worked for no less than the one served last, as it counts the owner, and so waits for about a turn
-// of each address that holds a place: on two servers, beside 100 on each, up to 2.9 s.
-TEST(HostileAccountShapes, DISABLED_TheOwnerSignsInBesideTheirNetworkSigningInAtAccountsOfItsOwn)
+// over which the crowd is spread. The owner's tries hold places for a moment now and then, the crowd's all the time:
+// the owner takes the turn of the crowd's first and the place of one of it. Before, the owner waited for a turn of each
+// address that held a place (up to 3.6 s on two servers, beside 100 on each), and on SQLite, where the crowd held all
+// 128 places, was refused at every try as "too many sign-ins are being checked".
+TEST(HostileAccountShapes, TheOwnerSignsInBesideTheirNetworkSigningInAtAccountsOfItsOwn)
 {
     constexpr int kCrowd = 200;
     constexpr int kWorkers = 8;

@@ -25,6 +25,9 @@ using protocol::kWrongPasswordsForgiven;
 constexpr auto kCostHalfLifeMs = static_cast<double>(protocol::kPasswordCostHalfLife.count());
 constexpr size_t kSweepCostsAbove = 4096;
 constexpr double kForgottenBelow = 0.05;
+// What each try of an owners' address counts as, besides its wait, in how long its tries held places: one that is
+// refused and asks again at once wants a place all the while, as one that waits does.
+constexpr double kHeldByEachTryMs = 10;
 
 int64_t steadyMs()
 {
@@ -102,6 +105,8 @@ bool PasswordHasher::post(const Source& source, Task task)
         // own, must not hold the hasher's places, each taking its turns as a network of its own, while another
         // network's sign-in waits behind a turn of each.
         const std::string& holder = holderOf(source);
+        if (source.isOwners)
+            noteHeld(source.network, holder, kHeldByEachTryMs, steadyMs());
         const bool isOwnersFirst = source.isOwners && _waiting == ownWaiting &&
                                    (network == _networks.end() || !network->second.tasks.contains(holder));
         const bool hasRoom = (ownWaiting < kMaxPasswordHashesWaitingFromOneNetwork || isOwnersFirst) &&
@@ -126,6 +131,7 @@ bool PasswordHasher::post(const Source& source, Task task)
                 turns.floors[holder] = {fade(_pace, now), now};
             }
         }
+        task.queuedAtMs = steadyMs();
         tasks.push_back(std::move(task));
         ++turns.waiting;
         ++_waiting;
@@ -150,7 +156,7 @@ bool PasswordHasher::makeRoomFor(const std::string& network, std::vector<Task>& 
     const auto account = std::ranges::max_element(turns.tasks, {}, [&](const auto& entry) {
         return std::pair{entry.second.size(), costOf(accountKey(most->first, entry.first), now)};
     });
-    dropNewest(turns, account, dropped);
+    dropNewest(most->first, turns, account, dropped);
     --_waiting;
     if (turns.waiting == 0) {
         std::erase(_networkOrder, most->first);
@@ -188,9 +194,32 @@ bool PasswordHasher::makeRoomInNetworkFor(const Source& source, std::vector<Task
     const auto failed = std::ranges::max_element(network->second.tasks, {}, [&](const auto& entry) {
         return costOf(accountKey(source.network, entry.first), now);
     });
-    if (costOf(accountKey(source.network, failed->first), now) <= costOf(accountKey(source.network, holder), now))
+    const double newcomerFailed = costOf(accountKey(source.network, holder), now);
+    if (costOf(accountKey(source.network, failed->first), now) > newcomerFailed) {
+        dropNewest(source.network, network->second, failed, dropped);
+        --_waiting;
+        return true;
+    }
+    // Of the owners' addresses, none of which failed more, the one whose tries have held places longest lately gives
+    // way, if they held them more than twice as long as the newcomer's: as many addresses as a /24 has, each keeping a
+    // try waiting at its own account at all times, cannot keep out one of them that comes now and then, and those of
+    // the crowd that were kept out do not each take the place of another as soon as they come back.
+    if (!source.isOwners || !network->second.isOwners)
         return false;
-    dropNewest(network->second, failed, dropped);
+    auto longest = network->second.tasks.end();
+    double longestHeld = 0;
+    for (const std::string& address : network->second.order) {
+        const std::string key = accountKey(source.network, address);
+        const double held = fadedCount(_held, key, now);
+        if (costOf(key, now) >= newcomerFailed && held >= longestHeld) {
+            longest = network->second.tasks.find(address);
+            longestHeld = held;
+        }
+    }
+    if (longest == network->second.tasks.end() ||
+        longestHeld <= 2 * fadedCount(_held, accountKey(source.network, holder), now))
+        return false;
+    dropNewest(source.network, network->second, longest, dropped);
     --_waiting;
     return true;
 }
@@ -202,29 +231,33 @@ void PasswordHasher::shedOwnersPastShare(const std::string& network, std::vector
         Turns& turns = owners->second;
         if (owners->first == network || !turns.isOwners)
             continue;
-        // The address holding the most gives way first, then the one that failed most lately, then the one whose turn
-        // comes last, so that an owner who has not failed keeps the place that they took past a crowd that has.
+        // The address holding the most gives way first, then the one that failed most lately, then the one whose tries
+        // held places longest lately, then the one whose turn comes last, so that an owner who has not failed keeps the
+        // place that they took past a crowd that has, or that keeps a try waiting at all times.
         while (turns.waiting > kMaxPasswordHashesWaitingFromOneNetwork) {
             auto most = turns.tasks.end();
-            std::pair<size_t, double> mostRank{0, 0};
+            std::tuple<size_t, double, double> mostRank{0, 0, 0};
             for (const std::string& address : turns.order) {
                 const auto tasks = turns.tasks.find(address);
-                const std::pair<size_t, double> rank{tasks->second.size(),
-                                                     costOf(accountKey(owners->first, address), now)};
+                const std::string key = accountKey(owners->first, address);
+                const std::tuple<size_t, double, double> rank{tasks->second.size(), costOf(key, now),
+                                                              fadedCount(_held, key, now)};
                 if (most == turns.tasks.end() || rank >= mostRank) {
                     most = tasks;
                     mostRank = rank;
                 }
             }
-            dropNewest(turns, most, dropped);
+            dropNewest(owners->first, turns, most, dropped);
             --_waiting;
         }
     }
 }
 
-void PasswordHasher::dropNewest(Turns& turns, std::unordered_map<std::string, std::deque<Task>>::iterator account,
+void PasswordHasher::dropNewest(const std::string& network, Turns& turns,
+                                std::unordered_map<std::string, std::deque<Task>>::iterator account,
                                 std::vector<Task>& dropped)
 {
+    noteHeld(network, turns, account->first, account->second.back(), steadyMs());
     dropped.push_back(std::move(account->second.back()));
     account->second.pop_back();
     if (account->second.empty()) {
@@ -281,22 +314,42 @@ void PasswordHasher::work()
             // their own would, with their own places and work: one of them is not put behind the others' failures,
             // nor their waits. Those that have share the turns of one network, the first of them in turn, so that a
             // crowd of the network's addresses, each with accounts of its own, takes no more than that and one turn
-            // of each that does not guess.
+            // of each that does not guess. Of those that have not, the turn that the first of them has, counted as its
+            // work, goes to the one whose tries held places least lately: an address that comes now and then goes
+            // ahead of as many as a /24 has that each keep a try waiting at all times, not behind a turn of each, and
+            // the turns that they take beside other networks are as many as before.
             if (turns.isOwners) {
                 auto failed = turns.order.end();
+                auto leastHeld = turns.order.end();
+                // How long its tries held places, and then its rank as a network of its own.
+                std::pair<double, std::tuple<double, size_t, double, double, bool>> leastHeldFor;
+                std::tuple<double, size_t, double, double, bool> first{std::numeric_limits<double>::infinity(), 0, 0, 0,
+                                                                       false};
+                std::string firstKey;
                 for (auto name = turns.order.begin(); name != turns.order.end(); ++name) {
                     if (!isCheap(*name)) {
                         if (failed == turns.order.end())
                             failed = name;
                         continue;
                     }
-                    std::string key = accountKey(*candidate, *name);
+                    const std::string key = accountKey(*candidate, *name);
                     const double own = fadedCount(_work, key, now);
                     const auto floor = turns.floors.find(*name);
-                    rankAs({0, turns.tasks.at(*name).size(),
-                            std::max(own, floor == turns.floors.end() ? 0 : fade(floor->second, now)), own, false},
-                           candidate, name, std::move(key));
+                    const std::tuple<double, size_t, double, double, bool> rank{
+                        0, turns.tasks.at(*name).size(),
+                        std::max(own, floor == turns.floors.end() ? 0 : fade(floor->second, now)), own, false};
+                    if (rank < first) {
+                        first = rank;
+                        firstKey = key;
+                    }
+                    std::pair held{heldBy(key, turns.tasks.at(*name), now), rank};
+                    if (leastHeld == turns.order.end() || held < leastHeldFor) {
+                        leastHeld = name;
+                        leastHeldFor = std::move(held);
+                    }
                 }
+                if (leastHeld != turns.order.end())
+                    rankAs(first, candidate, leastHeld, std::move(firstKey));
                 if (failed != turns.order.end()) {
                     const double guessed = costOf(*candidate, now);
                     const double own = fadedCount(_work, *candidate, now);
@@ -322,6 +375,7 @@ void PasswordHasher::work()
         _networkOrder.erase(network);
         Turns& turns = _networks.at(name);
         noteWork(worker, counted, now);
+        noteHeld(name, turns, *account, turns.tasks.at(*account).front(), now);
         Task task = takeNext(turns, account);
         --_waiting;
         if (turns.waiting == 0)
@@ -389,6 +443,30 @@ void PasswordHasher::noteWork(const std::string& network, double counted, int64_
     Costs& work = _work[network];
     fade(work, nowMs);
     work.count = std::max(work.count, counted) + 1;
+}
+
+double PasswordHasher::heldBy(const std::string& key, const std::deque<Task>& tasks, int64_t nowMs)
+{
+    const double waited =
+        tasks.empty() ? 0 : static_cast<double>(std::max<int64_t>(nowMs - tasks.front().queuedAtMs, 0));
+    return fadedCount(_held, key, nowMs) + waited;
+}
+
+void PasswordHasher::noteHeld(const std::string& network, const Turns& turns, const std::string& address,
+                              const Task& task, int64_t nowMs)
+{
+    if (turns.isOwners)
+        noteHeld(network, address, static_cast<double>(std::max<int64_t>(nowMs - task.queuedAtMs, 0)), nowMs);
+}
+
+void PasswordHasher::noteHeld(const std::string& network, const std::string& address, double ms, int64_t nowMs)
+{
+    sweep(_held, nowMs);
+    const std::string key = accountKey(network, address);
+    fadedCount(_held, key, nowMs);
+    Costs& held = _held[key];
+    held.count += ms;
+    held.asOfMs = nowMs;
 }
 
 void PasswordHasher::sweep(std::unordered_map<std::string, Costs>& counts, int64_t nowMs)

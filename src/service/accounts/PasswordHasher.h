@@ -30,8 +30,12 @@ namespace service {
 // account that it signed in to from there, wait together, but each of their addresses has a place while it has none
 // waiting and no other network waits (once one does, their places past the network's 32 give way), and, while it has
 // not guessed wrong lately, takes its turns as a network of its own would; those that have share the turns of one
-// network. An address holds its places and turns however many accounts it has made, so that free accounts do not
-// multiply its share.
+// network. Among those that have not, the one whose tries held places least lately (each try counting for a few
+// milliseconds besides its wait) takes the turn, and, where all of
+// the network's places are held, one whose tries held them more than twice as long gives its place to a newcomer: an
+// owner who comes now and then goes ahead of, and is not kept out by, as many addresses as a /24 has that each keep a
+// try waiting at their own accounts at all times. An address holds its places and turns however many accounts it has
+// made, so that free accounts do not multiply its share.
 class PasswordHasher {
 public:
     // Who a piece of work is for.
@@ -65,6 +69,7 @@ private:
         std::function<void()> run;
         std::function<void()> dropped;
         bool isCheck;
+        int64_t queuedAtMs = 0;
     };
     // A count that fades by half every so often: failed checks from a network, and of an account from a network; and
     // the work done for a network.
@@ -97,13 +102,22 @@ private:
     bool makeRoomFor(const std::string& network, std::vector<Task>& dropped);
     // Where its network has no more room, makes room for an account (or address) with nothing waiting by dropping the
     // newest task of the account of that network holding the most, if it holds more than one, or else of the one that
-    // failed most lately, if that failed more than the newcomer.
+    // failed most lately, if that failed more than the newcomer, or else, of the owners', of the address whose tries
+    // held places longest lately, if more than twice as long as the newcomer's.
     bool makeRoomInNetworkFor(const Source& source, std::vector<Task>& dropped);
     // While a network other than `network` waits, drops the newest tasks of each network's owners past its 32, of the
-    // address holding the most, then of the one that failed most lately.
+    // address holding the most, then of the one that failed most lately, then of the one whose tries held places
+    // longest lately.
     void shedOwnersPastShare(const std::string& network, std::vector<Task>& dropped);
-    static void dropNewest(Turns& turns, std::unordered_map<std::string, std::deque<Task>>::iterator account,
-                           std::vector<Task>& dropped);
+    void dropNewest(const std::string& network, Turns& turns,
+                    std::unordered_map<std::string, std::deque<Task>>::iterator account, std::vector<Task>& dropped);
+    // Of an owners' address, how long its tries held places lately, counting the wait of the oldest of `tasks`, its
+    // own that wait.
+    double heldBy(const std::string& key, const std::deque<Task>& tasks, int64_t nowMs);
+    // Of an owners' address, counts how long a try of it waited, once it is taken or dropped.
+    void noteHeld(const std::string& network, const Turns& turns, const std::string& address, const Task& task,
+                  int64_t nowMs);
+    void noteHeld(const std::string& network, const std::string& address, double ms, int64_t nowMs);
     void work();
     // Takes the next task of the account, which has its turn.
     Task takeNext(Turns& turns, std::deque<std::string>::iterator account);
@@ -128,6 +142,8 @@ private:
     std::unordered_map<std::string, Costs> _costs;
     // By network: one count, whatever it asks.
     std::unordered_map<std::string, Costs> _work;
+    // By network and owners' address: the milliseconds that its tries held a place, and a few for each try.
+    std::unordered_map<std::string, Costs> _held;
     // What the network served last counted as worked for, when it was chosen.
     Costs _pace;
     bool _isStopping = false;
