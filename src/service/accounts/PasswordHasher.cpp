@@ -28,6 +28,17 @@ constexpr double kForgottenBelow = 0.05;
 // What each try of an owners' address counts as, besides its wait, in how long its tries held places: one that is
 // refused and asks again at once wants a place all the while, as one that waits does.
 constexpr double kHeldByEachTryMs = 10;
+// How many times as long as a newcomer's the tries of an owners' address must have held places lately for it to give
+// its place to the newcomer.
+constexpr double kHeldPastNewcomerToGiveWay = 2;
+// How a network, or an owners' address taking its turns as one, ranks for the hasher's next turn, the least first.
+using Rank = std::tuple<double, size_t, double, double, bool>;
+
+// How long a task has waited since it was queued.
+double waitedMs(int64_t queuedAtMs, int64_t nowMs)
+{
+    return static_cast<double>(std::max<int64_t>(nowMs - queuedAtMs, 0));
+}
 
 int64_t steadyMs()
 {
@@ -217,7 +228,7 @@ bool PasswordHasher::makeRoomInNetworkFor(const Source& source, std::vector<Task
         }
     }
     if (longest == network->second.tasks.end() ||
-        longestHeld <= 2 * fadedCount(_held, accountKey(source.network, holder), now))
+        longestHeld <= kHeldPastNewcomerToGiveWay * fadedCount(_held, accountKey(source.network, holder), now))
         return false;
     dropNewest(source.network, network->second, longest, dropped);
     --_waiting;
@@ -292,10 +303,9 @@ void PasswordHasher::work()
         double counted = 0;
         // Whose work it counts as: the network's, or one of its owners' addresses'.
         std::string worker = *network;
-        std::tuple<double, size_t, double, double, bool> least{std::numeric_limits<double>::infinity(), 0, 0, 0, false};
-        const auto rankAs = [&](const std::tuple<double, size_t, double, double, bool>& rank,
-                                std::deque<std::string>::iterator candidate, std::deque<std::string>::iterator name,
-                                std::string key) {
+        Rank least{std::numeric_limits<double>::infinity(), 0, 0, 0, false};
+        const auto rankAs = [&](const Rank& rank, std::deque<std::string>::iterator candidate,
+                                std::deque<std::string>::iterator name, std::string key) {
             if (rank < least) {
                 network = candidate;
                 account = name;
@@ -322,9 +332,8 @@ void PasswordHasher::work()
                 auto failed = turns.order.end();
                 auto leastHeld = turns.order.end();
                 // How long its tries held places, and then its rank as a network of its own.
-                std::pair<double, std::tuple<double, size_t, double, double, bool>> leastHeldFor;
-                std::tuple<double, size_t, double, double, bool> first{std::numeric_limits<double>::infinity(), 0, 0, 0,
-                                                                       false};
+                std::pair<double, Rank> leastHeldFor;
+                Rank first{std::numeric_limits<double>::infinity(), 0, 0, 0, false};
                 std::string firstKey;
                 for (auto name = turns.order.begin(); name != turns.order.end(); ++name) {
                     if (!isCheap(*name)) {
@@ -335,9 +344,9 @@ void PasswordHasher::work()
                     const std::string key = accountKey(*candidate, *name);
                     const double own = fadedCount(_work, key, now);
                     const auto floor = turns.floors.find(*name);
-                    const std::tuple<double, size_t, double, double, bool> rank{
-                        0, turns.tasks.at(*name).size(),
-                        std::max(own, floor == turns.floors.end() ? 0 : fade(floor->second, now)), own, false};
+                    const Rank rank{0, turns.tasks.at(*name).size(),
+                                    std::max(own, floor == turns.floors.end() ? 0 : fade(floor->second, now)), own,
+                                    false};
                     if (rank < first) {
                         first = rank;
                         firstKey = key;
@@ -447,8 +456,7 @@ void PasswordHasher::noteWork(const std::string& network, double counted, int64_
 
 double PasswordHasher::heldBy(const std::string& key, const std::deque<Task>& tasks, int64_t nowMs)
 {
-    const double waited =
-        tasks.empty() ? 0 : static_cast<double>(std::max<int64_t>(nowMs - tasks.front().queuedAtMs, 0));
+    const double waited = tasks.empty() ? 0 : waitedMs(tasks.front().queuedAtMs, nowMs);
     return fadedCount(_held, key, nowMs) + waited;
 }
 
@@ -456,7 +464,7 @@ void PasswordHasher::noteHeld(const std::string& network, const Turns& turns, co
                               const Task& task, int64_t nowMs)
 {
     if (turns.isOwners)
-        noteHeld(network, address, static_cast<double>(std::max<int64_t>(nowMs - task.queuedAtMs, 0)), nowMs);
+        noteHeld(network, address, waitedMs(task.queuedAtMs, nowMs), nowMs);
 }
 
 void PasswordHasher::noteHeld(const std::string& network, const std::string& address, double ms, int64_t nowMs)

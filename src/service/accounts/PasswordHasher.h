@@ -31,11 +31,11 @@ namespace service {
 // waiting and no other network waits (once one does, their places past the network's 32 give way), and, while it has
 // not guessed wrong lately, takes its turns as a network of its own would; those that have share the turns of one
 // network. Among those that have not, the one whose tries held places least lately (each try counting for a few
-// milliseconds besides its wait) takes the turn, and, where all of
-// the network's places are held, one whose tries held them more than twice as long gives its place to a newcomer: an
-// owner who comes now and then goes ahead of, and is not kept out by, as many addresses as a /24 has that each keep a
-// try waiting at their own accounts at all times. An address holds its places and turns however many accounts it has
-// made, so that free accounts do not multiply its share.
+// milliseconds besides its wait) takes the turn, and, where all of the network's places are held, one whose tries held
+// them more than twice as long gives its place to a newcomer: an owner who comes now and then goes ahead of, and is not
+// kept out by, as many addresses as a /24 has that each keep a try waiting at their own accounts at all times. An
+// address holds its places and turns however many accounts it has made, so that free accounts do not multiply its
+// share.
 class PasswordHasher {
 public:
     // Who a piece of work is for.

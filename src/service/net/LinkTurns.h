@@ -38,7 +38,7 @@ public:
     // Turns that run one after another within one handler of the thread, before its other work has its own turn.
     static constexpr int kMaxTurnsInARun = 32;
     // How long a run goes on starting turns, so that the thread's other work waits no longer than this and one turn.
-    static constexpr std::chrono::microseconds kMaxRunTime{1000};
+    static constexpr std::chrono::microseconds kMaxRunTime = std::chrono::milliseconds(1);
 
     // Where a link comes from. It keeps its place from `enter` to `leave`.
     struct Place {
