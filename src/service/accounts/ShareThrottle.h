@@ -33,7 +33,8 @@ bool isOnTrialAllowed(int64_t failed, int64_t onTrial, int64_t room);
 // served, or settled if it succeeds but counts against the address still. Where the attempts in all are told the
 // account that each is at, an address whose one failure was at that account, as an owner who mistyped there, has its
 // trial in a room of that account's first, as large as the network's, so that a crowd guessing at other accounts
-// cannot spend the trials of an account that it never tried. Safe on any thread.
+// cannot spend the trials of an account that it never tried: its trials in all are then no more than its addresses
+// that failed once. Safe on any thread.
 class ShareThrottle {
 public:
     enum class Verdict { Admitted, PastAddressShare, PastNetworkShare, OnTrial };
