@@ -7,6 +7,7 @@
 #include "platform/protocol/Secrets.h"
 #include "service/support/Attacker.h"
 #include "service/support/Bystander.h"
+#include "service/support/InOneWindow.h"
 
 #include <gmock/gmock.h>
 
@@ -395,9 +396,7 @@ TEST(HostileAccountShapes, TheOwnerWhoMistypesFromAnAddressTheServerDoesNotKnowB
         int crowd;
         bool isAtTheOwner;
     };
-    // 250 addresses at any e-mail address are left out: those of them that had failed once in all at times spent the
-    // network's trials in all first, and the owner's right password was refused "more than 480 sign-ins with a
-    // password from this network" (1 run of 3 in the plain build, on SQLite, and under ThreadSanitizer).
+    // A crowd at any e-mail address that spends the network's trials in all is the next test's.
     const Shape shapes[] = {
         {"48 addresses at the owner's e-mail address", 48, true},
     };
@@ -466,6 +465,98 @@ TEST(HostileAccountShapes, TheOwnerWhoMistypesFromAnAddressTheServerDoesNotKnowB
             }
             bystanders.expectUnhurt();
         }
+}
+
+// The other 250 addresses of an owner's /24 guess at e-mail addresses of their own, none at the owner's, in the order
+// that spends every room that the network has in all past its share: 8 of them spend the share, 100 spend the room of
+// those within their equal parts (a first try each and three more), and 142 each guess once and then again, the
+// second time on trial, which spends the network's 128 trials. The owner, from an address that the server does not
+// know, then mistypes once and signs in, and again from another. The owner's one failure in all was at their own
+// account, and so is their trial, in a room of that account that the crowd never touched; without it, the owner's
+// right password was refused "more than 480 sign-ins with a password from this network" for the rest of the minute.
+// The crowd is told that a password is wrong, or that no account has the address, no more often than the network's
+// share, the room within the equal parts and a first try of each address come to, and never on trial.
+TEST(HostileAccountShapes, TheOwnerWhoMistypesBesideTheirNetworkGuessingAtOtherAccounts)
+{
+    constexpr int kSpenders = 8;
+    constexpr int kWithinEqualParts = 100;
+    constexpr int kOnTrial = 142;
+    constexpr int kWorkers = 16;
+    constexpr int kShareInAll = kMaxPasswordAttemptsPerAddress * kDefaultAddressesPerNetwork;
+    struct Found {
+        int wrong = 0;
+        int wrongOnTrial = 0;
+        std::vector<Answered> owners;
+    };
+    const std::unique_ptr<PostgresCluster> cluster = Deployment::makeCluster();
+    int networkNumber = 96;
+    for (const bool isShared : {false, true}) {
+        SCOPED_TRACE(isShared ? "two servers on PostgreSQL" : "SQLite");
+        std::unique_ptr<Deployment> made =
+            isShared ? std::make_unique<Deployment>(*cluster) : std::make_unique<Deployment>(Topology::SocketOnSqlite);
+        Deployment& deployment = *made;
+        const size_t servers = isShared ? 2 : 1;
+        Bystanders bystanders(deployment);
+        // Each run is from a network of its own, at an account of its own.
+        const auto attack = [&] {
+            Found found;
+            const std::string ownNetwork = "127.0." + std::to_string(networkNumber++) + '.';
+            const std::string owner = newEmail();
+            EXPECT_EQ(OneLink(deployment, "127.0.89.1").ask(SignUp{owner, kPassword}).error, 0);
+            // Addresses from `first` on, each trying `tries` times, and the last of them on trial, each at an e-mail
+            // address of its own that no account has: those told wrong, or that no account has it.
+            const auto guess = [&](int first, int count, int tries, bool isLastOnTrial) {
+                std::vector<std::future<std::pair<int, int>>> workers;
+                for (int worker = 0; worker < kWorkers; ++worker)
+                    workers.push_back(std::async(std::launch::async, [&, worker] {
+                        int wrong = 0;
+                        int wrongOnTrial = 0;
+                        for (int address = first + worker; address < first + count; address += kWorkers) {
+                            OneLink link(deployment, ownNetwork + std::to_string(address), address % servers);
+                            for (int i = 0; i < tries; ++i) {
+                                // Of a length that no password has, told without the hasher that no account has
+                                // the address.
+                                const int error =
+                                    link.ask(SignInWithPassword{newEmail(), "g" + std::to_string(i)}).error;
+                                const bool isWrong =
+                                    error == kAuthErrorUserNotFound || error == kAuthErrorWrongPassword;
+                                wrong += isWrong;
+                                wrongOnTrial += isWrong && isLastOnTrial && i == tries - 1;
+                            }
+                        }
+                        return std::pair{wrong, wrongOnTrial};
+                    }));
+                for (auto& worker : workers) {
+                    const auto [wrong, wrongOnTrial] = worker.get();
+                    found.wrong += wrong;
+                    found.wrongOnTrial += wrongOnTrial;
+                }
+            };
+            guess(2, kSpenders, kMaxPasswordAttemptsPerAddress, false);
+            guess(2 + kSpenders, kWithinEqualParts, 4, false);
+            guess(2 + kSpenders + kWithinEqualParts, kOnTrial, 2, true);
+            // Once signed in, the address is known as the owner's: the second time, from another.
+            for (const char* from : {"1", "254"}) {
+                OneLink ownerLink(deployment, ownNetwork + from, servers - 1);
+                found.owners.push_back(ownerLink.ask(SignInWithPassword{owner, "typo" + std::string(from) + "horse"}));
+                found.owners.push_back(ownerLink.ask(SignInWithPassword{owner, kPassword}));
+            }
+            return found;
+        };
+        const Found found =
+            inOneWindow(isShared ? Topology::TwoServersOnPostgres : Topology::SocketOnSqlite, 1min, attack);
+        std::printf("%s: the crowd was told %d wrong passwords or no account, %d of them on trial\n",
+                    isShared ? "two servers" : "SQLite", found.wrong, found.wrongOnTrial);
+        EXPECT_LE(found.wrong, kShareInAll + kMaxPasswordAttemptsPastShare + kSpenders + kWithinEqualParts + kOnTrial);
+        EXPECT_EQ(found.wrongOnTrial, 0);
+        for (size_t i = 0; i < found.owners.size(); ++i) {
+            SCOPED_TRACE("the owner's try " + std::to_string(i));
+            EXPECT_EQ(found.owners[i].error, i % 2 == 0 ? kAuthErrorWrongPassword : 0) << found.owners[i].message;
+            EXPECT_LE(found.owners[i].took, 2s * kSanitizedTimeFactor);
+            std::printf("the owner's try %zu took %lld ms\n", i, static_cast<long long>(found.owners[i].took.count()));
+        }
+        bystanders.expectUnhurt();
+    }
 }
 
 // A network as wide as an operator may set, a /16 here, has more addresses than the room for first tries past its

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 using namespace std::chrono_literals;
 using service::PasswordHasher;
@@ -280,6 +281,31 @@ TEST(PasswordHasher, EachOwnerOfANetworkHasAPlaceAndGoesAheadOfOwnersThatFailed)
         if (isCrowdFailing)
             EXPECT_EQ(served.front(), "owner") << testing::PrintToString(served);
     }
+}
+
+// An owners' address with checks at two accounts waiting, beside 30 others of its network that keep one each and
+// another network's, loses its newest to a newcomer: the place that it held counts as held by the address, which then
+// gives way to the next newcomer as the address whose tries held places longest (before, the dropped check's wait was
+// not counted, the address counted as having held places no longer than each newcomer, and the next was refused).
+TEST(PasswordHasher, AnOwnersAddressThatLostItsNewestToANewcomerHeldItsPlace)
+{
+    constexpr int kPlaces = static_cast<int>(protocol::kMaxPasswordHashesWaitingFromOneNetwork);
+    HasherTurns turns;
+    const std::string hash = turns.hashOf(kPassword);
+    const auto owner = [](const std::string& account, int address) {
+        return PasswordHasher::Source{"home owners", account, true, "10.0.0." + std::to_string(address)};
+    };
+    turns.hold();
+    ASSERT_TRUE(turns.check({"elsewhere", "e"}, hash));
+    ASSERT_TRUE(turns.check(owner("a1", 1), hash));
+    ASSERT_TRUE(turns.check(owner("a2", 1), hash));
+    for (int address = 2; address < kPlaces; ++address)
+        ASSERT_TRUE(turns.check(owner("c" + std::to_string(address), address), hash));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(turns.check(owner("b", 100), hash));
+    EXPECT_EQ(turns.dropped(), std::vector<std::string>{"a2"});
+    EXPECT_TRUE(turns.check(owner("d", 101), hash));
+    EXPECT_EQ(turns.dropped(), (std::vector<std::string>{"a2", "a1"}));
 }
 
 // Every address of a /24, each an owner of an account of its own, keeps a check waiting: each has a place past the

@@ -185,4 +185,38 @@ TEST(ShareThrottle, AnAddressThatFailedOnceTriesOnceMoreOnTrial)
     }
 }
 
+// Tries in all, told the account that each is at, past a share of 8 with no room within the equal parts, room for 8
+// first tries and so for 4 trials: an address whose one failure was at the account that it tries again is on trial in
+// that account's room first, as large as the network's, so that those which failed at other accounts and spent the
+// network's trials leave the owner theirs; past both rooms it is refused, and a trial that succeeds gives its room
+// back.
+TEST(ShareThrottle, AnAddressWhoseOneFailureWasAtAnAccountIsOnTrialInThatAccountsRoomFirst)
+{
+    ShareThrottle throttle(2, 4, 60, 0, 8, true);
+    const std::string network = "10.1.3.0/24";
+    const auto addressOf = [](const std::string& who, int i) { return "10.1.3." + who + std::to_string(i); };
+    const auto admit = [&](const std::string& address, const std::string& account, bool hasFailedThere) {
+        return throttle.admit({}, address, network, kNow, account, hasFailedThere);
+    };
+    // Five at the owner's account and two others spend the share.
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(admit(addressOf("b", i), kEmail, false), Verdict::Admitted);
+    EXPECT_EQ(admit(addressOf("c", 0), "c0@example.com", false), Verdict::Admitted);
+    EXPECT_EQ(admit(addressOf("c", 0), "c0@example.com", true), Verdict::Admitted);
+    EXPECT_EQ(admit(addressOf("c", 1), "c1@example.com", false), Verdict::Admitted);
+    // Five more fail once each at an account of their own, and four of them spend the network's trials elsewhere.
+    for (int i = 1; i <= 5; ++i) {
+        const std::string own = "a" + std::to_string(i) + "@example.com";
+        SCOPED_TRACE(own);
+        EXPECT_EQ(admit(addressOf("a", i), own, false), Verdict::Admitted);
+        EXPECT_EQ(admit(addressOf("a", i), "new" + own, false), i <= 4 ? Verdict::OnTrial : Verdict::PastNetworkShare);
+    }
+    // Those that failed at the owner's account have its room.
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(admit(addressOf("b", i), kEmail, true), i <= 4 ? Verdict::OnTrial : Verdict::PastNetworkShare) << i;
+    throttle.settle({}, addressOf("b", 1), network);
+    EXPECT_EQ(admit(addressOf("b", 5), kEmail, true), Verdict::OnTrial);
+    EXPECT_EQ(admit(addressOf("a", 5), "a5@example.com", true), Verdict::OnTrial);
+}
+
 } // namespace

@@ -391,7 +391,10 @@ constexpr size_t kMaxOwnerAddresses = 16'384;
 // network is not refused for the crowd's tries: so many such tries a minute from one network. Besides them, an address
 // none of whose tries waits or has failed still tries, up to as many that fail as a /24 has addresses, so that the
 // crowd cannot spend the owner's: so many such tries too. Past both, an address that has failed once, as an owner who
-// mistyped, still tries once more on trial, told as refused unless it is right: half as many such tries, 128.
+// mistyped, still tries once more on trial, told as refused unless it is right: half as many such tries, 128, and in
+// all, for one whose one failure was at the account that it tries again, first as many of that account's, so that a
+// network's trials in all are no more than its addresses that failed once: 256 in a /24, and in a wider network those
+// of its share and its first tries, 736.
 constexpr int kMaxPasswordAttemptsPastShare = 256;
 // Past its network's share of device sign-ins, or of new accounts, an address of the network still goes on as it does
 // past the share of sign-ins with a password: within its equal part, in room for so many addresses' shares of the

@@ -528,7 +528,9 @@ bool AccountDesk::admitPassword(Attempt& attempt, const std::string& password, b
         refuse(attempt, kAuthErrorInvalidEmail, "the e-mail address is malformed");
     else if (password.empty())
         refuse(attempt, kAuthErrorMissingPassword, "the password is missing");
-    else if (const ShareThrottle::Verdict inAll = _attempts.admit({}, address, network, now);
+    else if (const ShareThrottle::Verdict inAll =
+                 _attempts.admit({}, address, network, now, attempt.email,
+                                 _attemptsAtAccount.hasFailed(attempt.email, address, network, now));
              inAll == ShareThrottle::Verdict::PastAddressShare)
         refuse(attempt, kAuthErrorTooManyRequests,
                perMinute(kMaxPasswordAttemptsPerAddress, "sign-ins with a password from this address"));
@@ -564,7 +566,8 @@ std::optional<std::string> AccountDesk::admitGuessInStore(Store& store, Attempt&
     const int64_t now = _environment.seconds();
     const std::string& address = attempt.session->address();
     const std::string& network = attempt.network;
-    const SharedThrottle::Admission inAll = _sharedAttempts.admitFairly(store, {}, address, network, now);
+    const SharedThrottle::Admission inAll =
+        _sharedAttempts.admitFairly(store, {}, address, network, now, {&_sharedGuesses, attempt.email});
     std::string inAllRefusal = perMinute(kMaxPasswordAttemptsPerAddress,
                                          "sign-ins with a password from this address, or its share of its network,");
     if (inAll == SharedThrottle::Admission::Refused)
@@ -576,7 +579,8 @@ std::optional<std::string> AccountDesk::admitGuessInStore(Store& store, Attempt&
         return atAccountRefusal;
     if (attempt.trialRefusal.empty() && admission == SharedThrottle::Admission::AdmittedOnTrial)
         attempt.trialRefusal = std::move(atAccountRefusal);
-    else if (attempt.trialRefusal.empty() && inAll == SharedThrottle::Admission::AdmittedOnTrial)
+    else if (attempt.trialRefusal.empty() && (inAll == SharedThrottle::Admission::AdmittedOnTrial ||
+                                              inAll == SharedThrottle::Admission::AdmittedOnTrialAtAccount))
         attempt.trialRefusal = std::move(inAllRefusal);
     attempt.guessCountedAt = now;
     attempt.guessAdmission = admission;
@@ -607,7 +611,8 @@ void AccountDesk::forgiveGuess(const Attempt& attempt)
         const std::string& address = attempt.session->address();
         _sharedGuesses.forgive(store, attempt.email, address, attempt.network, attempt.guessCountedAt,
                                attempt.guessAdmission);
-        _sharedAttempts.forgive(store, {}, address, attempt.network, attempt.guessCountedAt, attempt.attemptAdmission);
+        _sharedAttempts.forgive(store, {}, address, attempt.network, attempt.guessCountedAt, attempt.attemptAdmission,
+                                attempt.email);
         return [] {};
     };
     _worker.post(jobOf(*attempt.session, Access::Write, run, [](const StoreError&) {}));
@@ -716,7 +721,8 @@ AfterCommit AccountDesk::issueToken(Store& store, const Attempt& attempt, const 
         const std::string& address = attempt.session->address();
         _sharedGuesses.forgive(store, attempt.email, address, attempt.network, attempt.guessCountedAt,
                                attempt.guessAdmission);
-        _sharedAttempts.settle(store, {}, address, attempt.network, attempt.guessCountedAt, attempt.attemptAdmission);
+        _sharedAttempts.settle(store, {}, address, attempt.network, attempt.guessCountedAt, attempt.attemptAdmission,
+                               attempt.email);
     }
     return [this, attempt, uid, token, ending = std::move(ending)] {
         static const std::string kPastKept = "its account signed in on more than " +

@@ -182,19 +182,17 @@ bool PasswordHasher::makeRoomInNetworkFor(const Source& source, std::vector<Task
     const auto network = _networks.find(source.network);
     if (network == _networks.end() || network->second.tasks.contains(holder))
         return false;
-    // Of those holding as many, the one whose turn comes last.
-    std::deque<Task>* most = nullptr;
+    // Of those holding as many, the one whose turn comes last; the place that its newest held counts as held by it.
+    auto most = network->second.tasks.end();
     for (const std::string& account : network->second.order) {
-        std::deque<Task>& tasks = network->second.tasks.at(account);
-        if (most == nullptr || tasks.size() >= most->size())
-            most = &tasks;
+        const auto tasks = network->second.tasks.find(account);
+        if (most == network->second.tasks.end() || tasks->second.size() >= most->second.size())
+            most = tasks;
     }
-    if (most == nullptr)
+    if (most == network->second.tasks.end())
         return false;
-    if (most->size() >= 2) {
-        dropped.push_back(std::move(most->back()));
-        most->pop_back();
-        --network->second.waiting;
+    if (most->second.size() >= 2) {
+        dropNewest(source.network, network->second, most, dropped);
         --_waiting;
         return true;
     }

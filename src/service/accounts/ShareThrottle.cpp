@@ -13,7 +13,8 @@ bool isOnTrialAllowed(int64_t failed, int64_t onTrial, int64_t room)
 }
 
 ShareThrottle::Verdict ShareThrottle::admit(const std::string& subject, const std::string& address,
-                                            const std::string& network, int64_t now)
+                                            const std::string& network, int64_t now, const std::string& trialAccount,
+                                            bool hasFailedThere)
 {
     const std::lock_guard lock(_mutex);
     if (now < _windowStart || now >= _windowStart + _windowSeconds) {
@@ -42,10 +43,22 @@ ShareThrottle::Verdict ShareThrottle::admit(const std::string& subject, const st
         ++own.pastShare;
         ++counts.pastShare;
     } else if (isPastShare) {
-        if (!_hasTrials || !isOnTrialAllowed(own.count - own.settled, counts.onTrial, _cleanRoomPastShare))
+        // An address whose one failure was at the account that it tries again has its trial in that account's room
+        // first.
+        const int failed = own.count - own.settled;
+        const bool isAtItsFailure = hasFailedThere && !trialAccount.empty();
+        const auto there = isAtItsFailure ? counts.onTrialAt.find(trialAccount) : counts.onTrialAt.end();
+        const int onTrialThere = there == counts.onTrialAt.end() ? 0 : there->second;
+        if (_hasTrials && isAtItsFailure && isOnTrialAllowed(failed, onTrialThere, _cleanRoomPastShare)) {
+            ++counts.onTrialAt[trialAccount];
+            own.trialAt = trialAccount;
+        } else if (_hasTrials && isOnTrialAllowed(failed, counts.onTrial, _cleanRoomPastShare)) {
+            ++counts.onTrial;
+            own.trialAt.clear();
+        } else {
             return Verdict::PastNetworkShare;
+        }
         ++own.onTrial;
-        ++counts.onTrial;
         verdict = Verdict::OnTrial;
     }
     ++own.count;
@@ -70,7 +83,13 @@ void ShareThrottle::giveBackRoom(Tries& tried, Network& counts)
 {
     if (tried.onTrial > 0) {
         --tried.onTrial;
-        --counts.onTrial;
+        if (tried.trialAt.empty()) {
+            --counts.onTrial;
+        } else if (const auto atAccount = counts.onTrialAt.find(tried.trialAt);
+                   atAccount != counts.onTrialAt.end() && --atAccount->second == 0) {
+            counts.onTrialAt.erase(atAccount);
+        }
+        tried.trialAt.clear();
     } else if (tried.cleanPastShare > 0) {
         --tried.cleanPastShare;
         --counts.cleanPastShare;
@@ -78,6 +97,16 @@ void ShareThrottle::giveBackRoom(Tries& tried, Network& counts)
         --tried.pastShare;
         --counts.pastShare;
     }
+}
+
+bool ShareThrottle::hasFailed(const std::string& subject, const std::string& address, const std::string& network,
+                              int64_t now)
+{
+    const std::lock_guard lock(_mutex);
+    if (now < _windowStart || now >= _windowStart + _windowSeconds)
+        return false;
+    Network* counts = nullptr;
+    return find(subject, address, network, counts) != nullptr;
 }
 
 void ShareThrottle::forgive(const std::string& subject, const std::string& address, const std::string& network)

@@ -30,7 +30,11 @@ bool isOnTrialAllowed(int64_t failed, int64_t onTrial, int64_t room);
 // refusal, what the network is told wrong stays within its share and its first attempts, and what it tries past its
 // share in all within half as much again as the room of first attempts, beside the room within the equal parts. An
 // attempt counts from its start, so that many at once gain nothing, and may be forgiven if it succeeds or was never
-// served, or settled if it succeeds but counts against the address still. Safe on any thread.
+// served, or settled if it succeeds but counts against the address still. Where the attempts in all are told the
+// account that each is at, an address whose one failure was at that account, as an owner who mistyped there, has its
+// trial in a room of that account's first, as large as the network's, so that a crowd guessing at other accounts
+// cannot spend the trials of an account that it never tried: its trials in all are then no more than its addresses
+// that failed once. Safe on any thread.
 class ShareThrottle {
 public:
     enum class Verdict { Admitted, PastAddressShare, PastNetworkShare, OnTrial };
@@ -44,8 +48,12 @@ public:
     {
     }
 
-    // `now` is in seconds.
-    Verdict admit(const std::string& subject, const std::string& address, const std::string& network, int64_t now);
+    // `now` is in seconds. `trialAccount`: the account that an attempt in all is at, where the caller counts them too,
+    // and `hasFailedThere` whether the address has an attempt there that failed or waits.
+    Verdict admit(const std::string& subject, const std::string& address, const std::string& network, int64_t now,
+                  const std::string& trialAccount = {}, bool hasFailedThere = false);
+    // Whether the address has an attempt about the subject that failed or waits in the window of `now`.
+    bool hasFailed(const std::string& subject, const std::string& address, const std::string& network, int64_t now);
     void forgive(const std::string& subject, const std::string& address, const std::string& network);
     // An attempt that succeeded: it counts against the address's own share still, but is no failure of it, and takes
     // none of the room past the network's share.
@@ -60,6 +68,8 @@ private:
         int pastShare = 0;
         int cleanPastShare = 0;
         int onTrial = 0;
+        // The account in whose room its trial is, or none where it is in the network's.
+        std::string trialAt = {};
     };
     // The attempts about one subject from one network: in all, those let past its share of either kind, and of each
     // address that tried in the window, also of those whose tries were all forgiven.
@@ -68,6 +78,8 @@ private:
         int pastShare = 0;
         int cleanPastShare = 0;
         int onTrial = 0;
+        // The trials in the room of each account.
+        std::unordered_map<std::string, int> onTrialAt;
         std::unordered_map<std::string, Tries> byAddress;
     };
 

@@ -16,20 +16,21 @@ SharedThrottle::SharedThrottle(std::string event, int allowedPerAddress, int add
 bool SharedThrottle::admit(Store& store, const std::string& subject, const std::string& address,
                            const std::string& network, int64_t now) const
 {
-    return count(store, subject, address, network, now, false) != Admission::Refused;
+    return count(store, subject, address, network, now, false, {}) != Admission::Refused;
 }
 
 SharedThrottle::Admission SharedThrottle::admitFairly(Store& store, const std::string& subject,
                                                       const std::string& address, const std::string& network,
-                                                      int64_t now) const
+                                                      int64_t now, const AtAccount& at) const
 {
-    return count(store, subject, address, network, now, true);
+    return count(store, subject, address, network, now, true, at);
 }
 
 // The address and its network are counted in one look, and taken back together if either is past its share; an
 // address's first in the window counts it among the network's addresses, which only a try past the share looks at.
 SharedThrottle::Admission SharedThrottle::count(Store& store, const std::string& subject, const std::string& address,
-                                                const std::string& network, int64_t now, bool isFair) const
+                                                const std::string& network, int64_t now, bool isFair,
+                                                const AtAccount& at) const
 {
     if (!store.isShared())
         return Admission::Admitted;
@@ -53,7 +54,7 @@ SharedThrottle::Admission SharedThrottle::count(Store& store, const std::string&
         if (networkCount <= _allowedPerNetwork)
             return Admission::Admitted;
         if (isFair)
-            admission = admitPastShare(store, subject, address, network, window, ownCount);
+            admission = admitPastShare(store, subject, address, network, window, ownCount, at);
     }
     if (admission == Admission::Refused) {
         store.uncountEvent(byNetwork, window);
@@ -67,10 +68,11 @@ SharedThrottle::Admission SharedThrottle::count(Store& store, const std::string&
 // that succeeded; or, when none of its tries failed or waits, as an owner's, however many succeeded, within the tries
 // of such addresses that all the servers let past it and that failed. The crowd of the rest of the owner's /24 has
 // fewer such tries than that. Past both, an address that failed once tries on trial, within half as many as the room
-// of those tries, as `ShareThrottle` lets it.
+// of those tries, as `ShareThrottle` lets it: where its one failure was at the account that it tries again, in that
+// account's room first, which a crowd that guessed at other accounts cannot spend.
 SharedThrottle::Admission SharedThrottle::admitPastShare(Store& store, const std::string& subject,
                                                          const std::string& address, const std::string& network,
-                                                         int64_t window, int64_t ownCount) const
+                                                         int64_t window, int64_t ownCount, const AtAccount& at) const
 {
     const int64_t tried = ownCount - 1;
     const auto [succeeded, addresses] =
@@ -86,9 +88,12 @@ SharedThrottle::Admission SharedThrottle::admitPastShare(Store& store, const std
     if (!_hasTrials || tried - succeeded != 1)
         return Admission::Refused;
     // As many as `isOnTrialAllowed` lets through.
-    return admitsOneMore(store, keyOf(subject, network + '?'), window, (_cleanRoomPastShare + 1) / 2)
-               ? Admission::AdmittedOnTrial
-               : Admission::Refused;
+    const int trialRoom = (_cleanRoomPastShare + 1) / 2;
+    if (at.byAccount && !at.account.empty() && at.byAccount->hasFailed(store, at.account, address, window) &&
+        admitsOneMore(store, trialKeyOf(at.account, network), window, trialRoom))
+        return Admission::AdmittedOnTrialAtAccount;
+    return admitsOneMore(store, keyOf(subject, network + '?'), window, trialRoom) ? Admission::AdmittedOnTrial
+                                                                                  : Admission::Refused;
 }
 
 bool SharedThrottle::admitsOneMore(Store& store, const std::string& key, int64_t window, int room) const
@@ -100,7 +105,8 @@ bool SharedThrottle::admitsOneMore(Store& store, const std::string& key, int64_t
 }
 
 void SharedThrottle::forgive(Store& store, const std::string& subject, const std::string& address,
-                             const std::string& network, int64_t countedAt, Admission admission) const
+                             const std::string& network, int64_t countedAt, Admission admission,
+                             const std::string& account) const
 {
     if (!store.isShared())
         return;
@@ -108,22 +114,30 @@ void SharedThrottle::forgive(Store& store, const std::string& subject, const std
     store.uncountEvent(keyOf(subject, address), window);
     if (network != address)
         store.uncountEvent(keyOf(subject, network), window);
-    giveBackRoom(store, subject, network, window, admission);
+    giveBackRoom(store, subject, network, window, admission, account);
 }
 
 void SharedThrottle::settle(Store& store, const std::string& subject, const std::string& address,
-                            const std::string& network, int64_t countedAt, Admission admission) const
+                            const std::string& network, int64_t countedAt, Admission admission,
+                            const std::string& account) const
 {
     if (!store.isShared())
         return;
     const int64_t window = windowOf(countedAt);
     if (network != address)
         store.addEvent(keyOf(subject, address + '='), window);
-    giveBackRoom(store, subject, network, window, admission);
+    giveBackRoom(store, subject, network, window, admission, account);
+}
+
+bool SharedThrottle::hasFailed(Store& store, const std::string& subject, const std::string& address, int64_t now) const
+{
+    const auto [tried, succeeded] =
+        store.eventCounts(keyOf(subject, address), keyOf(subject, address + '='), windowOf(now));
+    return tried > succeeded;
 }
 
 void SharedThrottle::giveBackRoom(Store& store, const std::string& subject, const std::string& network, int64_t window,
-                                  Admission admission) const
+                                  Admission admission, const std::string& account) const
 {
     if (admission == Admission::AdmittedPastShare)
         store.uncountEvent(keyOf(subject, network + '+'), window);
@@ -131,6 +145,14 @@ void SharedThrottle::giveBackRoom(Store& store, const std::string& subject, cons
         store.uncountEvent(keyOf(subject, network + '#'), window);
     else if (admission == Admission::AdmittedOnTrial)
         store.uncountEvent(keyOf(subject, network + '?'), window);
+    else if (admission == Admission::AdmittedOnTrialAtAccount)
+        store.uncountEvent(trialKeyOf(account, network), window);
+}
+
+// The room of trials at an account from a network, apart from the counts of any subject.
+std::string SharedThrottle::trialKeyOf(const std::string& account, const std::string& network) const
+{
+    return keyOf(account, network + '!');
 }
 
 // An e-mail address holds no space, and neither does a network address.
