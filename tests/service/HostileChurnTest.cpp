@@ -451,8 +451,12 @@ INSTANTIATE_TEST_SUITE_P(Hostile, HostileChurnAtTheCap,
 // each link as soon as its sign-in is sent, before the answer: each link's opening and closing is work of its network
 // thread beside the messages of its links. An honest player saves on each server meanwhile, and a newcomer signs in
 // every second; a message of theirs waits for a run of turns at most, not for all that work between any two turns.
-constexpr int kNewDeviceThreads = 4;
-constexpr size_t kNewDevicesInFlightPerThread = 512;
+// A sanitized build takes several times as long over each link, the crowd's threads as well as the server's, and on a
+// machine busy with other work they took the processors from the honest player too: there the crowd is half as many
+// threads, each with half as many links on their way (at a load of 12 to 21 under AddressSanitizer, the honest saves'
+// p99 came to 412 to 783 ms with the whole crowd, 5 runs of 6 past the bound, and to 248 to 556 ms with half of it).
+constexpr int kNewDeviceThreads = kIsSanitized ? 2 : 4;
+constexpr size_t kNewDevicesInFlightPerThread = kIsSanitized ? 256 : 512;
 constexpr auto kNewDevicesTime = 6s;
 
 // Signs in new devices from the thread's share of the addresses on the server's port until the crowd's time is over,
