@@ -455,8 +455,14 @@ INSTANTIATE_TEST_SUITE_P(Hostile, HostileChurnAtTheCap,
 // machine busy with other work they took the processors from the honest player too: there the crowd is half as many
 // threads, each with half as many links on their way (at a load of 12 to 21 under AddressSanitizer, the honest saves'
 // p99 came to 412 to 783 ms with the whole crowd, 5 runs of 6 past the bound, and to 248 to 556 ms with half of it).
+// Under AddressSanitizer each link's buffers are poisoned and quarantined as they come and go, and the honest saves
+// beside the half crowd still came to 490 to 556 ms at the slowest 1 in 100 through two servers at a load of 23 to
+// 28: there they are held to what ThreadSanitizer's are.
 constexpr int kNewDeviceThreads = kIsSanitized ? 2 : 4;
 constexpr size_t kNewDevicesInFlightPerThread = kIsSanitized ? 256 : 512;
+constexpr int kNewDevicesAddressSanitizedFactor = kIsAddressSanitized ? 2 : 1;
+constexpr HonestBounds kNewDevicesBounds{.saveP99 = HonestBounds{}.saveP99 * kNewDevicesAddressSanitizedFactor,
+                                         .saveMax = HonestBounds{}.saveMax * kNewDevicesAddressSanitizedFactor};
 constexpr auto kNewDevicesTime = 6s;
 
 // Signs in new devices from the thread's share of the addresses on the server's port until the crowd's time is over,
@@ -560,11 +566,12 @@ TEST_P(HostileChurnOfNewDevices, NewDevicesThatHangUpBeforeTheirAnswersLeaveOthe
                 isTwoServers ? both->summary().c_str() : bystanders->summary().c_str());
     std::fflush(stdout);
     EXPECT_GT(sent.load(), 0u);
+    EXPECT_LE(signIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
     if (isTwoServers) {
-        both->expectUnhurt(signIn);
+        both->first.expectUnhurt(kNewDevicesBounds);
+        both->second.expectUnhurt(kNewDevicesBounds);
     } else {
-        EXPECT_LE(signIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
-        bystanders->expectUnhurt();
+        bystanders->expectUnhurt(kNewDevicesBounds);
     }
 }
 
