@@ -219,4 +219,60 @@ TEST(ShareThrottle, AnAddressWhoseOneFailureWasAtAnAccountIsOnTrialInThatAccount
     EXPECT_EQ(admit(addressOf("a", 5), "a5@example.com", true), Verdict::OnTrial);
 }
 
+// A network wider than a /24 past its share, whose addresses have each failed once at an account of their own and try
+// it again: each has its trial at that account while the trials at the network's accounts together are fewer than
+// 256, past which it is on trial in the network's room, and past that refused as past the network's share. A /24 of
+// them loses none; a crowd that spent the network's room at other accounts leaves none past the 256th.
+TEST(ShareThrottle, TheTrialsAtTheAccountsOfANetworkTogetherHaveABound)
+{
+    struct Shape {
+        const char* name;
+        int spendingTheNetworksRoom;
+        int atOwnAccounts;
+        int trials;
+    };
+    constexpr int kCap = kMaxPasswordTrialsAtAccountsOfNetwork;
+    constexpr int kNetworksRoom = kMaxPasswordAttemptsPastShare / 2;
+    const Shape shapes[] = {
+        {"as many as a /24 has addresses", 0, 256, 256},
+        {"more than the bound", 0, 500, kCap + kNetworksRoom},
+        {"the network's room spent first", kNetworksRoom, kCap + 1, kCap},
+    };
+    const std::string network = "10.1.0.0/16";
+    const auto addressOf = [](const std::string& who, int i) {
+        return "10." + who + "." + std::to_string(i / 256) + "." + std::to_string(i % 256);
+    };
+    const auto accountOf = [](const std::string& who, int i) { return who + std::to_string(i) + "@example.com"; };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        // The first tries of all fit within the network's share; a filler spends the rest of it.
+        constexpr int kShare = 2'000;
+        ShareThrottle throttle(2, kShare / 2, 60, 0, kMaxPasswordAttemptsPastShare, true);
+        const auto admit = [&](const std::string& address, const std::string& account, bool hasFailedThere) {
+            return throttle.admit({}, address, network, kNow, account, hasFailedThere);
+        };
+        int attempts = 0;
+        for (int i = 0; i < shape.spendingTheNetworksRoom; ++i, ++attempts)
+            ASSERT_EQ(admit(addressOf("1", i), accountOf("a", i), false), Verdict::Admitted);
+        for (int i = 0; i < shape.atOwnAccounts; ++i, ++attempts)
+            ASSERT_EQ(admit(addressOf("2", i), accountOf("b", i), false), Verdict::Admitted);
+        for (int i = 0; attempts < kShare; ++i, ++attempts)
+            ASSERT_EQ(admit(addressOf("3", i / 2), "filler@example.com", false), Verdict::Admitted);
+        for (int i = 0; i < shape.spendingTheNetworksRoom; ++i)
+            ASSERT_EQ(admit(addressOf("1", i), "new" + accountOf("a", i), false), Verdict::OnTrial);
+        int trials = 0;
+        for (int i = 0; i < shape.atOwnAccounts; ++i) {
+            const Verdict verdict = admit(addressOf("2", i), accountOf("b", i), true);
+            ASSERT_EQ(verdict, i < shape.trials ? Verdict::OnTrial : Verdict::PastNetworkShare) << i;
+            trials += verdict == Verdict::OnTrial;
+        }
+        EXPECT_EQ(trials, shape.trials);
+        // A trial that succeeds gives back its room at the accounts.
+        if (shape.atOwnAccounts > shape.trials) {
+            throttle.settle({}, addressOf("2", 0), network);
+            EXPECT_EQ(admit(addressOf("2", shape.trials), accountOf("b", shape.trials), true), Verdict::OnTrial);
+        }
+    }
+}
+
 } // namespace

@@ -2452,6 +2452,59 @@ TEST_F(SharedStore, AnAddressWhoseSignInsSucceedKeepsItsTryPastTheShareOnEverySe
     }
 }
 
+// By turns on two servers of one database, past a network's share: a crowd spends the network's room of trials at
+// accounts it never tried, and 257 addresses that each failed once at an account of its own try it again. The trials
+// at the network's accounts together are counted on both servers: the 257th is refused, and has its trial once one of
+// them is taken back.
+TEST_F(SharedStore, TheTrialsAtTheAccountsOfANetworkAreBoundOnEveryServer)
+{
+    using Access = service::SqlConnection::Access;
+    using Admission = service::SharedThrottle::Admission;
+    constexpr int kCap = protocol::kMaxPasswordTrialsAtAccountsOfNetwork;
+    constexpr int kNetworksRoom = protocol::kMaxPasswordAttemptsPastShare / 2;
+    constexpr int kShare = 400;
+    constexpr int64_t kNow = 100 * 60 + 5;
+    service::Store servers[] = {{database.url(), 0}, {database.url(), 0}};
+    const service::SharedThrottle attempts("attempt", 2, kShare / 2, 60, 0, protocol::kMaxPasswordAttemptsPastShare,
+                                           true);
+    const service::SharedThrottle guesses("guess", protocol::kMaxPasswordAttemptsPerAccount, 8);
+    const std::string network = "127.6.0.0";
+    const auto addressOf = [](int who, int i) {
+        return "127.6." + std::to_string(1 + who * 2 + i / 256) + "." + std::to_string(i % 256);
+    };
+    const auto accountOf = [](int who, int i) {
+        return std::to_string(who) + "-" + std::to_string(i) + "@example.com";
+    };
+    int tries = 0;
+    const auto admit = [&](const std::string& address, const std::string& account, bool isGuess) {
+        service::Store& server = servers[tries++ % 2];
+        Admission admission = Admission::Refused;
+        server.transact(Access::Write, [&] {
+            admission = attempts.admitFairly(server, {}, address, network, kNow, {&guesses, account});
+            if (isGuess && admission != Admission::Refused)
+                ASSERT_TRUE(guesses.admit(server, account, address, network, kNow));
+        });
+        return admission;
+    };
+    int first = 0;
+    for (int i = 0; i < kNetworksRoom; ++i, ++first)
+        ASSERT_EQ(admit(addressOf(0, i), accountOf(0, i), true), Admission::Admitted);
+    for (int i = 0; i <= kCap; ++i, ++first)
+        ASSERT_EQ(admit(addressOf(1, i), accountOf(1, i), true), Admission::Admitted);
+    for (int i = 0; first < kShare; ++i, ++first)
+        ASSERT_EQ(admit(addressOf(2, i / 2), "filler@example.com", false), Admission::Admitted);
+    for (int i = 0; i < kNetworksRoom; ++i)
+        ASSERT_EQ(admit(addressOf(0, i), "new" + accountOf(0, i), false), Admission::AdmittedOnTrial) << i;
+    for (int i = 0; i < kCap; ++i)
+        ASSERT_EQ(admit(addressOf(1, i), accountOf(1, i), false), Admission::AdmittedOnTrialAtAccount) << i;
+    EXPECT_EQ(admit(addressOf(1, kCap), accountOf(1, kCap), false), Admission::Refused);
+    servers[0].transact(Access::Write, [&] {
+        attempts.forgive(servers[0], {}, addressOf(1, 0), network, kNow, Admission::AdmittedOnTrialAtAccount,
+                         accountOf(1, 0));
+    });
+    EXPECT_EQ(admit(addressOf(1, kCap), accountOf(1, kCap), false), Admission::AdmittedOnTrialAtAccount);
+}
+
 // Two servers add to what addresses hold while a third folds the rows again and again: nothing is lost, the fold
 // waits for no row that another's transaction holds, and once they are done a row is left for each address.
 TEST_F(SharedStore, TwoServersAddingWhileAThirdFoldsLoseNothing)

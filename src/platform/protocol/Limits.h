@@ -393,9 +393,12 @@ constexpr size_t kMaxOwnerAddresses = 16'384;
 // crowd cannot spend the owner's: so many such tries too. Past both, an address that has failed once, as an owner who
 // mistyped, still tries once more on trial, told as refused unless it is right: half as many such tries, 128, and in
 // all, for one whose one failure was at the account that it tries again, first as many of that account's, so that a
-// network's trials in all are no more than its addresses that failed once: 256 in a /24, and in a wider network those
-// of its share and its first tries, 736.
+// network's trials in all are no more than its addresses that failed once: 256 in a /24. The trials at the accounts of
+// one network together are so many a minute at most, as many as a /24 has addresses, so that a /24 loses none of them
+// and a wider network, whose addresses that fail once are those of its share and its first tries, has 384 trials in
+// all at most where it would have 736.
 constexpr int kMaxPasswordAttemptsPastShare = 256;
+constexpr int kMaxPasswordTrialsAtAccountsOfNetwork = 256;
 // Past its network's share of device sign-ins, or of new accounts, an address of the network still goes on as it does
 // past the share of sign-ins with a password: within its equal part, in room for so many addresses' shares of the
 // window, or at its first, in room for as many firsts as a /24 has addresses, so that however many of the other

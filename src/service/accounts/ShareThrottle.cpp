@@ -49,8 +49,10 @@ ShareThrottle::Verdict ShareThrottle::admit(const std::string& subject, const st
         const bool isAtItsFailure = hasFailedThere && !trialAccount.empty();
         const auto there = isAtItsFailure ? counts.onTrialAt.find(trialAccount) : counts.onTrialAt.end();
         const int onTrialThere = there == counts.onTrialAt.end() ? 0 : there->second;
-        if (_hasTrials && isAtItsFailure && isOnTrialAllowed(failed, onTrialThere, _cleanRoomPastShare)) {
+        if (_hasTrials && isAtItsFailure && isOnTrialAllowed(failed, onTrialThere, _cleanRoomPastShare) &&
+            counts.onTrialAtAccounts < protocol::kMaxPasswordTrialsAtAccountsOfNetwork) {
             ++counts.onTrialAt[trialAccount];
+            ++counts.onTrialAtAccounts;
             own.trialAt = trialAccount;
         } else if (_hasTrials && isOnTrialAllowed(failed, counts.onTrial, _cleanRoomPastShare)) {
             ++counts.onTrial;
@@ -85,9 +87,10 @@ void ShareThrottle::giveBackRoom(Tries& tried, Network& counts)
         --tried.onTrial;
         if (tried.trialAt.empty()) {
             --counts.onTrial;
-        } else if (const auto atAccount = counts.onTrialAt.find(tried.trialAt);
-                   atAccount != counts.onTrialAt.end() && --atAccount->second == 0) {
-            counts.onTrialAt.erase(atAccount);
+        } else if (const auto atAccount = counts.onTrialAt.find(tried.trialAt); atAccount != counts.onTrialAt.end()) {
+            --counts.onTrialAtAccounts;
+            if (--atAccount->second == 0)
+                counts.onTrialAt.erase(atAccount);
         }
         tried.trialAt.clear();
     } else if (tried.cleanPastShare > 0) {

@@ -34,7 +34,9 @@ bool isOnTrialAllowed(int64_t failed, int64_t onTrial, int64_t room);
 // account that each is at, an address whose one failure was at that account, as an owner who mistyped there, has its
 // trial in a room of that account's first, as large as the network's, so that a crowd guessing at other accounts
 // cannot spend the trials of an account that it never tried: its trials in all are then no more than its addresses
-// that failed once. Safe on any thread.
+// that failed once, and those in the rooms of all accounts together no more than
+// `kMaxPasswordTrialsAtAccountsOfNetwork`, so that a /24 loses none and a wider network has 384 trials at most beside
+// its first attempts. Safe on any thread.
 class ShareThrottle {
 public:
     enum class Verdict { Admitted, PastAddressShare, PastNetworkShare, OnTrial };
@@ -78,8 +80,9 @@ private:
         int pastShare = 0;
         int cleanPastShare = 0;
         int onTrial = 0;
-        // The trials in the room of each account.
+        // The trials in the room of each account, and in those of all accounts together.
         std::unordered_map<std::string, int> onTrialAt;
+        int onTrialAtAccounts = 0;
         std::unordered_map<std::string, Tries> byAddress;
     };
 

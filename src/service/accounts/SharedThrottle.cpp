@@ -69,7 +69,8 @@ SharedThrottle::Admission SharedThrottle::count(Store& store, const std::string&
 // of such addresses that all the servers let past it and that failed. The crowd of the rest of the owner's /24 has
 // fewer such tries than that. Past both, an address that failed once tries on trial, within half as many as the room
 // of those tries, as `ShareThrottle` lets it: where its one failure was at the account that it tries again, in that
-// account's room first, which a crowd that guessed at other accounts cannot spend.
+// account's room first, which a crowd that guessed at other accounts cannot spend, within the trials at all the
+// accounts of the network together.
 SharedThrottle::Admission SharedThrottle::admitPastShare(Store& store, const std::string& subject,
                                                          const std::string& address, const std::string& network,
                                                          int64_t window, int64_t ownCount, const AtAccount& at) const
@@ -90,8 +91,12 @@ SharedThrottle::Admission SharedThrottle::admitPastShare(Store& store, const std
     // As many as `isOnTrialAllowed` lets through.
     const int trialRoom = (_cleanRoomPastShare + 1) / 2;
     if (at.byAccount && !at.account.empty() && at.byAccount->hasFailed(store, at.account, address, window) &&
-        admitsOneMore(store, trialKeyOf(at.account, network), window, trialRoom))
-        return Admission::AdmittedOnTrialAtAccount;
+        admitsOneMore(store, trialKeyOf(at.account, network), window, trialRoom)) {
+        if (admitsOneMore(store, keyOf(subject, network + '&'), window,
+                          protocol::kMaxPasswordTrialsAtAccountsOfNetwork))
+            return Admission::AdmittedOnTrialAtAccount;
+        store.uncountEvent(trialKeyOf(at.account, network), window);
+    }
     return admitsOneMore(store, keyOf(subject, network + '?'), window, trialRoom) ? Admission::AdmittedOnTrial
                                                                                   : Admission::Refused;
 }
@@ -145,8 +150,10 @@ void SharedThrottle::giveBackRoom(Store& store, const std::string& subject, cons
         store.uncountEvent(keyOf(subject, network + '#'), window);
     else if (admission == Admission::AdmittedOnTrial)
         store.uncountEvent(keyOf(subject, network + '?'), window);
-    else if (admission == Admission::AdmittedOnTrialAtAccount)
+    else if (admission == Admission::AdmittedOnTrialAtAccount) {
         store.uncountEvent(trialKeyOf(account, network), window);
+        store.uncountEvent(keyOf(subject, network + '&'), window);
+    }
 }
 
 // The room of trials at an account from a network, apart from the counts of any subject.
