@@ -168,7 +168,9 @@ INSTANTIATE_TEST_SUITE_P(, HostileCounterShares,
 // none in four runs, p99 65 to 202 ms. With what the addresses brought kept once the network's places go empty: on
 // SQLite 1 of 23 to 24 steps refused in 2 of 6 runs at a load of 6 to 26, each time among the player's first steps,
 // within the crowd's first 1,300 refusals, when a player that loses and sends again at once looks as the crowd does;
-// through both servers none in five runs alone, and 1 of 25 refused beside the other tests at a load of 8.
+// through both servers none in five runs alone, and 1 of 25 refused beside the other tests at a load of 8. With the
+// counter's claim kept while it waits for a player who paused: through both servers 1 of 23 refused at a load of 24 to
+// 29, p99 181 ms; on SQLite, where nothing changed, 1 of 23.
 INSTANTIATE_TEST_SUITE_P(DISABLED_, HostileCounterShares,
                          testing::Values(Shape{"InTheCrowdsNetworkOnSqlite", Topology::SocketOnSqlite, 1, 64, true},
                                          Shape{"InTheCrowdsNetworkThroughTwoServers", Topology::TwoServersOnPostgres, 1,
