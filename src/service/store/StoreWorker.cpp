@@ -254,6 +254,10 @@ void StoreWorker::keepClaimWhileHeld(Store& store, const SwapTurns& turns, const
             kept->second = turns.heldUntil;
             return;
         }
+        // One claim kept at a time, each a lock that the database holds for the session: waits at many counters at
+        // once, as a crowd's at counters of its own, wait on this server alone.
+        if (!_keptClaims.empty())
+            return;
         store.keepClaim(key);
         _keptClaims.emplace(key, turns.heldUntil);
     } else if (kept != _keptClaims.end()) {

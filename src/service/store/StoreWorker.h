@@ -451,7 +451,8 @@ private:
     // Where servers share the store, the counter's claim is kept while it waits, and given back as the wait ends.
     void keepClaimWhileHeld(Store& store, const SwapTurns& turns, const std::string& path);
     void endKeptClaims(std::chrono::steady_clock::time_point now);
-    // The claims kept for counters' waits, by key, until their waits run out. Only the store's thread uses it.
+    // The claim kept for a counter's wait, by key, until the wait runs out: one at most. Only the store's thread uses
+    // it.
     std::map<int64_t, std::chrono::steady_clock::time_point> _keptClaims;
     void forgetOldestTurns();
     std::unordered_map<std::string, SwapTurns> _swapTurns;
