@@ -254,7 +254,7 @@ void StoreWorker::keepClaimWhileHeld(Store& store, const SwapTurns& turns, const
             kept->second = turns.heldUntil;
             return;
         }
-        // One claim kept at a time, each a lock that the database holds for the session: waits at many counters at
+        // One claim kept at a time, each a lock that the database holds for the connection: waits at many counters at
         // once, as a crowd's at counters of its own, wait on this server alone.
         if (!_keptClaims.empty())
             return;
@@ -280,7 +280,7 @@ void StoreWorker::endKeptClaims(Clock::time_point now)
         try {
             _store.endKeptClaim(key);
         } catch (const StoreError& error) {
-            // Its session, which holds it, is then gone or ends it with itself.
+            // Its connection, which holds it, is then gone or ends it with itself.
             _environment.error(std::string("a claim kept could not be given back: ") + error.what());
         }
     }
