@@ -45,6 +45,15 @@ struct Shape {
 
 class HostileCounterShares : public testing::TestWithParam<Shape> {};
 
+// Under ThreadSanitizer each of the crowd's 320 links of forty networks through both servers costs so much of the
+// machine that the player's steps wait on the build, not on the counter's turns (p99 1.2 to 2.8 s): forty networks of
+// two addresses each still take turns there through both servers.
+#ifdef VEXLO_TESTS_THREAD_SANITIZED
+constexpr int kAddressesOfFortyThroughTwoServers = 2;
+#else
+constexpr int kAddressesOfFortyThroughTwoServers = 8;
+#endif
+
 TEST_P(HostileCounterShares, EachNetworkTakesItsShareOfOneCountersTurns)
 {
     const Shape& shape = GetParam();
@@ -157,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(, HostileCounterShares,
                          testing::Values(Shape{"OneNetworkOnSqlite", Topology::SocketOnSqlite, 1, 64},
                                          Shape{"FortyNetworksOnSqlite", Topology::SocketOnSqlite, 40, 2},
                                          Shape{"OneNetworkThroughTwoServers", Topology::TwoServersOnPostgres, 1, 64},
-                                         Shape{"FortyNetworksThroughTwoServers", Topology::TwoServersOnPostgres, 40, 8},
+                                         Shape{"FortyNetworksThroughTwoServers", Topology::TwoServersOnPostgres, 40,
+                                               kAddressesOfFortyThroughTwoServers},
                                          Shape{"WaitsRunningOutOnSqlite", Topology::SocketOnSqlite, 40, 2, false,
                                                true}),
                          [](const testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });

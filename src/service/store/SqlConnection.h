@@ -111,7 +111,7 @@ public:
     // there keep stepping aside meanwhile; one kept by a process that stops or loses its connection ends with it.
     // Where no other process writes there is nobody to keep out, and nothing is kept.
     virtual void keepClaim(int64_t /*key*/) {}
-    // Outside a transaction or inside one, which still holds the claim as its own until it ends.
+    // Outside a transaction: one that ends a kept claim that it still holds keeps it as its own until it ends.
     virtual void endKeptClaim(int64_t /*key*/) {}
     virtual void commit() = 0;
     // Commits, and may return before what the transaction wrote is on disk, where the database lets the next

@@ -261,8 +261,9 @@ void StoreWorker::keepClaimWhileHeld(Store& store, const SwapTurns& turns, const
         store.keepClaim(key);
         _keptClaims.emplace(key, turns.heldUntil);
     } else if (kept != _keptClaims.end()) {
-        _keptClaims.erase(kept);
-        store.endKeptClaim(key);
+        // Given back once the transaction has ended, which holds the claim until then anyway: sent within it, behind a
+        // statement that failed, the database would skip it, and the claim would stay kept as long as the connection.
+        kept->second = Clock::now();
     }
 }
 
@@ -530,6 +531,8 @@ void StoreWorker::work()
             foldLog(true);
         }
     }
+    // A claim still kept as the server stops is given back before its connection may go on without this thread.
+    endKeptClaims(Clock::time_point::max());
 }
 
 // The outcome of a write apart is told in its place among the batches': before any later job of its owner has run.
