@@ -45,6 +45,15 @@ struct Shape {
 
 class HostileCounterShares : public testing::TestWithParam<Shape> {};
 
+// Under ThreadSanitizer each of the crowd's 320 links of forty networks through both servers costs so much of the
+// machine that the player's steps wait on the build, not on the counter's turns (p99 1.2 to 2.8 s): forty networks of
+// two addresses each still take turns there through both servers.
+#ifdef VEXLO_TESTS_THREAD_SANITIZED
+constexpr int kAddressesOfFortyThroughTwoServers = 2;
+#else
+constexpr int kAddressesOfFortyThroughTwoServers = 8;
+#endif
+
 TEST_P(HostileCounterShares, EachNetworkTakesItsShareOfOneCountersTurns)
 {
     const Shape& shape = GetParam();
@@ -157,22 +166,23 @@ INSTANTIATE_TEST_SUITE_P(, HostileCounterShares,
                          testing::Values(Shape{"OneNetworkOnSqlite", Topology::SocketOnSqlite, 1, 64},
                                          Shape{"FortyNetworksOnSqlite", Topology::SocketOnSqlite, 40, 2},
                                          Shape{"OneNetworkThroughTwoServers", Topology::TwoServersOnPostgres, 1, 64},
+                                         Shape{"FortyNetworksThroughTwoServers", Topology::TwoServersOnPostgres, 40,
+                                               kAddressesOfFortyThroughTwoServers},
                                          Shape{"WaitsRunningOutOnSqlite", Topology::SocketOnSqlite, 40, 2, false,
                                                true}),
                          [](const testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
 
-// Not yet within their bounds. Forty networks of 8 through both servers: a player's steps p99 317 ms at a load of 3 to
-// 6 on 15 cores, 261 ms at 12 to 13, 830 to 1,513 ms at 23 to 33, and without the turns and places of a network at a
-// counter 506 to 1,099 ms at 23 to 33. A player inside the crowd's own network of 64 addresses, with the counts of what
-// the addresses brought halved by the swaps that took places: on SQLite 1 of 24 steps refused in one of five runs (the
+// Not yet within their bounds. A player inside the crowd's own network of 64 addresses, with the counts of what the
+// addresses brought halved by the swaps that took places: on SQLite 1 of 24 steps refused in one of five runs (the
 // others none, p99 135 to 279 ms at a load of 2 to 13), 1 of 21 in a build that checks threads; through both servers
 // none in four runs, p99 65 to 202 ms. With what the addresses brought kept once the network's places go empty: on
 // SQLite 1 of 23 to 24 steps refused in 2 of 6 runs at a load of 6 to 26, each time among the player's first steps,
 // within the crowd's first 1,300 refusals, when a player that loses and sends again at once looks as the crowd does;
-// through both servers none in five runs alone, and 1 of 25 refused beside the other tests at a load of 8.
+// through both servers none in five runs alone, and 1 of 25 refused beside the other tests at a load of 8. With the
+// counter's claim kept while it waits for a player who paused: through both servers 1 of 23 refused at a load of 24 to
+// 29, p99 181 ms; on SQLite, where nothing changed, 1 of 23.
 INSTANTIATE_TEST_SUITE_P(DISABLED_, HostileCounterShares,
-                         testing::Values(Shape{"FortyNetworksThroughTwoServers", Topology::TwoServersOnPostgres, 40, 8},
-                                         Shape{"InTheCrowdsNetworkOnSqlite", Topology::SocketOnSqlite, 1, 64, true},
+                         testing::Values(Shape{"InTheCrowdsNetworkOnSqlite", Topology::SocketOnSqlite, 1, 64, true},
                                          Shape{"InTheCrowdsNetworkThroughTwoServers", Topology::TwoServersOnPostgres, 1,
                                                64, true}),
                          [](const testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });

@@ -495,6 +495,9 @@ constexpr std::chrono::milliseconds kMaxSwapHold{20};
 // How long one shared counter waits for its networks' swaps each second at most, all of them together, each wait
 // counted as long as it lasted: networks that are waited for and never come cost the others no more than this.
 constexpr std::chrono::milliseconds kMaxSwapHoldsEachSecond{100};
+// Where servers share the store, a network whose swaps at a shared counter paused this long before one that lost is
+// owed such a wait, however few wins this server counted there meanwhile, and the counter's claim is kept for it.
+constexpr std::chrono::milliseconds kSwapPauseOwed{100};
 // Swaps that the accounts of one network may have waiting for the store at one shared counter at once: a batch takes
 // one of them, and past a few the others only wait longer, holding their links' places while the counter moves no
 // faster for them; past these a swap of the address that holds the most of them is refused, not one of an address that

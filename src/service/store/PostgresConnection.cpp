@@ -528,6 +528,24 @@ std::vector<bool> PostgresConnection::claim(std::span<const int64_t> exclusive, 
     return got;
 }
 
+// A claim kept is a lock of the connection's own on the claim's key, which meets the transactions' own: the transaction
+// that holds the claim gets it at once, and it outlasts the transaction. Sent with what the transaction sends next.
+void PostgresConnection::keepClaim(int64_t key)
+{
+    const std::string statement = "SELECT pg_try_advisory_lock(" + std::to_string(key) + ")";
+    sendUnprepared(statement.c_str());
+}
+
+void PostgresConnection::endKeptClaim(int64_t key)
+{
+    // A connection lost took its locks with it.
+    if (PQstatus(_connection.get()) != CONNECTION_OK)
+        return;
+    const std::string statement = "SELECT pg_advisory_unlock(" + std::to_string(key) + ")";
+    sendUnprepared(statement.c_str());
+    awaitAll();
+}
+
 void PostgresConnection::commit()
 {
     sendUnprepared("COMMIT");

@@ -38,6 +38,8 @@ public:
     void define(std::string statements) override;
     void begin(Access access) override;
     std::vector<bool> claim(std::span<const int64_t> exclusive, std::span<const int64_t> shared) override;
+    void keepClaim(int64_t key) override;
+    void endKeptClaim(int64_t key) override;
     void commit() override;
     void rollback() noexcept override;
     bool isShared() const override { return true; }

@@ -107,6 +107,12 @@ public:
     // exclusive, else by any number that claim it shared. The answers of the exclusive come first. Writers in one
     // file take turns anyway, and get them all.
     virtual std::vector<bool> claim(std::span<const int64_t> exclusive, std::span<const int64_t> shared) = 0;
+    // Keeps a claim that the transaction holds past its end, until `endKeptClaim`, so that other processes' writes
+    // there keep stepping aside meanwhile; one kept by a process that stops or loses its connection ends with it.
+    // Where no other process writes there is nobody to keep out, and nothing is kept.
+    virtual void keepClaim(int64_t /*key*/) {}
+    // Outside a transaction: one that ends a kept claim that it still holds keeps it as its own until it ends.
+    virtual void endKeptClaim(int64_t /*key*/) {}
     virtual void commit() = 0;
     // Commits, and may return before what the transaction wrote is on disk, where the database lets the next
     // transaction go on meanwhile: `waitForDisk` then waits for it. Later transactions see it at once.

@@ -86,6 +86,9 @@ public:
     {
         return _sql->claim(exclusive, shared);
     }
+    // See SqlConnection::keepClaim.
+    void keepClaim(int64_t key) { _sql->keepClaim(key); }
+    void endKeptClaim(int64_t key) { _sql->endKeptClaim(key); }
 
     Tree& tree() { return _tree; }
     // Gives up a write in slices (see Tree::end), and tells its writer's receipt that it failed.

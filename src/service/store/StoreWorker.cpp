@@ -163,7 +163,7 @@ StoreWorker::SwapTurns* StoreWorker::turnsOfRunning(const Store& store)
 {
     if (!isOwnStore(store) || !_running || _running->turnPath.empty())
         return nullptr;
-    if (_swapTurnsKept + 4 > protocol::kMaxSwapTurnsKept)
+    if (_swapTurnsKept + 5 > protocol::kMaxSwapTurnsKept)
         forgetOldestTurns();
     return &_swapTurns[_running->turnPath];
 }
@@ -181,9 +181,15 @@ void StoreWorker::forgetOldestTurns()
                 wins.push_back(win);
         }
     }
+    // When each network last swapped at each path goes first, and all of it: one forgotten seems to come after a
+    // pause, which costs the others a wait there at most, within the waits of a second.
+    for (auto& [path, turns] : _swapTurns)
+        turns.swappedAt.clear();
     const size_t kept = protocol::kMaxSwapTurnsKept / 2;
-    if (wins.size() <= kept)
+    if (wins.size() <= kept) {
+        _swapTurnsKept = wins.size();
         return;
+    }
     // The newest win of those forgotten: all as old as it go with it.
     const auto newestForgotten = wins.begin() + static_cast<ptrdiff_t>(wins.size() - kept - 1);
     std::nth_element(wins.begin(), newestForgotten, wins.end());
@@ -202,14 +208,17 @@ void StoreWorker::forgetOldestTurns()
     }
 }
 
-void StoreWorker::swapWon(const Store& store)
+void StoreWorker::swapWon(Store& store)
 {
     SwapTurns* const turns = turnsOfRunning(store);
     if (!turns)
         return;
     const Job& job = *_running;
-    if (turns->heldFor == networkKey(job))
+    hasPaused(store, *turns, networkKey(job));
+    if (turns->heldFor == networkKey(job)) {
         turns->endHold(Clock::now());
+        keepClaimWhileHeld(store, *turns, job.turnPath);
+    }
     turns->lastWin = ++_swapWins;
     for (const auto& [won, name] :
          {std::pair{&turns->networks, &networkKey(job)}, std::pair{&turns->addresses, &addressKey(job)},
@@ -219,18 +228,103 @@ void StoreWorker::swapWon(const Store& store)
     }
 }
 
-void StoreWorker::swapLost(const Store& store)
+void StoreWorker::swapLost(Store& store)
 {
     SwapTurns* const turns = turnsOfRunning(store);
     if (!turns)
         return;
     const auto [place, isNew] = turns->told.insert_or_assign(_running->owner, turns->lastWin);
     _swapTurnsKept += isNew ? 1 : 0;
-    // Where other servers move the counter too, a wait for one network's swap cannot keep it at the value that the
-    // network was told, and only holds this server's crowd back while theirs move it (through both servers on
-    // PostgreSQL, a player stepping it beside 40 networks of 8 waited p99 182 to 277 ms with the wait).
-    if (store.isShared())
+    waitForOwed(turns, hasPaused(store, *turns, networkKey(*_running)));
+    keepClaimWhileHeld(store, *turns, _running->turnPath);
+}
+
+// Where other servers move the counter too, a wait for one network's swap keeps the counter's claim past the
+// transaction until the wait ends, so that their swaps there step aside meanwhile as this server's own wait: a wait
+// that kept only this server's crowd back let theirs move it from the value that the network was told (through both
+// servers on PostgreSQL, a player stepping it beside 40 networks of 8 waited p99 182 to 277 ms with such a wait).
+void StoreWorker::keepClaimWhileHeld(Store& store, const SwapTurns& turns, const std::string& path)
+{
+    if (!store.isShared())
         return;
+    const int64_t key = Store::claimKey(path);
+    const auto kept = _keptClaims.find(key);
+    if (!turns.heldFor.empty() && Clock::now() < turns.heldUntil) {
+        if (kept != _keptClaims.end()) {
+            kept->second = turns.heldUntil;
+            return;
+        }
+        // One claim kept at a time, each a lock that the database holds for the connection: waits at many counters at
+        // once, as a crowd's at counters of its own, wait on this server alone.
+        if (!_keptClaims.empty())
+            return;
+        store.keepClaim(key);
+        _keptClaims.emplace(key, turns.heldUntil);
+    } else if (kept != _keptClaims.end()) {
+        // Given back once the transaction has ended, which holds the claim until then anyway: sent within it, behind a
+        // statement that failed, the database would skip it, and the claim would stay kept as long as the connection.
+        kept->second = Clock::now();
+    }
+}
+
+// On the store's thread, outside a transaction: the claims kept for waits that have run out are given back, whether
+// or not a swap came.
+void StoreWorker::endKeptClaims(Clock::time_point now)
+{
+    for (auto kept = _keptClaims.begin(); kept != _keptClaims.end();) {
+        if (kept->second > now) {
+            ++kept;
+            continue;
+        }
+        const int64_t key = kept->first;
+        kept = _keptClaims.erase(kept);
+        try {
+            _store.endKeptClaim(key);
+        } catch (const StoreError& error) {
+            // Its connection, which holds it, is then gone or ends it with itself.
+            _environment.error(std::string("a claim kept could not be given back: ") + error.what());
+        }
+    }
+}
+
+// Where servers share the store, whether the network's swaps there had paused before this one, which it notes: one of
+// a network that swaps there as fast as it is answered runs in nearly every batch of its server, where a player who
+// steps the counter now and then comes after a pause. What each server counts of the turns there is its own wins
+// alone, and a player whose server moved the counter seldom meanwhile seemed to have waited for few.
+bool StoreWorker::hasPaused(const Store& store, SwapTurns& turns, const std::string& network, bool hasRun)
+{
+    if (!store.isShared())
+        return false;
+    const Clock::time_point now = Clock::now();
+    const auto [last, isNew] = turns.swappedAt.try_emplace(network, SwapTurns::Swapped{now, true});
+    _swapTurnsKept += isNew ? 1 : 0;
+    // A swap that stepped aside, as while the other server holds the counter, is no pause: the crowd's swaps of
+    // this server otherwise all seemed to come after one once they could run again, and each was waited for.
+    const bool paused = isNew || isAfterPause(turns, network, now);
+    last->second = {now, paused && !hasRun};
+    return paused;
+}
+
+bool StoreWorker::isAfterPause(const SwapTurns& turns, const std::string& network, Clock::time_point now)
+{
+    const auto last = turns.swappedAt.find(network);
+    return last == turns.swappedAt.end() || last->second.hasPaused || now - last->second.at >= protocol::kSwapPauseOwed;
+}
+
+void StoreWorker::noteSteppedAside(const Store& store, const std::vector<Job>& jobs)
+{
+    if (!isOwnStore(store) || !store.isShared() || _swapTurns.empty())
+        return;
+    for (const Job& job : jobs) {
+        if (job.turnPath.empty())
+            continue;
+        if (const auto turns = _swapTurns.find(job.turnPath); turns != _swapTurns.end())
+            hasPaused(store, turns->second, networkKey(job), false);
+    }
+}
+
+void StoreWorker::waitForOwed(SwapTurns* turns, bool hasPaused)
+{
     // The counter waits for the network that has waited there longest of those whose swaps lost, once between two of
     // its wins: one that was waited for and lost, or never came, takes its turns as the others do until it wins. Within
     // the network that won there last, it waits so for the address that has waited longest, so that a player of a
@@ -254,8 +348,12 @@ void StoreWorker::swapLost(const Store& store)
     // others' waits are theirs to take in turn, and waiting for each spent the counter's waits of a second on a crowd
     // that answers at once (beside 40 networks of 2 on SQLite, a player's steps p50 26 to 30 ms where they had been 4).
     const size_t sharers = isOfLastWinner ? turns->addresses.size() : turns->networks.size();
-    const bool isOwed = won == 0 || turns->lastWin - won > 2 * sharers;
-    if (isWaitedFor || isLastWinner || !isOwed || (isHeld && turns->heldWin() <= won))
+    const bool isOwed = won == 0 || turns->lastWin - won > 2 * sharers || hasPaused;
+    // Where servers share the store, a wait goes on until its network's swap comes, which is soon, for what this
+    // server counts of the networks' waits there is only its own wins: one taken over by a network that this server
+    // had seen win longer ago let the other server's crowd move the counter from the value that the first was told.
+    const bool mayTakeOver = _store.isShared() ? hasPaused && !turns->isHeldAfterPause : turns->heldWin() > won;
+    if (isWaitedFor || isLastWinner || !isOwed || (isHeld && !mayTakeOver))
         return;
     // The counter waits for its networks so long each second at most, however many of them are owed a turn: a
     // network that is waited for and lets the wait run out costs the others that time once between two of its wins.
@@ -265,7 +363,12 @@ void StoreWorker::swapLost(const Store& store)
         turns->secondBegan = now;
         turns->heldInSecond = {};
     }
-    if (turns->heldInSecond + protocol::kMaxSwapHold > protocol::kMaxSwapHoldsEachSecond)
+    // Where servers share the store, the waits for networks that did not pause take half of that at most, so that
+    // one who comes after a pause still finds a wait for it (a crowd of 40 networks otherwise spent them all now and
+    // then, and a player's step waited 235 ms).
+    const auto holdsEachSecond =
+        _store.isShared() && !hasPaused ? protocol::kMaxSwapHoldsEachSecond / 2 : protocol::kMaxSwapHoldsEachSecond;
+    if (turns->heldInSecond + protocol::kMaxSwapHold > holdsEachSecond)
         return;
     // One that it waited for in vain, that has not come yet, may be waited for again.
     if (isHeld)
@@ -274,6 +377,7 @@ void StoreWorker::swapLost(const Store& store)
     turns->heldAddress = isOfLastWinner ? address : std::string();
     turns->heldSince = now;
     turns->heldUntil = now + protocol::kMaxSwapHold;
+    turns->isHeldAfterPause = hasPaused;
     const auto [hold, isNewHold] = turns->holds.insert_or_assign(holdKey, turns->lastWin);
     _swapTurnsKept += isNewHold ? 1 : 0;
 }
@@ -294,6 +398,9 @@ bool StoreWorker::isHeldBack(const Job& job, Clock::time_point now)
     // waited for in vain, or one whose swap came back to a value that another server had moved meanwhile, goes on.
     // While it waits for an address, so do the other addresses of its network, by their own last wins.
     const bool isOfHeldNetwork = networkKey(job) == turns.heldFor && !turns.heldAddress.empty();
+    if (_store.isShared())
+        return !(networkKey(job) == turns.heldFor &&
+                 (turns.heldAddress.empty() || addressKey(job) == turns.heldAddress));
     if (isOfHeldNetwork && addressKey(job) == turns.heldAddress)
         return false;
     const uint64_t won =
@@ -321,6 +428,7 @@ void StoreWorker::orderSwaps(std::vector<Job>& batch, std::vector<size_t>& swaps
     };
     std::vector<Swap> order;
     std::vector<Job> moved;
+    const Clock::time_point now = Clock::now();
     for (size_t first = 0, end = 0; first < swaps.size(); first = end) {
         const std::string& path = batch[swaps[first]].turnPath;
         for (end = first + 1; end < swaps.size() && batch[swaps[end]].turnPath == path;)
@@ -333,7 +441,12 @@ void StoreWorker::orderSwaps(std::vector<Job>& batch, std::vector<size_t>& swaps
         for (size_t index = first; index < end; ++index) {
             const Job& job = batch[swaps[index]];
             const auto told = turns.told.find(job.owner);
-            const bool isBehind = told != turns.told.end() && told->second < turns.lastWin;
+            // Where servers share the store, a swap that comes after a pause carries a value that the other server
+            // has most likely moved since, whatever this one counted: it goes after those that may win, and so is
+            // told the value that they leave, for which the counter then waits (first, a crowd's swap after it won,
+            // and the value that it was told while the counter waited for it had moved).
+            const bool isBehind = (told != turns.told.end() && told->second < turns.lastWin) ||
+                                  (_store.isShared() && isAfterPause(turns, networkKey(job), now));
             order.push_back({swaps[index],
                              {isBehind ? uint64_t{1} : uint64_t{0}, lastWinIn(turns.networks, networkKey(job)),
                               lastWinIn(turns.addresses, addressKey(job)), lastWinIn(turns.owners, job.owner)}});
@@ -402,6 +515,8 @@ void StoreWorker::work()
             std::any_of(batch.begin(), batch.end(), [](const Job& job) { return job.takesSnapshot; }))
             foldLog(false);
         const Clock::time_point began = Clock::now();
+        if (!_keptClaims.empty())
+            endKeptClaims(began);
         std::vector<Job> reads;
         std::vector<Sequel> sequels =
             _store.isShared() ? runBatch(_store, batch, nullptr, &reads) : runBatch(_store, batch, &next);
@@ -416,6 +531,8 @@ void StoreWorker::work()
             foldLog(true);
         }
     }
+    // A claim still kept as the server stops is given back before its connection may go on without this thread.
+    endKeptClaims(Clock::time_point::max());
 }
 
 // The outcome of a write apart is told in its place among the batches': before any later job of its owner has run.
@@ -559,8 +676,13 @@ std::vector<StoreWorker::Job> StoreWorker::takeBatch()
             if (!_isStopping && poll.isWanted())
                 nextPoll = std::min(nextPoll.value_or(poll.next), poll.next);
         }
+        // A claim kept for a counter's wait is given back once the wait runs out, whatever comes meanwhile.
+        std::optional<Clock::time_point> keptUntil;
+        for (const auto& [key, until] : _keptClaims)
+            keptUntil = std::min(keptUntil.value_or(until), until);
         if (nextPoll) {
-            const auto until = isAnyWaiting ? std::min(*nextPoll, Clock::now() + kFullSourceInterval) : *nextPoll;
+            auto until = isAnyWaiting ? std::min(*nextPoll, Clock::now() + kFullSourceInterval) : *nextPoll;
+            until = std::min(until, keptUntil.value_or(until));
             _wakeUp.wait_until(lock, until, isCalled);
             const auto now = Clock::now();
             for (Poll& poll : _polls) {
@@ -571,9 +693,17 @@ std::vector<StoreWorker::Job> StoreWorker::takeBatch()
                 }
             }
         } else if (isAnyWaiting) {
-            _wakeUp.wait_for(lock, kFullSourceInterval, isCalled);
+            const auto until = Clock::now() + kFullSourceInterval;
+            _wakeUp.wait_until(lock, std::min(until, keptUntil.value_or(until)), isCalled);
+        } else if (keptUntil) {
+            _wakeUp.wait_until(lock, *keptUntil, isCalled);
         } else {
             _wakeUp.wait(lock, isCalled);
+        }
+        if (keptUntil) {
+            lock.unlock();
+            endKeptClaims(Clock::now());
+            lock.lock();
         }
         sendApart(Clock::now());
         _writesSeen = _writesPosted;
@@ -1164,6 +1294,7 @@ std::vector<StoreWorker::Sequel> StoreWorker::runBatch(Store& store, std::vector
         std::vector<Sequel> sequels = commitTogether(store, jobs, leftOver, stepAside, next, putOff, began);
         slicesCommitted(jobs);
         giveBack(std::move(leftOver));
+        noteSteppedAside(store, stepAside);
         giveBack(std::move(stepAside), Clock::now() + protocol::kClaimRetry);
         if (&store == &_store)
             settleSlices();
@@ -1215,6 +1346,7 @@ std::vector<StoreWorker::Sequel> StoreWorker::runBatch(Store& store, std::vector
         std::move(alone.begin(), alone.end(), std::back_inserter(jobs));
     }
     giveBack(std::move(leftOver));
+    noteSteppedAside(store, stepAside);
     giveBack(std::move(stepAside), Clock::now() + protocol::kClaimRetry);
     if (&store == &_store)
         settleSlices();

@@ -195,8 +195,8 @@ public:
     // From the job that the store's thread runs: its swap at its `turnPath` carried the value there, and its network,
     // address and owner have had their turn at that path; or it found the value moved, and its owner is answered with
     // the value as it is now, which it carries next.
-    void swapWon(const Store& store);
-    void swapLost(const Store& store);
+    void swapWon(Store& store);
+    void swapLost(Store& store);
     // Whether other processes write to the store too.
     bool isShared() const { return _store.isShared(); }
     bool isOwnStore(const Store& store) const { return &store == &_store; }
@@ -407,6 +407,15 @@ private:
         std::chrono::steady_clock::time_point heldSince;
         std::chrono::steady_clock::time_point heldUntil;
         std::unordered_map<std::string, uint64_t> holds;
+        // Where servers share the store, when each network's last swap there ran on this one or stepped aside from
+        // it, and whether it came after a pause and has not run since.
+        struct Swapped {
+            std::chrono::steady_clock::time_point at;
+            bool hasPaused = false;
+        };
+        std::unordered_map<std::string, Swapped> swappedAt;
+        // Whether the network waited for came after a pause.
+        bool isHeldAfterPause = false;
         // How long the counter has waited in the second that began at `secondBegan`, each wait counted as it ends.
         std::chrono::steady_clock::time_point secondBegan;
         std::chrono::steady_clock::duration heldInSecond{};
@@ -431,6 +440,20 @@ private:
     bool isHeldBack(const Job& job, std::chrono::steady_clock::time_point now);
     // The turns at the running job's path, past as many as are kept making room: null where it takes none.
     SwapTurns* turnsOfRunning(const Store& store);
+    // After the running swap lost: the counter may wait for a network that is owed a turn there.
+    void waitForOwed(SwapTurns* turns, bool hasPaused);
+    bool hasPaused(const Store& store, SwapTurns& turns, const std::string& network, bool hasRun = true);
+    // Where servers share the store: the swaps among `jobs` that step aside from claims held elsewhere are noted at
+    // their counters, as swaps that have not paused.
+    void noteSteppedAside(const Store& store, const std::vector<Job>& jobs);
+    static bool isAfterPause(const SwapTurns& turns, const std::string& network,
+                             std::chrono::steady_clock::time_point now);
+    // Where servers share the store, the counter's claim is kept while it waits, and given back as the wait ends.
+    void keepClaimWhileHeld(Store& store, const SwapTurns& turns, const std::string& path);
+    void endKeptClaims(std::chrono::steady_clock::time_point now);
+    // The claim kept for a counter's wait, by key, until the wait runs out: one at most. Only the store's thread uses
+    // it.
+    std::map<int64_t, std::chrono::steady_clock::time_point> _keptClaims;
     void forgetOldestTurns();
     std::unordered_map<std::string, SwapTurns> _swapTurns;
     size_t _swapTurnsKept = 0;
