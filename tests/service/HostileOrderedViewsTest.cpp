@@ -362,7 +362,7 @@ TEST_P(HostileOrderedViews, EveryViewOfADeepNodeLeavesOthersTheirPace)
     viewDeepNodes(shape);
 }
 
-const Shape kWholeShapes[] = {
+constexpr Shape kWholeShapes[] = {
     {"8 networks, 64 listeners of a whole deep node of 20000 children, read in parts", 8, 20'000, 28, 64, 1, 0ms, false,
      false, true},
 };
@@ -371,7 +371,14 @@ INSTANTIATE_TEST_SUITE_P(, HostileWholeViews, testing::ValuesIn(kWholeShapes), n
 
 TEST_P(HostileWholeViews, EveryViewOfADeepNodeLeavesOthersTheirPace)
 {
-    viewDeepNodes(GetParam());
+    // A sanitized build looks for races on the same paths in a node of half the children, each whole view still read
+    // in more than one part: at full size the shape took 246 s under ThreadSanitizer, 28 of its 512 first views within
+    // their time and the server at 1,362 MB of its 1,536.
+    Shape shape = GetParam();
+    if (kIsSanitized)
+        shape.children /= 2;
+    static_assert(static_cast<size_t>(kWholeShapes[0].children / 2) > kMaxValuesPerPart);
+    viewDeepNodes(shape);
 }
 
 } // namespace

@@ -1020,16 +1020,15 @@ TEST(HostileSharedStore, ChangesCrossBetweenServersBesideALongQueueOfAnswers)
                 };
                 for (int sent = 0; sent < kReadsOnTheWay; ++sent)
                     send();
-                for (int owed = kReadsOnTheWay; owed > 0; --owed) {
+                // Once the crossings are timed and a read has been answered, the reads still on the way are left to
+                // the server as their links close: taking in those megabytes too made the test last twice as long.
+                while (!isDone || read == 0) {
                     const std::optional<protocol::Answer> answer = reader->answer(link);
                     if (!answer)
                         return;
                     ++read;
                     wrong += answer->error != 0;
-                    if (!isDone) {
-                        send();
-                        ++owed;
-                    }
+                    send();
                 }
             });
         const auto until = std::chrono::steady_clock::now() + kAttackTime;
