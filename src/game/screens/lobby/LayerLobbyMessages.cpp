@@ -9,6 +9,7 @@
 #include "game/managers/RankingManager.h"
 #include "game/managers/TutorialManager.h"
 #include "game/managers/UserInfoManager.h"
+#include "game/online/FirebaseDbManager.h"
 #include "game/record/CUserManager.h"
 #include "game/shell/MyApplication.h"
 #include "platform/engine/base/Diagnostics.h"
@@ -51,12 +52,13 @@ bool LayerLobby::HandleMessage(const MessagePtr& message)
     else if (const auto refresh = kRefreshes.find(name); refresh != kRefreshes.end())
         (this->*refresh->second)();
     else
-        return handleLeagueMessage(name) || handleTutorialMessage(message);
+        return handleLeagueMessage(message) || handleTutorialMessage(message);
     return true;
 }
 
-bool LayerLobby::handleLeagueMessage(std::string_view name)
+bool LayerLobby::handleLeagueMessage(const MessagePtr& message)
 {
+    const std::string_view name = messageName(message);
     for (const LeagueKind kind : kLeagueKinds) {
         const LeagueReadMessages& season = traitsOf(kind).currentSeason;
         if (name == season.loaded) {
@@ -66,7 +68,10 @@ bool LayerLobby::handleLeagueMessage(std::string_view name)
         if (name == season.failed) {
             m_leagueRequests.erase(kind);
             SetNetworkingLayerVisible(false);
-            LayerManager::ShowPopup("failed_server_query");
+            // The message's first argument is the read's error: the lost link's own, or the server's refusal.
+            const bool isRefusal =
+                messageArgumentCount(message) > 0 && FirebaseDbManager::isRefusal(messageArgument(message, 0).GetInt());
+            LayerManager::ShowPopup(isRefusal ? "refused_server_query" : "failed_server_query");
             return true;
         }
     }
