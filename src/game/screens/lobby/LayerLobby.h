@@ -84,7 +84,7 @@ private:
     static bool isMasterTowerLocked();
 
     // --- Messages, marks and popups
-    bool handleLeagueMessage(const MessagePtr& message);
+    bool handleLeagueMessage(std::string_view name);
     bool handleTutorialMessage(const MessagePtr& message);
     void onButtonRanking();
     void setNewMark(std::string_view buttonName, bool shown);

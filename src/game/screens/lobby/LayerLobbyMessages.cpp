@@ -9,7 +9,6 @@
 #include "game/managers/RankingManager.h"
 #include "game/managers/TutorialManager.h"
 #include "game/managers/UserInfoManager.h"
-#include "game/online/FirebaseDbManager.h"
 #include "game/record/CUserManager.h"
 #include "game/shell/MyApplication.h"
 #include "platform/engine/base/Diagnostics.h"
@@ -52,13 +51,12 @@ bool LayerLobby::HandleMessage(const MessagePtr& message)
     else if (const auto refresh = kRefreshes.find(name); refresh != kRefreshes.end())
         (this->*refresh->second)();
     else
-        return handleLeagueMessage(message) || handleTutorialMessage(message);
+        return handleLeagueMessage(name) || handleTutorialMessage(message);
     return true;
 }
 
-bool LayerLobby::handleLeagueMessage(const MessagePtr& message)
+bool LayerLobby::handleLeagueMessage(std::string_view name)
 {
-    const std::string_view name = messageName(message);
     for (const LeagueKind kind : kLeagueKinds) {
         const LeagueReadMessages& season = traitsOf(kind).currentSeason;
         if (name == season.loaded) {
@@ -68,10 +66,7 @@ bool LayerLobby::handleLeagueMessage(const MessagePtr& message)
         if (name == season.failed) {
             m_leagueRequests.erase(kind);
             SetNetworkingLayerVisible(false);
-            // The message's first argument is the read's error: the lost link's own, or the server's refusal.
-            const bool isRefusal =
-                messageArgumentCount(message) > 0 && FirebaseDbManager::isRefusal(messageArgument(message, 0).GetInt());
-            LayerManager::ShowPopup(isRefusal ? "refused_server_query" : "failed_server_query");
+            LayerManager::ShowPopup("failed_server_query");
             return true;
         }
     }

@@ -1,6 +1,5 @@
 #include "framework/action_game/NotifyTutorialMessage.h"
 #include "framework/util/UsefulFunction.h"
-#include "game/core/SceneMessage.h"
 #include "game/managers/RankingManager.h"
 #include "game/managers/TutorialManager.h"
 #include "game/managers/UserInfoManager.h"
@@ -8,7 +7,6 @@
 #include "game/record/RankingInfo.h"
 #include "game/shell/LayerBase.h"
 #include "platform/engine/ui/Text.h"
-#include "platform/protocol/Errors.h"
 #include "support/game/DrivenGame.h"
 
 namespace {
@@ -79,25 +77,6 @@ TEST_F(LobbyPopupsTest, TheRankingPopupTellsAShareOnlyWhereOtherPlayersAreCounte
         EXPECT_EQ(percent.isVisibleInTree(), share != nullptr);
         if (share)
             EXPECT_EQ(shown<engine::ui::Text>("LayerRankingPopup/my_info/text_percent").getText(), share);
-    }
-}
-
-// A season read that no answer ended blames the network; one that the server answered by refusing it says so.
-TEST_F(LobbyPopupsTest, AFailedSeasonReadSaysWhetherTheServerRefusedIt)
-{
-    using namespace firebase::database;
-    run("sign-in");
-    const struct {
-        int error;
-        const char* told;
-    } cases[] = {{kErrorNetworkError, "did not answer"},
-                 {kErrorTooLarge, "refused"},
-                 {kErrorPermissionDenied, "refused"},
-                 {kErrorOperationFailed, "refused"}};
-    for (const auto& [error, told] : cases) {
-        SCOPED_TRACE(error);
-        postMessage("failed_to_load_league_rank_current_season_db", error, std::string("why"));
-        run(std::string("expect-text LayerCommonPopup ") + told + "\nkey back\nawait-gone LayerCommonPopup");
     }
 }
 
