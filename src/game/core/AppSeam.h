@@ -37,8 +37,8 @@ struct AppSeam {
     // The player's language as picture paths name it.
     std::function<std::string()> languageTag;
     std::function<int()> appVersion;
-    // Tells the player, over the running scene, that the network failed.
-    std::function<void()> networkAlarm;
+    // Tells the player, over the running scene, that a request went unanswered, or that the server refused it.
+    std::function<void(bool isRefusal)> networkAlarm;
 
     // --- Screens
     // What LayerManager does with the running scene's screens: shows a popup of a registered class over the base

@@ -6,6 +6,7 @@
 #include "game/record/LeagueKind.h"
 #include "platform/cloud/DataSnapshot.h"
 #include "platform/cloud/ModuleInitializer.h"
+#include "platform/protocol/Errors.h"
 
 #include <deque>
 #include <map>
@@ -98,6 +99,9 @@ public:
     // Keeps a simple value in the key-value store, in place of the cloud. Null removes it.
     static void setDataForWin32(std::string path, const firebase::Variant& value);
     static void setFakeFullQueryOkForWin32() {}
+    // Whether a failed request's error says that the server answered and refused it, rather than that no answer came
+    // (the link down or the request timed out).
+    static bool isRefusal(int error);
 
 private:
     enum class State : int { Idle = 0, Initializing = 1, Running = 2 };
@@ -154,7 +158,8 @@ private:
     void enqueue(std::shared_ptr<FirebaseDbEntry> entry);
     void startNextWrite();
     void pollWrite();
-    static void showNetworkAlarm();
+    // An answer that refused the request, for a bound of the server, an access right or its shape.
+    static void showNetworkAlarm(int error = firebase::database::kErrorNetworkError);
 
     bool _isInitialized = false;
     bool _didFullQuery = false;

@@ -2,8 +2,14 @@
 
 #include "game/core/AppSeam.h"
 
-// The network alarm is the running scene's popup, which the cloud manager asks the application for.
-void FirebaseDbManager::showNetworkAlarm()
+bool FirebaseDbManager::isRefusal(int error)
 {
-    appSeam().networkAlarm();
+    return error != firebase::database::kErrorNone && error != firebase::database::kErrorNetworkError;
+}
+
+// The network alarm is the running scene's popup, which the cloud manager asks the application for. It blames the
+// network only where no answer came.
+void FirebaseDbManager::showNetworkAlarm(int error)
+{
+    appSeam().networkAlarm(isRefusal(error));
 }

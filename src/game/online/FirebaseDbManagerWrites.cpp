@@ -106,7 +106,7 @@ void FirebaseDbManager::pollWrite()
     cloudLog(DebugLogType::Error, "ERROR: Could not update value. Error %d: %s", answer->error(),
              answer->error_message());
     postMessage("firebase_set", false);
-    showNetworkAlarm();
+    showNetworkAlarm(answer->error());
 }
 
 void FirebaseDbManager::decreaseCouponAmount(const std::string& code)

@@ -26,7 +26,7 @@ void PhotonManager::giveUpOnRefusal()
     debugLog(DebugLogType::Warning, SubDebugLogType::PHOTON, "the relay refused the search for one of its bounds");
     if (m_matchDelegate)
         m_matchDelegate->notifyConnectionFailed();
-    appSeam().networkAlarm();
+    appSeam().networkAlarm(true);
 }
 
 void PhotonManager::loadInGame()

@@ -220,6 +220,12 @@ void SceneBase::ShowNetworkFailLayer()
         m_networkAlarm->showAlarm();
 }
 
+void SceneBase::ShowRequestRefusedLayer()
+{
+    if (m_networkAlarm)
+        m_networkAlarm->showRefusal();
+}
+
 void SceneBase::SetLoadingLayerVisible(bool visible)
 {
     if (m_loadingOverlay)

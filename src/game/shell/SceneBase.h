@@ -38,6 +38,8 @@ public:
     virtual LayerBase* GetMainLayer() const { return m_baseLayer; }
     virtual void SetVisibleNetworkingLayer(bool visible);
     virtual void ShowNetworkFailLayer();
+    // The same alarm, saying that the server answered and refused, where the network is not to blame.
+    void ShowRequestRefusedLayer();
     virtual void SetLoadingLayerVisible(bool visible);
     virtual bool isVisibleNetworkingLayer() const;
     virtual bool HandleMessage(const MessagePtr& message);

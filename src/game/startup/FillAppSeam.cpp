@@ -57,9 +57,9 @@ void fillApplication(AppSeam& seam)
     seam.inBattle = [] { return LayerBase::isInGameScene(); };
     seam.languageTag = [] { return MyApplication::GetAppLangTag(); };
     seam.appVersion = [] { return MyApplication::getAppVersion(); };
-    seam.networkAlarm = [] {
+    seam.networkAlarm = [](bool isRefusal) {
         if (SceneBase* scene = MyApplication::GetCurrentScene())
-            scene->ShowNetworkFailLayer();
+            isRefusal ? scene->ShowRequestRefusedLayer() : scene->ShowNetworkFailLayer();
     };
 }
 

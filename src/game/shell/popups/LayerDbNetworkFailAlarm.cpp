@@ -1,5 +1,7 @@
 #include "game/shell/popups/LayerDbNetworkFailAlarm.h"
 
+#include "game/data/TextFormat.h"
+
 namespace {
 
 constexpr const char* kAnimation = "show_and_hide";
@@ -25,6 +27,19 @@ void LayerDbNetworkFailAlarm::OnAniEnded(const std::string& name)
 
 void LayerDbNetworkFailAlarm::showAlarm()
 {
+    show("NETWORK_ALARM_TITLE", "NETWORK_ALARM_TEXT");
+}
+
+void LayerDbNetworkFailAlarm::showRefusal()
+{
+    show("NETWORK_REFUSED_TITLE", "NETWORK_REFUSED_TEXT");
+}
+
+// The labels keep the names of the scene file; the last notice's words are the ones shown.
+void LayerDbNetworkFailAlarm::show(const char* title, const char* text)
+{
+    setText("NETWORK_ALARM_TITLE", uiText(title));
+    setText("NETWORK_ALARM_TEXT", uiText(text));
     setVisible(true);
     Play(kAnimation);
 }

@@ -10,4 +10,9 @@ public:
     void SetupKanvoScene() override;
     void OnAniEnded(const std::string& name) override;
     virtual void showAlarm();
+    // The same notice for a request that the server answered by refusing it: the player's network is fine.
+    void showRefusal();
+
+private:
+    void show(const char* title, const char* text);
 };
