@@ -66,6 +66,11 @@ constexpr int kSilentLinksPerAccount = 3;
 constexpr int kReadsPerSilentLink = 32;
 // Rooms of each network at most, each at the property bound, with a name of 128 bytes.
 constexpr int kRoomsPerNetwork = 400;
+// The bytes that all rooms hold: a sanitized server is asked for a share of them too. At a sanitized pace the places
+// of the first rooms ran out, a minute on, while the makers still filled the default whole, and made room for more:
+// the makers went on past the two minutes of the attack, 11,022 rooms in 206 s under ThreadSanitizer, where the whole
+// holds about 2,850 (4,085 in 21 s plain).
+constexpr size_t kRoomBytes = kDefaultMaxRoomBytes / kShare;
 // Links of each network that each send writes of as many values as a write may have, into their own accounts'
 // records, as fast as their links take them: one on each of the network's first four addresses, a share of them on a
 // sanitized server.
@@ -203,9 +208,10 @@ TEST(HostileMemoryTogether, WholesOfOneAttackerAtOnceKeepTheServerWithinItsMemor
     service::Server::raiseFileLimit();
     // The bounds of each address and network on rooms and accounts are not what this measures: the attacker's
     // networks may make rooms up to the bytes of all.
-    Deployment deployment(Topology::SocketOnSqlite,
-                          withoutWrittenBytesBound({"--rooms-made-per-address", "1000", "--device-sign-ins-per-address",
-                                                    "1000", "--sign-ups-per-address", "5000"}));
+    Deployment deployment(
+        Topology::SocketOnSqlite,
+        withoutWrittenBytesBound({"--max-room-bytes", std::to_string(kRoomBytes), "--rooms-made-per-address", "1000",
+                                  "--device-sign-ins-per-address", "1000", "--sign-ups-per-address", "5000"}));
     const std::string text = '"' + std::string(kMaxTextBytes - 16, 'x') + '"';
     {
         TestClient boss(deployment.transport());

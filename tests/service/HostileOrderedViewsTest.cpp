@@ -48,6 +48,8 @@ struct Shape {
     bool isOnTwoServers = false;
     // Whether every listener asks for the whole node, in its order: of one order, an account's listeners share a view.
     bool isWhole = false;
+    // How long the listeners' first views may take before the writes begin.
+    seconds firstViewsWithin = kFirstViewsWithin;
 };
 
 std::string orderPath(int depth, int order)
@@ -241,7 +243,7 @@ void viewDeepNodes(const Shape& shape)
         for (OrderedAccount& account : accounts)
             takers.emplace_back([&] {
                 for (int listener = 0; listener < shape.listeners;) {
-                    const auto left = listened + kFirstViewsWithin - steady_clock::now();
+                    const auto left = listened + shape.firstViewsWithin - steady_clock::now();
                     if (left <= 0s)
                         return;
                     const std::optional<std::string> bytes =
@@ -373,10 +375,14 @@ TEST_P(HostileWholeViews, EveryViewOfADeepNodeLeavesOthersTheirPace)
 {
     // A sanitized build looks for races on the same paths in a node of half the children, each whole view still read
     // in more than one part: at full size the shape took 246 s under ThreadSanitizer, 28 of its 512 first views within
-    // their time and the server at 1,362 MB of its 1,536.
+    // their time and the server at 1,362 MB of its 1,536. At half size, 93 of them came in the two minutes that the
+    // plain build gives them in one run, 120 within half a minute in another: a sanitized build begins the writes
+    // after half a minute, once many whole views have been read in parts.
     Shape shape = GetParam();
-    if (kIsSanitized)
+    if (kIsSanitized) {
         shape.children /= 2;
+        shape.firstViewsWithin = 30s;
+    }
     static_assert(static_cast<size_t>(kWholeShapes[0].children / 2) > kMaxValuesPerPart);
     viewDeepNodes(shape);
 }
