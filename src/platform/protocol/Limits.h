@@ -531,6 +531,11 @@ constexpr size_t kMaxValueSizesBytes = 32 * 1024 * 1024;
 // All the accounts that write from one network address hold as much in their own records together as so many
 // accounts may; those of one network as much as its share of addresses (--addresses-per-network) may.
 constexpr size_t kRecordQuotasPerAddress = 8;
+// Past its network's share, an address whose accounts hold no more than this part of one record quota in their records
+// still writes there, as many such addresses' worth as a /24 has addresses (kFirstsPastNetworkShare), so that however
+// much the other addresses of a newcomer's /24 hold, the newcomer still saves: a sixteenth of the default quota is
+// 256 KiB, more than a full inventory (about 190 KB) and a player's saves of a few hundred bytes.
+constexpr size_t kRecordQuotaPartsOfAFirst = 16;
 // What writes bring to the store over time: the bytes of every value's path and text that they write, replaced or
 // not, and of every path that they remove, for the quotas count what a write leaves, not what it costs the disk (an
 // account that replaced 1 MiB of texts of its record over and over grew a PostgreSQL database by 76 MB a second, whose

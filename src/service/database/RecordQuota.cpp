@@ -59,7 +59,9 @@ std::optional<size_t> RecordQuota::bytesAdded(const std::string& record, std::sp
 
 RecordQuota::RecordQuota(size_t bytes, int addressesPerNetwork)
     : _bytes(bytes), _bytesPerAddress(static_cast<int64_t>(bytes * protocol::kRecordQuotasPerAddress)),
-      _bytesPerNetwork(_bytesPerAddress * std::max(addressesPerNetwork, 1))
+      _bytesPerNetwork(_bytesPerAddress * std::max(addressesPerNetwork, 1)),
+      _bytesOfAFirst(static_cast<int64_t>(bytes / protocol::kRecordQuotaPartsOfAFirst)),
+      _bytesPastNetworkShare(_bytesOfAFirst * protocol::kFirstsPastNetworkShare)
 {
 }
 
@@ -403,7 +405,10 @@ std::optional<std::string> RecordQuota::countSources(int64_t added, Count& count
         };
         if (address > _bytesPerAddress)
             return past("address", address, _bytesPerAddress);
-        if (network > _bytesPerNetwork)
+        // An address that holds little, as a newcomer beside the rest of its network, still writes in the room past
+        // the network's share.
+        const bool isFirst = address <= _bytesOfAFirst && network <= _bytesPerNetwork + _bytesPastNetworkShare;
+        if (network > _bytesPerNetwork && !isFirst)
             return past("network", network, _bytesPerNetwork);
     }
     count._addressAdded = address - count._addressBytes;
