@@ -1,6 +1,7 @@
-// Free accounts of a few addresses of one network fill their records until the network's share is spent, on SQLite
-// and through two servers of one database. A newcomer of the same network still saves, within what an address that
-// holds little may add past the share, while the crowd's addresses that hold more are refused.
+// Free accounts of a few addresses of one network fill their records, or what they may hold outside them, until the
+// network's share is spent, on SQLite and through two servers of one database. A newcomer of the same network still
+// saves, within what an address that holds little may add past the share, while the crowd's addresses that hold more
+// are refused.
 #include "platform/protocol/Errors.h"
 #include "platform/protocol/Limits.h"
 #include "platform/protocol/Secrets.h"
@@ -19,8 +20,9 @@ namespace {
 
 constexpr int64_t kQuota = 20'000;
 // What an address that holds little may hold past its network's share.
-constexpr int64_t kFirst = kQuota / static_cast<int64_t>(kRecordQuotaPartsOfAFirst);
+constexpr int64_t kFirst = kQuota / static_cast<int64_t>(kQuotaPartsOfAFirst);
 const std::string kNetworkRefusal = "past the record quota of this network";
+const std::string kNetworkOutsideRefusal = "the accounts of this network would hold";
 
 // An account of its own link, from an address of the attacker's choosing, on one server.
 struct Account {
@@ -32,19 +34,35 @@ struct Account {
         EXPECT_EQ(attacker->signIn(link, secret), 0);
     }
 
+    Answer write(const std::string& base, Variant values)
+    {
+        attacker->send(link, {++serial, Update{{"save", static_cast<int64_t>(serial)}, base, std::move(values)}});
+        return attacker->answer(link).value_or(Answer::failure(-1, "no answer"));
+    }
     // Sets one value of `bytes` in the record, and answers the answer.
     Answer save(const std::string& key, size_t bytes)
     {
-        attacker->send(
-            link, {++serial,
-                   Update{{"save", static_cast<int64_t>(serial)}, home, Variant::Map{{key, std::string(bytes, 's')}}}});
-        return attacker->answer(link).value_or(Answer::failure(-1, "no answer"));
+        return write(home, Variant::Map{{key, std::string(bytes, 's')}});
+    }
+    // Writes so many log entries of `bytes` each, as the game keeps them outside the record.
+    Answer log(int entries, size_t bytes)
+    {
+        Variant values;
+        for (int entry = 0; entry < entries; ++entry, ++logged)
+            values.mutable_map()["2601" + twoDigits(logged / 3600 % 28 + 1) + "_" + twoDigits(logged / 60 % 60) +
+                                 twoDigits(logged % 60) + "00"] = std::string(bytes, 'l');
+        return write("/server/log/shop/" + home.substr(std::string_view("/users/").size()), values);
+    }
+    static std::string twoDigits(int number)
+    {
+        return std::string(1, char('0' + number / 10)) + char('0' + number % 10);
     }
 
     std::unique_ptr<Attacker> attacker;
     size_t link;
     std::string home;
     uint64_t serial = 1;
+    int logged = 0;
 };
 
 class HostileNeighbourRecords : public testing::TestWithParam<Topology> {};
@@ -103,6 +121,54 @@ TEST_P(HostileNeighbourRecords, ANewcomerSavesBesideTheFullShareOfItsNetwork)
     // A player of another network saves as ever.
     Account elsewhere(deployment, 0, "127.0.92.1");
     const Answer other = elsewhere.save("pile", kQuota - 200);
+    EXPECT_EQ(other.error, 0) << other.message;
+    bystanders.expectUnhurt(HonestBounds{.saveP99 = 250ms * kSanitizedTimeFactor,
+                                         .saveMax = 2s * kSanitizedTimeFactor,
+                                         .serverPeakMb = kIsSanitized ? 1024 : 512});
+}
+
+TEST_P(HostileNeighbourRecords, ANewcomerLogsBesideTheFullShareOfItsNetworkOutsideRecords)
+{
+    const size_t servers = GetParam() == Topology::TwoServersOnPostgres ? 2 : 1;
+    Deployment deployment(GetParam(), {"--outside-quota", std::to_string(kQuota), "--addresses-per-network", "2"});
+    Bystanders bystanders(deployment);
+
+    // Two addresses, as many as the network's share, write as many log entries from each account as their share
+    // holds, each account nearly to its quota, through the servers in turn.
+    std::vector<std::unique_ptr<Account>> crowd;
+    for (int address = 1; address <= 2; ++address)
+        for (size_t account = 0; account < kOutsideQuotasPerAddress; ++account) {
+            crowd.push_back(
+                std::make_unique<Account>(deployment, account % servers, "127.0.93." + std::to_string(address)));
+            const Answer answer = crowd.back()->log(18, kMaxLogBytes - 24);
+            ASSERT_EQ(answer.error, 0) << answer.message;
+        }
+    // A third address of the crowd takes what is left of the share, a little at a time, until it is refused for the
+    // network.
+    Account third(deployment, servers - 1, "127.0.93.3");
+    std::string refusal;
+    for (size_t bytes = 800; bytes >= 8;) {
+        const Answer answer = third.log(1, bytes);
+        if (answer.error == 0)
+            continue;
+        EXPECT_EQ(answer.error, kErrorTooLarge) << answer.message;
+        refusal = answer.message;
+        bytes /= 2;
+    }
+    EXPECT_THAT(refusal, HasSubstr(kNetworkOutsideRefusal));
+    EXPECT_EQ(crowd.front()->log(1, 20).error, kErrorTooLarge);
+
+    // A newcomer of the network logs as the game does, within what it may hold past the share; past that, it too is
+    // refused, naming the network's share.
+    Account newcomer(deployment, servers - 1, "127.0.93.200");
+    const Answer first = newcomer.log(1, 300);
+    EXPECT_EQ(first.error, 0) << first.message;
+    const Answer past = newcomer.log(2, kFirst / 2);
+    EXPECT_EQ(past.error, kErrorTooLarge);
+    EXPECT_THAT(past.message, HasSubstr(kNetworkOutsideRefusal));
+    // A player of another network logs as ever.
+    Account elsewhere(deployment, 0, "127.0.94.1");
+    const Answer other = elsewhere.log(18, kMaxLogBytes - 24);
     EXPECT_EQ(other.error, 0) << other.message;
     bystanders.expectUnhurt(HonestBounds{.saveP99 = 250ms * kSanitizedTimeFactor,
                                          .saveMax = 2s * kSanitizedTimeFactor,

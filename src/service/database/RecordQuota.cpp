@@ -60,7 +60,7 @@ std::optional<size_t> RecordQuota::bytesAdded(const std::string& record, std::sp
 RecordQuota::RecordQuota(size_t bytes, int addressesPerNetwork)
     : _bytes(bytes), _bytesPerAddress(static_cast<int64_t>(bytes * protocol::kRecordQuotasPerAddress)),
       _bytesPerNetwork(_bytesPerAddress * std::max(addressesPerNetwork, 1)),
-      _bytesOfAFirst(static_cast<int64_t>(bytes / protocol::kRecordQuotaPartsOfAFirst)),
+      _bytesOfAFirst(static_cast<int64_t>(bytes / protocol::kQuotaPartsOfAFirst)),
       _bytesPastNetworkShare(_bytesOfAFirst * protocol::kFirstsPastNetworkShare)
 {
 }
