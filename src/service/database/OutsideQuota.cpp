@@ -56,7 +56,11 @@ std::optional<std::string> OutsideQuota::admit(Store& store, const Writer& write
         const bool isFirst =
             after.address <= _bytesOfAFirst && after.network <= _bytesPerNetwork + _bytesPastNetworkShare;
         if (after.network > _bytesPerNetwork && !isFirst)
-            return "the accounts of this network" + past(after.network, _bytesPerNetwork);
+            return "the accounts of this network" + past(after.network, _bytesPerNetwork) +
+                   (after.address > _bytesOfAFirst
+                        ? std::string()
+                        : ", and the room past it for addresses that hold at most " + std::to_string(_bytesOfAFirst) +
+                              " bytes there, " + std::to_string(_bytesPastNetworkShare) + " bytes");
     }
     store.keepOutsideUsage(writer.uid, after.account, address, after.address - before.address, network,
                            after.network - before.network);
