@@ -2013,6 +2013,77 @@ TEST_F(Store, TheRecordQuotaCountsARecordExactlyAfterALargeWrite)
     EXPECT_TRUE(update({{"c/v1", text(3)}}));
 }
 
+// Past its network's share of record bytes, the other addresses of a /24 that each hold as little as a newcomer may
+// spend the room past the share only by as many such addresses as they are: however many of them take all that they
+// may, the last address of the /24 still saves. A wider network's other addresses can spend it all, and a newcomer
+// is then told which room is spent.
+TEST_F(Store, TheRoomPastANetworksShareKeepsItsPartForTheLastAddressOfA24)
+{
+    constexpr size_t kQuota = 16'000;
+    constexpr size_t kFirst = kQuota / protocol::kQuotaPartsOfAFirst;
+    service::Store store(file, 0);
+    service::RecordQuota quota(kQuota, 1);
+    const std::string network = "10.9.8.0/23";
+    int saves = 0;
+    // A new value of `bytes` in the record of the account, from the address; why it was refused, if it was.
+    const auto save = [&](const std::string& address, const std::string& uid, size_t bytes) {
+        const std::string record = "/users/" + uid;
+        const std::vector<service::Change> changes = service::makeChanges(
+            record, firebase::Variant::Map{{"v" + std::to_string(++saves), std::string(bytes, 'r')}});
+        std::optional<std::string> refusal;
+        store.transact(service::SqlConnection::Access::Write, [&] {
+            service::RecordQuota::Count count;
+            refusal = quota.admit(store, {address, network}, record, changes,
+                                  service::RecordQuota::bytesAdded(record, changes).value(), count);
+            if (!refusal) {
+                quota.keep(store, count);
+                store.tree().apply(changes);
+            }
+        });
+        return refusal;
+    };
+    // One address of the crowd fills the network's share, eight records to their quota.
+    for (int account = 0; account < static_cast<int>(protocol::kRecordQuotasPerAddress); ++account) {
+        for (size_t bytes = 4'000; bytes >= 16;) {
+            if (save("10.9.9.1", "full" + std::to_string(account), bytes))
+                bytes /= 2;
+        }
+    }
+    EXPECT_NE(save("10.9.9.1", "full0", 100), std::nullopt);
+    // Every other address of the /24 but one takes all that it may past the share, in pieces.
+    int64_t taken = 0;
+    for (int address = 2; address <= 255; ++address) {
+        for (size_t bytes = 512; bytes >= 16;) {
+            if (save("10.9.9." + std::to_string(address), "first" + std::to_string(address), bytes))
+                bytes /= 2;
+            else
+                taken += static_cast<int64_t>(bytes);
+        }
+    }
+    EXPECT_LE(taken, 254 * static_cast<int64_t>(kFirst));
+    // The last address of the /24 saves as a newcomer does, and is refused past what an address that holds little
+    // may hold, naming the network's share.
+    EXPECT_EQ(save("10.9.9.0", "newcomer", 300), std::nullopt);
+    EXPECT_EQ(save("10.9.9.0", "newcomer", 400), std::nullopt);
+    const std::optional<std::string> past = save("10.9.9.0", "newcomer", kFirst);
+    ASSERT_NE(past, std::nullopt);
+    EXPECT_NE(past->find("past the record quota of this network"), std::string::npos) << *past;
+
+    // A network wider than a /24 has more addresses than that room holds: once they have spent it, a newcomer too is
+    // refused, and told of the room.
+    for (int address = 1; address <= 255; ++address) {
+        for (size_t bytes = 512; bytes >= 16;) {
+            if (save("10.9.8." + std::to_string(address), "wider" + std::to_string(address), bytes))
+                bytes /= 2;
+        }
+    }
+    const std::optional<std::string> spent = save("10.9.8.0", "late", 300);
+    ASSERT_NE(spent, std::nullopt);
+    EXPECT_NE(spent->find("the room past it for addresses that hold at most 1000 bytes, 256000 bytes"),
+              std::string::npos)
+        << *spent;
+}
+
 // Paths are ordered as the tree keeps them, a slash before every other byte, whatever the bytes, however long the
 // start that two paths share and wherever it ends: the same as comparing them byte by byte.
 TEST(PathOrder, IsThatOfComparingByteByByte)

@@ -566,6 +566,12 @@ constexpr size_t kDefaultOutsideQuotaBytes = 1024 * 1024;
 // All the accounts that write from one network address hold as much outside their records together as so many
 // accounts may; those of one network as much as its share of addresses (--addresses-per-network) may.
 constexpr size_t kOutsideQuotasPerAddress = 8;
+// Past its network's share of records, or of what is outside them, an address whose accounts hold no more than this
+// part of one account's quota there still writes there, as many such addresses' worth as a /24 has addresses
+// (kFirstsPastNetworkShare), so that however much the other addresses of a newcomer's /24 hold, the newcomer still
+// saves: a sixteenth of the default record quota is 256 KiB, more than a full inventory (about 190 KB) and a player's
+// saves of a few hundred bytes, and of the outside quota 64 KiB, more than its best entries, join logs and logs take.
+constexpr size_t kQuotaPartsOfAFirst = 16;
 // Values that one write may hold outside the writer's own record; the game writes one to three there at a time.
 constexpr size_t kMaxValuesOutsideRecordPerWrite = 1'000;
 // Writers (each run of a client) whose last write an account's receipts tell; the oldest beyond them are forgotten.

@@ -10,7 +10,9 @@ namespace service {
 OutsideQuota::OutsideQuota(size_t bytes, int addressesPerNetwork)
     : _bytes(static_cast<int64_t>(bytes)),
       _bytesPerAddress(_bytes * static_cast<int64_t>(protocol::kOutsideQuotasPerAddress)),
-      _bytesPerNetwork(_bytesPerAddress * std::max(addressesPerNetwork, 1))
+      _bytesPerNetwork(_bytesPerAddress * std::max(addressesPerNetwork, 1)),
+      _bytesOfAFirst(_bytes / static_cast<int64_t>(protocol::kQuotaPartsOfAFirst)),
+      _bytesPastNetworkShare(_bytesOfAFirst * protocol::kFirstsPastNetworkShare)
 {
 }
 
@@ -49,8 +51,16 @@ std::optional<std::string> OutsideQuota::admit(Store& store, const Writer& write
                    " bytes outside its own record, past its quota of " + std::to_string(_bytes) + " bytes there";
         if (after.address > _bytesPerAddress)
             return "the accounts of this address" + past(after.address, _bytesPerAddress);
-        if (after.network > _bytesPerNetwork)
-            return "the accounts of this network" + past(after.network, _bytesPerNetwork);
+        // An address that holds little, as a newcomer beside the rest of its network, still writes in the room past
+        // the network's share.
+        const bool isFirst =
+            after.address <= _bytesOfAFirst && after.network <= _bytesPerNetwork + _bytesPastNetworkShare;
+        if (after.network > _bytesPerNetwork && !isFirst)
+            return "the accounts of this network" + past(after.network, _bytesPerNetwork) +
+                   (after.address > _bytesOfAFirst
+                        ? std::string()
+                        : ", and the room past it for addresses that hold at most " + std::to_string(_bytesOfAFirst) +
+                              " bytes there, " + std::to_string(_bytesPastNetworkShare) + " bytes");
     }
     store.keepOutsideUsage(writer.uid, after.account, address, after.address - before.address, network,
                            after.network - before.network);

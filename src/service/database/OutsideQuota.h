@@ -37,6 +37,9 @@ private:
     int64_t _bytes;
     int64_t _bytesPerAddress;
     int64_t _bytesPerNetwork;
+    // What an address may hold past its network's share, and the room for all such addresses of a network.
+    int64_t _bytesOfAFirst;
+    int64_t _bytesPastNetworkShare;
 };
 
 } // namespace service

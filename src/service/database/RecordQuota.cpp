@@ -59,7 +59,9 @@ std::optional<size_t> RecordQuota::bytesAdded(const std::string& record, std::sp
 
 RecordQuota::RecordQuota(size_t bytes, int addressesPerNetwork)
     : _bytes(bytes), _bytesPerAddress(static_cast<int64_t>(bytes * protocol::kRecordQuotasPerAddress)),
-      _bytesPerNetwork(_bytesPerAddress * std::max(addressesPerNetwork, 1))
+      _bytesPerNetwork(_bytesPerAddress * std::max(addressesPerNetwork, 1)),
+      _bytesOfAFirst(static_cast<int64_t>(bytes / protocol::kQuotaPartsOfAFirst)),
+      _bytesPastNetworkShare(_bytesOfAFirst * protocol::kFirstsPastNetworkShare)
 {
 }
 
@@ -401,10 +403,20 @@ std::optional<std::string> RecordQuota::countSources(int64_t added, Count& count
                    " bytes in their own records, past the record quota of this " + std::string(whose) + ", " +
                    std::to_string(quota) + " bytes";
         };
+        // Where the room past the share is spent too, the refusal names it.
+        const auto roomPast = [&](int64_t held) {
+            return held > _bytesOfAFirst
+                       ? std::string()
+                       : ", and the room past it for addresses that hold at most " + std::to_string(_bytesOfAFirst) +
+                             " bytes, " + std::to_string(_bytesPastNetworkShare) + " bytes";
+        };
         if (address > _bytesPerAddress)
             return past("address", address, _bytesPerAddress);
-        if (network > _bytesPerNetwork)
-            return past("network", network, _bytesPerNetwork);
+        // An address that holds little, as a newcomer beside the rest of its network, still writes in the room past
+        // the network's share.
+        const bool isFirst = address <= _bytesOfAFirst && network <= _bytesPerNetwork + _bytesPastNetworkShare;
+        if (network > _bytesPerNetwork && !isFirst)
+            return past("network", network, _bytesPerNetwork) + roomPast(address);
     }
     count._addressAdded = address - count._addressBytes;
     count._networkAdded = network - count._networkBytes;

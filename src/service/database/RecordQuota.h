@@ -121,6 +121,9 @@ private:
     size_t _bytes;
     int64_t _bytesPerAddress;
     int64_t _bytesPerNetwork;
+    // What an address may hold past its network's share, and the room for all such addresses of a network.
+    int64_t _bytesOfAFirst;
+    int64_t _bytesPastNetworkShare;
     std::mutex _mutex;
     std::unordered_map<std::string, Tally> _tallies;
     // Where this process has the store to itself, what it knows of the figures of addresses and networks, which are
