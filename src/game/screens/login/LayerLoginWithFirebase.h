@@ -32,6 +32,9 @@ public:
     void OnResume() override;
     void OnEnter() override;
 
+    // The text key of the device account's failure panel for a sign-in's error code.
+    static const char* deviceSignInFailureKey(int authError);
+
 protected:
     void onKeyReleased(engine::Key key) override;
 
@@ -129,6 +132,8 @@ private:
     void pollGoogleSignIn();
     void pollCredentialSignIn();
     void showResultCode(const char* format, int code);
+    // The device account's failure panel tells the text of this key.
+    void showDeviceSignInFailure(const char* key);
     void onSignedInByEmail(const firebase::auth::User& user, const EmailRequestLines& lines);
     void onSignedIn(const firebase::auth::User& user, LoginMethod method);
 

@@ -1,6 +1,7 @@
 #include "game/screens/login/LayerLoginWithFirebase.h"
 
 #include "game/core/DebugLog.h"
+#include "game/data/TextFormat.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/online/FirebaseDbManager.h"
 #include "game/record/CUserManager.h"
@@ -12,6 +13,7 @@
 #include "platform/engine/services/KeyValueStore.h"
 #include "platform/engine/services/Settings.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/protocol/Errors.h"
 
 namespace {
 
@@ -26,6 +28,17 @@ bool takeAnswer(bool& isPending, const firebase::Future<firebase::auth::User*>& 
 }
 
 } // namespace
+
+const char* LayerLoginWithFirebase::deviceSignInFailureKey(int authError)
+{
+    // No answer came: the link failed or timed out. Any other code is the server's own answer.
+    return authError == firebase::auth::kAuthErrorNetworkRequestFailed ? "LOGIN_FAILED_DEVICE" : "LOGIN_REFUSED_DEVICE";
+}
+
+void LayerLoginWithFirebase::showDeviceSignInFailure(const char* key)
+{
+    setChildText(_loginUis.at(LOGIN_UI_GPG_FAILED)->_panelNode, "text_reason", uiText(key));
+}
 
 firebase::auth::Auth& LayerLoginWithFirebase::auth()
 {
@@ -85,6 +98,7 @@ void LayerLoginWithFirebase::pollGoogleSignIn()
     if (result.Status() != google::signin::GoogleSignInFuture::kSuccess) {
         debugLog(DebugLogType::Warning, kTopic, "Player failed to signed in to Google Play! (status: %d)",
                  result.Status());
+        showDeviceSignInFailure("LOGIN_FAILED_DEVICE_FILE");
         goToLoginUi(_fallbackLoginUi);
         showResultCode("GooglePlayLogin : %d", result.Status());
         return;
@@ -106,6 +120,7 @@ void LayerLoginWithFirebase::pollCredentialSignIn()
     if (result.error() != firebase::auth::kAuthErrorNone) {
         debugLog(DebugLogType::Warning, kTopic, "Sign in failed with error(%d) %s", result.error(),
                  result.error_message());
+        showDeviceSignInFailure(deviceSignInFailureKey(result.error()));
         goToLoginUi(_fallbackLoginUi);
         showResultCode("CredentialResult : %d", result.error());
         return;
