@@ -19,7 +19,8 @@ namespace service {
 // take their turns one at a time, and a crowd of one network's accounts takes the turns of one; what is counted is
 // kept past its last swap for 16,384 addresses of such networks in all, those whose last swap went longest ago
 // forgotten first, so it holds no more entries than there are swaps on their way and those kept, and for each a
-// network's counts of 16,384 addresses and last refusals of 4,096 at most.
+// network's counts of 16,384 addresses and last refusals of 4,096 at most. What an address brought lately counts for
+// half as much each second.
 //
 // Past the bound, the address of the network that has the most swaps waiting there gives way, not the one that comes
 // last: a swap of an address that has fewer waiting than it by two, or none, takes the place of its newest swap that
