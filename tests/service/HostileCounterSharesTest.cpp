@@ -57,6 +57,10 @@ constexpr int kAddressesOfFortyThroughTwoServers = 2;
 #else
 constexpr int kAddressesOfFortyThroughTwoServers = 8;
 #endif
+// Under either sanitizer a player's steps inside a crowd of 64 addresses of its own network waited on the build (p99
+// 3.5 s under ThreadSanitizer at a load of 40, 0.9 s under AddressSanitizer at a load of 60): 24 still keep more than
+// the network's places full on each server.
+constexpr int kAddressesOfCrowdsOwnNetwork = kIsSanitized ? 24 : 64;
 
 TEST_P(HostileCounterShares, EachNetworkTakesItsShareOfOneCountersTurns)
 {
@@ -179,9 +183,10 @@ INSTANTIATE_TEST_SUITE_P(, HostileCounterShares,
                                          Shape{"FortyNetworksThroughTwoServers", Topology::TwoServersOnPostgres, 40,
                                                kAddressesOfFortyThroughTwoServers},
                                          Shape{"WaitsRunningOutOnSqlite", Topology::SocketOnSqlite, 40, 2, false, true},
-                                         Shape{"InTheCrowdsNetworkOnSqlite", Topology::SocketOnSqlite, 1, 64, true},
+                                         Shape{"InTheCrowdsNetworkOnSqlite", Topology::SocketOnSqlite, 1,
+                                               kAddressesOfCrowdsOwnNetwork, true},
                                          Shape{"InTheCrowdsNetworkThroughTwoServers", Topology::TwoServersOnPostgres, 1,
-                                               64, true}),
+                                               kAddressesOfCrowdsOwnNetwork, true}),
                          [](const testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
 
 // Counters that the first server's players step, each by networks of their own that pause between their swaps, so
