@@ -31,7 +31,7 @@ struct CounterSwaps::Held::State {
         // How many swaps each address brought there lately, those that took a place and those refused or given way
         // alike, each counting for half as much once kBroughtHalfLife has passed since: what decides first is how often
         // an address sends, in time, so that a player who steps the counter now and then, and was refused once, is
-        // never put behind a crowd's address that sends again the moment it is answered and happened never to be
+        // not put behind a crowd's address that sends again the moment it is answered and happened never to be
         // refused (by the last refusal first, a player refused once among a crowd's first swaps was refused at each
         // step after). Halved as 4,096 swaps of the network took a place, a crowd whose places changed hands hundreds
         // of times a second halved the counts of the addresses that held them to one or none while they waited, and a

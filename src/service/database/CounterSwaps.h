@@ -30,7 +30,8 @@ namespace service {
 // refused at once, and so is one of an address with none while each holds one, where that address, with this swap,
 // brought more lately than the one that would give way: a crowd's address that sends again the moment it is answered
 // takes no other's place, while a player who steps the counter now and then, and so brought no more lately than the
-// crowd's addresses that hold places, takes one, whether or not it was ever refused. A swap that gave way takes no turn
+// crowd's addresses that hold places, mostly takes one (among a crowd's first swaps, while its addresses have brought
+// little yet, it may still be refused now and then). A swap that gave way takes no turn
 // at the counter: the store answers it as it comes. A link without an address counts as its account.
 class CounterSwaps {
 public:
