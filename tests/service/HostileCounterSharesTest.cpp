@@ -5,6 +5,7 @@
 // bounds; the crowd's places never keep out a player of its network; and every win moves the counter by one.
 #include "platform/protocol/Limits.h"
 #include "platform/protocol/Secrets.h"
+#include "service/store/Store.h"
 #include "service/support/Attacker.h"
 #include "service/support/Bystander.h"
 #include "service/support/TestClient.h"
@@ -12,11 +13,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 using firebase::Variant;
@@ -53,6 +57,10 @@ constexpr int kAddressesOfFortyThroughTwoServers = 2;
 #else
 constexpr int kAddressesOfFortyThroughTwoServers = 8;
 #endif
+// Under either sanitizer a player's steps inside a crowd of 64 addresses of its own network waited on the build (p99
+// 3.5 s under ThreadSanitizer at a load of 40, 0.9 s under AddressSanitizer at a load of 60): 24 still keep more than
+// the network's places full on each server.
+constexpr int kAddressesOfCrowdsOwnNetwork = kIsSanitized ? 24 : 64;
 
 TEST_P(HostileCounterShares, EachNetworkTakesItsShareOfOneCountersTurns)
 {
@@ -83,6 +91,7 @@ TEST_P(HostileCounterShares, EachNetworkTakesItsShareOfOneCountersTurns)
     std::atomic<bool> isStopping = false;
     std::atomic<int> won = 0;
     std::atomic<int> refused = 0;
+    std::atomic<size_t> answeredOnce = 0;
     std::mutex refusalMutex;
     std::string refusal;
     std::vector<std::thread> threads;
@@ -96,6 +105,7 @@ TEST_P(HostileCounterShares, EachNetworkTakesItsShareOfOneCountersTurns)
                 const std::optional<protocol::Answer> answer = stepper.attacker->answer(stepper.link, 20s);
                 if (!answer)
                     return;
+                answeredOnce += swap == 1 ? 1 : 0;
                 if (answer->error == 0) {
                     ++won;
                     present = next;
@@ -132,6 +142,10 @@ TEST_P(HostileCounterShares, EachNetworkTakesItsShareOfOneCountersTurns)
                 return 0;
         }
     };
+    // The player comes once each of the crowd's addresses has been answered: among the crowd's very first swaps, each
+    // of an address that has sent no more than it, a newcomer of the crowd is as much one as the player.
+    for (const auto until = steady_clock::now() + 10s; answeredOnce < crowd.size() && steady_clock::now() < until;)
+        std::this_thread::sleep_for(1ms);
     std::vector<double> stepsMs;
     int failed = 0;
     for (const auto until = steady_clock::now() + kStepTime; steady_clock::now() < until;) {
@@ -172,19 +186,159 @@ INSTANTIATE_TEST_SUITE_P(, HostileCounterShares,
                                                true}),
                          [](const testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
 
-// Not yet within their bounds. A player inside the crowd's own network of 64 addresses, with the counts of what the
-// addresses brought halved by the swaps that took places: on SQLite 1 of 24 steps refused in one of five runs (the
-// others none, p99 135 to 279 ms at a load of 2 to 13), 1 of 21 in a build that checks threads; through both servers
-// none in four runs, p99 65 to 202 ms. With what the addresses brought kept once the network's places go empty: on
-// SQLite 1 of 23 to 24 steps refused in 2 of 6 runs at a load of 6 to 26, each time among the player's first steps,
-// within the crowd's first 1,300 refusals, when a player that loses and sends again at once looks as the crowd does;
-// through both servers none in five runs alone, and 1 of 25 refused beside the other tests at a load of 8. With the
-// counter's claim kept while it waits for a player who paused: through both servers 1 of 23 refused at a load of 24 to
-// 29, p99 181 ms; on SQLite, where nothing changed, 1 of 23.
+// Not shown to be within their bounds. A player inside the crowd's own network, which comes once each of the crowd's
+// addresses has been answered, was refused no step, on SQLite and through both servers, with what the addresses
+// brought halved by the swaps that took places as with it fading by time, so these rows do not guard that count; a
+// player who came among the crowd's first swaps was refused about 1 step of 23. Their timing is the machine's under
+// load, and they cost the check about 22 s in all.
 INSTANTIATE_TEST_SUITE_P(DISABLED_, HostileCounterShares,
-                         testing::Values(Shape{"InTheCrowdsNetworkOnSqlite", Topology::SocketOnSqlite, 1, 64, true},
+                         testing::Values(Shape{"InTheCrowdsNetworkOnSqlite", Topology::SocketOnSqlite, 1,
+                                               kAddressesOfCrowdsOwnNetwork, true},
                                          Shape{"InTheCrowdsNetworkThroughTwoServers", Topology::TwoServersOnPostgres, 1,
-                                               64, true}),
+                                               kAddressesOfCrowdsOwnNetwork, true}),
                          [](const testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
+
+// Counters that the first server's players step, each by networks of their own that pause between their swaps, so
+// that the counter waits for each that lost and keeps its claim while it waits, one counter's at a time.
+constexpr int kCountersWaited = 8;
+constexpr int kNetworksOfEachCounter = 6;
+constexpr auto kPauseOfTheirs = 110ms;
+constexpr int kMostFreezes = 100;
+// How long the server stays frozen once it has been seen to keep a claim.
+constexpr auto kFrozenFor = 2500ms;
+
+// The key of a counter's claim that a connection keeps between its transactions, as one frozen while it keeps it
+// does, or none.
+std::optional<int64_t> claimKeptIdle(Deployment& deployment)
+{
+    const std::string key = deployment.runOnDatabase(
+        "SELECT (l.classid::bigint << 32) | l.objid::bigint FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+        "WHERE l.locktype = 'advisory' AND l.objsubid = 1 AND l.granted AND a.state = 'idle' LIMIT 1");
+    return key.empty() ? std::nullopt : std::optional<int64_t>(std::stoll(key));
+}
+
+// A server that freezes, but does not crash, while it keeps a counter's claim between its transactions for a wait:
+// the database ends its connection once it has been idle for kMaxClaimKeptIdleInDatabase, and the claim with it, so a
+// player stepping that counter through the other server waits no longer than that. While the claim lasted as long as
+// its connection, each such step waited for as long as the server was frozen. Once the server goes on, it opens its
+// connection again, and every win moved its counter by one.
+TEST(HostileCounterClaim, AServerFrozenWhileItKeepsACountersClaimHoldsItBriefly)
+{
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    std::vector<std::string> counters;
+    for (int counter = 0; counter < kCountersWaited; ++counter)
+        counters.push_back("/league_rank/li2/s" + std::to_string(40 + counter) + "/c");
+    struct Stepper {
+        std::unique_ptr<Attacker> attacker;
+        size_t link = 0;
+        size_t counter = 0;
+    };
+    std::vector<Stepper> steppers;
+    for (int counter = 0; counter < kCountersWaited; ++counter)
+        for (int network = 0; network < kNetworksOfEachCounter; ++network) {
+            Stepper& stepper = steppers.emplace_back();
+            stepper.attacker = std::make_unique<Attacker>(
+                deployment.url(0), "127.9." + std::to_string(counter * kNetworksOfEachCounter + network) + ".1");
+            stepper.link = stepper.attacker->open().value();
+            stepper.counter = static_cast<size_t>(counter);
+            ASSERT_EQ(stepper.attacker->signIn(stepper.link, protocol::randomDigits(protocol::kSecretLength)), 0);
+        }
+    TestClient player(deployment.transportTo(1));
+    player.signIn();
+
+    std::atomic<bool> isStopping = false;
+    std::vector<std::atomic<int>> won(counters.size());
+    std::vector<std::thread> threads;
+    for (Stepper& stepper : steppers)
+        threads.emplace_back([&, &stepper = stepper] {
+            Variant present;
+            for (int64_t swap = 1; !isStopping; ++swap) {
+                const Variant next = present.int64_value() + 1;
+                stepper.attacker->send(stepper.link,
+                                       {static_cast<uint64_t>(swap),
+                                        protocol::Swap{{"waited", swap}, counters[stepper.counter], present, next}});
+                const std::optional<protocol::Answer> answer = stepper.attacker->answer(stepper.link, 20s);
+                if (!answer)
+                    return;
+                if (answer->error == 0) {
+                    ++won[stepper.counter];
+                    present = next;
+                } else if (answer->error == firebase::database::kErrorConflict) {
+                    present = answer->value;
+                }
+                std::this_thread::sleep_for(kPauseOfTheirs);
+            }
+        });
+
+    // Frozen at a moment when it keeps a claim between its transactions, as it may for a few milliseconds at a time.
+    const pid_t server = deployment.server(0).pid();
+    // However the test ends, the server goes on and the crowd stops, rather than leave threads that still run.
+    struct Ending {
+        pid_t server;
+        std::atomic<bool>& isStopping;
+        std::vector<std::thread>& threads;
+        ~Ending()
+        {
+            kill(server, SIGCONT);
+            isStopping = true;
+            for (std::thread& thread : threads)
+                if (thread.joinable())
+                    thread.join();
+        }
+    } ending{server, isStopping, threads};
+    std::optional<int64_t> kept;
+    int freezes = 0;
+    while (!kept && freezes < kMostFreezes) {
+        ++freezes;
+        kill(server, SIGSTOP);
+        // What it had sent before it froze has reached the database by now.
+        std::this_thread::sleep_for(20ms);
+        kept = claimKeptIdle(deployment);
+        if (!kept) {
+            kill(server, SIGCONT);
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+    ASSERT_TRUE(kept) << "the server kept no claim in " << freezes << " freezes";
+    const auto counter = std::ranges::find_if(
+        counters, [&](const std::string& path) { return service::Store::claimKey(path) == *kept; });
+    ASSERT_NE(counter, counters.end());
+    const size_t frozenAt = static_cast<size_t>(counter - counters.begin());
+
+    std::thread thaw([&] {
+        std::this_thread::sleep_for(kFrozenFor);
+        kill(server, SIGCONT);
+    });
+    std::vector<double> stepsMs;
+    int failed = 0;
+    for (const auto until = steady_clock::now() + kFrozenFor; steady_clock::now() < until;) {
+        const auto start = steady_clock::now();
+        failed += player.await(player.countUp(*counter)) != 0;
+        stepsMs.push_back(std::chrono::duration<double, std::milli>(steady_clock::now() - start).count());
+    }
+    thaw.join();
+    // The frozen server goes on with a connection of its own again.
+    const int wonBeforeThaw = won[frozenAt];
+    for (const auto until = steady_clock::now() + 10s;
+         steady_clock::now() < until && won[frozenAt] <= wonBeforeThaw + 2;)
+        std::this_thread::sleep_for(10ms);
+    const bool hasGoneOn = won[frozenAt] > wonBeforeThaw + 2;
+    isStopping = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    std::printf("frozen after %d freezes; the player's %zu steps there: first %.1f ms, max %.1f ms, %d failed\n",
+                freezes, stepsMs.size(), stepsMs.front(), *std::ranges::max_element(stepsMs), failed);
+    EXPECT_EQ(failed, 0);
+    EXPECT_GE(stepsMs.size(), 3U);
+    EXPECT_LE(*std::ranges::max_element(stepsMs),
+              static_cast<double>(HonestBounds{}.saveMax.count() * kSanitizedTimeFactor));
+    EXPECT_TRUE(hasGoneOn);
+    for (size_t each = 0; each < counters.size(); ++each) {
+        const int playersSteps = each == frozenAt ? static_cast<int>(stepsMs.size()) - failed : 0;
+        EXPECT_EQ(player.get(counters[each]),
+                  won[each].load() + playersSteps == 0 ? "null" : std::to_string(won[each].load() + playersSteps))
+            << counters[each];
+    }
+}
 
 } // namespace

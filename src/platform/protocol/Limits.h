@@ -599,6 +599,11 @@ constexpr std::chrono::milliseconds kClaimRetry{5};
 // that a server which stops or hangs with one open holds the claims and rows of the others' writes no longer: while
 // it could, a hung server held its players' saves through the other server for as long as it hung.
 constexpr std::chrono::milliseconds kMaxWriteIdleInDatabase{1'000};
+// A server's connection to PostgreSQL that keeps a shared counter's claim between its transactions, and waits so long
+// outside one for its next statement, is ended by the database, and the claim with it: a server that froze while it
+// kept one, but did not crash, held the other servers' swaps at that counter for as long as it was frozen. A server
+// that runs gives it back within a wait for a swap (kMaxSwapHold) and the batch that follows.
+constexpr std::chrono::milliseconds kMaxClaimKeptIdleInDatabase{250};
 // Statements sent to PostgreSQL, and their bytes, before their answers are read, so that neither side's buffers fill
 // while the other waits: a batch of more costs a round trip more for each so many.
 constexpr size_t kMaxPipelineStatements = 512;

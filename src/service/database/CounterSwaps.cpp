@@ -3,6 +3,8 @@
 #include "platform/protocol/Limits.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <deque>
 #include <tuple>
 
@@ -11,10 +13,11 @@ namespace service {
 namespace {
 // The addresses of a network whose last refusal at a counter is kept.
 constexpr size_t kMaxRefusedKept = 4'096;
-// The addresses of a network whose swaps brought to a counter are counted, past which each address's count is halved.
-constexpr size_t kBroughtBeforeHalving = 16'384;
-// The swaps of a network that take a place at a counter before each address's count of what it brought is halved.
-constexpr size_t kTakenBeforeHalving = 4'096;
+// The addresses of a network whose swaps brought to a counter are counted, past which those that brought fewer than
+// one lately are forgotten, and then those that brought least until half are left.
+constexpr size_t kMaxBroughtKept = 16'384;
+// How long it takes what an address brought to a counter to count for half as much.
+constexpr std::chrono::milliseconds kBroughtHalfLife{1'000};
 // The addresses counted of the networks that have no swap waiting at a counter, kept past their last swap, those whose
 // last went longest ago forgotten first.
 constexpr size_t kMaxAddressesKeptEmpty = 16'384;
@@ -26,16 +29,19 @@ struct CounterSwaps::Held::State {
         // The swaps that hold a place there, oldest first.
         std::vector<Held*> places;
         // How many swaps each address brought there lately, those that took a place and those refused or given way
-        // alike, halved once 4,096 have taken a place, or 16,384 addresses are counted: what decides first is how
-        // often an address sends, against how often the network's swaps take turns, not against how often its crowd is
-        // refused (halved as 16,384 came in all, a crowd refused hundreds of times for each turn halved the counts of
-        // the addresses that held places to none while they waited, and a player who had just sent again seemed to
-        // have brought the most of them, and gave way), so that a
-        // player who steps the counter now and then, and was refused once, is never put behind a crowd's address that
-        // sends again the moment it is answered and happened never to be refused (by the last refusal first, a player
-        // refused once among a crowd's first swaps was refused at each step after).
-        std::map<std::string, size_t, std::less<>> brought;
-        size_t takenSinceHalving = 0;
+        // alike, each counting for half as much once kBroughtHalfLife has passed since: what decides first is how often
+        // an address sends, in time, so that a player who steps the counter now and then, and was refused once, is
+        // not put behind a crowd's address that sends again the moment it is answered and happened never to be
+        // refused (by the last refusal first, a player refused once among a crowd's first swaps was refused at each
+        // step after). Halved as 4,096 swaps of the network took a place, a crowd whose places changed hands hundreds
+        // of times a second halved the counts of the addresses that held them to one or none while they waited, and a
+        // player among the crowd's first swaps, or through two servers, who lost and sent again at once had brought
+        // more than they, and was refused about 1 step of 23.
+        struct Brought {
+            double count = 0;
+            std::chrono::steady_clock::time_point at;
+        };
+        std::map<std::string, Brought, std::less<>> brought;
         // When a swap of each address was last refused there or gave way, counted in refusals there, of 4,096
         // addresses at most, past which those refused longest ago are forgotten until half are left: of addresses that
         // brought as many, the one refused last gives way.
@@ -109,19 +115,31 @@ CounterSwaps::HeldPtr CounterSwaps::admit(const std::string& path, const std::st
         }
         waiting.emptied = 0;
     }
-    const auto bring = [&](const std::string& name, bool isTakingPlace) {
-        ++waiting.brought[name];
-        waiting.takenSinceHalving += isTakingPlace ? 1 : 0;
-        if (waiting.takenSinceHalving < kTakenBeforeHalving && waiting.brought.size() < kBroughtBeforeHalving)
+    const auto now = std::chrono::steady_clock::now();
+    const auto broughtNow = [&](const Held::State::Network::Brought& brought) {
+        return brought.count * std::exp2(-std::chrono::duration<double>(now - brought.at) /
+                                         std::chrono::duration<double>(kBroughtHalfLife));
+    };
+    const auto broughtBy = [&](const std::string& name) {
+        const auto found = waiting.brought.find(name);
+        return found == waiting.brought.end() ? 0.0 : broughtNow(found->second);
+    };
+    const auto bring = [&](const std::string& name) {
+        Held::State::Network::Brought& brought = waiting.brought[name];
+        brought = {broughtNow(brought) + 1, now};
+        if (waiting.brought.size() <= kMaxBroughtKept)
             return;
         // Past as many addresses, until half are left, so that the next look at all of them waits for as many more.
-        waiting.takenSinceHalving = 0;
-        do {
-            for (auto each = waiting.brought.begin(); each != waiting.brought.end();) {
-                each->second /= 2;
-                each = each->second == 0 ? waiting.brought.erase(each) : std::next(each);
-            }
-        } while (waiting.brought.size() > kBroughtBeforeHalving / 2);
+        std::erase_if(waiting.brought, [&](const auto& entry) { return broughtNow(entry.second) < 1; });
+        if (waiting.brought.size() <= kMaxBroughtKept / 2)
+            return;
+        std::vector<double> counts;
+        counts.reserve(waiting.brought.size());
+        for (const auto& [each, sent] : waiting.brought)
+            counts.push_back(broughtNow(sent));
+        const auto middle = counts.begin() + static_cast<std::ptrdiff_t>(counts.size() / 2);
+        std::nth_element(counts.begin(), middle, counts.end());
+        std::erase_if(waiting.brought, [&](const auto& entry) { return broughtNow(entry.second) < *middle; });
     };
     // A swap that the store has begun waits no more: its place is free, though its job may be let go of only later.
     std::erase_if(places, [](const Held* place) { return place->_step.load() == Held::Running; });
@@ -135,7 +153,7 @@ CounterSwaps::HeldPtr CounterSwaps::admit(const std::string& path, const std::st
             return found == of.end() ? decltype(found->second){0} : found->second;
         };
         const auto isRefusedNow = [&](const std::string& name) {
-            bring(name, false);
+            bring(name);
             waiting.refused.insert_or_assign(name, ++waiting.refusals);
             if (waiting.refused.size() <= kMaxRefusedKept)
                 return;
@@ -152,12 +170,13 @@ CounterSwaps::HeldPtr CounterSwaps::admit(const std::string& path, const std::st
         // the one that took its place first gave way, a player who came among the crowd's first swaps, each of them
         // having brought as many as it, gave way to the next.
         Held* givesWay = nullptr;
-        std::tuple<size_t, size_t, uint64_t> most{0, 0, 0};
+        std::tuple<size_t, double, uint64_t> most{0, 0, 0};
         for (Held* const place : places) {
             const std::string& name = place->_holder;
-            // Each swap that holds a place was counted as it took it, however far its count was halved since.
-            const std::tuple<size_t, size_t, uint64_t> weight{
-                counts[name], std::max(lately(waiting.brought, name), counts[name]), lately(waiting.refused, name)};
+            // Each swap that holds a place was counted as it took it, however little its count weighs since.
+            const std::tuple<size_t, double, uint64_t> weight{
+                counts[name], std::max(broughtBy(name), static_cast<double>(counts[name])),
+                lately(waiting.refused, name)};
             if (name != holder && weight >= most && place->_step.load() == Held::Waiting) {
                 most = weight;
                 givesWay = place;
@@ -166,12 +185,11 @@ CounterSwaps::HeldPtr CounterSwaps::admit(const std::string& path, const std::st
         // One of an address that holds as many as any other, less one, is refused itself; so is one of an address that
         // holds none while each holds one, where, with this swap, it brought more lately than the one that would give
         // way, such as a crowd's address that sends again the moment it is answered. One that brought as many takes the
-        // place: a player who steps the counter now and then, among holders whose counts were halved away while they
-        // waited, brought as many as they (where it had to bring fewer, or as many and never have been refused since,
-        // it was refused now and then beside a crowd of its own network).
-        const bool isRefused =
-            !givesWay || (own > 0 && own + 1 >= std::get<0>(most)) ||
-            (own == 0 && std::get<0>(most) == 1 && lately(waiting.brought, holder) + 1 > std::get<1>(most));
+        // place: a player who steps the counter now and then brought far fewer lately than a crowd's holders (where it
+        // had to bring fewer, or as many and never have been refused since, it was refused now and then beside a crowd
+        // of its own network).
+        const bool isRefused = !givesWay || (own > 0 && own + 1 >= std::get<0>(most)) ||
+                               (own == 0 && std::get<0>(most) == 1 && broughtBy(holder) + 1 > std::get<1>(most));
         if (isRefused) {
             isRefusedNow(holder);
             return nullptr;
@@ -182,7 +200,7 @@ CounterSwaps::HeldPtr CounterSwaps::admit(const std::string& path, const std::st
             isRefusedNow(givesWay->_holder);
         std::erase(places, givesWay);
     }
-    bring(holder, true);
+    bring(holder);
     auto* const held = new Held(_state, std::move(key), holder);
     places.push_back(held);
     return HeldPtr(held);

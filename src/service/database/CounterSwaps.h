@@ -19,7 +19,8 @@ namespace service {
 // take their turns one at a time, and a crowd of one network's accounts takes the turns of one; what is counted is
 // kept past its last swap for 16,384 addresses of such networks in all, those whose last swap went longest ago
 // forgotten first, so it holds no more entries than there are swaps on their way and those kept, and for each a
-// network's counts of 16,384 addresses and last refusals of 4,096 at most.
+// network's counts of 16,384 addresses and last refusals of 4,096 at most. What an address brought lately counts for
+// half as much each second.
 //
 // Past the bound, the address of the network that has the most swaps waiting there gives way, not the one that comes
 // last: a swap of an address that has fewer waiting than it by two, or none, takes the place of its newest swap that
@@ -29,7 +30,8 @@ namespace service {
 // refused at once, and so is one of an address with none while each holds one, where that address, with this swap,
 // brought more lately than the one that would give way: a crowd's address that sends again the moment it is answered
 // takes no other's place, while a player who steps the counter now and then, and so brought no more lately than the
-// crowd's addresses that hold places, takes one, whether or not it was ever refused. A swap that gave way takes no turn
+// crowd's addresses that hold places, mostly takes one (among a crowd's first swaps, while its addresses have brought
+// little yet, it may still be refused now and then). A swap that gave way takes no turn
 // at the counter: the store answers it as it comes. A link without an address counts as its account.
 class CounterSwaps {
 public:

@@ -472,10 +472,15 @@ void PostgresConnection::define(std::string statements)
 
 void PostgresConnection::reconnectIfLost()
 {
+    // A connection that the database ended while it was idle, as it ends one that kept a claim too long, is seen to be
+    // gone only once what the database sent is read.
+    if (PQstatus(_connection.get()) == CONNECTION_OK && _isClaimKept)
+        PQconsumeInput(_connection.get());
     if (PQstatus(_connection.get()) == CONNECTION_OK)
         return;
     _statementNames.clear();
     _awaited.clear();
+    _isClaimKept = false;
     PQreset(_connection.get());
     if (PQstatus(_connection.get()) != CONNECTION_OK)
         fail();
@@ -488,7 +493,8 @@ void PostgresConnection::begin(Access access)
     reconnectIfLost();
     sendUnprepared(access == Access::Write ? "BEGIN ISOLATION LEVEL READ COMMITTED"
                                            : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    if (access == Access::Write)
+    // A read on a connection that keeps a claim holds it too.
+    if (access == Access::Write || _isClaimKept)
         boundIdleWrite();
 }
 
@@ -530,20 +536,35 @@ std::vector<bool> PostgresConnection::claim(std::span<const int64_t> exclusive, 
 
 // A claim kept is a lock of the connection's own on the claim's key, which meets the transactions' own: the transaction
 // that holds the claim gets it at once, and it outlasts the transaction. Sent with what the transaction sends next.
+// Outside a transaction the database ends the connection, and so the claim, once it has waited for its next statement
+// for kMaxClaimKeptIdleInDatabase, as it ends a transaction that waits; the setting is the transaction's to keep, and
+// one rolled back loses it while the lock stays, so it is set again after a rollback.
 void PostgresConnection::keepClaim(int64_t key)
 {
-    const std::string statement = "SELECT pg_try_advisory_lock(" + std::to_string(key) + ")";
+    const std::string statement = "SELECT pg_try_advisory_lock(" + std::to_string(key) + "), " + boundIdleKeeping(true);
     sendUnprepared(statement.c_str());
+    _isClaimKept = true;
+}
+
+std::string PostgresConnection::boundIdleKeeping(bool isKeeping)
+{
+    return "set_config('idle_session_timeout', '" +
+           std::to_string(isKeeping ? protocol::kMaxClaimKeptIdleInDatabase.count() : 0) + "', false)";
 }
 
 void PostgresConnection::endKeptClaim(int64_t key)
 {
-    // A connection lost took its locks with it.
-    if (PQstatus(_connection.get()) != CONNECTION_OK)
+    // A connection lost, or ended by the database while it kept the claim, took its locks with it.
+    if (PQstatus(_connection.get()) == CONNECTION_OK)
+        PQconsumeInput(_connection.get());
+    if (PQstatus(_connection.get()) != CONNECTION_OK) {
+        _isClaimKept = false;
         return;
-    const std::string statement = "SELECT pg_advisory_unlock(" + std::to_string(key) + ")";
+    }
+    const std::string statement = "SELECT pg_advisory_unlock(" + std::to_string(key) + "), " + boundIdleKeeping(false);
     sendUnprepared(statement.c_str());
     awaitAll();
+    _isClaimKept = false;
 }
 
 void PostgresConnection::commit()
@@ -566,6 +587,11 @@ void PostgresConnection::rollback() noexcept
         }
         sendUnprepared("ROLLBACK");
         awaitAll();
+        if (_isClaimKept) {
+            const std::string statement = "SELECT " + boundIdleKeeping(true);
+            sendUnprepared(statement.c_str());
+            awaitAll();
+        }
     } catch (...) {
         _awaited.clear();
     }

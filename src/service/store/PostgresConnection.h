@@ -67,6 +67,9 @@ private:
     void awaitAllIfFull();
     void sendUnprepared(const char* sql);
     void boundIdleWrite();
+    // What arms the database's end of a connection that waits outside a transaction while it keeps a claim, or disarms
+    // it.
+    static std::string boundIdleKeeping(bool isKeeping);
     std::vector<bool> runEach(const char* sql, const char* overArrays, std::span<const Column> columns,
                               std::span<const Value> values, bool isPlannedEachTime);
     // Prepared once for the connection, unless `isPlannedEachTime`.
@@ -90,6 +93,8 @@ private:
     size_t _bytesUnanswered = 0;
     // What has gone into the pipeline since its last point of synchronisation, about as libpq sends it.
     size_t _bytesUnsynced = 0;
+    // Whether the connection may keep a claim past its transactions.
+    bool _isClaimKept = false;
 };
 
 } // namespace service
