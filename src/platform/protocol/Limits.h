@@ -386,6 +386,9 @@ constexpr int kMaxPasswordAttemptsPerAddress = 60;
 // many in all, past which the network that holds the most loses its oldest. Each takes about 1.5 KiB at most, with an
 // e-mail address of the longest: 24 MiB in all.
 constexpr size_t kMaxOwnerAddresses = 16'384;
+// The same addresses of each account kept in the database, so that every server of it, and each after a restart, knows
+// them: the newest so many of each account, written only once its password was right.
+constexpr size_t kMaxOwnerAddressesKeptPerAccount = 16;
 // Past its network's share of them, an address of the network that has tried less than an equal part of the share
 // among the network's addresses that tried, or not at all, still tries, so that an owner beside a crowd in their own
 // network is not refused for the crowd's tries: so many such tries a minute from one network. Besides them, an address

@@ -54,6 +54,10 @@ private:
         std::string trialRefusal = {};
     };
 
+    // What a sign-in with a password does once its address is known as the owner's or not: `found`, the account of its
+    // e-mail address, or none, where it has been looked up already.
+    void signInWithPassword(Attempt attempt, std::string password,
+                            std::optional<std::optional<Account>> found = std::nullopt);
     // An attempt with a password at `email`, counted with its network, or with its address alone if it is the owner's.
     Attempt passwordAttempt(const SessionPtr& session, uint64_t id, std::string email) const;
     // Takes back the attempt's count at its e-mail address, from its address and network.

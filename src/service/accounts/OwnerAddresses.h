@@ -19,7 +19,9 @@ namespace service {
 // network of its own, so that the rest of the network, guessing at the same account, neither spends the owner's share
 // nor keeps them out of the hasher's places. An account keeps its newest addresses, as many as the sign-ins that it
 // keeps; the server keeps `capacity` in all, past which the network that holds the most loses its oldest, never a
-// newcomer. They are kept in memory: a restart forgets them. Safe on any thread.
+// newcomer. These are the server's memory of them. The store keeps those of a password that was right, or of making
+// the account, too, and an address missing here is looked up there, so that a restart, or another server of the same
+// database, knows it. Safe on any thread.
 class OwnerAddresses {
 public:
     explicit OwnerAddresses(size_t capacity = protocol::kMaxOwnerAddresses) : _capacity(capacity) {}
