@@ -562,6 +562,30 @@ TEST(HostileAccountShapes, TheOwnerWhoMistypesBesideTheirNetworkGuessingAtOtherA
     });
 }
 
+// So many addresses of a /16 (`network`, as "127.4."), past its first, each guess once at `email` with `password`,
+// spread over the servers; answers how many were told that it was wrong.
+int eachGuessesOnce(Deployment& deployment, const std::string& network, int crowd, const std::string& email,
+                    const std::string& password, size_t servers = 1)
+{
+    constexpr int kWorkers = 16;
+    std::vector<std::future<int>> guessing;
+    for (int worker = 0; worker < kWorkers; ++worker)
+        guessing.push_back(std::async(std::launch::async, [&, worker] {
+            int wrong = 0;
+            for (int address = worker; address < crowd; address += kWorkers) {
+                OneLink link(deployment,
+                             network + std::to_string(1 + address / 200) + '.' + std::to_string(1 + address % 200),
+                             static_cast<size_t>(address) % servers);
+                wrong += link.ask(SignInWithPassword{email, password}).error == kAuthErrorWrongPassword;
+            }
+            return wrong;
+        }));
+    int wrong = 0;
+    for (auto& worker : guessing)
+        wrong += worker.get();
+    return wrong;
+}
+
 // A network as wide as an operator may set, a /16 here, has more addresses than the room for first tries past its
 // share: each of 300 of them guesses once at the owner's account, spending that room, and the owner then signs in from
 // the address that they made the account from, whose tries count as its own and not as the network's. An IPv6 /64 is
@@ -569,25 +593,11 @@ TEST(HostileAccountShapes, TheOwnerWhoMistypesBesideTheirNetworkGuessingAtOtherA
 TEST(HostileAccountShapes, TheAddressesOfAWideNetworkEachGuessOnceAtTheOwner)
 {
     constexpr int kCrowd = 300;
-    constexpr int kWorkers = 16;
     Deployment deployment(Topology::SocketOnSqlite, {"--network-bits-4", "16"});
     const std::string owner = newEmail();
     ASSERT_EQ(OneLink(deployment, "127.4.0.1").ask(SignUp{owner, kPassword}).error, 0);
     Bystanders bystanders(deployment);
-    std::vector<std::future<int>> guessing;
-    for (int worker = 0; worker < kWorkers; ++worker)
-        guessing.push_back(std::async(std::launch::async, [&, worker] {
-            int wrong = 0;
-            for (int address = worker; address < kCrowd; address += kWorkers) {
-                OneLink link(deployment,
-                             "127.4." + std::to_string(1 + address / 200) + '.' + std::to_string(1 + address % 200));
-                wrong += link.ask(SignInWithPassword{owner, "guess1xyz"}).error == kAuthErrorWrongPassword;
-            }
-            return wrong;
-        }));
-    int wrong = 0;
-    for (auto& worker : guessing)
-        wrong += worker.get();
+    const int wrong = eachGuessesOnce(deployment, "127.4.", kCrowd, owner, "guess1xyz");
     const Answered owners = OneLink(deployment, "127.4.0.1").ask(SignInWithPassword{owner, kPassword});
     std::printf("the crowd was told %d wrong passwords; the owner's sign-in %d in %lld ms\n", wrong, owners.error,
                 static_cast<long long>(owners.took.count()));
@@ -606,7 +616,6 @@ TEST(HostileAccountShapes, TheAddressesOfAWideNetworkEachGuessOnceAtTheOwner)
 TEST(HostileAccountShapes, TheOwnerIsKnownFromTheirAddressAfterARestartAndOnTheOtherServer)
 {
     constexpr int kCrowd = 300;
-    constexpr int kWorkers = 16;
     int networkNumber = 20;
     onSqliteAndOnTwoServers(
         [&](Deployment& deployment, size_t servers, bool isShared) {
@@ -621,24 +630,8 @@ TEST(HostileAccountShapes, TheOwnerIsKnownFromTheirAddressAfterARestartAndOnTheO
                 if (!isShared)
                     deployment.restartServer();
                 Bystanders bystanders(deployment, servers - 1);
-                std::vector<std::future<int>> guessing;
-                for (int worker = 0; worker < kWorkers; ++worker)
-                    guessing.push_back(std::async(std::launch::async, [&, worker] {
-                        int wrong = 0;
-                        for (int address = worker; address < kCrowd; address += kWorkers) {
-                            OneLink link(deployment,
-                                         ownNetwork + std::to_string(1 + address / 200) + '.' +
-                                             std::to_string(1 + address % 200),
-                                         static_cast<size_t>(address) % servers);
-                            // Of a length that no password has: counted as every guess is, and told wrong without
-                            // the hasher.
-                            wrong += link.ask(SignInWithPassword{owner, "g1"}).error == kAuthErrorWrongPassword;
-                        }
-                        return wrong;
-                    }));
-                int wrong = 0;
-                for (auto& worker : guessing)
-                    wrong += worker.get();
+                // Of a length that no password has: counted as every guess is, and told wrong without the hasher.
+                const int wrong = eachGuessesOnce(deployment, ownNetwork, kCrowd, owner, "g1", servers);
                 const Answered owners =
                     OneLink(deployment, ownAddress, servers - 1).ask(SignInWithPassword{owner, kPassword});
                 const Answered guessers =
