@@ -653,4 +653,56 @@ TEST(HostileAccountShapes, TheOwnerIsKnownFromTheirAddressAfterARestartAndOnTheO
         {"--network-bits-4", "16"});
 }
 
+// A crowd of one /24, on two servers of one database, sends wrong passwords as fast as it is answered, each address at
+// the owner's account and at three e-mail addresses of no account, from addresses that neither server knows as an
+// owner's. Each such try could have had the database asked whether its address is one that the owner signed in from;
+// each server asks so many times a minute for the network at most, and the honest player's saves beside it are unhurt.
+// The database's own count of the looks at the marks is read; it may miss the last second's, which it has not yet been
+// told of.
+TEST(HostileAccountShapes, ACrowdOfOneNetworkAsksTheDatabaseOfOwnersAddressesWithinItsBound)
+{
+    constexpr int kCrowd = kIsSanitized ? 120 : 240;
+    constexpr int kWorkers = kIsSanitized ? 8 : 16;
+    constexpr size_t kServers = 2;
+    const std::unique_ptr<PostgresCluster> cluster = Deployment::makeCluster();
+    Deployment deployment(*cluster);
+    const std::string network = "127.0.61.";
+    // The owner's, and three that no account has, which are told so without the hasher.
+    const std::vector<std::string> accounts = {newEmail(), newEmail(), newEmail(), newEmail()};
+    ASSERT_EQ(OneLink(deployment, "127.0.62.1").ask(SignUp{accounts.front(), kPassword}).error, 0);
+    const auto looks = [&] {
+        return std::stoll(deployment.runOnDatabase("SELECT COALESCE(seq_scan, 0) + COALESCE(idx_scan, 0) FROM "
+                                                   "pg_stat_user_tables WHERE relname = 'owner_addresses'"));
+    };
+    std::this_thread::sleep_for(1500ms);
+    const long long before = looks();
+    Bystanders bystanders(deployment, kServers - 1);
+    const auto began = steady_clock::now();
+    std::vector<std::future<int>> guessing;
+    for (int worker = 0; worker < kWorkers; ++worker)
+        guessing.push_back(std::async(std::launch::async, [&, worker] {
+            int answered = 0;
+            for (int address = worker; address < kCrowd; address += kWorkers) {
+                OneLink link(deployment, network + std::to_string(1 + address),
+                             static_cast<size_t>(address) % kServers);
+                for (const std::string& account : accounts)
+                    answered += link.ask(SignInWithPassword{account, "guess1xyz"}).error != 0;
+            }
+            return answered;
+        }));
+    int refused = 0;
+    for (auto& worker : guessing)
+        refused += worker.get();
+    const auto took = duration_cast<milliseconds>(steady_clock::now() - began);
+    std::this_thread::sleep_for(1500ms);
+    const long long looked = looks() - before;
+    const HonestPlayer::Figures honest = bystanders.figures();
+    std::printf("%d tries of the crowd refused in %lld ms; the database was asked %lld times of owners' addresses; "
+                "honest saves p99 %.1f ms, max %.1f ms\n",
+                refused, static_cast<long long>(took.count()), looked, honest.p99Ms, honest.maxMs);
+    EXPECT_EQ(refused, kCrowd * static_cast<int>(accounts.size()));
+    EXPECT_LE(looked, static_cast<long long>(kServers) * kMaxOwnerAddressLooksPerNetwork);
+    bystanders.expectUnhurt();
+}
+
 } // namespace

@@ -81,7 +81,8 @@ AccountDesk::AccountDesk(StoreWorker& worker, const Environment& environment)
                            kFirstsPastNetworkShare),
       _sharedSignUps("sign-up", environment.signUpsPerAddress, environment.addressesPerNetwork, kSecondsInAnHour,
                      environment.signUpsPerAddress * kAddressSharesPastNetworkShare, kFirstsPastNetworkShare),
-      _signOuts(kMaxSignOutsPerAddress), _signOutsByNetwork(kMaxSignOutsPerAddress * environment.addressesPerNetwork)
+      _signOuts(kMaxSignOutsPerAddress), _signOutsByNetwork(kMaxSignOutsPerAddress * environment.addressesPerNetwork),
+      _ownerLooks(kMaxOwnerAddressLooksPerNetwork)
 {
     // A token that another server ends ends the links here that hold it too, within about a second.
     _worker.pollWhile([this] { return _hasSignedIn.load(); },
@@ -138,7 +139,7 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignInWithPasswo
     if (!begin(attempt))
         return;
     if (attempt.network == session->address() || !isWellFormedEmail(attempt.email) ||
-        !isPasswordOfAllowedLength(request.password))
+        !isPasswordOfAllowedLength(request.password) || !shouldLookForOwner(attempt))
         return signInWithPassword(std::move(attempt), std::move(request.password));
     // An address that this server does not know as the owner's may be one that the owner signed in from before a
     // restart, or on another server of the database: the store knows, and is asked before the try is counted, with
@@ -151,8 +152,9 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignInWithPasswo
              if (!isShared)
                  found = store.findAccount(attempt.email);
              return [this, attempt, password, uid = std::move(uid), found = std::move(found)]() mutable {
+                 const std::string& address = attempt.session->address();
+                 _ownerAnswers.keep(attempt.email, address, attempt.network, uid, _environment.seconds());
                  if (uid) {
-                     const std::string& address = attempt.session->address();
                      _owners.remember(attempt.email, *uid, address, _environment.networkOf(address));
                      attempt.network = address;
                  }
@@ -325,6 +327,33 @@ AccountDesk::Attempt AccountDesk::passwordAttempt(const SessionPtr& session, uin
     const std::string& address = session->address();
     std::string network = _owners.isOwners(email, address) ? address : _environment.networkOf(address);
     return {session, id, std::move(email), std::move(network)};
+}
+
+// The look costs the store a job, and the crowd of a network may send tries from addresses that no server knows as fast
+// as they are answered: it is made only where its answer may change what the try is told, and once a minute at most
+// for each address and account, within the network's looks a minute. A try past the address's own share is refused
+// whatever the answer, and on a store of one server, a try within its network's shares is let through and counted as
+// this server counts every other; where servers share the store, their counts of the network are there, and are
+// not known before the look. Past the network's looks, a try counts as the network's, and is told so if refused.
+bool AccountDesk::shouldLookForOwner(Attempt& attempt)
+{
+    const std::string& address = attempt.session->address();
+    const int64_t now = _environment.seconds();
+    if (const std::optional<std::optional<std::string>> known = _ownerAnswers.find(attempt.email, address, now)) {
+        if (*known) {
+            _owners.remember(attempt.email, **known, address, attempt.network);
+            attempt.network = address;
+        }
+        return false;
+    }
+    using Standing = ShareThrottle::Standing;
+    const Standing inAll = _attempts.standing({}, address, attempt.network, now);
+    const Standing atAccount = _attemptsAtAccount.standing(attempt.email, address, attempt.network, now);
+    if (inAll == Standing::PastAddressShare || atAccount == Standing::PastAddressShare)
+        return false;
+    if (!_worker.isShared() && inAll == Standing::WithinShares && atAccount == Standing::WithinShares)
+        return false;
+    return _ownerLooks.admit(attempt.network, now);
 }
 
 // The owners of a network wait together, so that its addresses, each with accounts of its own, have no more than two
