@@ -16,6 +16,7 @@
 #include <functional>
 #include <future>
 #include <thread>
+#include <tuple>
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
@@ -67,6 +68,20 @@ private:
 Request::Body newDevice()
 {
     return SignInWithDevice{randomDigits(kSecretLength)};
+}
+
+// Runs `run` on one server of SQLite, and then on two servers of one PostgreSQL database, each with the settings given.
+void onSqliteAndOnTwoServers(const std::function<void(Deployment&, size_t servers, bool isShared)>& run,
+                             const std::vector<std::string>& settings = {})
+{
+    const std::unique_ptr<PostgresCluster> cluster = Deployment::makeCluster();
+    for (const bool isShared : {false, true}) {
+        SCOPED_TRACE(isShared ? "two servers on PostgreSQL" : "SQLite");
+        const std::unique_ptr<Deployment> deployment =
+            isShared ? std::make_unique<Deployment>(*cluster, settings)
+                     : std::make_unique<Deployment>(Topology::SocketOnSqlite, settings);
+        run(*deployment, isShared ? 2 : 1, isShared);
+    }
 }
 
 // The addresses of one /24 come one after another, each making device accounts until it is refused. Whatever the
@@ -308,14 +323,8 @@ TEST(HostileAccountShapes, TheOwnerSignsInBesideTheirNetworkSigningInAtAccountsO
     constexpr int kCrowd = 200;
     constexpr int kWorkers = 8;
     constexpr int kOwnerSignIns = 6;
-    const std::unique_ptr<PostgresCluster> cluster = Deployment::makeCluster();
     int networkNumber = 96;
-    for (const bool isShared : {false, true}) {
-        SCOPED_TRACE(isShared ? "two servers on PostgreSQL" : "SQLite");
-        std::unique_ptr<Deployment> made =
-            isShared ? std::make_unique<Deployment>(*cluster) : std::make_unique<Deployment>(Topology::SocketOnSqlite);
-        Deployment& deployment = *made;
-        const size_t servers = isShared ? 2 : 1;
+    onSqliteAndOnTwoServers([&](Deployment& deployment, size_t servers, bool isShared) {
         const std::string ownNetwork = "127.0." + std::to_string(networkNumber++) + '.';
         const std::string owner = newEmail();
         ASSERT_EQ(OneLink(deployment, ownNetwork + "1", servers - 1).ask(SignUp{owner, kPassword}).error, 0);
@@ -375,7 +384,7 @@ TEST(HostileAccountShapes, TheOwnerSignsInBesideTheirNetworkSigningInAtAccountsO
         EXPECT_LE(slowest, 2s * kSanitizedTimeFactor);
         EXPECT_GT(crowdSignIns, kCrowd);
         bystanders.expectUnhurt();
-    }
+    });
 }
 
 // An owner whose address the server does not know, as after a restart or on another server of the same database, signs
@@ -488,14 +497,8 @@ TEST(HostileAccountShapes, TheOwnerWhoMistypesBesideTheirNetworkGuessingAtOtherA
         int wrongOnTrial = 0;
         std::vector<Answered> owners;
     };
-    const std::unique_ptr<PostgresCluster> cluster = Deployment::makeCluster();
     int networkNumber = 96;
-    for (const bool isShared : {false, true}) {
-        SCOPED_TRACE(isShared ? "two servers on PostgreSQL" : "SQLite");
-        std::unique_ptr<Deployment> made =
-            isShared ? std::make_unique<Deployment>(*cluster) : std::make_unique<Deployment>(Topology::SocketOnSqlite);
-        Deployment& deployment = *made;
-        const size_t servers = isShared ? 2 : 1;
+    onSqliteAndOnTwoServers([&](Deployment& deployment, size_t servers, bool isShared) {
         Bystanders bystanders(deployment);
         // Each run is from a network of its own, at an account of its own.
         const auto attack = [&] {
@@ -556,7 +559,31 @@ TEST(HostileAccountShapes, TheOwnerWhoMistypesBesideTheirNetworkGuessingAtOtherA
             std::printf("the owner's try %zu took %lld ms\n", i, static_cast<long long>(found.owners[i].took.count()));
         }
         bystanders.expectUnhurt();
-    }
+    });
+}
+
+// So many addresses of a /16 (`network`, as "127.4."), past its first, each guess once at `email` with `password`,
+// spread over the servers; answers how many were told that it was wrong.
+int eachGuessesOnce(Deployment& deployment, const std::string& network, int crowd, const std::string& email,
+                    const std::string& password, size_t servers = 1)
+{
+    constexpr int kWorkers = 16;
+    std::vector<std::future<int>> guessing;
+    for (int worker = 0; worker < kWorkers; ++worker)
+        guessing.push_back(std::async(std::launch::async, [&, worker] {
+            int wrong = 0;
+            for (int address = worker; address < crowd; address += kWorkers) {
+                OneLink link(deployment,
+                             network + std::to_string(1 + address / 200) + '.' + std::to_string(1 + address % 200),
+                             static_cast<size_t>(address) % servers);
+                wrong += link.ask(SignInWithPassword{email, password}).error == kAuthErrorWrongPassword;
+            }
+            return wrong;
+        }));
+    int wrong = 0;
+    for (auto& worker : guessing)
+        wrong += worker.get();
+    return wrong;
 }
 
 // A network as wide as an operator may set, a /16 here, has more addresses than the room for first tries past its
@@ -566,30 +593,115 @@ TEST(HostileAccountShapes, TheOwnerWhoMistypesBesideTheirNetworkGuessingAtOtherA
 TEST(HostileAccountShapes, TheAddressesOfAWideNetworkEachGuessOnceAtTheOwner)
 {
     constexpr int kCrowd = 300;
-    constexpr int kWorkers = 16;
     Deployment deployment(Topology::SocketOnSqlite, {"--network-bits-4", "16"});
     const std::string owner = newEmail();
     ASSERT_EQ(OneLink(deployment, "127.4.0.1").ask(SignUp{owner, kPassword}).error, 0);
     Bystanders bystanders(deployment);
-    std::vector<std::future<int>> guessing;
-    for (int worker = 0; worker < kWorkers; ++worker)
-        guessing.push_back(std::async(std::launch::async, [&, worker] {
-            int wrong = 0;
-            for (int address = worker; address < kCrowd; address += kWorkers) {
-                OneLink link(deployment,
-                             "127.4." + std::to_string(1 + address / 200) + '.' + std::to_string(1 + address % 200));
-                wrong += link.ask(SignInWithPassword{owner, "guess1xyz"}).error == kAuthErrorWrongPassword;
-            }
-            return wrong;
-        }));
-    int wrong = 0;
-    for (auto& worker : guessing)
-        wrong += worker.get();
+    const int wrong = eachGuessesOnce(deployment, "127.4.", kCrowd, owner, "guess1xyz");
     const Answered owners = OneLink(deployment, "127.4.0.1").ask(SignInWithPassword{owner, kPassword});
     std::printf("the crowd was told %d wrong passwords; the owner's sign-in %d in %lld ms\n", wrong, owners.error,
                 static_cast<long long>(owners.took.count()));
     EXPECT_EQ(owners.error, 0) << owners.message;
     EXPECT_LE(owners.took, 2s * kSanitizedTimeFactor);
+    bystanders.expectUnhurt();
+}
+
+// The owner made the account from their address in a network as wide as an operator may set, a /16 here; then the
+// server restarts, or on two servers of one database the owner comes to the other. Each of 300 other addresses of the
+// network guesses once at the owner's account, spending the room for first tries past the network's share, and the
+// owner signs in from their address, which the store keeps as theirs: their try counts as the address's own. Where
+// only the server's memory knew the address, the restarted server, and the other one, counted it as the network's and
+// refused it for the rest of the minute. An address of the network that had guessed at the account before is no
+// owner's, and is refused beside the crowd.
+TEST(HostileAccountShapes, TheOwnerIsKnownFromTheirAddressAfterARestartAndOnTheOtherServer)
+{
+    constexpr int kCrowd = 300;
+    int networkNumber = 20;
+    onSqliteAndOnTwoServers(
+        [&](Deployment& deployment, size_t servers, bool isShared) {
+            const auto attack = [&] {
+                const std::string ownNetwork = "127." + std::to_string(networkNumber++) + '.';
+                const std::string ownAddress = ownNetwork + "0.1";
+                const std::string owner = newEmail();
+                const std::string guesser = ownNetwork + "0.2";
+                EXPECT_EQ(OneLink(deployment, ownAddress).ask(SignUp{owner, kPassword}).error, 0);
+                EXPECT_EQ(OneLink(deployment, guesser).ask(SignInWithPassword{owner, "guess1xyz"}).error,
+                          kAuthErrorWrongPassword);
+                if (!isShared)
+                    deployment.restartServer();
+                Bystanders bystanders(deployment, servers - 1);
+                // Of a length that no password has: counted as every guess is, and told wrong without the hasher.
+                const int wrong = eachGuessesOnce(deployment, ownNetwork, kCrowd, owner, "g1", servers);
+                const Answered owners =
+                    OneLink(deployment, ownAddress, servers - 1).ask(SignInWithPassword{owner, kPassword});
+                const Answered guessers =
+                    OneLink(deployment, guesser, servers - 1).ask(SignInWithPassword{owner, "guess2xyz"});
+                bystanders.expectUnhurt();
+                return std::tuple{wrong, owners, guessers};
+            };
+            const auto [wrong, owners, guessers] =
+                inOneWindow(isShared ? Topology::TwoServersOnPostgres : Topology::SocketOnSqlite, 1min, attack);
+            std::printf("%s: the crowd was told %d wrong passwords; the owner's sign-in %d (%s) in %lld ms; the "
+                        "guesser's %d\n",
+                        isShared ? "two servers" : "SQLite", wrong, owners.error, owners.message.c_str(),
+                        static_cast<long long>(owners.took.count()), guessers.error);
+            EXPECT_EQ(owners.error, 0) << owners.message;
+            EXPECT_LE(owners.took, 2s * kSanitizedTimeFactor);
+            EXPECT_EQ(guessers.error, kAuthErrorTooManyRequests) << guessers.message;
+            EXPECT_LT(wrong, kCrowd);
+        },
+        {"--network-bits-4", "16"});
+}
+
+// A crowd of one /24, on two servers of one database, sends wrong passwords as fast as it is answered, each address at
+// the owner's account and at three e-mail addresses of no account, from addresses that neither server knows as an
+// owner's. Each such try could have had the database asked whether its address is one that the owner signed in from;
+// each server asks so many times a minute for the network at most, and the honest player's saves beside it are unhurt.
+// The database's own count of the looks at the marks is read; it may miss the last second's, which it has not yet been
+// told of.
+TEST(HostileAccountShapes, ACrowdOfOneNetworkAsksTheDatabaseOfOwnersAddressesWithinItsBound)
+{
+    constexpr int kCrowd = kIsSanitized ? 120 : 240;
+    constexpr int kWorkers = kIsSanitized ? 8 : 16;
+    constexpr size_t kServers = 2;
+    const std::unique_ptr<PostgresCluster> cluster = Deployment::makeCluster();
+    Deployment deployment(*cluster);
+    const std::string network = "127.0.61.";
+    // The owner's, and three that no account has, which are told so without the hasher.
+    const std::vector<std::string> accounts = {newEmail(), newEmail(), newEmail(), newEmail()};
+    ASSERT_EQ(OneLink(deployment, "127.0.62.1").ask(SignUp{accounts.front(), kPassword}).error, 0);
+    const auto looks = [&] {
+        return std::stoll(deployment.runOnDatabase("SELECT COALESCE(seq_scan, 0) + COALESCE(idx_scan, 0) FROM "
+                                                   "pg_stat_user_tables WHERE relname = 'owner_addresses'"));
+    };
+    std::this_thread::sleep_for(1500ms);
+    const long long before = looks();
+    Bystanders bystanders(deployment, kServers - 1);
+    const auto began = steady_clock::now();
+    std::vector<std::future<int>> guessing;
+    for (int worker = 0; worker < kWorkers; ++worker)
+        guessing.push_back(std::async(std::launch::async, [&, worker] {
+            int answered = 0;
+            for (int address = worker; address < kCrowd; address += kWorkers) {
+                OneLink link(deployment, network + std::to_string(1 + address),
+                             static_cast<size_t>(address) % kServers);
+                for (const std::string& account : accounts)
+                    answered += link.ask(SignInWithPassword{account, "guess1xyz"}).error != 0;
+            }
+            return answered;
+        }));
+    int refused = 0;
+    for (auto& worker : guessing)
+        refused += worker.get();
+    const auto took = duration_cast<milliseconds>(steady_clock::now() - began);
+    std::this_thread::sleep_for(1500ms);
+    const long long looked = looks() - before;
+    const HonestPlayer::Figures honest = bystanders.figures();
+    std::printf("%d tries of the crowd refused in %lld ms; the database was asked %lld times of owners' addresses; "
+                "honest saves p99 %.1f ms, max %.1f ms\n",
+                refused, static_cast<long long>(took.count()), looked, honest.p99Ms, honest.maxMs);
+    EXPECT_EQ(refused, kCrowd * static_cast<int>(accounts.size()));
+    EXPECT_LE(looked, static_cast<long long>(kServers) * kMaxOwnerAddressLooksPerNetwork);
     bystanders.expectUnhurt();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 using service::OwnerAddresses;
+using service::OwnerAnswers;
 
 namespace {
 
@@ -66,6 +67,34 @@ TEST(OwnerAddresses, TheAccountsOldestAndThenTheNetworkHoldingMostGiveWay)
         owners.rememberReturn("u1", addressOf(1, 1), networkOf(1));
         EXPECT_FALSE(owners.isOwners("a1@example.com", addressOf(1, 1)));
     }
+}
+
+// The store's answer, the owner's or not, stands for a minute; past the whole the oldest goes, and past a network's
+// share that network's oldest, so that a crowd of one network keeps the answers of another.
+TEST(OwnerAddresses, TheStoresAnswersStandForAMinuteAndOneNetworkCannotFillThem)
+{
+    OwnerAnswers answers(4, 2, 60);
+    answers.keep(kOwner, addressOf(1, 1), networkOf(1), "u1", 100);
+    answers.keep(kOwner, addressOf(1, 2), networkOf(1), std::nullopt, 100);
+    EXPECT_EQ(answers.find(kOwner, addressOf(1, 1), 159), std::optional<std::optional<std::string>>("u1"));
+    EXPECT_EQ(answers.find(kOwner, addressOf(1, 2), 159),
+              std::optional<std::optional<std::string>>(std::in_place, std::nullopt));
+    EXPECT_EQ(answers.find("other@example.com", addressOf(1, 1), 100), std::nullopt);
+    EXPECT_EQ(answers.find(kOwner, addressOf(1, 1), 160), std::nullopt);
+    EXPECT_EQ(answers.size(), 1U);
+
+    answers.keep(kOwner, addressOf(2, 1), networkOf(2), "u1", 110);
+    for (int host = 3; host <= 20; ++host)
+        answers.keep(kOwner, addressOf(1, host), networkOf(1), std::nullopt, 110);
+    EXPECT_EQ(answers.size(), 3U);
+    EXPECT_TRUE(answers.find(kOwner, addressOf(2, 1), 110));
+    EXPECT_TRUE(answers.find(kOwner, addressOf(1, 20), 110));
+    EXPECT_FALSE(answers.find(kOwner, addressOf(1, 18), 110));
+    for (int network = 3; network <= 6; ++network)
+        answers.keep(kOwner, addressOf(network, 1), networkOf(network), std::nullopt, 120);
+    EXPECT_EQ(answers.size(), 4U);
+    EXPECT_FALSE(answers.find(kOwner, addressOf(2, 1), 120));
+    EXPECT_TRUE(answers.find(kOwner, addressOf(6, 1), 120));
 }
 
 } // namespace

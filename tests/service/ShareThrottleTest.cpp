@@ -275,4 +275,25 @@ TEST(ShareThrottle, TheTrialsAtTheAccountsOfANetworkTogetherHaveABound)
     }
 }
 
+// Where a try would stand is told, as often as asked, without counting it: within both shares, then past the network's,
+// and past the address's own for the address that spent it, whatever the network has spent.
+TEST(ShareThrottle, WhereATryWouldStandIsToldWithoutCountingIt)
+{
+    using Standing = ShareThrottle::Standing;
+    ShareThrottle throttle(kPerAddress, kAddressesPerNetwork);
+    const auto address = [](int host) { return "10.0.0." + std::to_string(host); };
+    const std::string network = "10.0.0.0/24";
+    EXPECT_EQ(throttle.standing(kEmail, address(1), network, kNow), Standing::WithinShares);
+    for (int host = 1; host <= kAddressesPerNetwork; ++host)
+        for (int i = 0; i < kPerAddress; ++i) {
+            EXPECT_EQ(throttle.standing(kEmail, address(host), network, kNow), Standing::WithinShares);
+            ASSERT_EQ(throttle.admit(kEmail, address(host), network, kNow), Verdict::Admitted);
+        }
+    EXPECT_EQ(throttle.standing(kEmail, address(1), network, kNow), Standing::PastAddressShare);
+    EXPECT_EQ(throttle.standing(kEmail, address(kAddressesPerNetwork + 1), network, kNow),
+              Standing::PastOrAtNetworkShare);
+    EXPECT_EQ(throttle.standing("other@example.com", address(1), network, kNow), Standing::WithinShares);
+    EXPECT_EQ(throttle.standing(kEmail, address(1), network, kNow + 60), Standing::WithinShares);
+}
+
 } // namespace

@@ -2113,6 +2113,66 @@ TEST(PathOrder, IsThatOfComparingByteByByte)
     EXPECT_EQ(wrong, 0u);
 }
 
+// Marks an owner's addresses at an account, one after another, in the store given for each, and checks them in the
+// store given for the look: each address is known at its own account, the newest of each account kept, and no address
+// is kept as it stands.
+void expectOwnerAddressesKept(const std::function<service::Store&(int)>& keeper,
+                              const std::function<service::Store&()>& looker)
+{
+    using Access = service::SqlConnection::Access;
+    constexpr int kAddresses = static_cast<int>(protocol::kMaxOwnerAddressesKeptPerAccount) + 3;
+    const auto address = [](int index) { return "127.0.9." + std::to_string(index); };
+    keeper(0).transact(Access::Write, [&] {
+        ASSERT_TRUE(keeper(0).addAccount("ann@example.com", {"uid-ann", "hash"}));
+        ASSERT_TRUE(keeper(0).addAccount("bob@example.com", {"uid-bob", "hash"}));
+    });
+    for (int index = 0; index < kAddresses; ++index) {
+        service::Store& store = keeper(index);
+        store.transact(Access::Write, [&] { store.keepOwnerAddress("ann@example.com", address(index), 1'000); });
+    }
+    // The oldest but one signs in again, and is kept as the newest.
+    keeper(0).transact(Access::Write, [&] { keeper(0).keepOwnerAddress("ann@example.com", address(1), 1'000); });
+    std::vector<bool> known;
+    std::optional<std::string> atBob;
+    looker().transact(Access::Read, [&] {
+        for (int index = 0; index < kAddresses; ++index)
+            known.push_back(looker().ownerOfAddress("ann@example.com", address(index)) == "uid-ann");
+        atBob = looker().ownerOfAddress("bob@example.com", address(kAddresses - 1));
+    });
+    std::vector<bool> expected(kAddresses, true);
+    // The oldest that did not come back, past the newest kept.
+    for (int index : {0, 2, 3})
+        expected[static_cast<size_t>(index)] = false;
+    EXPECT_EQ(known, expected);
+    EXPECT_EQ(atBob, std::nullopt);
+}
+
+TEST_F(Store, AnOwnersAddressesAreKnownAgainAsItOpensAndKeptAsMarks)
+{
+    {
+        service::Store store(file, 0);
+        expectOwnerAddressesKept([&](int) -> service::Store& { return store; },
+                                 [&]() -> service::Store& { return store; });
+    }
+    service::Store reopened(file, 0);
+    std::optional<std::string> known;
+    reopened.transact(service::SqlConnection::Access::Read,
+                      [&] { known = reopened.ownerOfAddress("ann@example.com", "127.0.9.1"); });
+    EXPECT_EQ(known, "uid-ann");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    int asTheyStand = -1;
+    sqlite3_exec(
+        db, "SELECT count(*) FROM owner_addresses WHERE instr(mark, '127.0.9') > 0 OR length(mark) <> 32",
+        [](void* count, int, char** values, char**) {
+            *static_cast<int*>(count) = std::atoi(values[0]);
+            return 0;
+        },
+        &asTheyStand, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(asTheyStand, 0);
+}
+
 // A throw-away PostgreSQL cluster, which a store shares as servers do.
 class SharedStore : public testing::Test {
 protected:
@@ -2206,6 +2266,15 @@ TEST_F(SharedStore, ForgottenCountsGoPageByPageAndTheRestStay)
     sql->commit();
     EXPECT_EQ(old, 2) << "another kind's and another server's";
     EXPECT_EQ(kept, kNames);
+}
+
+// Two servers of one database: what either kept, each knows.
+TEST_F(SharedStore, AnOwnersAddressesKeptByOneServerAreKnownToTheOther)
+{
+    service::Store first(database.url(), 0);
+    service::Store second(database.url(), 0);
+    expectOwnerAddressesKept([&](int index) -> service::Store& { return index % 2 == 0 ? first : second; },
+                             [&]() -> service::Store& { return second; });
 }
 
 TEST_F(SharedStore, AReceiptWrittenAsTheTurnRemovesItStays)

@@ -81,7 +81,8 @@ AccountDesk::AccountDesk(StoreWorker& worker, const Environment& environment)
                            kFirstsPastNetworkShare),
       _sharedSignUps("sign-up", environment.signUpsPerAddress, environment.addressesPerNetwork, kSecondsInAnHour,
                      environment.signUpsPerAddress * kAddressSharesPastNetworkShare, kFirstsPastNetworkShare),
-      _signOuts(kMaxSignOutsPerAddress), _signOutsByNetwork(kMaxSignOutsPerAddress * environment.addressesPerNetwork)
+      _signOuts(kMaxSignOutsPerAddress), _signOutsByNetwork(kMaxSignOutsPerAddress * environment.addressesPerNetwork),
+      _ownerLooks(kMaxOwnerAddressLooksPerNetwork)
 {
     // A token that another server ends ends the links here that hold it too, within about a second.
     _worker.pollWhile([this] { return _hasSignedIn.load(); },
@@ -135,28 +136,63 @@ void AccountDesk::addAccount(const Attempt& attempt, const std::string& password
 void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignInWithPassword request)
 {
     Attempt attempt = passwordAttempt(session, id, lowerCase(std::move(request.email)));
-    if (!begin(attempt) || !admitPassword(attempt, request.password, true))
+    if (!begin(attempt))
+        return;
+    if (attempt.network == session->address() || !isWellFormedEmail(attempt.email) ||
+        !isPasswordOfAllowedLength(request.password) || !shouldLookForOwner(attempt))
+        return signInWithPassword(std::move(attempt), std::move(request.password));
+    // An address that this server does not know as the owner's may be one that the owner signed in from before a
+    // restart, or on another server of the database: the store knows, and is asked before the try is counted, with
+    // the address alone if it is the owner's. A store that one server has to itself finds the account in the same look.
+    const bool isShared = _worker.isShared();
+    post(attempt, Access::Read,
+         [this, attempt, isShared, password = std::move(request.password)](Store& store) -> AfterCommit {
+             std::optional<std::string> uid = store.ownerOfAddress(attempt.email, attempt.session->address());
+             std::optional<std::optional<Account>> found;
+             if (!isShared)
+                 found = store.findAccount(attempt.email);
+             return [this, attempt, password, uid = std::move(uid), found = std::move(found)]() mutable {
+                 const std::string& address = attempt.session->address();
+                 _ownerAnswers.keep(attempt.email, address, attempt.network, uid, _environment.seconds());
+                 if (uid) {
+                     _owners.remember(attempt.email, *uid, address, _environment.networkOf(address));
+                     attempt.network = address;
+                 }
+                 signInWithPassword(std::move(attempt), std::move(password), std::move(found));
+             };
+         });
+}
+
+void AccountDesk::signInWithPassword(Attempt attempt, std::string password, std::optional<std::optional<Account>> found)
+{
+    if (!admitPassword(attempt, password, true))
         return;
     // No account has a password of another length, so such a guess is wrong without the hasher, and is let go of now:
     // a mebibyte of it would otherwise wait in each of the store's jobs and the hasher's places that it takes.
-    if (!isPasswordOfAllowedLength(request.password))
-        request.password.clear();
+    if (!isPasswordOfAllowedLength(password))
+        password.clear();
+    const auto answer = [this](const Attempt& counted, const std::string& password,
+                               const std::optional<Account>& account) {
+        if (!account)
+            refuseWrong(counted, kAuthErrorUserNotFound, "no account has this e-mail address");
+        else if (password.empty())
+            refuseWrong(counted, kAuthErrorWrongPassword, "the password is wrong: " + passwordLengthRule());
+        else
+            checkPassword(counted, password, *account);
+    };
+    if (found)
+        return answer(attempt, password, *found);
     // Where servers share the store, the guess is counted in it, which makes the look-up a write.
     const Access access = _worker.isShared() ? Access::Write : Access::Read;
-    post(attempt, access, [this, attempt, password = std::move(request.password)](Store& store) -> AfterCommit {
+    post(attempt, access, [this, attempt, answer, password = std::move(password)](Store& store) -> AfterCommit {
         Attempt counted = attempt;
         if (std::optional<std::string> refusal = admitGuessInStore(store, counted))
             return [this, attempt, refusal = std::move(*refusal)] {
                 forgiveAttemptAtAccount(attempt);
                 refuse(attempt, kAuthErrorTooManyRequests, refusal);
             };
-        return [this, counted, password, account = store.findAccount(attempt.email)] {
-            if (!account)
-                refuseWrong(counted, kAuthErrorUserNotFound, "no account has this e-mail address");
-            else if (password.empty())
-                refuseWrong(counted, kAuthErrorWrongPassword, "the password is wrong: " + passwordLengthRule());
-            else
-                checkPassword(counted, password, *account);
+        return [counted, answer, password, account = store.findAccount(attempt.email)] {
+            answer(counted, password, account);
         };
     });
 }
@@ -291,6 +327,33 @@ AccountDesk::Attempt AccountDesk::passwordAttempt(const SessionPtr& session, uin
     const std::string& address = session->address();
     std::string network = _owners.isOwners(email, address) ? address : _environment.networkOf(address);
     return {session, id, std::move(email), std::move(network)};
+}
+
+// The look costs the store a job, and the crowd of a network may send tries from addresses that no server knows as fast
+// as they are answered: it is made only where its answer may change what the try is told, and once a minute at most
+// for each address and account, within the network's looks a minute. A try past the address's own share is refused
+// whatever the answer, and on a store of one server, a try within its network's shares is let through and counted as
+// this server counts every other; where servers share the store, their counts of the network are there, and are
+// not known before the look. Past the network's looks, a try counts as the network's, and is told so if refused.
+bool AccountDesk::shouldLookForOwner(Attempt& attempt)
+{
+    const std::string& address = attempt.session->address();
+    const int64_t now = _environment.seconds();
+    if (const std::optional<std::optional<std::string>> known = _ownerAnswers.find(attempt.email, address, now)) {
+        if (*known) {
+            _owners.remember(attempt.email, **known, address, attempt.network);
+            attempt.network = address;
+        }
+        return false;
+    }
+    using Standing = ShareThrottle::Standing;
+    const Standing inAll = _attempts.standing({}, address, attempt.network, now);
+    const Standing atAccount = _attemptsAtAccount.standing(attempt.email, address, attempt.network, now);
+    if (inAll == Standing::PastAddressShare || atAccount == Standing::PastAddressShare)
+        return false;
+    if (!_worker.isShared() && inAll == Standing::WithinShares && atAccount == Standing::WithinShares)
+        return false;
+    return _ownerLooks.admit(attempt.network, now);
 }
 
 // The owners of a network wait together, so that its addresses, each with accounts of its own, have no more than two
@@ -715,6 +778,9 @@ AfterCommit AccountDesk::issueToken(Store& store, const Attempt& attempt, const 
     }
     const std::string token = randomDigits(kSecretLength);
     store.addToken(digestOf(token), uid, _environment.now());
+    // Only once its password was right, or it was made: a guess never writes one.
+    if (!attempt.email.empty())
+        store.keepOwnerAddress(attempt.email, attempt.session->address(), _environment.now());
 
     // As each server's own counts are below.
     if (attempt.guessCountedAt != 0) {

@@ -54,6 +54,13 @@ private:
         std::string trialRefusal = {};
     };
 
+    // What a sign-in with a password does once its address is known as the owner's or not: `found`, the account of its
+    // e-mail address, or none, where it has been looked up already.
+    void signInWithPassword(Attempt attempt, std::string password,
+                            std::optional<std::optional<Account>> found = std::nullopt);
+    // Whether the store is to be asked if the attempt's address is one that the owner signed in from, where this
+    // server's memory does not know it as such; an answer that the store gave lately is taken as it stands instead.
+    bool shouldLookForOwner(Attempt& attempt);
     // An attempt with a password at `email`, counted with its network, or with its address alone if it is the owner's.
     Attempt passwordAttempt(const SessionPtr& session, uint64_t id, std::string email) const;
     // Takes back the attempt's count at its e-mail address, from its address and network.
@@ -161,6 +168,9 @@ private:
     // Whether any link has signed in, so that others' sign-outs may concern this server.
     std::atomic<bool> _hasSignedIn = false;
     OwnerAddresses _owners;
+    // What the store answered lately of addresses not known here as owners', and each network's looks there.
+    OwnerAnswers _ownerAnswers;
+    Throttle _ownerLooks;
     PasswordHasher _hasher;
 };
 

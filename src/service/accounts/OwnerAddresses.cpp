@@ -82,4 +82,64 @@ void OwnerAddresses::drop(uint64_t age)
     _marks.erase(mark);
 }
 
+namespace {
+
+std::string answerKey(const std::string& email, const std::string& address)
+{
+    // An e-mail address holds no blank.
+    return email + ' ' + address;
+}
+
+} // namespace
+
+std::optional<std::optional<std::string>> OwnerAnswers::find(const std::string& email, const std::string& address,
+                                                             int64_t now)
+{
+    const std::lock_guard lock(_mutex);
+    const auto answer = _answers.find(answerKey(email, address));
+    if (answer == _answers.end())
+        return std::nullopt;
+    if (now < answer->second.at || now >= answer->second.at + _lifeSeconds) {
+        drop(answer);
+        return std::nullopt;
+    }
+    return answer->second.uid;
+}
+
+void OwnerAnswers::keep(const std::string& email, const std::string& address, const std::string& network,
+                        std::optional<std::string> uid, int64_t now)
+{
+    const std::lock_guard lock(_mutex);
+    std::string key = answerKey(email, address);
+    if (const auto old = _answers.find(key); old != _answers.end())
+        drop(old);
+    if (_capacity == 0 || _perNetwork == 0)
+        return;
+    if (const auto ofNetwork = _byNetwork.find(network);
+        ofNetwork != _byNetwork.end() && ofNetwork->second.size() >= _perNetwork)
+        drop(_answers.find(_byAge.at(*ofNetwork->second.begin())));
+    if (_answers.size() >= _capacity)
+        drop(_answers.find(_byAge.begin()->second));
+    const uint64_t age = _nextAge++;
+    _byAge.emplace(age, key);
+    _byNetwork[network].insert(age);
+    _answers.emplace(std::move(key), Answer{std::move(uid), network, now, age});
+}
+
+size_t OwnerAnswers::size() const
+{
+    const std::lock_guard lock(_mutex);
+    return _answers.size();
+}
+
+void OwnerAnswers::drop(std::unordered_map<std::string, Answer>::iterator answer)
+{
+    const auto ofNetwork = _byNetwork.find(answer->second.network);
+    ofNetwork->second.erase(answer->second.age);
+    if (ofNetwork->second.empty())
+        _byNetwork.erase(ofNetwork);
+    _byAge.erase(answer->second.age);
+    _answers.erase(answer);
+}
+
 } // namespace service

@@ -102,6 +102,21 @@ void ShareThrottle::giveBackRoom(Tries& tried, Network& counts)
     }
 }
 
+ShareThrottle::Standing ShareThrottle::standing(const std::string& subject, const std::string& address,
+                                                const std::string& network, int64_t now)
+{
+    const std::lock_guard lock(_mutex);
+    if (now < _windowStart || now >= _windowStart + _windowSeconds)
+        return Standing::WithinShares;
+    const auto counts = _networks.find(subject + ' ' + network);
+    if (counts == _networks.end())
+        return Standing::WithinShares;
+    const auto own = counts->second.byAddress.find(address);
+    if (own != counts->second.byAddress.end() && own->second.count >= _allowedPerAddress)
+        return Standing::PastAddressShare;
+    return counts->second.attempts < _allowedPerNetwork ? Standing::WithinShares : Standing::PastOrAtNetworkShare;
+}
+
 bool ShareThrottle::hasFailed(const std::string& subject, const std::string& address, const std::string& network,
                               int64_t now)
 {

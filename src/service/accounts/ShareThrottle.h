@@ -54,6 +54,9 @@ public:
     // and `hasFailedThere` whether the address has an attempt there that failed or waits.
     Verdict admit(const std::string& subject, const std::string& address, const std::string& network, int64_t now,
                   const std::string& trialAccount = {}, bool hasFailedThere = false);
+    // Where an attempt would stand, without counting it: past the address's share, within both shares, or else.
+    enum class Standing { PastAddressShare, WithinShares, PastOrAtNetworkShare };
+    Standing standing(const std::string& subject, const std::string& address, const std::string& network, int64_t now);
     // Whether the address has an attempt about the subject that failed or waits in the window of `now`.
     bool hasFailed(const std::string& subject, const std::string& address, const std::string& network, int64_t now);
     void forgive(const std::string& subject, const std::string& address, const std::string& network);

@@ -45,6 +45,8 @@ constexpr int64_t kEventCountLifeSeconds = 2 * 60 * 60;
 constexpr size_t kServerIdLength = 16;
 // Before the user id in the row of an account's ended tokens; a token's digest is of hexadecimal digits alone.
 constexpr std::string_view kAccountSignOut = "account ";
+// The name of the key of the marks of owners' addresses in `store_keys`.
+constexpr const char* kOwnerAddressKeyName = "owner addresses";
 
 // In `nodes`, kind is the Variant's type number and value its text. The last three columns are set only for the
 // score of an entry of a best list.
@@ -208,6 +210,16 @@ void Store::prepareSchema(int64_t now)
                   {}, [&](const SqlRow& row) { hasTokensByUid = row.integer(0); });
     if (hasTokensByUid == 0)
         _sql->define("CREATE INDEX IF NOT EXISTS tokens_by_uid ON tokens (uid, issued)");
+    // The addresses from which each account's owner has signed in with its password, as marks that recognise an
+    // address without telling it, and the key that they are made with, which every server of the database shares and
+    // the first to start makes; older files gain them here.
+    _sql->define("CREATE TABLE IF NOT EXISTS owner_addresses (email BYTES NOT NULL, mark BYTES NOT NULL, "
+                 "seen BIGINT NOT NULL, PRIMARY KEY (email, mark)) KEYED");
+    _sql->define("CREATE TABLE IF NOT EXISTS store_keys (name BYTES PRIMARY KEY, value BYTES NOT NULL) KEYED");
+    _sql->run("INSERT INTO store_keys VALUES ($1, $2) ON CONFLICT DO NOTHING",
+              {kOwnerAddressKeyName, protocol::randomDigits(protocol::kSecretLength)});
+    _sql->run("SELECT value FROM store_keys WHERE name = $1", {kOwnerAddressKeyName},
+              [&](const SqlRow& row) { _ownerAddressKey = std::string(row.text(0)); });
     _sql->define("CREATE TABLE IF NOT EXISTS outside_usage (uid BYTES PRIMARY KEY, bytes BIGINT NOT NULL) KEYED");
     // Also for what the accounts of an address or a network write outside their records, which each server counts in
     // rows of its own; older files gain it here, and count from then on.
@@ -543,6 +555,52 @@ bool Store::addAccount(const std::string& email, const Account& account)
 {
     return _sql->run("INSERT INTO accounts VALUES ($1, $2, $3) ON CONFLICT DO NOTHING",
                      {email, account.uid, account.passwordHash}) > 0;
+}
+
+// A keyed digest of the e-mail address and the address together: the same address marks each account differently, and
+// the marks of an address cannot be told from those of any other without the key.
+std::string Store::ownerMark(const std::string& email, const std::string& address) const
+{
+    protocol::initializeCryptography();
+    const std::string text = email + '\n' + address;
+    unsigned char digest[crypto_generichash_BYTES_MIN];
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                       reinterpret_cast<const unsigned char*>(_ownerAddressKey.data()), _ownerAddressKey.size());
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string mark;
+    for (const unsigned char byte : digest) {
+        mark.push_back(kDigits[byte >> 4]);
+        mark.push_back(kDigits[byte & 0xf]);
+    }
+    return mark;
+}
+
+// The account's marks are a few, read whole; the address's becomes the newest, after the others also within one
+// millisecond or when the clock is set back, and those past the newest that an account keeps go.
+void Store::keepOwnerAddress(const std::string& email, const std::string& address, int64_t now)
+{
+    const std::string mark = ownerMark(email, address);
+    std::vector<std::pair<std::string, int64_t>> kept;
+    _sql->run("SELECT mark, seen FROM owner_addresses WHERE email = $1 ORDER BY seen DESC, mark DESC", {email},
+              [&](const SqlRow& row) { kept.emplace_back(row.text(0), row.integer(1)); });
+    const int64_t seen = kept.empty() ? now : std::max(now, kept.front().second + (kept.front().first != mark));
+    _sql->run("INSERT INTO owner_addresses VALUES ($1, $2, $3) ON CONFLICT (email, mark) DO UPDATE SET seen = "
+              "excluded.seen",
+              {email, mark, seen});
+    size_t count = 1;
+    for (const auto& [other, otherSeen] : kept) {
+        if (other != mark && ++count > protocol::kMaxOwnerAddressesKeptPerAccount)
+            _sql->run("DELETE FROM owner_addresses WHERE email = $1 AND mark = $2", {email, other});
+    }
+}
+
+std::optional<std::string> Store::ownerOfAddress(const std::string& email, const std::string& address)
+{
+    std::optional<std::string> uid;
+    _sql->run("SELECT a.uid FROM owner_addresses o JOIN accounts a ON a.email = o.email WHERE o.email = $1 AND "
+              "o.mark = $2",
+              {email, ownerMark(email, address)}, [&](const SqlRow& row) { uid = row.text(0); });
+    return uid;
 }
 
 void Store::addToken(const std::string& digest, const std::string& uid, int64_t issued)

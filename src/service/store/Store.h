@@ -141,6 +141,13 @@ public:
     std::optional<Account> findAccount(const std::string& email);
     // False when the address is taken.
     bool addAccount(const std::string& email, const Account& account);
+    // The network addresses from which the owner of the account of an e-mail address has signed in with its password
+    // or made it, so that every server of the database, and each after a restart, knows the owner's tries from them
+    // from their network's guesses. Each is kept as a mark that recognises the address and does not tell it, and an
+    // account keeps its newest `kMaxOwnerAddressesKeptPerAccount`. `now` in milliseconds.
+    void keepOwnerAddress(const std::string& email, const std::string& address, int64_t now);
+    // The user id of the account, if its owner has signed in from the address.
+    std::optional<std::string> ownerOfAddress(const std::string& email, const std::string& address);
 
     // `issued` is in milliseconds, and is stored as at least one after the account's newest token, so that it orders
     // them; files of before hold seconds, which are older.
@@ -262,6 +269,7 @@ private:
     struct Beside;
 
     void prepareSchema(int64_t now);
+    std::string ownerMark(const std::string& email, const std::string& address) const;
     void finishWrites(const std::function<void(const std::string&)>& onTrouble);
     void commitBeside(const std::function<void()>& work);
     void writeRecordSourceUsage();
@@ -283,6 +291,8 @@ private:
     std::shared_ptr<Readers> _readers;
     // Names this process's counts of events.
     const std::string _serverId;
+    // What the marks of owners' addresses are made with, the database's own.
+    std::string _ownerAddressKey;
     // The kinds of events whose old counts are being forgotten, and how far along their names each has come.
     struct Forget {
         std::string prefix;
