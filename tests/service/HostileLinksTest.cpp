@@ -7,6 +7,7 @@
 #include "platform/protocol/Messages.h"
 #include "platform/protocol/Secrets.h"
 #include "platform/protocol/Wire.h"
+#include "service/net/Server.h"
 #include "service/support/Bystander.h"
 #include "service/support/WireLink.h"
 
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <span>
 #include <thread>
 
@@ -81,8 +83,9 @@ struct Sent {
 };
 
 // Opens every link, and then keeps it full of the shape's units for `time`, each sender thread for its part of the
-// links, opening a link again where the server closed it.
-Sent attack(const Deployment& deployment, const Shape& shape, steady_clock::duration time)
+// links, opening a link again where the server closed it, up to `reopenings` times in all.
+Sent attack(const Deployment& deployment, const Shape& shape, steady_clock::duration time,
+            int linksPerNetwork = kLinksPerNetwork, size_t reopenings = 10 * kNetworks * kLinksPerNetwork)
 {
     std::barrier allOpen(kSenderThreads);
     steady_clock::time_point until;
@@ -118,7 +121,7 @@ Sent attack(const Deployment& deployment, const Shape& shape, steady_clock::dura
                 }
             };
             for (int network = sender; network < kNetworks; network += kSenderThreads) {
-                for (int i = 0; i < kLinksPerNetwork; ++i) {
+                for (int i = 0; i < linksPerNetwork; ++i) {
                     Link& link = links.emplace_back();
                     link.network = network;
                     link.index = i;
@@ -146,7 +149,7 @@ Sent attack(const Deployment& deployment, const Shape& shape, steady_clock::dura
                 size_t putInRound = 0;
                 for (Link& link : links) {
                     if (!link.wire) {
-                        if (reopened < 10 * kNetworks * kLinksPerNetwork) {
+                        if (reopened < reopenings) {
                             ++reopened;
                             open(link);
                         }
@@ -296,6 +299,38 @@ TEST(HostileLinks, EventsToPlayersWhoNeverReadLeaveOthersTheirPace)
         {"rooms across networks", {}, event, false, withinTheWhole(15), acrossNetworks},
     };
     expectOthersKeepTheirPace(shapes);
+}
+
+// Links of 40 networks, 200 of each from 8 addresses, each begin a message that never ends, in frames of 60 KB, and
+// read nothing; each is opened again as soon as the server closes it. What they hold is past the links' whole again
+// and again, and the server sheds link after link of them, on every network thread, while an honest player saves and
+// newcomers sign in. The server as a whole stays within its bound, the links told to go included while they close.
+TEST(HostileLinks, GrowingMessagesOnLinksOpenedAgainAsTheyAreShedLeaveOthersTheirPace)
+{
+    // A sanitized server takes longer for each link, and several times the memory for each: it is sent a share of the
+    // links, and given the same share of the links' whole, so that they are shed as often as the plain server's are.
+    constexpr int kShare = kIsSanitized ? 4 : 1;
+    service::Server::raiseFileLimit();
+    Deployment deployment(Topology::SocketOnSqlite,
+                          {"--send-budget", std::to_string((kMaxLinkMemoryOfAllLinks >> 20) / kShare)});
+    Bystanders bystanders(deployment);
+    SigningIn newcomers(deployment);
+    const Shape shape{"a message growing 60 KB a frame, never ending, unread", frame(0x02, "x"),
+                      frame(0x00, std::string(60'000, 'y')), false};
+    const Sent sent = attack(deployment, shape, 4s, 200 / kShare, std::numeric_limits<size_t>::max());
+    const milliseconds signIn = newcomers.stop();
+    std::printf("%s: %.0f MB sent, %zu links opened again; slowest sign-in %lld ms; %s\n", shape.name,
+                static_cast<double>(sent.bytes) / 1e6, sent.reopened, static_cast<long long>(signIn.count()),
+                bystanders.summary().c_str());
+    std::fflush(stdout);
+    // The server was made to shed: at least as many links closed as there are. The slowest save and sign-in are held to
+    // half the usual bound: the passes that shed must not queue the network threads behind one another, which took
+    // them past a second here.
+    EXPECT_GE(sent.reopened, static_cast<size_t>(kNetworks * 200 / kShare));
+    EXPECT_LE(signIn, 1s * kSanitizedTimeFactor);
+    bystanders.expectUnhurt(HonestBounds{.saveP99 = 250ms * kSanitizedTimeFactor,
+                                         .saveMax = 1s * kSanitizedTimeFactor,
+                                         .serverPeakMb = kIsSanitized ? 1536 : 512});
 }
 
 // Control frames that the server answers as they come, outside the turns of messages, from links that read the

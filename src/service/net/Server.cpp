@@ -53,6 +53,9 @@ public:
     explicit NetworkPeer(std::shared_ptr<NetworkLinks> network) : network(std::move(network)) {}
 
     const std::shared_ptr<NetworkLinks> network;
+    // Once it is told to go, one more than what it holds as the links' memory last counted it in what the links told
+    // to go hold in all; 0 before, and again once it has closed.
+    std::atomic<size_t> shedCounted = 0;
 };
 
 // The links' memory in one whole: all that waits to be sent on every link, all that the links' buffers hold of what
@@ -140,10 +143,26 @@ public:
             return;
         _links = --_linkCount;
         if (const auto shed = _shed.find(peer); shed != _shed.end()) {
-            _shedBytes -= shed->second.bytes;
+            _shedBytes -= shed->second;
             _shed.erase(shed);
             --peer->network->shedLinks;
+            if (const size_t counted = peer->shedCounted.exchange(0); counted != 0)
+                _shedHeld -= static_cast<std::ptrdiff_t>(counted - 1);
         }
+    }
+
+    // Called each time that what a link holds may have changed: a link told to go brings what it counts for in what
+    // the links told to go hold up to date, so that a pass need not look at each of them.
+    void recount(NetworkPeer& peer)
+    {
+        size_t counted = peer.shedCounted.load();
+        if (counted == 0)
+            return;
+        const size_t now = bytesOf(peer) + 1;
+        while (counted != 0 && !peer.shedCounted.compare_exchange_weak(counted, now)) {
+        }
+        if (counted != 0)
+            _shedHeld += static_cast<std::ptrdiff_t>(now) - static_cast<std::ptrdiff_t>(counted);
     }
 
     // Called each time that what a link holds grows: while what is over the budget is held by links already told to
@@ -152,14 +171,28 @@ public:
     {
         if (!isOverForShedding())
             return;
-        const std::lock_guard lock(_mutex);
-        if (!isOverForShedding())
-            return;
+        // One pass at a time: a thread that finds one under way leaves this growth to it, which passes again once it
+        // is done if any came meanwhile, rather than queueing on the lock behind it while links grow on every thread.
+        _isPassAsked = true;
+        while (!_isPassing.exchange(true)) {
+            _isPassAsked = false;
+            if (isOverForShedding()) {
+                const std::lock_guard lock(_mutex);
+                if (isOverForShedding())
+                    shed();
+            }
+            _isPassing = false;
+            if (!_isPassAsked)
+                break;
+        }
+    }
+
+private:
+    // Under the lock.
+    void shed()
+    {
         // What the links told to go hold now: they give it back as they close.
-        size_t freed = 0;
-        for (const auto& [key, shed] : _shed)
-            if (const auto peer = shed.peer.lock())
-                freed += bytesOf(*peer);
+        size_t freed = static_cast<size_t>(std::max<std::ptrdiff_t>(_shedHeld.load(), 0));
         // Each network is weighed by all that its links hold, those told to go among them until they have given it
         // back, so that a network whose links are closing as fast as it opens them still weighs what it holds.
         struct Going {
@@ -233,8 +266,10 @@ public:
             // in this one the network is weighed as it will be once it has.
             freed += going.bytes;
             most.bytes -= std::min(most.bytes, going.bytes);
-            _shed.emplace(going.peer.get(), Shed{going.peer, going.bytes});
+            _shed.emplace(going.peer.get(), going.bytes);
             _shedBytes += going.bytes;
+            going.peer->shedCounted = going.bytes + 1;
+            _shedHeld += static_cast<std::ptrdiff_t>(going.bytes);
             ++most.network->shedLinks;
             going.peer->hangUp("it holds the most of the network that holds the most, while all links hold more than "
                                "the " +
@@ -247,7 +282,6 @@ public:
         _heldWhenLevel = held() > _shedTo + freed ? std::max<size_t>(heldByAll(), 1) : 0;
     }
 
-private:
     // What the link would give back if it went: its queue, each shared body whole, its buffers and its own cost.
     size_t bytesOf(const NetworkPeer& peer) const { return peer.queuedBytes() + peer.partialBytes() + _linkOwnBytes; }
 
@@ -284,12 +318,13 @@ private:
     size_t _linkCount = 0;
     std::atomic<size_t> _links = 0;
     // The links told to go, with what they held then, and that in all.
-    struct Shed {
-        std::weak_ptr<NetworkPeer> peer;
-        size_t bytes;
-    };
-    std::unordered_map<NetworkPeer*, Shed> _shed;
+    std::unordered_map<NetworkPeer*, size_t> _shed;
     std::atomic<size_t> _shedBytes = 0;
+    // What the links told to go hold now, as each last counted itself in it: for a while below 0 where one that
+    // closes takes out what it counted before what it grew by meanwhile has come in.
+    std::atomic<std::ptrdiff_t> _shedHeld = 0;
+    std::atomic<bool> _isPassing = false;
+    std::atomic<bool> _isPassAsked = false;
     // The least that the links themselves held since the last pass found every network within its even share, until
     // what is held falls within the whole again; 0 otherwise.
     std::atomic<size_t> _heldWhenLevel = 0;
@@ -304,18 +339,24 @@ public:
           channel(std::make_shared<WebSocketChannel<IsSecure>>(std::forward<Arguments>(arguments)...)), _ledger(ledger)
     {
         channel->shareQueuedBytes(
-            ledger.queuedBytes, [&ledger] { ledger.shedIfOver(); }, ledger.bodies,
-            std::shared_ptr<std::atomic<size_t>>(this->network, &this->network->bytes));
+            ledger.queuedBytes,
+            [this] {
+                _ledger.recount(*this);
+                _ledger.shedIfOver();
+            },
+            ledger.bodies, std::shared_ptr<std::atomic<size_t>>(this->network, &this->network->bytes));
     }
 
     void send(std::string bytes) override
     {
         channel->send(std::move(bytes));
+        _ledger.recount(*this);
         _ledger.shedIfOver();
     }
     void send(std::string head, std::shared_ptr<const std::string> body) override
     {
         channel->send(std::move(head), std::move(body));
+        _ledger.recount(*this);
         _ledger.shedIfOver();
     }
     void hangUp(const std::string& reason) override
@@ -336,6 +377,7 @@ public:
         _decodingBytes += bytes;
         network->bytes += bytes;
         *_ledger.queuedBytes += bytes;
+        _ledger.recount(*this);
         _ledger.shedIfOver();
     }
     void releaseDecoding(size_t bytes)
@@ -343,6 +385,7 @@ public:
         _decodingBytes -= bytes;
         network->bytes -= bytes;
         *_ledger.queuedBytes -= bytes;
+        _ledger.recount(*this);
     }
     Clock::time_point waitingSince() const override { return channel->waitingSince(); }
 
