@@ -397,6 +397,7 @@ constexpr size_t kMaxOwnerAddressesKeptPerAccount = 16;
 // network's looks are so many a minute, past which its tries count as the network's without one.
 constexpr size_t kMaxOwnerAnswersKept = 16'384;
 constexpr size_t kMaxOwnerAnswersKeptPerNetwork = 256;
+constexpr int64_t kSecondsOwnerAnswersKept = 60;
 constexpr int kMaxOwnerAddressLooksPerNetwork = 128;
 // Past its network's share of them, an address of the network that has tried less than an equal part of the share
 // among the network's addresses that tried, or not at all, still tries, so that an owner beside a crowd in their own

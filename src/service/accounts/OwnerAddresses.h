@@ -69,7 +69,8 @@ private:
 class OwnerAnswers {
 public:
     explicit OwnerAnswers(size_t capacity = protocol::kMaxOwnerAnswersKept,
-                          size_t perNetwork = protocol::kMaxOwnerAnswersKeptPerNetwork, int64_t lifeSeconds = 60)
+                          size_t perNetwork = protocol::kMaxOwnerAnswersKeptPerNetwork,
+                          int64_t lifeSeconds = protocol::kSecondsOwnerAnswersKept)
         : _capacity(capacity), _perNetwork(perNetwork), _lifeSeconds(lifeSeconds)
     {
     }
