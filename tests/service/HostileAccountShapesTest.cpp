@@ -410,15 +410,10 @@ TEST(HostileAccountShapes, TheOwnerWhoMistypesFromAnAddressTheServerDoesNotKnowB
         {"48 addresses at the owner's e-mail address", 48, true},
     };
     // On two servers of one database, the crowd speaks to both, and the owner to the second.
-    const std::unique_ptr<PostgresCluster> cluster = Deployment::makeCluster();
     int networkNumber = 92;
-    for (const bool isShared : {false, true})
-        for (const Shape& shape : shapes) {
-            SCOPED_TRACE(std::string(shape.name) + (isShared ? ", two servers on PostgreSQL" : ", SQLite"));
-            std::unique_ptr<Deployment> made = isShared ? std::make_unique<Deployment>(*cluster)
-                                                        : std::make_unique<Deployment>(Topology::SocketOnSqlite);
-            Deployment& deployment = *made;
-            const size_t servers = isShared ? 2 : 1;
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        onSqliteAndOnTwoServers([&](Deployment& deployment, size_t servers, bool) {
             const std::string ownNetwork = "127.0." + std::to_string(networkNumber++) + '.';
             const std::string owner = newEmail();
             ASSERT_EQ(OneLink(deployment, "127.0.89.1").ask(SignUp{owner, kPassword}).error, 0);
@@ -451,7 +446,7 @@ TEST(HostileAccountShapes, TheOwnerWhoMistypesFromAnAddressTheServerDoesNotKnowB
                 attack.stop();
                 ADD_FAILURE() << held.load() << " of the crowd's " << shape.crowd
                               << " addresses were held to their share";
-                continue;
+                return;
             }
             // What the crowd had let through is checked by then.
             std::this_thread::sleep_for(2s);
@@ -473,7 +468,8 @@ TEST(HostileAccountShapes, TheOwnerWhoMistypesFromAnAddressTheServerDoesNotKnowB
                             static_cast<long long>(told[i].took.count()));
             }
             bystanders.expectUnhurt();
-        }
+        });
+    }
 }
 
 // The other 250 addresses of an owner's /24 guess at e-mail addresses of their own, none at the owner's, in the order

@@ -20,12 +20,13 @@ using namespace std::chrono_literals;
 using namespace protocol;
 using firebase::Variant;
 
-// Each address of 8 in each of 40 networks opens a link, sends a message as large as a request may be, of bytes that
-// are no request, and hangs up, again as soon as it has. The server holds each message, within its send budget, until
-// the decoder's thread has had it. Its allocator took them, once a few had been freed, from pools that it kept rather
-// than from the system, and kept each pool as large as it had grown: the server grew to 680 to 710 MB while what it
-// held stayed within its budget, and stayed there after the links had gone. Large blocks now go back to the system as
-// they are freed: the server stays near 340 MB.
+// The addresses of each of 40 networks, 8 of each, take turns to open a link, send a message as large as a request may
+// be, of bytes that are no request, and hang up, the next as soon as one has. The server holds each message, within its
+// send budget, until the decoder's thread has had it. Its allocator took them, once a few had been freed, from pools
+// that it kept rather than from the system, and kept each pool as large as it had grown: the server grew to 680 to 710
+// MB while what it held stayed within its budget, and stayed there after the links had gone. Large blocks now go back
+// to the system as they are freed: the server stays near 250 MB, and falls back to about 80 MB once the links have
+// gone, where it kept 300 to 410 MB.
 TEST(HostileGoneLinks, LargeMessagesOfLinksThatHangUpGiveTheirMemoryBack)
 {
     constexpr int kNetworks = 40;
@@ -35,6 +36,8 @@ TEST(HostileGoneLinks, LargeMessagesOfLinksThatHangUpGiveTheirMemoryBack)
     constexpr int kAddresses = kIsSanitized ? 1 : kDefaultAddressesPerNetwork;
     constexpr auto kAttack = 6s;
     constexpr size_t kSavesForP99 = 200;
+    // What the server may still hold once the links have gone and their messages have been decoded.
+    constexpr double kServerMbAfter = 128;
     Deployment deployment(Topology::SocketOnSqlite);
     std::vector<std::unique_ptr<Attacker>> attackers;
     for (int network = 0; network < kNetworks; ++network)
@@ -55,15 +58,21 @@ TEST(HostileGoneLinks, LargeMessagesOfLinksThatHangUpGiveTheirMemoryBack)
             std::this_thread::sleep_for(50ms);
         isOver = true;
     });
+    // One thread for each network, its addresses sending by turns. A thread for each address kept the machine's
+    // processors busy copying on the attack's side, and on a busy machine the honest player's p99 came to its bound
+    // and past it (228 to 334 ms); from one thread a network still sends more than the server can decode, and the
+    // server grew to 355 to 500 MB with the pools kept.
     std::vector<std::thread> threads;
-    for (const std::unique_ptr<Attacker>& attacker : attackers)
-        threads.emplace_back([&, attacker = attacker.get()] {
-            while (!isOver)
-                if (const std::optional<size_t> link = attacker->open()) {
-                    attacker->sendBytes(*link, message);
-                    attacker->close(*link);
+    for (int network = 0; network < kNetworks; ++network)
+        threads.emplace_back([&, network] {
+            for (int turn = 0; !isOver; turn = (turn + 1) % kAddresses) {
+                Attacker& attacker = *attackers[static_cast<size_t>(network * kAddresses + turn)];
+                if (const std::optional<size_t> link = attacker.open()) {
+                    attacker.sendBytes(*link, message);
+                    attacker.close(*link);
                     ++sent;
                 }
+            }
         });
     ending.join();
     for (std::thread& thread : threads)
@@ -75,6 +84,19 @@ TEST(HostileGoneLinks, LargeMessagesOfLinksThatHangUpGiveTheirMemoryBack)
     const HonestBounds bounds;
     EXPECT_LE(signIn, bounds.signIn);
     bystanders.expectUnhurt(bounds);
+    // Once the links have gone, what their messages took goes back to the system as the decoder lets go of them. A
+    // sanitized server keeps freed memory aside for a while on purpose, and is not weighed here.
+    if (kIsSanitized)
+        return;
+    const pid_t server = deployment.server().pid();
+    double mbAfter = 0;
+    for (const auto until = steady_clock::now() + 5s; steady_clock::now() < until; std::this_thread::sleep_for(100ms)) {
+        mbAfter = static_cast<double>(MemorySampler::residentKb(server)) / 1024;
+        if (mbAfter <= kServerMbAfter)
+            break;
+    }
+    std::printf("once the links had gone, the server held %.0f MB\n", mbAfter);
+    EXPECT_LE(mbAfter, kServerMbAfter);
 }
 
 namespace {
