@@ -69,7 +69,7 @@ struct CharacterBonuses {
     float goldDropBonus = 0;             // on gold that enemies drop
     float accountExpBonus2 = 0;          // a second factor; skill 29 adds to it
     float goldBootyBonus = 0;            // on the game's gold reward; skill 28 adds to it
-    float waveTimeBonus = 0;             // seconds added to the phase timer
+    float waveTimeBonus = 0;             // seconds that equipment adds to the phase timer
     float luckyChance = 0;               // of the lucky bonus on a command
     float eliteChanceOnSummon = 0;       // that a summoned tower is elite
     float eliteChanceOnSecondSummon = 0; // the same for the dearer summon
@@ -78,7 +78,7 @@ struct CharacterBonuses {
     float eliteEnemyRewardBonus = 0;     // on the SP reward of elite enemies
     float missionRewardBonus = 0;        // on the rewards of in-game missions
     float runeSkillCooltimeBonus = 0;    // already applied to runeSkills
-    float phaseTimeBonus = 0;            // on the score that a phase's kills give; the timer takes waveTimeBonus
+    float phaseTimeBonus = 0;            // seconds that the wave-time talent adds to the phase timer
     int criticalUpgradeCostBase = 0;     // SP for the first critical upgrade
     int criticalUpgradeCostStep = 0;     // and how much more for each further one
     float fastGameSpeed = 0;             // factor of the speed switch, which is unavailable at exactly 1

@@ -176,7 +176,7 @@ void GameRuleBase::resetProgress()
     masterEquipmentBooties.clear();
 
     const float firstScore = killScoreScale(inGameInfo->gameMode).first;
-    killScore = static_cast<int>(killScoreRatio * firstScore * (1 + characterDetail->phaseTimeBonus));
+    killScore = static_cast<int>(killScoreRatio * firstScore);
     phaseLogs.resize(mainDungeon->_phaseCount);
     currentPhaseLog = &phaseLogs.front();
     currentPhaseLog->killScore = killScore;
@@ -204,7 +204,7 @@ void GameRuleBase::switchToNextPhase()
     }
 
     const float step = killScoreScale(inGameInfo->gameMode).step;
-    killScore = static_cast<int>(killScoreRatio * step * (1 + characterDetail->phaseTimeBonus) + killScore);
+    killScore = static_cast<int>(killScoreRatio * step + killScore);
     if (phaseIndex % kPhasesPerStage == 0)
         loadNextStage();
 

@@ -60,7 +60,8 @@ void GameRuleVexloDefense::setDungeonStateNext()
         return;
 
     const float seconds = inGameInfo->eventRule == GameRule::EventSpeedRun ? kSpeedRunPhaseSeconds : kPhaseSeconds;
-    phaseTimerMax = seconds * (1 - inGameInfo->difficultyOffset) + characterDetail->waveTimeBonus;
+    phaseTimerMax =
+        seconds * (1 - inGameInfo->difficultyOffset) + characterDetail->waveTimeBonus + characterDetail->phaseTimeBonus;
     if (isInfiniteLeague())
         phaseTimerMax *= kInfiniteLeaguePhaseShare;
     phaseTimer = phaseTimerMax;

@@ -147,6 +147,23 @@ TEST_F(GameRuleTest, APhaseRunsOnItsTimerWhichAStunFreezesAndAnEmptyFieldHurries
     EXPECT_EQ(rule->killScore, 2829);
 }
 
+// The wave-time talent reads "Extra seconds per wave": its seconds go onto the timer beside the equipment's, and the
+// score that a kill is worth stays as it was without it.
+TEST_F(GameRuleTest, TheWaveTimeTalentLengthensEveryPhaseAndLeavesTheKillScore)
+{
+    sheet().phaseTimeBonus = 1.5f;
+    sheet().waveTimeBonus = 2;
+    load();
+    EXPECT_EQ(rule->killScore, 2760);
+    startWave();
+    EXPECT_FLOAT_EQ(rule->phaseTimerMax, 38.5f);
+    EXPECT_FLOAT_EQ(rule->phaseTimer, 38.5f);
+    rule->switchToNextPhase();
+    EXPECT_EQ(rule->killScore, 2829);
+    startWave();
+    EXPECT_FLOAT_EQ(rule->phaseTimerMax, 38.5f);
+}
+
 TEST_F(GameRuleTest, AWaveFinishedDuringTheNextCountdownIsLoggedAsItsOwn)
 {
     load();
