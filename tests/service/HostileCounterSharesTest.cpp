@@ -87,6 +87,11 @@ TEST_P(HostileCounterShares, EachNetworkTakesItsShareOfOneCountersTurns)
     TestClient player(deployment.transportTo(playerServer));
     player.signIn();
 
+    // A player of the crowd's network steps as the game does: from the value that the last loss told, until it wins.
+    Attacker neighbour(deployment.url(playerServer), "127.7.0.250");
+    const size_t neighbourLink = neighbour.open().value();
+    ASSERT_EQ(neighbour.signIn(neighbourLink, protocol::randomDigits(protocol::kSecretLength)), 0);
+
     // Each swap carries the value that the last loss told; a refused swap is sent again as it was.
     std::atomic<bool> isStopping = false;
     std::atomic<int> won = 0;
@@ -99,18 +104,14 @@ TEST_P(HostileCounterShares, EachNetworkTakesItsShareOfOneCountersTurns)
         threads.emplace_back([&, &stepper = stepper] {
             Variant present;
             for (int64_t swap = 1; !isStopping; ++swap) {
-                const Variant next = present.int64_value() + 1;
-                stepper.attacker->send(stepper.link, {static_cast<uint64_t>(swap),
-                                                      protocol::Swap{{"crowd", swap}, counter, present, next}});
-                const std::optional<protocol::Answer> answer = stepper.attacker->answer(stepper.link, 20s);
+                const std::optional<protocol::Answer> answer =
+                    stepCounter(*stepper.attacker, stepper.link, "crowd", swap, counter, present);
                 if (!answer)
                     return;
                 answeredOnce += swap == 1 ? 1 : 0;
                 if (answer->error == 0) {
                     ++won;
-                    present = next;
                 } else if (answer->error == firebase::database::kErrorConflict) {
-                    present = answer->value;
                     if (shape.isLettingWaitsRunOut)
                         std::this_thread::sleep_for(protocol::kMaxSwapHold + 5ms);
                 } else if (++refused == 1) {
@@ -119,25 +120,17 @@ TEST_P(HostileCounterShares, EachNetworkTakesItsShareOfOneCountersTurns)
                 }
             }
         });
-    // A player of the crowd's network steps as the game does: from the value that the last loss told, until it wins.
-    Attacker neighbour(deployment.url(playerServer), "127.7.0.250");
-    const size_t neighbourLink = neighbour.open().value();
-    ASSERT_EQ(neighbour.signIn(neighbourLink, protocol::randomDigits(protocol::kSecretLength)), 0);
     Variant neighbourSees;
     int64_t neighbourSwap = 0;
     const auto neighbourSteps = [&] {
         for (;;) {
-            const Variant next = neighbourSees.int64_value() + 1;
-            ++neighbourSwap;
-            neighbour.send(neighbourLink, {static_cast<uint64_t>(neighbourSwap),
-                                           protocol::Swap{{"neighbour", neighbourSwap}, counter, neighbourSees, next}});
-            const std::optional<protocol::Answer> answer = neighbour.answer(neighbourLink, 20s);
+            const std::optional<protocol::Answer> answer =
+                stepCounter(neighbour, neighbourLink, "neighbour", ++neighbourSwap, counter, neighbourSees);
             if (!answer || (answer->error != 0 && answer->error != firebase::database::kErrorConflict)) {
                 std::printf("the player of the crowd's network was told: %s\n",
                             answer ? answer->message.c_str() : "nothing");
                 return 1;
             }
-            neighbourSees = answer->error == 0 ? next : answer->value;
             if (answer->error == 0)
                 return 0;
         }
@@ -190,7 +183,9 @@ INSTANTIATE_TEST_SUITE_P(, HostileCounterShares,
 // addresses has been answered, was refused no step, on SQLite and through both servers, with what the addresses
 // brought halved by the swaps that took places as with it fading by time, so these rows do not guard that count; a
 // player who came among the crowd's first swaps was refused about 1 step of 23. Their timing is the machine's under
-// load, and they cost the check about 22 s in all.
+// load, and they cost the check about 22 s in all. A player whose first swap comes with the first swaps of the crowd's
+// addresses, each of them a newcomer as it is, is one of 65 for 8 places, and is refused as often as they are: no row
+// holds it to never being refused.
 INSTANTIATE_TEST_SUITE_P(DISABLED_, HostileCounterShares,
                          testing::Values(Shape{"InTheCrowdsNetworkOnSqlite", Topology::SocketOnSqlite, 1,
                                                kAddressesOfCrowdsOwnNetwork, true},
@@ -253,19 +248,12 @@ TEST(HostileCounterClaim, AServerFrozenWhileItKeepsACountersClaimHoldsItBriefly)
         threads.emplace_back([&, &stepper = stepper] {
             Variant present;
             for (int64_t swap = 1; !isStopping; ++swap) {
-                const Variant next = present.int64_value() + 1;
-                stepper.attacker->send(stepper.link,
-                                       {static_cast<uint64_t>(swap),
-                                        protocol::Swap{{"waited", swap}, counters[stepper.counter], present, next}});
-                const std::optional<protocol::Answer> answer = stepper.attacker->answer(stepper.link, 20s);
+                const std::optional<protocol::Answer> answer =
+                    stepCounter(*stepper.attacker, stepper.link, "waited", swap, counters[stepper.counter], present);
                 if (!answer)
                     return;
-                if (answer->error == 0) {
+                if (answer->error == 0)
                     ++won[stepper.counter];
-                    present = next;
-                } else if (answer->error == firebase::database::kErrorConflict) {
-                    present = answer->value;
-                }
                 std::this_thread::sleep_for(kPauseOfTheirs);
             }
         });

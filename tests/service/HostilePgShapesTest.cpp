@@ -315,18 +315,11 @@ TEST(HostilePgShapes, ACrowdAtOneCounterThroughBothServersLeavesAPlayersStepsPas
             threads.emplace_back([&, &stepper = stepper] {
                 Variant present;
                 for (int64_t swap = 1; !isStopping; ++swap) {
-                    const Variant next = present.int64_value() + 1;
-                    stepper.attacker->send(stepper.link, {static_cast<uint64_t>(swap),
-                                                          protocol::Swap{{"stepper", swap}, counter, present, next}});
-                    const std::optional<protocol::Answer> answer = stepper.attacker->answer(stepper.link, 20s);
+                    const std::optional<protocol::Answer> answer =
+                        stepCounter(*stepper.attacker, stepper.link, "stepper", swap, counter, present);
                     if (!answer)
                         return;
-                    if (answer->error == 0) {
-                        ++stepped;
-                        present = next;
-                    } else {
-                        present = answer->value;
-                    }
+                    stepped += answer->error == 0 ? 1 : 0;
                 }
             });
         std::vector<double> stepsMs;

@@ -1,5 +1,6 @@
 #include "service/support/Attacker.h"
 
+#include "platform/protocol/Errors.h"
 #include "platform/protocol/Secrets.h"
 #include "platform/protocol/WebSocketChannel.h"
 #include "service/support/Deployment.h"
@@ -242,6 +243,19 @@ void signInSearchers(Deployment& deployment, int count, size_t servers, HonestSe
         ASSERT_EQ(searchers.players.back()->signIn(searchers.links.back(), secret), 0);
         searchers.honest.insert(deviceUserId(secret));
     }
+}
+
+std::optional<Answer> stepCounter(Attacker& attacker, size_t link, const std::string& writer, int64_t swap,
+                                  const std::string& path, firebase::Variant& present)
+{
+    const firebase::Variant next = present.int64_value() + 1;
+    attacker.send(link, {static_cast<uint64_t>(swap), Swap{{writer, swap}, path, present, next}});
+    std::optional<Answer> answer = attacker.answer(link, std::chrono::seconds(20));
+    if (answer && answer->error == 0)
+        present = next;
+    else if (answer && answer->error == firebase::database::kErrorConflict)
+        present = answer->value;
+    return answer;
 }
 
 size_t failSignIns(std::vector<std::unique_ptr<Attacker>>& attackers, std::vector<size_t>& links,

@@ -110,6 +110,13 @@ struct RecordToFill {
 };
 void fillRecords(const std::vector<RecordToFill>& records, int values, size_t valueBytes, int valuesPerWrite);
 
+// Sends on the link the writer's `swap`th write, a swap of the shared counter at `path` from `present`, the value last
+// seen there, to one more, and waits 20 s at most for its answer. Where it won, `present` becomes the value that it
+// left, and where it lost to another's, the counter's value that the answer tells; a refusal leaves it as it was.
+// Answers the answer, or none where none came.
+std::optional<protocol::Answer> stepCounter(Attacker& attacker, size_t link, const std::string& writer, int64_t swap,
+                                            const std::string& path, firebase::Variant& present);
+
 // Sends on the link of each attacker a sign-in with an address that no account has, again once it is answered, until
 // `time` has passed, opening the link anew where the server has closed it. Answers how many sign-ins were answered.
 size_t failSignIns(std::vector<std::unique_ptr<Attacker>>& attackers, std::vector<size_t>& links,
