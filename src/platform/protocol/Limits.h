@@ -181,6 +181,11 @@ constexpr unsigned kAcceptingNetworkThreads = 1;
 
 // The server's threads that move the bytes of all links: half the cores that it may run on, and at most this many.
 constexpr unsigned kMaxNetworkThreads = 8;
+// Turns of a network thread that run one after another within one handler, before its other work has its own turn;
+// and how long such a run goes on starting turns, so that the thread's other work waits no longer than this and one
+// turn.
+constexpr int kMaxTurnsInARun = 32;
+constexpr std::chrono::microseconds kMaxRunTime = std::chrono::milliseconds(1);
 
 // Of one request of the relay's stream, such as an event.
 constexpr size_t kMaxRelayRequestBytes = 16 * 1024;
