@@ -397,10 +397,11 @@ constexpr size_t kMaxOwnerAddressesKeptPerAccount = 16;
 // An address that the server does not know as the owner's is looked up among those marks only where that may change
 // what its try is told: not where its network's shares would let it through anyway on a store of one server, nor where
 // the address is past its own share. What the store answered, whether the owner's or not, is kept for a minute, so
-// many answers in all (each about 1.5 KiB at most, with an e-mail address of the longest: 24 MiB), and so many of one
-// network, past which the oldest goes, so that an address costs at most one look at each account a minute. A
-// network's looks are so many a minute, past which its tries count as the network's without one.
-constexpr size_t kMaxOwnerAnswersKept = 16'384;
+// many answers in all (each about 1.5 KiB at most, with an e-mail address of the longest: 6 MiB, so that the server's
+// wholes of memory together stay within 512 MB), and so many of one network, past which the oldest goes, so that an
+// address costs at most one look at each account a minute. A network's looks are so many a minute, past which its
+// tries count as the network's without one.
+constexpr size_t kMaxOwnerAnswersKept = 4'096;
 constexpr size_t kMaxOwnerAnswersKeptPerNetwork = 256;
 constexpr int64_t kSecondsOwnerAnswersKept = 60;
 constexpr int kMaxOwnerAddressLooksPerNetwork = 128;
