@@ -391,6 +391,10 @@ constexpr int kMaxPasswordAttemptsPerAddress = 60;
 // many in all, past which the network that holds the most loses its oldest. Each takes about 1.5 KiB at most, with an
 // e-mail address of the longest: 24 MiB in all.
 constexpr size_t kMaxOwnerAddresses = 16'384;
+// The server's maps of signed-in links, by account and by sign-in, forget the links that have closed once they have
+// grown to twice what they held after the last such sweep, and never below so many, so that however many links the
+// server holds, a sign-in scans them now and then rather than each time.
+constexpr size_t kMinLinksBeforeSweep = 10'000;
 // The same addresses of each account kept in the database, so that every server of it, and each after a restart, knows
 // them: the newest so many of each account, written only once its password was right.
 constexpr size_t kMaxOwnerAddressesKeptPerAccount = 16;
@@ -522,6 +526,16 @@ constexpr std::chrono::milliseconds kSwapPauseOwed{100};
 // faster for them; past these a swap of the address that holds the most of them is refused, not one of an address that
 // holds fewer. Players of one network rarely step one counter together.
 constexpr size_t kMaxSwapsWaitingOfNetwork = 8;
+// The addresses of a network at a shared counter whose last refusal is kept.
+constexpr size_t kMaxRefusedKept = 4'096;
+// The addresses of a network whose swaps brought to a shared counter are counted, past which those that brought fewer
+// than one lately are forgotten, and then those that brought least until half are left.
+constexpr size_t kMaxBroughtKept = 16'384;
+// How long it takes what an address brought to a shared counter to count for half as much.
+constexpr std::chrono::milliseconds kBroughtHalfLife{1'000};
+// The addresses counted of the networks that have no swap waiting at a shared counter, kept past their last swap,
+// those whose last went longest ago forgotten first.
+constexpr size_t kMaxAddressesKeptEmpty = 16'384;
 // An answer of more than so many values, or more than so many bytes of keys and texts, is encoded on a thread of its
 // own, not on the one that sends every answer: a few values of large texts cost that thread as much as many small ones.
 constexpr size_t kMinValuesEncodedApart = 2'000;
