@@ -760,12 +760,15 @@ void Tree::apply(std::span<const Change> changes, std::vector<Change>* copy)
         belows.insert(belows.end(), {range.from, range.to});
 
     // Each range is looked up in the index on its own, as in bytesWithin, and its rows removed where they stand.
+    // Planned for its ranges and the table as it stands: one plan kept for any ranges took them for a few, and, made
+    // while the table was small, read all of it for every range (1,724 ranges of a deep write against 15,000 rows took
+    // it 0.8 s, and more as the table grew, while every costly write behind it waited).
     constexpr Column kRange[] = {Column::Bytes, Column::Bytes};
-    _sql.runForEach("DELETE FROM nodes WHERE path > $1 AND path < $2",
-                    "DELETE FROM nodes WHERE ctid = ANY(ARRAY(SELECT n.ctid "
-                    "FROM unnest($1::bytea[], $2::bytea[]) AS r(low, high) CROSS JOIN LATERAL "
-                    "(SELECT ctid FROM nodes WHERE path > r.low AND path < r.high) AS n))",
-                    kRange, belows);
+    _sql.runForEachPlannedEachTime("DELETE FROM nodes WHERE path > $1 AND path < $2",
+                                   "DELETE FROM nodes WHERE ctid = ANY(ARRAY(SELECT n.ctid "
+                                   "FROM unnest($1::bytea[], $2::bytea[]) AS r(low, high) CROSS JOIN LATERAL "
+                                   "(SELECT ctid FROM nodes WHERE path > r.low AND path < r.high) AS n))",
+                                   kRange, belows);
     // Planned for its paths and the table as it stands: kept for the connection, it was planned while the table was a
     // few pages, as a scan of all of it, and stayed so as the table grew.
     constexpr Column kPath[] = {Column::Bytes};
