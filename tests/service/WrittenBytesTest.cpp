@@ -140,6 +140,52 @@ TEST(WrittenBytes, HoldsEachShareAndGivesBackExactlyWhatARefusedWriteTook)
     }
 }
 
+// A turn whose whole is 1,000 and whose overrun is twice that, where "heavy" has spent 600 and "light" 500: past the
+// whole, the network that holds the most is refused, and a network that has spent nothing yet in the turn never is,
+// however large its first spend, though past the overrun it is refused as every network past an even share is.
+TEST(SharesOfTurn, ANetworkThatHasSpentNothingInTheTurnIsNeverTheMost)
+{
+    using Past = service::SharesOfTurn<std::string>::Past;
+    struct Row {
+        const char* name;
+        const char* network;
+        double cost;
+        Past past;
+        // What the network spends first, within the turn.
+        double spentFirst = 0;
+    };
+    const Row kRows[] = {
+        {"a newcomer within an even share", "new", 300, Past::None},
+        {"a newcomer past an even share", "new", 400, Past::None},
+        {"a newcomer past the most of any network", "new", 700, Past::None},
+        {"a newcomer past twice the whole", "new", 1'000, Past::TheOverrun},
+        {"a newcomer let past the most, at its next spend", "new", 1, Past::TheMost, 700},
+        {"the network that has spent the most", "heavy", 1, Past::TheMost},
+        {"a network that has spent something, stepping past the most", "light", 200, Past::TheMost},
+        {"a network that has spent something, within the most", "light", 50, Past::None},
+    };
+    constexpr double kWhole = 1'000;
+    constexpr int kOverrun = 2;
+    constexpr int64_t kTurnMs = 250;
+    constexpr int64_t kNow = 1'000 * kTurnMs;
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        service::SharesOfTurn<std::string> shares;
+        const auto spend = [&](const std::string& network, double cost) {
+            EXPECT_EQ(shares.check(network, network + ".1", network, cost, kWhole, kOverrun, kTurnMs, kNow),
+                      Past::None);
+            shares.spend(network, network + ".1", network, cost);
+        };
+        spend("heavy", 600);
+        spend("light", 500);
+        if (row.spentFirst > 0)
+            spend(row.network, row.spentFirst);
+        EXPECT_EQ(shares.check(row.network, std::string(row.network) + ".1", row.network, row.cost, kWhole, kOverrun,
+                               kTurnMs, kNow),
+                  row.past);
+    }
+}
+
 // Networks that come one after another in a quarter, each writing, or making the relay send, as much as it is let,
 // quarter after quarter, with an honest newcomer's save of 300 bytes at the end of each quarter. A quarter that follows
 // one of fewer networks (the first, or each after a quarter of one network) may bring them past the overrun by the

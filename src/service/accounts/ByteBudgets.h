@@ -53,12 +53,13 @@ struct ByteBudgets {
 // all of them share in each turn of a fixed length. Past the whole in a turn, the refusal falls on the one that holds
 // the most of it: the network that has spent the most in the turn, and within it the address, and within that the
 // one. Any other spends, as does a network within an even share of the turn's whole among the networks that spent in
-// it, so that a newcomer or a network that spends little is never the one refused. Past `overrun` times the whole,
-// the refusal falls on every network past an even share among as many networks as spent in the turn so far, or in
-// the turn before if they were more: networks that come one after another, each taking its share as it comes, would
-// otherwise bring every turn to the whole times about 1 + ln of their number; so they bring it there only in a turn
-// that follows one of fewer networks, and past the overrun at most one whole more in any other. Not safe on its own:
-// its owner holds a lock around it.
+// it, and the first spend in the turn of a network that has spent nothing in it yet, however large, so that a newcomer
+// or a network that spends little is never the one refused: each network steps past the most at most once a turn.
+// Past `overrun` times the whole, the refusal falls on every network past an even share among as many networks as
+// spent in the turn so far, or in the turn before if they were more: networks that come one after another, each taking
+// its share as it comes, would otherwise bring every turn to the whole times about 1 + ln of their number; so they
+// bring it there only in a turn that follows one of fewer networks, and past the overrun at most one whole more in any
+// other. Not safe on its own: its owner holds a lock around it.
 template <class One>
 class SharesOfTurn {
 public:
@@ -86,8 +87,10 @@ public:
         const size_t networks = isPastOverrun ? std::max(_networks.size(), _networksOfLastTurn) : _networks.size();
         if (ofNetwork.spent + cost <= whole / static_cast<double>(networks))
             return Past::None;
-        if (ofNetwork.spent + cost > _mostOfANetwork && ofAddress.spent + cost > ofNetwork.mostOfOne &&
-            ofOne + cost > ofAddress.mostOfOne)
+        // A network that has spent nothing yet in the turn is not the one that holds the most, however large its
+        // first spend: else a newcomer whose one spend is past an even share would be refused as the top.
+        if (ofNetwork.spent > 0 && ofNetwork.spent + cost > _mostOfANetwork &&
+            ofAddress.spent + cost > ofNetwork.mostOfOne && ofOne + cost > ofAddress.mostOfOne)
             return Past::TheMost;
         return isPastOverrun ? Past::TheOverrun : Past::None;
     }
