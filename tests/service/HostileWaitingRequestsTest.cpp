@@ -667,5 +667,7 @@ TEST(HostileCrowdBesideAHouseholdSave, TheSmallSavesOfItsNetworkGoOn)
     // The crowd took the whole: had it not, nothing here was tried.
     EXPECT_GT(refused, 0u);
     EXPECT_LE(signIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
-    bystanders.expectUnhurt(HonestBounds{});
+    // A sanitized store takes the crowd's writes several times slower, and its turns hold the player's saves longer:
+    // there none may be refused, and the pace is the plain build's to hold.
+    bystanders.expectUnhurt(HonestBounds{.saveP99 = kIsSanitized ? 1s : 250ms});
 }
