@@ -591,6 +591,7 @@ TEST(HostileCrowdBesideAHouseholdSave, TheSmallSavesOfItsNetworkGoOn)
     constexpr int kInFlight = 8;
     constexpr int kValuesPerWrite = 200;
     constexpr auto kAttackTime = 3s;
+    const std::string kPastTheWhole = "bytes of requests unanswered for all links";
     Deployment deployment(Topology::SocketOnSqlite);
     struct Writer {
         std::unique_ptr<Attacker> attacker;
@@ -617,6 +618,7 @@ TEST(HostileCrowdBesideAHouseholdSave, TheSmallSavesOfItsNetworkGoOn)
 
     std::atomic<size_t> made = 0;
     std::atomic<size_t> refused = 0;
+    std::atomic<size_t> refusedPastTheWhole = 0;
     const auto start = std::chrono::steady_clock::now() + 500ms;
     UntilDeadline crowd(kAttackTime + 500ms);
     for (Writer& writer : writers)
@@ -638,6 +640,8 @@ TEST(HostileCrowdBesideAHouseholdSave, TheSmallSavesOfItsNetworkGoOn)
                     break;
                 --waiting;
                 ++(answer->error == 0 ? made : refused);
+                if (answer->error != 0 && answer->message.find(kPastTheWhole) != std::string::npos)
+                    ++refusedPastTheWhole;
             }
         });
     Variant inventory;
@@ -659,13 +663,13 @@ TEST(HostileCrowdBesideAHouseholdSave, TheSmallSavesOfItsNetworkGoOn)
     }
     crowd.join();
     const std::chrono::milliseconds signIn = signingIn.stop();
-    std::printf("%zu accounts of %d networks: %zu writes made, %zu refused; %zu inventory saves%s%s; %s; slowest "
-                "sign-in %lld ms\n",
-                writers.size(), kNetworks, made.load(), refused.load(), inventorySaves,
+    std::printf("%zu accounts of %d networks: %zu writes made, %zu refused, %zu of them past the whole of waiting "
+                "requests; %zu inventory saves%s%s; %s; slowest sign-in %lld ms\n",
+                writers.size(), kNetworks, made.load(), refused.load(), refusedPastTheWhole.load(), inventorySaves,
                 inventoryFailure.empty() ? "" : ", the first refused: ", inventoryFailure.c_str(),
                 bystanders.summary().c_str(), static_cast<long long>(signIn.count()));
-    // The crowd took the whole: had it not, nothing here was tried.
-    EXPECT_GT(refused, 0u);
+    // The crowd took the whole of waiting requests: had it not, nothing here was tried.
+    EXPECT_GT(refusedPastTheWhole, 0u);
     EXPECT_LE(signIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
     // A sanitized store takes the crowd's writes several times slower, and its turns hold the player's saves longer:
     // there none may be refused, and the pace is the plain build's to hold.
