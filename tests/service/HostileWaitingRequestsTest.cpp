@@ -585,9 +585,11 @@ TEST(HostileIdleLinksAtTheCap, NoneGivesWayToAHouseholdSave)
 // request's bytes waiting in all, the honest player's small saves beside it were refused, 24 to 57 of about 300.
 TEST(HostileCrowdBesideAHouseholdSave, TheSmallSavesOfItsNetworkGoOn)
 {
-    // A sanitized server takes fewer accounts, which with their writes still take the whole many times over.
+    // A server under ThreadSanitizer takes fewer accounts, which with their writes still take the whole many times
+    // over; under AddressSanitizer as few leave the store's share of written bytes to refuse them all, and the whole
+    // untaken.
     constexpr int kNetworks = 40;
-    constexpr int kAccountsPerNetwork = kIsSanitized ? 4 : 8;
+    constexpr int kAccountsPerNetwork = kIsSanitized && !kIsAddressSanitized ? 4 : 8;
     constexpr int kInFlight = 8;
     constexpr int kValuesPerWrite = 200;
     constexpr auto kAttackTime = 3s;
@@ -672,6 +674,6 @@ TEST(HostileCrowdBesideAHouseholdSave, TheSmallSavesOfItsNetworkGoOn)
     EXPECT_GT(refusedPastTheWhole, 0u);
     EXPECT_LE(signIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
     // A sanitized store takes the crowd's writes several times slower, and its turns hold the player's saves longer:
-    // there none may be refused, and the pace is the plain build's to hold.
-    bystanders.expectUnhurt(HonestBounds{.saveP99 = kIsSanitized ? 1s : 250ms});
+    // there none may be refused, and the pace is the plain build's to hold, as beside the other crowds.
+    bystanders.expectUnhurt(HonestBounds{.saveP99 = 250ms * kSanitizedTimeFactor});
 }
