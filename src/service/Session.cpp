@@ -197,6 +197,9 @@ void HeldAnswers::leave(const Session& session)
             OpenOfLink& of = link->second;
             countOpen(of, of.bytes, false);
             countBegun(of, of.begunBytes, false);
+            for (const size_t weight : of.weights)
+                if (const auto counted = of.network->weights.find(weight); counted != of.network->weights.end())
+                    of.network->weights.erase(counted);
             moveOpen(of, {});
             if (--of.address->links == 0)
                 of.network->byAddress.erase(session.address());
@@ -614,11 +617,12 @@ size_t HeldAnswers::copiesOfNetwork(const std::string& network)
     return group == _copiesOfNetwork.end() ? 0 : group->second.bytes;
 }
 
-void HeldAnswers::countOpenRequests(const Session& session, size_t bytes, bool isBegun)
+void HeldAnswers::countOpenRequests(const Session& session, size_t bytes, bool isBegun, size_t grownFrom)
 {
     const std::lock_guard lock(_openMutex);
     if (const auto link = _openOfLink.find(&session); link != _openOfLink.end()) {
         countOpen(link->second, bytes, true);
+        reweigh(link->second, grownFrom, grownFrom + bytes);
         if (isBegun)
             countBegun(link->second, bytes, true);
     }
@@ -629,8 +633,20 @@ void HeldAnswers::uncountOpenRequests(const Session& session, size_t bytes, bool
     const std::lock_guard lock(_openMutex);
     if (const auto link = _openOfLink.find(&session); link != _openOfLink.end()) {
         countOpen(link->second, bytes, false);
+        reweigh(link->second, bytes, 0);
         if (wasBegun)
             countBegun(link->second, bytes, false);
+    }
+}
+
+void HeldAnswers::reweigh(OpenOfLink& link, size_t before, size_t after)
+{
+    for (std::multiset<size_t>* weights : {&link.weights, &link.network->weights}) {
+        if (before != 0)
+            if (const auto weight = weights->find(before); weight != weights->end())
+                weights->erase(weight);
+        if (after != 0)
+            weights->insert(after);
     }
 }
 
@@ -705,9 +721,12 @@ std::optional<std::string> HeldAnswers::refusesRequest(const Session& session, s
         constexpr size_t kOverrun = kOpenRequestOverrunOfAllLinks * kMaxOpenRequestBytesOfAllLinks;
         if (ofAll > kOverrun && ofNetwork > kOverrun / networks)
             return bound(kOfAllLinks, kOverrun);
-        // A network whose requests that wait come to no more than this one or one request's bytes is not refused for
-        // the sake of others: a household's one large save goes on while many others save at once.
-        if (ofAll > kMaxOpenRequestBytesOfAllLinks && ofNetwork > std::max(heldBytes, kMaxRequestBytes) &&
+        // A network whose requests that wait, but for the largest of them, come to no more than one request's bytes
+        // is not refused for the sake of others: a household's one large save goes on while many others save at
+        // once, and so do the small saves of the players beside it, however many times its bytes the large one holds
+        // once decoded.
+        const size_t largest = of.network->weights.empty() ? 0 : *of.network->weights.rbegin();
+        if (ofAll > kMaxOpenRequestBytesOfAllLinks && ofNetwork - std::min(ofNetwork, largest) > kMaxRequestBytes &&
             ofNetwork > kMaxOpenRequestBytesOfAllLinks / networks)
             return bound(kOfAllLinks, kMaxOpenRequestBytesOfAllLinks);
     }
@@ -976,9 +995,10 @@ void Session::beginOpenRequest(uint64_t id, bool isCopied)
         return;
     request->isCopied = true;
     const size_t copyBytes = request->heldBytes - request->bytes;
+    const size_t grownFrom = request->heldBytes;
     request->heldBytes += copyBytes;
     if (_held)
-        _held->countOpenRequests(*this, copyBytes, true);
+        _held->countOpenRequests(*this, copyBytes, true, grownFrom);
 }
 
 void Session::markTakenUp(OpenRequest& request)

@@ -194,7 +194,9 @@ public:
     // Counts what a request that is open on the session's link holds once decoded, or no longer counts it. What the
     // link still counts when it leaves is no longer counted then. One counted as begun where `isBegun` is counted so
     // in the same step, so that the network is never weighed meanwhile as though closing its link would give it back.
-    void countOpenRequests(const Session& session, size_t bytes, bool isBegun = false);
+    // A request that already weighed `grownFrom` and now holds `bytes` more, as a write that the store copies does, is
+    // weighed from then on as one request of both together.
+    void countOpenRequests(const Session& session, size_t bytes, bool isBegun = false, size_t grownFrom = 0);
     void uncountOpenRequests(const Session& session, size_t bytes, bool wasBegun = false);
     // Counts what an open request holds as taken up by the store, which goes on with it however its link goes, or as
     // its link's oldest, which the store takes up next.
@@ -277,6 +279,8 @@ private:
         size_t begunBytes = 0;
         // Only the addresses that have links.
         std::unordered_map<std::string, OpenOfAddress> byAddress;
+        // What each of its requests that wait holds, for the largest of them.
+        std::multiset<size_t> weights;
     };
     // A link's counts are kept beside those of its account, its network and its address, which stay in place while it
     // has them, so that a request is counted with no look-up of any of them.
@@ -285,6 +289,8 @@ private:
         std::string uid;
         size_t bytes = 0;
         size_t begunBytes = 0;
+        // What each of its requests that wait holds, as its network's weights have them.
+        std::multiset<size_t> weights;
         // None while it is signed in as nobody.
         OpenOfAccount* account = nullptr;
         OpenOfNetwork* network = nullptr;
@@ -293,6 +299,9 @@ private:
     // Under _openMutex.
     void countOpen(OpenOfLink& link, size_t bytes, bool isCounted);
     void countBegun(OpenOfLink& link, size_t bytes, bool isCounted);
+    // One request of the link that weighed `before` weighs `after` now, either 0 where it was not counted or no longer
+    // is.
+    static void reweigh(OpenOfLink& link, size_t before, size_t after);
     void moveOpen(OpenOfLink& link, const std::string& uid);
 
     const size_t _perAccount;

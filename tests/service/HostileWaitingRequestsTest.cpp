@@ -577,3 +577,103 @@ TEST(HostileIdleLinksAtTheCap, NoneGivesWayToAHouseholdSave)
         EXPECT_TRUE(household->isOpen(0));
     bystanders.expectUnhurt(HonestBounds{});
 }
+
+// Every account of 40 networks keeping as many writes of 88 KB unanswered as the game keeps on the way at once, from a
+// fresh server, beside a household whose one device saves a full inventory, 3,300 values, every half second from the
+// honest player's own network. The inventory holds several times its bytes once decoded while it waits, more than an
+// even share of the whole among 41 networks: while a network was let past the whole only with no more than one
+// request's bytes waiting in all, the honest player's small saves beside it were refused, 24 to 57 of about 300.
+TEST(HostileCrowdBesideAHouseholdSave, TheSmallSavesOfItsNetworkGoOn)
+{
+    // A server under ThreadSanitizer takes fewer accounts, which with their writes still take the whole many times
+    // over; under AddressSanitizer as few leave the store's share of written bytes to refuse them all, and the whole
+    // untaken.
+    constexpr int kNetworks = 40;
+    constexpr int kAccountsPerNetwork = kIsSanitized && !kIsAddressSanitized ? 4 : 8;
+    constexpr int kInFlight = 8;
+    constexpr int kValuesPerWrite = 200;
+    constexpr auto kAttackTime = 3s;
+    const std::string kPastTheWhole = "bytes of requests unanswered for all links";
+    Deployment deployment(Topology::SocketOnSqlite);
+    struct Writer {
+        std::unique_ptr<Attacker> attacker;
+        size_t link = 0;
+        std::string home;
+    };
+    std::vector<Writer> writers;
+    for (int network = 0; network < kNetworks; ++network)
+        for (int account = 0; account < kAccountsPerNetwork; ++account) {
+            Writer& writer = writers.emplace_back();
+            writer.attacker = std::make_unique<Attacker>(deployment.url(), "127.65." + std::to_string(network) + "." +
+                                                                               std::to_string(account + 1));
+            const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+            writer.link = writer.attacker->open().value();
+            ASSERT_EQ(writer.attacker->signIn(writer.link, secret), 0);
+            writer.home = "/users/" + protocol::deviceUserId(secret);
+        }
+    Attacker household(deployment.url(), "127.0.0.5");
+    const size_t householdLink = household.open().value();
+    const std::string householdSecret = protocol::randomDigits(protocol::kSecretLength);
+    ASSERT_EQ(household.signIn(householdLink, householdSecret), 0);
+    Bystanders bystanders(deployment);
+    SigningIn signingIn(deployment);
+
+    std::atomic<size_t> made = 0;
+    std::atomic<size_t> refused = 0;
+    std::atomic<size_t> refusedPastTheWhole = 0;
+    const auto start = std::chrono::steady_clock::now() + 500ms;
+    UntilDeadline crowd(kAttackTime + 500ms);
+    for (Writer& writer : writers)
+        crowd.start([&] {
+            Variant values;
+            for (int value = 0; value < kValuesPerWrite; ++value)
+                values.mutable_map()["v" + std::to_string(value)] = std::string(430, 'p');
+            std::this_thread::sleep_until(start);
+            uint64_t id = 100;
+            int waiting = 0;
+            while (crowd.isOn() || waiting > 0) {
+                for (; waiting < kInFlight && crowd.isOn(); ++waiting, ++id)
+                    writer.attacker->send(writer.link,
+                                          {id, protocol::Update{{"crowd", static_cast<int64_t>(id)},
+                                                                writer.home + "/b" + std::to_string(id % 4),
+                                                                values}});
+                const std::optional<protocol::Answer> answer = writer.attacker->answer(writer.link, 10s);
+                if (!answer)
+                    break;
+                --waiting;
+                ++(answer->error == 0 ? made : refused);
+                if (answer->error != 0 && answer->message.find(kPastTheWhole) != std::string::npos)
+                    ++refusedPastTheWhole;
+            }
+        });
+    Variant inventory;
+    for (int item = 0; item < 3'300; ++item)
+        inventory.mutable_map()["i" + std::to_string(item)] = std::string(40, 'q');
+    const std::string inventoryPath = "/users/" + protocol::deviceUserId(householdSecret) + "/inventory";
+    size_t inventorySaves = 0;
+    std::string inventoryFailure;
+    std::this_thread::sleep_until(start);
+    for (uint64_t id = 10; crowd.isOn(); ++id) {
+        const auto began = std::chrono::steady_clock::now();
+        household.send(householdLink,
+                       {id, protocol::Update{{"inventory", static_cast<int64_t>(id)}, inventoryPath, inventory}});
+        const std::optional<protocol::Answer> answer = household.answer(householdLink, 10s);
+        ++inventorySaves;
+        if (inventoryFailure.empty() && (!answer || answer->error != 0))
+            inventoryFailure = answer ? answer->message : "no answer";
+        std::this_thread::sleep_until(began + 500ms);
+    }
+    crowd.join();
+    const std::chrono::milliseconds signIn = signingIn.stop();
+    std::printf("%zu accounts of %d networks: %zu writes made, %zu refused, %zu of them past the whole of waiting "
+                "requests; %zu inventory saves%s%s; %s; slowest sign-in %lld ms\n",
+                writers.size(), kNetworks, made.load(), refused.load(), refusedPastTheWhole.load(), inventorySaves,
+                inventoryFailure.empty() ? "" : ", the first refused: ", inventoryFailure.c_str(),
+                bystanders.summary().c_str(), static_cast<long long>(signIn.count()));
+    // The crowd took the whole of waiting requests: had it not, nothing here was tried.
+    EXPECT_GT(refusedPastTheWhole, 0u);
+    EXPECT_LE(signIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
+    // A sanitized store takes the crowd's writes several times slower, and its turns hold the player's saves longer:
+    // there none may be refused, and the pace is the plain build's to hold, as beside the other crowds.
+    bystanders.expectUnhurt(HonestBounds{.saveP99 = 250ms * kSanitizedTimeFactor});
+}

@@ -360,6 +360,56 @@ TEST(HeldAnswers, ALinksOldestRequestIsNeverWeighedAsGivenBackByClosingIt)
     EXPECT_EQ(held->openBytesOfAll(), 0u);
 }
 
+// Past what the requests of all links that wait may hold, a household's one large save, which holds several times its
+// bytes once decoded and more than an even share of the whole, goes on, and so do the small saves of a player of its
+// network beside it, before and after the store copies it; a second large one of that network is refused. Once the
+// large one ends, answered or with its link, it no longer counts as the network's largest.
+TEST(HeldAnswers, PastTheWholeOfTheRequestsAHouseholdsLargeSaveAndTheSmallOnesBesideItGoOn)
+{
+    constexpr size_t kMiB = 1024 * 1024;
+    const std::string kRefusal = "bytes of requests unanswered for all links";
+    for (const bool isLeaving : {false, true}) {
+        SCOPED_TRACE(isLeaving ? "its link leaves" : "it is answered");
+        const auto held = std::make_shared<HeldAnswers>(1024, 4096);
+        const auto link = [&](const std::string& address, const std::string& uid) {
+            const std::string network = address.substr(0, address.rfind('.')) + ".0/24";
+            auto session = std::make_shared<Session>(std::weak_ptr<service::Peer>(), address, nullptr, held, network);
+            session->setUser(uid, "token");
+            return session;
+        };
+        // 40 networks each with 2.5 MiB waiting take the whole past 96 MiB: an even share among 41 is 2.3 MiB.
+        std::vector<std::shared_ptr<Session>> crowd;
+        for (int network = 0; network < 40; ++network) {
+            crowd.push_back(link("10.1." + std::to_string(network) + ".1", "crowd" + std::to_string(network)));
+            crowd.back()->admit(1, 1'000, 5 * kMiB / 2);
+        }
+        auto household = link("10.0.0.5", "household");
+        household->admit(1, 170'000, 3 * kMiB);
+        EXPECT_EQ(held->refusesRequest(*household, 3 * kMiB), std::nullopt);
+        const auto player = link("10.0.0.1", "player");
+        player->admit(1, 200, 2'000);
+        EXPECT_EQ(held->refusesRequest(*player, 2'000), std::nullopt);
+        household->beginOpenRequest(1, true);
+        player->admit(2, 200, 2'000);
+        EXPECT_EQ(held->refusesRequest(*player, 2'000), std::nullopt);
+        player->admit(3, 170'000, 3 * kMiB);
+        EXPECT_THAT(held->refusesRequest(*player, 3 * kMiB).value_or(""), testing::HasSubstr(kRefusal));
+        player->refuse(3, protocol::Answer::failure(1, "refused"));
+
+        if (isLeaving)
+            household.reset();
+        else
+            household->answer(1, protocol::Answer::success());
+        // Three of 900 KiB are past an even share, and two of them more than one request's bytes beside the largest.
+        for (uint64_t id = 4; id < 6; ++id) {
+            player->admit(id, 200, 900 * 1024);
+            EXPECT_EQ(held->refusesRequest(*player, 900 * 1024), std::nullopt);
+        }
+        player->admit(6, 200, 900 * 1024);
+        EXPECT_THAT(held->refusesRequest(*player, 900 * 1024).value_or(""), testing::HasSubstr(kRefusal));
+    }
+}
+
 // Past what all links together may hold of answers, the links of a network that holds more than an even share of it
 // wait, and those of a network that holds little go on; once the answers are let go of, all go on.
 TEST(HeldAnswers, PastTheWholeOfAllLinksTheNetworksThatHoldMostWait)

@@ -61,10 +61,10 @@ constexpr size_t kHeldBytesPerWaitingValue = 384;
 // What the requests that wait for the store may hold, weighed so, of all the links of one account together, and of all
 // those of one address together; a network may have as many as its share of addresses. And of all links together,
 // past which the requests of a network that has more than an even share of it among the networks with links are
-// refused, unless what it has waiting is no more than the one request or one request's bytes: so that a newcomer's
-// are not, a household's one large save among them. Those exceptions reach no further than so many times the whole,
-// past which every network with more than an even share of that is refused: a newcomer for each of 40 networks would
-// otherwise hold several times the whole.
+// refused, unless what it has waiting beside its largest is no more than one request's bytes: so that a newcomer's are
+// not, nor a household's one large save however much it holds, nor the small saves of its network beside it. Those
+// exceptions reach no further than so many times the whole, past which every network with more than an even share of
+// that is refused: a newcomer for each of 40 networks would otherwise hold several times the whole.
 constexpr size_t kMaxOpenRequestBytesPerAccount = 64 * 1024 * 1024;
 constexpr size_t kMaxOpenRequestBytesOfAllLinks = 96 * 1024 * 1024;
 constexpr size_t kOpenRequestOverrunOfAllLinks = 2;
