@@ -28,7 +28,10 @@ struct Shape {
 TEST(HostileCrowdWrites, WritesJustWithinATurnFromManyNetworksLeaveBothServersPlayersTheirPace)
 {
     constexpr int kNetworks = 40;
-    constexpr int kAddressesPerNetwork = 8;
+    // A sanitized server answers the crowd's writes several times slower, while each of the crowd's threads in this
+    // program is slower too: half as many addresses still keep every turn full, without the crowd's own threads taking
+    // the processors that the honest players' saves wait for.
+    constexpr int kAddressesPerNetwork = kIsSanitized ? 4 : 8;
     constexpr int kValuesInTurn = static_cast<int>(protocol::kMaxRowsInTurn) * 4 / 5;
     const Shape shapes[] = {
         {"an account of each address", false, kValuesInTurn, static_cast<int>(protocol::kMaxRequestsInFlight)},
