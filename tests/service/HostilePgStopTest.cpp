@@ -1,6 +1,6 @@
 // A server on a shared PostgreSQL that stops in the middle of a batch of writes, with its transaction open and its
 // claims held: killed, or hung. A player's other device saves through the other server meanwhile, as does a player who
-// has nothing to do with it.
+// has nothing to do with it. And PostgreSQL itself away for a moment, while players keep trying to sign in.
 #include "platform/protocol/Limits.h"
 #include "platform/protocol/Secrets.h"
 #include "service/store/Store.h"
@@ -12,6 +12,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -129,6 +131,91 @@ TEST(HostilePgStop, AServerThatStopsInItsBatchHoldsUpTheOtherServersSavesBriefly
         bystanders.expectUnhurt();
         if (shape.signal == 0)
             kill(deployment.server(0).pid(), SIGCONT);
+    }
+}
+
+// The answer to one sign-in on a link of its own: -1 where the link was closed unanswered, as while the database is
+// away.
+int signInOnce(Attacker& from, const protocol::Request& request)
+{
+    const std::optional<size_t> link = from.open();
+    if (!link)
+        return -1;
+    from.send(*link, request);
+    const std::optional<protocol::Answer> answer = from.answer(*link, 10s);
+    from.close(*link);
+    return answer ? answer->error : -1;
+}
+
+// Once the database is back: the first answer of a link that the server keeps open, tried again while the server has
+// not reached the database yet.
+int signInOnceBack(Attacker& from, const protocol::Request& request)
+{
+    int error = -1;
+    for (const auto until = Clock::now() + 10s; error == -1 && Clock::now() < until;) {
+        error = signInOnce(from, request);
+        if (error == -1)
+            std::this_thread::sleep_for(100ms);
+    }
+    return error;
+}
+
+// Players who keep trying to sign in while the database is away, each as many times as its address's bound lets it
+// a minute (an hour for new accounts), on both servers where each server's own count would refuse it: the server
+// could not serve those tries, so they count against nobody, and the next once the database is back is made. While
+// they counted, a device retrying for an outage was refused for the rest of the minute, and so was an owner retrying
+// their password, and a new player their sign-up for the rest of the hour.
+TEST(HostilePgStop, SignInsThatTheDatabaseCouldNotServeCountAgainstNobody)
+{
+    using protocol::SignInWithDevice;
+    using protocol::SignInWithPassword;
+    using protocol::SignUp;
+    const std::string kPassword = "a password of the owner's";
+    const std::string owner = "owner@example.com";
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    struct Shape {
+        const char* name;
+        std::unique_ptr<Attacker> from;
+        int tries;
+        std::function<protocol::Request(int)> request;
+    };
+    const auto device = [](int) {
+        return protocol::Request{1, SignInWithDevice{protocol::randomDigits(protocol::kSecretLength)}};
+    };
+    const auto password = [&](int) { return protocol::Request{1, SignInWithPassword{owner, kPassword}}; };
+    const auto signUp = [&](int serial) {
+        return protocol::Request{1, SignUp{"new" + std::to_string(serial) + "@example.com", kPassword}};
+    };
+    Shape shapes[] = {
+        {"device sign-ins on the first server", std::make_unique<Attacker>(deployment.url(0), "127.0.43.1"),
+         protocol::kDefaultDeviceSignInsPerAddress, device},
+        {"device sign-ins on the second server", std::make_unique<Attacker>(deployment.url(1), "127.0.43.1"),
+         protocol::kDefaultDeviceSignInsPerAddress, device},
+        {"the owner's password", std::make_unique<Attacker>(deployment.url(0), "127.0.44.1"),
+         protocol::kMaxPasswordAttemptsPerAccount, password},
+        {"sign-ups", std::make_unique<Attacker>(deployment.url(0), "127.0.45.1"),
+         protocol::kDefaultSignUpsPerAddressPerHour, signUp},
+    };
+    // The owner made the account from their address, which the server knows as theirs.
+    ASSERT_EQ(signInOnce(*shapes[2].from, {1, SignUp{owner, kPassword}}), 0);
+
+    deployment.stopPostgres();
+    for (Shape& shape : shapes) {
+        int answered = 0;
+        for (int serial = 0; serial < shape.tries; ++serial)
+            answered += signInOnce(*shape.from, shape.request(serial)) == 0 ? 1 : 0;
+        EXPECT_EQ(answered, 0) << shape.name;
+    }
+    deployment.startPostgres();
+
+    for (Shape& shape : shapes) {
+        const auto sent = Clock::now();
+        const int error = signInOnceBack(*shape.from, shape.request(shape.tries));
+        std::cout << shape.name << ": " << shape.tries << " tries while the database was away, then "
+                  << (error == 0 ? "signed in" : "refused with " + std::to_string(error)) << " in "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count() << " ms"
+                  << std::endl;
+        EXPECT_EQ(error, 0) << shape.name;
     }
 }
 

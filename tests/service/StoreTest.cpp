@@ -1537,6 +1537,12 @@ TEST_F(Store, AWaitForDiskSyncsOnlyWhatNoSyncHasTakenIn)
     EXPECT_NO_THROW(sql->waitForDisk(second)) << "a sync of its own, though one took its mark in";
     EXPECT_THROW(sql->waitForDisk(third), service::StoreError) << "no sync, though none took its mark in";
     EXPECT_THROW(sql->waitForDisk(first), service::StoreError);
+    // Nor may it pass: the commits that it fails went on, so what they counted stays counted.
+    try {
+        sql->waitForDisk(third);
+    } catch (const service::StoreError& error) {
+        EXPECT_FALSE(error.mayPass);
+    }
 }
 
 // Past its mark, a commit has the log copied into the database on a thread of its own: the file takes it in without

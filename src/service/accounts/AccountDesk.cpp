@@ -9,6 +9,7 @@
 #include <chrono>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <unordered_set>
 
 namespace service {
@@ -125,13 +126,15 @@ void AccountDesk::addAccount(const Attempt& attempt, const std::string& password
         return refuse(attempt, kAuthErrorFailure, "the service is out of memory");
     const Account account{randomDigits(kUserIdLength), passwordHash};
     postIssuing(
-        attempt, account.uid, [this, attempt, account](Store& store, const std::string& linkUid) -> AfterCommit {
+        attempt, account.uid,
+        [this, attempt, account](Store& store, const std::string& linkUid) -> AfterCommit {
             if (!admitNewAccountInStore(store, attempt))
                 return [this, attempt] { refuse(attempt, kAuthErrorTooManyRequests, newAccountsRefusal()); };
             if (store.addAccount(attempt.email, account))
                 return issueToken(store, attempt, account.uid, linkUid);
             return [this, attempt] { refuse(attempt, kAuthErrorEmailAlreadyInUse, "the e-mail address is in use"); };
-        });
+        },
+        [this, attempt] { giveBackPassword(attempt, true); });
 }
 
 void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignInWithPassword request)
@@ -185,17 +188,20 @@ void AccountDesk::signInWithPassword(Attempt attempt, std::string password, std:
         return answer(attempt, password, *found);
     // Where servers share the store, the guess is counted in it, which makes the look-up a write.
     const Access access = _worker.isShared() ? Access::Write : Access::Read;
-    post(attempt, access, [this, attempt, answer, password = std::move(password)](Store& store) -> AfterCommit {
-        Attempt counted = attempt;
-        if (std::optional<std::string> refusal = admitGuessInStore(store, counted))
-            return [this, attempt, refusal = std::move(*refusal)] {
-                forgiveAttemptAtAccount(attempt);
-                refuse(attempt, kAuthErrorTooManyRequests, refusal);
+    post(
+        attempt, access,
+        [this, attempt, answer, password = std::move(password)](Store& store) -> AfterCommit {
+            Attempt counted = attempt;
+            if (std::optional<std::string> refusal = admitGuessInStore(store, counted))
+                return [this, attempt, refusal = std::move(*refusal)] {
+                    forgiveAttemptAtAccount(attempt);
+                    refuse(attempt, kAuthErrorTooManyRequests, refusal);
+                };
+            return [counted, answer, password, account = store.findAccount(attempt.email)] {
+                answer(counted, password, account);
             };
-        return [counted, answer, password, account = store.findAccount(attempt.email)] {
-            answer(counted, password, account);
-        };
-    });
+        },
+        {}, [this, attempt] { giveBackPassword(attempt); });
 }
 
 void AccountDesk::checkPassword(const Attempt& attempt, const std::string& password, const Account& account)
@@ -225,9 +231,12 @@ void AccountDesk::checkPassword(const Attempt& attempt, const std::string& passw
     const auto onChecked = [this, attempt, checked, uid = account.uid](bool matches) {
         checked();
         if (matches)
-            postIssuing(attempt, uid, [this, attempt, uid](Store& store, const std::string& linkUid) {
-                return issueToken(store, attempt, uid, linkUid);
-            });
+            postIssuing(
+                attempt, uid,
+                [this, attempt, uid](Store& store, const std::string& linkUid) {
+                    return issueToken(store, attempt, uid, linkUid);
+                },
+                [this, attempt] { giveBackPassword(attempt); });
         else
             refuseWrong(attempt, kAuthErrorWrongPassword, "the password is wrong");
     };
@@ -250,14 +259,36 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignInWithDevice
     if (!admitFrom(_deviceSignIns, attempt))
         return refuse(attempt, kAuthErrorTooManyRequests, deviceSignInsRefusal());
     const std::string uid = deviceUserId(request.secret);
-    postIssuing(attempt, uid, [this, attempt, uid](Store& store, const std::string& linkUid) -> AfterCommit {
-        if (!admitDeviceSignInInStore(store, attempt))
-            return [this, attempt] { refuse(attempt, kAuthErrorTooManyRequests, deviceSignInsRefusal()); };
-        // The first sign-in of a device makes its account.
-        if (!store.hasTokens(uid) && (!admitFrom(_signUps, attempt) || !admitNewAccountInStore(store, attempt)))
-            return [this, attempt] { refuse(attempt, kAuthErrorTooManyRequests, newAccountsRefusal()); };
-        return issueToken(store, attempt, uid, linkUid);
-    });
+    // The new account that a run of the job counted here: a run that the store undid, to run the job again or fail
+    // it, made none.
+    const auto countedSignUp = std::make_shared<std::atomic<bool>>(false);
+    const auto giveBackSignUp = [this, attempt, countedSignUp] {
+        if (countedSignUp->exchange(false)) {
+            const std::string& address = attempt.session->address();
+            _signUps.forgive({}, address, _environment.networkOf(address));
+        }
+    };
+    postIssuing(
+        attempt, uid,
+        [this, attempt, uid, countedSignUp, giveBackSignUp](Store& store, const std::string& linkUid) -> AfterCommit {
+            giveBackSignUp();
+            if (!admitDeviceSignInInStore(store, attempt))
+                return [this, attempt] { refuse(attempt, kAuthErrorTooManyRequests, deviceSignInsRefusal()); };
+            // The first sign-in of a device makes its account.
+            if (!store.hasTokens(uid)) {
+                if (!admitFrom(_signUps, attempt))
+                    return [this, attempt] { refuse(attempt, kAuthErrorTooManyRequests, newAccountsRefusal()); };
+                countedSignUp->store(true);
+                if (!admitNewAccountInStore(store, attempt))
+                    return [this, attempt] { refuse(attempt, kAuthErrorTooManyRequests, newAccountsRefusal()); };
+            }
+            return issueToken(store, attempt, uid, linkUid);
+        },
+        [this, attempt, giveBackSignUp] {
+            giveBackSignUp();
+            const std::string& address = attempt.session->address();
+            _deviceSignIns.forgive({}, address, _environment.networkOf(address));
+        });
 }
 
 void AccountDesk::serve(const SessionPtr& session, uint64_t id, Resume request)
@@ -683,23 +714,32 @@ void AccountDesk::forgiveGuess(const Attempt& attempt)
 
 void AccountDesk::refuseBusy(const Attempt& attempt, bool isSignUp)
 {
+    giveBackPassword(attempt, isSignUp);
+    refuse(attempt, kAuthErrorTooManyRequests, kHasherBusy);
+}
+
+// A try that the store could not serve was never checked, or was right and could not be signed in: it counts against
+// nobody, as one that the hasher had no place for.
+void AccountDesk::giveBackPassword(const Attempt& attempt, bool isSignUp)
+{
     forgiveGuess(attempt);
     const std::string& address = attempt.session->address();
     _attemptsAtAccount.forgive(attempt.email, address, attempt.network);
     _attempts.forgive({}, address, attempt.network);
-    if (isSignUp) {
+    if (isSignUp)
         _signUps.forgive({}, address, _environment.networkOf(address));
-    }
-    refuse(attempt, kAuthErrorTooManyRequests, kHasherBusy);
 }
 
 // A database server that is away for a moment is waited out as the link's other requests wait it out: the link is
 // closed, and the game comes back on a new one, where it returns with its token once the database is back, or tells
-// the player that the service could not be reached.
+// the player that the service could not be reached. What the attempt took of its counts is given back, as the store
+// could not serve it; a store that is damaged, which trying again does not mend, leaves them taken.
 void AccountDesk::post(const Attempt& attempt, Access access, std::function<AfterCommit(Store&)> run,
-                       std::vector<std::string> accounts)
+                       std::vector<std::string> accounts, std::function<void()> giveBack)
 {
-    const auto onFailure = [this, attempt](const StoreError& error) {
+    const auto onFailure = [this, attempt, giveBack = std::move(giveBack)](const StoreError& error) {
+        if (error.mayPass && giveBack)
+            giveBack();
         if (error.isConnectionLost)
             attempt.session->hangUp("the database is out of reach");
         else
@@ -709,14 +749,15 @@ void AccountDesk::post(const Attempt& attempt, Access access, std::function<Afte
 }
 
 void AccountDesk::postIssuing(const Attempt& attempt, const std::string& uid,
-                              std::function<AfterCommit(Store&, const std::string& linkUid)> run)
+                              std::function<AfterCommit(Store&, const std::string& linkUid)> run,
+                              std::function<void()> giveBack)
 {
     std::string linkUid = attempt.session->uid();
     std::vector<std::string> accounts = {uid, linkUid};
     post(
         attempt, Access::Write,
         [run = std::move(run), linkUid = std::move(linkUid)](Store& store) { return run(store, linkUid); },
-        std::move(accounts));
+        std::move(accounts), std::move(giveBack));
 }
 
 // Sign-ins, returns and sign-outs take the store's turns with the address and network that they come from, as the

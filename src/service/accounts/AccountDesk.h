@@ -81,14 +81,18 @@ private:
     void forgiveGuess(const Attempt& attempt);
     // A sign-in or sign-up that the hasher had no place for was never checked, so it counts against nobody.
     void refuseBusy(const Attempt& attempt, bool isSignUp = false);
+    // Gives back what a sign-in or sign-up with a password took of its counts, here and in a store that servers
+    // share, where the store could not serve it.
+    void giveBackPassword(const Attempt& attempt, bool isSignUp = false);
     PasswordHasher::Source hasherSource(const Attempt& attempt) const;
     std::string deviceSignInsRefusal() const;
     std::string newAccountsRefusal() const;
     void addAccount(const Attempt& attempt, const std::string& passwordHash);
     void checkPassword(const Attempt& attempt, const std::string& password, const Account& account);
-    // `accounts`: those whose tokens the job may change.
+    // `accounts`: those whose tokens the job may change. `giveBack` gives back what the attempt took of its counts,
+    // where the store could not be reached or was busy, so that it counts against nobody.
     void post(const Attempt& attempt, SqlConnection::Access access, std::function<StoreWorker::AfterCommit(Store&)> run,
-              std::vector<std::string> accounts = {});
+              std::vector<std::string> accounts = {}, std::function<void()> giveBack = {});
     StoreWorker::Job jobOf(const Session& session, SqlConnection::Access access,
                            std::function<StoreWorker::AfterCommit(Store&)> run,
                            std::function<void(const StoreError&)> onFailure,
@@ -96,7 +100,8 @@ private:
     // Posts a write that issues a token of `uid` on the attempt's link, claiming the tokens of `uid` and of the
     // account that the link is signed in as, whose token it revokes.
     void postIssuing(const Attempt& attempt, const std::string& uid,
-                     std::function<StoreWorker::AfterCommit(Store&, const std::string& linkUid)> run);
+                     std::function<StoreWorker::AfterCommit(Store&, const std::string& linkUid)> run,
+                     std::function<void()> giveBack);
     // `linkUid`: the account that the link was signed in as when the job was posted.
     StoreWorker::AfterCommit issueToken(Store& store, const Attempt& attempt, const std::string& uid,
                                         const std::string& linkUid);

@@ -382,6 +382,9 @@ void SqliteConnection::waitForDisk(uint64_t mark)
     if (_log < 0 || fdatasync(_log) != 0) {
         // Whether what came before reached the disk is unknown, and so is all that comes after.
         _diskFailure = StoreError(_file + ": the log could not be synced: " + std::strerror(errno), true);
+        // Every wait from now on fails, while the commits themselves go on: trying again never mends it, and what
+        // failed so may well have been committed.
+        _diskFailure->mayPass = false;
         _hasDiskFailed = true;
         throw *_diskFailure;
     }
