@@ -1,5 +1,6 @@
 #include "service/AccountLinks.h"
 
+#include "platform/protocol/Limits.h"
 #include "service/Session.h"
 
 #include <algorithm>
@@ -81,14 +82,13 @@ void AccountLinks::sweepIfLarge()
 {
     // Accounts whose links have all gone are forgotten now and then, so that the map holds about the accounts that
     // are signed in.
-    constexpr size_t kSweepAbove = 10'000;
     if (_links.size() <= _sweepAbove)
         return;
     for (auto entry = _links.begin(); entry != _links.end();) {
         prune(entry->second, entry->first);
         entry = entry->second.empty() ? _links.erase(entry) : std::next(entry);
     }
-    _sweepAbove = std::max(kSweepAbove, 2 * _links.size());
+    _sweepAbove = std::max(protocol::kMinLinksBeforeSweep, 2 * _links.size());
 }
 
 } // namespace service

@@ -147,7 +147,7 @@ TEST(LinkTurns, TurnsGoInRunsBetweenTheThreadsOtherWork)
     };
 
     const Turns oneEach = takeTurns(1);
-    const Turns inRuns = takeTurns(LinkTurns::kMaxTurnsInARun);
+    const Turns inRuns = takeTurns(protocol::kMaxTurnsInARun);
     ASSERT_EQ(oneEach.order.size(), kLinks);
     EXPECT_EQ(inRuns.order, oneEach.order);
     const auto longestRun = [](const Turns& taken) {
@@ -158,13 +158,12 @@ TEST(LinkTurns, TurnsGoInRunsBetweenTheThreadsOtherWork)
     };
     // Only the turn that the leaving link was given, and the next, are begun together.
     EXPECT_LE(longestRun(oneEach), 2);
-    EXPECT_EQ(longestRun(inRuns), LinkTurns::kMaxTurnsInARun);
+    EXPECT_EQ(longestRun(inRuns), protocol::kMaxTurnsInARun);
     // All the turns within a few rounds of the other work, not one round for each.
-    EXPECT_LE(inRuns.seenByOtherWork.size(),
-              2 + (kLinks + LinkTurns::kMaxTurnsInARun - 1) / LinkTurns::kMaxTurnsInARun);
+    EXPECT_LE(inRuns.seenByOtherWork.size(), 2 + (kLinks + protocol::kMaxTurnsInARun - 1) / protocol::kMaxTurnsInARun);
     // Turns that each hold the thread for a while start no more turns once the run has gone on for its time: the
     // other work waits for that time and a turn, not for a run of costly turns.
-    const Turns costly = takeTurns(LinkTurns::kMaxTurnsInARun, 250us, 100us);
+    const Turns costly = takeTurns(protocol::kMaxTurnsInARun, 250us, 100us);
     EXPECT_EQ(costly.order, oneEach.order);
     EXPECT_LE(longestRun(costly), 4);
 }

@@ -38,3 +38,15 @@ class GamePictureTest(ContentTest):
                 self.assertEqual(kind, "emoji")
                 self.assertIn(name, icons_of(recipes, f"item/{item}.png"))
         self.assert_problems()
+
+    def test_the_badge_points_medal_stands_for_badge_points_alone(self):
+        # A best score, a ranking or a mission total beside the medal reads as the player's badge points.
+        recipes = Recipes(files_under(CONTENT / "art", ".art"), self.problems)
+        medal = {f"emoji/{name}.png" for name in icons_of(recipes, "item/104.png")}
+        self.assertTrue(medal)
+        for path in files_under(CONTENT / "ui", ".csb", ".xml"):
+            for node in ElementTree.parse(path).iter():
+                for value in node.attrib.values():
+                    with self.subTest(file=path, node=node.get("name", node.tag)):
+                        self.assertNotIn(value, medal)
+        self.assert_problems()

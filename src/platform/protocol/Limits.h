@@ -181,6 +181,11 @@ constexpr unsigned kAcceptingNetworkThreads = 1;
 
 // The server's threads that move the bytes of all links: half the cores that it may run on, and at most this many.
 constexpr unsigned kMaxNetworkThreads = 8;
+// Turns of a network thread that run one after another within one handler, before its other work has its own turn;
+// and how long such a run goes on starting turns, so that the thread's other work waits no longer than this and one
+// turn.
+constexpr int kMaxTurnsInARun = 32;
+constexpr std::chrono::microseconds kMaxRunTime = std::chrono::milliseconds(1);
 
 // Of one request of the relay's stream, such as an event.
 constexpr size_t kMaxRelayRequestBytes = 16 * 1024;
@@ -386,16 +391,21 @@ constexpr int kMaxPasswordAttemptsPerAddress = 60;
 // many in all, past which the network that holds the most loses its oldest. Each takes about 1.5 KiB at most, with an
 // e-mail address of the longest: 24 MiB in all.
 constexpr size_t kMaxOwnerAddresses = 16'384;
+// The server's maps of signed-in links, by account and by sign-in, forget the links that have closed once they have
+// grown to twice what they held after the last such sweep, and never below so many, so that however many links the
+// server holds, a sign-in scans them now and then rather than each time.
+constexpr size_t kMinLinksBeforeSweep = 10'000;
 // The same addresses of each account kept in the database, so that every server of it, and each after a restart, knows
 // them: the newest so many of each account, written only once its password was right.
 constexpr size_t kMaxOwnerAddressesKeptPerAccount = 16;
 // An address that the server does not know as the owner's is looked up among those marks only where that may change
 // what its try is told: not where its network's shares would let it through anyway on a store of one server, nor where
 // the address is past its own share. What the store answered, whether the owner's or not, is kept for a minute, so
-// many answers in all (each about 1.5 KiB at most, with an e-mail address of the longest: 24 MiB), and so many of one
-// network, past which the oldest goes, so that an address costs at most one look at each account a minute. A
-// network's looks are so many a minute, past which its tries count as the network's without one.
-constexpr size_t kMaxOwnerAnswersKept = 16'384;
+// many answers in all (each about 1.5 KiB at most, with an e-mail address of the longest: 6 MiB, so that the server's
+// wholes of memory together stay within 512 MB), and so many of one network, past which the oldest goes, so that an
+// address costs at most one look at each account a minute. A network's looks are so many a minute, past which its
+// tries count as the network's without one.
+constexpr size_t kMaxOwnerAnswersKept = 4'096;
 constexpr size_t kMaxOwnerAnswersKeptPerNetwork = 256;
 constexpr int64_t kSecondsOwnerAnswersKept = 60;
 constexpr int kMaxOwnerAddressLooksPerNetwork = 128;
@@ -516,6 +526,16 @@ constexpr std::chrono::milliseconds kSwapPauseOwed{100};
 // faster for them; past these a swap of the address that holds the most of them is refused, not one of an address that
 // holds fewer. Players of one network rarely step one counter together.
 constexpr size_t kMaxSwapsWaitingOfNetwork = 8;
+// The addresses of a network at a shared counter whose last refusal is kept.
+constexpr size_t kMaxRefusedKept = 4'096;
+// The addresses of a network whose swaps brought to a shared counter are counted, past which those that brought fewer
+// than one lately are forgotten, and then those that brought least until half are left.
+constexpr size_t kMaxBroughtKept = 16'384;
+// How long it takes what an address brought to a shared counter to count for half as much.
+constexpr std::chrono::milliseconds kBroughtHalfLife{1'000};
+// The addresses counted of the networks that have no swap waiting at a shared counter, kept past their last swap,
+// those whose last went longest ago forgotten first.
+constexpr size_t kMaxAddressesKeptEmpty = 16'384;
 // An answer of more than so many values, or more than so many bytes of keys and texts, is encoded on a thread of its
 // own, not on the one that sends every answer: a few values of large texts cost that thread as much as many small ones.
 constexpr size_t kMinValuesEncodedApart = 2'000;

@@ -1,6 +1,7 @@
 #include "service/accounts/AccountDesk.h"
 
 #include "platform/protocol/Errors.h"
+#include "platform/protocol/Limits.h"
 #include "platform/protocol/Secrets.h"
 #include "service/AccountLinks.h"
 
@@ -382,14 +383,13 @@ void AccountDesk::signInOn(const SessionPtr& session, const std::string& uid, co
     // The links that have closed, or hold another token by now, are forgotten once the map has grown to twice what
     // it held after the last sweep, so that however many links the server may hold, a sign-in scans them now and then
     // rather than each time.
-    constexpr size_t kSweepAbove = 10'000;
     const std::lock_guard lock(_linksMutex);
     if (_linksByToken.size() > _sweepLinksAbove) {
         std::erase_if(_linksByToken, [](const auto& entry) {
             const auto link = entry.second.lock();
             return !link || link->isClosed() || link->tokenDigest() != entry.first;
         });
-        _sweepLinksAbove = std::max(kSweepAbove, 2 * _linksByToken.size());
+        _sweepLinksAbove = std::max(protocol::kMinLinksBeforeSweep, 2 * _linksByToken.size());
     }
     // A link is kept once for its sign-in, however often it takes the sign-in up again, and the links of the sign-in
     // that have closed or hold another by now go as it looks: a link that resumed its own sign-in again and again

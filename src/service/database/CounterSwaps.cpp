@@ -10,18 +10,10 @@
 
 namespace service {
 
-namespace {
-// The addresses of a network whose last refusal at a counter is kept.
-constexpr size_t kMaxRefusedKept = 4'096;
-// The addresses of a network whose swaps brought to a counter are counted, past which those that brought fewer than
-// one lately are forgotten, and then those that brought least until half are left.
-constexpr size_t kMaxBroughtKept = 16'384;
-// How long it takes what an address brought to a counter to count for half as much.
-constexpr std::chrono::milliseconds kBroughtHalfLife{1'000};
-// The addresses counted of the networks that have no swap waiting at a counter, kept past their last swap, those whose
-// last went longest ago forgotten first.
-constexpr size_t kMaxAddressesKeptEmpty = 16'384;
-} // namespace
+using protocol::kBroughtHalfLife;
+using protocol::kMaxAddressesKeptEmpty;
+using protocol::kMaxBroughtKept;
+using protocol::kMaxRefusedKept;
 
 struct CounterSwaps::Held::State {
     std::mutex mutex;

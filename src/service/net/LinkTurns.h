@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/protocol/Limits.h"
+
 #include <boost/asio/any_completion_handler.hpp>
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/async_result.hpp>
@@ -35,11 +37,6 @@ namespace service {
 // either way. Used on the thread only.
 class LinkTurns {
 public:
-    // Turns that run one after another within one handler of the thread, before its other work has its own turn.
-    static constexpr int kMaxTurnsInARun = 32;
-    // How long a run goes on starting turns, so that the thread's other work waits no longer than this and one turn.
-    static constexpr std::chrono::microseconds kMaxRunTime = std::chrono::milliseconds(1);
-
     // Where a link comes from. It keeps its place from `enter` to `leave`.
     struct Place {
         std::string network;
@@ -52,8 +49,8 @@ public:
     // gone on for `maxRunTime`; with 1, each turn has a handler of its own, for turns each so costly that the thread's
     // other work should not wait for several.
     explicit LinkTurns(boost::asio::any_io_executor executor, bool isManyAtOnceInRotation = false,
-                       int maxTurnsInARun = kMaxTurnsInARun,
-                       std::chrono::steady_clock::duration maxRunTime = kMaxRunTime)
+                       int maxTurnsInARun = protocol::kMaxTurnsInARun,
+                       std::chrono::steady_clock::duration maxRunTime = protocol::kMaxRunTime)
         : _executor(std::move(executor)), _isManyAtOnceInRotation(isManyAtOnceInRotation),
           _maxTurnsInARun(std::max(maxTurnsInARun, 1)), _maxRunTime(maxRunTime)
     {

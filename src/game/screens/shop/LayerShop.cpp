@@ -94,7 +94,8 @@ void LayerShop::loadGemGoods()
         const engine::Node* button = goodButton(ShopType::Gem, slot);
         setChildImage(button, "good_icon", good->icon);
         setChildText(button, "text_item_name", good->title);
-        setChildText(button, "text_item_subtitle", formatText("x%s", withCommas(good->itemAmount)));
+        // Written as every item count is, so the figure reads the same here and in the reward popup.
+        setChildText(button, "text_item_subtitle", formatText("x%d", good->itemAmount));
     }
 }
 
