@@ -34,6 +34,35 @@ constexpr double kHeldPastNewcomerToGiveWay = 2;
 // How a network, or an owners' address taking its turns as one, ranks for the hasher's next turn, the least first.
 using Rank = std::tuple<double, size_t, double, double, bool>;
 
+// Counts that fade are each faded from when they were last noted, so two that stand for as much, such as the floors of
+// two networks that came while the same network was served last, differ in their last bits: within this part of the
+// larger, they count as the same, and the next of the rank decides.
+constexpr double kSameCountWithin = 1e-9;
+
+int compareCounts(double a, double b)
+{
+    if (a == b)
+        return 0;
+    if (std::isfinite(a) && std::isfinite(b) &&
+        std::abs(a - b) <= kSameCountWithin * std::max({1.0, std::abs(a), std::abs(b)}))
+        return 0;
+    return a < b ? -1 : 1;
+}
+
+// Whether `a` ranks ahead of `b` for the hasher's next turn.
+bool ranksAhead(const Rank& a, const Rank& b)
+{
+    if (const int guessed = compareCounts(std::get<0>(a), std::get<0>(b)))
+        return guessed < 0;
+    if (std::get<1>(a) != std::get<1>(b))
+        return std::get<1>(a) < std::get<1>(b);
+    if (const int counted = compareCounts(std::get<2>(a), std::get<2>(b)))
+        return counted < 0;
+    if (const int own = compareCounts(std::get<3>(a), std::get<3>(b)))
+        return own < 0;
+    return std::get<4>(a) < std::get<4>(b);
+}
+
 // How long a task has waited since it was queued.
 double waitedMs(int64_t queuedAtMs, int64_t nowMs)
 {
@@ -304,7 +333,7 @@ void PasswordHasher::work()
         Rank least{std::numeric_limits<double>::infinity(), 0, 0, 0, false};
         const auto rankAs = [&](const Rank& rank, std::deque<std::string>::iterator candidate,
                                 std::deque<std::string>::iterator name, std::string key) {
-            if (rank < least) {
+            if (ranksAhead(rank, least)) {
                 network = candidate;
                 account = name;
                 least = rank;
@@ -345,7 +374,7 @@ void PasswordHasher::work()
                     const Rank rank{0, turns.tasks.at(*name).size(),
                                     std::max(own, floor == turns.floors.end() ? 0 : fade(floor->second, now)), own,
                                     false};
-                    if (rank < first) {
+                    if (ranksAhead(rank, first)) {
                         first = rank;
                         firstKey = key;
                     }
