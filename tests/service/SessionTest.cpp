@@ -163,6 +163,17 @@ private:
     std::vector<service::SessionPtr> _links;
 };
 
+// A link of the account `uid` signed in from `address`, of that address's /24, whose requests and answers `held`
+// counts.
+std::shared_ptr<Session> signedInLink(const std::shared_ptr<HeldAnswers>& held, const std::string& address,
+                                      const std::string& uid)
+{
+    const std::string network = address.substr(0, address.rfind('.')) + ".0/24";
+    auto session = std::make_shared<Session>(std::weak_ptr<service::Peer>(), address, nullptr, held, network);
+    session->setUser(uid, "token");
+    return session;
+}
+
 } // namespace
 
 // Free accounts of a few networks, each listening to its own record, and then an honest player of another network:
@@ -257,10 +268,7 @@ TEST(HeldAnswers, CountsTheRequestsThatWaitWhereTheirLinkIsNow)
     constexpr size_t kHalf = kMaxOpenRequestBytesPerAccount / 2;
     const auto held = std::make_shared<HeldAnswers>(1024, 4096);
     const auto link = [&](const std::string& address, const std::string& uid) {
-        const std::string network = address.substr(0, address.rfind('.')) + ".0/24";
-        auto session = std::make_shared<Session>(std::weak_ptr<service::Peer>(), address, nullptr, held, network);
-        session->setUser(uid, "token");
-        return session;
+        return signedInLink(held, address, uid);
     };
     // Two links of an account, each within what one address and one network may have, are together past the account's.
     auto first = link("10.0.0.1", "one");
@@ -372,10 +380,7 @@ TEST(HeldAnswers, PastTheWholeOfTheRequestsAHouseholdsLargeSaveAndTheSmallOnesBe
         SCOPED_TRACE(isLeaving ? "its link leaves" : "it is answered");
         const auto held = std::make_shared<HeldAnswers>(1024, 4096);
         const auto link = [&](const std::string& address, const std::string& uid) {
-            const std::string network = address.substr(0, address.rfind('.')) + ".0/24";
-            auto session = std::make_shared<Session>(std::weak_ptr<service::Peer>(), address, nullptr, held, network);
-            session->setUser(uid, "token");
-            return session;
+            return signedInLink(held, address, uid);
         };
         // 40 networks each with 2.5 MiB waiting take the whole past 96 MiB: an even share among 41 is 2.3 MiB.
         std::vector<std::shared_ptr<Session>> crowd;
@@ -417,10 +422,7 @@ TEST(HeldAnswers, PastTheWholeOfAllLinksTheNetworksThatHoldMostWait)
     constexpr size_t kWhole = 1'000;
     const auto held = std::make_shared<HeldAnswers>(kWhole * 10, kWhole * 10, 1, kWhole);
     const auto link = [&](const std::string& address, const std::string& uid) {
-        const std::string network = address.substr(0, address.rfind('.')) + ".0/24";
-        auto session = std::make_shared<Session>(std::weak_ptr<service::Peer>(), address, nullptr, held, network);
-        session->setUser(uid, "token");
-        return session;
+        return signedInLink(held, address, uid);
     };
     std::vector<std::shared_ptr<Session>> bots;
     for (int bot = 0; bot < 3; ++bot) {
@@ -678,10 +680,7 @@ TEST(HeldAnswers, PastTheLinksMemoryANetworkOfMoreThanAnEvenShareIsRefusedNaming
         const auto held = std::make_shared<HeldAnswers>(1024, 4096);
         held->shareLinkMemory(memory);
         const auto link = [&](const std::string& address, const std::string& uid) {
-            const std::string network = address.substr(0, address.rfind('.')) + ".0/24";
-            auto session = std::make_shared<Session>(std::weak_ptr<service::Peer>(), address, nullptr, held, network);
-            session->setUser(uid, "token");
-            return session;
+            return signedInLink(held, address, uid);
         };
         const auto household = link("10.0.0.1", "household");
         const auto other = link("10.9.0.1", "other");
