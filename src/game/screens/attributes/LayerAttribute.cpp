@@ -216,6 +216,8 @@ void LayerAttribute::onButtonTab(AttributeType type)
         if (tab.type != type)
             tab.attributeTooltip->hideTooltip();
     }
+    // Each tab's button has a mark of its own, which tells of that tab's next level.
+    updateGetButtionNewMark();
 }
 
 void LayerAttribute::onButtonAttribute(int index)
