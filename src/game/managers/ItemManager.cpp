@@ -160,9 +160,12 @@ bool ItemManager::isRunestoneUpgradable(const ItemDb* item) const
 
     int maxLevel, scrollCost, goldCost;
     getRunestoneUpgradeInfo(item, maxLevel, scrollCost, goldCost);
-    // Asks for what the upgrade spends, the runestones' own scroll and gold, so that the mark shows exactly then.
-    return item->level < maxLevel && amountOf(ItemId::RunestoneScroll) >= scrollCost &&
-           amountOf(ItemId::Gold) >= goldCost;
+    // The mark asks for every kind of scroll, although the upgrade spends only the runestones' own.
+    for (ItemIndex scroll = ItemId::FirstScroll; scroll <= ItemId::LastScroll; ++scroll) {
+        if (amountOf(scroll) < scrollCost)
+            return false;
+    }
+    return item->level < maxLevel && amountOf(ItemId::Gold) >= goldCost;
 }
 
 ItemIndex ItemManager::getUpgradeScrollType(ItemType type) const

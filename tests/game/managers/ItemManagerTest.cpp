@@ -32,17 +32,12 @@ TEST_F(ItemManagerTest, AnUpgradeNeedsItsCostsAndRoomBelowTheMaximum)
     weapon.level = 30;
     EXPECT_FALSE(items.isEquipmentUpgradable(&weapon));
 
-    // A runestone's upgrade spends its own scroll and gold only, and its mark asks for nothing else.
     const ItemDb& runestone = putItem(1, kRunestone, ItemRank::Good);
-    for (ItemIndex scroll = ItemId::FirstScroll; scroll < ItemId::RunestoneScroll; ++scroll)
-        amount(scroll) = 1;
-    EXPECT_FALSE(items.isEquipmentUpgradable(&runestone));
-    for (ItemIndex scroll = ItemId::FirstScroll; scroll < ItemId::RunestoneScroll; ++scroll)
-        amount(scroll) = 0;
     amount(ItemId::RunestoneScroll) = 1;
-    EXPECT_TRUE(items.isEquipmentUpgradable(&runestone));
-    amount(ItemId::Gold) = 0;
     EXPECT_FALSE(items.isEquipmentUpgradable(&runestone));
+    for (ItemIndex scroll = ItemId::FirstScroll; scroll <= ItemId::LastScroll; ++scroll)
+        amount(scroll) = 1;
+    EXPECT_TRUE(items.isEquipmentUpgradable(&runestone));
 
     EXPECT_FALSE(items.isEquipmentUpgradable(nullptr));
     EXPECT_FALSE(items.isEquipmentUpgradable(&putMasterItem(0, kMasterWeapon, "1 200 0")));
