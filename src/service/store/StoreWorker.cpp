@@ -1047,10 +1047,10 @@ void StoreWorker::forgetEmptyWaiting()
 // Under the lock, on the store's thread. Every owner whose next job is a costly write waits for a turn apart, and once
 // no write is apart, of those that wait, the one that will have cost least once its write has run, what it has lately
 // cost and what the write will, has it; and every other turn, the one whose write will cost least. Meanwhile they are
-// held back from the batches. A write far smaller than the rest so waits for one of theirs at most, however many
-// networks new to the store bring their first: ranked by what each had lately cost alone, the first deep writes of 40
-// networks on each server, 50 to 90 ms each, all went before a player's full save of 3,300 values, whose network had
-// cost a little more than nothing, and it waited 3.2 to 3.8 s; with this, 0.2 to 0.6 s.
+// held back from the batches. A write far smaller than the rest so waits for two of theirs at most, the one under way
+// and one more, however many networks new to the store bring their first: ranked by what each had lately cost alone,
+// the first deep writes of 40 networks on each server, 50 to 90 ms each, all went before a player's full save of 3,300
+// values, whose network had cost a little more than nothing, and it waited 3.2 to 3.8 s; with this, 0.2 to 0.6 s.
 void StoreWorker::sendApart(Clock::time_point now)
 {
     if (!_apart)

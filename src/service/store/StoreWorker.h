@@ -57,7 +57,8 @@ public:
 // connection and a thread of its own, as another process's write would, kept from the rest by its claims. Its owner's
 // later jobs wait until it has committed, so that one owner's jobs still run in order, and owners of such writes take
 // turns apart by what they will have cost once it has run, and every other turn goes to the write that will cost least,
-// so that a save far smaller than the rest waits for one of theirs at most, however many networks are new at once.
+// so that a save far smaller than the rest waits for two of theirs at most, the one under way and one more, however
+// many networks are new at once.
 //
 // Where this process alone writes, such a write is made in slices instead, each a turn of its owner's with a commit
 // of its own (see Tree::apply). A batch there holds one costly job at most, a slice, a write that will be made in
