@@ -128,6 +128,15 @@ public:
         awaitOpen(isDone);
     }
 
+    // The right password for the hash from the source, checked at once.
+    void signIn(const PasswordHasher::Source& source, const std::string& hash)
+    {
+        bool isDone = false;
+        _hasher.verify(
+            source, kPassword, hash, [&](bool) { open(isDone); }, [] {});
+        awaitOpen(isDone);
+    }
+
     // Puts a check of the account's password waiting, noting the account as it is served or dropped.
     bool check(const PasswordHasher::Source& source, const std::string& hash)
     {
@@ -226,26 +235,45 @@ TEST(PasswordHasher, AnOwnerWhoCameAMomentAgoGoesAheadOfNetworksThatKeepTheHashe
     EXPECT_LE(static_cast<size_t>(owner - served.begin()), cameAfter + 1) << testing::PrintToString(served);
 }
 
-// Addresses of many networks each make an account, and then, as its owner, sign in at it, all at once; a newcomer's
-// sign-up from a network of its own comes among them. Each of those addresses has had a turn for its account, and the
-// newcomer goes first (before, each counted as worked for nothing, level with the newcomer, and their checks went ahead
-// of its new account: a round of 40 networks held a newcomer for up to 2 s).
+// Addresses of many networks each sign in, as its owner, at an account that they made; a newcomer's sign-up from a
+// network of its own comes among them, and goes first. Each of those addresses has had a turn for its account, or
+// none lately of its own as an owner, level with the newcomer: a check then goes ahead of a new account only where it
+// has (before, such a tie went to the checks, and a round of 40 networks held a newcomer for up to 2 s).
 TEST(PasswordHasher, ANewcomerGoesAheadOfAddressesSigningInAtAccountsThatTheyMade)
 {
     constexpr int kCrowd = 8;
-    HasherTurns turns;
-    const std::string hash = turns.hashOf(kPassword);
+    struct Case {
+        const char* name;
+        bool isMadeHere;
+        // Whether each signed in once as part of its network before it was known as the account's owner.
+        bool isSignedInAsNetwork;
+    };
+    const std::vector<Case> cases{
+        {"made a moment ago", true, false},
+        {"made a moment ago, signed in from the network first", true, true},
+        {"made long ago, signed in from the network first", false, true},
+        {"made long ago", false, false},
+    };
     const auto network = [](int i) { return "10.0." + std::to_string(i) + ".0/24"; };
     const auto address = [](int i) { return "10.0." + std::to_string(i) + ".1"; };
-    for (int i = 0; i < kCrowd; ++i)
-        turns.make({network(i), address(i), false, address(i), network(i) + " owners"});
-    turns.hold();
-    for (int i = 0; i < kCrowd; ++i)
-        ASSERT_TRUE(turns.check({network(i) + " owners", "c" + std::to_string(i), true, address(i)}, hash));
-    turns.comeOnce("newcomer");
-    const std::vector<std::string> served = turns.start(kCrowd + 1);
-    ASSERT_FALSE(served.empty());
-    EXPECT_EQ(served.front(), "newcomer") << testing::PrintToString(served);
+    for (const Case& shape : cases) {
+        SCOPED_TRACE(shape.name);
+        HasherTurns turns;
+        const std::string hash = turns.hashOf(kPassword);
+        for (int i = 0; i < kCrowd; ++i) {
+            if (shape.isMadeHere)
+                turns.make({network(i), address(i), false, address(i), network(i) + " owners"});
+            if (shape.isSignedInAsNetwork)
+                turns.signIn({network(i), "c" + std::to_string(i)}, hash);
+        }
+        turns.hold();
+        for (int i = 0; i < kCrowd; ++i)
+            ASSERT_TRUE(turns.check({network(i) + " owners", "c" + std::to_string(i), true, address(i)}, hash));
+        turns.comeOnce("newcomer");
+        const std::vector<std::string> served = turns.start(kCrowd + 1);
+        ASSERT_FALSE(served.empty());
+        EXPECT_EQ(served.front(), "newcomer") << testing::PrintToString(served);
+    }
 }
 
 // With its network's places full, an account (or address) with none waiting takes the newest place of the account of

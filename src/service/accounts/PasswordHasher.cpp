@@ -32,7 +32,14 @@ constexpr double kHeldByEachTryMs = 10;
 // its place to the newcomer.
 constexpr double kHeldPastNewcomerToGiveWay = 2;
 // How a network, or an owners' address taking its turns as one, ranks for the hasher's next turn, the least first.
-using Rank = std::tuple<double, size_t, double, double, bool>;
+using Rank = std::tuple<double, size_t, double, double, int>;
+// Where all else is level, what goes first: a check, then a new account, then a check of an owners' address that the
+// hasher has not worked for lately as an owner. Such an address has had no more of the hasher than a newcomer, and
+// as many of them as a /24 has, each signing in at once at an account that it made or signed in to long ago, or from
+// its network, must not hold a newcomer's sign-up for a turn of each.
+constexpr int kCheckFirst = 0;
+constexpr int kNewAccount = 1;
+constexpr int kCheckOfOwnerWithNoWork = 2;
 
 // Counts that fade are each faded from when they were last noted, so two that stand for as much, such as the floors of
 // two networks that came while the same network was served last, differ in their last bits: within this part of the
@@ -332,7 +339,7 @@ void PasswordHasher::work()
         double counted = 0;
         // Whose work it counts as: the network's, or one of its owners' addresses'.
         std::string worker = *network;
-        Rank least{std::numeric_limits<double>::infinity(), 0, 0, 0, false};
+        Rank least{std::numeric_limits<double>::infinity(), 0, 0, 0, kCheckFirst};
         const auto rankAs = [&](const Rank& rank, std::deque<std::string>::iterator candidate,
                                 std::deque<std::string>::iterator name, std::string key) {
             if (ranksAhead(rank, least)) {
@@ -362,7 +369,7 @@ void PasswordHasher::work()
                 auto leastHeld = turns.order.end();
                 // How long its tries held places, and then its rank as a network of its own.
                 std::pair<double, Rank> leastHeldFor;
-                Rank first{std::numeric_limits<double>::infinity(), 0, 0, 0, false};
+                Rank first{std::numeric_limits<double>::infinity(), 0, 0, 0, kCheckFirst};
                 std::string firstKey;
                 for (auto name = turns.order.begin(); name != turns.order.end(); ++name) {
                     if (!isCheap(*name)) {
@@ -375,7 +382,7 @@ void PasswordHasher::work()
                     const auto floor = turns.floors.find(*name);
                     const Rank rank{0, turns.tasks.at(*name).size(),
                                     std::max(own, floor == turns.floors.end() ? 0 : fade(floor->second, now)), own,
-                                    false};
+                                    compareCounts(own, 0) == 0 ? kCheckOfOwnerWithNoWork : kCheckFirst};
                     if (ranksAhead(rank, first)) {
                         first = rank;
                         firstKey = key;
@@ -392,7 +399,7 @@ void PasswordHasher::work()
                     const double guessed = costOf(*candidate, now);
                     const double own = fadedCount(_work, *candidate, now);
                     rankAs({guessed < kWrongPasswordsForgiven ? 0 : guessed, turns.waiting,
-                            std::max(own, fade(turns.floor, now)), own, true},
+                            std::max(own, fade(turns.floor, now)), own, kNewAccount},
                            candidate, failed, *candidate);
                 }
                 continue;
@@ -406,7 +413,7 @@ void PasswordHasher::work()
             const double guessed = costOf(*candidate, now);
             const double own = fadedCount(_work, *candidate, now);
             rankAs({guessed < kWrongPasswordsForgiven ? 0 : guessed, turns.waiting,
-                    std::max(own, fade(turns.floor, now)), own, !isCheap(*cheap)},
+                    std::max(own, fade(turns.floor, now)), own, isCheap(*cheap) ? kCheckFirst : kNewAccount},
                    candidate, cheap, *candidate);
         }
         const std::string name = std::move(*network);

@@ -16,27 +16,29 @@ namespace service {
 // callbacks run. Work is shared between networks, and within a network between the accounts that it is for (or the
 // addresses that make them): each takes its turn. A check for an account at which its network has not guessed wrong
 // lately, and a new account, go ahead of the rest, from the networks that guessed least first, then from those with
-// least waiting, then from those that the hasher has worked for least lately, a check before a new account, so that
-// an owner who signs in with the right password goes ahead of guesses at any account and of a run of new accounts, and
-// a newcomer ahead of guesses and of many networks' right passwords. Networks that keep one check waiting at all times
-// have each had more of the hasher than one that comes now and then, and so go after it, not as equal turns; a network
-// that comes counts as worked for no less than the one served last, so that one that had the most waits for no more
-// than a turn of each that comes new. An operation answers false, and never calls back, when its network has too
-// many waiting already and it takes no place as below. When all places are taken, a newcomer takes the newest place of
-// the network holding the most, which is told by `dropped`, unless its own network holds the most. When its network has
-// no more room, a newcomer account (or address) with nothing waiting takes the newest place of the account of its
-// network holding the most, which is told so too, or, where each holds one, of the one that failed most lately, if it
-// failed more, so that a crowd of one network cannot keep out its own owner. The owners of a network, each at an
-// account that it signed in to from there, wait together, but each of their addresses has a place while it has none
-// waiting and no other network waits (once one does, their places past the network's 32 give way), and, while it has
-// not guessed wrong lately, takes its turns as a network of its own would; those that have share the turns of one
-// network. Among those that have not, the one whose tries held places least lately (each try counting for a few
-// milliseconds besides its wait) takes the turn, and, where all of the network's places are held, one whose tries held
-// them more than twice as long gives its place to a newcomer: an owner who comes now and then goes ahead of, and is not
-// kept out by, as many addresses as a /24 has that each keep a try waiting at their own accounts at all times. An
-// address holds its places and turns however many accounts it has made, so that free accounts do not multiply its
-// share, and the hash of each counts as its own work as that account's owner: addresses that sign in at the accounts
-// that they made a moment ago have had a turn each, and go after a newcomer who has had none, not level with it.
+// least waiting, then from those that the hasher has worked for least lately, a check before a new account (but one
+// of an owners' address that it has not worked for lately as an owner after it), so that an owner who signs in with
+// the right password goes ahead of guesses at any account and of a run of new accounts, and a newcomer ahead of
+// guesses and of many networks' right passwords, and of owners' addresses that have had no more than it. Networks that
+// keep one check waiting at all times have each had more of the hasher than one that comes now and then, and so go
+// after it, not as equal turns; a network that comes counts as worked for no less than the one served last, so that one
+// that had the most waits for no more than a turn of each that comes new. An operation answers false, and never calls
+// back, when its network has too many waiting already and it takes no place as below. When all places are taken, a
+// newcomer takes the newest place of the network holding the most, which is told by `dropped`, unless its own network
+// holds the most. When its network has no more room, a newcomer account (or address) with nothing waiting takes the
+// newest place of the account of its network holding the most, which is told so too, or, where each holds one, of the
+// one that failed most lately, if it failed more, so that a crowd of one network cannot keep out its own owner. The
+// owners of a network, each at an account that it signed in to from there, wait together, but each of their addresses
+// has a place while it has none waiting and no other network waits (once one does, their places past the network's 32
+// give way), and, while it has not guessed wrong lately, takes its turns as a network of its own would; those that have
+// share the turns of one network. Among those that have not, the one whose tries held places least lately (each try
+// counting for a few milliseconds besides its wait) takes the turn, and, where all of the network's places are held,
+// one whose tries held them more than twice as long gives its place to a newcomer: an owner who comes now and then goes
+// ahead of, and is not kept out by, as many addresses as a /24 has that each keep a try waiting at their own accounts
+// at all times. An address holds its places and turns however many accounts it has made, so that free accounts do not
+// multiply its share, and the hash of each counts as its own work as that account's owner: addresses that sign in at
+// the accounts that they made a moment ago have had a turn each, and go after a newcomer who has had none, not level
+// with it.
 class PasswordHasher {
 public:
     // Who a piece of work is for.
