@@ -1,0 +1,198 @@
+// Large writes of many networks at once, back to back: whatever waits for the store, every request is answered, and
+// the players beside them keep their pace.
+#include "platform/protocol/Limits.h"
+#include "platform/protocol/Secrets.h"
+#include "service/support/Attacker.h"
+#include "service/support/Bystander.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+using namespace std::chrono_literals;
+using firebase::Variant;
+using std::chrono::steady_clock;
+
+namespace {
+
+// The highest count of open files of each server while it lasts.
+class DescriptorSampler {
+public:
+    explicit DescriptorSampler(Deployment& deployment, size_t servers)
+    {
+        for (size_t server = 0; server < servers; ++server)
+            _pids.push_back(deployment.server(server).pid());
+        _peaks.assign(_pids.size(), 0);
+        _thread = std::thread([this] {
+            while (!_isStopping) {
+                for (size_t at = 0; at < _pids.size(); ++at)
+                    _peaks[at] = std::max(_peaks[at], filesOpenBy(_pids[at]));
+                std::this_thread::sleep_for(50ms);
+            }
+        });
+    }
+    ~DescriptorSampler() { stop(); }
+    void stop()
+    {
+        _isStopping = true;
+        if (_thread.joinable())
+            _thread.join();
+    }
+    std::string summary()
+    {
+        stop();
+        std::string text;
+        for (const size_t peak : _peaks)
+            text += (text.empty() ? "" : ", ") + std::to_string(peak);
+        return "descriptors at most " + text;
+    }
+
+private:
+    std::vector<pid_t> _pids;
+    std::vector<size_t> _peaks;
+    std::atomic<bool> _isStopping = false;
+    std::thread _thread;
+};
+
+// Honest players on every server of a deployment, a newcomer signing in every second, and the servers' descriptors.
+struct Watch {
+    Watch(Deployment& deployment, size_t servers) : signingIn(deployment), descriptors(deployment, servers)
+    {
+        for (size_t server = 0; server < servers; ++server)
+            bystanders.push_back(std::make_unique<Bystanders>(deployment, server));
+    }
+    void expectUnhurt(const char* shape)
+    {
+        const auto slowest = signingIn.stop();
+        std::string line = std::string(shape) + ": sign-in at most " + std::to_string(slowest.count()) + " ms; " +
+                           descriptors.summary();
+        for (auto& bystander : bystanders) {
+            bystander->stop();
+            line += "; " + bystander->summary();
+        }
+        std::printf("%s\n", line.c_str());
+        EXPECT_LE(slowest, HonestBounds{}.signIn * kSanitizedTimeFactor) << line;
+        for (auto& bystander : bystanders)
+            bystander->expectUnhurt();
+    }
+
+    std::vector<std::unique_ptr<Bystanders>> bystanders;
+    SigningIn signingIn;
+    DescriptorSampler descriptors;
+};
+
+std::string address(int network, int host)
+{
+    return "127.40." + std::to_string(network) + "." + std::to_string(host);
+}
+
+void expectAllAnswered(const char* name, int quietNetworks)
+{
+    SCOPED_TRACE(name);
+    constexpr int kNetworks = 40;
+    constexpr int kAddressesPerNetwork = 4;
+    constexpr size_t kTextsPerWrite = protocol::kMaxRequestBytes / protocol::kMaxTextBytes - 1;
+    Deployment deployment(Topology::SocketOnSqlite);
+    // Players of other networks who are signed in and do nothing just now.
+    std::vector<std::unique_ptr<SignedInLink>> quiet;
+    for (int network = 0; network < quietNetworks; ++network)
+        quiet.push_back(std::make_unique<SignedInLink>(
+            deployment.url(), "127." + std::to_string(60 + network / 250) + "." + std::to_string(network % 250) + ".1",
+            protocol::randomDigits(protocol::kSecretLength)));
+    struct Writer {
+        std::unique_ptr<SignedInLink> on;
+        std::string home;
+    };
+    std::vector<Writer> writers;
+    for (int network = 0; network < kNetworks; ++network)
+        for (int host = 1; host <= kAddressesPerNetwork; ++host) {
+            const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+            writers.push_back({std::make_unique<SignedInLink>(deployment.url(), address(network, host), secret),
+                               "/users/" + protocol::deviceUserId(secret)});
+        }
+    // A household's second device, which saves a full inventory.
+    const std::string householdSecret = protocol::randomDigits(protocol::kSecretLength);
+    SignedInLink household(deployment.url(), "127.0.0.2", householdSecret);
+    const std::string householdHome = "/users/" + protocol::deviceUserId(householdSecret);
+    Variant inventory;
+    for (int item = 0; item < 3'300; ++item)
+        inventory.mutable_map()["inventory/i" + std::to_string(item)] = std::string(40, 'i');
+
+    Watch watch(deployment, 1);
+    std::atomic<bool> isStopping = false;
+    std::vector<double> householdMs;
+    int householdFailures = 0;
+    std::thread saver([&] {
+        for (int64_t save = 1; !isStopping; ++save) {
+            const auto began = steady_clock::now();
+            household.attacker->send(household.link, {static_cast<uint64_t>(save),
+                                                      protocol::Update{{"house", save}, householdHome, inventory}});
+            const auto answer = household.attacker->answer(household.link, 20s);
+            householdMs.push_back(std::chrono::duration<double, std::milli>(steady_clock::now() - began).count());
+            householdFailures += !answer || answer->error != 0;
+            if (!answer || answer->error != 0)
+                std::printf("household save %lld after %.0f ms: %s\n", static_cast<long long>(save), householdMs.back(),
+                            answer ? answer->message.c_str() : "no answer");
+            std::this_thread::sleep_until(began + 500ms);
+        }
+    });
+    std::this_thread::sleep_for(1s);
+    std::atomic<int> made = 0;
+    std::atomic<int> refused = 0;
+    std::atomic<int> unanswered = 0;
+    std::vector<std::thread> crowd;
+    const auto crowdUntil = steady_clock::now() + 4s;
+    for (Writer& writer : writers)
+        crowd.emplace_back([&, &writer = writer] {
+            Variant texts;
+            for (size_t text = 0; text < kTextsPerWrite; ++text)
+                texts.mutable_map()["big/t" + std::to_string(text)] = std::string(protocol::kMaxTextBytes - 64, 'b');
+            // Back to back, each sent once the one before is answered.
+            for (int64_t write = 1; steady_clock::now() < crowdUntil; ++write) {
+                writer.on->attacker->send(writer.on->link, {static_cast<uint64_t>(write),
+                                                            protocol::Update{{"big", write}, writer.home, texts}});
+                const auto answer = writer.on->attacker->answer(writer.on->link, 10s);
+                ++(!answer ? unanswered : answer->error == 0 ? made : refused);
+                if (!answer)
+                    return;
+            }
+        });
+    for (std::thread& thread : crowd)
+        thread.join();
+    std::this_thread::sleep_for(1s);
+    isStopping = true;
+    saver.join();
+    std::ranges::sort(householdMs);
+    std::printf("%d writes made, %d refused, %d unanswered within 10 s; the household's %zu full saves: %d failed, "
+                "p50 %.0f ms, max %.0f ms\n",
+                made.load(), refused.load(), unanswered.load(), householdMs.size(), householdFailures,
+                householdMs[householdMs.size() / 2], householdMs.back());
+    EXPECT_EQ(unanswered, 0);
+    EXPECT_EQ(householdFailures, 0);
+    EXPECT_LE(householdMs.back(), static_cast<double>(HonestBounds{}.saveMax.count() * kSanitizedTimeFactor));
+    watch.expectUnhurt(name);
+}
+
+// Large writes of many networks at once, each within every bound of a request, an account, an address and a network,
+// whose bytes waiting for the store come to more than the whole of answers on their way, beside the quiet links of
+// many other networks and a household that saves its full inventory every half second: every write is answered,
+// made or refused, and the household's saves go on.
+TEST(HostileSplitShapes, LargeWritesOfManyNetworksAtOnceAreAllAnswered)
+{
+    struct Shape {
+        const char* name;
+        int quietNetworks;
+    };
+    // With many networks online, each one's even share of the answers' whole is smaller than a full inventory.
+    const Shape shapes[] = {
+        {"alone", 0},
+        {"beside 400 quiet networks", 400},
+    };
+    for (const Shape& shape : shapes)
+        expectAllAnswered(shape.name, shape.quietNetworks);
+}
+
+} // namespace
