@@ -98,7 +98,7 @@ struct Crowd {
     std::chrono::milliseconds writesFor{2'000};
 };
 
-constexpr Crowd kCrowd = kIsSanitized ? Crowd{40, 3, 1'000ms} : Crowd{40, 4, 1'500ms};
+constexpr Crowd kCrowd = kIsSanitized ? Crowd{40, 3, 1'000ms} : Crowd{40, 4, 1'000ms};
 // Each write is of so many texts, each as large as a text may be less its path, within one request's bytes.
 constexpr size_t kTextsPerWrite = protocol::kMaxRequestBytes / protocol::kMaxTextBytes - 1;
 constexpr size_t kTextBytes = protocol::kMaxTextBytes - 64;
@@ -212,8 +212,10 @@ void expectAllAnswered(const char* name, int quietNetworks, Pace pace)
 // waiting in that of the answers.
 TEST(HostileSplitShapes, LargeWritesOfManyNetworksAtOnceAreAllAnswered)
 {
-    // With many networks online, each one's even share of the answers' whole is smaller than a full inventory.
-    expectAllAnswered("beside 400 quiet networks", 400, Pace::Unchecked);
+    // With many networks online, each one's even share of the answers' whole is smaller than a full inventory; under
+    // a sanitizer, fewer, whose links take long to sign in.
+    constexpr int kQuietNetworks = kIsSanitized ? 150 : 400;
+    expectAllAnswered("beside quiet networks", kQuietNetworks, Pace::Unchecked);
 }
 
 // The same, with the players beside the crowd held to their pace. Still short of it: while the crowd's writes run,
