@@ -90,15 +90,15 @@ std::string address(int network, int host)
     return "127.40." + std::to_string(network) + "." + std::to_string(host);
 }
 
-// How long the crowd writes, and how many of its addresses do: under a sanitizer fewer, whose writes waiting still come
-// to more than the whole of answers on their way.
+// How long the crowd writes, and how many of its addresses do: under a sanitizer fewer networks, whose writes waiting
+// still come to more than the whole of answers on their way.
 struct Crowd {
     int networks = 40;
     int addressesPerNetwork = 4;
     std::chrono::milliseconds writesFor{2'000};
 };
 
-constexpr Crowd kCrowd = kIsSanitized ? Crowd{40, 3, 1'000ms} : Crowd{40, 4, 1'000ms};
+constexpr Crowd kCrowd = kIsSanitized ? Crowd{20, 6, 1'000ms} : Crowd{40, 4, 1'000ms};
 // Each write is of so many texts, each as large as a text may be less its path, within one request's bytes.
 constexpr size_t kTextsPerWrite = protocol::kMaxRequestBytes / protocol::kMaxTextBytes - 1;
 constexpr size_t kTextBytes = protocol::kMaxTextBytes - 64;
