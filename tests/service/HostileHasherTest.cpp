@@ -258,9 +258,13 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedWhileManyNetworksKeepTheHasherFu
                     shape.name, refused, 2 * kHonestTries, firstRefusal.c_str(), slowestSignUp, slowestSignIn,
                     signedIn.load(), wrong.load(), hasherFull.load(), bystanders.peakRssMb());
         EXPECT_EQ(refused, 0) << firstRefusal;
-        EXPECT_LE(slowestSignUp, 2000);
-        // A sanitized build hashes too slowly for the owner's one turn to stand out from a round of 40.
-        EXPECT_LE(slowestSignIn, shape.isOneAtATime && !kIsSanitized ? 700 : 2000);
+        // A sanitized build hashes too slowly for the one turn of a newcomer or the owner to stand out from a round of
+        // 40. A newcomer whose sign-up came during the networks' first round at the accounts that they had made waited
+        // for the rest of it, 0.6 to 2 s under load, before each of their addresses counted the hash of its account as
+        // a turn that it had had.
+        const double slowestAllowed = shape.isOneAtATime && !kIsSanitized ? 700 : 2000;
+        EXPECT_LE(slowestSignUp, slowestAllowed);
+        EXPECT_LE(slowestSignIn, slowestAllowed);
         EXPECT_GT(shape.asks == Shape::Asks::OwnAccounts ? signedIn.load() : wrong.load(), 0);
         bystanders.expectUnhurt(250ms, 2s, 512);
     }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <optional>
@@ -147,6 +148,12 @@ public:
             }
             for (Player& player : _honest)
                 driveHonest(player, now, end);
+            // Once no player may search again and each search has met someone or been refused, the games still being
+            // played change no outcome.
+            if (now + kMatchWait >= end && std::ranges::none_of(_honest, [](const Player& player) {
+                    return player.state == Player::State::Searching || player.state == Player::State::Waiting;
+                }))
+                break;
             std::this_thread::sleep_for(20ms);
         }
         // A player still waiting for a second in its room met nobody.

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,11 +135,80 @@ private:
     std::vector<std::string> _encoded;
 };
 
+// A second device of the first server's honest player, in its network, which saves a full inventory, 3,300 values,
+// every half second from the moment the crowd begins, and times each save: its first comes among the first costly
+// write of every network of the crowd at once, all new to the store, while its own network has cost it more.
+class FullSaves {
+public:
+    explicit FullSaves(const std::string& url)
+        : _secret(protocol::randomDigits(protocol::kSecretLength)), _on(url, "127.0.0.9", _secret),
+          _path("/users/" + protocol::deviceUserId(_secret) + "/inventory")
+    {
+        for (int item = 0; item < 3'300; ++item)
+            _inventory.mutable_map()["i" + std::to_string(item)] = std::string(40, 'q');
+    }
+    ~FullSaves() { join(); }
+
+    void saveUntil(steady_clock::time_point until)
+    {
+        _thread = std::thread([this, until] {
+            for (int64_t save = 1; steady_clock::now() < until; ++save) {
+                const auto start = steady_clock::now();
+                _on.attacker->send(
+                    _on.link, {static_cast<uint64_t>(save), protocol::Update{{"inventory", save}, _path, _inventory}});
+                const std::optional<protocol::Answer> answer = _on.attacker->answer(_on.link, 30s);
+                _savesMs.push_back(std::chrono::duration<double, std::milli>(steady_clock::now() - start).count());
+                if (!answer || answer->error != 0) {
+                    _failure = answer ? answer->message : "no answer";
+                    return;
+                }
+                std::this_thread::sleep_until(start + 500ms);
+            }
+        });
+    }
+
+    void join()
+    {
+        if (_thread.joinable())
+            _thread.join();
+    }
+
+    // Once joined.
+    std::string summary() const
+    {
+        if (_savesMs.empty())
+            return "; no full save";
+        char line[160];
+        std::snprintf(line, sizeof line, "; %zu full saves, the first %.0f ms, the slowest %.0f ms", _savesMs.size(),
+                      _savesMs.front(), *std::ranges::max_element(_savesMs));
+        return line + (_failure.empty() ? std::string() : ", then: " + _failure);
+    }
+
+    void expectWithinBounds() const
+    {
+        EXPECT_EQ(_failure, "");
+        ASSERT_FALSE(_savesMs.empty());
+        const double boundMs = static_cast<double>(HonestBounds{}.saveMax.count() * kSanitizedTimeFactor);
+        EXPECT_LE(_savesMs.front(), boundMs) << "the first full save";
+        EXPECT_LE(*std::ranges::max_element(_savesMs), boundMs) << "a full save";
+    }
+
+private:
+    std::string _secret;
+    SignedInLink _on;
+    std::string _path;
+    Variant _inventory;
+    std::vector<double> _savesMs;
+    std::string _failure;
+    std::thread _thread;
+};
+
 struct CostlyShape {
     const char* name;
     int networks;
     int addressesPerNetwork;
     Variant (*valuesOf)(int64_t);
+    bool isBesideFullSaves = false;
 };
 
 // Accounts write the costliest writes through all the servers at once, an account of each address on every server,
@@ -166,38 +236,50 @@ void expectCostlyWritesLeaveThePace(PostgresCluster& cluster, const CostlyShape&
             thread.join();
     }
     EveryServer everyServer(deployment, servers);
+    std::optional<FullSaves> fullSaves;
+    if (shape.isBesideFullSaves)
+        fullSaves.emplace(deployment.url(0));
     SigningIn signingIn(deployment);
     Writes writes;
     const auto until = steady_clock::now() + 6s;
     std::vector<std::thread> threads;
     for (const std::unique_ptr<CostlyWriter>& writer : writers)
         threads.emplace_back([&, &writer = *writer] { writer.writeUntil(until, writes); });
+    if (fullSaves)
+        fullSaves->saveUntil(until);
     std::this_thread::sleep_until(until);
     const auto slowestSignIn = signingIn.stop();
     for (std::thread& thread : threads)
         thread.join();
+    if (fullSaves)
+        fullSaves->join();
     std::string refusals;
     for (const auto& [message, count] : writes.refusals)
         refusals += " " + std::to_string(count) + " refused (" + message + ");";
-    std::printf("%s, %zu servers: %zu written;%s sign-in at most %lld ms%s\n", shape.name, servers,
+    std::printf("%s, %zu servers: %zu written;%s sign-in at most %lld ms%s%s\n", shape.name, servers,
                 writes.written.load(), refusals.c_str(), static_cast<long long>(slowestSignIn.count()),
-                everyServer.summary().c_str());
+                fullSaves ? fullSaves->summary().c_str() : "", everyServer.summary().c_str());
     EXPECT_GT(writes.written, 0u);
     EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
+    if (fullSaves)
+        fullSaves->expectWithinBounds();
     everyServer.expectUnhurt();
 }
 
 // Each server makes such writes on a connection of its own beside its store's: made in the store's own turns, they kept
 // the players' saves waiting up to 3.5 to 4.5 s, and newcomers 4.4 s to sign in, beside 160 addresses. The crowd's
 // addresses are as many as that, with a quarter as many in a sanitized build, where each is several times as costly:
-// each holds its messages encoded, some hundreds of KB each, until the end.
+// each holds its messages encoded, some hundreds of KB each, until the end. Beside the deepest chains, a second device
+// of a player saves a full inventory: while those writes took their turns apart by what their networks had lately
+// cost alone, the first of each of the 40 networks new to a server went before its first save, which waited 3.2 to
+// 3.8 s.
 TEST(HostilePgSpread, TheCostliestWritesOfNetworksSpreadOverThreeServersLeaveEachItsPace)
 {
     constexpr int kCrowdAddresses = kIsSanitized ? 1 : 4;
     const CostlyShape shapes[] = {
         {"largest writes of one network's 8 addresses", 1, 8, largestValues},
         {"largest writes of 40 networks' addresses", 40, kCrowdAddresses, largestValues},
-        {"deepest chains of 40 networks", 40, 1, deepestChains},
+        {"deepest chains of 40 networks", 40, 1, deepestChains, true},
     };
     const std::unique_ptr<PostgresCluster> cluster = Deployment::makeCluster();
     for (const CostlyShape& shape : shapes)

@@ -38,6 +38,15 @@ public:
         }
     }
 
+    // Makes an account from the source at once.
+    void make(const PasswordHasher::Source& source)
+    {
+        bool isDone = false;
+        _hasher.hash(
+            source, kPassword, [&](std::string) { open(isDone); }, [] {});
+        awaitOpen(isDone);
+    }
+
     // Takes both threads: one until the end, the other until `start`.
     void hold()
     {
@@ -215,6 +224,28 @@ TEST(PasswordHasher, AnOwnerWhoCameAMomentAgoGoesAheadOfNetworksThatKeepTheHashe
     ASSERT_NE(owner, served.end());
     // One piece may have been begun when the owner came.
     EXPECT_LE(static_cast<size_t>(owner - served.begin()), cameAfter + 1) << testing::PrintToString(served);
+}
+
+// Addresses of many networks each make an account, and then, as its owner, sign in at it, all at once; a newcomer's
+// sign-up from a network of its own comes among them. Each of those addresses has had a turn for its account, and the
+// newcomer goes first (before, each counted as worked for nothing, level with the newcomer, and their checks went ahead
+// of its new account: a round of 40 networks held a newcomer for up to 2 s).
+TEST(PasswordHasher, ANewcomerGoesAheadOfAddressesSigningInAtAccountsThatTheyMade)
+{
+    constexpr int kCrowd = 8;
+    HasherTurns turns;
+    const std::string hash = turns.hashOf(kPassword);
+    const auto network = [](int i) { return "10.0." + std::to_string(i) + ".0/24"; };
+    const auto address = [](int i) { return "10.0." + std::to_string(i) + ".1"; };
+    for (int i = 0; i < kCrowd; ++i)
+        turns.make({network(i), address(i), false, address(i), network(i) + " owners"});
+    turns.hold();
+    for (int i = 0; i < kCrowd; ++i)
+        ASSERT_TRUE(turns.check({network(i) + " owners", "c" + std::to_string(i), true, address(i)}, hash));
+    turns.comeOnce("newcomer");
+    const std::vector<std::string> served = turns.start(kCrowd + 1);
+    ASSERT_FALSE(served.empty());
+    EXPECT_EQ(served.front(), "newcomer") << testing::PrintToString(served);
 }
 
 // With its network's places full, an account (or address) with none waiting takes the newest place of the account of

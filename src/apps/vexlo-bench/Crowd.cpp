@@ -3,6 +3,8 @@
 #include "platform/cloud/SocketTransport.h"
 #include "platform/protocol/Secrets.h"
 
+#include <pthread.h>
+
 namespace bench {
 
 using namespace protocol;
@@ -10,8 +12,13 @@ using namespace protocol;
 struct Crowd::Player final : LinkObserver {
     Player(Crowd& crowd, size_t index) : crowd(crowd), index(index) {}
 
-    // An opened link counts as a first, empty reply.
-    void onOpened() override { hear({}); }
+    // An opened link counts as a first, empty reply. It is told on the thread of its transport, which takes the crowd's
+    // name.
+    void onOpened() override
+    {
+        pthread_setname_np(pthread_self(), kThreadName);
+        hear({});
+    }
     void onMessage(std::string bytes) override { hear(decodeReply(bytes)); }
 
     void onClosed(const std::string& reason) override

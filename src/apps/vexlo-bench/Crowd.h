@@ -21,6 +21,9 @@ public:
     // Called on a network thread, for one player at a time. Answers true when that player is done.
     using Script = std::function<bool(size_t player, const protocol::Reply& reply)>;
 
+    // The name of the threads that speak for the players, so that their processor time can be told from the server's.
+    static constexpr const char* kThreadName = "crowd";
+
     Crowd(uint16_t port, size_t size);
     ~Crowd();
 

@@ -13,12 +13,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <numeric>
 #include <sstream>
 #include <thread>
 #include <utility>
 
+#include <pthread.h>
 #include <unistd.h>
 
 namespace bench {
@@ -44,19 +46,22 @@ Update saveOf(const std::string& uid, int64_t serial)
     return {{"bench", serial}, "/users/" + uid, std::move(values)};
 }
 
-// The processor time that the process's thread of this name has had, in steps of the system's clock tick; 0 where
-// there is none.
-double threadCpuMs(const std::string& name)
+// The processor time that each of the process's threads has had, by the thread's name, in steps of the system's clock
+// tick; the main thread's under "main".
+std::map<std::string, double> threadsCpuMs()
 {
     static const double tickMs = kMsPerSecond / static_cast<double>(sysconf(_SC_CLK_TCK));
+    static const std::string mainTask = std::to_string(getpid());
+    std::map<std::string, double> byName;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
         std::ifstream comm(task.path() / "comm");
-        std::string taskName;
-        if (!std::getline(comm, taskName) || taskName != name)
+        std::string name;
+        if (!std::getline(comm, name))
             continue;
         std::ifstream stat(task.path() / "stat");
         std::string line;
-        std::getline(stat, line);
+        if (!std::getline(stat, line))
+            continue;
         // The fields after the name, which ends at the last ')': user and system time are the 12th and 13th.
         std::istringstream fields(line.substr(line.rfind(')') + 2));
         std::string field;
@@ -65,10 +70,52 @@ double threadCpuMs(const std::string& name)
         double user = 0;
         double system = 0;
         fields >> user >> system;
-        return (user + system) * tickMs;
+        byName[task.path().filename() == mainTask ? "main" : name] += (user + system) * tickMs;
     }
-    return 0;
+    return byName;
 }
+
+// The processor time of a round, in all and by whose threads did the work: the bench's own, the crowd's, whose threads
+// speak for the players, and the store's thread. The server's is what is left of all but the bench's own and the
+// crowd's, which on loopback also carries the kernel's work of taking in what the crowd sends.
+struct RoundCpu {
+    static RoundCpu now()
+    {
+        RoundCpu cpu;
+        for (const auto& [name, ms] : threadsCpuMs()) {
+            if (name == "main" || name == kBareSyncName)
+                cpu.benchMs += ms;
+            else if (name == Crowd::kThreadName)
+                cpu.crowdMs += ms;
+            else
+                cpu.serverMs += ms;
+            if (name == "store")
+                cpu.storeMs += ms;
+        }
+        return cpu;
+    }
+
+    RoundCpu& operator+=(const RoundCpu& other)
+    {
+        benchMs += other.benchMs;
+        crowdMs += other.crowdMs;
+        serverMs += other.serverMs;
+        storeMs += other.storeMs;
+        return *this;
+    }
+
+    RoundCpu operator-(const RoundCpu& other) const
+    {
+        return {benchMs - other.benchMs, crowdMs - other.crowdMs, serverMs - other.serverMs, storeMs - other.storeMs};
+    }
+
+    static constexpr const char* kBareSyncName = "bare sync";
+
+    double benchMs = 0;
+    double crowdMs = 0;
+    double serverMs = 0;
+    double storeMs = 0;
+};
 
 // Every player saves again as soon as the last save is acknowledged. Answers how many saves there were.
 int64_t saveUntil(Crowd& crowd, std::vector<int64_t>& serials, double endMs)
@@ -153,6 +200,7 @@ public:
 private:
     void sync()
     {
+        pthread_setname_np(pthread_self(), RoundCpu::kBareSyncName);
         std::unique_lock lock(_mutex);
         for (;;) {
             _wakeUp.wait(lock, [this] { return _isAsked || _isStopping; });
@@ -194,28 +242,37 @@ void measureWrites(Server& server, Crowd& crowd, const std::string& file)
     std::vector<double> perSecond;
     std::vector<double> overRaw;
     int64_t measuredSaves = 0;
-    double storeMs = 0;
+    RoundCpu serviceCpu;
+    RoundCpu bareCpu;
     for (int round = 0; round <= kRounds; ++round) {
-        const double storeBefore = threadCpuMs("store");
+        const RoundCpu before = RoundCpu::now();
         const uint64_t commitsBefore = server.service().commitCount();
         const double start = nowMs();
         const int64_t saves = saveUntil(crowd, serials, start + kRoundMs);
         const double serviceMs = nowMs() - start;
         const auto commits = static_cast<int64_t>(server.service().commitCount() - commitsBefore);
-        const double storeAfter = threadCpuMs("store");
+        const RoundCpu between = RoundCpu::now();
         const double bareMs = bare.writeMs(saves, commits, serials);
+        const RoundCpu after = RoundCpu::now();
         if (round == 0)
             continue;
         measuredSaves += saves;
-        storeMs += storeAfter - storeBefore;
+        serviceCpu += between - before;
+        bareCpu += after - between;
         perSecond.push_back(static_cast<double>(saves) * kMsPerSecond / serviceMs);
         overRaw.push_back(bareMs / serviceMs);
     }
 
+    const auto perSave = [&](double ms) { return ms * kUsPerMs / static_cast<double>(measuredSaves); };
     report("writes_per_s", percentile(perSecond, 0.5));
     report("writes_over_raw", percentile(overRaw, 0.5));
     report("writes_saves", static_cast<double>(measuredSaves));
-    report("writes_store_cpu_us_per_save", storeMs * kUsPerMs / static_cast<double>(measuredSaves));
+    report("writes_store_cpu_us_per_save", perSave(serviceCpu.storeMs));
+    // Processor time a save while the server is written to: the server's threads in all, the crowd's, and the bare
+    // writes' for the same saves.
+    report("writes_server_cpu_us_per_save", perSave(serviceCpu.serverMs));
+    report("writes_crowd_cpu_us_per_save", perSave(serviceCpu.crowdMs));
+    report("writes_raw_cpu_us_per_save", perSave(bareCpu.benchMs));
 }
 
 Server::Options optionsFor(const std::string& database, size_t crowd)

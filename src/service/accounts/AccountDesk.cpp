@@ -51,6 +51,12 @@ bool isWellFormedEmail(const std::string& email)
            dot + 1 < email.size();
 }
 
+// Where the tries of the network's owners, each at an account that it signed in to from there, wait in the hasher.
+std::string ownersOf(const std::string& network)
+{
+    return network + " owners";
+}
+
 bool isPasswordOfAllowedLength(const std::string& password)
 {
     return password.size() >= kMinPasswordBytes && password.size() <= kMaxPasswordBytes;
@@ -101,7 +107,11 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignUp request)
         return refuse(attempt, kAuthErrorWeakPassword, passwordLengthRule());
     if (!admitFrom(_signUps, attempt))
         return refuse(attempt, kAuthErrorTooManyRequests, newAccountsRefusal());
-    const PasswordHasher::Source source{_environment.networkOf(session->address()), session->address()};
+    // The address that makes the account is its owner there from then on, and the hash counts as the work of its
+    // owner's tries.
+    const std::string& address = session->address();
+    const std::string network = _environment.networkOf(address);
+    const PasswordHasher::Source source{network, address, false, address, ownersOf(network)};
     if (!_hasher.hash(
             source, request.password, [this, attempt](const std::string& hash) { addAccount(attempt, hash); },
             [this, attempt] { refuseBusy(attempt, true); }))
@@ -397,7 +407,7 @@ PasswordHasher::Source AccountDesk::hasherSource(const Attempt& attempt) const
     const std::string network = _environment.networkOf(address);
     if (attempt.network == network)
         return {network, attempt.email};
-    return {network + " owners", attempt.email, true, address};
+    return {ownersOf(network), attempt.email, true, address};
 }
 
 bool AccountDesk::admitFrom(ShareThrottle& throttle, const Attempt& attempt)

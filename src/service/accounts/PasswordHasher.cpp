@@ -99,7 +99,9 @@ bool PasswordHasher::hash(const Source& source, std::string password, std::funct
                                                       crypto_pwhash_argon2id_MEMLIMIT_INTERACTIVE);
         done(status == 0 ? hash : "");
     };
-    return post(source, {std::move(run), std::move(dropped), false});
+    std::string ownersWork =
+        source.ownersNetwork.empty() ? std::string() : accountKey(source.ownersNetwork, source.address);
+    return post(source, {std::move(run), std::move(dropped), false, 0, std::move(ownersWork)});
 }
 
 bool PasswordHasher::verify(const Source& source, std::string password, std::string hash,
@@ -411,6 +413,11 @@ void PasswordHasher::work()
         _networkOrder.erase(network);
         Turns& turns = _networks.at(name);
         noteWork(worker, counted, now);
+        // A new account's hash is also work for the address that makes it, as the account's owner: as many addresses
+        // as sign in at the accounts that they made a moment ago have each had a turn, and go after a newcomer who has
+        // had none, not level with it.
+        if (const std::string& maker = turns.tasks.at(*account).front().ownersWork; !maker.empty())
+            noteWork(maker, counted, now);
         noteHeld(name, turns, *account, turns.tasks.at(*account).front(), now);
         Task task = takeNext(turns, account);
         --_waiting;

@@ -35,7 +35,8 @@ namespace service {
 // them more than twice as long gives its place to a newcomer: an owner who comes now and then goes ahead of, and is not
 // kept out by, as many addresses as a /24 has that each keep a try waiting at their own accounts at all times. An
 // address holds its places and turns however many accounts it has made, so that free accounts do not multiply its
-// share.
+// share, and the hash of each counts as its own work as that account's owner: addresses that sign in at the accounts
+// that they made a moment ago have had a turn each, and go after a newcomer who has had none, not level with it.
 class PasswordHasher {
 public:
     // Who a piece of work is for.
@@ -50,6 +51,10 @@ public:
         // Of the owners', the address that the try comes from, which holds the places and takes the turns of all the
         // accounts that it has signed in to.
         std::string address = {};
+        // Of a new account's hash, the network under which the owners' tries of the address that makes it wait, each
+        // address taking its turns by its own work: the address is the account's owner from then on, and the hash
+        // counts as its work there too.
+        std::string ownersNetwork = {};
     };
 
     PasswordHasher();
@@ -70,6 +75,8 @@ private:
         std::function<void()> dropped;
         bool isCheck;
         int64_t queuedAtMs = 0;
+        // Of a new account's hash, the key of its maker's work as the account's owner.
+        std::string ownersWork = {};
     };
     // A count that fades by half every so often: failed checks from a network, and of an account from a network; and
     // the work done for a network.

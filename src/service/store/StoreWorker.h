@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/protocol/Limits.h"
 #include "service/Environment.h"
 #include "service/store/Store.h"
 
@@ -55,7 +56,9 @@ public:
 // There, too, a write that would hold the store's thread for longer than a save should wait runs apart, on a
 // connection and a thread of its own, as another process's write would, kept from the rest by its claims. Its owner's
 // later jobs wait until it has committed, so that one owner's jobs still run in order, and owners of such writes take
-// turns apart by what they have lately cost.
+// turns apart by what they will have cost once it has run, and every other turn goes to the write that will cost least,
+// so that a save far smaller than the rest waits for two of theirs at most, the one under way and one more, however
+// many networks are new at once.
 //
 // Where this process alone writes, such a write is made in slices instead, each a turn of its owner's with a commit
 // of its own (see Tree::apply). A batch there holds one costly job at most, a slice, a write that will be made in
@@ -206,6 +209,10 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    // What a row is expected to cost before any write has been seen to: a turn's time for the rows that a turn holds.
+    static constexpr double kSecondsPerRowInTurn =
+        std::chrono::duration<double>(protocol::kMaxJobTimeInTurn).count() / protocol::kMaxRowsInTurn;
+
     // What an owner, an address or a network has lately cost the store, in seconds of its thread.
     struct Cost {
         // Decays by half every few seconds, and so do the others.
@@ -242,6 +249,11 @@ private:
         std::unordered_map<std::string, Clock::time_point> heldBack = {};
         // What the writes apart have cost their owners, until the store's thread charges it.
         std::vector<std::pair<Job, Clock::duration>> spent = {};
+        // What a row of the writes that ran apart for their rows has lately cost, by which a waiting write's own rows
+        // tell what it will cost. Only the store's thread uses it.
+        double secondsPerRow = kSecondsPerRowInTurn;
+        // Whether the next turn goes to the write that will cost least, not to the owner that will have cost least.
+        bool isLeastNext = false;
         std::condition_variable jobReady = {};
         bool isStopping = false;
     };

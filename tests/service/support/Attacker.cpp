@@ -290,22 +290,33 @@ HonestSearches searchOneAfterAnother(std::vector<std::unique_ptr<Attacker>>& pla
     // The honest players in each room that an honest player came into, and whether anyone else came into it.
     HonestSearches searches;
     std::map<std::string, std::set<std::string>> rooms;
-    for (size_t i = 0; i < players.size(); ++i) {
-        std::string room;
-        const auto count = [&](const Actor& actor) {
-            if (honest.contains(actor.uid))
-                rooms[room].insert(actor.uid);
-            else
-                searches.caught.insert(room);
-        };
-        while (const std::optional<Reply> reply = players[i]->receive(links[i], std::chrono::milliseconds(100))) {
-            if (const auto* entered = std::get_if<RoomEntered>(&reply->body)) {
-                room = entered->roomName;
-                std::ranges::for_each(entered->actors, count);
-            } else if (const auto* actor = std::get_if<Actor>(&reply->body)) {
-                count(*actor);
+    // Every link is read in turn until none has been sent anything for 100 ms.
+    std::vector<std::string> roomOf(players.size());
+    for (auto quietSince = std::chrono::steady_clock::now();
+         std::chrono::steady_clock::now() < quietSince + std::chrono::milliseconds(100);) {
+        bool isQuiet = true;
+        for (size_t i = 0; i < players.size(); ++i) {
+            std::string& room = roomOf[i];
+            const auto count = [&](const Actor& actor) {
+                if (honest.contains(actor.uid))
+                    rooms[room].insert(actor.uid);
+                else
+                    searches.caught.insert(room);
+            };
+            while (const std::optional<Reply> reply = players[i]->receive(links[i], std::chrono::milliseconds(0))) {
+                isQuiet = false;
+                if (const auto* entered = std::get_if<RoomEntered>(&reply->body)) {
+                    room = entered->roomName;
+                    std::ranges::for_each(entered->actors, count);
+                } else if (const auto* actor = std::get_if<Actor>(&reply->body)) {
+                    count(*actor);
+                }
             }
         }
+        if (!isQuiet)
+            quietSince = std::chrono::steady_clock::now();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     for (const auto& [name, inRoom] : rooms) {
         searches.matched += inRoom.size() >= 2 ? static_cast<int>(inRoom.size()) : 0;

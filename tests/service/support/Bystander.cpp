@@ -212,7 +212,9 @@ SigningIn::SigningIn(Deployment& deployment)
                       _firstFailure = error.what();
               }
               _slowest = std::max(_slowest, duration_cast<milliseconds>(steady_clock::now() - start));
-              std::this_thread::sleep_for(1s);
+              // The next newcomer comes a second later, unless the test has ended by then.
+              std::unique_lock lock(_mutex);
+              _wake.wait_for(lock, 1s, [this] { return _isDone.load(); });
           }
       })
 {
@@ -220,7 +222,11 @@ SigningIn::SigningIn(Deployment& deployment)
 
 milliseconds SigningIn::stop()
 {
-    _isDone = true;
+    {
+        const std::lock_guard lock(_mutex);
+        _isDone = true;
+    }
+    _wake.notify_all();
     if (_thread.joinable()) {
         _thread.join();
         if (_failures > 0)

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -175,6 +176,8 @@ public:
 
 private:
     std::atomic<bool> _isDone = false;
+    std::mutex _mutex;
+    std::condition_variable _wake;
     std::chrono::milliseconds _slowest{0};
     // Read once the thread has ended.
     int _failures = 0;

@@ -2,6 +2,7 @@
 
 #include "game/data/DataAbility2UpgradeList.h"
 #include "game/data/ResourceManager.h"
+#include "game/data/UiUtil.h"
 #include "game/managers/TutorialManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
@@ -114,6 +115,8 @@ void LayerAttribute::setupModes(TabUi& tab)
     const engine::Node* normal = tab.modeNodes[UiMode::Normal] = requireChild(root, "node_normal_mode");
     tab.getButton = requireChild<engine::ui::Widget>(normal, "btn_get_attribute");
     tab.acquireCostText = costText(tab.getButton);
+    if (tab.acquireCostText)
+        tab.costColor = tab.acquireCostText->getTextColor();
     tab.getNewMark = requireChild(tab.getButton, "icon_new");
     if (tab.getNewMark)
         tab.getNewMark->setVisible(false);
@@ -213,6 +216,8 @@ void LayerAttribute::onButtonTab(AttributeType type)
         if (tab.type != type)
             tab.attributeTooltip->hideTooltip();
     }
+    // Each tab's button has a mark of its own, which tells of that tab's next level.
+    updateGetButtionNewMark();
 }
 
 void LayerAttribute::onButtonAttribute(int index)
@@ -329,6 +334,12 @@ void LayerAttribute::updateCost(const TabUi& tab)
     const std::string acquireCost = price ? std::to_string(price->cost) : "MAX";
     showText(tab.acquireCostText, acquireCost);
     showText(tab.getCompleteCostText, acquireCost);
+    // Gold that falls short turns the price red, as on every other gold price; the press still says why.
+    const bool isShort = tab.isBattle() && price && fundsFor(tab.type) < price->needed;
+    for (engine::ui::Text* text : {tab.acquireCostText, tab.getCompleteCostText}) {
+        if (text)
+            text->setTextColor(isShort ? UiUtil::getCommonColor4B(CommonColor::Red) : tab.costColor);
+    }
 
     const bool hasLevels = Attributes::total(tab.type) > 0;
     const std::string gems = std::to_string(hasLevels ? reassignCost() : 0);

@@ -3,6 +3,7 @@
 #include "game/screens/attributes/AttributeUi.h"
 #include "game/screens/attributes/Attributes.h"
 #include "game/screens/lobby/LayerHomePageBase.h"
+#include "platform/engine/scene/Color.h"
 
 #include <array>
 #include <optional>
@@ -47,6 +48,7 @@ private:
         engine::ui::Text* acquiredCountText = nullptr;
         int acquiredCount = 0;
         engine::ui::Text* acquireCostText = nullptr;
+        engine::Rgba costColor; // the scene's own, for a price that the player can pay
         engine::ui::Text* reassignCostText = nullptr;
         engine::ui::Widget* getButton = nullptr;
         engine::ui::Widget* reassignButton = nullptr;

@@ -90,7 +90,8 @@ void LayerAttribute::onButtonCompleteGetAttribute()
     userStore().flushStackedDbEntry();
 
     updateGetButtionNewMark();
-    postMessage("update_home_new_mark", OutgameMenuType::Ability);
+    // The gold paid may have been what an equipment upgrade needed.
+    postMessage("update_home_new_mark", OutgameMenuType::Ability, OutgameMenuType::Equipment);
     changeUiMode(UiMode::Normal);
     endGetAttribute(card.optionId);
 }

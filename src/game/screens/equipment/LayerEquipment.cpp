@@ -112,7 +112,8 @@ void LayerEquipment::OnResume()
     LayerHomePageBase::OnResume();
     refresh();
     TutorialManager::PostTutorialStepEndMessage("EQUIP_RUNESTONE");
-    postMessage("update_home_new_mark", OutgameMenuType::Equipment);
+    // An upgrade behind the popup may have spent the gold that a battle attribute needed.
+    postMessage("update_home_new_mark", OutgameMenuType::Equipment, OutgameMenuType::Ability);
 }
 
 void LayerEquipment::OnPageHide()

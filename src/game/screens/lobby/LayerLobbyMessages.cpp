@@ -41,6 +41,8 @@ bool LayerLobby::HandleMessage(const MessagePtr& message)
         {"update_attendance_new_mark", &LayerLobby::updateNewMarkOnAttendanceButton},
         {"update_battle_pass_new_mark", &LayerLobby::updateNewMarkOnBattlePassButton},
         {"update_daily_quest_new_mark", &LayerLobby::updateNewMarkOnDailyQuestButton},
+        // The new day's draw takes yesterday's quests away, rewards waiting or not.
+        {"daily_quest_day_changed", &LayerLobby::updateNewMarkOnDailyQuestButton},
         {"hide_battle_pass_in_lobby", &LayerLobby::updateBattlePassUi},
         {"show_battle_pass_in_lobby", &LayerLobby::updateBattlePassUi},
     };
@@ -124,6 +126,8 @@ void LayerLobby::setNewMark(std::string_view buttonName, bool shown)
 void LayerLobby::updatePerSeconds(float)
 {
     setNewMark("btn_time_reward", UserInfoManager::getInstance()->canGetTimeReward());
+    // Midnight brings a new day's gift to a player who stays in the lobby.
+    updateNewMarkOnAttendanceButton();
 }
 
 void LayerLobby::updateNewMarkOnMissionButton()

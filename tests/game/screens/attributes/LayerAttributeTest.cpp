@@ -1,8 +1,10 @@
+#include "game/data/UiUtil.h"
 #include "game/managers/CharacterDetail.h"
 #include "game/managers/CharacterManager.h"
 #include "game/managers/UserInfoManager.h"
 #include "game/record/CUserManager.h"
 #include "game/screens/attributes/Attributes.h"
+#include "platform/engine/ui/Text.h"
 #include "support/game/DrivenGame.h"
 
 namespace {
@@ -46,6 +48,24 @@ TEST_F(LayerAttributeTest, TheHundredthBattleLevelIsTheLast)
     openPage(120);
     run("expect-text node_battle_ui/btn_get_attribute/text_cost MAX\n"
         "tap-over node_battle_ui/btn_get_attribute\nawait-gone node_battle_ui/node_get_mode 0");
+}
+
+// The button stays usable without the gold, as pressing says what is missing, but its price says it first.
+TEST_F(LayerAttributeTest, TheGoldPriceIsRedWhileTheGoldFallsShort)
+{
+    run("sign-in");
+    userStore().stack_item[ItemId::Gold].amount = 209;
+    openPage(5);
+    const auto colorOf = [this](const std::string& path) { return shown<engine::ui::Text>(path).getTextColor(); };
+    const engine::Rgba red = UiUtil::getCommonColor4B(CommonColor::Red);
+    run("expect-text node_battle_ui/btn_get_attribute/text_cost ^210$");
+    EXPECT_EQ(colorOf("node_battle_ui/btn_get_attribute/text_cost"), red);
+
+    run("give 100 1\ntap LayerHome/node_shop/img_btn\ntap LayerHome/node_ability/img_btn\nwait 1");
+    EXPECT_NE(colorOf("node_battle_ui/btn_get_attribute/text_cost"), red);
+    learn(0);
+    run("tap LayerAttributeGetResult/auto_back\nawait-gone LayerAttributeGetResult");
+    EXPECT_EQ(colorOf("node_battle_ui/btn_get_attribute/text_cost"), red);
 }
 
 TEST(AttributeValues, AreCutOnlyAfterANudgeAwayFromZero)
