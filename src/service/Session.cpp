@@ -584,7 +584,7 @@ const std::vector<size_t>& HeldAnswers::countApart(const std::vector<const Sessi
     // which takes the lock.
     held.clear();
     for (const Session* session : sessions)
-        held.push_back(session->bytesInFlight());
+        held.push_back(session->answerBytesInFlight());
     const std::lock_guard lock(_copiesMutex);
     for (size_t index = 0; index < sessions.size(); ++index) {
         if (const auto link = _copiesOfLink.find(sessions[index]->serial()); link != _copiesOfLink.end())
@@ -1024,7 +1024,12 @@ void Session::refuse(uint64_t id, Answer answer, bool wasAdmitted)
 
 size_t Session::bytesInFlight() const
 {
-    size_t bytes = _heldAnswerBytes + _openBytes;
+    return answerBytesInFlight() + _openBytes;
+}
+
+size_t Session::answerBytesInFlight() const
+{
+    size_t bytes = _heldAnswerBytes;
     if (const auto peer = _peer.lock())
         bytes += peer->queuedBytes() + peer->partialBytes();
     return bytes;
@@ -1033,7 +1038,7 @@ size_t Session::bytesInFlight() const
 size_t Session::accountBytesInFlight() const
 {
     const std::string of = uid();
-    return _held && !of.empty() ? _held->heldByAccount(of) : bytesInFlight();
+    return _held && !of.empty() ? _held->heldByAccount(of) : answerBytesInFlight();
 }
 
 size_t Session::evenPartOfAccount(size_t share) const
@@ -1064,8 +1069,11 @@ bool Session::hasTakenInNothingFor(std::chrono::steady_clock::duration quiet) co
 
 bool Session::isFull(const HeldAnswers::Beside& beside)
 {
-    if (const size_t bytes = bytesInFlight(beside);
-        bytes <= kMaxLinkBytesInFlight && !(_held && _held->isOver(*this, bytes, beside)))
+    static_assert(kMaxOpenRequestBytes + kMaxRequestBytes < kMaxLinkBytesInFlight,
+                  "a link's own requests never keep it waiting on its own budget");
+    const auto without = [](size_t bytes, size_t apart) { return bytes - std::min(bytes, apart); };
+    if (bytesInFlight(beside) <= kMaxLinkBytesInFlight &&
+        !(_held && _held->isOver(*this, without(answerBytesInFlight(), beside.link), beside)))
         return false;
     if (hasTakenInNothingFor(kMaxSendStall))
         hangUp("it does not take in what it is sent");

@@ -112,13 +112,14 @@ public:
 };
 
 // What the links of each account, and of each network, and of all networks together hold of answers on their way:
-// read and not yet told, being encoded, or sent and not yet taken in. Past its share an account's links wait; past a
-// network's, those of the accounts in it that hold more than an even share of it wait, the one holding most among
-// them, never a newcomer; past the whole of all links, those of the networks that hold more than an even share of it
-// among the networks with links wait, so that a network that holds little never does. An encoded copy that many links
-// hold, as the listeners of one value and the readers of one record do, counts once for each account and each network
-// whose links hold it and once for all, for the server keeps it once; each link still counts it whole for itself, as
-// it has it all to send. Safe on any thread.
+// read and not yet told, being encoded, or sent and not yet taken in; not the requests that wait for the store, which
+// have wholes of their own (see refusesRequest) and which only running them gives back. Past its share an account's
+// links wait; past a network's, those of the accounts in it that hold more than an even share of it wait, the one
+// holding most among them, never a newcomer; past the whole of all links, those of the networks that hold more than an
+// even share of it among the networks with links wait, so that a network that holds little never does. An encoded copy
+// that many links hold, as the listeners of one value and the readers of one record do, counts once for each account
+// and each network whose links hold it and once for all, for the server keeps it once; each link still counts it whole
+// for itself, as it has it all to send. Safe on any thread.
 class HeldAnswers : public std::enable_shared_from_this<HeldAnswers> {
 public:
     HeldAnswers(size_t perAccount, size_t perNetwork, int addressesPerNetwork = 1,
@@ -437,12 +438,17 @@ public:
     void markClosed() { _isClosed = true; }
     bool isClosed() const { return _isClosed; }
 
-    // Requests waiting, answers not yet told, and answers not yet taken in, in bytes.
+    // Requests waiting, answers not yet told, and answers not yet taken in, in bytes: what the link's own budget
+    // weighs (kMaxLinkBytesInFlight), which its requests alone never reach, as a link with more of them is closed.
     size_t bytesInFlight() const;
     // Of them, the requests.
     size_t openRequestBytes() const { return _openBytes; }
-    // What all the links of its account hold, a copy that several of them hold counting once, as the account's share
-    // counts it; its own alone when it is counted for no account.
+    // Of them, the answers alone: what its account's, its network's and all links' shares of answers on their way
+    // weigh. The requests that wait have wholes of their own, and only running them gives back what they hold, so
+    // that counted there they would keep themselves waiting.
+    size_t answerBytesInFlight() const;
+    // What all the links of its account hold of answers, a copy that several of them hold counting once, as the
+    // account's share counts it; its own alone when it is counted for no account.
     size_t accountBytesInFlight() const;
     // Both without what a read held for a value names of them.
     size_t bytesInFlight(const HeldAnswers::Beside& beside) const;

@@ -443,6 +443,30 @@ TEST(HeldAnswers, PastTheWholeOfAllLinksTheNetworksThatHoldMostWait)
         EXPECT_FALSE(bot->isFull());
 }
 
+// The requests that wait for the store have wholes of their own and are given back only as the store runs them: however
+// far past the shares of answers they come, of an account, a network and all links, they keep no link waiting, and a
+// large read still finds room; answers past the whole still do.
+TEST(HeldAnswers, RequestsThatWaitKeepNoLinkWaitingForAnswersRoom)
+{
+    constexpr size_t kWhole = 1'000;
+    const auto held = std::make_shared<HeldAnswers>(kWhole, kWhole, 1, kWhole);
+    std::vector<std::shared_ptr<Session>> writers;
+    for (int network = 0; network < 4; ++network) {
+        writers.push_back(signedInLink(held, "10." + std::to_string(network) + ".0.1", "w" + std::to_string(network)));
+        // Each far past the answers' shares and together past their whole, within a link's own budget.
+        for (uint64_t id = 1; id <= 3; ++id)
+            writers.back()->admit(id, kWhole, kWhole);
+    }
+    for (const auto& writer : writers)
+        EXPECT_FALSE(writer->isFull());
+    EXPECT_TRUE(writers[0]->hasRoomForRead(kWhole / 4, false));
+
+    writers[0]->holdAnswers(2 * kWhole);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(writers[0]->isFull());
+    EXPECT_FALSE(writers[1]->isFull());
+}
+
 // A large read begins only while all links together have room for it, however little its own network holds, and one
 // begun counts at once: reads that begin together do not each find the same room. A read larger than half the whole
 // waits only for half of it.

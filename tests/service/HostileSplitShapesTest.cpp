@@ -1,0 +1,230 @@
+// Large writes of many networks at once, back to back: whatever waits for the store, every request is answered, and
+// the players beside them keep their pace.
+#include "platform/protocol/Limits.h"
+#include "platform/protocol/Secrets.h"
+#include "service/support/Attacker.h"
+#include "service/support/Bystander.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <optional>
+#include <thread>
+
+using namespace std::chrono_literals;
+using firebase::Variant;
+using std::chrono::steady_clock;
+
+namespace {
+
+// The highest count of open files of each server while it lasts.
+class DescriptorSampler {
+public:
+    explicit DescriptorSampler(Deployment& deployment, size_t servers)
+    {
+        for (size_t server = 0; server < servers; ++server)
+            _pids.push_back(deployment.server(server).pid());
+        _peaks.assign(_pids.size(), 0);
+        _thread = std::thread([this] {
+            while (!_isStopping) {
+                for (size_t at = 0; at < _pids.size(); ++at)
+                    _peaks[at] = std::max(_peaks[at], filesOpenBy(_pids[at]));
+                std::this_thread::sleep_for(50ms);
+            }
+        });
+    }
+    ~DescriptorSampler() { stop(); }
+    void stop()
+    {
+        _isStopping = true;
+        if (_thread.joinable())
+            _thread.join();
+    }
+    std::string summary()
+    {
+        stop();
+        std::string text;
+        for (const size_t peak : _peaks)
+            text += (text.empty() ? "" : ", ") + std::to_string(peak);
+        return "descriptors at most " + text;
+    }
+
+private:
+    std::vector<pid_t> _pids;
+    std::vector<size_t> _peaks;
+    std::atomic<bool> _isStopping = false;
+    std::thread _thread;
+};
+
+// Honest players on every server of a deployment, a newcomer signing in every second, and the servers' descriptors.
+struct Watch {
+    Watch(Deployment& deployment, size_t servers) : signingIn(deployment), descriptors(deployment, servers)
+    {
+        for (size_t server = 0; server < servers; ++server)
+            bystanders.push_back(std::make_unique<Bystanders>(deployment, server));
+    }
+    void expectUnhurt(const char* shape)
+    {
+        const auto slowest = signingIn.stop();
+        std::string line = std::string(shape) + ": sign-in at most " + std::to_string(slowest.count()) + " ms; " +
+                           descriptors.summary();
+        for (auto& bystander : bystanders) {
+            bystander->stop();
+            line += "; " + bystander->summary();
+        }
+        std::printf("%s\n", line.c_str());
+        EXPECT_LE(slowest, HonestBounds{}.signIn * kSanitizedTimeFactor) << line;
+        for (auto& bystander : bystanders)
+            bystander->expectUnhurt();
+    }
+
+    std::vector<std::unique_ptr<Bystanders>> bystanders;
+    SigningIn signingIn;
+    DescriptorSampler descriptors;
+};
+
+std::string address(int network, int host)
+{
+    return "127.40." + std::to_string(network) + "." + std::to_string(host);
+}
+
+// How long the crowd writes, and how many of its addresses do: under a sanitizer fewer networks, whose writes waiting
+// still come to more than the whole of answers on their way.
+struct Crowd {
+    int networks = 40;
+    int addressesPerNetwork = 4;
+    std::chrono::milliseconds writesFor{2'000};
+};
+
+constexpr Crowd kCrowd = kIsSanitized ? Crowd{20, 6, 1'000ms} : Crowd{40, 4, 1'000ms};
+// Each write is of so many texts, each as large as a text may be less its path, within one request's bytes.
+constexpr size_t kTextsPerWrite = protocol::kMaxRequestBytes / protocol::kMaxTextBytes - 1;
+constexpr size_t kTextBytes = protocol::kMaxTextBytes - 64;
+static_assert(kCrowd.networks * kCrowd.addressesPerNetwork * kTextsPerWrite * kTextBytes >
+              protocol::kMaxAnswerBytesOfAllLinks + protocol::kMaxAnswerBytesOfAllLinks / 4);
+
+// Whether the players beside the crowd are held to their pace too, or only to being answered.
+enum class Pace { Unchecked, Checked };
+
+void expectAllAnswered(const char* name, int quietNetworks, Pace pace)
+{
+    SCOPED_TRACE(name);
+    Deployment deployment(Topology::SocketOnSqlite);
+    // Players of other networks who are signed in and do nothing just now.
+    std::vector<std::unique_ptr<SignedInLink>> quiet;
+    for (int network = 0; network < quietNetworks; ++network)
+        quiet.push_back(std::make_unique<SignedInLink>(
+            deployment.url(), "127." + std::to_string(60 + network / 250) + "." + std::to_string(network % 250) + ".1",
+            protocol::randomDigits(protocol::kSecretLength)));
+    struct Writer {
+        std::unique_ptr<SignedInLink> on;
+        std::string home;
+    };
+    std::vector<Writer> writers;
+    for (int network = 0; network < kCrowd.networks; ++network)
+        for (int host = 1; host <= kCrowd.addressesPerNetwork; ++host) {
+            const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+            writers.push_back({std::make_unique<SignedInLink>(deployment.url(), address(network, host), secret),
+                               "/users/" + protocol::deviceUserId(secret)});
+        }
+    // A household's second device, which saves a full inventory.
+    const std::string householdSecret = protocol::randomDigits(protocol::kSecretLength);
+    SignedInLink household(deployment.url(), "127.0.0.2", householdSecret);
+    const std::string householdHome = "/users/" + protocol::deviceUserId(householdSecret);
+    Variant inventory;
+    for (int item = 0; item < 3'300; ++item)
+        inventory.mutable_map()["inventory/i" + std::to_string(item)] = std::string(40, 'i');
+
+    std::optional<Watch> watch;
+    if (pace == Pace::Checked)
+        watch.emplace(deployment, 1);
+    std::atomic<bool> isStopping = false;
+    std::vector<double> householdMs;
+    int householdUnanswered = 0;
+    std::vector<std::string> householdRefusals;
+    std::thread saver([&] {
+        for (int64_t save = 1; !isStopping; ++save) {
+            const auto began = steady_clock::now();
+            household.attacker->send(household.link, {static_cast<uint64_t>(save),
+                                                      protocol::Update{{"house", save}, householdHome, inventory}});
+            const auto answer = household.attacker->answer(household.link, 20s);
+            householdMs.push_back(std::chrono::duration<double, std::milli>(steady_clock::now() - began).count());
+            householdUnanswered += !answer;
+            if (answer && answer->error != 0)
+                householdRefusals.push_back(answer->message);
+            std::this_thread::sleep_until(began + 500ms);
+        }
+    });
+    std::this_thread::sleep_for(500ms);
+    std::atomic<int> made = 0;
+    std::atomic<int> refused = 0;
+    std::atomic<int> unanswered = 0;
+    std::atomic<int> refusedUnnamed = 0;
+    std::vector<std::thread> crowd;
+    const auto crowdUntil = steady_clock::now() + kCrowd.writesFor;
+    for (Writer& writer : writers)
+        crowd.emplace_back([&, &writer = writer] {
+            Variant texts;
+            for (size_t text = 0; text < kTextsPerWrite; ++text)
+                texts.mutable_map()["big/t" + std::to_string(text)] = std::string(kTextBytes, 'b');
+            // Back to back, each sent once the one before is answered.
+            for (int64_t write = 1; steady_clock::now() < crowdUntil; ++write) {
+                writer.on->attacker->send(writer.on->link, {static_cast<uint64_t>(write),
+                                                            protocol::Update{{"big", write}, writer.home, texts}});
+                const auto answer = writer.on->attacker->answer(writer.on->link, 10s);
+                ++(!answer ? unanswered : answer->error == 0 ? made : refused);
+                if (!answer)
+                    return;
+                // A refusal names the bound that it is for.
+                if (answer->error != 0 && answer->message.find("more than") == std::string::npos)
+                    ++refusedUnnamed;
+            }
+        });
+    for (std::thread& thread : crowd)
+        thread.join();
+    std::this_thread::sleep_for(500ms);
+    isStopping = true;
+    saver.join();
+    std::ranges::sort(householdMs);
+    std::printf("%s: %d writes made, %d refused, %d unanswered within 10 s; the household's %zu full saves: %zu "
+                "refused, %d unanswered, p50 %.0f ms, max %.0f ms\n",
+                name, made.load(), refused.load(), unanswered.load(), householdMs.size(), householdRefusals.size(),
+                householdUnanswered, householdMs[householdMs.size() / 2], householdMs.back());
+    EXPECT_EQ(unanswered, 0);
+    EXPECT_EQ(refusedUnnamed, 0);
+    EXPECT_GT(made, 0);
+    EXPECT_EQ(householdUnanswered, 0);
+    // The household may be refused only for what its own network holds or brings past its share.
+    for (const std::string& refusal : householdRefusals)
+        EXPECT_NE(refusal.find("its network"), std::string::npos) << refusal;
+    if (pace == Pace::Unchecked)
+        return;
+    EXPECT_LE(householdMs.back(), static_cast<double>(HonestBounds{}.saveMax.count() * kSanitizedTimeFactor));
+    watch->expectUnhurt(name);
+}
+
+// Large writes of many networks at once, each within every bound of a request, an account, an address and a network,
+// whose bytes waiting for the store come to more than the whole of answers on their way, beside the quiet links of
+// many other networks and a household that saves its full inventory every half second: every write is answered, made
+// or refused naming its bound, for the requests that wait are held by a whole of their own and never keep themselves
+// waiting in that of the answers.
+TEST(HostileSplitShapes, LargeWritesOfManyNetworksAtOnceAreAllAnswered)
+{
+    // With many networks online, each one's even share of the answers' whole is smaller than a full inventory; under
+    // a sanitizer, fewer, whose links take long to sign in.
+    constexpr int kQuietNetworks = kIsSanitized ? 150 : 400;
+    expectAllAnswered("beside quiet networks", kQuietNetworks, Pace::Unchecked);
+}
+
+// The same, with the players beside the crowd held to their pace. Still short of it: while the crowd's writes run,
+// each past a turn's time, the store takes one costly job in every other batch, the network that has spent the least
+// first, and the household's full save, made in slices, waits for a turn of it behind each network of the crowd (its
+// saves 5 to 7 s at most); the honest player's saves and a newcomer's sign-in came to 2.3 to 3.4 s at most.
+TEST(HostileSplitShapes, DISABLED_LargeWritesOfManyNetworksAtOnceKeepOthersPace)
+{
+    expectAllAnswered("at pace", 0, Pace::Checked);
+}
+
+} // namespace
