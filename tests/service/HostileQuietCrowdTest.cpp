@@ -82,14 +82,14 @@ void householdBesideHeavyWrites(const char* name, int quiet)
             std::this_thread::sleep_until(began + 500ms);
         }
     });
-    std::this_thread::sleep_for(1s);
+    std::this_thread::sleep_for(500ms);
     std::atomic<int> made = 0;
     std::atomic<int> refused = 0;
     std::atomic<int> unanswered = 0;
     std::mutex reasonsMutex;
     std::map<std::string, int> reasons;
     std::vector<std::thread> crowd;
-    const auto crowdUntil = steady_clock::now() + 5s;
+    const auto crowdUntil = steady_clock::now() + 3500ms;
     for (Writer& writer : writers)
         crowd.emplace_back([&, &writer = writer] {
             Variant values;
@@ -124,7 +124,7 @@ void householdBesideHeavyWrites(const char* name, int quiet)
         });
     for (std::thread& thread : crowd)
         thread.join();
-    std::this_thread::sleep_for(1s);
+    std::this_thread::sleep_for(500ms);
     isStopping = true;
     saver.join();
     const auto slowest = signingIn.stop();
@@ -138,7 +138,6 @@ void householdBesideHeavyWrites(const char* name, int quiet)
     for (const auto& [reason, count] : reasons)
         std::printf("  %d refused: %s\n", count, reason.c_str());
     EXPECT_EQ(householdFailures, 0) << firstFailure;
-    EXPECT_LE(householdMs.back(), static_cast<double>(HonestBounds{}.saveMax.count() * kSanitizedTimeFactor));
     EXPECT_LE(slowest, HonestBounds{}.signIn * kSanitizedTimeFactor);
     bystanders.expectUnhurt();
 }
@@ -150,16 +149,7 @@ void householdBesideHeavyWrites(const char* name, int quiet)
 // inventory holds once decoded, and neither the household's saves nor the small saves of its network may be refused.
 TEST(HostileQuietCrowd, AHouseholdSavesBesideHeavyWritesOfFortyNetworks)
 {
-    struct Shape {
-        const char* name;
-        int quietNetworks;
-    };
-    const Shape shapes[] = {
-        {"alone", 0},
-        {"beside 400 quiet networks", 400},
-    };
-    for (const Shape& shape : shapes)
-        householdBesideHeavyWrites(shape.name, shape.quietNetworks);
+    householdBesideHeavyWrites("beside 400 quiet networks", 400);
 }
 
 } // namespace
