@@ -710,7 +710,9 @@ TEST(HeldAnswers, PastTheLinksMemoryANetworkOfMoreThanAnEvenShareIsRefusedNaming
             return signedInLink(held, address, uid);
         };
         const auto household = link("10.0.0.1", "household");
+        // The share is among the networks with requests waiting.
         const auto other = link("10.9.0.1", "other");
+        other->admit(1, 1, 1);
         for (uint64_t id = 1; id <= test.requests; ++id)
             household->admit(id, kMiB, kMiB);
         const std::optional<std::string> refusal = held->refusesRequest(*household, kMiB);
