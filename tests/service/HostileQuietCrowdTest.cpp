@@ -89,7 +89,7 @@ void householdBesideHeavyWrites(const char* name, int quiet)
     std::mutex reasonsMutex;
     std::map<std::string, int> reasons;
     std::vector<std::thread> crowd;
-    const auto crowdUntil = steady_clock::now() + (kIsSanitized ? 2s : 3500ms);
+    const auto crowdUntil = steady_clock::now() + (kIsSanitized ? 2s : 5s);
     for (Writer& writer : writers)
         crowd.emplace_back([&, &writer = writer] {
             Variant values;
