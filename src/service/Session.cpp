@@ -671,7 +671,10 @@ void HeldAnswers::countOpen(OpenOfLink& link, size_t bytes, bool isCounted)
     _openBytesOfAll = _openRequestBytes;
     if (link.account)
         change(link.account->bytes);
+    const bool wasWaiting = link.network->bytes != 0;
     change(link.network->bytes);
+    if (wasWaiting != (link.network->bytes != 0))
+        _networksWaiting = wasWaiting ? _networksWaiting - 1 : _networksWaiting + 1;
     change(link.address->bytes);
     change(link.bytes);
 }
@@ -716,7 +719,8 @@ std::optional<std::string> HeldAnswers::refusesRequest(const Session& session, s
             return bound("one address", kMaxOpenRequestBytesPerAccount);
         if (ofNetwork > kMaxOpenRequestBytesPerAccount * _addressesPerNetwork)
             return bound("one network", kMaxOpenRequestBytesPerAccount * _addressesPerNetwork);
-        networks = _openOfNetwork.size();
+        // Shared among the networks with requests waiting, as the server's other shares count only those that use them.
+        networks = std::max<size_t>(1, _networksWaiting);
         ofAll = _openRequestBytes;
         constexpr size_t kOverrun = kOpenRequestOverrunOfAllLinks * kMaxOpenRequestBytesOfAllLinks;
         if (ofAll > kOverrun && ofNetwork > kOverrun / networks)

@@ -318,6 +318,8 @@ private:
     // Of all links, and the same for a look without the lock.
     size_t _openRequestBytes = 0;
     std::atomic<size_t> _openBytesOfAll = 0;
+    // The networks of _openOfNetwork whose bytes are not 0.
+    size_t _networksWaiting = 0;
     LinkMemory* _linkMemory = nullptr;
     std::unordered_map<std::string, std::vector<const Session*>> _byAccount;
     std::unordered_map<std::string, std::vector<const Session*>> _byNetwork;

@@ -415,6 +415,33 @@ TEST(HeldAnswers, PastTheWholeOfTheRequestsAHouseholdsLargeSaveAndTheSmallOnesBe
     }
 }
 
+// Past what the requests of all links may hold, the even share is that of the networks with requests waiting: quiet
+// networks signed in beside them, asking nothing, leave it as it is.
+TEST(HeldAnswers, QuietNetworksLeaveTheEvenShareOfTheRequestsAsItIs)
+{
+    constexpr size_t kMiB = 1024 * 1024;
+    const auto held = std::make_shared<HeldAnswers>(1024, 4096);
+    std::vector<std::shared_ptr<Session>> links;
+    for (int network = 0; network < 400; ++network)
+        links.push_back(
+            signedInLink(held, "10." + std::to_string(2 + network / 250) + "." + std::to_string(network % 250) + ".1",
+                         "quiet" + std::to_string(network)));
+    // 40 networks each with 2.5 MiB waiting take the whole past 96 MiB: an even share among 41 is 2.3 MiB.
+    for (int network = 0; network < 40; ++network) {
+        links.push_back(
+            signedInLink(held, "10.1." + std::to_string(network) + ".1", "crowd" + std::to_string(network)));
+        links.back()->admit(1, 1'000, 5 * kMiB / 2);
+    }
+    const auto player = signedInLink(held, "10.0.0.1", "player");
+    for (uint64_t id = 1; id <= 2; ++id) {
+        player->admit(id, 200, 1'100 * 1024);
+        EXPECT_EQ(held->refusesRequest(*player, 1'100 * 1024), std::nullopt) << id;
+    }
+    player->admit(3, 200, 1'100 * 1024);
+    EXPECT_THAT(held->refusesRequest(*player, 1'100 * 1024).value_or(""),
+                testing::HasSubstr("bytes of requests unanswered for all links"));
+}
+
 // Past what all links together may hold of answers, the links of a network that holds more than an even share of it
 // wait, and those of a network that holds little go on; once the answers are let go of, all go on.
 TEST(HeldAnswers, PastTheWholeOfAllLinksTheNetworksThatHoldMostWait)
@@ -707,7 +734,9 @@ TEST(HeldAnswers, PastTheLinksMemoryANetworkOfMoreThanAnEvenShareIsRefusedNaming
             return signedInLink(held, address, uid);
         };
         const auto household = link("10.0.0.1", "household");
+        // The share is among the networks with requests waiting.
         const auto other = link("10.9.0.1", "other");
+        other->admit(1, 1, 1);
         for (uint64_t id = 1; id <= test.requests; ++id)
             household->admit(id, kMiB, kMiB);
         const std::optional<std::string> refusal = held->refusesRequest(*household, kMiB);

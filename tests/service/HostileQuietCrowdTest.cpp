@@ -1,0 +1,155 @@
+// Many quiet networks online beside a crowd within every bound: an honest player's costly but honest requests are
+// served as they would be with the crowd alone.
+#include "platform/protocol/Limits.h"
+#include "platform/protocol/Secrets.h"
+#include "service/support/Attacker.h"
+#include "service/support/Bystander.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <thread>
+
+using namespace std::chrono_literals;
+using firebase::Variant;
+using std::chrono::steady_clock;
+
+namespace {
+
+std::vector<std::unique_ptr<SignedInLink>> quietNetworks(Deployment& deployment, int count)
+{
+    std::vector<std::unique_ptr<SignedInLink>> quiet;
+    for (int network = 0; network < count; ++network)
+        quiet.push_back(std::make_unique<SignedInLink>(
+            deployment.url(), "127." + std::to_string(60 + network / 250) + "." + std::to_string(network % 250) + ".1",
+            protocol::randomDigits(protocol::kSecretLength)));
+    return quiet;
+}
+
+struct Writer {
+    std::unique_ptr<SignedInLink> on;
+    std::string home;
+};
+
+void householdBesideHeavyWrites(const char* name, int quiet)
+{
+    SCOPED_TRACE(name);
+    constexpr int kNetworks = 40;
+    constexpr int kAddressesPerNetwork = 4;
+    constexpr int kInFlight = 3;
+    // A key of its own below which each write puts its values, so that each weighs several times its bytes.
+    constexpr size_t kKeyBytes = 60;
+    Deployment deployment(Topology::SocketOnSqlite);
+    const auto quietLinks = quietNetworks(deployment, quiet);
+    std::vector<Writer> writers;
+    for (int network = 0; network < kNetworks; ++network)
+        for (int host = 1; host <= kAddressesPerNetwork; ++host) {
+            const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+            writers.push_back(
+                {std::make_unique<SignedInLink>(
+                     deployment.url(), "127.40." + std::to_string(network) + "." + std::to_string(host), secret),
+                 "/users/" + protocol::deviceUserId(secret)});
+        }
+    const std::string householdSecret = protocol::randomDigits(protocol::kSecretLength);
+    SignedInLink household(deployment.url(), "127.0.0.2", householdSecret);
+    const std::string householdHome = "/users/" + protocol::deviceUserId(householdSecret);
+    Variant inventory;
+    for (int item = 0; item < 3'300; ++item)
+        inventory.mutable_map()["inventory/i" + std::to_string(item)] = std::string(40, 'i');
+
+    Bystanders bystanders(deployment);
+    SigningIn signingIn(deployment);
+    std::atomic<bool> isStopping = false;
+    std::vector<double> householdMs;
+    int householdFailures = 0;
+    std::string firstFailure;
+    std::thread saver([&] {
+        for (int64_t save = 1; !isStopping; ++save) {
+            const auto began = steady_clock::now();
+            household.attacker->send(household.link, {static_cast<uint64_t>(save),
+                                                      protocol::Update{{"house", save}, householdHome, inventory}});
+            const auto answer = household.attacker->answer(household.link, 20s);
+            householdMs.push_back(std::chrono::duration<double, std::milli>(steady_clock::now() - began).count());
+            if (!answer || answer->error != 0) {
+                ++householdFailures;
+                if (firstFailure.empty())
+                    firstFailure = answer ? answer->message : "no answer";
+            }
+            std::this_thread::sleep_until(began + 500ms);
+        }
+    });
+    std::this_thread::sleep_for(500ms);
+    std::atomic<int> made = 0;
+    std::atomic<int> refused = 0;
+    std::atomic<int> unanswered = 0;
+    std::mutex reasonsMutex;
+    std::map<std::string, int> reasons;
+    std::vector<std::thread> crowd;
+    const auto crowdUntil = steady_clock::now() + (kIsSanitized ? 2s : 5s);
+    for (Writer& writer : writers)
+        crowd.emplace_back([&, &writer = writer] {
+            Variant values;
+            Variant below;
+            for (size_t value = 0; value < protocol::kMaxValuesPerWrite - 10; ++value)
+                below.mutable_map()["v" + std::to_string(value)] = static_cast<int64_t>(value);
+            values.mutable_map()["w" + std::string(kKeyBytes, 'k')] = below;
+            uint64_t sent = 0;
+            int open = 0;
+            while (steady_clock::now() < crowdUntil) {
+                while (open < kInFlight) {
+                    ++sent;
+                    writer.on->attacker->send(writer.on->link,
+                                              {sent, protocol::Update{{"w", int64_t(sent)}, writer.home, values}});
+                    ++open;
+                }
+                const auto answer = writer.on->attacker->answer(writer.on->link, 15s);
+                if (!answer) {
+                    ++unanswered;
+                    return;
+                }
+                --open;
+                ++(answer->error == 0 ? made : refused);
+                if (answer->error != 0) {
+                    const std::lock_guard lock(reasonsMutex);
+                    ++reasons[answer->message.substr(0, 90)];
+                }
+            }
+            while (open-- > 0)
+                if (!writer.on->attacker->answer(writer.on->link, 15s))
+                    ++unanswered;
+        });
+    for (std::thread& thread : crowd)
+        thread.join();
+    std::this_thread::sleep_for(500ms);
+    isStopping = true;
+    saver.join();
+    const auto slowest = signingIn.stop();
+    bystanders.stop();
+    std::ranges::sort(householdMs);
+    std::printf("%s: %d writes made, %d refused, %d unanswered; household %zu full saves, %d failed (%s), p50 %.0f ms, "
+                "max %.0f ms; sign-in at most %lld ms; %s\n",
+                name, made.load(), refused.load(), unanswered.load(), householdMs.size(), householdFailures,
+                firstFailure.c_str(), householdMs[householdMs.size() / 2], householdMs.back(),
+                static_cast<long long>(slowest.count()), bystanders.summary().c_str());
+    for (const auto& [reason, count] : reasons)
+        std::printf("  %d refused: %s\n", count, reason.c_str());
+    EXPECT_EQ(householdFailures, 0) << firstFailure;
+    EXPECT_LE(slowest, HonestBounds{}.signIn * kSanitizedTimeFactor);
+    bystanders.expectUnhurt();
+}
+
+// Forty networks of four addresses each keep writes of many small values waiting, each within every bound of a
+// request, an account, an address and a network, while a household saves its full inventory every half second from
+// the honest player's own network. Alone they leave every save made; beside 400 quiet networks, each signed in on a
+// link of its own and doing nothing, a network's even share of the requests that wait falls below what one full
+// inventory holds once decoded, and neither the household's saves nor the small saves of its network may be refused.
+TEST(HostileQuietCrowd, AHouseholdSavesBesideHeavyWritesOfFortyNetworks)
+{
+    householdBesideHeavyWrites("beside 400 quiet networks", 400);
+}
+
+} // namespace
