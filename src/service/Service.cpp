@@ -148,7 +148,7 @@ void Service::receive(const SessionPtr& session, std::string_view bytes)
 
     // What waits for the store holds several times its bytes once decoded: free accounts do not multiply its share.
     if (request.is<Read, Listen, Update, Swap>()) {
-        if (const auto bound = _heldAnswers->refusesRequest(*session, heldBytes))
+        if (const auto bound = _heldAnswers->refusesRequest(*session))
             return session->refuse(request.id, Answer::failure(firebase::database::kErrorTooLarge, *bound));
     }
     const auto handOver = [&]<class Body>(Body& body) {

@@ -696,7 +696,7 @@ void HeldAnswers::moveOpen(OpenOfLink& link, const std::string& uid)
     }
 }
 
-std::optional<std::string> HeldAnswers::refusesRequest(const Session& session, size_t heldBytes)
+std::optional<std::string> HeldAnswers::refusesRequest(const Session& session)
 {
     const auto bound = [](const char* whose, size_t bytes) {
         return "more than " + std::to_string(bytes) + " bytes of requests unanswered for " + whose;
@@ -705,6 +705,8 @@ std::optional<std::string> HeldAnswers::refusesRequest(const Session& session, s
     size_t ofNetwork = 0;
     size_t ofAll = 0;
     size_t networks = 1;
+    // What the network's largest request that waits holds.
+    size_t largest = 0;
     {
         const std::lock_guard lock(_openMutex);
         const auto link = _openOfLink.find(&session);
@@ -729,7 +731,7 @@ std::optional<std::string> HeldAnswers::refusesRequest(const Session& session, s
         // is not refused for the sake of others: a household's one large save goes on while many others save at
         // once, and so do the small saves of the players beside it, however many times its bytes the large one holds
         // once decoded.
-        const size_t largest = of.network->weights.empty() ? 0 : *of.network->weights.rbegin();
+        largest = of.network->weights.empty() ? 0 : *of.network->weights.rbegin();
         if (ofAll > kMaxOpenRequestBytesOfAllLinks && ofNetwork - std::min(ofNetwork, largest) > kMaxRequestBytes &&
             ofNetwork > kMaxOpenRequestBytesOfAllLinks / networks)
             return bound(kOfAllLinks, kMaxOpenRequestBytesOfAllLinks);
@@ -742,10 +744,12 @@ std::optional<std::string> HeldAnswers::refusesRequest(const Session& session, s
     const size_t all = ofAll + _linkMemory->heldByAll();
     if (all <= whole)
         return std::nullopt;
-    // A network that no rule below may refuse is not weighed.
+    // A network that no rule below may refuse is not weighed. As above, one whose requests that wait, but for the
+    // largest of them, come to no more than one request's bytes goes on within the overrun: the small saves of a
+    // household's other devices beside its one large save, which once decoded may weigh more than its share.
     const size_t overrun = whole + whole / kLinkMemoryOverrunPart;
     const bool isPastOverrun = all > overrun;
-    const bool isPastOwnRequest = ofNetwork > std::max(heldBytes, kMaxRequestBytes);
+    const bool isPastOwnRequest = ofNetwork - std::min(ofNetwork, largest) > kMaxRequestBytes;
     if (!isPastOverrun && !isPastOwnRequest)
         return std::nullopt;
     const size_t ofNetworkInAll = ofNetwork + _linkMemory->heldByNetwork(session.network());

@@ -188,10 +188,9 @@ public:
     // session's account, network or of all links holds it, it counts once for that account, network or whole. A small
     // copy is handed back as it is, to count whole for each message, as its share would cost more than it saves.
     std::shared_ptr<const std::string> holdCopy(const Session& session, std::shared_ptr<const std::string> body);
-    // Why a request that the session has just admitted, which holds `heldBytes` once decoded, may not wait for the
-    // store beside those of its account, its address, its network and all links (see kMaxOpenRequestBytesPerAccount);
-    // none if it may.
-    std::optional<std::string> refusesRequest(const Session& session, size_t heldBytes = 0);
+    // Why a request that the session has just admitted may not wait for the store beside those of its account, its
+    // address, its network and all links (see kMaxOpenRequestBytesPerAccount); none if it may.
+    std::optional<std::string> refusesRequest(const Session& session);
     // Counts what a request that is open on the session's link holds once decoded, or no longer counts it. What the
     // link still counts when it leaves is no longer counted then. One counted as begun where `isBegun` is counted so
     // in the same step, so that the network is never weighed meanwhile as though closing its link would give it back.

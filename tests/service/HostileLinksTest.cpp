@@ -328,9 +328,11 @@ TEST(HostileLinks, GrowingMessagesOnLinksOpenedAgainAsTheyAreShedLeaveOthersThei
     // them past a second here.
     EXPECT_GE(sent.reopened, static_cast<size_t>(kNetworks * 200 / kShare));
     EXPECT_LE(signIn, 1s * kSanitizedTimeFactor);
+    // Links told to go count their buffers past a sixty-fourth of the whole within it: counted as given back whole,
+    // they held the server at 423 to 487 MB here.
     bystanders.expectUnhurt(HonestBounds{.saveP99 = 250ms * kSanitizedTimeFactor,
                                          .saveMax = 1s * kSanitizedTimeFactor,
-                                         .serverPeakMb = kIsSanitized ? 1536 : 512});
+                                         .serverPeakMb = kIsSanitized ? 1536 : 410});
 }
 
 // Control frames that the server answers as they come, outside the turns of messages, from links that read the

@@ -382,6 +382,8 @@ INSTANTIATE_TEST_SUITE_P(, HostileLinksBesideWaitingRequests,
 // and while a save was counted a moment before it was counted as its link's oldest, now and then at its twelfth, when
 // the links' memory weighed the networks in that moment (the log names why the link went). It keeps its link and every
 // save is answered, while the stalled links give way, naming the links' memory, and an honest player saves beside them.
+// Another device of the household's network saves a little now and then meanwhile: its saves go on, for apart from the
+// one large save its network has nothing waiting, though that one weighs more once decoded than its network's share.
 TEST(HostileLinksBesideAHouseholdSave, TheHouseholdKeepsItsLinkAndEverySaveIsAnswered)
 {
     // A sanitized server takes a share of the links, of the links' memory and of the save, which within the smaller
@@ -424,18 +426,43 @@ TEST(HostileLinksBesideAHouseholdSave, TheHouseholdKeepsItsLinkAndEverySaveIsAns
             ++saves;
         }
     });
+    Attacker device(deployment.url(), "127.74.0.2");
+    const size_t deviceLink = device.open().value();
+    const std::string deviceSecret = protocol::randomDigits(protocol::kSecretLength);
+    ASSERT_EQ(device.signIn(deviceLink, deviceSecret), 0);
+    std::atomic<int> smallSaves = 0;
+    std::string smallFailure;
+    std::jthread savingSmall([&] {
+        const std::string home = "/users/" + protocol::deviceUserId(deviceSecret);
+        Variant name;
+        name.mutable_map()["name"] = "d";
+        for (uint64_t id = 10; isFlooding; ++id) {
+            device.send(deviceLink, {id, protocol::Update{{"name", static_cast<int64_t>(id)}, home, name}});
+            const auto answer = device.answer(deviceLink, 10s);
+            if (!answer || answer->error != 0) {
+                smallFailure = answer ? answer->message : "no answer";
+                return;
+            }
+            ++smallSaves;
+            std::this_thread::sleep_for(50ms);
+        }
+    });
     StalledLinks stalledLinks(deployment.url());
     const int stalled = stalledLinks.open(kLinks, kPartBytes);
     isFlooding = false;
     saving.join();
+    savingSmall.join();
 
     const std::string log = deployment.server().log();
     // Why the server let the household's link go, as its log has it.
     if (const size_t left = log.find(std::string(kHousehold) + " ("); !failure.empty() && left != std::string::npos)
         failure += " (" + log.substr(left, log.find('\n', left) - left) + ')';
-    std::printf("%d of %d links stalled partway into a message; the household saved %d times%s%s; %s\n", stalled,
-                kLinks, saves.load(), failure.empty() ? "" : ", then ", failure.c_str(), bystanders.summary().c_str());
+    std::printf("%d of %d links stalled partway into a message; the household saved %d times%s%s, and its other "
+                "device %d small saves%s%s; %s\n",
+                stalled, kLinks, saves.load(), failure.empty() ? "" : ", then ", failure.c_str(), smallSaves.load(),
+                smallFailure.empty() ? "" : ", then ", smallFailure.c_str(), bystanders.summary().c_str());
     EXPECT_EQ(failure, "");
+    EXPECT_EQ(smallFailure, "");
     EXPECT_TRUE(household.isOpen(link));
     EXPECT_GE(saves, 2);
     EXPECT_NE(log.find(std::to_string(kBudgetMb) + " MB of links' memory in all (--send-budget)"), std::string::npos);

@@ -390,15 +390,15 @@ TEST(HeldAnswers, PastTheWholeOfTheRequestsAHouseholdsLargeSaveAndTheSmallOnesBe
         }
         auto household = link("10.0.0.5", "household");
         household->admit(1, 170'000, 3 * kMiB);
-        EXPECT_EQ(held->refusesRequest(*household, 3 * kMiB), std::nullopt);
+        EXPECT_EQ(held->refusesRequest(*household), std::nullopt);
         const auto player = link("10.0.0.1", "player");
         player->admit(1, 200, 2'000);
-        EXPECT_EQ(held->refusesRequest(*player, 2'000), std::nullopt);
+        EXPECT_EQ(held->refusesRequest(*player), std::nullopt);
         household->beginOpenRequest(1, true);
         player->admit(2, 200, 2'000);
-        EXPECT_EQ(held->refusesRequest(*player, 2'000), std::nullopt);
+        EXPECT_EQ(held->refusesRequest(*player), std::nullopt);
         player->admit(3, 170'000, 3 * kMiB);
-        EXPECT_THAT(held->refusesRequest(*player, 3 * kMiB).value_or(""), testing::HasSubstr(kRefusal));
+        EXPECT_THAT(held->refusesRequest(*player).value_or(""), testing::HasSubstr(kRefusal));
         player->refuse(3, protocol::Answer::failure(1, "refused"));
 
         if (isLeaving)
@@ -408,10 +408,10 @@ TEST(HeldAnswers, PastTheWholeOfTheRequestsAHouseholdsLargeSaveAndTheSmallOnesBe
         // Three of 900 KiB are past an even share, and two of them more than one request's bytes beside the largest.
         for (uint64_t id = 4; id < 6; ++id) {
             player->admit(id, 200, 900 * 1024);
-            EXPECT_EQ(held->refusesRequest(*player, 900 * 1024), std::nullopt);
+            EXPECT_EQ(held->refusesRequest(*player), std::nullopt);
         }
         player->admit(6, 200, 900 * 1024);
-        EXPECT_THAT(held->refusesRequest(*player, 900 * 1024).value_or(""), testing::HasSubstr(kRefusal));
+        EXPECT_THAT(held->refusesRequest(*player).value_or(""), testing::HasSubstr(kRefusal));
     }
 }
 
@@ -435,10 +435,10 @@ TEST(HeldAnswers, QuietNetworksLeaveTheEvenShareOfTheRequestsAsItIs)
     const auto player = signedInLink(held, "10.0.0.1", "player");
     for (uint64_t id = 1; id <= 2; ++id) {
         player->admit(id, 200, 1'100 * 1024);
-        EXPECT_EQ(held->refusesRequest(*player, 1'100 * 1024), std::nullopt) << id;
+        EXPECT_EQ(held->refusesRequest(*player), std::nullopt) << id;
     }
     player->admit(3, 200, 1'100 * 1024);
-    EXPECT_THAT(held->refusesRequest(*player, 1'100 * 1024).value_or(""),
+    EXPECT_THAT(held->refusesRequest(*player).value_or(""),
                 testing::HasSubstr("bytes of requests unanswered for all links"));
 }
 
@@ -700,29 +700,41 @@ private:
 } // namespace
 
 // Past the whole of the links' memory, the newest request of a network whose links and requests hold more than an
-// even share of it is refused, naming the bound and its setting, unless that request is all that the network has
-// waiting, as a household's one large save is; an eighth past the whole, that one is refused too.
+// even share of it is refused, naming the bound and its setting, unless what the network has waiting but for its
+// largest request is within one request's bytes, as with a household's one large save and the small saves of its other
+// devices beside it; an eighth past the whole, that network is refused too.
 TEST(HeldAnswers, PastTheLinksMemoryANetworkOfMoreThanAnEvenShareIsRefusedNamingTheBound)
 {
     constexpr size_t kMiB = 1024 * 1024;
     constexpr size_t kWhole = 64 * kMiB;
     struct Case {
         const char* name;
-        // What all links and the network's links hold besides the requests, and the requests of 1 MiB that wait on
-        // the network's one link.
+        // What all links and the network's links hold besides the requests, and what each request that waits on the
+        // network's one link holds once decoded, the last the one that is asked about.
         size_t ofAll;
         size_t ofNetwork;
-        uint64_t requests;
+        std::vector<size_t> requests;
         // Empty where the request goes on.
         std::string refusal;
     };
+    const std::string pastTheWhole =
+        "more than " + std::to_string(kWhole) + " bytes of links' memory in all (--send-budget)";
     const Case cases[] = {
-        {"within the whole", kWhole - 4 * kMiB, 40 * kMiB, 2, ""},
-        {"past it, of more than an even share", kWhole, 40 * kMiB, 2,
-         "more than " + std::to_string(kWhole) + " bytes of links' memory in all (--send-budget)"},
-        {"past it, of an even share", kWhole, 10 * kMiB, 2, ""},
-        {"past it, of one request", kWhole, 40 * kMiB, 1, ""},
-        {"an eighth past it, of one request", kWhole + kWhole / 8, 40 * kMiB, 1,
+        {"within the whole", kWhole - 4 * kMiB, 40 * kMiB, {kMiB, kMiB, kMiB}, ""},
+        {"past it, of more than an even share", kWhole, 40 * kMiB, {kMiB, kMiB, kMiB}, pastTheWhole},
+        {"past it, of an even share", kWhole, 10 * kMiB, {kMiB, kMiB, kMiB}, ""},
+        {"past it, of one request", kWhole, 40 * kMiB, {kMiB}, ""},
+        {"past it, of one request and one more", kWhole, 40 * kMiB, {kMiB, kMiB}, ""},
+        {"past it, a small save beside a large one", kWhole, 40 * kMiB, {4 * kMiB, 2'000}, ""},
+        {"past it, a small save beside a large one and more than a request",
+         kWhole,
+         40 * kMiB,
+         {4 * kMiB, kMiB, 2'000},
+         pastTheWhole},
+        {"an eighth past it, of one request",
+         kWhole + kWhole / 8,
+         40 * kMiB,
+         {kMiB},
          "more than " + std::to_string(kWhole + kWhole / 8) +
              " bytes of links' memory in all (an eighth past --send-budget)"},
     };
@@ -737,9 +749,10 @@ TEST(HeldAnswers, PastTheLinksMemoryANetworkOfMoreThanAnEvenShareIsRefusedNaming
         // The share is among the networks with requests waiting.
         const auto other = link("10.9.0.1", "other");
         other->admit(1, 1, 1);
-        for (uint64_t id = 1; id <= test.requests; ++id)
-            household->admit(id, kMiB, kMiB);
-        const std::optional<std::string> refusal = held->refusesRequest(*household, kMiB);
+        uint64_t id = 0;
+        for (const size_t bytes : test.requests)
+            household->admit(++id, std::min(bytes, kMiB), bytes);
+        const std::optional<std::string> refusal = held->refusesRequest(*household);
         if (test.refusal.empty())
             EXPECT_EQ(refusal, std::nullopt) << test.name;
         else

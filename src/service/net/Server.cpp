@@ -72,9 +72,15 @@ public:
 // before any of many stalled links, while links that send write after write still go first. Each network's links keep
 // what they hold in a total of its own, so that weighing it walks none of them. A link told to go still weighs for its
 // network until it has closed, as the server holds its buffers till then: a network that opens links as fast as they
-// are let go is not lighter than one of a few quiet players for having most of its links closing. What a link told to
-// go holds counts as given back towards the seven eighths, not its requests, which the store lets go of only as it
-// comes to them.
+// are let go is not lighter than one of a few quiet players for having most of its links closing. What the links told
+// to go hold counts as given back towards the seven eighths, not their requests, which the store lets go of only as it
+// comes to them: their own costs, which the cap of links bounds, and their queues and buffers up to a sixty-fourth of
+// the whole. What these hold past that counts within the whole, so that the links told to go do not hold another
+// whole's worth besides while they close, and it is the network that holds the most that gives up more of its links
+// meanwhile, its new ones among them. Their own costs are not counted so: links told to go in the midst of their TLS
+// handshakes close only as their busy thread comes to them, and a flood of handshakes, whose links' own costs alone
+// take the whole, would otherwise have two or three times as many of its links told to go in their place, each new
+// one among them, and the thread busy with little but their coming and going.
 class SendLedger final : public LinkMemory {
 public:
     // A pass sheds until the rest fits within the whole less this part of it.
@@ -82,6 +88,9 @@ public:
     // While what is over is held by begun requests, the links may grow by this part of the whole before they are
     // weighed again.
     static constexpr size_t kRegrowthPart = 64;
+    // The queues and buffers of the links told to go may hold this part of the whole past it while they close; what
+    // they hold past that counts within the whole.
+    static constexpr size_t kClosingPart = 64;
 
     SendLedger(size_t budget, size_t linkOwnBytes)
         : _budget(budget), _shedTo(budget - budget / kShedPart), _linkOwnBytes(linkOwnBytes)
@@ -143,8 +152,8 @@ public:
             return;
         _links = --_linkCount;
         if (const auto shed = _shed.find(peer); shed != _shed.end()) {
-            _shedBytes -= shed->second;
             _shed.erase(shed);
+            _shedLinkCount = _shed.size();
             --peer->network->shedLinks;
             if (const size_t counted = peer->shedCounted.exchange(0); counted != 0)
                 _shedHeld -= static_cast<std::ptrdiff_t>(counted - 1);
@@ -191,8 +200,9 @@ private:
     // Under the lock.
     void shed()
     {
-        // What the links told to go hold now: they give it back as they close.
-        size_t freed = static_cast<size_t>(std::max<std::ptrdiff_t>(_shedHeld.load(), 0));
+        // What the links told to go hold now, as far as they may hold it past the whole: they give it back as they
+        // close. Past that, what they hold is shed again from the links not yet told to go.
+        size_t freed = closingAllowance();
         // Each network is weighed by all that its links hold, those told to go among them until they have given it
         // back, so that a network whose links are closing as fast as it opens them still weighs what it holds.
         struct Going {
@@ -209,9 +219,15 @@ private:
             bool isOrdered = false;
         };
         std::vector<Candidate> candidates;
+        // The networks with links, those whose links have all been told to go among them, as they still hold what
+        // their links hold until these have closed.
+        size_t withLinks = 0;
         for (const auto& [name, kept] : _networks) {
             auto network = kept.lock();
-            if (!network || network->links.size() <= network->shedLinks)
+            if (!network || network->links.empty())
+                continue;
+            ++withLinks;
+            if (network->links.size() <= network->shedLinks)
                 continue;
             const size_t bytes = network->links.size() * _linkOwnBytes + network->bytes;
             candidates.push_back({std::move(network), bytes, name, {}, 0, false});
@@ -238,7 +254,7 @@ private:
         // which closing links would not give back, so that the lightest networks' links would go for nothing. The
         // networks are not weighed again, for that or for having no link left to give up, until what the links
         // themselves hold grows a sixty-fourth of the whole past the least they held since.
-        const size_t evenShare = _shedTo / std::max<size_t>(candidates.size(), 1);
+        const size_t evenShare = _shedTo / std::max<size_t>(withLinks, 1);
         while (held() > _shedTo + freed && !heaviest.empty()) {
             if (candidates[heaviest.front()].bytes <= evenShare)
                 break;
@@ -266,8 +282,8 @@ private:
             // in this one the network is weighed as it will be once it has.
             freed += going.bytes;
             most.bytes -= std::min(most.bytes, going.bytes);
-            _shed.emplace(going.peer.get(), going.bytes);
-            _shedBytes += going.bytes;
+            _shed.insert(going.peer.get());
+            _shedLinkCount = _shed.size();
             going.peer->shedCounted = going.bytes + 1;
             _shedHeld += static_cast<std::ptrdiff_t>(going.bytes);
             ++most.network->shedLinks;
@@ -287,14 +303,26 @@ private:
 
     size_t held() const { return heldByAll() + (_held ? _held->openBytesOfAll() : 0); }
 
-    // Whether what is held is past the whole and past what the links told to go hold, and, where the last pass found
-    // every network within its even share, whether the links' queues, buffers and own costs have grown a sixty-fourth
-    // of the whole past the least they held since, so that links cannot grow into what begun requests give back.
+    // What the links told to go hold while they close, counted past the whole: their own costs, and what their queues
+    // and buffers hold up to a sixty-fourth of it. What these hold past that counts within the whole, so that links of
+    // the network that holds the most are shed in their place, its new ones among them, however slowly they close.
+    size_t closingAllowance() const
+    {
+        const size_t heldByThem = static_cast<size_t>(std::max<std::ptrdiff_t>(_shedHeld.load(), 0));
+        const size_t ownCosts = _shedLinkCount.load(std::memory_order_relaxed) * _linkOwnBytes;
+        const size_t ofBuffers = heldByThem > ownCosts ? heldByThem - ownCosts : 0;
+        return std::min(heldByThem, ownCosts + std::min(ofBuffers, _budget / kClosingPart));
+    }
+
+    // Whether what is held is past the whole and past what the links told to go may hold besides, and, where the last
+    // pass found every network within its even share, whether the links' queues, buffers and own costs have grown a
+    // sixty-fourth of the whole past the least they held since, so that links cannot grow into what begun requests give
+    // back.
     bool isOverForShedding()
     {
         const size_t now = held();
         const size_t level = _heldWhenLevel.load(std::memory_order_relaxed);
-        if (now <= _budget + _shedBytes) {
+        if (now <= _budget + closingAllowance()) {
             if (level != 0)
                 _heldWhenLevel.store(0, std::memory_order_relaxed);
             return false;
@@ -317,9 +345,9 @@ private:
     size_t _networksAfterSweep = 64;
     size_t _linkCount = 0;
     std::atomic<size_t> _links = 0;
-    // The links told to go, with what they held then, and that in all.
-    std::unordered_map<NetworkPeer*, size_t> _shed;
-    std::atomic<size_t> _shedBytes = 0;
+    // The links told to go, and how many.
+    std::unordered_set<NetworkPeer*> _shed;
+    std::atomic<size_t> _shedLinkCount = 0;
     // What the links told to go hold now, as each last counted itself in it: for a while below 0 where one that
     // closes takes out what it counted before what it grew by meanwhile has come in.
     std::atomic<std::ptrdiff_t> _shedHeld = 0;
@@ -338,10 +366,15 @@ public:
         : NetworkPeer(ledger.networkOf(network)),
           channel(std::make_shared<WebSocketChannel<IsSecure>>(std::forward<Arguments>(arguments)...)), _ledger(ledger)
     {
+        // Called on the link's own thread as what has come of a message grows, before the next read: a link told to go
+        // reads no more from then on, but closes at once, so that it lets go of its buffer, rather than go on reading
+        // until the close that it was sent comes up behind the reads of every other link of its thread.
         channel->shareQueuedBytes(
             ledger.queuedBytes,
             [this] {
                 _ledger.recount(*this);
+                if (shedCounted != 0)
+                    return channel->tcp().close();
                 _ledger.shedIfOver();
             },
             ledger.bodies, std::shared_ptr<std::atomic<size_t>>(this->network, &this->network->bytes));
