@@ -103,10 +103,10 @@ class TextTest(ContentTest):
 
     def test_lint_finds_faulty_texts(self):
         first = self.write("a.txt", "FINE = %d%% of %s | %d%% %s 중\nCOUNT = x%d\n")
-        second = self.write("b.txt", "FINE = a | 가\nB = %d %s | %s %d\nC = Good luck\nD = a |\nE = [1] | [2]\nF = ก\n")
+        second = self.write("b.txt", "FINE = a | 가\nB = %d %s | %s %d\nC = Good luck\nD = a |\nE = [1] | [2]\nF = ก\nG = a | 갂\n")
         drawable = font.characters(BODY_FONT.read_bytes())
         lint.check_texts(texts.Texts([first, second], self.problems), drawable, self.problems)
-        self.assert_problems("b.txt:1: .*a.txt:1", "conversions", "Korean", "empty", "placeholders", r"U\+0E01")
+        self.assert_problems("b.txt:1: .*a.txt:1", "conversions", "Korean", "empty", "placeholders", r"U\+0E01", r"U\+AC02")
 
     def test_lint_checks_whole_literals_only(self):
         code = self.write(
