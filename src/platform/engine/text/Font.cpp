@@ -86,7 +86,19 @@ Font::Font(std::string_view path)
 
 unsigned Font::indexOf(char32_t character) const
 {
-    return face_ ? FT_Get_Char_Index(face_, character) : 0;
+    if (!face_)
+        return 0;
+    const unsigned index = FT_Get_Char_Index(face_, character);
+    // A font may map a character to a glyph that has no outline and so draws nothing, as a body font does with the
+    // Hangul syllables past its common set: such a glyph counts as missing, except for the spaces, which draw nothing.
+    const bool isSpace = character == ' ' || character == 0xA0 || (character >= 0x2000 && character <= 0x200A) ||
+                         character == 0x202F || character == 0x205F || character == 0x3000;
+    if (index == 0 || isSpace || isInvisible(character))
+        return index;
+    if (FT_Load_Glyph(face_, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+        return 0;
+    const FT_GlyphSlot glyph = face_->glyph;
+    return glyph->format != FT_GLYPH_FORMAT_OUTLINE || glyph->outline.n_contours > 0 ? index : 0;
 }
 
 bool Font::isInvisible(char32_t c)

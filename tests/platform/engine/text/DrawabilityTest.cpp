@@ -43,6 +43,7 @@ TEST_F(DrawabilityTest, NamesAreDrawnTrulyOrTheFirstCulpritIsNamed)
         {"1\uFE0F\u20E3", at(0xFE0F, Emoji)},
         {"#\u20E3", at(0x20E3, Emoji)},
         {"ㅋㅋ루피", std::nullopt},
+        {"가갂", at(0xAC02, NoGlyph)},
         {"\u1112\u1161\u11AB", at(0x1112, Joining)},
         {"Jose\u0301", at(0x0301, Mark)},
         {"Ива\u0483н", at(0x0483, Mark)},
