@@ -98,6 +98,9 @@ struct Crowd {
     std::chrono::milliseconds writesFor{2'000};
 };
 
+// How long a write may go unanswered before it counts as never answered: the writes that waited for room that only
+// running them would free went unanswered for minutes, and under a sanitizer at load a crowd's write may take seconds.
+constexpr auto kAnswerWait = std::chrono::seconds(10) * kSanitizedTimeFactor;
 constexpr Crowd kCrowd = kIsSanitized ? Crowd{20, 6, 1'000ms} : Crowd{40, 4, 1'000ms};
 // Each write is of so many texts, each as large as a text may be less its path, within one request's bytes.
 constexpr size_t kTextsPerWrite = protocol::kMaxRequestBytes / protocol::kMaxTextBytes - 1;
@@ -149,7 +152,7 @@ void expectAllAnswered(const char* name, int quietNetworks, Pace pace)
             const auto began = steady_clock::now();
             household.attacker->send(household.link, {static_cast<uint64_t>(save),
                                                       protocol::Update{{"house", save}, householdHome, inventory}});
-            const auto answer = household.attacker->answer(household.link, 20s);
+            const auto answer = household.attacker->answer(household.link, kAnswerWait * 2);
             householdMs.push_back(std::chrono::duration<double, std::milli>(steady_clock::now() - began).count());
             householdUnanswered += !answer;
             if (answer && answer->error != 0)
@@ -173,7 +176,7 @@ void expectAllAnswered(const char* name, int quietNetworks, Pace pace)
             for (int64_t write = 1; steady_clock::now() < crowdUntil; ++write) {
                 writer.on->attacker->send(writer.on->link, {static_cast<uint64_t>(write),
                                                             protocol::Update{{"big", write}, writer.home, texts}});
-                const auto answer = writer.on->attacker->answer(writer.on->link, 10s);
+                const auto answer = writer.on->attacker->answer(writer.on->link, kAnswerWait);
                 ++(!answer ? unanswered : answer->error == 0 ? made : refused);
                 if (!answer)
                     return;
@@ -188,10 +191,12 @@ void expectAllAnswered(const char* name, int quietNetworks, Pace pace)
     isStopping = true;
     saver.join();
     std::ranges::sort(householdMs);
-    std::printf("%s: %d writes made, %d refused, %d unanswered within 10 s; the household's %zu full saves: %zu "
+    std::printf("%s: %d writes made, %d refused, %d unanswered within %lld s; the household's %zu full saves: %zu "
                 "refused, %d unanswered, p50 %.0f ms, max %.0f ms\n",
-                name, made.load(), refused.load(), unanswered.load(), householdMs.size(), householdRefusals.size(),
-                householdUnanswered, householdMs[householdMs.size() / 2], householdMs.back());
+                name, made.load(), refused.load(), unanswered.load(),
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kAnswerWait).count()),
+                householdMs.size(), householdRefusals.size(), householdUnanswered, householdMs[householdMs.size() / 2],
+                householdMs.back());
     EXPECT_EQ(unanswered, 0);
     EXPECT_EQ(refusedUnnamed, 0);
     EXPECT_GT(made, 0);
