@@ -88,7 +88,8 @@ void HonestPlayer::stop()
 {
     // A player stopped before its first save was answered would tell nothing of the pace, where an attack ends within
     // milliseconds: it saves once first.
-    for (const auto until = steady_clock::now() + 5s * kSanitizedTimeFactor;
+    constexpr auto kFirstSaveWait = 5s;
+    for (const auto until = steady_clock::now() + kFirstSaveWait * kSanitizedTimeFactor;
          _thread.joinable() && steady_clock::now() < until; std::this_thread::sleep_for(5ms)) {
         const std::lock_guard lock(_mutex);
         if (!_latenciesMs.empty() || _failures > 0)
