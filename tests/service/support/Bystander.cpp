@@ -84,17 +84,19 @@ HonestPlayer::~HonestPlayer()
     stop();
 }
 
-void HonestPlayer::stop()
+void HonestPlayer::awaitAJudgedSave()
 {
-    // A player stopped before its first save was answered would tell nothing of the pace, where an attack ends within
-    // milliseconds: it saves once first.
     constexpr auto kFirstSaveWait = 5s;
     for (const auto until = steady_clock::now() + kFirstSaveWait * kSanitizedTimeFactor;
          _thread.joinable() && steady_clock::now() < until; std::this_thread::sleep_for(5ms)) {
         const std::lock_guard lock(_mutex);
         if (!_latenciesMs.empty() || _failures > 0)
-            break;
+            return;
     }
+}
+
+void HonestPlayer::stop()
+{
     _isStopping = true;
     if (_thread.joinable())
         _thread.join();
@@ -179,6 +181,9 @@ Bystanders::Bystanders(Deployment& deployment, size_t serverIndex, milliseconds 
 
 void Bystanders::stop()
 {
+    // A player stopped before a save after its first was answered would tell nothing of the pace, where an attack
+    // ends within milliseconds: it saves once more first.
+    _player.awaitAJudgedSave();
     _player.stop();
     _memory.stop();
 }

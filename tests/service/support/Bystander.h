@@ -100,6 +100,9 @@ public:
     HonestPlayer& operator=(const HonestPlayer&) = delete;
     ~HonestPlayer();
 
+    // Waits, for a few seconds at most, until a save after the first has been answered or has failed.
+    void awaitAJudgedSave();
+    // Stops at once; a save still unanswered counts its wait until now.
     void stop();
     Figures figures() const;
     const std::string& uid() const { return _uid; }
