@@ -307,7 +307,10 @@ TEST_F(HostileNetworksPipelined, ListenersOfTheBestListWhileItsEntriesMove)
 }
 
 // Every kind of request in turn, each with the longest path that may be written or read in the account's own record,
-// ordered by the longest path below it, with the largest ids, as many on the way as a link may have.
+// ordered by the longest path below it, with the largest ids, as many on the way as a link may have. From 80 addresses
+// the honest player's saves came within 122 to 159 ms at p99; from 320 addresses of the same 40 networks, one account
+// each, they waited 364 to 438 ms at p50 and 413 to 518 ms at p99, 11 to 18 saves in 4 s, newcomers up to 483 ms
+// (load 12 to 15), with any one kind left out as well: the wait grows with the attacker's addresses, not its networks.
 TEST_F(HostileNetworksPipelined, EveryKindAtTheLongestPathsAndIds)
 {
     // A path and an order below it that together come to the longest path and the deepest.
