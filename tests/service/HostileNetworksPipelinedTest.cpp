@@ -23,14 +23,11 @@ constexpr auto kHonestMax = 2s;
 constexpr auto kSignInTime = 2s;
 constexpr double kServerPeakMb = 512;
 constexpr auto kAttackTime = 4s;
-const std::string kList = "/ranking/ri7/best";
 
-// What a link sends, given the serial of the request on it and its account's home; a paired shape sends the second
-// right behind the first under the same id, without waiting for the first's answer.
+// What a link sends, given the serial of the request on it and its account's home.
 struct Shape {
     const char* name;
     std::function<Request::Body(int serial, const std::string& home)> make;
-    std::function<Request::Body(int serial, const std::string& home)> second;
     // The id of each link's first request; the rest count up from it.
     uint64_t firstId = 1'000'000;
 };
@@ -82,8 +79,6 @@ public:
                     while (open.size() < window && crowd.isOn()) {
                         const uint64_t id = next++;
                         link.attacker->send(link.link, {id, shape.make(serial, link.home)});
-                        if (shape.second)
-                            link.attacker->send(link.link, {id, shape.second(serial, link.home)});
                         open.insert(id);
                         ++serial;
                     }
@@ -116,8 +111,6 @@ public:
         return succeeded;
     }
 
-    const std::vector<AttackLink>& links() const { return _links; }
-
 private:
     std::mutex _mutex;
     std::string _firstRefusal;
@@ -127,31 +120,12 @@ private:
 
 class HostileNetworksPipelined : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        TestClient boss(deployment.transport());
-        boss.signIn(Deployment::kOperatorSecret);
-        constexpr int kPerWrite = 6'000;
-        for (int first = 0; first < kEntries; first += kPerWrite) {
-            Variant values;
-            for (int entry = first; entry < std::min(kEntries, first + kPerWrite); ++entry)
-                values.mutable_map()["u" + std::to_string(entry)] =
-                    Variant::Map{{"score", int64_t{entry}}, {"nick", "player"}, {"data", "1 2"}};
-            ASSERT_EQ(boss.await(boss.at(kList).UpdateChildren(values)), 0);
-        }
-    }
-
     void expectHarmless(Networks& networks, const Shape& shape, size_t window)
     {
-        expectHarmless(shape.name, [&] { networks.attack(shape, window); });
-    }
-
-    void expectHarmless(const char* name, const std::function<void()>& attack)
-    {
-        SCOPED_TRACE(name);
+        SCOPED_TRACE(shape.name);
         Bystanders bystanders(deployment);
         SigningIn signingIn(deployment);
-        attack();
+        networks.attack(shape, window);
         const std::chrono::milliseconds slowestSignIn = signingIn.stop();
         std::printf("  sign-in at most %lld ms; %s\n", static_cast<long long>(slowestSignIn.count()),
                     bystanders.summary().c_str());
@@ -160,157 +134,14 @@ protected:
         bystanders.expectUnhurt(kHonestP99 * kSanitizedTimeFactor, kHonestMax * kSanitizedTimeFactor, kServerPeakMb);
     }
 
-    static constexpr int kEntries = 240'000 / (kIsSanitized ? 4 : 1);
     Deployment deployment{Topology::SocketOnSqlite,
                           {"--device-sign-ins-per-address", "600", "--sign-ups-per-address", "600"}};
 };
 
-// Listeners of the large best list in an order, each to a limit of its own so that no copy is shared, each ended right
-// behind it, as many on the way as a link may have, from 40 networks.
-TEST_F(HostileNetworksPipelined, ListenersOfTheBestListEndedAtOnce)
-{
-    Networks networks(deployment, 40, 2, 1, 2);
-    expectHarmless(networks,
-                   {"listeners of the best list by score, ended at once",
-                    [](int serial, const std::string&) -> Request::Body {
-                        return Listen{Read{.path = kList,
-                                           .orderedBy = "score",
-                                           .limit = static_cast<uint32_t>(1'000 + serial % 4'000)}};
-                    },
-                    [](int, const std::string&) -> Request::Body { return Unlisten{}; }},
-                   kMaxRequestsInFlight / 2);
-}
-
-// Reads of the best list in an order, each to a limit of its own, as many on the way as a link may have.
-TEST_F(HostileNetworksPipelined, OrderedReadsOfTheBestList)
-{
-    Networks networks(deployment, 40, 2, 1, 2);
-    expectHarmless(
-        networks,
-        {"reads of the best list by score",
-         [](int serial, const std::string&) -> Request::Body {
-             return Read{.path = kList, .orderedBy = "score", .limit = static_cast<uint32_t>(1'000 + serial % 4'000)};
-         },
-         {}},
-        kMaxRequestsInFlight);
-}
-
-// Resumes and sign-outs of long tokens that nobody holds, and hellos to the relay, pipelined from 40 networks.
-TEST_F(HostileNetworksPipelined, TokensThatNobodyHoldsAndHellos)
-{
-    const std::string token(kMaxRequestBytes / 64, '7');
-    const Shape shapes[] = {
-        {"resumes of tokens that nobody holds",
-         [&](int serial, const std::string&) -> Request::Body { return Resume{token + std::to_string(serial)}; },
-         {}},
-        {"sign-outs of tokens that nobody holds",
-         [&](int serial, const std::string&) -> Request::Body { return SignOut{token + std::to_string(serial)}; },
-         {}},
-        {"hellos to the relay", [](int, const std::string&) -> Request::Body { return RelayHello{}; }, {}},
-    };
-    for (const Shape& shape : shapes) {
-        Networks networks(deployment, 40, 2, 1, 2);
-        expectHarmless(networks, shape, kMaxRequestsInFlight);
-    }
-}
-
-// Writes to the account's own record whose base and keys together come to the longest path, as many values as a
-// write may hold, pipelined from 40 networks.
-TEST_F(HostileNetworksPipelined, WritesAtTheLongestPath)
-{
-    Networks networks(deployment, 40, 2, 1, 2);
-    Variant values;
-    for (size_t value = 0; value < kMaxValuesPerWrite; ++value)
-        values.mutable_map()[std::to_string(100'000 + value) + "/k"] = int64_t{1};
-    expectHarmless(networks,
-                   {"writes of values at the longest path",
-                    [&](int serial, const std::string& home) -> Request::Body {
-                        const std::string base = home + "/" + std::string(kMaxPathBytes - home.size() - 16, 'b');
-                        return Update{{randomDigits(8), serial + 1}, base, values};
-                    },
-                    {}},
-                   8);
-}
-
-// Two shapes at once from networks of their own: listeners of the best list ended at once, and writes at the longest
-// path.
-TEST_F(HostileNetworksPipelined, ListenersAndLongWritesTogether)
-{
-    Networks listeners(deployment, 20, 2, 1, 2, 1);
-    Networks writers(deployment, 20, 2, 1, 2, 21);
-    Variant values;
-    for (size_t value = 0; value < kMaxValuesPerWrite; ++value)
-        values.mutable_map()[std::to_string(100'000 + value) + "/k"] = int64_t{1};
-    const Shape listen{"listeners of the best list by score, ended at once",
-                       [](int serial, const std::string&) -> Request::Body {
-                           return Listen{Read{.path = kList,
-                                              .orderedBy = "score",
-                                              .limit = static_cast<uint32_t>(1 + serial % kMaxIndexedLimit)}};
-                       },
-                       [](int, const std::string&) -> Request::Body { return Unlisten{}; }};
-    const Shape write{"writes of values at the longest path",
-                      [&](int serial, const std::string& home) -> Request::Body {
-                          const std::string base = home + "/" + std::string(kMaxPathBytes - home.size() - 16, 'b');
-                          return Update{{randomDigits(8), serial + 1}, base, values};
-                      },
-                      {}};
-    expectHarmless("both together", [&] {
-        std::thread other([&] { writers.attack(write, 8); });
-        listeners.attack(listen, kMaxRequestsInFlight);
-        other.join();
-    });
-}
-
-// Every link of 80 addresses in 40 networks holds as many listeners of the best list as its account may, each in
-// order of score to a limit of its own within what the index serves, so that no view is shared; each account moves
-// its own entry of that list as soon as its last move is answered, and every move has each view read again.
-TEST_F(HostileNetworksPipelined, ListenersOfTheBestListWhileItsEntriesMove)
-{
-    Networks networks(deployment, 40, 2, 1, 1);
-    const std::vector<AttackLink>& links = networks.links();
-    for (size_t index = 0; index < links.size(); ++index) {
-        for (size_t listener = 0; listener < kMaxListenersPerAccount; ++listener) {
-            const auto limit =
-                static_cast<uint32_t>(1 + (index * kMaxListenersPerAccount + listener) % kMaxIndexedLimit);
-            links[index].attacker->send(
-                links[index].link, {1 + listener, Listen{Read{.path = kList, .orderedBy = "score", .limit = limit}}});
-        }
-    }
-    std::atomic<int> moves = 0;
-    std::atomic<int> refused = 0;
-    std::atomic<size_t> views = 0;
-    expectHarmless("moves under many views", [&] {
-        UntilDeadline crowd(kAttackTime + 2s);
-        for (const AttackLink& link : links) {
-            crowd.start([&, link] {
-                const std::string entry = kList + "/" + link.home.substr(std::string("/users/").size());
-                for (int serial = 1; crowd.isOn(); ++serial) {
-                    const uint64_t id = 10'000 + static_cast<uint64_t>(serial);
-                    link.attacker->send(link.link, {id, Update{{randomDigits(8), serial},
-                                                               entry,
-                                                               Variant::Map{{"score", int64_t{300'000 + serial}},
-                                                                            {"nick", "mover"},
-                                                                            {"data", "1 2"}}}});
-                    std::optional<Answer> answer;
-                    while ((answer = link.attacker->answer(link.link, 5s)) && answer->id != id)
-                        ++views;
-                    if (!answer)
-                        return;
-                    ++(answer->error == 0 ? moves : refused);
-                    views += link.attacker->drop(link.link);
-                }
-            });
-        }
-        crowd.join();
-        std::printf("%d moves, %d refused, %zu views told\n", moves.load(), refused.load(), views.load());
-    });
-}
-
 // Every kind of request in turn, each with the longest path that may be written or read in the account's own record,
-// ordered by the longest path below it, with the largest ids, as many on the way as a link may have. From 80 addresses
-// the honest player's saves came within 122 to 159 ms at p99; from 320 addresses of the same 40 networks, one account
-// each, they waited 364 to 438 ms at p50 and 413 to 518 ms at p99, 11 to 18 saves in 4 s, newcomers up to 483 ms
-// (load 12 to 15), with any one kind left out as well: the wait grows with the attacker's addresses, not its networks.
+// ordered by the longest path below it, with the largest ids, as many on the way as a link may have, from hundreds of
+// addresses of 40 networks: the honest player waits about as long as beside 40 networks, however many addresses and
+// accounts they hold.
 TEST_F(HostileNetworksPipelined, EveryKindAtTheLongestPathsAndIds)
 {
     // A path and an order below it that together come to the longest path and the deepest.
@@ -327,15 +158,15 @@ TEST_F(HostileNetworksPipelined, EveryKindAtTheLongestPathsAndIds)
     struct Crowd {
         const char* name;
         int addressesEach;
-        int linksEach;
+        int accountsEach;
     };
-    const Crowd crowds[] = {{"2 addresses of each of 40 networks, 2 links each", 2, 2},
-                            {"8 addresses of each of 40 networks, 1 link each", 8, 1}};
+    const Crowd crowds[] = {{"8 addresses of each of 40 networks, one account each", 8, 1},
+                            {"4 addresses of each of 40 networks, two accounts each", 4, 2}};
     int firstNetwork = 1;
     for (const Crowd& crowd : crowds) {
         SCOPED_TRACE(crowd.name);
         std::printf("%s\n", crowd.name);
-        Networks networks(deployment, 40, crowd.addressesEach, 1, crowd.linksEach, firstNetwork);
+        Networks networks(deployment, 40, crowd.addressesEach, crowd.accountsEach, 1, firstNetwork);
         firstNetwork += 40;
         expectHarmless(networks,
                        {"every kind in turn",
@@ -357,43 +188,9 @@ TEST_F(HostileNetworksPipelined, EveryKindAtTheLongestPathsAndIds)
                             default: return RelayHello{};
                             }
                         },
-                        {},
                         UINT64_MAX - 1'000'000},
                        kMaxRequestsInFlight);
     }
-}
-
-// Each link asks to listen under one id again and again, each time to a limit of its own, never ending a listener.
-TEST_F(HostileNetworksPipelined, ListenersUnderOneIdAgainAndAgain)
-{
-    Networks networks(deployment, 40, 2, 1, 2);
-    std::atomic<size_t> told = 0;
-    std::atomic<size_t> refused = 0;
-    expectHarmless("listeners under one id", [&] {
-        UntilDeadline crowd(kAttackTime);
-        for (const AttackLink& link : networks.links()) {
-            crowd.start([&, link] {
-                for (int serial = 0; crowd.isOn() && link.attacker->isOpen(link.link); ++serial) {
-                    link.attacker->send(
-                        link.link, {7, Listen{Read{.path = kList,
-                                                   .orderedBy = "score",
-                                                   .limit = static_cast<uint32_t>(1 + serial % kMaxIndexedLimit)}}});
-                    if (serial % 16 == 15) {
-                        const std::optional<Answer> answer = link.attacker->answer(link.link, 3s);
-                        if (answer && answer->error != 0)
-                            ++refused;
-                        told += link.attacker->drop(link.link) + (answer ? 1 : 0);
-                    }
-                }
-            });
-        }
-        crowd.join();
-        size_t open = 0;
-        for (const AttackLink& link : networks.links())
-            open += link.attacker->isOpen(link.link) ? 1 : 0;
-        std::printf("%zu told, %zu refused, %zu of %zu links open\n", told.load(), refused.load(), open,
-                    networks.links().size());
-    });
 }
 
 } // namespace

@@ -361,6 +361,8 @@ private:
                                        std::vector<Job>& stepAside, std::vector<Job>* next = nullptr,
                                        std::vector<Job>* putOff = nullptr, Clock::time_point began = {});
     void deliver(Outcome outcome);
+    // Until the telling thread has at most the last batch to tell, or for a batch's time at most.
+    void waitForTelling();
     void foldLog(bool mayPutOff);
     // Of the swaps at one path among `swaps`, the places in the batch of those that are their owners' only jobs in it,
     // those that carry the value that the last win there left go first, the one whose network, then address, then
@@ -489,6 +491,9 @@ private:
     std::mutex _outcomesMutex;
     std::condition_variable _outcomeReady;
     std::deque<Outcome> _outcomes;
+    // Those delivered and not yet told to the end, the one being told among them.
+    size_t _outcomesUntold = 0;
+    std::condition_variable _outcomeTold;
     bool _isWorkDone = false;
 
     // By their numbers in the tree. Only the store's thread uses it.
