@@ -33,7 +33,8 @@ public:
 
 // The one thread that touches the store. It runs the jobs that are waiting in one transaction, so that a thousand
 // writers share one wait for the disk, and only after the commit lets them tell anyone. Telling is the work of a
-// second thread, which takes each committed batch in order while the store goes on with the next one.
+// second thread, which takes each committed batch in order while the store goes on with the next one, and the store
+// takes a batch only once that thread has at most the last one left to tell, so that answers wait in the turns below.
 //
 // Owners take turns, and so do the addresses and networks that their jobs come from, so that many accounts of one
 // address or network together take no more turns than one account would: a batch holds a job of each network in
