@@ -32,6 +32,9 @@ constexpr double kBatchSeconds = std::chrono::duration<double>(protocol::kStoreB
 // One taken while the last commits is likely to last no longer than this, so that a save that comes meanwhile, and so
 // waits for it, waits little more than it would have.
 constexpr double kEarlyBatchSeconds = kBatchSeconds / 4;
+// The store's thread waits so long at most for the telling thread to come to the last batch, so that on a machine that
+// keeps the telling thread waiting the line of batches still grows little, and the store never stands still for long.
+constexpr auto kMaxWaitForTelling = 10 * protocol::kStoreBatchTime;
 // What an owner has spent halves in this time.
 constexpr double kCostHalfLifeSeconds = 4;
 constexpr double kMaxSecondsInTurn = std::chrono::duration<double>(protocol::kMaxJobTimeInTurn).count();
@@ -606,12 +609,11 @@ void StoreWorker::deliver(Outcome outcome)
 // once the thread has at most the last one left to tell, the one whose commit it may be waiting for, so that jobs wait
 // in the store's turns instead, where networks take turns before their addresses and accounts (320 addresses of 40
 // networks, each keeping every kind of request on its way, held honest saves at 430 to 480 ms p99 in that line, each
-// taken into a batch within a few milliseconds of coming; with this, 80 to 110 ms). It waits a batch's time at most,
-// so that the store's thread never stands still for long on the telling one's account.
+// taken into a batch within a few milliseconds of coming; with this, 80 to 110 ms).
 void StoreWorker::waitForTelling()
 {
     std::unique_lock lock(_outcomesMutex);
-    _outcomeTold.wait_for(lock, protocol::kStoreBatchTime, [this] { return _outcomesUntold <= 1 || _isWorkDone; });
+    _outcomeTold.wait_for(lock, kMaxWaitForTelling, [this] { return _outcomesUntold <= 1 || _isWorkDone; });
 }
 
 void StoreWorker::tell()

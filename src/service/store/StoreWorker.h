@@ -362,7 +362,7 @@ private:
                                        std::vector<Job>& stepAside, std::vector<Job>* next = nullptr,
                                        std::vector<Job>* putOff = nullptr, Clock::time_point began = {});
     void deliver(Outcome outcome);
-    // Until the telling thread has at most the last batch to tell, or for a batch's time at most.
+    // Until the telling thread has at most the last batch to tell, or for kMaxWaitForTelling at most.
     void waitForTelling();
     void foldLog(bool mayPutOff);
     // Of the swaps at one path among `swaps`, the places in the batch of those that are their owners' only jobs in it,
