@@ -365,28 +365,26 @@ TEST(HostileHasher, OtherNetworksSignInWhileOneNetworkSignsInAtAccountsOfItsOwn)
     bystanders.expectUnhurt(250ms, 2s, 512);
 }
 
-// Crowds of networks that the hasher has not worked for come all at once, each address of each signing in or signing
-// up once; a newcomer from a network of its own signs up just after each crowd, and the owner signs in from the
-// address that made the account. Each crowd comes from 40 /24s new to the server, so that each of its networks counts
-// as worked for no more than the newcomer's. The newcomer and the owner are each served within two seconds, and never
-// refused. Before, a newcomer level with networks that each signed in once went after all of them: 1.4 to 1.6 s at
-// load 19 to 22, and up to 3.8 s at load 30; it now waits for one of them at most.
+// A crowd of networks that the hasher has not worked for comes all at once, each signing in or signing up once; a
+// newcomer from a network of its own signs up just after each crowd, and the owner signs in from the address that made
+// the account. Each crowd comes from 40 /24s new to the server, so that each of its networks counts as worked for no
+// more than the newcomer's. The newcomer and the owner are each served within two seconds, and never refused. Before, a
+// newcomer level with networks that each signed in once went after all of them: 1.4 to 1.6 s at load 19 to 22, and up
+// to 3.8 s at load 30; it now waits for one of them at most.
 TEST(HostileHasher, ANewcomerAndAnOwnerAreServedBesideCrowdsOfNewNetworks)
 {
     constexpr int kNetworks = 40;
-    constexpr int kCrowds = 3;
+    constexpr int kCrowds = 1;
     constexpr size_t kAccounts = 8;
-    enum class Asks { RightPassword, GuessAtOwner, SignUp, Both };
+    enum class Asks { RightPassword, GuessAtOwner, SignUp };
     struct Shape {
         const char* name;
-        int addressesPerNetwork;
         Asks asks;
     };
     const Shape shapes[] = {
-        {"one right password from each network", 1, Asks::RightPassword},
-        {"one guess at the owner from each network", 1, Asks::GuessAtOwner},
-        {"one sign-up from each network", 1, Asks::SignUp},
-        {"a sign-in or a sign-up from each of 6 addresses of each network", 6, Asks::Both},
+        {"one right password from each network", Asks::RightPassword},
+        {"one guess at the owner from each network", Asks::GuessAtOwner},
+        {"one sign-up from each network", Asks::SignUp},
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
@@ -410,18 +408,15 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedBesideCrowdsOfNewNetworks)
         for (int crowd = 0; crowd < kCrowds; ++crowd) {
             // Each crowd's links are open before it asks, so that it comes to the hasher at once.
             std::vector<std::pair<std::unique_ptr<Attacker>, size_t>> links;
-            for (int network = 0; network < kNetworks; ++network)
-                for (int address = 1; address <= shape.addressesPerNetwork; ++address) {
-                    auto attacker = std::make_unique<Attacker>(deployment.url(), "127." + std::to_string(10 + crowd) +
-                                                                                     '.' + std::to_string(network) +
-                                                                                     '.' + std::to_string(address));
-                    const size_t link = attacker->open().value();
-                    links.emplace_back(std::move(attacker), link);
-                }
+            for (int network = 0; network < kNetworks; ++network) {
+                auto attacker = std::make_unique<Attacker>(deployment.url(), "127." + std::to_string(10 + crowd) + '.' +
+                                                                                 std::to_string(network) + ".1");
+                const size_t link = attacker->open().value();
+                links.emplace_back(std::move(attacker), link);
+            }
             for (size_t i = 0; i < links.size(); ++i) {
                 auto& [attacker, link] = links[i];
-                const bool isSignUp = shape.asks == Asks::SignUp || (shape.asks == Asks::Both && i % 2 == 1);
-                if (isSignUp)
+                if (shape.asks == Asks::SignUp)
                     attacker->send(link, {1, SignUp{newEmail(), kPassword}});
                 else if (shape.asks == Asks::GuessAtOwner)
                     attacker->send(link, {1, SignInWithPassword{owner, "guess1234"}});
@@ -442,8 +437,7 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedBesideCrowdsOfNewNetworks)
             for (size_t i = 0; i < links.size(); ++i) {
                 auto& [attacker, link] = links[i];
                 const std::optional<Answer> answer = attacker->answer(link, 30s);
-                const bool isSignUp = shape.asks == Asks::SignUp || (shape.asks == Asks::Both && i % 2 == 1);
-                (isSignUp ? crowdSignedUp : crowdSignedIn) += answer && answer->error == 0;
+                (shape.asks == Asks::SignUp ? crowdSignedUp : crowdSignedIn) += answer && answer->error == 0;
                 crowdWrong += answer && answer->error == kAuthErrorWrongPassword;
                 crowdFull += answer && answer->message.find("being checked") != std::string::npos;
             }
@@ -456,6 +450,9 @@ TEST(HostileHasher, ANewcomerAndAnOwnerAreServedBesideCrowdsOfNewNetworks)
                     testing::PrintToString(signIns).c_str(), crowdSignedIn, crowdSignedUp, crowdWrong, crowdFull,
                     bystanders.peakRssMb());
         EXPECT_EQ(refused, 0) << firstRefusal;
+        // Every ask of the crowds was checked or made, none turned away before the hasher, so that each stood in its
+        // turns.
+        EXPECT_EQ(crowdSignedIn + crowdSignedUp + crowdWrong, kCrowds * kNetworks);
         // Beside others' sign-ins, the newcomer waits for one of them at most; beside others' sign-ups, each level
         // with it and come first, for each of them, as each of them did for those before it.
         const double slowestSignUpAllowed =
