@@ -56,7 +56,9 @@ void householdBesideHeavyWrites(const char* name, int quiet)
                  "/users/" + protocol::deviceUserId(secret)});
         }
     HouseholdSaves household(deployment.url(), "127.0.0.2", 20s);
-    Bystanders bystanders(deployment);
+    // The honest player saves twice as often as beside other attacks, so that its p99 is weighed on some hundreds of
+    // saves while the crowd writes, not on its slowest two or three.
+    Bystanders bystanders(deployment, 0, 10ms);
     SigningIn signingIn(deployment);
     household.start();
     std::this_thread::sleep_for(500ms);
