@@ -131,7 +131,7 @@ protected:
                     bystanders.summary().c_str());
         std::fflush(stdout);
         EXPECT_LE(slowestSignIn, kSignInTime * kSanitizedTimeFactor);
-        bystanders.expectUnhurt(kHonestP99 * kSanitizedTimeFactor, kHonestMax * kSanitizedTimeFactor, kServerPeakMb);
+        bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
     }
 
     Deployment deployment{Topology::SocketOnSqlite,
