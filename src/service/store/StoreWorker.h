@@ -33,7 +33,8 @@ public:
 
 // The one thread that touches the store. It runs the jobs that are waiting in one transaction, so that a thousand
 // writers share one wait for the disk, and only after the commit lets them tell anyone. Telling is the work of a
-// second thread, which takes each committed batch in order while the store goes on with the next one.
+// second thread, which takes each committed batch in order while the store goes on with the next one, and the store
+// takes a batch only once that thread has at most the last one left to tell, so that answers wait in the turns below.
 //
 // Owners take turns, and so do the addresses and networks that their jobs come from, so that many accounts of one
 // address or network together take no more turns than one account would: a batch holds a job of each network in
@@ -361,6 +362,8 @@ private:
                                        std::vector<Job>& stepAside, std::vector<Job>* next = nullptr,
                                        std::vector<Job>* putOff = nullptr, Clock::time_point began = {});
     void deliver(Outcome outcome);
+    // Until the telling thread has at most the last batch to tell, or for kMaxWaitForTelling at most.
+    void waitForTelling();
     void foldLog(bool mayPutOff);
     // Of the swaps at one path among `swaps`, the places in the batch of those that are their owners' only jobs in it,
     // those that carry the value that the last win there left go first, the one whose network, then address, then
@@ -489,6 +492,9 @@ private:
     std::mutex _outcomesMutex;
     std::condition_variable _outcomeReady;
     std::deque<Outcome> _outcomes;
+    // Those delivered and not yet told to the end, the one being told among them.
+    size_t _outcomesUntold = 0;
+    std::condition_variable _outcomeTold;
     bool _isWorkDone = false;
 
     // By their numbers in the tree. Only the store's thread uses it.
