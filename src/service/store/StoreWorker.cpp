@@ -929,8 +929,8 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
             for (const size_t addressPlace : network.members) {
                 const Turns& address = addresses[addressPlace];
                 for (const size_t ownerPlace : address.members) {
-                    const Runnable& owner = runnable[ownerPlace];
-                    if (!owner.isChecked || owner.next >= owner.jobs->size())
+                    Runnable& owner = runnable[ownerPlace];
+                    if (owner.next >= owner.jobs->size() || (!owner.isChecked && !advance(owner)))
                         continue;
                     const Job& job = (*owner.jobs)[owner.next];
                     const double perJob = expectedOf(job, owner, address, network);
