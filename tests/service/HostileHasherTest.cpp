@@ -365,4 +365,102 @@ TEST(HostileHasher, OtherNetworksSignInWhileOneNetworkSignsInAtAccountsOfItsOwn)
     bystanders.expectUnhurt(250ms, 2s, 512);
 }
 
+// A crowd of networks that the hasher has not worked for comes all at once, each signing in or signing up once; a
+// newcomer from a network of its own signs up just after each crowd, and the owner signs in from the address that made
+// the account. Each crowd comes from 40 /24s new to the server, so that each of its networks counts as worked for no
+// more than the newcomer's. The newcomer and the owner are each served within two seconds, and never refused. Before, a
+// newcomer level with networks that each signed in once went after all of them: 1.4 to 1.6 s at load 19 to 22, and up
+// to 3.8 s at load 30; it now waits for one of them at most.
+TEST(HostileHasher, ANewcomerAndAnOwnerAreServedBesideCrowdsOfNewNetworks)
+{
+    constexpr int kNetworks = 40;
+    constexpr int kCrowds = 1;
+    constexpr size_t kAccounts = 8;
+    enum class Asks { RightPassword, GuessAtOwner, SignUp };
+    struct Shape {
+        const char* name;
+        Asks asks;
+    };
+    const Shape shapes[] = {
+        {"one right password from each network", Asks::RightPassword},
+        {"one guess at the owner from each network", Asks::GuessAtOwner},
+        {"one sign-up from each network", Asks::SignUp},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Deployment deployment(Topology::SocketOnSqlite);
+        const std::string owner = newEmail();
+        std::vector<std::string> accounts;
+        for (size_t i = 0; i < kAccounts; ++i) {
+            TestClient client(deployment.transport());
+            accounts.push_back(i == 0 ? owner : newEmail());
+            ASSERT_EQ(client.await(client.app.auth().CreateUserWithEmailAndPassword(accounts.back(), kPassword)), 0);
+        }
+        Bystanders bystanders(deployment);
+        std::vector<double> signUps;
+        std::vector<double> signIns;
+        int refused = 0;
+        std::string firstRefusal;
+        int crowdSignedIn = 0;
+        int crowdSignedUp = 0;
+        int crowdWrong = 0;
+        int crowdFull = 0;
+        for (int crowd = 0; crowd < kCrowds; ++crowd) {
+            // Each crowd's links are open before it asks, so that it comes to the hasher at once.
+            std::vector<std::pair<std::unique_ptr<Attacker>, size_t>> links;
+            for (int network = 0; network < kNetworks; ++network) {
+                auto attacker = std::make_unique<Attacker>(deployment.url(), "127." + std::to_string(10 + crowd) + '.' +
+                                                                                 std::to_string(network) + ".1");
+                const size_t link = attacker->open().value();
+                links.emplace_back(std::move(attacker), link);
+            }
+            for (size_t i = 0; i < links.size(); ++i) {
+                auto& [attacker, link] = links[i];
+                if (shape.asks == Asks::SignUp)
+                    attacker->send(link, {1, SignUp{newEmail(), kPassword}});
+                else if (shape.asks == Asks::GuessAtOwner)
+                    attacker->send(link, {1, SignInWithPassword{owner, "guess1234"}});
+                else
+                    attacker->send(link, {1, SignInWithPassword{accounts[1 + i % (kAccounts - 1)], kPassword}});
+            }
+            // The crowd's sign-ins look their accounts up first.
+            std::this_thread::sleep_for(50ms);
+            auto newcomer =
+                std::async(std::launch::async, [&] { return askFromNewNetwork(deployment, 20 + crowd, true, owner); });
+            const Try signIn = askAsAPlayer(deployment, false, owner);
+            const Try signUp = newcomer.get();
+            for (const Try& honest : {signUp, signIn})
+                if (honest.error != 0 && ++refused == 1)
+                    firstRefusal = honest.message;
+            signUps.push_back(signUp.ms);
+            signIns.push_back(signIn.ms);
+            for (size_t i = 0; i < links.size(); ++i) {
+                auto& [attacker, link] = links[i];
+                const std::optional<Answer> answer = attacker->answer(link, 30s);
+                (shape.asks == Asks::SignUp ? crowdSignedUp : crowdSignedIn) += answer && answer->error == 0;
+                crowdWrong += answer && answer->error == kAuthErrorWrongPassword;
+                crowdFull += answer && answer->message.find("being checked") != std::string::npos;
+            }
+        }
+        const double slowestSignUp = *std::ranges::max_element(signUps);
+        const double slowestSignIn = *std::ranges::max_element(signIns);
+        std::printf("%s: honest refused %d of %d (%s), sign-ups %s ms, sign-ins %s ms; the crowds signed in %d times, "
+                    "signed up %d, were told %d wrong passwords and %d hasher full; the server at %.0f MB\n",
+                    shape.name, refused, 2 * kCrowds, firstRefusal.c_str(), testing::PrintToString(signUps).c_str(),
+                    testing::PrintToString(signIns).c_str(), crowdSignedIn, crowdSignedUp, crowdWrong, crowdFull,
+                    bystanders.peakRssMb());
+        EXPECT_EQ(refused, 0) << firstRefusal;
+        // Every ask of the crowds was checked or made, none turned away before the hasher, so that each stood in its
+        // turns.
+        EXPECT_EQ(crowdSignedIn + crowdSignedUp + crowdWrong, kCrowds * kNetworks);
+        // Beside others' sign-ins, the newcomer waits for one of them at most; beside others' sign-ups, each level
+        // with it and come first, for each of them, as each of them did for those before it.
+        const double slowestSignUpAllowed =
+            shape.asks != Asks::SignUp && !kIsSanitized ? 700 : 2000 * kSanitizedTimeFactor;
+        EXPECT_LE(slowestSignUp, slowestSignUpAllowed);
+        EXPECT_LE(slowestSignIn, 2000 * kSanitizedTimeFactor);
+        bystanders.expectUnhurt(250ms, 2s, 512);
+    }
+}
+
 } // namespace

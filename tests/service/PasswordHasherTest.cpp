@@ -276,6 +276,37 @@ TEST(PasswordHasher, ANewcomerGoesAheadOfAddressesSigningInAtAccountsThatTheyMad
     }
 }
 
+// Networks that the hasher has not worked for, each with one piece of work waiting, are level with one more that comes
+// after them: a check and a new account take such turns by turns, so that a newcomer's sign-up after a crowd of them
+// each signing in once, or a check after a crowd of them each signing up once, waits for one of them at most (before,
+// the tie went to the checks, and a newcomer waited for every such network that signed in).
+TEST(PasswordHasher, ANewcomerWaitsForOneAtMostOfTheNetworksThatCameNewBeforeIt)
+{
+    constexpr int kCrowd = 8;
+    for (const bool isCrowdSigningIn : {true, false}) {
+        SCOPED_TRACE(isCrowdSigningIn ? "a crowd of checks, then a new account"
+                                      : "a crowd of new accounts, then a check");
+        HasherTurns turns;
+        const std::string hash = turns.hashOf(kPassword);
+        turns.hold();
+        for (int i = 0; i < kCrowd; ++i) {
+            const std::string network = "crowd" + std::to_string(i);
+            if (isCrowdSigningIn)
+                ASSERT_TRUE(turns.check({network, network}, hash));
+            else
+                turns.comeOnce(network);
+        }
+        if (isCrowdSigningIn)
+            turns.comeOnce("newcomer");
+        else
+            ASSERT_TRUE(turns.check({"fresh", "newcomer"}, hash));
+        const std::vector<std::string> served = turns.start(kCrowd + 1);
+        const auto newcomer = std::ranges::find(served, "newcomer");
+        ASSERT_NE(newcomer, served.end()) << testing::PrintToString(served);
+        EXPECT_LE(newcomer - served.begin(), 1) << testing::PrintToString(served);
+    }
+}
+
 // With its network's places full, an account (or address) with none waiting takes the newest place of the account of
 // its network holding the most, so that a crowd of one network cannot keep out its owner; one holding a single place,
 // or the newcomer itself if it has one waiting, keeps it.

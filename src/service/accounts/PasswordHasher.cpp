@@ -33,13 +33,24 @@ constexpr double kHeldByEachTryMs = 10;
 constexpr double kHeldPastNewcomerToGiveWay = 2;
 // How a network, or an owners' address taking its turns as one, ranks for the hasher's next turn, the least first.
 using Rank = std::tuple<double, size_t, double, double, int>;
-// Where all else is level, what goes first: a check, then a new account, then a check of an owners' address that the
-// hasher has not worked for lately as an owner. Such an address has had no more of the hasher than a newcomer, and
-// as many of them as a /24 has, each signing in at once at an account that it made or signed in to long ago, or from
-// its network, must not hold a newcomer's sign-up for a turn of each.
+// Where all else is level, what goes first: a check and a new account by turns, the one of the other kind than the
+// hasher chose last of the two, then a check of an owners' address that the hasher has not worked for lately as an
+// owner. Networks that come new are level with a newcomer's, and as many of them as there are /24s, each signing in
+// once, must not hold a newcomer's sign-up for a turn of each, nor as many signing up hold a check of a network that
+// comes new. An owners' address that has had no work has had no more of the hasher than a newcomer, and as many of
+// them as a /24 has, each signing in at once at an account that it made or signed in to long ago, or from its network,
+// must not hold a newcomer's sign-up for a turn of each.
 constexpr int kCheckFirst = 0;
 constexpr int kNewAccount = 1;
 constexpr int kCheckOfOwnerWithNoWork = 2;
+
+// Of the kinds above, where each goes when all else is level, the least first.
+int levelOrderOf(int kind, bool isNewAccountFirst)
+{
+    if (isNewAccountFirst && (kind == kCheckFirst || kind == kNewAccount))
+        return kind == kNewAccount ? kCheckFirst : kNewAccount;
+    return kind;
+}
 
 // Counts that fade are each faded from when they were last noted, so two that stand for as much, such as the floors of
 // two networks that came while the same network was served last, differ in their last bits: within this part of the
@@ -57,7 +68,7 @@ int compareCounts(double a, double b)
 }
 
 // Whether `a` ranks ahead of `b` for the hasher's next turn.
-bool ranksAhead(const Rank& a, const Rank& b)
+bool ranksAhead(const Rank& a, const Rank& b, bool isNewAccountFirst)
 {
     if (const int guessed = compareCounts(std::get<0>(a), std::get<0>(b)))
         return guessed < 0;
@@ -67,7 +78,7 @@ bool ranksAhead(const Rank& a, const Rank& b)
         return counted < 0;
     if (const int own = compareCounts(std::get<3>(a), std::get<3>(b)))
         return own < 0;
-    return std::get<4>(a) < std::get<4>(b);
+    return levelOrderOf(std::get<4>(a), isNewAccountFirst) < levelOrderOf(std::get<4>(b), isNewAccountFirst);
 }
 
 // How long a task has waited since it was queued.
@@ -324,15 +335,15 @@ void PasswordHasher::work()
             return;
         // The first in turn of the checks for accounts at which their network has not guessed wrong lately, and of the
         // new accounts, of the networks that guessed least, then of those that have least waiting, then of those worked
-        // for least lately, a check before a new account; or else the first in turn. A few wrong passwords are a
+        // for least lately, a check and a new account by turns; or else the first in turn. A few wrong passwords are a
         // player's typos, not guesses: a network, or an account from it, at which no more than those were tried is not
         // put behind all at which none were, where it would wait for as long as they kept the hasher full. A network's
-        // new accounts are few an hour, so they cannot keep others waiting, and right passwords from many networks do
-        // not keep a newcomer from its turn. Where every network keeps one waiting, the one that the hasher has worked
-        // for least lately goes first, and among those that count as worked for as much as the one served last, the
-        // one worked for least of its own: as many networks as there are turns of a round cannot make an owner who
-        // comes now and then, even twice in a minute, wait for a turn of each. Those that keep it busy take their
-        // turns.
+        // new accounts are few an hour, so they cannot keep others waiting, and right passwords from many networks that
+        // come new, each level with a newcomer, do not keep it from its turn. Where every network keeps one waiting,
+        // the one that the hasher has worked for least lately goes first, and among those that count as worked for as
+        // much as the one served last, the one worked for least of its own: as many networks as there are turns of a
+        // round cannot make an owner who comes now and then, even twice in a minute, wait for a turn of each. Those
+        // that keep it busy take their turns.
         const int64_t now = steadyMs();
         auto network = _networkOrder.begin();
         auto account = _networks.at(*network).order.begin();
@@ -342,7 +353,7 @@ void PasswordHasher::work()
         Rank least{std::numeric_limits<double>::infinity(), 0, 0, 0, kCheckFirst};
         const auto rankAs = [&](const Rank& rank, std::deque<std::string>::iterator candidate,
                                 std::deque<std::string>::iterator name, std::string key) {
-            if (ranksAhead(rank, least)) {
+            if (ranksAhead(rank, least, _isCheckChosenLast)) {
                 network = candidate;
                 account = name;
                 least = rank;
@@ -383,7 +394,7 @@ void PasswordHasher::work()
                     const Rank rank{0, turns.tasks.at(*name).size(),
                                     std::max(own, floor == turns.floors.end() ? 0 : fade(floor->second, now)), own,
                                     compareCounts(own, 0) == 0 ? kCheckOfOwnerWithNoWork : kCheckFirst};
-                    if (ranksAhead(rank, first)) {
+                    if (ranksAhead(rank, first, _isCheckChosenLast)) {
                         first = rank;
                         firstKey = key;
                     }
@@ -427,6 +438,8 @@ void PasswordHasher::work()
             noteWork(maker, counted, now);
         noteHeld(name, turns, *account, turns.tasks.at(*account).front(), now);
         Task task = takeNext(turns, account);
+        if (std::get<4>(least) != kCheckOfOwnerWithNoWork)
+            _isCheckChosenLast = task.isCheck;
         --_waiting;
         if (turns.waiting == 0)
             _networks.erase(name);

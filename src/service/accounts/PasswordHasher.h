@@ -16,8 +16,8 @@ namespace service {
 // callbacks run. Work is shared between networks, and within a network between the accounts that it is for (or the
 // addresses that make them): each takes its turn. A check for an account at which its network has not guessed wrong
 // lately, and a new account, go ahead of the rest, from the networks that guessed least first, then from those with
-// least waiting, then from those that the hasher has worked for least lately, a check before a new account (but one
-// of an owners' address that it has not worked for lately as an owner after it), so that an owner who signs in with
+// least waiting, then from those that the hasher has worked for least lately, a check and a new account by turns (but
+// one of an owners' address that it has not worked for lately as an owner after it), so that an owner who signs in with
 // the right password goes ahead of guesses at any account and of a run of new accounts, and a newcomer ahead of
 // guesses and of many networks' right passwords, and of owners' addresses that have had no more than it. Networks that
 // keep one check waiting at all times have each had more of the hasher than one that comes now and then, and so go
@@ -155,6 +155,9 @@ private:
     std::unordered_map<std::string, Costs> _held;
     // What the network served last counted as worked for, when it was chosen.
     Costs _pace;
+    // Whether, of a check and a new account, the hasher chose a check last: where all else is level, a new account goes
+    // first then, and a check otherwise.
+    bool _isCheckChosenLast = false;
     bool _isStopping = false;
     std::vector<std::thread> _threads;
 };
