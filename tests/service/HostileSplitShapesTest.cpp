@@ -199,11 +199,12 @@ TEST(HostileSplitShapes, LargeWritesOfManyNetworksAtOnceAreAllAnswered)
     expectAllAnswered("beside quiet networks", kQuietNetworks, Pace::Unchecked);
 }
 
-// The same, with the players beside the crowd held to their pace. Still short of it: while the crowd's writes run,
-// each past a turn's time, the store takes one costly job in every other batch, the network that has spent the least
-// first, and the household's full save, made in slices, waits for a turn of it behind each network of the crowd (its
-// saves 5 to 7 s at most); the honest player's saves and a newcomer's sign-in came to 2.3 to 3.4 s at most.
-TEST(HostileSplitShapes, DISABLED_LargeWritesOfManyNetworksAtOnceKeepOthersPace)
+// The same, with the players beside the crowd held to their pace: the household's full save, made in slices, each
+// slice a costly job, waits for two of the crowd's costly jobs at most for each, and neither the honest player's small
+// saves nor a newcomer's sign-in, of the household's network, count as costly for what the household's slices cost.
+// (With the crowd's texts kept in the rows that the tree's searches compare, and the costly jobs taken by what their
+// networks had spent alone, the household's saves took 1.3 to 3.5 s at most, and the honest player's 0.5 to 0.65 s.)
+TEST(HostileSplitShapes, LargeWritesOfManyNetworksAtOnceKeepOthersPace)
 {
     expectAllAnswered("at pace", 0, Pace::Checked);
 }

@@ -49,11 +49,16 @@ constexpr std::string_view kAccountSignOut = "account ";
 constexpr const char* kOwnerAddressKeyName = "owner addresses";
 
 // In `nodes`, kind is the Variant's type number and value its text. The last three columns are set only for the
-// score of an entry of a best list.
+// score of an entry of a best list. Its rows, and those of the tables that hold a write in slices, are found by
+// an index of their keys apart from what they hold, never keyed in place (KEYED): on SQLite, a table keyed in place
+// holds each row within its key, and each comparison on the way to a row reads a row that is larger than its page
+// allows whole, overflow and all, so that beside a few hundred texts of 256 KiB a save of three values took 1.6 ms of
+// the store's thread rather than 0.04 ms, and a save of 3,300 values 1.2 s of slices rather than 10 ms. Files made
+// before keep their tables as they are.
 constexpr const char* kSchema = R"(
     CREATE TABLE nodes (
         path BYTES PRIMARY KEY, kind BIGINT NOT NULL, value BYTES NOT NULL,
-        list BYTES, entry BYTES, score DOUBLE PRECISION) KEYED;
+        list BYTES, entry BYTES, score DOUBLE PRECISION);
     CREATE INDEX nodes_by_score ON nodes (list, score, entry) WHERE score IS NOT NULL;
     CREATE TABLE accounts (email BYTES PRIMARY KEY, uid BYTES NOT NULL UNIQUE, password_hash BYTES NOT NULL) KEYED;
     CREATE TABLE tokens (digest BYTES PRIMARY KEY, uid BYTES NOT NULL, issued BIGINT NOT NULL) KEYED;
@@ -287,18 +292,19 @@ void Store::prepareSchema(int64_t now)
                   {2 * int64_t{protocol::kSignOutRowLife.count()}});
     }
     // And for the writes made in slices where no other process writes: the changes of each, and how far it has come.
+    // Those that hold changes or what a slice kept, which may be large, are not keyed in place, as `nodes` is not.
     _sql->define("CREATE TABLE IF NOT EXISTS unfinished_writes (id BIGINT PRIMARY KEY, changes BYTES NOT NULL, "
-                 "change_done BIGINT NOT NULL, leaf_done BIGINT NOT NULL) KEYED");
+                 "change_done BIGINT NOT NULL, leaf_done BIGINT NOT NULL)");
     // What each slice of such a write removed or replaced, as it stood before, for an undoing; and the writer whose
     // receipt tells how it ended, and whether it is being undone. Older files gain them here.
     _sql->define("CREATE TABLE IF NOT EXISTS write_undo (id BIGINT NOT NULL, part BIGINT NOT NULL, "
-                 "kept BYTES NOT NULL, PRIMARY KEY (id, part)) KEYED");
+                 "kept BYTES NOT NULL, PRIMARY KEY (id, part))");
     _sql->define("CREATE TABLE IF NOT EXISTS unfinished_writers (id BIGINT PRIMARY KEY, writer BYTES NOT NULL, "
                  "ending BIGINT NOT NULL) KEYED");
     // The changes of each in parts, and how far it has come apart from them, which its slices would else write
     // again each time.
     _sql->define("CREATE TABLE IF NOT EXISTS unfinished_changes (id BIGINT NOT NULL, part BIGINT NOT NULL, "
-                 "changes BYTES NOT NULL, PRIMARY KEY (id, part)) KEYED");
+                 "changes BYTES NOT NULL, PRIMARY KEY (id, part))");
     _sql->define("CREATE TABLE IF NOT EXISTS write_progress (id BIGINT PRIMARY KEY, change_done BIGINT NOT NULL, "
                  "leaf_done BIGINT NOT NULL) KEYED");
 }

@@ -781,6 +781,8 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         double spent;
         double perJob;
         double perRead;
+        double perCostly;
+        double spentCostly;
         Clock::time_point charged;
         const std::string* name;
         std::deque<Job>* jobs;
@@ -798,6 +800,8 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         double spent;
         double perJob;
         double perRead;
+        double perCostly;
+        double spentCostly;
         Clock::time_point charged;
         std::vector<size_t> members;
         size_t next = 0;
@@ -855,7 +859,8 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         const auto [place, isNew] = places.try_emplace(key, groups.size());
         if (isNew) {
             const Cost cost = costOf(key, now);
-            groups.push_back({cost.spent, cost.perJob, cost.perRead, cost.charged, {}});
+            groups.push_back(
+                {cost.spent, cost.perJob, cost.perRead, cost.perCostly, cost.spentCostly, cost.charged, {}});
         }
         last = {&place->first, place->second};
         return place->second;
@@ -874,13 +879,10 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         if (queue.notBefore > now)
             continue;
         const Cost cost = ownerCostOf(queue, name, now);
-        Runnable owner{cost.spent,
-                       cost.perJob,
-                       cost.perRead,
-                       cost.charged,
-                       &name,
-                       &queue.jobs,
-                       queue.costsForgotten == _costsForgotten ? queue.cost : nullptr};
+        Runnable owner{
+            cost.spent,     cost.perJob,      cost.perRead,
+            cost.perCostly, cost.spentCostly, cost.charged,
+            &name,          &queue.jobs,      queue.costsForgotten == _costsForgotten ? queue.cost : nullptr};
         if (!advance(owner))
             continue;
         const Job& first = queue.jobs[owner.next];
@@ -932,6 +934,65 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
     bool mayTakeCostly = !_wasCostlyBatch;
     bool hasCostlyJob = false;
     bool isCostlyPassedOver = false;
+    // Of the costly jobs that wait, the batch takes the one whose network, then address, then owner has lately cost
+    // least, counting all that they spent, and every other batch that takes one the job expected to cost least, as
+    // jobs of its kind of its owner, address and network have lately cost: a slice of a large save, which holds the
+    // store for a few milliseconds, then waits for two costly jobs at most, the one under way and one more, however
+    // many networks bring costlier ones, rather than for one of each network that has spent less.
+    const Runnable* chosenCostly = nullptr;
+    size_t costlyWaiting = 0;
+    const auto chooseCostly = [&] {
+        chosenCostly = nullptr;
+        costlyWaiting = 0;
+        if (_apart || !mayTakeCostly)
+            return;
+        struct Spent {
+            double spent;
+            Clock::time_point charged;
+        };
+        const auto allOf = [](const auto& cost) { return Spent{cost.spent + cost.spentCostly, cost.charged}; };
+        std::array<Spent, 3> best{};
+        double least = 0;
+        for (const Turns& network : networks) {
+            for (const size_t addressPlace : network.members) {
+                const Turns& address = addresses[addressPlace];
+                for (const size_t ownerPlace : address.members) {
+                    Runnable& owner = runnable[ownerPlace];
+                    if (owner.next >= owner.jobs->size() || (!owner.isChecked && !advance(owner)))
+                        continue;
+                    const Job& job = (*owner.jobs)[owner.next];
+                    const double perJob = expectedOf(job, owner, address, network);
+                    if (!isCostlyInTurn(job, perJob))
+                        continue;
+                    ++costlyWaiting;
+                    bool isBetter = !chosenCostly;
+                    if (_isLeastCostlyNext) {
+                        const double expected = isCostlyByFields(job)
+                                                    ? std::max({owner.perCostly, address.perCostly, network.perCostly})
+                                                    : perJob;
+                        isBetter |= expected < least;
+                        if (isBetter)
+                            least = expected;
+                    } else {
+                        const std::array<Spent, 3> spent{allOf(network), allOf(address), allOf(owner)};
+                        for (size_t level = 0; !isBetter && level < spent.size(); ++level) {
+                            if (isCheaper(spent[level], best[level]))
+                                isBetter = true;
+                            else if (isCheaper(best[level], spent[level]))
+                                break;
+                        }
+                        if (isBetter)
+                            best = spent;
+                    }
+                    if (isBetter)
+                        chosenCostly = &owner;
+                }
+            }
+        }
+        if (costlyWaiting < 2)
+            chosenCostly = nullptr;
+    };
+    chooseCostly();
     // Where others share the store, the writes of a batch past a small write's rows touch no more rows together than
     // one write that a turn holds, but for its first: each of them waits on the database's round trips while it runs,
     // which its expected time may not tell for an owner new to the store, and a save waits for all of them to commit.
@@ -961,7 +1022,9 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         std::string swapping = isSwap ? job.turnPath + '\n' + networkKey(job) : std::string();
         const bool isNetworkSwapping =
             !swapping.empty() && (swappingNetworks.contains(swapping) || isHeldBack(job, now));
-        if (isApart || isPastRows || isNetworkSwapping || (isCostly && (hasCostlyJob || !mayTakeCostly)) ||
+        const bool isNotChosen = isCostly && chosenCostly && chosenCostly != &owner;
+        if (isApart || isPastRows || isNetworkSwapping ||
+            (isCostly && (hasCostlyJob || !mayTakeCostly || isNotChosen)) ||
             (expected.jobs > 0 && expected.seconds + perJob > (isEarly ? kEarlyBatchSeconds : kBatchSeconds))) {
             isCostlyPassedOver |= isCostly && !mayTakeCostly;
             owner.next = owner.jobs->size();
@@ -1031,10 +1094,13 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
             }
         }
         mayTakeCostly = true;
+        chooseCostly();
         takeTurns();
     }
     if (!batch.empty())
         _wasCostlyBatch = hasCostlyJob;
+    if (hasCostlyJob && costlyWaiting > 1)
+        _isLeastCostlyNext = !_isLeastCostlyNext;
     // Only the swaps that are their owners' only jobs in the batch move, so that each owner's jobs keep their order.
     if (swaps.size() > 1 && !_swapTurns.empty()) {
         std::vector<size_t> places;
@@ -1196,6 +1262,14 @@ bool StoreWorker::isCostlyInTurn(const Job& job, double perJob)
     return job.continues != 0 || job.rows > protocol::kMaxRowsInTurn || perJob > kMaxSecondsInTurn;
 }
 
+// What such a job costs tells nothing of what its owner's, address's and network's other jobs will: it is costly by its
+// fields alone. Where others share the store, a write of many rows runs apart, and what it cost is what tells that
+// their small writes too run apart, as they did.
+bool StoreWorker::isCostlyByFields(const Job& job) const
+{
+    return !_apart && (job.continues != 0 || job.rows > protocol::kMaxRowsInTurn);
+}
+
 // Once stopping, the store's thread runs them itself.
 void StoreWorker::leaveTurnIfPast(const Store& store, size_t rows) const
 {
@@ -1275,7 +1349,8 @@ StoreWorker::Cost StoreWorker::decayed(const Cost& cost, Clock::time_point now)
 {
     const double age = std::chrono::duration<double>(now - cost.charged).count();
     const double kept = std::exp2(-age / kCostHalfLifeSeconds);
-    return {cost.spent * kept, cost.perJob * kept, cost.perRead * kept, cost.charged};
+    return {cost.spent * kept,     cost.perJob * kept,      cost.perRead * kept,
+            cost.perCostly * kept, cost.spentCostly * kept, cost.charged};
 }
 
 StoreWorker::Cost StoreWorker::ownerCostOf(Queue& queue, const std::string& owner, Clock::time_point now)
@@ -1299,26 +1374,30 @@ double StoreWorker::perJobOf(const std::string& key) const
 void StoreWorker::charge(const Job& job, Clock::duration time, Clock::time_point now)
 {
     const double seconds = std::chrono::duration<double>(time).count();
-    const bool isRead = job.access == SqlConnection::Access::Read;
+    const Kind kind = isCostlyByFields(job)                       ? Kind::CostlyByFields
+                      : job.access == SqlConnection::Access::Read ? Kind::Read
+                                                                  : Kind::Other;
     if (job.ownerCost && job.costsForgotten == _costsForgotten)
-        add(*job.ownerCost, seconds, now, isRead);
+        add(*job.ownerCost, seconds, now, kind);
     else
-        charge(job.owner, seconds, now, isRead, _lastCharged[0]);
-    charge(addressKey(job), seconds, now, isRead, _lastCharged[1]);
+        charge(job.owner, seconds, now, kind, _lastCharged[0]);
+    charge(addressKey(job), seconds, now, kind, _lastCharged[1]);
     if (networkKey(job) != addressKey(job))
-        charge(networkKey(job), seconds, now, isRead, _lastCharged[2]);
+        charge(networkKey(job), seconds, now, kind, _lastCharged[2]);
 }
 
 // Many jobs in a row are of one address or network, and their costs are found again without a look into all of them.
-void StoreWorker::charge(const std::string& key, double seconds, Clock::time_point now, bool isRead, Charged& last)
+void StoreWorker::charge(const std::string& key, double seconds, Clock::time_point now, Kind kind, Charged& last)
 {
     if (!last.cost || *last.key != key) {
         auto entry = _costs.find(key);
         if (entry == _costs.end()) {
             // Those that have cost little lately are forgotten first; they lose nothing by it.
             if (_costs.size() >= protocol::kMaxStoreCostsKept) {
-                std::erase_if(_costs,
-                              [&](const auto& kept) { return decayed(kept.second, now).spent < kBatchSeconds; });
+                std::erase_if(_costs, [&](const auto& kept) {
+                    const Cost cost = decayed(kept.second, now);
+                    return cost.spent + cost.spentCostly < kBatchSeconds;
+                });
                 for (Charged& charged : _lastCharged)
                     charged.cost = nullptr;
                 ++_costsForgotten;
@@ -1330,14 +1409,14 @@ void StoreWorker::charge(const std::string& key, double seconds, Clock::time_poi
         last.key = &entry->first;
         last.cost = &entry->second;
     }
-    add(*last.cost, seconds, now, isRead);
+    add(*last.cost, seconds, now, kind);
 }
 
-void StoreWorker::add(Cost& cost, double seconds, Clock::time_point now, bool isRead)
+void StoreWorker::add(Cost& cost, double seconds, Clock::time_point now, Kind kind)
 {
     cost = decayed(cost, now);
-    cost.spent += seconds;
-    double& perJob = isRead ? cost.perRead : cost.perJob;
+    (kind == Kind::CostlyByFields ? cost.spentCostly : cost.spent) += seconds;
+    double& perJob = kind == Kind::Read ? cost.perRead : kind == Kind::Other ? cost.perJob : cost.perCostly;
     perJob = (perJob + seconds) / 2;
     cost.charged = now;
 }

@@ -64,7 +64,12 @@ public:
 // Where this process alone writes, such a write is made in slices instead, each a turn of its owner's with a commit
 // of its own (see Tree::apply). A batch there holds one costly job at most, a slice, a write that will be made in
 // slices or a job of an owner, address or network whose jobs have lately taken long, and the batch after it none
-// while other jobs wait: however many networks write in slices at once, a save waits for one such job. Until its last
+// while other jobs wait: however many networks write in slices at once, a save waits for one such job. Of the costly
+// jobs that wait, one batch takes that of the network that has lately cost least, all its jobs counted, and the next
+// that takes one the job expected to cost least, so that a slice of a few milliseconds waits for two costly jobs at
+// most, not for one of each network that has cost less. What slices and writes in slices cost counts apart from the
+// rest of their owners', addresses' and networks' jobs, so that a device's large save in slices puts neither the small
+// saves nor the sign-ins of its network behind others, nor makes them look costly. Until its last
 // slice has committed, its owner's later jobs wait behind it, and so does every job of others that claims a path within
 // or above one of its claims, so that nobody sees it in part; then it is answered, once. A slice that fails is tried
 // again a few times, a little later each time, where the failure may pass; past that, or where it cannot pass, the
@@ -214,14 +219,23 @@ private:
     static constexpr double kSecondsPerRowInTurn =
         std::chrono::duration<double>(protocol::kMaxJobTimeInTurn).count() / protocol::kMaxRowsInTurn;
 
+    // The kinds of jobs whose costs tell apart what each kind will cost.
+    enum class Kind { Other, Read, CostlyByFields };
+
     // What an owner, an address or a network has lately cost the store, in seconds of its thread.
     struct Cost {
-        // Decays by half every few seconds, and so do the others.
+        // Decays by half every few seconds, and so do the others. Where this process alone writes, of all but the jobs
+        // that are costly by their own fields, which a batch holds one of at most: what those spent is their own.
         double spent = 0;
         // Of its reads, and of its other jobs, apart: what a network's reads for its listeners cost tells nothing of
         // what its saves will.
         double perJob = 0;
         double perRead = 0;
+        // Where this process alone writes, of the jobs that are costly by their own fields, slices and writes that
+        // will be made in slices, apart again: they are costly whatever they cost, so that the slices of one device's
+        // large save do not make the small saves and sign-ins of its network look costly too.
+        double perCostly = 0;
+        double spentCostly = 0;
         Clock::time_point charged{};
     };
 
@@ -301,6 +315,8 @@ private:
     void sendApart(Clock::time_point now);
     bool isForApart(const Job& job, const std::string& owner) const;
     static bool isCostlyInTurn(const Job& job, double perJob);
+    // A slice, or a write that will be made in slices, where this process alone writes: costly by its own fields.
+    bool isCostlyByFields(const Job& job) const;
     void holdBackIfApart(const std::string& owner, Queue& queue) const;
     void finishApart(bool hasStepped);
     void stopApart();
@@ -326,8 +342,8 @@ private:
         const std::string* key = nullptr;
         Cost* cost = nullptr;
     };
-    void charge(const std::string& key, double seconds, Clock::time_point now, bool isRead, Charged& last);
-    static void add(Cost& cost, double seconds, Clock::time_point now, bool isRead);
+    void charge(const std::string& key, double seconds, Clock::time_point now, Kind kind, Charged& last);
+    static void add(Cost& cost, double seconds, Clock::time_point now, Kind kind);
     double spentBy(const std::string& key, Clock::time_point now) const;
     // What it has spent as of `now`, and per job, in one look.
     Cost costOf(const std::string& key, Clock::time_point now) const;
@@ -405,6 +421,9 @@ private:
     ThreadClock _threadClock;
     // Whether the last batch taken held a costly job. Only the store's thread uses it.
     bool _wasCostlyBatch = false;
+    // Whether the next costly job goes to the one expected to cost least, not to the cheapest network's. Only the
+    // store's thread uses it.
+    bool _isLeastCostlyNext = false;
     // For each path of swaps that have won there, the count of wins when the last was won there, and when each
     // network, address and owner last won; and the last win that each owner was told of there, by its win or its loss.
     // How many of those they keep together. Only the store's thread uses them, as it does the costs.
