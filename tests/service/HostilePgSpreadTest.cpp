@@ -293,7 +293,7 @@ TEST(HostilePgSpread, TheCostliestWritesOfNetworksSpreadOverThreeServersLeaveEac
     constexpr int kCrowdAddresses = kIsSanitized ? 1 : 4;
     const CostlyShape shapes[] = {
         {"largest writes of one network's 8 addresses", 1, 8, largestValues},
-        {"largest writes of 40 networks' addresses", 40, kCrowdAddresses, largestValues, true},
+        {"largest writes of 40 networks' addresses", 40, kCrowdAddresses, largestValues},
         {"deepest chains of 40 networks", 40, 1, deepestChains, true},
         {"writes just past a turn of 40 networks", 40, 1, justPastATurn, true, 48},
     };

@@ -1046,17 +1046,17 @@ void StoreWorker::forgetEmptyWaiting()
 
 // Under the lock, on the store's thread. Every owner whose next job is a costly write waits for a turn apart, and once
 // no write is apart, of those that wait, the one that will have cost least once its write has run, what it has lately
-// cost and what the write will, has it; of every three turns, one goes instead to the write that will cost least, and
-// one to the write of the network, then the address and the owner, whose writes have lately run apart fewest times.
-// Meanwhile they are held back from the batches. A write far smaller than the rest so waits for three of theirs at
-// most, the one under way and two more, however many networks new to the store bring their first: ranked by what each
+// cost and what the write will, has it; every other turn goes instead to the write that will cost least, and one in
+// four to the write of the network, then the address and the owner, whose writes have lately run apart fewest times.
+// Meanwhile they are held back from the batches. A write far smaller than the rest so waits for two of theirs at most,
+// the one under way and one more, however many networks new to the store bring their first: ranked by what each
 // had lately cost alone, the first deep writes of 40 networks on each server, 50 to 90 ms each, all went before a
 // player's full save of 3,300 values, whose network had cost a little more than nothing, and it waited 3.2 to 3.8 s;
 // with the turn of the least, 0.2 to 0.6 s. So does the save of a network that writes apart now and then, beside
 // networks whose writes, each a little more than a turn holds and smaller than its own, run apart again and again: a
 // full save every half second beside 40 such networks on each of three servers, which took every turn of the least
 // and, each having cost less than the save, every other turn too, waited up to 6.1 s; with the turn of the fewest,
-// 34 to 93 ms.
+// 37 to 92 ms.
 void StoreWorker::sendApart(Clock::time_point now)
 {
     if (!_apart)
@@ -1126,11 +1126,14 @@ void StoreWorker::sendApart(Clock::time_point now)
     if (waiting.empty())
         return;
     if (!_apart->isBusy) {
-        // Where more than one waits, the ways of picking take turns.
-        enum Pick { kLeastSpent, kLeastExpected, kFewestTurns, kPicks };
-        const int pick = waiting.size() > 1 ? _apart->nextPick : kLeastSpent;
+        // Where more than one waits, the ways of picking take turns: every other turn goes to the write that will cost
+        // least, for the writes that others wait for in those turns may be as large as any, and those of the networks
+        // that have had fewest once in four, for those that wait in them cost less than the write picked so.
+        enum Pick { kLeastSpent, kLeastExpected, kFewestTurns };
+        constexpr std::array kPicks{kLeastSpent, kLeastExpected, kFewestTurns, kLeastExpected};
+        const Pick pick = waiting.size() > 1 ? kPicks[_apart->nextPick] : kLeastSpent;
         if (waiting.size() > 1)
-            _apart->nextPick = (_apart->nextPick + 1) % kPicks;
+            _apart->nextPick = (_apart->nextPick + 1) % kPicks.size();
         const Waiting& next =
             *std::min_element(waiting.begin(), waiting.end(), [pick](const Waiting& a, const Waiting& b) {
                 switch (pick) {

@@ -56,10 +56,11 @@ public:
 // There, too, a write that would hold the store's thread for longer than a save should wait runs apart, on a
 // connection and a thread of its own, as another process's write would, kept from the rest by its claims. Its owner's
 // later jobs wait until it has committed, so that one owner's jobs still run in order, and owners of such writes take
-// turns apart by what they will have cost once it has run; of every three turns, one goes to the write that will cost
-// least, and one to the network whose writes have lately run apart fewest times, so that a save far smaller than the
-// rest, or the save of a network that writes there now and then beside networks that write there again and again,
-// waits for three of theirs at most, the one under way and two more, however many networks are new at once.
+// turns apart by what they will have cost once it has run; every other turn goes to the write that will cost least, and
+// one in four to the network whose writes have lately run apart fewest times, so that a save far smaller than the rest
+// waits for two of theirs at most, the one under way and one more, and the save of a network that writes there now and
+// then, beside networks that write there again and again, for four at most, the one under way and three more, two of
+// which will cost less than itself, however many networks are new at once.
 //
 // Where this process alone writes, such a write is made in slices instead, each a turn of its owner's with a commit
 // of its own (see Tree::apply). A batch there holds one costly job at most, a slice, a write that will be made in
@@ -263,7 +264,7 @@ private:
         // tell what it will cost. Only the store's thread uses it.
         double secondsPerRow = kSecondsPerRowInTurn;
         // Which of the ways of picking the next turn takes (see sendApart).
-        int nextPick = 0;
+        size_t nextPick = 0;
         std::condition_variable jobReady = {};
         bool isStopping = false;
     };
