@@ -81,6 +81,17 @@ Variant deepestChains(int64_t value)
     return values;
 }
 
+// Just more rows than a turn of the store's thread holds, so that each write runs apart and costs as little as one
+// there may: one for each value, and one for each level above them, the writer's record among them.
+Variant justPastATurn(int64_t value)
+{
+    constexpr size_t kLevelsAbove = 4;
+    Variant values;
+    for (size_t key = 0; key + kLevelsAbove <= protocol::kMaxRowsInTurn; ++key)
+        values.mutable_map()["pile/v" + std::to_string(key)] = value;
+    return values;
+}
+
 // What a crowd's writes came to: how many were made, and how many were refused for each reason.
 struct Writes {
     std::atomic<size_t> written = 0;
@@ -102,9 +113,9 @@ public:
         EXPECT_EQ(_attacker.signIn(_link, secret), 0);
     }
 
-    void encode(const Variant& values)
+    void encode(const Variant& values, int writes)
     {
-        for (uint64_t id = 1; id <= kWrites; ++id)
+        for (uint64_t id = 1; id <= static_cast<uint64_t>(writes); ++id)
             _encoded.push_back(
                 protocol::encode({id, protocol::Update{{"largest", static_cast<int64_t>(id)}, _home, values}}));
     }
@@ -152,6 +163,8 @@ struct CostlyShape {
     int addressesPerNetwork;
     Variant (*valuesOf)(int64_t);
     bool isBesideFullSaves = false;
+    // How many each writer sends, several on their way at once.
+    int writes = CostlyWriter::kWrites;
 };
 
 // Accounts write the costliest writes through all the servers at once, an account of each address on every server,
@@ -173,7 +186,7 @@ void expectCostlyWritesLeaveThePace(PostgresCluster& cluster, const CostlyShape&
         for (size_t part = 0; part < 8; ++part)
             encoding.emplace_back([&, part] {
                 for (size_t at = part; at < writers.size(); at += 8)
-                    writers[at]->encode(values);
+                    writers[at]->encode(values, shape.writes);
             });
         for (std::thread& thread : encoding)
             thread.join();
@@ -218,7 +231,9 @@ void expectCostlyWritesLeaveThePace(PostgresCluster& cluster, const CostlyShape&
 // each holds its messages encoded, some hundreds of KB each, until the end. Beside the deepest chains, a second device
 // of a player saves a full inventory: while those writes took their turns apart by what their networks had lately
 // cost alone, the first of each of the 40 networks new to a server went before its first save, which waited 3.2 to
-// 3.8 s.
+// 3.8 s. Beside writes each just past what a turn holds, which all cost less than a full save, of networks that send
+// them again and again, every turn of the least and most of the others went to them while the turns apart had no
+// turn for the network that had written apart fewest times, and full saves waited up to 6.2 s.
 TEST(HostilePgSpread, TheCostliestWritesOfNetworksSpreadOverThreeServersLeaveEachItsPace)
 {
     constexpr int kCrowdAddresses = kIsSanitized ? 1 : 4;
@@ -226,6 +241,7 @@ TEST(HostilePgSpread, TheCostliestWritesOfNetworksSpreadOverThreeServersLeaveEac
         {"largest writes of one network's 8 addresses", 1, 8, largestValues},
         {"largest writes of 40 networks' addresses", 40, kCrowdAddresses, largestValues},
         {"deepest chains of 40 networks", 40, 1, deepestChains, true},
+        {"writes just past a turn of 40 networks", 40, 1, justPastATurn, true, 48},
     };
     const std::unique_ptr<PostgresCluster> cluster = Deployment::makeCluster();
     for (const CostlyShape& shape : shapes)

@@ -1140,23 +1140,31 @@ void StoreWorker::forgetEmptyWaiting()
 
 // Under the lock, on the store's thread. Every owner whose next job is a costly write waits for a turn apart, and once
 // no write is apart, of those that wait, the one that will have cost least once its write has run, what it has lately
-// cost and what the write will, has it; and every other turn, the one whose write will cost least. Meanwhile they are
-// held back from the batches. A write far smaller than the rest so waits for two of theirs at most, the one under way
-// and one more, however many networks new to the store bring their first: ranked by what each had lately cost alone,
-// the first deep writes of 40 networks on each server, 50 to 90 ms each, all went before a player's full save of 3,300
-// values, whose network had cost a little more than nothing, and it waited 3.2 to 3.8 s; with this, 0.2 to 0.6 s.
+// cost and what the write will, has it; every other turn goes instead to the write that will cost least, and one in
+// four to the write of the network, then the address and the owner, whose writes have lately run apart fewest times.
+// Meanwhile they are held back from the batches. A write far smaller than the rest so waits for two of theirs at most,
+// the one under way and one more, however many networks new to the store bring their first: ranked by what each
+// had lately cost alone, the first deep writes of 40 networks on each server, 50 to 90 ms each, all went before a
+// player's full save of 3,300 values, whose network had cost a little more than nothing, and it waited 3.2 to 3.8 s;
+// with the turn of the least, 0.2 to 0.6 s. So does the save of a network that writes apart now and then, beside
+// networks whose writes, each a little more than a turn holds and smaller than its own, run apart again and again: a
+// full save every half second beside 40 such networks on each of three servers, which took every turn of the least
+// and, each having cost less than the save, every other turn too, waited up to 6.1 s; with the turn of the fewest,
+// 37 to 92 ms.
 void StoreWorker::sendApart(Clock::time_point now)
 {
     if (!_apart)
         return;
     for (const auto& [job, time] : _apart->spent) {
         charge(job, time, now);
+        countTurnApart(job);
         // Only writes that ran apart for their rows tell what a row costs: a small one there may cost much for rows
-        // that its fields did not count.
+        // that its fields did not count. One that ends early tells too little, and the floor holds.
         if (job.rows > protocol::kMaxRowsInTurn)
             _apart->secondsPerRow =
-                (_apart->secondsPerRow + std::chrono::duration<double>(time).count() / static_cast<double>(job.rows)) /
-                2;
+                std::max(kLeastSecondsPerRow, (_apart->secondsPerRow + std::chrono::duration<double>(time).count() /
+                                                                           static_cast<double>(job.rows)) /
+                                                  2);
     }
     _apart->spent.clear();
     for (auto held = _apart->heldBack.begin(); held != _apart->heldBack.end();) {
@@ -1174,6 +1182,8 @@ void StoreWorker::sendApart(Clock::time_point now)
     struct Waiting {
         // Of its network, its address and itself: what each has lately cost, with what the write will.
         std::array<double, 3> spent;
+        // Of its network, its address and itself: how many of their writes have lately run apart.
+        std::array<double, 3> turns;
         // What the write will cost: what its own rows tell, or what its writers' jobs have lately cost, if more.
         double expected;
         const std::string* owner;
@@ -1198,6 +1208,7 @@ void StoreWorker::sendApart(Clock::time_point now)
                 const double expected = std::max({static_cast<double>(job.rows) * _apart->secondsPerRow,
                                                   ofNetwork.perJob, ofAddress.perJob, ofOwner.perJob});
                 waiting.push_back({{ofNetwork.spent + expected, ofAddress.spent + expected, ofOwner.spent + expected},
+                                   {ofNetwork.turnsApart, ofAddress.turnsApart, ofOwner.turnsApart},
                                    expected,
                                    &owner,
                                    &queue,
@@ -1209,13 +1220,21 @@ void StoreWorker::sendApart(Clock::time_point now)
     if (waiting.empty())
         return;
     if (!_apart->isBusy) {
-        // Where more than one waits, every other turn goes to the write that will cost least.
-        const bool isForLeast = _apart->isLeastNext && waiting.size() > 1;
+        // Where more than one waits, the ways of picking take turns: every other turn goes to the write that will cost
+        // least, for the writes that others wait for in those turns may be as large as any, and those of the networks
+        // that have had fewest once in four, for those that wait in them cost less than the write picked so.
+        enum Pick { kLeastSpent, kLeastExpected, kFewestTurns };
+        constexpr std::array kPicks{kLeastSpent, kLeastExpected, kFewestTurns, kLeastExpected};
+        const Pick pick = waiting.size() > 1 ? kPicks[_apart->nextPick] : kLeastSpent;
         if (waiting.size() > 1)
-            _apart->isLeastNext = !_apart->isLeastNext;
+            _apart->nextPick = (_apart->nextPick + 1) % kPicks.size();
         const Waiting& next =
-            *std::min_element(waiting.begin(), waiting.end(), [isForLeast](const Waiting& a, const Waiting& b) {
-                return isForLeast ? std::tie(a.expected, a.spent) < std::tie(b.expected, b.spent) : a.spent < b.spent;
+            *std::min_element(waiting.begin(), waiting.end(), [pick](const Waiting& a, const Waiting& b) {
+                switch (pick) {
+                case kLeastExpected: return std::tie(a.expected, a.spent) < std::tie(b.expected, b.spent);
+                case kFewestTurns: return std::tie(a.turns, a.expected) < std::tie(b.turns, b.expected);
+                default: return a.spent < b.spent;
+                }
             });
         std::deque<Job>& jobs = next.queue->jobs;
         _apart->job = std::move(jobs[next.index]);
@@ -1278,6 +1297,19 @@ void StoreWorker::leaveTurnIfPast(const Store& store, size_t rows) const
     const std::lock_guard lock(_mutex);
     if (!_isStopping)
         throw CostlierThanTold{rows};
+}
+
+// Once `charge` has brought the job's costs up to now, to the same owner, address and network.
+void StoreWorker::countTurnApart(const Job& job)
+{
+    const auto count = [this](const std::string& key) {
+        if (const auto cost = _costs.find(key); cost != _costs.end())
+            cost->second.turnsApart += 1;
+    };
+    count(job.owner);
+    count(addressKey(job));
+    if (networkKey(job) != addressKey(job))
+        count(networkKey(job));
 }
 
 void StoreWorker::spend(const Store& store, const Job& job, Clock::time_point start, Clock::time_point end)
@@ -1349,8 +1381,8 @@ StoreWorker::Cost StoreWorker::decayed(const Cost& cost, Clock::time_point now)
 {
     const double age = std::chrono::duration<double>(now - cost.charged).count();
     const double kept = std::exp2(-age / kCostHalfLifeSeconds);
-    return {cost.spent * kept,     cost.perJob * kept,      cost.perRead * kept,
-            cost.perCostly * kept, cost.spentCostly * kept, cost.charged};
+    return {cost.spent * kept,       cost.perJob * kept,     cost.perRead * kept,   cost.perCostly * kept,
+            cost.spentCostly * kept, cost.turnsApart * kept, cost.charged};
 }
 
 StoreWorker::Cost StoreWorker::ownerCostOf(Queue& queue, const std::string& owner, Clock::time_point now)

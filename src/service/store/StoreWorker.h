@@ -57,9 +57,11 @@ public:
 // There, too, a write that would hold the store's thread for longer than a save should wait runs apart, on a
 // connection and a thread of its own, as another process's write would, kept from the rest by its claims. Its owner's
 // later jobs wait until it has committed, so that one owner's jobs still run in order, and owners of such writes take
-// turns apart by what they will have cost once it has run, and every other turn goes to the write that will cost least,
-// so that a save far smaller than the rest waits for two of theirs at most, the one under way and one more, however
-// many networks are new at once.
+// turns apart by what they will have cost once it has run; every other turn goes to the write that will cost least, and
+// one in four to the network whose writes have lately run apart fewest times, so that a save far smaller than the rest
+// waits for two of theirs at most, the one under way and one more, and the save of a network that writes there now and
+// then, beside networks that write there again and again, for four at most, the one under way and three more, two of
+// which will cost less than itself, however many networks are new at once.
 //
 // Where this process alone writes, such a write is made in slices instead, each a turn of its owner's with a commit
 // of its own (see Tree::apply). A batch there holds one costly job at most, a slice, a write that will be made in
@@ -218,6 +220,13 @@ private:
     // What a row is expected to cost before any write has been seen to: a turn's time for the rows that a turn holds.
     static constexpr double kSecondsPerRowInTurn =
         std::chrono::duration<double>(protocol::kMaxJobTimeInTurn).count() / protocol::kMaxRowsInTurn;
+    // The least that a row is taken to cost, however little the writes apart have lately spent on theirs: the most rows
+    // that a write may touch cost a turn's time at least (0.1 microseconds a row), where the cheapest rows seen apart,
+    // of chains as deep as a path may go written again as they stood, cost 0.27 microseconds each. A write that ends
+    // before it has made its rows, as one answered by the receipt of its earlier copy, costs next to nothing for rows
+    // that it never made, and writes that did so again and again would have every write's rows tell nothing.
+    static constexpr double kLeastSecondsPerRow =
+        std::chrono::duration<double>(protocol::kMaxJobTimeInTurn).count() / protocol::kMaxRowsPerWrite;
 
     // The kinds of jobs whose costs tell apart what each kind will cost.
     enum class Kind { Other, Read, CostlyByFields };
@@ -236,6 +245,8 @@ private:
         // large save do not make the small saves and sign-ins of its network look costly too.
         double perCostly = 0;
         double spentCostly = 0;
+        // How many of its writes have run apart, whatever they cost.
+        double turnsApart = 0;
         Clock::time_point charged{};
     };
 
@@ -267,8 +278,8 @@ private:
         // What a row of the writes that ran apart for their rows has lately cost, by which a waiting write's own rows
         // tell what it will cost. Only the store's thread uses it.
         double secondsPerRow = kSecondsPerRowInTurn;
-        // Whether the next turn goes to the write that will cost least, not to the owner that will have cost least.
-        bool isLeastNext = false;
+        // Which of the ways of picking the next turn takes (see sendApart).
+        size_t nextPick = 0;
         std::condition_variable jobReady = {};
         bool isStopping = false;
     };
@@ -319,6 +330,7 @@ private:
     bool isCostlyByFields(const Job& job) const;
     void holdBackIfApart(const std::string& owner, Queue& queue) const;
     void finishApart(bool hasStepped);
+    void countTurnApart(const Job& job);
     void stopApart();
     bool hasRunnableJob();
     // Whether a write has come since the batch under way was taken.
