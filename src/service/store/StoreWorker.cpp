@@ -1381,7 +1381,7 @@ StoreWorker::Cost StoreWorker::decayed(const Cost& cost, Clock::time_point now)
 {
     const double age = std::chrono::duration<double>(now - cost.charged).count();
     const double kept = std::exp2(-age / kCostHalfLifeSeconds);
-    return {cost.spent * kept,       cost.perJob * kept,     cost.perRead * kept,   cost.perCostly * kept,
+    return {cost.spent * kept,       cost.perJob * kept,     cost.perRead * kept, cost.perCostly * kept,
             cost.spentCostly * kept, cost.turnsApart * kept, cost.charged};
 }
 
