@@ -100,7 +100,7 @@ public:
     }
 
 private:
-    // Each block holds the largest write of a channel, TLS included, with room to spare.
+    // A block holds the operation of one write; a larger one is allocated and freed as it comes.
     struct Blocks {
         static constexpr size_t kBytes = 4096;
         static constexpr size_t kKept = 16;
