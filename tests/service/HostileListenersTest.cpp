@@ -208,7 +208,7 @@ TEST_P(HostileRecordListeners, ListenersOfManyLargeRecordsHoldAFewAtATime)
     std::printf("%zu accounts on %d networks, %d writes each, %zu messages heard, sign-in at most %lld ms; %s\n",
                 accounts.size(), kNetworks, written, heard, static_cast<long long>(slowestSignIn.count()),
                 bystanders.summary().c_str());
-    EXPECT_LE(slowestSignIn, 2s);
+    EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
     bystanders.expectUnhurt(250ms, 2s, 512);
     if (across)
         across->expectUnhurt(250ms, 2s, 512);

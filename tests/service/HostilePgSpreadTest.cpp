@@ -6,6 +6,7 @@
 #include "platform/protocol/Secrets.h"
 #include "service/support/Attacker.h"
 #include "service/support/Bystander.h"
+#include "service/support/Household.h"
 #include "service/support/InOneWindow.h"
 
 #include <gtest/gtest.h>
@@ -135,73 +136,15 @@ private:
     std::vector<std::string> _encoded;
 };
 
-// A second device of the first server's honest player, in its network, which saves a full inventory, 3,300 values,
-// every half second from the moment the crowd begins, and times each save: its first comes among the first costly
-// write of every network of the crowd at once, all new to the store, while its own network has cost it more.
-class FullSaves {
-public:
-    explicit FullSaves(const std::string& url)
-        : _secret(protocol::randomDigits(protocol::kSecretLength)), _on(url, "127.0.0.9", _secret),
-          _path("/users/" + protocol::deviceUserId(_secret) + "/inventory")
-    {
-        for (int item = 0; item < 3'300; ++item)
-            _inventory.mutable_map()["i" + std::to_string(item)] = std::string(40, 'q');
-    }
-    ~FullSaves() { join(); }
-
-    void saveUntil(steady_clock::time_point until)
-    {
-        _thread = std::thread([this, until] {
-            for (int64_t save = 1; steady_clock::now() < until; ++save) {
-                const auto start = steady_clock::now();
-                _on.attacker->send(
-                    _on.link, {static_cast<uint64_t>(save), protocol::Update{{"inventory", save}, _path, _inventory}});
-                const std::optional<protocol::Answer> answer = _on.attacker->answer(_on.link, 30s);
-                _savesMs.push_back(std::chrono::duration<double, std::milli>(steady_clock::now() - start).count());
-                if (!answer || answer->error != 0) {
-                    _failure = answer ? answer->message : "no answer";
-                    return;
-                }
-                std::this_thread::sleep_until(start + 500ms);
-            }
-        });
-    }
-
-    void join()
-    {
-        if (_thread.joinable())
-            _thread.join();
-    }
-
-    // Once joined.
-    std::string summary() const
-    {
-        if (_savesMs.empty())
-            return "; no full save";
-        char line[160];
-        std::snprintf(line, sizeof line, "; %zu full saves, the first %.0f ms, the slowest %.0f ms", _savesMs.size(),
-                      _savesMs.front(), *std::ranges::max_element(_savesMs));
-        return line + (_failure.empty() ? std::string() : ", then: " + _failure);
-    }
-
-    void expectWithinBounds() const
-    {
-        EXPECT_EQ(_failure, "");
-        ASSERT_FALSE(_savesMs.empty());
-        const double boundMs = static_cast<double>(HonestBounds{}.saveMax.count() * kSanitizedTimeFactor);
-        EXPECT_LE(_savesMs.front(), boundMs) << "the first full save";
-        EXPECT_LE(*std::ranges::max_element(_savesMs), boundMs) << "a full save";
-    }
-
-private:
-    std::string _secret;
-    SignedInLink _on;
-    std::string _path;
-    Variant _inventory;
-    std::vector<double> _savesMs;
-    std::string _failure;
-    std::thread _thread;
-};
+// The household's full saves were each made, the first among them too, within the slowest save's bound.
+void expectWithinBounds(const HouseholdSaves& household)
+{
+    EXPECT_EQ(household.firstFailure(), "");
+    ASSERT_FALSE(household.savesMs().empty());
+    const double boundMs = static_cast<double>(HonestBounds{}.saveMax.count() * kSanitizedTimeFactor);
+    EXPECT_LE(household.savesMs().front(), boundMs) << "the first full save";
+    EXPECT_LE(household.slowestMs(), boundMs) << "a full save";
+}
 
 struct CostlyShape {
     const char* name;
@@ -236,9 +179,12 @@ void expectCostlyWritesLeaveThePace(PostgresCluster& cluster, const CostlyShape&
             thread.join();
     }
     EveryServer everyServer(deployment, servers);
-    std::optional<FullSaves> fullSaves;
+    // A second device of the first server's honest player, in its network, which saves a full inventory from the
+    // moment the crowd begins: its first save comes among the first costly write of every network of the crowd at
+    // once, all new to the store, while its own network has cost it more.
+    std::optional<HouseholdSaves> fullSaves;
     if (shape.isBesideFullSaves)
-        fullSaves.emplace(deployment.url(0));
+        fullSaves.emplace(deployment.url(0), "127.0.0.9", 30s);
     SigningIn signingIn(deployment);
     Writes writes;
     const auto until = steady_clock::now() + 6s;
@@ -246,7 +192,7 @@ void expectCostlyWritesLeaveThePace(PostgresCluster& cluster, const CostlyShape&
     for (const std::unique_ptr<CostlyWriter>& writer : writers)
         threads.emplace_back([&, &writer = *writer] { writer.writeUntil(until, writes); });
     if (fullSaves)
-        fullSaves->saveUntil(until);
+        fullSaves->start(until);
     std::this_thread::sleep_until(until);
     const auto slowestSignIn = signingIn.stop();
     for (std::thread& thread : threads)
@@ -258,11 +204,11 @@ void expectCostlyWritesLeaveThePace(PostgresCluster& cluster, const CostlyShape&
         refusals += " " + std::to_string(count) + " refused (" + message + ");";
     std::printf("%s, %zu servers: %zu written;%s sign-in at most %lld ms%s%s\n", shape.name, servers,
                 writes.written.load(), refusals.c_str(), static_cast<long long>(slowestSignIn.count()),
-                fullSaves ? fullSaves->summary().c_str() : "", everyServer.summary().c_str());
+                fullSaves ? ("; " + fullSaves->summary()).c_str() : "", everyServer.summary().c_str());
     EXPECT_GT(writes.written, 0u);
     EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
     if (fullSaves)
-        fullSaves->expectWithinBounds();
+        expectWithinBounds(*fullSaves);
     everyServer.expectUnhurt();
 }
 

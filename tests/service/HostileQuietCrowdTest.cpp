@@ -4,6 +4,7 @@
 #include "platform/protocol/Secrets.h"
 #include "service/support/Attacker.h"
 #include "service/support/Bystander.h"
+#include "service/support/Household.h"
 
 #include <gtest/gtest.h>
 
@@ -54,34 +55,12 @@ void householdBesideHeavyWrites(const char* name, int quiet)
                      deployment.url(), "127.40." + std::to_string(network) + "." + std::to_string(host), secret),
                  "/users/" + protocol::deviceUserId(secret)});
         }
-    const std::string householdSecret = protocol::randomDigits(protocol::kSecretLength);
-    SignedInLink household(deployment.url(), "127.0.0.2", householdSecret);
-    const std::string householdHome = "/users/" + protocol::deviceUserId(householdSecret);
-    Variant inventory;
-    for (int item = 0; item < 3'300; ++item)
-        inventory.mutable_map()["inventory/i" + std::to_string(item)] = std::string(40, 'i');
-
-    Bystanders bystanders(deployment);
+    HouseholdSaves household(deployment.url(), "127.0.0.2", 20s);
+    // The honest player saves twice as often as beside other attacks, so that its p99 is weighed on some hundreds of
+    // saves while the crowd writes, not on its slowest two or three.
+    Bystanders bystanders(deployment, 0, 10ms);
     SigningIn signingIn(deployment);
-    std::atomic<bool> isStopping = false;
-    std::vector<double> householdMs;
-    int householdFailures = 0;
-    std::string firstFailure;
-    std::thread saver([&] {
-        for (int64_t save = 1; !isStopping; ++save) {
-            const auto began = steady_clock::now();
-            household.attacker->send(household.link, {static_cast<uint64_t>(save),
-                                                      protocol::Update{{"house", save}, householdHome, inventory}});
-            const auto answer = household.attacker->answer(household.link, 20s);
-            householdMs.push_back(std::chrono::duration<double, std::milli>(steady_clock::now() - began).count());
-            if (!answer || answer->error != 0) {
-                ++householdFailures;
-                if (firstFailure.empty())
-                    firstFailure = answer ? answer->message : "no answer";
-            }
-            std::this_thread::sleep_until(began + 500ms);
-        }
-    });
+    household.start();
     std::this_thread::sleep_for(500ms);
     std::atomic<int> made = 0;
     std::atomic<int> refused = 0;
@@ -125,19 +104,15 @@ void householdBesideHeavyWrites(const char* name, int quiet)
     for (std::thread& thread : crowd)
         thread.join();
     std::this_thread::sleep_for(500ms);
-    isStopping = true;
-    saver.join();
+    household.stop();
     const auto slowest = signingIn.stop();
     bystanders.stop();
-    std::ranges::sort(householdMs);
-    std::printf("%s: %d writes made, %d refused, %d unanswered; household %zu full saves, %d failed (%s), p50 %.0f ms, "
-                "max %.0f ms; sign-in at most %lld ms; %s\n",
-                name, made.load(), refused.load(), unanswered.load(), householdMs.size(), householdFailures,
-                firstFailure.c_str(), householdMs[householdMs.size() / 2], householdMs.back(),
+    std::printf("%s: %d writes made, %d refused, %d unanswered; the household's %s; sign-in at most %lld ms; %s\n",
+                name, made.load(), refused.load(), unanswered.load(), household.summary().c_str(),
                 static_cast<long long>(slowest.count()), bystanders.summary().c_str());
     for (const auto& [reason, count] : reasons)
         std::printf("  %d refused: %s\n", count, reason.c_str());
-    EXPECT_EQ(householdFailures, 0) << firstFailure;
+    EXPECT_EQ(household.firstFailure(), "");
     EXPECT_LE(slowest, HonestBounds{}.signIn * kSanitizedTimeFactor);
     bystanders.expectUnhurt();
 }

@@ -4,6 +4,7 @@
 #include "platform/protocol/Secrets.h"
 #include "service/support/Attacker.h"
 #include "service/support/Bystander.h"
+#include "service/support/Household.h"
 
 #include <gtest/gtest.h>
 
@@ -133,33 +134,12 @@ void expectAllAnswered(const char* name, int quietNetworks, Pace pace)
                                "/users/" + protocol::deviceUserId(secret)});
         }
     // A household's second device, which saves a full inventory.
-    const std::string householdSecret = protocol::randomDigits(protocol::kSecretLength);
-    SignedInLink household(deployment.url(), "127.0.0.2", householdSecret);
-    const std::string householdHome = "/users/" + protocol::deviceUserId(householdSecret);
-    Variant inventory;
-    for (int item = 0; item < 3'300; ++item)
-        inventory.mutable_map()["inventory/i" + std::to_string(item)] = std::string(40, 'i');
+    HouseholdSaves household(deployment.url(), "127.0.0.2", kAnswerWait * 2);
 
     std::optional<Watch> watch;
     if (pace == Pace::Checked)
         watch.emplace(deployment, 1);
-    std::atomic<bool> isStopping = false;
-    std::vector<double> householdMs;
-    int householdUnanswered = 0;
-    std::vector<std::string> householdRefusals;
-    std::thread saver([&] {
-        for (int64_t save = 1; !isStopping; ++save) {
-            const auto began = steady_clock::now();
-            household.attacker->send(household.link, {static_cast<uint64_t>(save),
-                                                      protocol::Update{{"house", save}, householdHome, inventory}});
-            const auto answer = household.attacker->answer(household.link, kAnswerWait * 2);
-            householdMs.push_back(std::chrono::duration<double, std::milli>(steady_clock::now() - began).count());
-            householdUnanswered += !answer;
-            if (answer && answer->error != 0)
-                householdRefusals.push_back(answer->message);
-            std::this_thread::sleep_until(began + 500ms);
-        }
-    });
+    household.start();
     std::this_thread::sleep_for(500ms);
     std::atomic<int> made = 0;
     std::atomic<int> refused = 0;
@@ -188,25 +168,21 @@ void expectAllAnswered(const char* name, int quietNetworks, Pace pace)
     for (std::thread& thread : crowd)
         thread.join();
     std::this_thread::sleep_for(500ms);
-    isStopping = true;
-    saver.join();
-    std::ranges::sort(householdMs);
-    std::printf("%s: %d writes made, %d refused, %d unanswered within %lld s; the household's %zu full saves: %zu "
-                "refused, %d unanswered, p50 %.0f ms, max %.0f ms\n",
-                name, made.load(), refused.load(), unanswered.load(),
+    household.stop();
+    std::printf("%s: %d writes made, %d refused, %d unanswered within %lld s; the household's %s\n", name, made.load(),
+                refused.load(), unanswered.load(),
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kAnswerWait).count()),
-                householdMs.size(), householdRefusals.size(), householdUnanswered, householdMs[householdMs.size() / 2],
-                householdMs.back());
+                household.summary().c_str());
     EXPECT_EQ(unanswered, 0);
     EXPECT_EQ(refusedUnnamed, 0);
     EXPECT_GT(made, 0);
-    EXPECT_EQ(householdUnanswered, 0);
+    EXPECT_EQ(household.unanswered(), 0u);
     // The household may be refused only for what its own network holds or brings past its share.
-    for (const std::string& refusal : householdRefusals)
+    for (const std::string& refusal : household.refusals())
         EXPECT_NE(refusal.find("its network"), std::string::npos) << refusal;
     if (pace == Pace::Unchecked)
         return;
-    EXPECT_LE(householdMs.back(), static_cast<double>(HonestBounds{}.saveMax.count() * kSanitizedTimeFactor));
+    EXPECT_LE(household.slowestMs(), static_cast<double>(HonestBounds{}.saveMax.count() * kSanitizedTimeFactor));
     watch->expectUnhurt(name);
 }
 

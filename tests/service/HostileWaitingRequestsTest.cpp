@@ -6,6 +6,7 @@
 #include "service/support/Attacker.h"
 #include "service/support/Bystander.h"
 #include "service/support/Deployment.h"
+#include "service/support/Household.h"
 #include "service/support/WireLink.h"
 
 #include <gmock/gmock.h>
@@ -638,10 +639,7 @@ TEST(HostileCrowdBesideAHouseholdSave, TheSmallSavesOfItsNetworkGoOn)
             ASSERT_EQ(writer.attacker->signIn(writer.link, secret), 0);
             writer.home = "/users/" + protocol::deviceUserId(secret);
         }
-    Attacker household(deployment.url(), "127.0.0.5");
-    const size_t householdLink = household.open().value();
-    const std::string householdSecret = protocol::randomDigits(protocol::kSecretLength);
-    ASSERT_EQ(household.signIn(householdLink, householdSecret), 0);
+    HouseholdSaves household(deployment.url(), "127.0.0.5", 10s);
     Bystanders bystanders(deployment);
     SigningIn signingIn(deployment);
 
@@ -673,30 +671,15 @@ TEST(HostileCrowdBesideAHouseholdSave, TheSmallSavesOfItsNetworkGoOn)
                     ++refusedPastTheWhole;
             }
         });
-    Variant inventory;
-    for (int item = 0; item < 3'300; ++item)
-        inventory.mutable_map()["i" + std::to_string(item)] = std::string(40, 'q');
-    const std::string inventoryPath = "/users/" + protocol::deviceUserId(householdSecret) + "/inventory";
-    size_t inventorySaves = 0;
-    std::string inventoryFailure;
     std::this_thread::sleep_until(start);
-    for (uint64_t id = 10; crowd.isOn(); ++id) {
-        const auto began = std::chrono::steady_clock::now();
-        household.send(householdLink,
-                       {id, protocol::Update{{"inventory", static_cast<int64_t>(id)}, inventoryPath, inventory}});
-        const std::optional<protocol::Answer> answer = household.answer(householdLink, 10s);
-        ++inventorySaves;
-        if (inventoryFailure.empty() && (!answer || answer->error != 0))
-            inventoryFailure = answer ? answer->message : "no answer";
-        std::this_thread::sleep_until(began + 500ms);
-    }
+    household.start(start + kAttackTime);
     crowd.join();
+    household.join();
     const std::chrono::milliseconds signIn = signingIn.stop();
     std::printf("%zu accounts of %d networks: %zu writes made, %zu refused, %zu of them past the whole of waiting "
-                "requests; %zu inventory saves%s%s; %s; slowest sign-in %lld ms\n",
-                writers.size(), kNetworks, made.load(), refused.load(), refusedPastTheWhole.load(), inventorySaves,
-                inventoryFailure.empty() ? "" : ", the first refused: ", inventoryFailure.c_str(),
-                bystanders.summary().c_str(), static_cast<long long>(signIn.count()));
+                "requests; the household's %s; %s; slowest sign-in %lld ms\n",
+                writers.size(), kNetworks, made.load(), refused.load(), refusedPastTheWhole.load(),
+                household.summary().c_str(), bystanders.summary().c_str(), static_cast<long long>(signIn.count()));
     // The crowd took the whole of waiting requests: had it not, nothing here was tried.
     EXPECT_GT(refusedPastTheWhole, 0u);
     EXPECT_LE(signIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
