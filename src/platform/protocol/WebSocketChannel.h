@@ -21,6 +21,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -189,13 +190,28 @@ private:
         bool isMoreDue = false;
         {
             const std::lock_guard lock(_mutex);
-            if (_waiting.size() <= kMaxMessagesHandedAtOnce) {
-                std::swap(_waiting, _handing);
+            const auto first = _waiting.begin() + static_cast<std::ptrdiff_t>(_handedOn);
+            if (_waiting.size() - _handedOn <= kMaxMessagesHandedAtOnce) {
+                if (_handedOn == 0) {
+                    std::swap(_waiting, _handing);
+                } else {
+                    std::move(first, _waiting.end(), std::back_inserter(_handing));
+                    _waiting.clear();
+                    _handedOn = 0;
+                    if (_waiting.capacity() > kMostKept)
+                        _waiting.shrink_to_fit();
+                }
                 _isHandOnDue = false;
             } else {
-                const auto end = _waiting.begin() + kMaxMessagesHandedAtOnce;
-                std::move(_waiting.begin(), end, std::back_inserter(_handing));
-                _waiting.erase(_waiting.begin(), end);
+                // A long backlog is not moved up each time a batch leaves its front, only once as much has left as
+                // still waits, so that each message is moved at most about once more however long the backlog, and
+                // those who push wait on the lock no longer for it.
+                std::move(first, first + kMaxMessagesHandedAtOnce, std::back_inserter(_handing));
+                _handedOn += kMaxMessagesHandedAtOnce;
+                if (2 * _handedOn >= _waiting.size()) {
+                    _waiting.erase(_waiting.begin(), _waiting.begin() + static_cast<std::ptrdiff_t>(_handedOn));
+                    _handedOn = 0;
+                }
                 isMoreDue = true;
             }
         }
@@ -212,6 +228,8 @@ private:
     const boost::asio::any_io_executor _executor;
     std::mutex _mutex;
     std::vector<Waiting> _waiting;
+    // How many at the front of `_waiting` have been handed on already.
+    size_t _handedOn = 0;
     bool _isHandOnDue = false;
     // On the thread only: those being handed on.
     std::vector<Waiting> _handing;
