@@ -97,11 +97,50 @@ const Case kCases[] = {
       {"four", "10.0.4.1", "10.0.4", 300},
       {"gone", "10.0.2.1", "10.0.2", 500, nullptr, 0},
       {"one", "10.0.1.1", "10.0.1", 150, "the most of any network"}}},
+    // Three networks share the quarter, so each an even share of 333 bytes, and two of them bring it to twice the
+    // whole; "home" saves a little in one quarter, and a full inventory and then a little in the next.
+    {"a network within its shares of two quarters saves its small writes after a large one; one past them is refused",
+     kLots,
+     kLots,
+     4'000,
+     {{"heavy", "10.0.1.1", "10.0.1", 1'000},
+      {"crowd", "10.0.2.1", "10.0.2", 1'000},
+      {"saver", "10.0.0.1", "10.0.0", 10},
+      {"heavy", "10.0.1.1", "10.0.1", 1'000, nullptr, -1, kWrittenShareOfAllTime.count()},
+      {"home", "10.0.0.2", "10.0.0", 500},
+      {"crowd", "10.0.2.1", "10.0.2", 500},
+      {"saver", "10.0.0.1", "10.0.0", 10},
+      {"saver", "10.0.0.1", "10.0.0", 100},
+      {"crowd", "10.0.2.1", "10.0.2", 10, "while they all write 2 times as much"},
+      {"saver", "10.0.0.1", "10.0.0", 50, "while they all write 2 times as much"},
+      {"heavy", "10.0.1.1", "10.0.1", 1'000, nullptr, -1, kWrittenShareOfAllTime.count()},
+      {"crowd", "10.0.2.1", "10.0.2", 1'000},
+      {"saver", "10.0.0.1", "10.0.0", 300},
+      {"saver", "10.0.0.1", "10.0.0", 40, "while they all write 2 times as much"}}},
+    // What a network left of a quarter is carried into the next alone, and a share of it at most.
+    {"what a network left of its share is carried one quarter, and one share at most",
+     kLots,
+     kLots,
+     4'000,
+     {{"heavy", "10.0.1.1", "10.0.1", 1'000},
+      {"crowd", "10.0.2.1", "10.0.2", 1'000},
+      {"saver", "10.0.0.1", "10.0.0", 10},
+      {"heavy", "10.0.1.1", "10.0.1", 1'000, nullptr, -1, 2 * kWrittenShareOfAllTime.count()},
+      {"crowd", "10.0.2.1", "10.0.2", 1'000},
+      {"saver", "10.0.0.1", "10.0.0", 10},
+      {"saver", "10.0.0.1", "10.0.0", 330, "while they all write 2 times as much"},
+      {"heavy", "10.0.1.1", "10.0.1", 1'000, nullptr, -1, kWrittenShareOfAllTime.count()},
+      {"crowd", "10.0.2.1", "10.0.2", 1'000},
+      {"other", "10.0.3.1", "10.0.3", 1},
+      {"saver", "10.0.0.1", "10.0.0", 1},
+      {"saver", "10.0.0.1", "10.0.0", 498},
+      {"saver", "10.0.0.1", "10.0.0", 2, "while they all write 2 times as much"}}},
     {"a write given back in a later quarter takes nothing from that quarter",
      kLots,
      kLots,
      4'000,
      {{"one", "10.0.1.1", "10.0.1", 500},
+      {"two", "10.0.2.1", "10.0.2", 500},
       {"one", "10.0.1.1", "10.0.1", 600, nullptr, -1, kWrittenShareOfAllTime.count()},
       {"two", "10.0.2.1", "10.0.2", 300},
       {"one", "10.0.1.1", "10.0.1", 500, nullptr, 0},
@@ -190,7 +229,9 @@ TEST(SharesOfTurn, ANetworkThatHasSpentNothingInTheTurnIsNeverTheMost)
 // quarter after quarter, with an honest newcomer's save of 300 bytes at the end of each quarter. A quarter that follows
 // one of fewer networks (the first, or each after a quarter of one network) may bring them past the overrun by the
 // whole times about ln 40; every other stays within the overrun and one whole more, which an even share among the
-// quarter's networks alone did not hold them to (4.76 times the whole each); one network alone takes the whole.
+// quarter's networks alone did not hold them to (4.76 times the whole each); one network alone takes the whole. Where
+// each network writes one chunk every other quarter, what they carry into the next is what they left of the one
+// before, so the two stay within what two quarters may bring.
 enum class Owner { Writes, Relay };
 
 struct ComingShape {
@@ -198,11 +239,14 @@ struct ComingShape {
     Owner owner;
     // Whether every other quarter has one network alone.
     bool isBetweenQuartersOfOne;
+    // Whether every other quarter each network writes one chunk alone, to carry the rest of its share into the next.
+    bool isBetweenQuartersOfLittle = false;
 };
 
 constexpr ComingShape kComingShapes[] = {
     {"writes", Owner::Writes, false},
     {"writes between quarters of one network", Owner::Writes, true},
+    {"writes between quarters of little", Owner::Writes, false, true},
     {"relay events", Owner::Relay, false},
 };
 
@@ -237,17 +281,20 @@ TEST(WrittenBytes, HoldsNetworksThatComeOneAfterAnotherToTheOverrunAndOneWholeMo
             return true;
         };
         int networksBefore = 0;
+        double ofWholeBefore = 0;
         for (int quarter = 0; quarter < 6; ++quarter, now += turn) {
             SCOPED_TRACE(quarter);
             const int networks = shape.isBetweenQuartersOfOne && quarter % 2 == 1 ? 1 : kNetworks;
+            const bool isLittle = shape.isBetweenQuartersOfLittle && quarter % 2 == 0;
+            const int mostChunks = isLittle ? 1 : kMostChunks;
             size_t bytesLet = 0;
             for (int network = 0; network < networks; ++network) {
                 const std::string name = "10.0." + std::to_string(network);
                 int chunks = 0;
-                for (; chunks < kMostChunks && isLet("heavy" + std::to_string(network), name + ".1", name, kChunk);
+                for (; chunks < mostChunks && isLet("heavy" + std::to_string(network), name + ".1", name, kChunk);
                      ++chunks)
                     bytesLet += kChunk;
-                EXPECT_LT(chunks, kMostChunks);
+                EXPECT_LT(chunks, isLittle ? 2 : kMostChunks);
             }
             EXPECT_TRUE(isLet("saver", "10.1.0.1", "10.1.0", 300));
             const double ofWhole = static_cast<double>(bytesLet) / whole;
@@ -255,13 +302,20 @@ TEST(WrittenBytes, HoldsNetworksThatComeOneAfterAnotherToTheOverrunAndOneWholeMo
                         ofWhole);
             if (networks == 1)
                 EXPECT_DOUBLE_EQ(ofWhole, 1.0);
+            else if (isLittle)
+                EXPECT_LT(ofWhole, 1.0);
+            else if (shape.isBetweenQuartersOfLittle)
+                // What the networks carry is what they left of the quarter before, one whole at most, so that the
+                // two quarters together are within what two quarters of as many networks may bring.
+                EXPECT_LE(ofWholeBefore + ofWhole, 2 * (overrun + 1.0));
             else if (networksBefore < networks)
                 EXPECT_LE(ofWhole, overrun + std::log(kNetworks) + 1);
             else
                 EXPECT_LE(ofWhole, overrun + 1.0);
-            if (networks > 1)
+            if (networks > 1 && !isLittle)
                 EXPECT_GE(ofWhole, overrun);
             networksBefore = networks;
+            ofWholeBefore = ofWhole;
         }
     }
 }

@@ -59,11 +59,17 @@ struct ByteBudgets {
 // spent in the turn so far, or in the turn before if they were more: networks that come one after another, each taking
 // its share as it comes, would otherwise bring every turn to the whole times about 1 + ln of their number; so they
 // bring it there only in a turn that follows one of fewer networks, and past the overrun at most one whole more in any
-// other. Not safe on its own: its owner holds a lock around it.
+// other. Where the unspent share is carried, a network that spent less than an even share of the turn before, among
+// the networks that spent in it, may spend what it left of that share beside its share of this turn, a share at most:
+// a network that writes one large thing every other turn then stays within its shares over the two, and since the
+// shares of a turn add up to its whole, what all networks carry into a turn is at most the whole that they left of the
+// turn before. Not safe on its own: its owner holds a lock around it.
 template <class One>
 class SharesOfTurn {
 public:
     enum class Past { None, TheMost, TheOverrun };
+
+    explicit SharesOfTurn(bool isUnspentShareCarried = false) : _isUnspentShareCarried(isUnspentShareCarried) {}
 
     // Whether `cost` of `one`, of `address` of `network`, is past the turn's `whole` as of `now`, in milliseconds, in
     // turns of `turnMs`; `spend` then counts it. The turn's counts begin anew with each turn.
@@ -71,13 +77,22 @@ public:
                int overrun, int64_t turnMs, int64_t now)
     {
         if (const int64_t turn = now / turnMs; turn != _turn) {
-            _networksOfLastTurn = turn == _turn + 1 ? _networks.size() : 0;
+            const bool isNext = turn == _turn + 1;
+            _networksOfLastTurn = isNext ? _networks.size() : 0;
+            _unspentOfLastTurn.clear();
+            if (_isUnspentShareCarried && isNext && !_networks.empty()) {
+                const double share = _wholeOfTurn / static_cast<double>(_networks.size());
+                for (const auto& [name, ofNetwork] : _networks)
+                    if (ofNetwork.spent < share)
+                        _unspentOfLastTurn.emplace(name, share - ofNetwork.spent);
+            }
             _turn = turn;
             _spent = 0;
             _mostOfANetwork = 0;
             _networks.clear();
         }
         _turnMs = turnMs;
+        _wholeOfTurn = whole;
         OfNetwork& ofNetwork = _networks[network];
         OfAddress& ofAddress = ofNetwork.addresses[address];
         const double ofOne = ofAddress.ones[one];
@@ -85,7 +100,8 @@ public:
             return Past::None;
         const bool isPastOverrun = _spent + cost > overrun * whole;
         const size_t networks = isPastOverrun ? std::max(_networks.size(), _networksOfLastTurn) : _networks.size();
-        if (ofNetwork.spent + cost <= whole / static_cast<double>(networks))
+        const double share = whole / static_cast<double>(networks);
+        if (ofNetwork.spent + cost <= share + std::min(unspentOfLastTurn(network), share))
             return Past::None;
         // A network that has spent nothing yet in the turn is not the one that holds the most, however large its
         // first spend: else a newcomer whose one spend is past an even share would be refused as the top.
@@ -158,6 +174,12 @@ private:
         std::unordered_map<std::string, OfAddress> addresses;
     };
 
+    double unspentOfLastTurn(const std::string& network) const
+    {
+        const auto unspent = _unspentOfLastTurn.find(network);
+        return unspent == _unspentOfLastTurn.end() ? 0 : unspent->second;
+    }
+
     static double mostOf(const auto& table, const auto& spentOf)
     {
         double most = 0;
@@ -166,8 +188,12 @@ private:
         return most;
     }
 
+    bool _isUnspentShareCarried;
     std::unordered_map<std::string, OfNetwork> _networks;
     size_t _networksOfLastTurn = 0;
+    // What each network that spent in the turn before left of its even share of it, where that is carried.
+    std::unordered_map<std::string, double> _unspentOfLastTurn;
+    double _wholeOfTurn = 0;
     double _spent = 0;
     double _mostOfANetwork = 0;
     int64_t _turn = 0;

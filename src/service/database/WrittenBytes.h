@@ -58,7 +58,9 @@ private:
     ByteBudgets<std::string> _ofAccount;
     ByteBudgets<std::string> _ofAddress;
     ByteBudgets<std::string> _ofNetwork;
-    SharesOfTurn<std::string> _ofAll;
+    // A household's full save every other quarter, past an even share of its quarter, is within its share of the
+    // two: what its network left of the quarter before is carried.
+    SharesOfTurn<std::string> _ofAll{true};
 };
 
 } // namespace service
