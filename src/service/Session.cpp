@@ -198,7 +198,8 @@ void HeldAnswers::leave(const Session& session)
             countOpen(of, of.bytes, false);
             countBegun(of, of.begunBytes, false);
             for (const size_t weight : of.weights)
-                takeWeight(of.network->weights, weight);
+                if (const auto counted = of.network->weights.find(weight); counted != of.network->weights.end())
+                    of.network->weights.erase(counted);
             moveOpen(of, {});
             if (--of.address->links == 0)
                 of.network->byAddress.erase(session.address());
@@ -640,23 +641,13 @@ void HeldAnswers::uncountOpenRequests(const Session& session, size_t bytes, bool
 
 void HeldAnswers::reweigh(OpenOfLink& link, size_t before, size_t after)
 {
-    if (before != 0) {
-        if (const auto weight = std::ranges::find(link.weights, before); weight != link.weights.end()) {
-            *weight = link.weights.back();
-            link.weights.pop_back();
-        }
-        takeWeight(link.network->weights, before);
+    for (std::multiset<size_t>* weights : {&link.weights, &link.network->weights}) {
+        if (before != 0)
+            if (const auto weight = weights->find(before); weight != weights->end())
+                weights->erase(weight);
+        if (after != 0)
+            weights->insert(after);
     }
-    if (after != 0) {
-        link.weights.push_back(after);
-        ++link.network->weights[after];
-    }
-}
-
-void HeldAnswers::takeWeight(std::map<size_t, size_t>& weights, size_t weight)
-{
-    if (const auto counted = weights.find(weight); counted != weights.end() && --counted->second == 0)
-        weights.erase(counted);
 }
 
 void HeldAnswers::countBegunRequest(const Session& session, size_t bytes)
@@ -740,7 +731,7 @@ std::optional<std::string> HeldAnswers::refusesRequest(const Session& session)
         // is not refused for the sake of others: a household's one large save goes on while many others save at
         // once, and so do the small saves of the players beside it, however many times its bytes the large one holds
         // once decoded.
-        largest = of.network->weights.empty() ? 0 : of.network->weights.rbegin()->first;
+        largest = of.network->weights.empty() ? 0 : *of.network->weights.rbegin();
         if (ofAll > kMaxOpenRequestBytesOfAllLinks && ofNetwork - std::min(ofNetwork, largest) > kMaxRequestBytes &&
             ofNetwork > kMaxOpenRequestBytesOfAllLinks / networks)
             return bound(kOfAllLinks, kMaxOpenRequestBytesOfAllLinks);

@@ -279,9 +279,8 @@ private:
         size_t begunBytes = 0;
         // Only the addresses that have links.
         std::unordered_map<std::string, OpenOfAddress> byAddress;
-        // What its requests that wait hold, for the largest of them: how many hold each weight, which many requests of
-        // one size share with no allocation for each.
-        std::map<size_t, size_t> weights;
+        // What each of its requests that wait holds, for the largest of them.
+        std::multiset<size_t> weights;
     };
     // A link's counts are kept beside those of its account, its network and its address, which stay in place while it
     // has them, so that a request is counted with no look-up of any of them.
@@ -290,8 +289,8 @@ private:
         std::string uid;
         size_t bytes = 0;
         size_t begunBytes = 0;
-        // What each of its requests that wait holds, as its network's weights count them.
-        std::vector<size_t> weights;
+        // What each of its requests that wait holds, as its network's weights have them.
+        std::multiset<size_t> weights;
         // None while it is signed in as nobody.
         OpenOfAccount* account = nullptr;
         OpenOfNetwork* network = nullptr;
@@ -303,8 +302,6 @@ private:
     // One request of the link that weighed `before` weighs `after` now, either 0 where it was not counted or no longer
     // is.
     static void reweigh(OpenOfLink& link, size_t before, size_t after);
-    // Counts one request of `weight` fewer.
-    static void takeWeight(std::map<size_t, size_t>& weights, size_t weight);
     void moveOpen(OpenOfLink& link, const std::string& uid);
 
     const size_t _perAccount;

@@ -15,11 +15,8 @@
 
 #include <atomic>
 #include <csignal>
-#include <future>
-#include <optional>
 #include <random>
 #include <regex>
-#include <thread>
 
 using namespace std::chrono_literals;
 using firebase::kFutureStatusComplete;
@@ -468,94 +465,4 @@ TEST(Server, ALinksCountForItsNetworkFollowsWhatItHoldsAndEndsAtNothing)
     context.run_for(1s);
     EXPECT_EQ(*group, 0u);
     EXPECT_EQ(*total, 0u);
-}
-
-namespace {
-
-// Takes what a thread's inbox hands it, on that thread, and tells whether each sender's messages came in their order.
-struct OrderedReceiver final : protocol::SendInbox::Receiver {
-    void take(protocol::OutgoingMessage message) override
-    {
-        EXPECT_EQ(std::this_thread::get_id(), thread);
-        const size_t sender = message.head.front() - 'a';
-        const size_t number = std::stoul(message.head.substr(1));
-        if (number < next[sender])
-            ++outOfOrder;
-        next[sender] = number + 1;
-        ++taken;
-    }
-
-    std::thread::id thread;
-    std::array<size_t, 4> next{};
-    size_t outOfOrder = 0;
-    size_t taken = 0;
-};
-
-} // namespace
-
-// Senders on many threads, and the thread itself, hand messages to the links of one thread through its inbox, far
-// more than it hands on at once: each link takes every message of each sender, in its order, on its own thread. What
-// still waits when the thread stops is let go of with the inbox.
-TEST(Server, AThreadsInboxHandsEveryMessageToItsLinkInOrderAndLetsGoOfTheRest)
-{
-    namespace asio = boost::asio;
-    constexpr size_t kSenders = 3;
-    constexpr size_t kEach = 20'000;
-    std::optional<asio::io_context> context(std::in_place, 1);
-    auto inbox = std::make_shared<protocol::SendInbox>(context->get_executor());
-    std::array<std::shared_ptr<OrderedReceiver>, 3> links;
-    for (auto& link : links)
-        link = std::make_shared<OrderedReceiver>();
-    {
-        auto work = asio::make_work_guard(*context);
-        std::thread network([&] { context->run(); });
-        for (auto& link : links)
-            link->thread = network.get_id();
-        std::vector<std::thread> senders;
-        for (size_t sender = 0; sender <= kSenders; ++sender) {
-            const auto send = [&, sender] {
-                for (size_t number = 0; number < kEach; ++number)
-                    inbox->push(links[number % links.size()],
-                                {std::string(1, static_cast<char>('a' + sender)) + std::to_string(number), nullptr});
-            };
-            // The last sends from the thread itself, between the batches it hands on.
-            if (sender == kSenders)
-                asio::post(*context, send);
-            else
-                senders.emplace_back(send);
-        }
-        for (std::thread& sender : senders)
-            sender.join();
-        for (int turn = 0; turn < 1000; ++turn) {
-            std::promise<size_t> taken;
-            asio::post(*context, [&] {
-                size_t sum = 0;
-                for (const auto& link : links)
-                    sum += link->taken;
-                taken.set_value(sum);
-            });
-            if (taken.get_future().get() == (kSenders + 1) * kEach)
-                break;
-            std::this_thread::sleep_for(10ms);
-        }
-        work.reset();
-        context->stop();
-        network.join();
-    }
-    size_t taken = 0;
-    for (const auto& link : links) {
-        EXPECT_EQ(link->outOfOrder, 0u);
-        taken += link->taken;
-    }
-    EXPECT_EQ(taken, (kSenders + 1) * kEach);
-
-    // Messages that wait behind a thread that no longer runs hold their links until the inbox goes.
-    const std::weak_ptr<OrderedReceiver> waiting = links[0];
-    inbox->push(links[0], {"a0", nullptr});
-    links = {};
-    EXPECT_FALSE(waiting.expired());
-    inbox.reset();
-    EXPECT_FALSE(waiting.expired());
-    context.reset();
-    EXPECT_TRUE(waiting.expired());
 }

@@ -7,7 +7,6 @@
 
 #include <utility>
 
-#include <boost/asio/bind_allocator.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/ssl.hpp>
@@ -21,13 +20,10 @@
 #include <atomic>
 #include <deque>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 namespace protocol {
 
@@ -65,181 +61,11 @@ private:
     std::unordered_map<const std::string*, size_t> _holders;
 };
 
-// Memory for the operations of a thread's writes, which are larger than what Asio keeps of its own for reuse: a few
-// blocks are kept by the thread that lets go of them, so that a write in the steady state costs no allocation. A block
-// freed on another thread than took it is kept there.
-template <class T = void>
-class WriteMemory {
-public:
-    using value_type = T;
-
-    WriteMemory() = default;
-    template <class U>
-    WriteMemory(const WriteMemory<U>&) noexcept // NOLINT(google-explicit-constructor): allocators convert.
-    {
-    }
-
-    T* allocate(size_t count)
-    {
-        if constexpr (alignof(T) > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
-            return std::allocator<T>().allocate(count);
-        else
-            return static_cast<T*>(Blocks::take(count * sizeof(T)));
-    }
-    void deallocate(T* pointer, size_t count)
-    {
-        if constexpr (alignof(T) > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
-            std::allocator<T>().deallocate(pointer, count);
-        else
-            Blocks::give(pointer, count * sizeof(T));
-    }
-
-    template <class U>
-    bool operator==(const WriteMemory<U>&) const noexcept
-    {
-        return true;
-    }
-
-private:
-    // A block holds the operation of one write; a larger one is allocated and freed as it comes.
-    struct Blocks {
-        static constexpr size_t kBytes = 4096;
-        static constexpr size_t kKept = 16;
-
-        ~Blocks()
-        {
-            for (size_t block = 0; block < count; ++block)
-                ::operator delete(kept[block]);
-        }
-
-        static Blocks& ofThread()
-        {
-            thread_local Blocks blocks;
-            return blocks;
-        }
-        static void* take(size_t bytes)
-        {
-            Blocks& blocks = ofThread();
-            if (bytes > kBytes)
-                return ::operator new(bytes);
-            return blocks.count > 0 ? blocks.kept[--blocks.count] : ::operator new(kBytes);
-        }
-        static void give(void* pointer, size_t bytes)
-        {
-            Blocks& blocks = ofThread();
-            if (bytes <= kBytes && blocks.count < kKept)
-                blocks.kept[blocks.count++] = pointer;
-            else
-                ::operator delete(pointer);
-        }
-
-        std::array<void*, kKept> kept{};
-        size_t count = 0;
-    };
-};
-
-// A message on its way to a channel: its own head, and a body that many messages may share.
-struct OutgoingMessage {
-    std::string head;
-    std::shared_ptr<const std::string> body;
-
-    size_t size() const { return head.size() + (body ? body->size() : 0) + sizeof(OutgoingMessage); }
-};
-
-// The messages that other threads, or the thread itself, send on the channels of one thread, handed to them in one
-// handler of that thread for all that came meanwhile: the thread is woken once for a batch of answers rather than once
-// for each, and a message costs no allocation on its way. The messages of each channel keep their order. A handler
-// hands on at most kMaxMessagesHandedAtOnce, and the rest wait behind what the thread has to do meanwhile. Safe on any
-// thread.
-class SendInbox : public std::enable_shared_from_this<SendInbox> {
-public:
-    // A channel of the thread, which takes its messages there.
-    class Receiver {
-    public:
-        virtual ~Receiver() = default;
-        virtual void take(OutgoingMessage message) = 0;
-    };
-
-    static constexpr size_t kMaxMessagesHandedAtOnce = 256;
-
-    explicit SendInbox(boost::asio::any_io_executor executor) : _executor(std::move(executor)) {}
-
-    void push(std::shared_ptr<Receiver> receiver, OutgoingMessage message)
-    {
-        bool isHandOnDue = false;
-        {
-            const std::lock_guard lock(_mutex);
-            _waiting.push_back({std::move(receiver), std::move(message)});
-            isHandOnDue = !std::exchange(_isHandOnDue, true);
-        }
-        if (isHandOnDue)
-            boost::asio::post(_executor, [self = shared_from_this()] { self->handOn(); });
-    }
-
-private:
-    struct Waiting {
-        std::shared_ptr<Receiver> receiver;
-        OutgoingMessage message;
-    };
-
-    // On the thread.
-    void handOn()
-    {
-        // Lists that grew past this for a burst are not kept at that size.
-        constexpr size_t kMostKept = 4 * kMaxMessagesHandedAtOnce;
-        bool isMoreDue = false;
-        {
-            const std::lock_guard lock(_mutex);
-            const auto first = _waiting.begin() + static_cast<std::ptrdiff_t>(_handedOn);
-            if (_waiting.size() - _handedOn <= kMaxMessagesHandedAtOnce) {
-                if (_handedOn == 0) {
-                    std::swap(_waiting, _handing);
-                } else {
-                    std::move(first, _waiting.end(), std::back_inserter(_handing));
-                    _waiting.clear();
-                    _handedOn = 0;
-                    if (_waiting.capacity() > kMostKept)
-                        _waiting.shrink_to_fit();
-                }
-                _isHandOnDue = false;
-            } else {
-                // A long backlog is not moved up each time a batch leaves its front, only once as much has left as
-                // still waits, so that each message is moved at most about once more however long the backlog, and
-                // those who push wait on the lock no longer for it.
-                std::move(first, first + kMaxMessagesHandedAtOnce, std::back_inserter(_handing));
-                _handedOn += kMaxMessagesHandedAtOnce;
-                if (2 * _handedOn >= _waiting.size()) {
-                    _waiting.erase(_waiting.begin(), _waiting.begin() + static_cast<std::ptrdiff_t>(_handedOn));
-                    _handedOn = 0;
-                }
-                isMoreDue = true;
-            }
-        }
-        // A message pushed meanwhile comes in a later handler, behind these.
-        if (isMoreDue)
-            boost::asio::post(_executor, [self = shared_from_this()] { self->handOn(); });
-        for (Waiting& waiting : _handing)
-            waiting.receiver->take(std::move(waiting.message));
-        _handing.clear();
-        if (_handing.capacity() > kMostKept)
-            _handing.shrink_to_fit();
-    }
-
-    const boost::asio::any_io_executor _executor;
-    std::mutex _mutex;
-    std::vector<Waiting> _waiting;
-    // How many at the front of `_waiting` have been handed on already.
-    size_t _handedOn = 0;
-    bool _isHandOnDue = false;
-    // On the thread only: those being handed on.
-    std::vector<Waiting> _handing;
-};
-
 // The WebSocket under one link, plain or over TLS, as the client and the server both use it: whole binary messages,
 // a bounded queue of those to send, and pings that find out a dead peer. It lives on the one thread of its
 // io_context; only `send` and `abort` may be called from others.
 template <bool IsSecure>
-class WebSocketChannel : public SendInbox::Receiver, public std::enable_shared_from_this<WebSocketChannel<IsSecure>> {
+class WebSocketChannel : public std::enable_shared_from_this<WebSocketChannel<IsSecure>> {
 public:
     using Tcp = boost::beast::tcp_stream;
     // TLS, or the plain TCP stream.
@@ -278,8 +104,6 @@ public:
         _sharedBodies = std::move(bodies);
         _groupBytes = std::move(group);
     }
-    // Before the first `send`: the messages are handed to the channel through the inbox of its thread.
-    void sendThrough(std::weak_ptr<SendInbox> inbox) { _inbox = std::move(inbox); }
     size_t queuedBytes() const { return _queuedBytes; }
     // Since when the message at the front of the queue has waited to be written; the epoch when none waits.
     Clock::time_point waitingSince() const { return Clock::time_point(Clock::duration(_waitingSince.load())); }
@@ -371,21 +195,13 @@ public:
             *_groupBytes += size;
         if (_sharedQueuedBytes)
             *_sharedQueuedBytes += sharedSizeOf(message, true);
-        if (const auto inbox = _inbox.lock())
-            return inbox->push(this->shared_from_this(), std::move(message));
         boost::asio::post(_executor, [self = this->shared_from_this(), message = std::move(message)]() mutable {
-            self->take(std::move(message));
+            self->_outgoing.push_back(std::move(message));
+            if (self->_outgoing.size() == 1) {
+                self->_waitingSince = Clock::now().time_since_epoch().count();
+                self->writeNext();
+            }
         });
-    }
-
-    // On the channel's thread.
-    void take(OutgoingMessage message) override
-    {
-        _outgoing.push_back(std::move(message));
-        if (_outgoing.size() == 1) {
-            _waitingSince = Clock::now().time_since_epoch().count();
-            writeNext();
-        }
     }
 
     // Closes the socket, which ends whatever is under way with an error.
@@ -422,7 +238,12 @@ private:
             _onIncoming();
     }
 
-    using Message = OutgoingMessage;
+    struct Message {
+        std::string head;
+        std::shared_ptr<const std::string> body;
+
+        size_t size() const { return head.size() + (body ? body->size() : 0) + sizeof(Message); }
+    };
 
     // What the message counts for in the shared total, as it is queued or as it goes.
     size_t sharedSizeOf(const Message& message, bool isQueued) const
@@ -453,13 +274,12 @@ private:
         const std::array<boost::asio::const_buffer, 2> pieces{boost::asio::buffer(message.head),
                                                               message.body ? boost::asio::buffer(*message.body)
                                                                            : boost::asio::const_buffer()};
-        _stream.async_write(pieces, boost::asio::bind_allocator(WriteMemory<>(), onWritten));
+        _stream.async_write(pieces, onWritten);
     }
 
     Stream _stream;
     const boost::asio::any_io_executor _executor;
     std::deque<Message> _outgoing;
-    std::weak_ptr<SendInbox> _inbox;
     std::atomic<size_t> _queuedBytes = 0;
     std::shared_ptr<std::atomic<size_t>> _sharedQueuedBytes;
     std::shared_ptr<SharedBodies> _sharedBodies;

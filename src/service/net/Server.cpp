@@ -8,7 +8,6 @@
 #include <boost/asio/redirect_error.hpp>
 #include <openssl/ssl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -1032,8 +1031,6 @@ public:
         _ledger = &ledger;
         _decoder = &decoder;
         _thread = std::thread([this] {
-            // So that a profile tells the network's threads from the rest.
-            pthread_setname_np(pthread_self(), "network");
             const auto keepRunning = asio::make_work_guard(_context);
             _context.run();
         });
@@ -1044,7 +1041,6 @@ public:
     void admit(std::shared_ptr<SocketPeer<IsSecure>> peer, const std::string& address, LinkBook::Ticket ticket)
     {
         const LinkTurns::Place place{_service->environment().networkOf(address), address, _decoder->nameLink()};
-        peer->channel->sendThrough(_inbox);
         // A link that waits for a turn when it is hung up on need not wait for it to end.
         peer->whenHungUp([this, place] {
             asio::post(_context, [this, place] {
@@ -1210,9 +1206,6 @@ private:
     }
 
     asio::io_context _context{1};
-    // What the service's threads send on the links of this one, the answers of a batch among them, comes in one handler
-    // for as many as came meanwhile.
-    const std::shared_ptr<protocol::SendInbox> _inbox = std::make_shared<protocol::SendInbox>(_context.get_executor());
     LinkTurns _messageTurns{_context.get_executor()};
     // A flood's hellos that come whole together would otherwise each go ahead of a newcomer's. A handshake's turn holds
     // its costly step: each begins in a handler of its own, so that the thread's other work never waits for a run.
