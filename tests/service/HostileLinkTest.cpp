@@ -805,7 +805,7 @@ TEST(HostileLink, NeighboursHoldingTheirNetworksShareLeaveItsOtherAddressesRoom)
         EXPECT_LE(slowest, 2s * kSanitizedTimeFactor);
         EXPECT_LE(files, static_cast<size_t>(kDefaultLinksPerAddress * kDefaultAddressesPerNetwork + 64));
         EXPECT_THAT(deployment.server().log(), HasSubstr(shape.givesWay));
-        bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMbOfTheWork);
+        bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
     }
 }
 
@@ -1941,7 +1941,7 @@ TEST(HostileLink, TlsHellosHeldBackTakeTurnsOnceWhole)
                     bystanders.summary().c_str(), signIns.back(), signIns[signIns.size() / 2]);
         EXPECT_GT(answered, 0u);
         EXPECT_LE(signIns.back(), 2000);
-        bystanders.expectUnhurt(250ms, kHonestMax, kServerMbOfTheWork);
+        bystanders.expectUnhurt(250ms, kHonestMax, kServerMb);
     }
 }
 
@@ -2009,7 +2009,7 @@ TEST(HostileLink, TlsHandshakesWaitingForATurnEndAtTheirDeadline)
     EXPECT_LE(longest, kHandshakeTimeout + 1s * kSanitizedTimeFactor);
     // A sanitized server on one processor takes longer for each turn.
     EXPECT_LE(signIns.back(), 2000 * kSanitizedTimeFactor);
-    bystanders.expectUnhurt(250ms, kHonestMax, kServerMbOfTheWork);
+    bystanders.expectUnhurt(250ms, kHonestMax, kServerMb);
 }
 
 // The seconds of processor time that a process has taken so far, in its own threads and the kernel's for it.
@@ -2082,7 +2082,7 @@ TEST(HostileLink, TlsRecordsEndedPartwayCostNoThreadTime)
         // network threads that spun on the ended sockets took 8 to 21 s.
         EXPECT_LT(took, kIsSanitized ? 2.0 : 1.0);
         EXPECT_EQ(open, 0u);
-        bystanders.expectUnhurt(250ms, kHonestMax, kServerMbOfTheWork);
+        bystanders.expectUnhurt(250ms, kHonestMax, kServerMb);
     }
 }
 

@@ -139,7 +139,9 @@ struct HonestBounds {
 //     ... attack ...
 //     bystanders.expectUnhurt(250ms, 2s, 512);   // or expectUnhurt(), to the bounds of HonestBounds
 //
-// expectUnhurt stops both and adds a test failure for each bound that was broken while they watched.
+// expectUnhurt stops both and adds a test failure for each bound that was broken while they watched. The bounds given
+// are the plain build's: a sanitized run is judged within kSanitizedTimeFactor of the times and three times the memory
+// here, so a caller never scales them itself.
 class Bystanders {
 public:
     explicit Bystanders(Deployment& deployment, size_t serverIndex = 0,
@@ -203,7 +205,8 @@ struct BothServersBystanders {
 
     // "first server: ...; second: ...", each server's figures.
     std::string summary() const;
-    // The newcomers signed in, and the players of both servers saved, within the bounds of HonestBounds.
+    // The newcomers signed in, and the players of both servers saved, within the bounds of HonestBounds (scaled here
+    // for a sanitized run, as by Bystanders).
     void expectUnhurt(std::chrono::milliseconds slowestSignIn);
 
     Bystanders first;
