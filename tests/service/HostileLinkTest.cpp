@@ -716,7 +716,8 @@ TEST(HostileLink, EventsNamingMorePlayersThanARoomHoldsAreRefused)
         std::printf("%s: %d events sent, %zu of %d links open\n", shape.name, sent.load(), open, kRooms * kPlayers);
         EXPECT_EQ(open, shape.isRefused ? 0u : size_t{kRooms * kPlayers});
         std::printf("alone beforehand: p99 %.1f ms, max %.1f ms\n", alone.p99Ms, alone.maxMs);
-        const auto added = [](double ms) { return milliseconds(std::lround(ms)); };
+        // The judge scales its bounds for a sanitized run, whose control figures are that run's own already.
+        const auto added = [](double ms) { return milliseconds(std::lround(ms / kSanitizedTimeFactor)); };
         bystanders.expectUnhurt(250ms + added(alone.p99Ms), 2s + added(alone.maxMs), kServerMb);
     }
     EXPECT_THAT(deployment.server().log(), HasSubstr("as the targets of an event"));
