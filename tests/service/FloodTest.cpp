@@ -568,9 +568,14 @@ TEST_P(ListenerFlood, ListenersOfALargeValueHoldOneCopyOfIt)
         }
         writing.join();
         const size_t descriptors = filesOpenBy(deployment.server().pid());
-        bystanders.expectUnhurt(250ms, 2s, shape.mostMb);
+        // Under AddressSanitizer the server also keeps the blocks that it freed in quarantine, 256 MB of them by
+        // default, and the copies of the large record that it reads and frees fill it: there these shapes held the
+        // server at 720 to 775 MB, and at 193 to 206 MB with the quarantine off. The judge scales what it is given.
+        constexpr double kQuarantineMb = kIsAddressSanitized ? 2 * 256 : 0;
+        const double mostMb = shape.mostMb + kQuarantineMb / kSanitizedMemoryFactor;
+        bystanders.expectUnhurt(250ms, 2s, mostMb);
         if (across)
-            across->expectUnhurt(250ms, 2s, shape.mostMb);
+            across->expectUnhurt(250ms, 2s, mostMb);
         EXPECT_LE(slowestSignInMs, 2000);
         EXPECT_LE(descriptors, 64 + links.size());
 

@@ -49,6 +49,9 @@ constexpr int kSanitizedTimeFactor = 4;
 #else
 constexpr int kSanitizedTimeFactor = kIsSanitized ? 2 : 1;
 #endif
+// A sanitized server keeps freed blocks in quarantine and a shadow of every byte, so the same work holds several
+// times the memory: the memory bounds set for the plain build are checked within this factor.
+constexpr double kSanitizedMemoryFactor = kIsSanitized ? 3 : 1;
 
 // Watches a server's resident memory from beside it, and keeps the highest figure seen.
 class MemorySampler {
@@ -140,8 +143,8 @@ struct HonestBounds {
 //     bystanders.expectUnhurt(250ms, 2s, 512);   // or expectUnhurt(), to the bounds of HonestBounds
 //
 // expectUnhurt stops both and adds a test failure for each bound that was broken while they watched. The bounds given
-// are the plain build's: a sanitized run is judged within kSanitizedTimeFactor of the times and three times the memory
-// here, so a caller never scales them itself.
+// are the plain build's: a sanitized run is judged within kSanitizedTimeFactor of the times and kSanitizedMemoryFactor
+// of the memory here, so a caller never scales them itself.
 class Bystanders {
 public:
     explicit Bystanders(Deployment& deployment, size_t serverIndex = 0,
