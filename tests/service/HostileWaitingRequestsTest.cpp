@@ -684,6 +684,6 @@ TEST(HostileCrowdBesideAHouseholdSave, TheSmallSavesOfItsNetworkGoOn)
     EXPECT_GT(refusedPastTheWhole, 0u);
     EXPECT_LE(signIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
     // A sanitized store takes the crowd's writes several times slower, and its turns hold the player's saves longer:
-    // there none may be refused, and the pace is the plain build's to hold, as beside the other crowds.
-    bystanders.expectUnhurt(HonestBounds{.saveP99 = 250ms * kSanitizedTimeFactor});
+    // there none may be refused, and the pace is judged within the sanitized factor, as beside the other crowds.
+    bystanders.expectUnhurt();
 }
