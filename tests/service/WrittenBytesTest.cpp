@@ -42,6 +42,7 @@ struct Case {
 constexpr size_t kLots = size_t{1} << 40;
 // What a share of 1,000 bytes a second may write at once.
 constexpr size_t kBurstOf1000 = 1'000 * kWrittenByteBurstSeconds;
+constexpr int64_t kQuarter = kWrittenShareOfAllTime.count();
 
 const Case kCases[] = {
     {"an account writes its burst at once, then what fills again; another of its address writes all the same",
@@ -86,7 +87,7 @@ const Case kCases[] = {
       {"saver", "10.0.1.1", "10.0.1", 400},
       {"other", "10.0.2.1", "10.0.2", 500},
       {"other", "10.0.2.1", "10.0.2", 200, "while they all write 2 times as much"},
-      {"heavy", "10.0.0.1", "10.0.0", 1'000, nullptr, -1, kWrittenShareOfAllTime.count()}}},
+      {"heavy", "10.0.0.1", "10.0.0", 1'000, nullptr, -1, kQuarter}}},
     {"a write given back within its quarter no longer counts there, and no longer holds the most of it",
      kLots,
      kLots,
@@ -98,50 +99,61 @@ const Case kCases[] = {
       {"gone", "10.0.2.1", "10.0.2", 500, nullptr, 0},
       {"one", "10.0.1.1", "10.0.1", 150, "the most of any network"}}},
     // Three networks share the quarter, so each an even share of 333 bytes, and two of them bring it to twice the
-    // whole; "home" saves a little in one quarter, and a full inventory and then a little in the next.
-    {"a network within its shares of two quarters saves its small writes after a large one; one past them is refused",
+    // whole; "home" makes a large write in two quarters in a row, as a household's full save about every other quarter
+    // may, and "saver" small ones beside them: what their network left of its shares of the quarters before counts
+    // toward the present one, and what it spends past its share there comes out of it.
+    {"a network within its shares makes large writes in two quarters in a row, and its small ones; one past is refused",
      kLots,
      kLots,
      4'000,
      {{"heavy", "10.0.1.1", "10.0.1", 1'000},
       {"crowd", "10.0.2.1", "10.0.2", 1'000},
       {"saver", "10.0.0.1", "10.0.0", 10},
-      {"heavy", "10.0.1.1", "10.0.1", 1'000, nullptr, -1, kWrittenShareOfAllTime.count()},
+      {"heavy", "10.0.1.1", "10.0.1", 1'000, nullptr, -1, kQuarter},
       {"home", "10.0.0.2", "10.0.0", 500},
       {"crowd", "10.0.2.1", "10.0.2", 500},
       {"saver", "10.0.0.1", "10.0.0", 10},
-      {"saver", "10.0.0.1", "10.0.0", 100},
       {"crowd", "10.0.2.1", "10.0.2", 10, "while they all write 2 times as much"},
-      {"saver", "10.0.0.1", "10.0.0", 50, "while they all write 2 times as much"},
-      {"heavy", "10.0.1.1", "10.0.1", 1'000, nullptr, -1, kWrittenShareOfAllTime.count()},
+      {"heavy", "10.0.1.1", "10.0.1", 1'000, nullptr, -1, kQuarter},
       {"crowd", "10.0.2.1", "10.0.2", 1'000},
-      {"saver", "10.0.0.1", "10.0.0", 300},
-      {"saver", "10.0.0.1", "10.0.0", 40, "while they all write 2 times as much"}}},
-    // What a network left of a quarter is carried into the next alone, and a share of it at most.
-    {"what a network left of its share is carried one quarter, and one share at most",
+      {"home", "10.0.0.2", "10.0.0", 450},
+      {"saver", "10.0.0.1", "10.0.0", 10},
+      {"saver", "10.0.0.1", "10.0.0", 30, "while they all write 2 times as much"},
+      {"heavy", "10.0.1.1", "10.0.1", 1'000, nullptr, -1, kQuarter},
+      {"crowd", "10.0.2.1", "10.0.2", 1'000},
+      {"saver", "10.0.0.1", "10.0.0", 350},
+      {"saver", "10.0.0.1", "10.0.0", 10, "while they all write 2 times as much"}}},
+    // What a network leaves of its shares gathers through the quarters of a second, those that it writes nothing in
+    // among them, up to three shares beside the present one; a network that has written nothing for a second carries
+    // nothing.
+    {"what a network leaves of its shares gathers for a second, three shares at most, and then is forgotten",
      kLots,
      kLots,
      4'000,
      {{"heavy", "10.0.1.1", "10.0.1", 1'000},
       {"crowd", "10.0.2.1", "10.0.2", 1'000},
       {"saver", "10.0.0.1", "10.0.0", 10},
-      {"heavy", "10.0.1.1", "10.0.1", 1'000, nullptr, -1, 2 * kWrittenShareOfAllTime.count()},
+      {"heavy", "10.0.1.1", "10.0.1", 1'000, nullptr, -1, kQuarter},
+      {"crowd", "10.0.2.1", "10.0.2", 1'000},
+      {"heavy", "10.0.1.1", "10.0.1", 1'000, nullptr, -1, kQuarter},
+      {"crowd", "10.0.2.1", "10.0.2", 1'000},
+      {"heavy", "10.0.1.1", "10.0.1", 1'000, nullptr, -1, kQuarter},
+      {"crowd", "10.0.2.1", "10.0.2", 1'000},
+      {"heavy", "10.0.1.1", "10.0.1", 1'000, nullptr, -1, kQuarter},
+      {"crowd", "10.0.2.1", "10.0.2", 1'000},
+      {"saver", "10.0.0.1", "10.0.0", 1'333},
+      {"saver", "10.0.0.1", "10.0.0", 1, "the writes of all accounts bring more than 4000 bytes a second"},
+      {"heavy", "10.0.1.1", "10.0.1", 1'000, nullptr, -1, 5 * kQuarter},
       {"crowd", "10.0.2.1", "10.0.2", 1'000},
       {"saver", "10.0.0.1", "10.0.0", 10},
-      {"saver", "10.0.0.1", "10.0.0", 330, "while they all write 2 times as much"},
-      {"heavy", "10.0.1.1", "10.0.1", 1'000, nullptr, -1, kWrittenShareOfAllTime.count()},
-      {"crowd", "10.0.2.1", "10.0.2", 1'000},
-      {"other", "10.0.3.1", "10.0.3", 1},
-      {"saver", "10.0.0.1", "10.0.0", 1},
-      {"saver", "10.0.0.1", "10.0.0", 498},
-      {"saver", "10.0.0.1", "10.0.0", 2, "while they all write 2 times as much"}}},
+      {"saver", "10.0.0.1", "10.0.0", 330, "while they all write 2 times as much"}}},
     {"a write given back in a later quarter takes nothing from that quarter",
      kLots,
      kLots,
      4'000,
      {{"one", "10.0.1.1", "10.0.1", 500},
       {"two", "10.0.2.1", "10.0.2", 500},
-      {"one", "10.0.1.1", "10.0.1", 600, nullptr, -1, kWrittenShareOfAllTime.count()},
+      {"one", "10.0.1.1", "10.0.1", 600, nullptr, -1, kQuarter},
       {"two", "10.0.2.1", "10.0.2", 300},
       {"one", "10.0.1.1", "10.0.1", 500, nullptr, 0},
       {"one", "10.0.1.1", "10.0.1", 200, "the most of any network"}}},
@@ -230,8 +242,8 @@ TEST(SharesOfTurn, ANetworkThatHasSpentNothingInTheTurnIsNeverTheMost)
 // one of fewer networks (the first, or each after a quarter of one network) may bring them past the overrun by the
 // whole times about ln 40; every other stays within the overrun and one whole more, which an even share among the
 // quarter's networks alone did not hold them to (4.76 times the whole each); one network alone takes the whole. Where
-// each network writes one chunk every other quarter, what they carry into the next is what they left of the one
-// before, so the two stay within what two quarters may bring.
+// each network writes one chunk in each of a few quarters and then as much as it is let, what they carry into that
+// quarter is what they left of the ones before, so together they stay within what as many quarters may bring.
 enum class Owner { Writes, Relay };
 
 struct ComingShape {
@@ -239,14 +251,16 @@ struct ComingShape {
     Owner owner;
     // Whether every other quarter has one network alone.
     bool isBetweenQuartersOfOne;
-    // Whether every other quarter each network writes one chunk alone, to carry the rest of its share into the next.
-    bool isBetweenQuartersOfLittle = false;
+    // How many quarters, before each in which it writes as much as it is let, each network writes one chunk alone in,
+    // to carry the rest of its shares into that one.
+    int quartersOfLittle = 0;
 };
 
 constexpr ComingShape kComingShapes[] = {
     {"writes", Owner::Writes, false},
     {"writes between quarters of one network", Owner::Writes, true},
-    {"writes between quarters of little", Owner::Writes, false, true},
+    {"writes between quarters of little", Owner::Writes, false, 1},
+    {"writes after three quarters of little", Owner::Writes, false, 3},
     {"relay events", Owner::Relay, false},
 };
 
@@ -281,11 +295,11 @@ TEST(WrittenBytes, HoldsNetworksThatComeOneAfterAnotherToTheOverrunAndOneWholeMo
             return true;
         };
         int networksBefore = 0;
-        double ofWholeBefore = 0;
+        double ofWholeOfLittle = 0;
         for (int quarter = 0; quarter < 6; ++quarter, now += turn) {
             SCOPED_TRACE(quarter);
             const int networks = shape.isBetweenQuartersOfOne && quarter % 2 == 1 ? 1 : kNetworks;
-            const bool isLittle = shape.isBetweenQuartersOfLittle && quarter % 2 == 0;
+            const bool isLittle = quarter % (shape.quartersOfLittle + 1) < shape.quartersOfLittle;
             const int mostChunks = isLittle ? 1 : kMostChunks;
             size_t bytesLet = 0;
             for (int network = 0; network < networks; ++network) {
@@ -304,10 +318,11 @@ TEST(WrittenBytes, HoldsNetworksThatComeOneAfterAnotherToTheOverrunAndOneWholeMo
                 EXPECT_DOUBLE_EQ(ofWhole, 1.0);
             else if (isLittle)
                 EXPECT_LT(ofWhole, 1.0);
-            else if (shape.isBetweenQuartersOfLittle)
-                // What the networks carry is what they left of the quarter before, one whole at most, so that the
-                // two quarters together are within what two quarters of as many networks may bring.
-                EXPECT_LE(ofWholeBefore + ofWhole, 2 * (overrun + 1.0));
+            else if (shape.quartersOfLittle > 0)
+                // What the networks carry is what they left of the quarters before, one whole at most of each, so
+                // that those quarters and this one together are within what as many quarters of as many networks
+                // may bring.
+                EXPECT_LE(ofWholeOfLittle + ofWhole, (shape.quartersOfLittle + 1) * (overrun + 1.0));
             else if (networksBefore < networks)
                 EXPECT_LE(ofWhole, overrun + std::log(kNetworks) + 1);
             else
@@ -315,7 +330,7 @@ TEST(WrittenBytes, HoldsNetworksThatComeOneAfterAnotherToTheOverrunAndOneWholeMo
             if (networks > 1 && !isLittle)
                 EXPECT_GE(ofWhole, overrun);
             networksBefore = networks;
-            ofWholeBefore = ofWhole;
+            ofWholeOfLittle = isLittle ? ofWholeOfLittle + ofWhole : 0;
         }
     }
 }
