@@ -21,10 +21,8 @@ namespace {
 
 namespace beast = boost::beast;
 
-// A sanitized server takes several times as long for each value, so it is given fewer; and each byte that it holds
-// takes more of its memory.
+// A sanitized server takes several times as long for each value, so it is given fewer.
 constexpr int kValueShare = kIsSanitized ? 8 : 1;
-constexpr double kMemoryScale = kIsSanitized ? 2 : 1;
 
 const std::string kAttackerSecret(64, '7');
 
@@ -157,7 +155,7 @@ TEST(Flood, ReadsOfAHugeRecordKeepNobodyElseWaiting)
         links.back()->keepReading();
     }
     std::this_thread::sleep_for(8s);
-    bystanders.expectUnhurt(1s, 2s, 512 * kMemoryScale);
+    bystanders.expectUnhurt(1s, 2s, 512);
 
     size_t answered = 0;
     for (const auto& link : links)
@@ -192,7 +190,7 @@ TEST(Flood, ListenersOnAHugeRecordCostOneReadForAll)
         EXPECT_EQ(writer.set(attackerHome() + "/p0/v0", std::to_string(write)), 0);
         std::this_thread::sleep_for(100ms);
     }
-    bystanders.expectUnhurt(1s, 2s, 512 * kMemoryScale);
+    bystanders.expectUnhurt(1s, 2s, 512);
     EXPECT_THAT(deployment.server().log(), HasSubstr("was refused a listener: a link may have 64"));
 }
 
@@ -244,7 +242,7 @@ TEST(Flood, LinksThatNeverReadHoldNoMoreThanTheSendBudget)
     std::this_thread::sleep_for(1s);
     std::printf("the send budget was reached within %lld ms; %s\n", static_cast<long long>(shedAfter.count()),
                 bystanders.summary().c_str());
-    bystanders.expectUnhurt(1s, 2s, 160 * kMemoryScale);
+    bystanders.expectUnhurt(1s, 2s, 160);
     EXPECT_TRUE(isShed) << bystanders.summary();
 }
 
@@ -282,7 +280,7 @@ TEST(Flood, LinksThatShareCopiesAreWithinTheSendBudgetAsTheServerHoldsThem)
     std::this_thread::sleep_for(1s);
     EXPECT_THAT(deployment.server().log(), testing::Not(HasSubstr("of the network that holds the most")))
         << bystanders.summary();
-    bystanders.expectUnhurt(250ms, 2s, 160 * kMemoryScale);
+    bystanders.expectUnhurt(250ms, 2s, 160);
 }
 
 // Eight links of one account that read nothing, each asking for the account's record of 3 MB again and again, are all
@@ -326,7 +324,7 @@ TEST(Flood, LinksOfOneAccountHoldingOneCopyLeaveItsOtherDevicesRoom)
     }
     std::printf("the owner's device read within %.0f ms; %s\n", slowestMs, bystanders.summary().c_str());
     EXPECT_LE(slowestMs, 1000) << "the account's links hold one copy, which counts once for it";
-    bystanders.expectUnhurt(250ms, 2s, 160 * kMemoryScale);
+    bystanders.expectUnhurt(250ms, 2s, 160);
 }
 
 // One account's listeners, as many as it may have, in shapes that differ in limit, order and path, on its own large
@@ -426,7 +424,7 @@ TEST(Flood, ListenersOfManyLimitsOrdersAndPathsCostOneReadOfEachPath)
         });
         const std::vector<double> posts = postBestEntries(poster, until);
         writing.join();
-        bystanders.expectUnhurt(250ms, 2s, 512 * kMemoryScale);
+        bystanders.expectUnhurt(250ms, 2s, 512);
         // The rounds of telling them take the account's own turns, and may end after its writes.
         for (const auto deadline = std::chrono::steady_clock::now() + 20s;
              listening->messages() <= static_cast<size_t>(listeners) && std::chrono::steady_clock::now() < deadline;)
@@ -570,9 +568,14 @@ TEST_P(ListenerFlood, ListenersOfALargeValueHoldOneCopyOfIt)
         }
         writing.join();
         const size_t descriptors = filesOpenBy(deployment.server().pid());
-        bystanders.expectUnhurt(250ms, 2s, shape.mostMb * kMemoryScale);
+        // Under AddressSanitizer the server also keeps the blocks that it freed in quarantine, 256 MB of them by
+        // default, and the copies of the large record that it reads and frees fill it: there these shapes held the
+        // server at 720 to 775 MB, and at 193 to 206 MB with the quarantine off. The judge scales what it is given.
+        constexpr double kQuarantineMb = kIsAddressSanitized ? 2 * 256 : 0;
+        const double mostMb = shape.mostMb + kQuarantineMb / kSanitizedMemoryFactor;
+        bystanders.expectUnhurt(250ms, 2s, mostMb);
         if (across)
-            across->expectUnhurt(250ms, 2s, shape.mostMb * kMemoryScale);
+            across->expectUnhurt(250ms, 2s, mostMb);
         EXPECT_LE(slowestSignInMs, 2000);
         EXPECT_LE(descriptors, 64 + links.size());
 

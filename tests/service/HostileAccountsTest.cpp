@@ -625,7 +625,7 @@ TEST(HostileAccounts, ResumesOfASignInAgainAndAgainKeepNothingMore)
         if (!kIsSanitized)
             EXPECT_LT(growth, kMostGrowthMb + resumed * kMostGrowthPerResume / (1024 * 1024));
         EXPECT_LE(slowestSignIn, 2s * kSanitizedTimeFactor);
-        bystanders.expectUnhurt(kHonestP99 * kSanitizedTimeFactor, kHonestMax * kSanitizedTimeFactor, kServerMb);
+        bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
     }
 }
 

@@ -105,9 +105,7 @@ void expectTheServerHoldsItsOwn(const Shape& shape)
                 written, static_cast<long long>(signIn.count()), bystanders.summary().c_str());
     std::fflush(stdout);
     EXPECT_LE(signIn, 2s * kSanitizedTimeFactor);
-    bystanders.expectUnhurt(HonestBounds{.saveP99 = 250ms * kSanitizedTimeFactor,
-                                         .saveMax = 2s * kSanitizedTimeFactor,
-                                         .serverPeakMb = kIsSanitized ? 1536 : kServerPeakMb});
+    bystanders.expectUnhurt(HonestBounds{.saveP99 = 250ms, .saveMax = 2s, .serverPeakMb = kServerPeakMb});
 }
 
 // Well within the bar of every attack, for the wholes of other shared things add to what these hold. Records of

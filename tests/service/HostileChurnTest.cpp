@@ -184,9 +184,7 @@ TEST(HostileChurn, LinksThatOpenAndEndAtOnceLeaveNewcomersTheirPace)
         // A connection that the server had no room for is sent again after a second.
         EXPECT_LT(churned.slowestConnect, 1s * kSanitizedTimeFactor);
         EXPECT_LE(signIn, 2s * kSanitizedTimeFactor);
-        bystanders.expectUnhurt(HonestBounds{.saveP99 = 250ms * kSanitizedTimeFactor,
-                                             .saveMax = 2s * kSanitizedTimeFactor,
-                                             .serverPeakMb = kIsSanitized ? 1536 : 512});
+        bystanders.expectUnhurt();
     }
 }
 
@@ -437,9 +435,7 @@ TEST_P(HostileChurnAtTheCap, LinksToldToGoLeaveRoomForNewcomersAndTheStore)
             EXPECT_EQ(readers->failed(), 0u) << readers->firstFailure();
             EXPECT_THAT(log, testing::Not(testing::HasSubstr("out of reach")));
         }
-        bystanders.expectUnhurt(HonestBounds{.saveP99 = 250ms * kSanitizedTimeFactor,
-                                             .saveMax = 2s * kSanitizedTimeFactor,
-                                             .serverPeakMb = kIsSanitized ? 1536 : 512});
+        bystanders.expectUnhurt();
     }
 }
 

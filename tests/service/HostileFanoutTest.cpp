@@ -325,9 +325,7 @@ TEST(HostileFanout, TlsRecordsAndHandshakesLeaveOthersTheirPace)
         if (shape.asks == HandshakeAgain)
             EXPECT_EQ(done.units, 0u);
         EXPECT_LE(signIn, 2s * kSanitizedTimeFactor);
-        bystanders.expectUnhurt(HonestBounds{.saveP99 = 250ms * kSanitizedTimeFactor,
-                                             .saveMax = 2s * kSanitizedTimeFactor,
-                                             .serverPeakMb = kIsSanitized ? 1536 : 512});
+        bystanders.expectUnhurt();
     }
 }
 
@@ -540,9 +538,7 @@ TEST(HostileFanout, ListenersOfOneListThatTakeInLittleLeaveOthersTheirPace)
         // and the saves that the server holds meanwhile; a sanitized server holds several times as much.
         EXPECT_LE(bystanders.peakRssMb() - idleMb,
                   1.2 * static_cast<double>(kMaxLinkMemoryOfAllLinks >> 20) * (kIsSanitized ? 3 : 1));
-        bystanders.expectUnhurt(HonestBounds{.saveP99 = 250ms * kSanitizedTimeFactor,
-                                             .saveMax = 2s * kSanitizedTimeFactor,
-                                             .serverPeakMb = kIsSanitized ? 1536 : 512});
+        bystanders.expectUnhurt();
     }
 }
 

@@ -716,7 +716,8 @@ TEST(HostileLink, EventsNamingMorePlayersThanARoomHoldsAreRefused)
         std::printf("%s: %d events sent, %zu of %d links open\n", shape.name, sent.load(), open, kRooms * kPlayers);
         EXPECT_EQ(open, shape.isRefused ? 0u : size_t{kRooms * kPlayers});
         std::printf("alone beforehand: p99 %.1f ms, max %.1f ms\n", alone.p99Ms, alone.maxMs);
-        const auto added = [](double ms) { return milliseconds(std::lround(ms)); };
+        // The judge scales its bounds for a sanitized run, whose control figures are that run's own already.
+        const auto added = [](double ms) { return milliseconds(std::lround(ms / kSanitizedTimeFactor)); };
         bystanders.expectUnhurt(250ms + added(alone.p99Ms), 2s + added(alone.maxMs), kServerMb);
     }
     EXPECT_THAT(deployment.server().log(), HasSubstr("as the targets of an event"));
@@ -805,7 +806,7 @@ TEST(HostileLink, NeighboursHoldingTheirNetworksShareLeaveItsOtherAddressesRoom)
         EXPECT_LE(slowest, 2s * kSanitizedTimeFactor);
         EXPECT_LE(files, static_cast<size_t>(kDefaultLinksPerAddress * kDefaultAddressesPerNetwork + 64));
         EXPECT_THAT(deployment.server().log(), HasSubstr(shape.givesWay));
-        bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMbOfTheWork);
+        bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
     }
 }
 
@@ -1941,7 +1942,7 @@ TEST(HostileLink, TlsHellosHeldBackTakeTurnsOnceWhole)
                     bystanders.summary().c_str(), signIns.back(), signIns[signIns.size() / 2]);
         EXPECT_GT(answered, 0u);
         EXPECT_LE(signIns.back(), 2000);
-        bystanders.expectUnhurt(250ms, kHonestMax, kServerMbOfTheWork);
+        bystanders.expectUnhurt(250ms, kHonestMax, kServerMb);
     }
 }
 
@@ -2009,7 +2010,7 @@ TEST(HostileLink, TlsHandshakesWaitingForATurnEndAtTheirDeadline)
     EXPECT_LE(longest, kHandshakeTimeout + 1s * kSanitizedTimeFactor);
     // A sanitized server on one processor takes longer for each turn.
     EXPECT_LE(signIns.back(), 2000 * kSanitizedTimeFactor);
-    bystanders.expectUnhurt(250ms, kHonestMax, kServerMbOfTheWork);
+    bystanders.expectUnhurt(250ms, kHonestMax, kServerMb);
 }
 
 // The seconds of processor time that a process has taken so far, in its own threads and the kernel's for it.
@@ -2082,7 +2083,7 @@ TEST(HostileLink, TlsRecordsEndedPartwayCostNoThreadTime)
         // network threads that spun on the ended sockets took 8 to 21 s.
         EXPECT_LT(took, kIsSanitized ? 2.0 : 1.0);
         EXPECT_EQ(open, 0u);
-        bystanders.expectUnhurt(250ms, kHonestMax, kServerMbOfTheWork);
+        bystanders.expectUnhurt(250ms, kHonestMax, kServerMb);
     }
 }
 

@@ -243,9 +243,7 @@ void expectOthersKeepTheirPace(std::span<const Shape> shapes)
                     bystanders.summary().c_str());
         std::fflush(stdout);
         EXPECT_LE(signIn, 2s * kSanitizedTimeFactor);
-        bystanders.expectUnhurt(HonestBounds{.saveP99 = 250ms * kSanitizedTimeFactor,
-                                             .saveMax = 2s * kSanitizedTimeFactor,
-                                             .serverPeakMb = kIsSanitized ? 1536 : 512});
+        bystanders.expectUnhurt();
     }
 }
 
@@ -330,9 +328,7 @@ TEST(HostileLinks, GrowingMessagesOnLinksOpenedAgainAsTheyAreShedLeaveOthersThei
     EXPECT_LE(signIn, 1s * kSanitizedTimeFactor);
     // Links told to go count their buffers past a sixty-fourth of the whole within it: counted as given back whole,
     // they held the server at 423 to 487 MB here.
-    bystanders.expectUnhurt(HonestBounds{.saveP99 = 250ms * kSanitizedTimeFactor,
-                                         .saveMax = 1s * kSanitizedTimeFactor,
-                                         .serverPeakMb = kIsSanitized ? 1536 : 410});
+    bystanders.expectUnhurt(HonestBounds{.saveP99 = 250ms, .saveMax = 1s, .serverPeakMb = 410});
 }
 
 // Control frames that the server answers as they come, outside the turns of messages, from links that read the

@@ -163,9 +163,7 @@ TEST_P(HostileManyDevices, TheDeviceInUseKeepsWorkingAndAnIdleOneGoes)
     EXPECT_LE(waits.back(), 2000.0 * kSanitizedTimeFactor);
     EXPECT_EQ(ended, std::vector<size_t>{leastLately});
     EXPECT_THAT(deployment.server(0).log(), HasSubstr(shape.reason));
-    bystanders.expectUnhurt(HonestBounds{.saveP99 = 250ms * kSanitizedTimeFactor,
-                                         .saveMax = 2s * kSanitizedTimeFactor,
-                                         .serverPeakMb = kIsSanitized ? 1536 : 512});
+    bystanders.expectUnhurt();
 }
 
 const Shape kShapes[] = {

@@ -25,7 +25,7 @@ using firebase::Variant;
 namespace {
 
 constexpr int kHonest = 20;
-constexpr double kServerMb = kIsSanitized ? 512 : 256;
+constexpr double kServerMb = 256;
 // As long as the game waits alone in a room before it searches again, and as long as its game of two lasts here.
 constexpr auto kMatchWait = 15s;
 constexpr auto kGame = 10s;

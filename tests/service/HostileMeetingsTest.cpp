@@ -27,7 +27,7 @@ using firebase::Variant;
 namespace {
 
 constexpr int kHonest = 20;
-constexpr double kServerMb = kIsSanitized ? 512 : 256;
+constexpr double kServerMb = 256;
 
 struct Shape {
     const char* name;

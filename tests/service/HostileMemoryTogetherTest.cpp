@@ -33,7 +33,7 @@ namespace asio = boost::asio;
 
 // A sanitized server holds several times the memory for each link: it is asked for a share of them.
 constexpr int kShare = kIsSanitized ? 4 : 1;
-constexpr double kServerMb = kIsSanitized ? 1536 : 512;
+constexpr double kServerMb = 512;
 constexpr int kNetworks = 40;
 // The attacker's addresses: 8 in each network, the first four for the links of the links' memory and the writes.
 std::string address(int network, int number)
@@ -412,5 +412,5 @@ TEST(HostileMemoryTogether, WholesOfOneAttackerAtOnceKeepTheServerWithinItsMemor
     // The rooms reached the bytes of all, which is what refuses them.
     EXPECT_THAT(roomRefusal, testing::HasSubstr("the relay's rooms hold"));
     EXPECT_LE(signIn, 2s * kSanitizedTimeFactor);
-    bystanders.expectUnhurt(250ms * kSanitizedTimeFactor, 2s * kSanitizedTimeFactor, kServerMb);
+    bystanders.expectUnhurt(250ms, 2s, kServerMb);
 }

@@ -122,9 +122,7 @@ TEST_P(HostileNeighbourRecords, ANewcomerSavesBesideTheFullShareOfItsNetwork)
     Account elsewhere(deployment, 0, "127.0.92.1");
     const Answer other = elsewhere.save("pile", kQuota - 200);
     EXPECT_EQ(other.error, 0) << other.message;
-    bystanders.expectUnhurt(HonestBounds{.saveP99 = 250ms * kSanitizedTimeFactor,
-                                         .saveMax = 2s * kSanitizedTimeFactor,
-                                         .serverPeakMb = kIsSanitized ? 1024 : 512});
+    bystanders.expectUnhurt();
 }
 
 TEST_P(HostileNeighbourRecords, ANewcomerLogsBesideTheFullShareOfItsNetworkOutsideRecords)
@@ -170,9 +168,7 @@ TEST_P(HostileNeighbourRecords, ANewcomerLogsBesideTheFullShareOfItsNetworkOutsi
     Account elsewhere(deployment, 0, "127.0.94.1");
     const Answer other = elsewhere.log(18, kMaxLogBytes - 24);
     EXPECT_EQ(other.error, 0) << other.message;
-    bystanders.expectUnhurt(HonestBounds{.saveP99 = 250ms * kSanitizedTimeFactor,
-                                         .saveMax = 2s * kSanitizedTimeFactor,
-                                         .serverPeakMb = kIsSanitized ? 1024 : 512});
+    bystanders.expectUnhurt();
 }
 
 } // namespace

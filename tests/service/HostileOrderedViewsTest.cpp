@@ -326,9 +326,9 @@ void viewDeepNodes(const Shape& shape)
     EXPECT_LE(slowestSignIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
     if (listenersBystanders)
         std::printf("the listeners' server: %s\n", listenersBystanders->summary().c_str());
-    bystanders.expectUnhurt(HonestBounds{.serverPeakMb = kIsSanitized ? 1536 : 512});
+    bystanders.expectUnhurt();
     if (listenersBystanders)
-        listenersBystanders->expectUnhurt(HonestBounds{.serverPeakMb = kIsSanitized ? 1536 : 512});
+        listenersBystanders->expectUnhurt();
 }
 
 const Shape kShapes[] = {

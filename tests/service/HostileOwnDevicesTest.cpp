@@ -139,9 +139,7 @@ TEST_P(HostileOwnDevices, AStuckDeviceKeepsNoOtherDeviceOfItsAccountWaiting)
     std::fflush(stdout);
     EXPECT_LE(p99, 250.0 * kSanitizedTimeFactor);
     EXPECT_LE(slowest, 2000.0 * kSanitizedTimeFactor);
-    bystanders.expectUnhurt(HonestBounds{.saveP99 = 250ms * kSanitizedTimeFactor,
-                                         .saveMax = 2s * kSanitizedTimeFactor,
-                                         .serverPeakMb = kIsSanitized ? 1536 : 512});
+    bystanders.expectUnhurt();
 }
 
 const Shape kShapes[] = {

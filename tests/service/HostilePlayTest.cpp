@@ -23,7 +23,7 @@ namespace {
 
 constexpr auto kHonestP99 = 250ms;
 constexpr auto kHonestMax = 2s;
-constexpr double kServerMb = kIsSanitized ? 512 : 256;
+constexpr double kServerMb = 256;
 
 // Four honest players in a room of their own, each sending the others an event at the game's pace, which carries
 // when it was sent; each event that the others receive is timed.

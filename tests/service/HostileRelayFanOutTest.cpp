@@ -24,7 +24,7 @@ constexpr auto kHonestP99 = 250ms;
 constexpr auto kHonestMax = 2s;
 constexpr auto kSlowestSignIn = 2s;
 // The server's memory as the bench holds it: without the bound, each shape takes it to 290 to 440 MB.
-constexpr double kServerMb = kIsSanitized ? 512 : 256;
+constexpr double kServerMb = 256;
 // All that a room holds.
 constexpr int kPlayersPerRoom = 16;
 // A sanitized server does the same work several times slower: fewer rooms make the same pressure.

@@ -27,7 +27,7 @@ namespace {
 constexpr auto kHonestP99 = 250ms;
 constexpr auto kHonestMax = 2s;
 // The server's memory as the bench holds it: without the bound, the rooms of four networks take it past 500 MB.
-constexpr double kServerMb = kIsSanitized ? 512 : 256;
+constexpr double kServerMb = 256;
 constexpr int kNetworks = 4;
 // Each makes as many rooms as it may keep places in, so that together they make their address's minute of rooms.
 constexpr int kAccountsPerAddress = kDefaultRoomsMadePerAddress / kMaxKeptPlaces;

@@ -130,12 +130,10 @@ protected:
                 std::printf("  sign-in at most %lld ms; %s\n", static_cast<long long>(slowestSignIn.count()),
                             bystanders.summary().c_str());
                 EXPECT_LE(slowestSignIn, kSignInTime * kSanitizedTimeFactor);
-                bystanders.expectUnhurt(kHonestP99 * kSanitizedTimeFactor, kHonestMax * kSanitizedTimeFactor,
-                                        kServerPeakMb);
+                bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
                 if (across) {
                     std::printf("  on the other server, %s\n", across->summary().c_str());
-                    across->expectUnhurt(kHonestP99 * kSanitizedTimeFactor, kHonestMax * kSanitizedTimeFactor,
-                                         kServerPeakMb);
+                    across->expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
                 }
                 std::fflush(stdout);
             }
@@ -249,10 +247,10 @@ TEST_P(HostileRequestKinds, SwitchesOfRoomsLeaveOthersTheirPace)
                     bystanders.summary().c_str());
         EXPECT_EQ(open, pace.isHungUp ? 0 : links.size());
         EXPECT_LE(slowestSignIn, kSignInTime * kSanitizedTimeFactor);
-        bystanders.expectUnhurt(kHonestP99 * kSanitizedTimeFactor, kHonestMax * kSanitizedTimeFactor, kServerPeakMb);
+        bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
         if (across) {
             std::printf("  on the other server, %s\n", across->summary().c_str());
-            across->expectUnhurt(kHonestP99 * kSanitizedTimeFactor, kHonestMax * kSanitizedTimeFactor, kServerPeakMb);
+            across->expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
         }
         std::fflush(stdout);
     }

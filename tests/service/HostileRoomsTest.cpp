@@ -30,7 +30,7 @@ constexpr int kHonest = 20;
 constexpr int kBots = 20;
 constexpr auto kHonestP99 = 250ms;
 constexpr auto kHonestMax = 2s;
-constexpr double kServerMb = kIsSanitized ? 512 : 256;
+constexpr double kServerMb = 256;
 
 struct Shape {
     const char* name;

@@ -210,8 +210,7 @@ protected:
                         static_cast<long long>(slowestSignIn.count()), filesOpenBy(deployment.server().pid()),
                         bystanders.summary().c_str());
             EXPECT_LE(slowestSignIn, kSignInTime * kSanitizedTimeFactor);
-            bystanders.expectUnhurt(kHonestP99 * kSanitizedTimeFactor, kHonestMax * kSanitizedTimeFactor,
-                                    kServerPeakMb);
+            bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
             std::fflush(stdout);
         }
     }
@@ -397,8 +396,7 @@ void HostileSilentListeners::expectHarmless(const Silence& silence)
                 filesOpenBy(deployment.server().pid()), bystanders.summary().c_str());
     EXPECT_GT(written, 0);
     EXPECT_LE(slowestSignIn, kSignInTime * kSanitizedTimeFactor);
-    bystanders.expectUnhurt(kHonestP99 * kSanitizedTimeFactor, kHonestMax * kSanitizedTimeFactor,
-                            kIsSanitized ? 3 * kServerPeakMb : kServerPeakMb);
+    bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
     std::fflush(stdout);
 }
 
@@ -470,7 +468,7 @@ TEST_F(HostileShapes, ReconnectsThatTakeUpASignInLeaveOthersTheirPace)
                     bystanders.summary().c_str());
         EXPECT_GT(resumed, 0);
         EXPECT_LE(slowestSignIn, kSignInTime * kSanitizedTimeFactor);
-        bystanders.expectUnhurt(kHonestP99 * kSanitizedTimeFactor, kHonestMax * kSanitizedTimeFactor, kServerPeakMb);
+        bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerPeakMb);
         std::fflush(stdout);
     }
 }

@@ -216,8 +216,7 @@ TEST(HostileTlsKeys, LinksThatAskForNewKeysAgainAndAgainAreClosed)
                     "after %zu; processor time of the server %.1f s, of the attack and the players %.1f s\n",
                     shape.name, asked.requests.load(), asked.opened.load(), bystanders.summary().c_str(),
                     static_cast<long long>(signIn.count()), files, serverSeconds, ownSeconds);
-        bystanders.expectUnhurt(250ms * kSanitizedTimeFactor, 2s * kSanitizedTimeFactor,
-                                (kIsSanitized ? 3 : 1) * HonestBounds{}.serverPeakMb);
+        bystanders.expectUnhurt(250ms, 2s, HonestBounds{}.serverPeakMb);
         EXPECT_LE(signIn, 2s * kSanitizedTimeFactor);
         // The server closed the links past the bound, which opened again, and worked for their handshakes, not for
         // what they asked: read to the end, the requests of each link took it 47 to 150 ms.

@@ -690,6 +690,6 @@ TEST(HostileCrowdBesideAHouseholdSave, TheSmallSavesOfItsNetworkGoOn)
     // second, though two saves may fall in quarters in a row.
     EXPECT_EQ(household.refusals().size(), 0u) << household.summary();
     // A sanitized store takes the crowd's writes several times slower, and its turns hold the player's saves longer:
-    // there none may be refused, and the pace is the plain build's to hold, as beside the other crowds.
-    bystanders.expectUnhurt(HonestBounds{.saveP99 = 250ms * kSanitizedTimeFactor});
+    // there none may be refused, and the pace is judged within the sanitized factor, as beside the other crowds.
+    bystanders.expectUnhurt();
 }

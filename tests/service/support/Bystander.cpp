@@ -12,17 +12,6 @@
 
 using namespace std::chrono;
 
-namespace {
-
-// A sanitized server keeps freed blocks in quarantine and a shadow of every byte, so the same work holds several
-// times the memory. The bounds are set for the plain build; a sanitized run checks the same attack within this factor.
-constexpr double memoryFactor()
-{
-    return kIsSanitized ? 3 : 1;
-}
-
-} // namespace
-
 MemorySampler::MemorySampler(pid_t pid, milliseconds interval)
 {
     _thread = std::thread([this, pid, interval] {
@@ -209,7 +198,7 @@ void Bystanders::expectUnhurt(milliseconds p99, milliseconds max, double peakRss
     EXPECT_GT(figures.saves, 0u) << line;
     EXPECT_LE(figures.p99Ms, static_cast<double>(p99.count() * kSanitizedTimeFactor)) << line;
     EXPECT_LE(figures.maxMs, static_cast<double>(max.count() * kSanitizedTimeFactor)) << line;
-    EXPECT_LE(_memory.peakMb(), peakRssMb * memoryFactor()) << line;
+    EXPECT_LE(_memory.peakMb(), peakRssMb * kSanitizedMemoryFactor) << line;
     EXPECT_GT(MemorySampler::residentKb(_server.pid()), 0u) << "the server is gone; " << line;
 }
 

@@ -49,6 +49,9 @@ constexpr int kSanitizedTimeFactor = 4;
 #else
 constexpr int kSanitizedTimeFactor = kIsSanitized ? 2 : 1;
 #endif
+// A sanitized server keeps freed blocks in quarantine and a shadow of every byte, so the same work holds several
+// times the memory: the memory bounds set for the plain build are checked within this factor.
+constexpr double kSanitizedMemoryFactor = kIsSanitized ? 3 : 1;
 
 // Watches a server's resident memory from beside it, and keeps the highest figure seen.
 class MemorySampler {
@@ -139,7 +142,9 @@ struct HonestBounds {
 //     ... attack ...
 //     bystanders.expectUnhurt(250ms, 2s, 512);   // or expectUnhurt(), to the bounds of HonestBounds
 //
-// expectUnhurt stops both and adds a test failure for each bound that was broken while they watched.
+// expectUnhurt stops both and adds a test failure for each bound that was broken while they watched. The bounds given
+// are the plain build's: a sanitized run is judged within kSanitizedTimeFactor of the times and kSanitizedMemoryFactor
+// of the memory here, so a caller never scales them itself.
 class Bystanders {
 public:
     explicit Bystanders(Deployment& deployment, size_t serverIndex = 0,
@@ -203,7 +208,8 @@ struct BothServersBystanders {
 
     // "first server: ...; second: ...", each server's figures.
     std::string summary() const;
-    // The newcomers signed in, and the players of both servers saved, within the bounds of HonestBounds.
+    // The newcomers signed in, and the players of both servers saved, within the bounds of HonestBounds (scaled here
+    // for a sanitized run, as by Bystanders).
     void expectUnhurt(std::chrono::milliseconds slowestSignIn);
 
     Bystanders first;
