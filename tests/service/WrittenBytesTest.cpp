@@ -5,9 +5,11 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace protocol;
@@ -241,27 +243,28 @@ TEST(SharesOfTurn, ANetworkThatHasSpentNothingInTheTurnIsNeverTheMost)
 // quarter after quarter, with an honest newcomer's save of 300 bytes at the end of each quarter. A quarter that follows
 // one of fewer networks (the first, or each after a quarter of one network) may bring them past the overrun by the
 // whole times about ln 40; every other stays within the overrun and one whole more, which an even share among the
-// quarter's networks alone did not hold them to (4.76 times the whole each); one network alone takes the whole. Where
-// each network writes one chunk in each of a few quarters and then as much as it is let, what they carry into that
-// quarter is what they left of the ones before, so together they stay within what as many quarters may bring.
+// quarter's networks alone did not hold them to (4.76 times the whole each); one network alone takes the whole and
+// what it carries. What the networks carry into a quarter is what they left of the wholes of the quarters of the
+// second before it, one whole at most of each: a quarter, with the quarters of little before it, stays within its own
+// bound and one whole more for each quarter since the last in which they wrote as much as they were let, three at
+// most.
 enum class Owner { Writes, Relay };
 
 struct ComingShape {
     const char* name;
     Owner owner;
-    // Whether every other quarter has one network alone.
-    bool isBetweenQuartersOfOne;
-    // How many quarters, before each in which it writes as much as it is let, each network writes one chunk alone in,
-    // to carry the rest of its shares into that one.
-    int quartersOfLittle = 0;
+    // What is written in each quarter, repeated: 'F' every network writes as much as it is let, 'L' each writes one
+    // chunk, to carry the rest of its share, and 'O' one network alone writes as much as it is let.
+    const char* quarters;
 };
 
 constexpr ComingShape kComingShapes[] = {
-    {"writes", Owner::Writes, false},
-    {"writes between quarters of one network", Owner::Writes, true},
-    {"writes between quarters of little", Owner::Writes, false, 1},
-    {"writes after three quarters of little", Owner::Writes, false, 3},
-    {"relay events", Owner::Relay, false},
+    {"writes", Owner::Writes, "F"},
+    {"writes between quarters of one network", Owner::Writes, "FO"},
+    {"writes between quarters of little", Owner::Writes, "LF"},
+    {"writes after three quarters of little", Owner::Writes, "LLLF"},
+    {"writes after two quarters of little and one of one network", Owner::Writes, "LLOF"},
+    {"relay events", Owner::Relay, "F"},
 };
 
 TEST(WrittenBytes, HoldsNetworksThatComeOneAfterAnotherToTheOverrunAndOneWholeMore)
@@ -270,6 +273,7 @@ TEST(WrittenBytes, HoldsNetworksThatComeOneAfterAnotherToTheOverrunAndOneWholeMo
     constexpr size_t kChunk = 1'000;
     constexpr size_t kInAll = 4'000'000;
     constexpr int kMostChunks = 100'000;
+    constexpr int kMostCarried = static_cast<int>(kWrittenShareCarriedTime / kWrittenShareOfAllTime) - 1;
     for (const ComingShape& shape : kComingShapes) {
         SCOPED_TRACE(shape.name);
         const bool isRelay = shape.owner == Owner::Relay;
@@ -294,12 +298,17 @@ TEST(WrittenBytes, HoldsNetworksThatComeOneAfterAnotherToTheOverrunAndOneWholeMo
             sent.spend(network, address, one, cost);
             return true;
         };
+        const std::string_view quarters = shape.quarters;
         int networksBefore = 0;
+        // The quarters since the last in which every network wrote as much as it was let, whose wholes the networks
+        // may carry, and what they wrote in those of little.
+        int carried = 0;
         double ofWholeOfLittle = 0;
-        for (int quarter = 0; quarter < 6; ++quarter, now += turn) {
+        for (int quarter = 0; quarter < 8; ++quarter, now += turn) {
             SCOPED_TRACE(quarter);
-            const int networks = shape.isBetweenQuartersOfOne && quarter % 2 == 1 ? 1 : kNetworks;
-            const bool isLittle = quarter % (shape.quartersOfLittle + 1) < shape.quartersOfLittle;
+            const char kind = quarters[static_cast<size_t>(quarter) % quarters.size()];
+            const int networks = kind == 'O' ? 1 : kNetworks;
+            const bool isLittle = kind == 'L';
             const int mostChunks = isLittle ? 1 : kMostChunks;
             size_t bytesLet = 0;
             for (int network = 0; network < networks; ++network) {
@@ -314,23 +323,19 @@ TEST(WrittenBytes, HoldsNetworksThatComeOneAfterAnotherToTheOverrunAndOneWholeMo
             const double ofWhole = static_cast<double>(bytesLet) / whole;
             std::printf("%s, quarter %d: %d networks wrote %.2f times the whole\n", shape.name, quarter, networks,
                         ofWhole);
-            if (networks == 1)
-                EXPECT_DOUBLE_EQ(ofWhole, 1.0);
-            else if (isLittle)
+            if (networks == 1) {
+                EXPECT_GE(ofWhole, 1.0);
+                EXPECT_LE(ofWhole, 1.0 + static_cast<double>(carried) / kNetworks);
+            } else if (isLittle) {
                 EXPECT_LT(ofWhole, 1.0);
-            else if (shape.quartersOfLittle > 0)
-                // What the networks carry is what they left of the quarters before, one whole at most of each, so
-                // that those quarters and this one together are within what as many quarters of as many networks
-                // may bring.
-                EXPECT_LE(ofWholeOfLittle + ofWhole, (shape.quartersOfLittle + 1) * (overrun + 1.0));
-            else if (networksBefore < networks)
-                EXPECT_LE(ofWhole, overrun + std::log(kNetworks) + 1);
-            else
-                EXPECT_LE(ofWhole, overrun + 1.0);
-            if (networks > 1 && !isLittle)
+            } else {
+                const double bound = networksBefore < networks ? overrun + std::log(kNetworks) : overrun + 1.0;
+                EXPECT_LE(ofWholeOfLittle + ofWhole, bound + carried);
                 EXPECT_GE(ofWhole, overrun);
+            }
             networksBefore = networks;
-            ofWholeOfLittle = isLittle ? ofWholeOfLittle + ofWhole : 0;
+            carried = kind == 'F' ? 0 : std::min(carried + 1, kMostCarried);
+            ofWholeOfLittle = isLittle ? ofWholeOfLittle + ofWhole : kind == 'F' ? 0 : ofWholeOfLittle;
         }
     }
 }
