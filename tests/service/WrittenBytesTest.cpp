@@ -187,8 +187,9 @@ TEST(WrittenBytes, HoldsEachShareAndGivesBackExactlyWhatARefusedWriteTook)
                 EXPECT_EQ(refusal, std::nullopt);
                 continue;
             }
-            ASSERT_TRUE(refusal);
-            EXPECT_THAT(*refusal, HasSubstr(step.refusal));
+            EXPECT_TRUE(refusal);
+            if (refusal)
+                EXPECT_THAT(*refusal, HasSubstr(step.refusal));
         }
     }
 }
