@@ -608,8 +608,14 @@ asio::awaitable<boost::system::error_code> shakeHands(WebSocketChannel<IsSecure>
             co_return boost::system::error_code();
         });
         boost::system::error_code handshakeError;
-        co_await channel.lower().async_handshake(asio::ssl::stream_base::server,
-                                                 asio::redirect_error(asio::use_awaitable, handshakeError));
+        try {
+            co_await channel.lower().async_handshake(asio::ssl::stream_base::server,
+                                                     asio::redirect_error(asio::use_awaitable, handshakeError));
+        } catch (...) {
+            // What still throws, such as a lack of memory, leaves no wait behind that refers to this frame.
+            records.waitBeforeEachRead({});
+            throw;
+        }
         records.waitBeforeEachRead({});
         if (handshakeError)
             co_return handshakeError;
