@@ -214,8 +214,9 @@ public:
     // For the frame watch above, which takes it back with each read.
     std::atomic<Clock::rep>* wholeSince() { return &_wholeSince; }
 
-    // Until it is told otherwise, each read waits for `beforeRead` first, and fails with what that throws.
-    void waitBeforeEachRead(std::function<boost::asio::awaitable<void>()> beforeRead)
+    // Until it is told otherwise, each read waits for `beforeRead` first, and fails with the error that it answers, or
+    // with what it throws.
+    void waitBeforeEachRead(std::function<boost::asio::awaitable<boost::system::error_code>()> beforeRead)
     {
         _beforeRead = std::move(beforeRead);
     }
@@ -245,7 +246,9 @@ public:
                     step = Step::Read;
                     return boost::asio::co_spawn(
                         _next.get_executor(), _beforeRead(),
-                        [self = std::move(self)](std::exception_ptr failure) mutable { self(codeOf(failure), 0); });
+                        [self = std::move(self)](std::exception_ptr failure, boost::system::error_code error) mutable {
+                            self(failure ? codeOf(failure) : error, 0);
+                        });
                 }
                 if (step != Step::Done) {
                     step = Step::Done;
@@ -285,8 +288,6 @@ private:
 
     static boost::system::error_code codeOf(const std::exception_ptr& failure)
     {
-        if (!failure)
-            return {};
         try {
             std::rethrow_exception(failure);
         } catch (const boost::system::system_error& error) {
@@ -330,7 +331,7 @@ private:
     }
 
     Next _next;
-    std::function<boost::asio::awaitable<void>()> _beforeRead;
+    std::function<boost::asio::awaitable<boost::system::error_code>()> _beforeRead;
     std::array<unsigned char, kHeaderBytes> _header{};
     std::size_t _headerBytes = 0;
     std::size_t _bodyLeft = 0;

@@ -502,10 +502,17 @@ private:
 // Waits until the TLS record that comes next from the client has come whole to the socket, unread, or the socket has
 // ended or holds as much as a record may: the kernel is told to wake the thread only once there is that much. The
 // record watch says how much of it has come already, above the socket. What has come is looked at before each wait,
-// for a wait is woken only by what comes after it. Answers false when the socket has ended, or failed, before the
-// record came whole, for which the handshake need not wait for a turn. Throws once the handshake's deadline has passed.
+// for a wait is woken only by what comes after it. Says the record is not whole when the socket has ended, or failed,
+// before the record came whole, for which the handshake need not wait for a turn, and answers an error once the
+// handshake's deadline has passed or the wait failed: a flood's handshakes end this way by the thousand, and none of it
+// is exceptional.
+struct RecordWait {
+    bool isWhole = false;
+    boost::system::error_code error;
+};
+
 template <class Watch>
-asio::awaitable<bool> awaitWholeRecord(tcp::socket& socket, const Watch& watch, Clock::time_point deadline)
+asio::awaitable<RecordWait> awaitWholeRecord(tcp::socket& socket, const Watch& watch, Clock::time_point deadline)
 {
     // A record's header of 5 bytes, and a body of up to 16 KiB and what its protection adds.
     constexpr size_t kHeaderBytes = 5;
@@ -551,14 +558,14 @@ asio::awaitable<bool> awaitWholeRecord(tcp::socket& socket, const Watch& watch, 
         boost::system::error_code error;
         co_await socket.async_wait(tcp::socket::wait_read, asio::redirect_error(asio::use_awaitable, error));
         if (Clock::now() >= deadline)
-            throw boost::system::system_error(make_error_code(asio::error::timed_out));
+            co_return RecordWait{false, make_error_code(asio::error::timed_out)};
         if (error)
-            throw boost::system::system_error(error);
+            co_return RecordWait{false, error};
     }
     const int one = 1;
     setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVLOWAT, &one, sizeof one);
     timer.cancel();
-    co_return isWhole;
+    co_return RecordWait{isWhole, {}};
 }
 
 // A TLS handshake takes the turns of its thread's handshakes for each record that it reads, once that record has come
@@ -566,8 +573,10 @@ asio::awaitable<bool> awaitWholeRecord(tcp::socket& socket, const Watch& watch, 
 // start of a turn, and the turn ends as the handshake asks for more, or once it has waited a while for the client to
 // take in what it is sent. A record that never comes whole has no turn and is closed at the handshake's deadline, and
 // so is one that is still waiting for its turn then: the socket's expiry acts only on what is done with the socket.
+// Answers how the handshake or the request for a WebSocket failed, if it did.
 template <bool IsSecure>
-asio::awaitable<void> shakeHands(WebSocketChannel<IsSecure>& channel, LinkTurns& turns, const LinkTurns::Place& place)
+asio::awaitable<boost::system::error_code> shakeHands(WebSocketChannel<IsSecure>& channel, LinkTurns& turns,
+                                                      const LinkTurns::Place& place)
 {
     channel.tcp().expires_after(protocol::kHandshakeTimeout);
     if constexpr (IsSecure) {
@@ -580,29 +589,36 @@ asio::awaitable<void> shakeHands(WebSocketChannel<IsSecure>& channel, LinkTurns&
         });
         asio::steady_timer longest(channel.tcp().get_executor());
         auto& records = channel.lower().next_layer();
-        records.waitBeforeEachRead([&]() -> asio::awaitable<void> {
+        records.waitBeforeEachRead([&]() -> asio::awaitable<boost::system::error_code> {
             turns.end(place);
-            if (!co_await awaitWholeRecord(channel.tcp().socket(), records, deadline))
-                co_return;
+            const RecordWait record = co_await awaitWholeRecord(channel.tcp().socket(), records, deadline);
+            if (record.error || !record.isWhole)
+                co_return record.error;
             if (Clock::now() < deadline)
                 co_await turns.take(place, asio::use_awaitable);
             if (Clock::now() >= deadline) {
                 turns.end(place);
-                throw boost::system::system_error(make_error_code(asio::error::timed_out));
+                co_return make_error_code(asio::error::timed_out);
             }
             longest.expires_after(protocol::kMaxHandshakeTurn);
             longest.async_wait([&turns, place](boost::system::error_code error) {
                 if (!error)
                     turns.end(place);
             });
+            co_return boost::system::error_code();
         });
+        boost::system::error_code handshakeError;
         try {
-            co_await channel.lower().async_handshake(asio::ssl::stream_base::server, asio::use_awaitable);
+            co_await channel.lower().async_handshake(asio::ssl::stream_base::server,
+                                                     asio::redirect_error(asio::use_awaitable, handshakeError));
         } catch (...) {
+            // What still throws, such as a lack of memory, leaves no wait behind that refers to this frame.
             records.waitBeforeEachRead({});
             throw;
         }
         records.waitBeforeEachRead({});
+        if (handshakeError)
+            co_return handshakeError;
     }
 
     // The buffer never grows past what the request may be, however long it goes on.
@@ -617,18 +633,22 @@ asio::awaitable<void> shakeHands(WebSocketChannel<IsSecure>& channel, LinkTurns&
                                  std::to_string(protocol::kMaxUpgradeRequestBytes) +
                                  " bytes (kMaxUpgradeRequestBytes)");
     if (readError)
-        throw boost::system::system_error(readError);
+        co_return readError;
     const beast::http::request<beast::http::empty_body> request = parser.release();
     if (request[beast::http::field::sec_websocket_protocol] != protocol::kSubprotocol)
-        throw boost::system::system_error(make_error_code(boost::system::errc::protocol_not_supported));
+        co_return make_error_code(boost::system::errc::protocol_not_supported);
 
     channel.configure(protocol::kMaxRequestBytes);
     channel.stream().set_option(beast::websocket::stream_base::decorator([](beast::websocket::response_type& response) {
         response.set(beast::http::field::sec_websocket_protocol, protocol::kSubprotocol);
         response.set(beast::http::field::server, "vexlo-server");
     }));
-    co_await channel.stream().async_accept(request, asio::use_awaitable);
+    boost::system::error_code acceptError;
+    co_await channel.stream().async_accept(request, asio::redirect_error(asio::use_awaitable, acceptError));
+    if (acceptError)
+        co_return acceptError;
     channel.watchFrames();
+    co_return boost::system::error_code();
 }
 
 // Runs a step of the set-up, and says in its error what it was about.
@@ -1158,20 +1178,24 @@ private:
         const auto decoding = std::make_shared<Decoding>(_context);
         std::string reason;
         try {
-            co_await shakeHands(channel, _handshakeTurns, place);
-            ticket.shookHands();
-            co_await channel.receiveAll(
-                [&](std::string_view bytes) {
-                    if (bytes.size() > protocol::kMaxMessageBytesDecodedInTurn)
-                        decodeApart(peer, session, place, decoding, bytes);
-                    else
-                        _service->receive(session, bytes);
-                    _messageTurns.end(place);
-                },
-                [&]() -> asio::awaitable<void> {
-                    co_await awaitDecoded(*decoding);
-                    co_await _messageTurns.take(place, asio::use_awaitable);
-                });
+            // A handshake that ends early says so without a throw, for a flood of them would cost the thread dear.
+            if (const boost::system::error_code error = co_await shakeHands(channel, _handshakeTurns, place)) {
+                reason = channel.explain(boost::system::system_error(error));
+            } else {
+                ticket.shookHands();
+                co_await channel.receiveAll(
+                    [&](std::string_view bytes) {
+                        if (bytes.size() > protocol::kMaxMessageBytesDecodedInTurn)
+                            decodeApart(peer, session, place, decoding, bytes);
+                        else
+                            _service->receive(session, bytes);
+                        _messageTurns.end(place);
+                    },
+                    [&]() -> asio::awaitable<void> {
+                        co_await awaitDecoded(*decoding);
+                        co_await _messageTurns.take(place, asio::use_awaitable);
+                    });
+            }
         } catch (const boost::system::system_error& error) {
             reason = channel.explain(error);
         } catch (const std::exception& error) {
