@@ -754,13 +754,22 @@ bool StoreWorker::isWriteWaiting() const
 bool StoreWorker::hasRunnableJob()
 {
     const Clock::time_point now = Clock::now();
+    // A full link is asked once: links that stop taking in may each have many jobs waiting, and this runs under the
+    // lock that every request takes to be posted. An owner's jobs of one link come together, so the last full link
+    // found is looked at first.
+    std::vector<const JobSource*> full;
     for (const QueueEntry* const waiting : _waiting) {
         const Queue& queue = waiting->second;
         if (queue.notBefore > now)
             continue;
         for (const Job& job : queue.jobs) {
-            if (job.source && !job.source->isGone() && job.source->isFull())
+            if (job.source && ((!full.empty() && full.back() == job.source.get()) ||
+                               std::find(full.begin(), full.end(), job.source.get()) != full.end()))
                 continue;
+            if (job.source && !job.source->isGone() && job.source->isFull()) {
+                full.push_back(job.source.get());
+                continue;
+            }
             if (job.source && job.source->isGone())
                 return true;
             if (isBehindSlices(job) || isHeldBack(job, now))
