@@ -543,6 +543,18 @@ TEST(HostileAccounts, SigningOutEndsEveryLinkThatHoldsTheToken)
         const size_t later = attacker.open().value();
         attacker.send(later, {1, Resume{token}});
         EXPECT_EQ(attacker.answer(later).value().error, kAuthErrorInvalidUserToken);
+        // Tokens of no token's form are refused by their form before any work: none is hashed, looked up or revoked.
+        uint64_t serial = 2;
+        for (const std::string& malformed : {std::string(), std::string(kSecretLength, 'g'),
+                                             std::string(kSecretLength + 1, 'a'), std::string(512 * 1024, 'a')}) {
+            attacker.send(later, {serial++, Resume{malformed}});
+            const Answer resumed = attacker.answer(later).value();
+            EXPECT_EQ(resumed.error, kAuthErrorInvalidUserToken);
+            EXPECT_THAT(resumed.message, HasSubstr("the token is malformed"));
+            attacker.send(later, {serial++, SignOut{malformed}});
+            EXPECT_EQ(attacker.answer(later).value().error, 0);
+        }
+        EXPECT_TRUE(attacker.isOpen(later));
     }
 }
 

@@ -610,7 +610,10 @@ TEST(HostileIdleLinksAtTheCap, NoneGivesWayToAHouseholdSave)
 // fresh server, beside a household whose one device saves a full inventory, 3,300 values, every half second from the
 // honest player's own network. The inventory holds several times its bytes once decoded while it waits, more than an
 // even share of the whole among 41 networks: while a network was let past the whole only with no more than one
-// request's bytes waiting in all, the honest player's small saves beside it were refused, 24 to 57 of about 300.
+// request's bytes waiting in all, the honest player's small saves beside it were refused, 24 to 57 of about 300. The
+// crowd also keeps every quarter past twice the written bytes of all, where a full save is past a quarter's even share:
+// while its network carried what it left of the quarter before alone, 1 or 2 of 6 full saves were refused in 11 of 16
+// runs, each taken in the quarter after the one of the save before.
 TEST(HostileCrowdBesideAHouseholdSave, TheSmallSavesOfItsNetworkGoOn)
 {
     // A server under ThreadSanitizer takes fewer accounts, which with their writes still take the whole many times
@@ -683,6 +686,9 @@ TEST(HostileCrowdBesideAHouseholdSave, TheSmallSavesOfItsNetworkGoOn)
     // The crowd took the whole of waiting requests: had it not, nothing here was tried.
     EXPECT_GT(refusedPastTheWhole, 0u);
     EXPECT_LE(signIn, HonestBounds{}.signIn * kSanitizedTimeFactor);
+    // Nor is any full save refused: past twice the written bytes of all, its network stays within its shares of a
+    // second, though two saves may fall in quarters in a row.
+    EXPECT_EQ(household.refusals().size(), 0u) << household.summary();
     // A sanitized store takes the crowd's writes several times slower, and its turns hold the player's saves longer:
     // there none may be refused, and the pace is judged within the sanitized factor, as beside the other crowds.
     bystanders.expectUnhurt();

@@ -5,9 +5,11 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace protocol;
@@ -42,6 +44,7 @@ struct Case {
 constexpr size_t kLots = size_t{1} << 40;
 // What a share of 1,000 bytes a second may write at once.
 constexpr size_t kBurstOf1000 = 1'000 * kWrittenByteBurstSeconds;
+constexpr int64_t kQuarter = kWrittenShareOfAllTime.count();
 
 const Case kCases[] = {
     {"an account writes its burst at once, then what fills again; another of its address writes all the same",
@@ -86,7 +89,7 @@ const Case kCases[] = {
       {"saver", "10.0.1.1", "10.0.1", 400},
       {"other", "10.0.2.1", "10.0.2", 500},
       {"other", "10.0.2.1", "10.0.2", 200, "while they all write 2 times as much"},
-      {"heavy", "10.0.0.1", "10.0.0", 1'000, nullptr, -1, kWrittenShareOfAllTime.count()}}},
+      {"heavy", "10.0.0.1", "10.0.0", 1'000, nullptr, -1, kQuarter}}},
     {"a write given back within its quarter no longer counts there, and no longer holds the most of it",
      kLots,
      kLots,
@@ -98,50 +101,61 @@ const Case kCases[] = {
       {"gone", "10.0.2.1", "10.0.2", 500, nullptr, 0},
       {"one", "10.0.1.1", "10.0.1", 150, "the most of any network"}}},
     // Three networks share the quarter, so each an even share of 333 bytes, and two of them bring it to twice the
-    // whole; "home" saves a little in one quarter, and a full inventory and then a little in the next.
-    {"a network within its shares of two quarters saves its small writes after a large one; one past them is refused",
+    // whole; "home" makes a large write in two quarters in a row, as a household's full save about every other quarter
+    // may, and "saver" small ones beside them: what their network left of its shares of the quarters before counts
+    // toward the present one, and what it spends past its share there comes out of it.
+    {"a network within its shares makes large writes in two quarters in a row, and its small ones; one past is refused",
      kLots,
      kLots,
      4'000,
      {{"heavy", "10.0.1.1", "10.0.1", 1'000},
       {"crowd", "10.0.2.1", "10.0.2", 1'000},
       {"saver", "10.0.0.1", "10.0.0", 10},
-      {"heavy", "10.0.1.1", "10.0.1", 1'000, nullptr, -1, kWrittenShareOfAllTime.count()},
+      {"heavy", "10.0.1.1", "10.0.1", 1'000, nullptr, -1, kQuarter},
       {"home", "10.0.0.2", "10.0.0", 500},
       {"crowd", "10.0.2.1", "10.0.2", 500},
       {"saver", "10.0.0.1", "10.0.0", 10},
-      {"saver", "10.0.0.1", "10.0.0", 100},
       {"crowd", "10.0.2.1", "10.0.2", 10, "while they all write 2 times as much"},
-      {"saver", "10.0.0.1", "10.0.0", 50, "while they all write 2 times as much"},
-      {"heavy", "10.0.1.1", "10.0.1", 1'000, nullptr, -1, kWrittenShareOfAllTime.count()},
+      {"heavy", "10.0.1.1", "10.0.1", 1'000, nullptr, -1, kQuarter},
       {"crowd", "10.0.2.1", "10.0.2", 1'000},
-      {"saver", "10.0.0.1", "10.0.0", 300},
-      {"saver", "10.0.0.1", "10.0.0", 40, "while they all write 2 times as much"}}},
-    // What a network left of a quarter is carried into the next alone, and a share of it at most.
-    {"what a network left of its share is carried one quarter, and one share at most",
+      {"home", "10.0.0.2", "10.0.0", 450},
+      {"saver", "10.0.0.1", "10.0.0", 10},
+      {"saver", "10.0.0.1", "10.0.0", 30, "while they all write 2 times as much"},
+      {"heavy", "10.0.1.1", "10.0.1", 1'000, nullptr, -1, kQuarter},
+      {"crowd", "10.0.2.1", "10.0.2", 1'000},
+      {"saver", "10.0.0.1", "10.0.0", 350},
+      {"saver", "10.0.0.1", "10.0.0", 10, "while they all write 2 times as much"}}},
+    // What a network leaves of its shares gathers through the quarters of a second, those that it writes nothing in
+    // among them, up to three shares beside the present one; a network that has written nothing for a second carries
+    // nothing.
+    {"what a network leaves of its shares gathers for a second, three shares at most, and then is forgotten",
      kLots,
      kLots,
      4'000,
      {{"heavy", "10.0.1.1", "10.0.1", 1'000},
       {"crowd", "10.0.2.1", "10.0.2", 1'000},
       {"saver", "10.0.0.1", "10.0.0", 10},
-      {"heavy", "10.0.1.1", "10.0.1", 1'000, nullptr, -1, 2 * kWrittenShareOfAllTime.count()},
+      {"heavy", "10.0.1.1", "10.0.1", 1'000, nullptr, -1, kQuarter},
+      {"crowd", "10.0.2.1", "10.0.2", 1'000},
+      {"heavy", "10.0.1.1", "10.0.1", 1'000, nullptr, -1, kQuarter},
+      {"crowd", "10.0.2.1", "10.0.2", 1'000},
+      {"heavy", "10.0.1.1", "10.0.1", 1'000, nullptr, -1, kQuarter},
+      {"crowd", "10.0.2.1", "10.0.2", 1'000},
+      {"heavy", "10.0.1.1", "10.0.1", 1'000, nullptr, -1, kQuarter},
+      {"crowd", "10.0.2.1", "10.0.2", 1'000},
+      {"saver", "10.0.0.1", "10.0.0", 1'333},
+      {"saver", "10.0.0.1", "10.0.0", 1, "the writes of all accounts bring more than 4000 bytes a second"},
+      {"heavy", "10.0.1.1", "10.0.1", 1'000, nullptr, -1, 5 * kQuarter},
       {"crowd", "10.0.2.1", "10.0.2", 1'000},
       {"saver", "10.0.0.1", "10.0.0", 10},
-      {"saver", "10.0.0.1", "10.0.0", 330, "while they all write 2 times as much"},
-      {"heavy", "10.0.1.1", "10.0.1", 1'000, nullptr, -1, kWrittenShareOfAllTime.count()},
-      {"crowd", "10.0.2.1", "10.0.2", 1'000},
-      {"other", "10.0.3.1", "10.0.3", 1},
-      {"saver", "10.0.0.1", "10.0.0", 1},
-      {"saver", "10.0.0.1", "10.0.0", 498},
-      {"saver", "10.0.0.1", "10.0.0", 2, "while they all write 2 times as much"}}},
+      {"saver", "10.0.0.1", "10.0.0", 330, "while they all write 2 times as much"}}},
     {"a write given back in a later quarter takes nothing from that quarter",
      kLots,
      kLots,
      4'000,
      {{"one", "10.0.1.1", "10.0.1", 500},
       {"two", "10.0.2.1", "10.0.2", 500},
-      {"one", "10.0.1.1", "10.0.1", 600, nullptr, -1, kWrittenShareOfAllTime.count()},
+      {"one", "10.0.1.1", "10.0.1", 600, nullptr, -1, kQuarter},
       {"two", "10.0.2.1", "10.0.2", 300},
       {"one", "10.0.1.1", "10.0.1", 500, nullptr, 0},
       {"one", "10.0.1.1", "10.0.1", 200, "the most of any network"}}},
@@ -173,8 +187,9 @@ TEST(WrittenBytes, HoldsEachShareAndGivesBackExactlyWhatARefusedWriteTook)
                 EXPECT_EQ(refusal, std::nullopt);
                 continue;
             }
-            ASSERT_TRUE(refusal);
-            EXPECT_THAT(*refusal, HasSubstr(step.refusal));
+            EXPECT_TRUE(refusal);
+            if (refusal)
+                EXPECT_THAT(*refusal, HasSubstr(step.refusal));
         }
     }
 }
@@ -229,25 +244,28 @@ TEST(SharesOfTurn, ANetworkThatHasSpentNothingInTheTurnIsNeverTheMost)
 // quarter after quarter, with an honest newcomer's save of 300 bytes at the end of each quarter. A quarter that follows
 // one of fewer networks (the first, or each after a quarter of one network) may bring them past the overrun by the
 // whole times about ln 40; every other stays within the overrun and one whole more, which an even share among the
-// quarter's networks alone did not hold them to (4.76 times the whole each); one network alone takes the whole. Where
-// each network writes one chunk every other quarter, what they carry into the next is what they left of the one
-// before, so the two stay within what two quarters may bring.
+// quarter's networks alone did not hold them to (4.76 times the whole each); one network alone takes the whole and
+// what it carries. What the networks carry into a quarter is what they left of the wholes of the quarters of the
+// second before it, one whole at most of each: a quarter, with the quarters of little before it, stays within its own
+// bound and one whole more for each quarter since the last in which they wrote as much as they were let, three at
+// most.
 enum class Owner { Writes, Relay };
 
 struct ComingShape {
     const char* name;
     Owner owner;
-    // Whether every other quarter has one network alone.
-    bool isBetweenQuartersOfOne;
-    // Whether every other quarter each network writes one chunk alone, to carry the rest of its share into the next.
-    bool isBetweenQuartersOfLittle = false;
+    // What is written in each quarter, repeated: 'F' every network writes as much as it is let, 'L' each writes one
+    // chunk, to carry the rest of its share, and 'O' one network alone writes as much as it is let.
+    const char* quarters;
 };
 
 constexpr ComingShape kComingShapes[] = {
-    {"writes", Owner::Writes, false},
-    {"writes between quarters of one network", Owner::Writes, true},
-    {"writes between quarters of little", Owner::Writes, false, true},
-    {"relay events", Owner::Relay, false},
+    {"writes", Owner::Writes, "F"},
+    {"writes between quarters of one network", Owner::Writes, "FO"},
+    {"writes between quarters of little", Owner::Writes, "LF"},
+    {"writes after three quarters of little", Owner::Writes, "LLLF"},
+    {"writes after two quarters of little and one of one network", Owner::Writes, "LLOF"},
+    {"relay events", Owner::Relay, "F"},
 };
 
 TEST(WrittenBytes, HoldsNetworksThatComeOneAfterAnotherToTheOverrunAndOneWholeMore)
@@ -256,6 +274,7 @@ TEST(WrittenBytes, HoldsNetworksThatComeOneAfterAnotherToTheOverrunAndOneWholeMo
     constexpr size_t kChunk = 1'000;
     constexpr size_t kInAll = 4'000'000;
     constexpr int kMostChunks = 100'000;
+    constexpr int kMostCarried = static_cast<int>(kWrittenShareCarriedTime / kWrittenShareOfAllTime) - 1;
     for (const ComingShape& shape : kComingShapes) {
         SCOPED_TRACE(shape.name);
         const bool isRelay = shape.owner == Owner::Relay;
@@ -280,12 +299,17 @@ TEST(WrittenBytes, HoldsNetworksThatComeOneAfterAnotherToTheOverrunAndOneWholeMo
             sent.spend(network, address, one, cost);
             return true;
         };
+        const std::string_view quarters = shape.quarters;
         int networksBefore = 0;
-        double ofWholeBefore = 0;
-        for (int quarter = 0; quarter < 6; ++quarter, now += turn) {
+        // The quarters since the last in which every network wrote as much as it was let, whose wholes the networks
+        // may carry, and what they wrote in those of little.
+        int carried = 0;
+        double ofWholeOfLittle = 0;
+        for (int quarter = 0; quarter < 8; ++quarter, now += turn) {
             SCOPED_TRACE(quarter);
-            const int networks = shape.isBetweenQuartersOfOne && quarter % 2 == 1 ? 1 : kNetworks;
-            const bool isLittle = shape.isBetweenQuartersOfLittle && quarter % 2 == 0;
+            const char kind = quarters[static_cast<size_t>(quarter) % quarters.size()];
+            const int networks = kind == 'O' ? 1 : kNetworks;
+            const bool isLittle = kind == 'L';
             const int mostChunks = isLittle ? 1 : kMostChunks;
             size_t bytesLet = 0;
             for (int network = 0; network < networks; ++network) {
@@ -300,22 +324,19 @@ TEST(WrittenBytes, HoldsNetworksThatComeOneAfterAnotherToTheOverrunAndOneWholeMo
             const double ofWhole = static_cast<double>(bytesLet) / whole;
             std::printf("%s, quarter %d: %d networks wrote %.2f times the whole\n", shape.name, quarter, networks,
                         ofWhole);
-            if (networks == 1)
-                EXPECT_DOUBLE_EQ(ofWhole, 1.0);
-            else if (isLittle)
+            if (networks == 1) {
+                EXPECT_GE(ofWhole, 1.0);
+                EXPECT_LE(ofWhole, 1.0 + static_cast<double>(carried) / kNetworks);
+            } else if (isLittle) {
                 EXPECT_LT(ofWhole, 1.0);
-            else if (shape.isBetweenQuartersOfLittle)
-                // What the networks carry is what they left of the quarter before, one whole at most, so that the
-                // two quarters together are within what two quarters of as many networks may bring.
-                EXPECT_LE(ofWholeBefore + ofWhole, 2 * (overrun + 1.0));
-            else if (networksBefore < networks)
-                EXPECT_LE(ofWhole, overrun + std::log(kNetworks) + 1);
-            else
-                EXPECT_LE(ofWhole, overrun + 1.0);
-            if (networks > 1 && !isLittle)
+            } else {
+                const double bound = networksBefore < networks ? overrun + std::log(kNetworks) : overrun + 1.0;
+                EXPECT_LE(ofWholeOfLittle + ofWhole, bound + carried);
                 EXPECT_GE(ofWhole, overrun);
+            }
             networksBefore = networks;
-            ofWholeBefore = ofWhole;
+            carried = kind == 'F' ? 0 : std::min(carried + 1, kMostCarried);
+            ofWholeOfLittle = isLittle ? ofWholeOfLittle + ofWhole : kind == 'F' ? 0 : ofWholeOfLittle;
         }
     }
 }

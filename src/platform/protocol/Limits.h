@@ -589,6 +589,12 @@ constexpr size_t kDefaultWrittenBytesPerAddress = 8 * kDefaultWrittenBytesPerAcc
 constexpr size_t kDefaultWrittenBytesInAll = 32 * 1024 * 1024;
 constexpr std::chrono::milliseconds kWrittenShareOfAllTime{250};
 constexpr int kWrittenOverrunOfAll = 2;
+// What a network leaves of its even shares of the quarters of this time, among the networks that wrote in them, it
+// may write beside its share of the present quarter, so that a household's full save about every other quarter, which
+// may fall in two quarters in a row, is made while its network stays within its shares of a second; a network that has
+// written nothing for this long carries nothing.
+constexpr std::chrono::milliseconds kWrittenShareCarriedTime{1'000};
+static_assert(kWrittenShareCarriedTime % kWrittenShareOfAllTime == std::chrono::milliseconds(0));
 // Records, and addresses and networks, whose quota tallies the server keeps in memory; past them, they are forgotten
 // and counted again from the records and the database, so that their memory stays bounded.
 constexpr size_t kMaxQuotaTallies = 100'000;

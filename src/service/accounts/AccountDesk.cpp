@@ -306,6 +306,10 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, Resume request)
     const Attempt attempt{session, id};
     if (!begin(attempt))
         return;
+    // Every token this server makes is a secret's digits: any other is no one's, and is neither hashed nor looked up.
+    if (!isWellFormedSecret(request.token))
+        return refuse(attempt, kAuthErrorInvalidUserToken,
+                      "the token is malformed: a token is " + std::to_string(kSecretLength) + " hexadecimal digits");
     post(attempt, Access::Read, [this, attempt, digest = digestOf(request.token)](Store& store) -> AfterCommit {
         return [this, attempt, digest, uid = store.findTokenOwner(digest)] {
             if (!uid)
@@ -326,6 +330,9 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignOut request)
     if (!uid.empty())
         _environment.noticeFrom(session->address(), uid + " signed out");
     session->setUser({}, {});
+    // A token of no secret's form is no one's: there is nothing to revoke, and the link is signed out all the same.
+    if (!isWellFormedSecret(request.token))
+        return session->answer(id, Answer::success());
     // The token is most often the link's own, of the account that it was signed in as.
     revokeToken(session, id, digestOf(request.token), uid);
 }

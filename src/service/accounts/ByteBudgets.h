@@ -59,17 +59,21 @@ struct ByteBudgets {
 // spent in the turn so far, or in the turn before if they were more: networks that come one after another, each taking
 // its share as it comes, would otherwise bring every turn to the whole times about 1 + ln of their number; so they
 // bring it there only in a turn that follows one of fewer networks, and past the overrun at most one whole more in any
-// other. Where the unspent share is carried, a network that spent less than an even share of the turn before, among
-// the networks that spent in it, may spend what it left of that share beside its share of this turn, a share at most:
-// a network that writes one large thing every other turn then stays within its shares over the two, and since the
-// shares of a turn add up to its whole, what all networks carry into a turn is at most the whole that they left of the
-// turn before. Not safe on its own: its owner holds a lock around it.
+// other. Where unspent shares are carried over a window of turns, each turn leaves every network that has spent in the
+// window an even share of the turn's whole among them, less what it spent, and a network may spend what it has so left
+// beside its share of the present turn, up to the shares of the window's other turns, its present share's worth each:
+// a network that writes one large thing about every other turn, whatever turns it falls in, then stays within its
+// shares over the window, and since each turn's shares add up to its whole and a network that spent in none of the
+// window's turns is known to none of them, what all networks carry into a turn is at most what they left of the wholes
+// of the window's turns before it. Not safe on its own: its owner holds a lock around it.
 template <class One>
 class SharesOfTurn {
 public:
     enum class Past { None, TheMost, TheOverrun };
 
-    explicit SharesOfTurn(bool isUnspentShareCarried = false) : _isUnspentShareCarried(isUnspentShareCarried) {}
+    // Where `carriedTurns` is more than one, what a network left of its shares is carried over a window of so many
+    // turns, the present one among them.
+    explicit SharesOfTurn(int carriedTurns = 0) : _carriedTurns(carriedTurns) {}
 
     // Whether `cost` of `one`, of `address` of `network`, is past the turn's `whole` as of `now`, in milliseconds, in
     // turns of `turnMs`; `spend` then counts it. The turn's counts begin anew with each turn.
@@ -79,13 +83,8 @@ public:
         if (const int64_t turn = now / turnMs; turn != _turn) {
             const bool isNext = turn == _turn + 1;
             _networksOfLastTurn = isNext ? _networks.size() : 0;
-            _unspentOfLastTurn.clear();
-            if (_isUnspentShareCarried && isNext && !_networks.empty()) {
-                const double share = _wholeOfTurn / static_cast<double>(_networks.size());
-                for (const auto& [name, ofNetwork] : _networks)
-                    if (ofNetwork.spent < share)
-                        _unspentOfLastTurn.emplace(name, share - ofNetwork.spent);
-            }
+            if (_carriedTurns > 1)
+                carryInto(turn);
             _turn = turn;
             _spent = 0;
             _mostOfANetwork = 0;
@@ -101,7 +100,7 @@ public:
         const bool isPastOverrun = _spent + cost > overrun * whole;
         const size_t networks = isPastOverrun ? std::max(_networks.size(), _networksOfLastTurn) : _networks.size();
         const double share = whole / static_cast<double>(networks);
-        if (ofNetwork.spent + cost <= share + std::min(unspentOfLastTurn(network), share))
+        if (ofNetwork.spent + cost <= share + std::min(carriedOf(network), share * std::max(_carriedTurns - 1, 0)))
             return Past::None;
         // A network that has spent nothing yet in the turn is not the one that holds the most, however large its
         // first spend: else a newcomer whose one spend is past an even share would be refused as the top.
@@ -174,10 +173,40 @@ private:
         std::unordered_map<std::string, OfAddress> addresses;
     };
 
-    double unspentOfLastTurn(const std::string& network) const
+    // What a network has left of the shares of the window's turns before this one.
+    struct Carried {
+        double bytes = 0;
+        int64_t lastSpentIn = 0;
+    };
+
+    double carriedOf(const std::string& network) const
     {
-        const auto unspent = _unspentOfLastTurn.find(network);
-        return unspent == _unspentOfLastTurn.end() ? 0 : unspent->second;
+        const auto carried = _carried.find(network);
+        return carried == _carried.end() ? 0 : std::max(carried->second.bytes, 0.0);
+    }
+
+    // Each turn from the one that ends to the one before `turn` leaves every network that has spent in the window an
+    // even share of its whole among them, less what the network spent in it; what a network so holds may not be less
+    // than nothing, nor more than the shares of the window's other turns. A network that has spent in none of the
+    // window's turns is forgotten, so that an idle server carries nothing past a window.
+    void carryInto(int64_t turn)
+    {
+        for (const auto& [name, ofNetwork] : _networks)
+            _carried[name].lastSpentIn = _turn;
+        for (int64_t ended = _turn; ended < turn && !_carried.empty(); ++ended) {
+            std::erase_if(_carried,
+                          [&](const auto& entry) { return ended - entry.second.lastSpentIn >= _carriedTurns; });
+            if (_carried.empty())
+                break;
+            const double share = _wholeOfTurn / static_cast<double>(_carried.size());
+            for (auto& [name, carried] : _carried) {
+                double spent = 0;
+                if (ended == _turn)
+                    if (const auto ofNetwork = _networks.find(name); ofNetwork != _networks.end())
+                        spent = ofNetwork->second.spent;
+                carried.bytes = std::clamp(carried.bytes + share - spent, 0.0, share * (_carriedTurns - 1));
+            }
+        }
     }
 
     static double mostOf(const auto& table, const auto& spentOf)
@@ -188,11 +217,11 @@ private:
         return most;
     }
 
-    bool _isUnspentShareCarried;
+    int _carriedTurns;
     std::unordered_map<std::string, OfNetwork> _networks;
     size_t _networksOfLastTurn = 0;
-    // What each network that spent in the turn before left of its even share of it, where that is carried.
-    std::unordered_map<std::string, double> _unspentOfLastTurn;
+    // What each network that has spent in the window left of its shares, where they are carried.
+    std::unordered_map<std::string, Carried> _carried;
     double _wholeOfTurn = 0;
     double _spent = 0;
     double _mostOfANetwork = 0;

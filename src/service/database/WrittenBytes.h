@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/protocol/Limits.h"
 #include "service/accounts/ByteBudgets.h"
 #include "service/store/Change.h"
 
@@ -58,9 +59,10 @@ private:
     ByteBudgets<std::string> _ofAccount;
     ByteBudgets<std::string> _ofAddress;
     ByteBudgets<std::string> _ofNetwork;
-    // A household's full save every other quarter, past an even share of its quarter, is within its share of the
-    // two: what its network left of the quarter before is carried.
-    SharesOfTurn<std::string> _ofAll{true};
+    // A household's full save about every other quarter, past an even share of its quarter, is within its shares of a
+    // second: what its network left of the quarters of that second is carried.
+    SharesOfTurn<std::string> _ofAll{
+        static_cast<int>(protocol::kWrittenShareCarriedTime / protocol::kWrittenShareOfAllTime)};
 };
 
 } // namespace service
