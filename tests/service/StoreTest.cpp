@@ -503,13 +503,18 @@ TEST_F(Store, AFullLinksWaitingRequestsAskWhetherItIsFullOnce)
                         .address = "10.1.0.1",
                         .network = "10.1.0"});
     ASSERT_TRUE(noting.waitFor(1));
-    // The thread looks again every few milliseconds while the link's requests wait.
+    // The thread looks again every few milliseconds while the link's requests wait: a few asks a look, where asking for
+    // each request would be hundreds. A sleep that runs long on a busy machine sees more looks, and is allowed more.
     const size_t before = silent->asked;
+    const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const size_t asked = silent->asked - before;
+    const auto slept =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     silent->hasGone = true;
     noting.worker.stop();
-    EXPECT_LT(asked, kWaiting) << "asked " << asked << " times in 100 ms";
+    EXPECT_LT(asked, kWaiting * std::max<size_t>(1, static_cast<size_t>(slept) / 100))
+        << "asked " << asked << " times in " << slept << " ms";
     const std::lock_guard lock(noting.mutex);
     EXPECT_EQ(noting.ran, std::vector<std::string>{"save"});
 }
