@@ -355,6 +355,9 @@ const HeldAnswers::Verdict& HeldAnswers::countAll(Clock::time_point now)
         for (const auto& [copy, bytes] : _silentCopies)
             _allVerdict.silent += bytes;
     }
+    // The count holds for a while from when it ended: where counting all links takes longer than that while, a count
+    // from its start would be stale at once, and every caller would count them all again.
+    _allVerdict.counted = Clock::now();
     if (_allVerdict.held <= _ofAllLinks || byNetwork.empty())
         return _allVerdict;
     const size_t share = _ofAllLinks / byNetwork.size();

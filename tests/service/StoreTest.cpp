@@ -469,6 +469,56 @@ TEST_F(Store, AnOperatorsWritesAreNotChargedToItsNetwork)
     EXPECT_EQ(gateAt[1], "operator's neighbour");
 }
 
+// A link that stops taking in with many requests waiting is asked whether it is full once each time the store's thread
+// looks for work, not once for each request: the thread looks under the lock that every request takes to be posted,
+// and asking for each of the requests of a few hundred such links, each ask counting the links of the whole server,
+// held every save and sign-in for seconds under ThreadSanitizer.
+TEST_F(Store, AFullLinksWaitingRequestsAskWhetherItIsFullOnce)
+{
+    struct FullSource : service::JobSource {
+        bool isGone() const override { return hasGone; }
+        bool isFull() override
+        {
+            ++asked;
+            return true;
+        }
+        void holdAnswers(size_t) override {}
+        void releaseAnswers(size_t) override {}
+        std::atomic<bool> hasGone = false;
+        std::atomic<size_t> asked = 0;
+    };
+    constexpr size_t kWaiting = 256;
+    NotingWorker noting(file);
+    const auto silent = std::make_shared<FullSource>();
+    for (size_t job = 0; job < kWaiting; ++job)
+        noting.worker.post({.access = service::SqlConnection::Access::Read,
+                            .run = [&noting](service::Store&) { return noting.note("silent"); },
+                            .owner = "silent",
+                            .source = silent,
+                            .address = "10.9.0.1",
+                            .network = "10.9.0"});
+    noting.worker.post({.access = service::SqlConnection::Access::Write,
+                        .run = [&noting](service::Store&) { return noting.note("save"); },
+                        .owner = "honest",
+                        .address = "10.1.0.1",
+                        .network = "10.1.0"});
+    ASSERT_TRUE(noting.waitFor(1));
+    // The thread looks again every few milliseconds while the link's requests wait: a few asks a look, where asking for
+    // each request would be hundreds. A sleep that runs long on a busy machine sees more looks, and is allowed more.
+    const size_t before = silent->asked;
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const size_t asked = silent->asked - before;
+    const auto slept =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    silent->hasGone = true;
+    noting.worker.stop();
+    EXPECT_LT(asked, kWaiting * std::max<size_t>(1, static_cast<size_t>(slept) / 100))
+        << "asked " << asked << " times in " << slept << " ms";
+    const std::lock_guard lock(noting.mutex);
+    EXPECT_EQ(noting.ran, std::vector<std::string>{"save"});
+}
+
 // Networks that have cost the store next to nothing, as those that have only signed in have, and a player who has saved
 // a moment ago and so cost it a little more, all save at once. Costs that differ by less than a turn's time count as
 // one, and of those the one served last goes first: the player waits for none of theirs, where by a fraction of a

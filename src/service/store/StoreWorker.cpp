@@ -49,6 +49,22 @@ std::chrono::nanoseconds threadTime()
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
+// Whether the job waits for its link to take in, asking each link once in a look over the queues, where `full` holds
+// those found full in it: links that stop taking in may each have many jobs waiting, and the looks run under the lock
+// that every request takes to be posted. An owner's jobs of one link come together, so the last found is seen first.
+bool isOfFullLink(const StoreWorker::Job& job, std::vector<const JobSource*>& full)
+{
+    const JobSource* const source = job.source.get();
+    if (!source)
+        return false;
+    if ((!full.empty() && full.back() == source) || std::find(full.begin(), full.end(), source) != full.end())
+        return true;
+    if (job.source->isGone() || !job.source->isFull())
+        return false;
+    full.push_back(source);
+    return true;
+}
+
 // So that a profile or a debugger tells the store's threads from the rest.
 void nameThread(const char* name)
 {
@@ -754,12 +770,13 @@ bool StoreWorker::isWriteWaiting() const
 bool StoreWorker::hasRunnableJob()
 {
     const Clock::time_point now = Clock::now();
+    std::vector<const JobSource*> full;
     for (const QueueEntry* const waiting : _waiting) {
         const Queue& queue = waiting->second;
         if (queue.notBefore > now)
             continue;
         for (const Job& job : queue.jobs) {
-            if (job.source && !job.source->isGone() && job.source->isFull())
+            if (isOfFullLink(job, full))
                 continue;
             if (job.source && job.source->isGone())
                 return true;
@@ -1191,6 +1208,7 @@ void StoreWorker::sendApart(Clock::time_point now)
         size_t index;
     };
     std::vector<Waiting> waiting;
+    std::vector<const JobSource*> full;
     for (auto& [owner, queue] : _queues) {
         if (queue.jobs.empty() || queue.notBefore > now)
             continue;
@@ -1199,7 +1217,7 @@ void StoreWorker::sendApart(Clock::time_point now)
             const Job& job = queue.jobs[index];
             if (job.source && job.source->isGone())
                 break;
-            if (job.source && job.source->isFull())
+            if (isOfFullLink(job, full))
                 continue;
             if (isForApart(job, owner)) {
                 const Cost ofNetwork = costOf(networkKey(job), now);
