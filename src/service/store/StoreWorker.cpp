@@ -52,16 +52,16 @@ std::chrono::nanoseconds threadTime()
 // Whether the job waits for its link to take in, asking each link once in a look over the queues, where `full` holds
 // those found full in it: links that stop taking in may each have many jobs waiting, and the looks run under the lock
 // that every request takes to be posted. An owner's jobs of one link come together, so the last found is seen first.
-bool isOfFullLink(const StoreWorker::Job& job, std::vector<const JobSource*>& full)
+bool isOfFullLink(const StoreWorker::Job& job, std::unordered_set<const JobSource*>& full)
 {
     const JobSource* const source = job.source.get();
     if (!source)
         return false;
-    if ((!full.empty() && full.back() == source) || std::find(full.begin(), full.end(), source) != full.end())
+    if (full.contains(source))
         return true;
     if (job.source->isGone() || !job.source->isFull())
         return false;
-    full.push_back(source);
+    full.insert(source);
     return true;
 }
 
@@ -770,7 +770,7 @@ bool StoreWorker::isWriteWaiting() const
 bool StoreWorker::hasRunnableJob()
 {
     const Clock::time_point now = Clock::now();
-    std::vector<const JobSource*> full;
+    std::unordered_set<const JobSource*> full;
     for (const QueueEntry* const waiting : _waiting) {
         const Queue& queue = waiting->second;
         if (queue.notBefore > now)
@@ -824,13 +824,13 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         size_t next = 0;
         bool isDone = false;
     };
-    std::vector<const JobSource*> full;
+    std::unordered_set<const JobSource*> full;
     const auto isFull = [&](JobSource* source) {
-        if (std::find(full.begin(), full.end(), source) != full.end())
+        if (full.contains(source))
             return true;
         if (!source->isFull())
             return false;
-        full.push_back(source);
+        full.insert(source);
         return true;
     };
     // Steps over the jobs that wait, and drops those of closed links; false when none is left to take.
@@ -1208,7 +1208,7 @@ void StoreWorker::sendApart(Clock::time_point now)
         size_t index;
     };
     std::vector<Waiting> waiting;
-    std::vector<const JobSource*> full;
+    std::unordered_set<const JobSource*> full;
     for (auto& [owner, queue] : _queues) {
         if (queue.jobs.empty() || queue.notBefore > now)
             continue;
