@@ -49,9 +49,9 @@ std::chrono::nanoseconds threadTime()
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
-// Whether the job waits for its link to take in, asking each link once in a look over the queues, where `full` holds
-// those found full in it: links that stop taking in may each have many jobs waiting, and the looks run under the lock
-// that every request takes to be posted. An owner's jobs of one link come together, so the last found is seen first.
+// Whether the job waits for its link to take in, asking a link found full no more in a look over the queues, where
+// `full` holds those found full in it: links that stop taking in may each have many jobs waiting, and the looks run
+// under the lock that every request takes to be posted.
 bool isOfFullLink(const StoreWorker::Job& job, std::unordered_set<const JobSource*>& full)
 {
     const JobSource* const source = job.source.get();
