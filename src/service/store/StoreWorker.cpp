@@ -825,14 +825,6 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
         bool isDone = false;
     };
     std::unordered_set<const JobSource*> full;
-    const auto isFull = [&](JobSource* source) {
-        if (full.contains(source))
-            return true;
-        if (!source->isFull())
-            return false;
-        full.insert(source);
-        return true;
-    };
     // Steps over the jobs that wait, and drops those of closed links; false when none is left to take.
     const auto advance = [&](Runnable& owner) {
         std::deque<Job>& jobs = *owner.jobs;
@@ -844,7 +836,7 @@ std::vector<StoreWorker::Job> StoreWorker::pickBatch(std::vector<Job>& dropped, 
                 dropped.push_back(std::move(jobs[owner.next]));
                 jobs.erase(jobs.begin() + static_cast<ptrdiff_t>(owner.next));
                 --_jobCount;
-            } else if (source && isFull(source)) {
+            } else if (isOfFullLink(jobs[owner.next], full)) {
                 ++owner.next;
             } else if (isBehindSlices(jobs[owner.next])) {
                 return false;
