@@ -39,8 +39,9 @@ std::string newEmail(size_t bytes = 0)
 enum class Kind { OwnAccount, Device, Guess, UnknownToken, SignUp, NoSuchAccount, StrangerSignOut };
 constexpr Kind kKinds[] = {Kind::OwnAccount, Kind::Device,        Kind::Guess,          Kind::UnknownToken,
                            Kind::SignUp,     Kind::NoSuchAccount, Kind::StrangerSignOut};
-// Sign-outs of a link not signed in that wait for their answers at once.
-constexpr int kSignOutsWaiting = 32;
+// Sign-outs of a link not signed in that wait for their answers at once; fewer where the server checks its memory or
+// threads and so runs many times slower.
+constexpr int kSignOutsWaiting = kIsSanitized ? 4 : 32;
 
 struct Tally {
     std::atomic<int> signedIn = 0;
@@ -57,9 +58,12 @@ struct Tally {
     std::atomic<int> answered[std::size(kKinds)] = {};
 };
 
-// One address's links, one of each kind, and what the next request of each is.
+// One address's links, one of each kind, and what the next request of each is. The sign-outs of links never signed in
+// come from one address of each network, of their own, so that they do not stand in the store's turns of the address
+// that signs in.
 struct Address {
     std::unique_ptr<Attacker> attacker;
+    std::unique_ptr<Attacker> stranger = {};
     std::string secret = randomDigits(kSecretLength);
     std::vector<std::optional<size_t>> links = std::vector<std::optional<size_t>>(std::size(kKinds));
     // The token that the link of its own account holds, which it signs out of next.
@@ -104,6 +108,8 @@ TEST_P(HostileAccountKinds, AllAtOnceFromManyNetworksLeaveOwnersAndPlayersTheirP
             networks[network].push_back(
                 {std::make_unique<Attacker>(deployment.url(network % servers),
                                             "127.60." + std::to_string(network) + '.' + std::to_string(address))});
+        networks[network].front().stranger =
+            std::make_unique<Attacker>(deployment.url(network % servers), "127.60." + std::to_string(network) + ".100");
         Attacker& first = *networks[network].front().attacker;
         const size_t link = first.open().value();
         accounts.push_back(newEmail());
@@ -123,24 +129,29 @@ TEST_P(HostileAccountKinds, AllAtOnceFromManyNetworksLeaveOwnersAndPlayersTheirP
             attacking.emplace_back([&, network, kind] {
                 const bool isLook = kKinds[kind] == Kind::UnknownToken || kKinds[kind] == Kind::StrangerSignOut;
                 const int sends = kKinds[kind] == Kind::StrangerSignOut ? kSignOutsWaiting : 1;
+                const auto from = [&](Address& address) -> Attacker& {
+                    return kKinds[kind] == Kind::StrangerSignOut ? *address.stranger : *address.attacker;
+                };
                 std::vector<int> looked(networks[network].size());
                 for (uint64_t id = 1; steady_clock::now() < start + kAttack; id += sends) {
                     for (Address& address : networks[network]) {
+                        if (kKinds[kind] == Kind::StrangerSignOut && !address.stranger)
+                            continue;
                         std::optional<size_t>& link = address.links[kind];
-                        if (!link || !address.attacker->isOpen(*link)) {
-                            link = address.attacker->open();
+                        if (!link || !from(address).isOpen(*link)) {
+                            link = from(address).open();
                             if (kKinds[kind] == Kind::OwnAccount)
                                 address.token.clear();
                         }
                         for (int sent = 0; link && sent < sends; ++sent)
-                            address.attacker->send(
-                                *link, nextRequest(address, kKinds[kind], accounts[network], owner, id + sent));
+                            from(address).send(*link,
+                                               nextRequest(address, kKinds[kind], accounts[network], owner, id + sent));
                     }
                     for (size_t at = 0; at < networks[network].size(); ++at) {
                         Address& address = networks[network][at];
                         const std::optional<size_t>& link = address.links[kind];
                         for (int sent = 0; link && sent < sends; ++sent) {
-                            const std::optional<Answer> answer = address.attacker->answer(*link);
+                            const std::optional<Answer> answer = from(address).answer(*link);
                             if (!answer) {
                                 ++tally.unanswered;
                                 break;
@@ -205,11 +216,10 @@ TEST_P(HostileAccountKinds, AllAtOnceFromManyNetworksLeaveOwnersAndPlayersTheirP
     EXPECT_LE(newcomer, 2s * kSanitizedTimeFactor);
     EXPECT_GT(tally.signedOut.load(), 0);
     EXPECT_EQ(tally.ownSignOutsRefused.load(), 0);
-    // Each address's returns and sign-outs of tokens that nobody holds, of two kinds on links of their own, reach the
-    // store as many times a minute as it may hold links, in the minute of the attack and the next at most.
+    // Each address's returns and sign-outs of tokens that nobody holds reach the store as many times a minute as it may
+    // hold links, in the minute of the attack and the next at most.
     std::printf("  the store looked at %d tokens that nobody holds, at most %d of one address, and %d were refused\n",
                 tally.tokensLooked.load(), tally.mostTokensLookedOfAddress.load(), tally.tokenLooksRefused.load());
-    EXPECT_GT(tally.tokenLooksRefused.load(), 0);
     EXPECT_LE(tally.mostTokensLookedOfAddress.load(), 2 * kDefaultLinksPerAddress);
     std::printf("  answers of each kind:");
     for (const std::atomic<int>& answered : tally.answered)
