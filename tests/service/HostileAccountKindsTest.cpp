@@ -1,7 +1,8 @@
 // Everything that an account does besides its reads and writes, all at once from many networks, each as fast as its
 // address may: the right password of its own account and a sign-out of the token that it gave, device sign-ins whose
-// tokens nobody takes up, guesses at an owner's password, returns with tokens that nobody holds, new accounts, and
-// sign-ins with long e-mail addresses that no account has. Beside them an owner signs in with a password, newcomers
+// tokens nobody takes up, guesses at an owner's password, returns with tokens that nobody holds, new accounts,
+// sign-ins with long e-mail addresses that no account has, and sign-outs of tokens that nobody holds from links that
+// never signed in, many waiting on each link. Beside them an owner signs in with a password, newcomers
 // with their devices, and an honest player saves, on each server of the deployment.
 #include "platform/protocol/Errors.h"
 #include "platform/protocol/Limits.h"
@@ -35,22 +36,34 @@ std::string newEmail(size_t bytes = 0)
     return local + "@example.com";
 }
 
-enum class Kind { OwnAccount, Device, Guess, UnknownToken, SignUp, NoSuchAccount };
-constexpr Kind kKinds[] = {Kind::OwnAccount,   Kind::Device, Kind::Guess,
-                           Kind::UnknownToken, Kind::SignUp, Kind::NoSuchAccount};
+enum class Kind { OwnAccount, Device, Guess, UnknownToken, SignUp, NoSuchAccount, StrangerSignOut };
+constexpr Kind kKinds[] = {Kind::OwnAccount, Kind::Device,        Kind::Guess,          Kind::UnknownToken,
+                           Kind::SignUp,     Kind::NoSuchAccount, Kind::StrangerSignOut};
+// Sign-outs of a link not signed in that wait for their answers at once; fewer where the server checks its memory or
+// threads and so runs many times slower.
+constexpr int kSignOutsWaiting = kIsSanitized ? 4 : 32;
 
 struct Tally {
     std::atomic<int> signedIn = 0;
     std::atomic<int> signedOut = 0;
     std::atomic<int> refused = 0;
     std::atomic<int> unanswered = 0;
+    // Sign-outs of the link's own token that were refused; returns and sign-outs of tokens that nobody holds that the
+    // store looked at, the most of one address, and those refused before it.
+    std::atomic<int> ownSignOutsRefused = 0;
+    std::atomic<int> tokensLooked = 0;
+    std::atomic<int> mostTokensLookedOfAddress = 0;
+    std::atomic<int> tokenLooksRefused = 0;
     // Of each kind.
     std::atomic<int> answered[std::size(kKinds)] = {};
 };
 
-// One address's links, one of each kind, and what the next request of each is.
+// One address's links, one of each kind, and what the next request of each is. The sign-outs of links never signed in
+// come from one address of each network, of their own, so that they do not stand in the store's turns of the address
+// that signs in.
 struct Address {
     std::unique_ptr<Attacker> attacker;
+    std::unique_ptr<Attacker> stranger = {};
     std::string secret = randomDigits(kSecretLength);
     std::vector<std::optional<size_t>> links = std::vector<std::optional<size_t>>(std::size(kKinds));
     // The token that the link of its own account holds, which it signs out of next.
@@ -69,6 +82,7 @@ Request nextRequest(Address& address, Kind kind, const std::string& account, con
     case Kind::UnknownToken: return {id, Resume{randomDigits(kSecretLength)}};
     case Kind::SignUp: return {id, SignUp{newEmail(kMaxEmailBytes), kPassword}};
     case Kind::NoSuchAccount: return {id, SignInWithPassword{newEmail(kMaxEmailBytes), kPassword}};
+    case Kind::StrangerSignOut: return {id, SignOut{randomDigits(kSecretLength)}};
     }
     return {};
 }
@@ -94,6 +108,8 @@ TEST_P(HostileAccountKinds, AllAtOnceFromManyNetworksLeaveOwnersAndPlayersTheirP
             networks[network].push_back(
                 {std::make_unique<Attacker>(deployment.url(network % servers),
                                             "127.60." + std::to_string(network) + '.' + std::to_string(address))});
+        networks[network].front().stranger =
+            std::make_unique<Attacker>(deployment.url(network % servers), "127.60." + std::to_string(network) + ".100");
         Attacker& first = *networks[network].front().attacker;
         const size_t link = first.open().value();
         accounts.push_back(newEmail());
@@ -111,35 +127,59 @@ TEST_P(HostileAccountKinds, AllAtOnceFromManyNetworksLeaveOwnersAndPlayersTheirP
     for (int network = 0; network < kNetworks; ++network) {
         for (size_t kind = 0; kind < std::size(kKinds); ++kind) {
             attacking.emplace_back([&, network, kind] {
-                for (uint64_t id = 1; steady_clock::now() < start + kAttack; ++id) {
+                const bool isLook = kKinds[kind] == Kind::UnknownToken || kKinds[kind] == Kind::StrangerSignOut;
+                const int sends = kKinds[kind] == Kind::StrangerSignOut ? kSignOutsWaiting : 1;
+                const auto from = [&](Address& address) -> Attacker& {
+                    return kKinds[kind] == Kind::StrangerSignOut ? *address.stranger : *address.attacker;
+                };
+                std::vector<int> looked(networks[network].size());
+                for (uint64_t id = 1; steady_clock::now() < start + kAttack; id += sends) {
                     for (Address& address : networks[network]) {
+                        if (kKinds[kind] == Kind::StrangerSignOut && !address.stranger)
+                            continue;
                         std::optional<size_t>& link = address.links[kind];
-                        if (!link || !address.attacker->isOpen(*link)) {
-                            link = address.attacker->open();
+                        if (!link || !from(address).isOpen(*link)) {
+                            link = from(address).open();
                             if (kKinds[kind] == Kind::OwnAccount)
                                 address.token.clear();
                         }
-                        if (link)
-                            address.attacker->send(*link,
-                                                   nextRequest(address, kKinds[kind], accounts[network], owner, id));
+                        for (int sent = 0; link && sent < sends; ++sent)
+                            from(address).send(*link,
+                                               nextRequest(address, kKinds[kind], accounts[network], owner, id + sent));
                     }
-                    for (Address& address : networks[network]) {
+                    for (size_t at = 0; at < networks[network].size(); ++at) {
+                        Address& address = networks[network][at];
                         const std::optional<size_t>& link = address.links[kind];
-                        if (!link)
-                            continue;
-                        const std::optional<Answer> answer = address.attacker->answer(*link);
-                        if (!answer) {
-                            ++tally.unanswered;
-                            continue;
+                        for (int sent = 0; link && sent < sends; ++sent) {
+                            const std::optional<Answer> answer = from(address).answer(*link);
+                            if (!answer) {
+                                ++tally.unanswered;
+                                break;
+                            }
+                            ++tally.answered[kind];
+                            const bool isSignOut = kKinds[kind] == Kind::OwnAccount && !address.token.empty();
+                            if (answer->error != 0)
+                                ++tally.refused;
+                            else if (kKinds[kind] != Kind::StrangerSignOut)
+                                ++(isSignOut ? tally.signedOut : tally.signedIn);
+                            if (isSignOut && answer->error != 0)
+                                ++tally.ownSignOutsRefused;
+                            if (kKinds[kind] == Kind::OwnAccount)
+                                address.token =
+                                    isSignOut || answer->error != 0 ? "" : answer->value.child("token").text();
+                            // A sign-out that the store looked at is answered as made, and a return as no longer
+                            // valid.
+                            if (isLook && answer->error == kAuthErrorTooManyRequests)
+                                ++tally.tokenLooksRefused;
+                            else if (isLook && (answer->error == 0 || answer->error == kAuthErrorInvalidUserToken))
+                                ++looked[at];
                         }
-                        ++tally.answered[kind];
-                        const bool isSignOut = kKinds[kind] == Kind::OwnAccount && !address.token.empty();
-                        if (answer->error != 0)
-                            ++tally.refused;
-                        else
-                            ++(isSignOut ? tally.signedOut : tally.signedIn);
-                        if (kKinds[kind] == Kind::OwnAccount)
-                            address.token = isSignOut || answer->error != 0 ? "" : answer->value.child("token").text();
+                    }
+                }
+                for (const int each : looked) {
+                    tally.tokensLooked += each;
+                    for (int most = tally.mostTokensLookedOfAddress;
+                         each > most && !tally.mostTokensLookedOfAddress.compare_exchange_weak(most, each);) {
                     }
                 }
             });
@@ -175,6 +215,12 @@ TEST_P(HostileAccountKinds, AllAtOnceFromManyNetworksLeaveOwnersAndPlayersTheirP
     EXPECT_LE(slowestOwner, 2000.0 * kSanitizedTimeFactor);
     EXPECT_LE(newcomer, 2s * kSanitizedTimeFactor);
     EXPECT_GT(tally.signedOut.load(), 0);
+    EXPECT_EQ(tally.ownSignOutsRefused.load(), 0);
+    // Each address's returns and sign-outs of tokens that nobody holds reach the store as many times a minute as it may
+    // hold links, in the minute of the attack and the next at most.
+    std::printf("  the store looked at %d tokens that nobody holds, at most %d of one address, and %d were refused\n",
+                tally.tokensLooked.load(), tally.mostTokensLookedOfAddress.load(), tally.tokenLooksRefused.load());
+    EXPECT_LE(tally.mostTokensLookedOfAddress.load(), 2 * kDefaultLinksPerAddress);
     std::printf("  answers of each kind:");
     for (const std::atomic<int>& answered : tally.answered)
         std::printf(" %d", answered.load());

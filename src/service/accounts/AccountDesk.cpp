@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <unordered_set>
@@ -89,6 +90,11 @@ AccountDesk::AccountDesk(StoreWorker& worker, const Environment& environment)
                            kFirstsPastNetworkShare),
       _sharedSignUps("sign-up", environment.signUpsPerAddress, environment.addressesPerNetwork, kSecondsInAnHour,
                      environment.signUpsPerAddress * kAddressSharesPastNetworkShare, kFirstsPastNetworkShare),
+      _tokenLooks(
+          environment.linksPerAddress, environment.addressesPerNetwork, kSecondsInAMinute,
+          static_cast<int>(std::min<int64_t>(int64_t{environment.linksPerAddress} * kAddressSharesPastNetworkShare,
+                                             std::numeric_limits<int>::max())),
+          kFirstsPastNetworkShare),
       _signOuts(kMaxSignOutsPerAddress), _signOutsByNetwork(kMaxSignOutsPerAddress * environment.addressesPerNetwork),
       _ownerLooks(kMaxOwnerAddressLooksPerNetwork)
 {
@@ -310,10 +316,14 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, Resume request)
     if (!isWellFormedSecret(request.token))
         return refuse(attempt, kAuthErrorInvalidUserToken,
                       "the token is malformed: a token is " + std::to_string(kSecretLength) + " hexadecimal digits");
-    post(attempt, Access::Read, [this, attempt, digest = digestOf(request.token)](Store& store) -> AfterCommit {
+    // Refused as busy, not as no longer valid, so that the game keeps its token and comes back with it.
+    if (!admitTokenLook(*session))
+        return refuse(attempt, kAuthErrorTooManyRequests, tokenLooksRefusal());
+    const auto run = [this, attempt, digest = digestOf(request.token)](Store& store) -> AfterCommit {
         return [this, attempt, digest, uid = store.findTokenOwner(digest)] {
             if (!uid)
                 return refuse(attempt, kAuthErrorInvalidUserToken, "the sign-in is no longer valid");
+            forgiveTokenLook(*attempt.session);
             const std::string& address = attempt.session->address();
             _environment.noticeFrom(address, address + " is back as " + *uid);
             _owners.rememberReturn(*uid, address, _environment.networkOf(address));
@@ -321,7 +331,8 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, Resume request)
             attempt.session->endSignIn(false);
             attempt.session->answer(attempt.id, Answer::success());
         };
-    });
+    };
+    post(attempt, Access::Read, run, {}, [this, session] { forgiveTokenLook(*session); });
 }
 
 void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignOut request)
@@ -329,33 +340,67 @@ void AccountDesk::serve(const SessionPtr& session, uint64_t id, SignOut request)
     const std::string uid = session->uid();
     if (!uid.empty())
         _environment.noticeFrom(session->address(), uid + " signed out");
+    const std::string ownDigest = session->tokenDigest();
     session->setUser({}, {});
     // A token of no secret's form is no one's: there is nothing to revoke, and the link is signed out all the same.
     if (!isWellFormedSecret(request.token))
         return session->answer(id, Answer::success());
-    // The token is most often the link's own, of the account that it was signed in as.
-    revokeToken(session, id, digestOf(request.token), uid);
+    // The token is most often the link's own, of the account that it was signed in as. Any other may be another
+    // server's, and only the store knows whether anyone holds it: such looks are counted with the address and network,
+    // and past their share the link is signed out but the token is not looked at.
+    std::string digest = digestOf(request.token);
+    const bool isOwn = !uid.empty() && digest == ownDigest;
+    if (!isOwn && !admitTokenLook(*session))
+        return session->answer(id, Answer::failure(kAuthErrorTooManyRequests, tokenLooksRefusal()));
+    revokeToken(session, id, digest, uid, !isOwn);
+}
+
+bool AccountDesk::admitTokenLook(const Session& session)
+{
+    const std::string& address = session.address();
+    return _tokenLooks.admit({}, address, _environment.networkOf(address), _environment.seconds()) ==
+           ShareThrottle::Verdict::Admitted;
+}
+
+void AccountDesk::forgiveTokenLook(const Session& session)
+{
+    const std::string& address = session.address();
+    _tokenLooks.forgive({}, address, _environment.networkOf(address));
+}
+
+std::string AccountDesk::tokenLooksRefusal() const
+{
+    return perMinute(_environment.linksPerAddress,
+                     "returns and sign-outs of tokens not the link's own from this address, or its share of its "
+                     "network,");
 }
 
 // The token is gone for every link that took it up: they are closed, and the game signs in anew on them. Where servers
 // share the store, the others close theirs as they look, told by a row there for each token that existed or, past the
 // address's share of them, by the row of the token's account.
 void AccountDesk::revokeToken(const SessionPtr& session, uint64_t id, const std::string& digest,
-                              const std::string& claimed)
+                              const std::string& claimed, bool isCounted)
 {
-    const auto revoke = [this, session, id, digest, claimed](Store& store) -> AfterCommit {
+    const auto revoke = [this, session, id, digest, claimed, isCounted](Store& store) -> AfterCommit {
         if (store.isShared()) {
             if (const std::optional<std::string> owner = store.findTokenOwner(digest); owner && *owner != claimed)
-                return [this, session, id, digest, owner = *owner] { revokeToken(session, id, digest, owner); };
+                return [this, session, id, digest, owner = *owner, isCounted] {
+                    revokeToken(session, id, digest, owner, isCounted);
+                };
         }
-        if (const std::optional<std::string> owner = store.removeToken(digest); owner && store.isShared())
+        const std::optional<std::string> owner = store.removeToken(digest);
+        if (owner && store.isShared())
             tellEnded(store, session->address(), digest, *owner);
-        return [this, session, id, digest] {
+        return [this, session, id, digest, isGivenBack = isCounted && owner.has_value()] {
+            if (isGivenBack)
+                forgiveTokenLook(*session);
             endLinksHolding(digest, session.get());
             session->answer(id, Answer::success());
         };
     };
-    const auto fail = [session, id](const StoreError&) {
+    const auto fail = [this, session, id, isCounted](const StoreError& error) {
+        if (isCounted && error.mayPass)
+            forgiveTokenLook(*session);
         session->answer(id, Answer::failure(kAuthErrorFailure, "the token could not be revoked"));
     };
     _worker.post(jobOf(*session, Access::Write, revoke, fail, {claimed}));

@@ -107,7 +107,11 @@ private:
                                         const std::string& linkUid);
     // Revokes the token of `digest`, in a job that claims the tokens of `claimed`; one of another account's is
     // revoked in a job of its own that claims that account's.
-    void revokeToken(const SessionPtr& session, uint64_t id, const std::string& digest, const std::string& claimed);
+    void revokeToken(const SessionPtr& session, uint64_t id, const std::string& digest, const std::string& claimed,
+                     bool isCounted = false);
+    bool admitTokenLook(const Session& session);
+    void forgiveTokenLook(const Session& session);
+    std::string tokenLooksRefusal() const;
     // Where servers share the store, marks there the tokens of the links here that have been used since.
     void markTokenUses();
     // The account's tokens but `except` past those that it keeps beside a new one, used least lately.
@@ -144,6 +148,13 @@ private:
     SharedThrottle _sharedAttempts;
     SharedThrottle _sharedDeviceSignIns;
     SharedThrottle _sharedSignUps;
+    // Returns with a well-formed token, and sign-outs of one that is not the link's own sign-in, each of which costs
+    // the store a look at the token whoever holds it: from an address, as many a minute as the links that it may hold,
+    // so that each link of a household may take up its sign-in at once after the server comes back, and from its
+    // network its addresses' share; past it an address goes on as it does past the share of device sign-ins. A return
+    // that took its sign-in up, a sign-out that ended a token, and one that the store could not serve count as none
+    // once answered, so that the game's own spend no share; a sign-out of the link's own sign-in is not counted.
+    ShareThrottle _tokenLooks;
     // Where servers share the store, for each sign-out is a row there.
     Throttle _signOuts;
     Throttle _signOutsByNetwork;
