@@ -687,12 +687,15 @@ void Tree::apply(std::span<const Change> changes, std::vector<Change>* copy)
     if (maySlice)
         _sql.run("SAVEPOINT before_slices", {});
     constexpr Column kListed[] = {Column::Bytes, Column::Integer, Column::Bytes, Column::Real};
+    // A save mostly changes no best list, and its values need no look there.
     const std::vector<bool> isListedReplaced =
-        _sql.runForEach("UPDATE nodes SET kind = $2, value = $3, score = $4 WHERE path = $1",
-                        "UPDATE nodes SET kind = u.kind, value = u.value, score = u.score "
-                        "FROM unnest($1::bytea[], $2::int8[], $3::bytea[], $4::float8[]) WITH ORDINALITY "
-                        "AS u(path, kind, value, score, place) WHERE nodes.path = u.path RETURNING u.place - 1",
-                        kListed, listed);
+        listed.empty()
+            ? std::vector<bool>()
+            : _sql.runForEach("UPDATE nodes SET kind = $2, value = $3, score = $4 WHERE path = $1",
+                              "UPDATE nodes SET kind = u.kind, value = u.value, score = u.score "
+                              "FROM unnest($1::bytea[], $2::int8[], $3::bytea[], $4::float8[]) WITH ORDINALITY "
+                              "AS u(path, kind, value, score, place) WHERE nodes.path = u.path RETURNING u.place - 1",
+                              kListed, listed);
     for (size_t place = 0; place < listedAt.size(); ++place)
         isDone[listedAt[place]] = isListedReplaced[place];
     constexpr Column kUnlisted[] = {Column::Bytes, Column::Integer, Column::Bytes};
