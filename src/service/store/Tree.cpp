@@ -184,6 +184,31 @@ struct AtEnd {
 template <class Work>
 AtEnd(Work) -> AtEnd<Work>;
 
+// What Tree::apply lays out for the statements of a write: emptied after each, and let go of after a large one.
+struct ApplyRoom {
+    std::vector<StoredText> texts;
+    std::vector<SqlConnection::Value> listed;
+    std::vector<SqlConnection::Value> unlisted;
+    std::vector<size_t> listedAt;
+    std::vector<size_t> unlistedAt;
+
+    // The others hold a few entries for each text at most.
+    void tidy()
+    {
+        // About what a few saves take.
+        constexpr size_t kKeptTexts = 64;
+        if (texts.capacity() > kKeptTexts) {
+            *this = {};
+            return;
+        }
+        texts.clear();
+        listed.clear();
+        unlisted.clear();
+        listedAt.clear();
+        unlistedAt.clear();
+    }
+};
+
 [[noreturn]] void refuseAsTooLarge(const std::string& path, size_t most)
 {
     const std::string bounds =
@@ -656,16 +681,19 @@ void Tree::apply(std::span<const Change> changes, std::vector<Change>* copy)
     // for the rest, what was in the way goes, and then their values come.
     using Column = SqlConnection::Column;
     // Where the values' texts stay while they are written: room for all is made first, so none moves.
-    std::vector<StoredText> texts;
+    // Laid out in room that each thread keeps from one write to the next, so that a save allocates none of it.
+    thread_local ApplyRoom room;
+    const AtEnd tidy{[] { room.tidy(); }};
+    std::vector<StoredText>& texts = room.texts;
     size_t leaves = 0;
     for (const Change& change : changes)
         leaves += change.leaves.size();
     texts.reserve(changes.size() + leaves);
     // Values of best lists also move in the index; others leave it alone, which saves its upkeep.
-    std::vector<SqlConnection::Value> listed;
-    std::vector<SqlConnection::Value> unlisted;
-    std::vector<size_t> listedAt;
-    std::vector<size_t> unlistedAt;
+    std::vector<SqlConnection::Value>& listed = room.listed;
+    std::vector<SqlConnection::Value>& unlisted = room.unlisted;
+    std::vector<size_t>& listedAt = room.listedAt;
+    std::vector<size_t>& unlistedAt = room.unlistedAt;
     unlisted.reserve(3 * changes.size());
     unlistedAt.reserve(changes.size());
     for (size_t index = 0; index < changes.size(); ++index) {
