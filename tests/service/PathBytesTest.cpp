@@ -72,3 +72,48 @@ TEST(PathBytes, HoldsWhatAnOrderedMapHoldsInTheBlockAndPastIt)
         EXPECT_GE(mostHeld, std::min(most, PathBytes::kMostInBlock + 1));
     }
 }
+
+// Filled to one path short of the block, to its end and one past it, and emptied again one by one: each path is found
+// with its own number at every step, and the last removal leaves it empty, as it does when all go by their start.
+TEST(PathBytes, EachPathStaysFoundPastTheBlockAndAsTheyAreRemoved)
+{
+    for (const size_t count : {PathBytes::kMostInBlock - 1, PathBytes::kMostInBlock, PathBytes::kMostInBlock + 1}) {
+        SCOPED_TRACE(count);
+        for (const bool byStart : {false, true}) {
+            PathBytes paths;
+            std::vector<std::string> names;
+            // Added out of their order, so that each lands among those before it.
+            for (size_t key = 0; key < count; ++key)
+                names.push_back("/item/" + std::to_string((key * 7) % count));
+            for (size_t added = 0; added < count; ++added) {
+                EXPECT_TRUE(paths.assign(names[added], added));
+                for (size_t held = 0; held <= added; ++held) {
+                    const size_t* found = paths.find(names[held]);
+                    ASSERT_NE(found, nullptr) << names[held];
+                    EXPECT_EQ(*found, held);
+                }
+            }
+            EXPECT_FALSE(paths.assign(names.front(), 1000));
+            EXPECT_EQ(*paths.find(names.front()), 1000u);
+            if (byStart) {
+                size_t told = 0;
+                paths.eraseStartingWith("/item/", [&](size_t length) { told += length; });
+                size_t lengths = 0;
+                for (const std::string& name : names)
+                    lengths += name.size();
+                EXPECT_EQ(told, lengths);
+            } else {
+                for (size_t removed = 0; removed < count; ++removed) {
+                    EXPECT_TRUE(paths.erase(names[removed]));
+                    EXPECT_FALSE(paths.erase(names[removed]));
+                    EXPECT_EQ(paths.find(names[removed]), nullptr);
+                    for (size_t held = removed + 1; held < count; ++held)
+                        ASSERT_NE(paths.find(names[held]), nullptr) << names[held];
+                }
+            }
+            EXPECT_TRUE(paths.empty());
+            for (const std::string& name : names)
+                EXPECT_EQ(paths.find(name), nullptr) << name;
+        }
+    }
+}
