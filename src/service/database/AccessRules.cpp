@@ -284,10 +284,13 @@ void AccessRules::addOperator(const std::string& uid)
 {
     const std::lock_guard lock(_mutex);
     _operators.insert(uid);
+    _hasOperators = true;
 }
 
 bool AccessRules::isOperator(const std::string& uid) const
 {
+    if (!_hasOperators)
+        return false;
     const std::lock_guard lock(_mutex);
     return _operators.contains(uid);
 }

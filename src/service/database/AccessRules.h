@@ -3,6 +3,7 @@
 #include "service/Refusal.h"
 #include "service/store/Change.h"
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -41,6 +42,9 @@ public:
 private:
     mutable std::mutex _mutex;
     std::set<std::string> _operators;
+    // Operators are only ever added: while there are none, every write and read asks without the lock, which all the
+    // network threads and the store's thread would else take for each.
+    std::atomic<bool> _hasOperators = false;
 };
 
 } // namespace service

@@ -1055,6 +1055,7 @@ void DatabaseDesk::postAdmitted(const SessionPtr& session, uint64_t id, Write wr
                                 std::shared_ptr<const WrittenBytes::Admitted> admitted)
 {
     write.writer = write.uid + ' ' + write.stamp.client;
+    write.writerHash = KeyedHash::of(write.writer);
     write.record = "/users/" + write.uid;
     write.rows = rowsTouched(write.changes);
     for (const Change& change : write.changes) {
@@ -1192,7 +1193,7 @@ Answer DatabaseDesk::writeOnce(Store& store, const Write& write)
 {
     const std::string& writer = write.writer;
     Receipt* known = nullptr;
-    if (const auto receipt = findReceipt(store, writer, known); receipt && write.stamp.serial <= receipt->serial) {
+    if (const auto receipt = findReceipt(store, write, known); receipt && write.stamp.serial <= receipt->serial) {
         if (receipt->error == kErrorConflict && write.expected) {
             Answer present = presentOf(store, write);
             if (present.error == kErrorNone) {
@@ -1228,15 +1229,16 @@ Answer DatabaseDesk::writeOnce(Store& store, const Write& write)
 // knows them, and knows them as long as the store does, or longer. Where it knows the writer's, `known` is left at its
 // place, which keepReceipt then fills without a second look: while a write runs, only keepReceipt adds to them or
 // clears them.
-std::optional<Receipt> DatabaseDesk::findReceipt(Store& store, const std::string& writer, Receipt*& known)
+std::optional<Receipt> DatabaseDesk::findReceipt(Store& store, const Write& write, Receipt*& known)
 {
     if (!store.isShared()) {
-        if (const auto found = _knownReceipts.find(writer); found != _knownReceipts.end()) {
+        if (const auto found = _knownReceipts.find(KeyedHash::Hashed{write.writer, write.writerHash});
+            found != _knownReceipts.end()) {
             known = &found->second;
             return found->second;
         }
     }
-    return store.findReceipt(writer);
+    return store.findReceipt(write.writer);
 }
 
 void DatabaseDesk::keepReceipt(Store& store, const std::string& writer, const Receipt& receipt, Receipt* known)
@@ -1591,8 +1593,12 @@ DatabaseDesk::Heard DatabaseDesk::lookForListeners(std::span<const Change> chang
 {
     Heard heard;
     std::set<std::string>& paths = heard.paths;
+    // Listeners are entered on the store's thread, so one that it saw none of has none to find; the lock, which the
+    // teller takes too, is then left alone.
+    if (!_hasListeners || changes.empty())
+        return heard;
     const std::lock_guard lock(_listenersMutex);
-    if (_listenersByPath.empty() || changes.empty())
+    if (_listenersByPath.empty())
         return heard;
     // The node that holds all the changes: the listeners at it and above it are looked for once.
     std::string_view common = changes.front().path;

@@ -3,6 +3,7 @@
 #include "service/Session.h"
 #include "service/database/AccessRules.h"
 #include "service/database/CounterSwaps.h"
+#include "service/database/KeyedHash.h"
 #include "service/database/OutsideQuota.h"
 #include "service/database/RecordQuota.h"
 #include "service/database/WrittenBytes.h"
@@ -66,6 +67,7 @@ private:
         // outside the record and the bytes within it, and what the access rules tell without the tree: the first
         // change that they refuse, and the shared counters before it, which the tree must tell of.
         std::string writer = {};
+        size_t writerHash = 0;
         std::string record = {};
         size_t rows = 0;
         size_t valuesOutside = 0;
@@ -264,7 +266,7 @@ private:
     // After a write that the store's thread made: what the swaps of its transaction know of the counters it moved is
     // forgotten.
     void forgetPresentOf(const Store& store, std::span<const Change> changes);
-    std::optional<Receipt> findReceipt(Store& store, const std::string& writer, Receipt*& known);
+    std::optional<Receipt> findReceipt(Store& store, const Write& write, Receipt*& known);
     void keepReceipt(Store& store, const std::string& writer, const Receipt& receipt, Receipt* known);
     protocol::Answer tryWrite(Store& store, const Write& write);
     // Whether it touches more rows than a write may, with those below its nodes that it would remove; and in
@@ -424,10 +426,9 @@ private:
     // store's thread only.
     uint64_t _presentView = 0;
     std::unordered_map<std::string, protocol::Answer> _presents;
-    // The last receipt of each writer that this process has kept; used on the store's thread only. In the order of
-    // the writers' names, not by a hash of them: a client names itself, and names of one hash would have each lookup
-    // walk them all.
-    std::map<std::string, Receipt> _knownReceipts;
+    // The last receipt of each writer that this process has kept; used on the store's thread only. A client names
+    // itself, so the names are hashed with this process's own key, which no client knows.
+    std::unordered_map<std::string, Receipt, KeyedHash, SameName> _knownReceipts;
     OutsideQuota _outsideQuota;
     // The swaps of each network waiting at each shared counter.
     CounterSwaps _counterSwaps;

@@ -142,16 +142,16 @@ std::optional<std::string> RecordQuota::admit(Store& store, const Source& source
 size_t RecordQuota::knownReplaced(const std::string& record, std::span<const Change> changes,
                                   std::vector<std::string_view>& unknown)
 {
-    const Leaves* known = knownLeaves(record);
-    const auto* leaves = known ? &known->bytes : nullptr;
+    Leaves* const known = knownLeaves(record);
+    PathBytes* const leaves = known ? &known->bytes : nullptr;
     size_t replaced = 0;
     for (const Change& change : changes) {
         if (!isWithin(change.path, record))
             continue;
         // A plain value has nothing below it, so what a plain value replaces there is that value alone.
         if (leaves && change.plainValue()) {
-            if (const auto leaf = leaves->find(withinRecord(record, change.path)); leaf != leaves->end()) {
-                replaced += leaf->second;
+            if (const size_t* leaf = leaves->find(withinRecord(record, change.path))) {
+                replaced += *leaf;
                 continue;
             }
         }
@@ -216,10 +216,15 @@ void RecordQuota::followLeaves(const std::string& record, std::span<const Change
         noteLeavesOfTally(*made);
     }
     Leaves& leaves = *known;
-    const auto erase = [&](Leaves::Bytes::iterator leaf) {
-        leaves.memory -= record.size() + memoryOf(leaf->first);
-        _leafMemory -= record.size() + memoryOf(leaf->first);
-        return leaves.bytes.erase(leaf);
+    // What a value remembered costs is counted as of its whole path.
+    const auto forgotten = [&](size_t pathWithin) {
+        const size_t memory = record.size() + pathWithin + kLeafOverheadBytes;
+        leaves.memory -= memory;
+        _leafMemory -= memory;
+    };
+    const auto erase = [&](std::string_view path) {
+        if (leaves.bytes.erase(path))
+            forgotten(path.size());
     };
     for (const Change& change : changes) {
         if (!isWithin(change.path, record))
@@ -227,23 +232,19 @@ void RecordQuota::followLeaves(const std::string& record, std::span<const Change
         // Where a plain value stood, nothing lies below it and nothing above it is a plain value: it is replaced.
         const std::string_view path = withinRecord(record, change.path);
         if (change.plainValue()) {
-            if (const auto leaf = leaves.bytes.find(path); leaf != leaves.bytes.end()) {
-                leaf->second = storedBytes(change.leaves.front());
+            if (size_t* const leaf = leaves.bytes.find(path)) {
+                *leaf = storedBytes(change.leaves.front());
                 continue;
             }
         }
-        if (const auto leaf = leaves.bytes.find(path); leaf != leaves.bytes.end())
-            erase(leaf);
-        const std::string below = std::string(path) + '/';
-        for (auto leaf = leaves.bytes.lower_bound(below); leaf != leaves.bytes.end() && leaf->first.starts_with(below);)
-            leaf = erase(leaf);
+        erase(path);
+        leaves.bytes.eraseStartingWith(std::string(path) + '/', forgotten);
         for (std::string_view above = path; !above.empty();) {
             above = above.substr(0, above.rfind('/'));
-            if (const auto leaf = leaves.bytes.find(above); leaf != leaves.bytes.end())
-                erase(leaf);
+            erase(above);
         }
         for (const Change::Leaf& leaf : change.leaves) {
-            if (leaves.bytes.insert_or_assign(std::string(withinRecord(record, leaf.path)), storedBytes(leaf)).second) {
+            if (leaves.bytes.assign(withinRecord(record, leaf.path), storedBytes(leaf))) {
                 leaves.memory += memoryOf(leaf.path);
                 _leafMemory += memoryOf(leaf.path);
             }

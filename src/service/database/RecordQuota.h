@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/database/PathBytes.h"
 #include "service/store/Change.h"
 
 #include <array>
@@ -134,8 +135,7 @@ private:
     // remembering them costs, for each record and for all.
     struct Leaves {
         // By their paths within the record.
-        using Bytes = std::map<std::string, size_t, std::less<>>;
-        Bytes bytes;
+        PathBytes bytes;
         size_t memory = 0;
     };
     std::unordered_map<std::string, Leaves> _leaves;

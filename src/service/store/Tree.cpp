@@ -184,6 +184,31 @@ struct AtEnd {
 template <class Work>
 AtEnd(Work) -> AtEnd<Work>;
 
+// What Tree::apply lays out for the statements of a write: emptied after each, and let go of after a large one.
+struct ApplyRoom {
+    std::vector<StoredText> texts;
+    std::vector<SqlConnection::Value> listed;
+    std::vector<SqlConnection::Value> unlisted;
+    std::vector<size_t> listedAt;
+    std::vector<size_t> unlistedAt;
+
+    // The others hold a few entries for each text at most.
+    void tidy()
+    {
+        // About what a few saves take.
+        constexpr size_t kKeptTexts = 64;
+        if (texts.capacity() > kKeptTexts) {
+            *this = {};
+            return;
+        }
+        texts.clear();
+        listed.clear();
+        unlisted.clear();
+        listedAt.clear();
+        unlistedAt.clear();
+    }
+};
+
 [[noreturn]] void refuseAsTooLarge(const std::string& path, size_t most)
 {
     const std::string bounds =
@@ -656,16 +681,19 @@ void Tree::apply(std::span<const Change> changes, std::vector<Change>* copy)
     // for the rest, what was in the way goes, and then their values come.
     using Column = SqlConnection::Column;
     // Where the values' texts stay while they are written: room for all is made first, so none moves.
-    std::vector<StoredText> texts;
+    // Laid out in room that each thread keeps from one write to the next, so that a save allocates none of it.
+    thread_local ApplyRoom room;
+    const AtEnd tidy{[] { room.tidy(); }};
+    std::vector<StoredText>& texts = room.texts;
     size_t leaves = 0;
     for (const Change& change : changes)
         leaves += change.leaves.size();
     texts.reserve(changes.size() + leaves);
     // Values of best lists also move in the index; others leave it alone, which saves its upkeep.
-    std::vector<SqlConnection::Value> listed;
-    std::vector<SqlConnection::Value> unlisted;
-    std::vector<size_t> listedAt;
-    std::vector<size_t> unlistedAt;
+    std::vector<SqlConnection::Value>& listed = room.listed;
+    std::vector<SqlConnection::Value>& unlisted = room.unlisted;
+    std::vector<size_t>& listedAt = room.listedAt;
+    std::vector<size_t>& unlistedAt = room.unlistedAt;
     unlisted.reserve(3 * changes.size());
     unlistedAt.reserve(changes.size());
     for (size_t index = 0; index < changes.size(); ++index) {
@@ -687,12 +715,15 @@ void Tree::apply(std::span<const Change> changes, std::vector<Change>* copy)
     if (maySlice)
         _sql.run("SAVEPOINT before_slices", {});
     constexpr Column kListed[] = {Column::Bytes, Column::Integer, Column::Bytes, Column::Real};
+    // A save mostly changes no best list, and its values need no look there.
     const std::vector<bool> isListedReplaced =
-        _sql.runForEach("UPDATE nodes SET kind = $2, value = $3, score = $4 WHERE path = $1",
-                        "UPDATE nodes SET kind = u.kind, value = u.value, score = u.score "
-                        "FROM unnest($1::bytea[], $2::int8[], $3::bytea[], $4::float8[]) WITH ORDINALITY "
-                        "AS u(path, kind, value, score, place) WHERE nodes.path = u.path RETURNING u.place - 1",
-                        kListed, listed);
+        listed.empty()
+            ? std::vector<bool>()
+            : _sql.runForEach("UPDATE nodes SET kind = $2, value = $3, score = $4 WHERE path = $1",
+                              "UPDATE nodes SET kind = u.kind, value = u.value, score = u.score "
+                              "FROM unnest($1::bytea[], $2::int8[], $3::bytea[], $4::float8[]) WITH ORDINALITY "
+                              "AS u(path, kind, value, score, place) WHERE nodes.path = u.path RETURNING u.place - 1",
+                              kListed, listed);
     for (size_t place = 0; place < listedAt.size(); ++place)
         isDone[listedAt[place]] = isListedReplaced[place];
     constexpr Column kUnlisted[] = {Column::Bytes, Column::Integer, Column::Bytes};
