@@ -321,6 +321,9 @@ private:
     void work();
     void workApart();
     void tell();
+    // From the telling thread, once a batch is told: its memory is let go of on the freeing thread.
+    void letGo(Outcome outcome);
+    void freeTold();
     std::vector<Job> takeBatch();
     std::vector<Job> takeWhileCommitting();
     void sendApart(Clock::time_point now);
@@ -537,8 +540,14 @@ private:
     // Only where the store is shared; its members but the store are used under `_mutex`.
     std::unique_ptr<Apart> _apart;
 
+    std::mutex _freeingMutex;
+    std::condition_variable _toFreeReady;
+    std::deque<Outcome> _toFree;
+    bool _isTellingDone = false;
+
     std::thread _thread;
     std::thread _teller;
+    std::thread _freer;
     std::thread _apartThread;
 };
 
