@@ -138,15 +138,16 @@ TEST_F(Store, WhatATurnHeldIsLetGoOfBesideTheAnswersAfterIt)
 {
     using Access = service::SqlConnection::Access;
     using AfterCommit = service::StoreWorker::AfterCommit;
-    constexpr std::chrono::seconds kPatience{10};
+    static constexpr std::chrono::seconds kPatience{10};
     service::Environment environment;
     environment.log = [](auto, const std::string&) {};
     std::promise<void> laterTold;
     const std::shared_future<void> isLaterTold = laterTold.get_future().share();
-    // Lets go only once the later answer is told, or after as long as the test waits for it.
+    // Lets go only once the later answer is told, or after twice as long as the test waits for it: where the thread
+    // that tells lets go of it, the later answer then waits past the test's patience, not only as long.
     struct HeldUntil {
         explicit HeldUntil(std::shared_future<void> told) : told(std::move(told)) {}
-        ~HeldUntil() { told.wait_for(std::chrono::seconds(10)); }
+        ~HeldUntil() { told.wait_for(2 * kPatience); }
         std::shared_future<void> told;
     };
     const auto token = std::make_shared<int>(0);
@@ -163,8 +164,10 @@ TEST_F(Store, WhatATurnHeldIsLetGoOfBesideTheAnswersAfterIt)
                          return AfterCommit([&laterTold] { laterTold.set_value(); });
                      }});
         EXPECT_EQ(isLaterTold.wait_for(kPatience), std::future_status::ready);
+        // Before the worker itself goes, whose members would let go of whatever the freeing thread had left.
+        worker.stop();
+        EXPECT_EQ(token.use_count(), 1);
     }
-    EXPECT_EQ(token.use_count(), 1);
 }
 
 // A value of so many children, each a number, under one node.

@@ -157,7 +157,8 @@ public:
     };
 
     // What a batch left to do once its fate is known: the sequels of its jobs, and the jobs themselves, which the
-    // telling thread also lets go of, so that the store's thread spends no time freeing them.
+    // freeing thread lets go of once they are told (see letGo), so that neither the store's thread nor the telling
+    // thread spends its time freeing them.
     struct Outcome {
         std::vector<Job> jobs;
         std::vector<Sequel> sequels;
