@@ -132,6 +132,44 @@ TEST_F(Store, EachRollbackIsToldBeforeTheJobsRunAgain)
     EXPECT_EQ(seen, (std::vector<std::string>{"write", "rollback", "write", "rollback"}));
 }
 
+// What a told batch held is let go of beside the batches told after it, not before them: its jobs hold what the
+// requests brought, which took longer to let go of than telling took. All of it is gone once the worker has stopped.
+TEST_F(Store, WhatATurnHeldIsLetGoOfBesideTheAnswersAfterIt)
+{
+    using Access = service::SqlConnection::Access;
+    using AfterCommit = service::StoreWorker::AfterCommit;
+    static constexpr std::chrono::seconds kPatience{10};
+    service::Environment environment;
+    environment.log = [](auto, const std::string&) {};
+    std::promise<void> laterTold;
+    const std::shared_future<void> isLaterTold = laterTold.get_future().share();
+    // Lets go only once the later answer is told, or after twice as long as the test waits for it: where the thread
+    // that tells lets go of it, the later answer then waits past the test's patience, not only as long.
+    struct HeldUntil {
+        explicit HeldUntil(std::shared_future<void> told) : told(std::move(told)) {}
+        ~HeldUntil() { told.wait_for(2 * kPatience); }
+        std::shared_future<void> told;
+    };
+    const auto token = std::make_shared<int>(0);
+    {
+        service::StoreWorker worker(file, environment);
+        std::promise<void> firstTold;
+        auto held = std::make_shared<HeldUntil>(isLaterTold);
+        worker.post({Access::Write, [held, token, &firstTold](service::Store&) {
+                         return AfterCommit([&firstTold] { firstTold.set_value(); });
+                     }});
+        held.reset();
+        firstTold.get_future().wait();
+        worker.post({Access::Write, [token, &laterTold](service::Store&) {
+                         return AfterCommit([&laterTold] { laterTold.set_value(); });
+                     }});
+        EXPECT_EQ(isLaterTold.wait_for(kPatience), std::future_status::ready);
+        // Before the worker itself goes, whose members would let go of whatever the freeing thread had left.
+        worker.stop();
+        EXPECT_EQ(token.use_count(), 1);
+    }
+}
+
 // A value of so many children, each a number, under one node.
 firebase::Variant children(int count, const std::string& prefix)
 {

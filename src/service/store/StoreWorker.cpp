@@ -35,6 +35,9 @@ constexpr double kEarlyBatchSeconds = kBatchSeconds / 4;
 // The store's thread waits so long at most for the telling thread to come to the last batch, so that on a machine that
 // keeps the telling thread waiting the line of batches still grows little, and the store never stands still for long.
 constexpr auto kMaxWaitForTelling = 10 * protocol::kStoreBatchTime;
+// Batches told and waiting for the thread that lets go of their memory, at most: past them, the thread that tells lets
+// go of its own, so that the one that frees, falling behind, holds no more than these.
+constexpr size_t kMaxBatchesToFree = 2;
 // What an owner has spent halves in this time.
 constexpr double kCostHalfLifeSeconds = 4;
 constexpr double kMaxSecondsInTurn = std::chrono::duration<double>(protocol::kMaxJobTimeInTurn).count();
@@ -83,7 +86,7 @@ StoreWorker::StoreWorker(const std::string& location, const Environment& environ
     : _environment(environment),
       _store(location, environment.seconds(), [this](const std::string& line) { _environment.error(line); }),
       _apart(_store.isShared() ? std::make_unique<Apart>(location, environment.seconds()) : nullptr),
-      _thread([this] { work(); }), _teller([this] { tell(); })
+      _thread([this] { work(); }), _teller([this] { tell(); }), _freer([this] { freeTold(); })
 {
     if (_apart)
         _apartThread = std::thread([this] { workApart(); });
@@ -177,6 +180,13 @@ void StoreWorker::stop()
     _outcomeReady.notify_one();
     if (_teller.joinable())
         _teller.join();
+    {
+        const std::lock_guard lock(_freeingMutex);
+        _isTellingDone = true;
+    }
+    _toFreeReady.notify_one();
+    if (_freer.joinable())
+        _freer.join();
 }
 
 StoreWorker::SwapTurns* StoreWorker::turnsOfRunning(const Store& store)
@@ -677,6 +687,39 @@ void StoreWorker::tell()
                 sequel.source->releaseAnswers(sequel.heldBytes);
         }
         toldOne();
+        letGo(std::move(outcome));
+    }
+}
+
+// A batch's jobs and what they left to do hold many small pieces of memory, most of them from the network threads that
+// decoded the requests: letting go of them took the telling thread longer than telling itself, so that the store's
+// thread waited for it.
+void StoreWorker::letGo(Outcome outcome)
+{
+    {
+        const std::lock_guard lock(_freeingMutex);
+        if (_toFree.size() < kMaxBatchesToFree) {
+            _toFree.push_back(std::move(outcome));
+            _toFreeReady.notify_one();
+            return;
+        }
+    }
+    // The freeing thread is behind: this one lets go of its own, outside the lock.
+}
+
+void StoreWorker::freeTold()
+{
+    nameThread("store freeing");
+    std::unique_lock lock(_freeingMutex);
+    for (;;) {
+        _toFreeReady.wait(lock, [this] { return _isTellingDone || !_toFree.empty(); });
+        if (_toFree.empty())
+            return;
+        Outcome outcome = std::move(_toFree.front());
+        _toFree.pop_front();
+        lock.unlock();
+        outcome = {};
+        lock.lock();
     }
 }
 

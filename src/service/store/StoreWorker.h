@@ -157,7 +157,8 @@ public:
     };
 
     // What a batch left to do once its fate is known: the sequels of its jobs, and the jobs themselves, which the
-    // telling thread also lets go of, so that the store's thread spends no time freeing them.
+    // freeing thread lets go of once they are told (see letGo), so that neither the store's thread nor the telling
+    // thread spends its time freeing them.
     struct Outcome {
         std::vector<Job> jobs;
         std::vector<Sequel> sequels;
@@ -321,6 +322,9 @@ private:
     void work();
     void workApart();
     void tell();
+    // From the telling thread, once a batch is told: its memory is let go of on the freeing thread.
+    void letGo(Outcome outcome);
+    void freeTold();
     std::vector<Job> takeBatch();
     std::vector<Job> takeWhileCommitting();
     void sendApart(Clock::time_point now);
@@ -537,8 +541,14 @@ private:
     // Only where the store is shared; its members but the store are used under `_mutex`.
     std::unique_ptr<Apart> _apart;
 
+    std::mutex _freeingMutex;
+    std::condition_variable _toFreeReady;
+    std::deque<Outcome> _toFree;
+    bool _isTellingDone = false;
+
     std::thread _thread;
     std::thread _teller;
+    std::thread _freer;
     std::thread _apartThread;
 };
 
