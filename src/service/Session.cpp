@@ -197,9 +197,12 @@ void HeldAnswers::leave(const Session& session)
             OpenOfLink& of = link->second;
             countOpen(of, of.bytes, false);
             countBegun(of, of.begunBytes, false);
-            for (const size_t weight : of.weights)
-                if (const auto counted = of.network->weights.find(weight); counted != of.network->weights.end())
-                    of.network->weights.erase(counted);
+            for (const auto& [weight, count] : of.weights)
+                if (const auto counted = of.network->weights.find(weight); counted != of.network->weights.end()) {
+                    counted->second -= std::min(counted->second, count);
+                    if (counted->second == 0)
+                        of.network->weights.erase(counted);
+                }
             moveOpen(of, {});
             if (--of.address->links == 0)
                 of.network->byAddress.erase(session.address());
@@ -644,12 +647,25 @@ void HeldAnswers::uncountOpenRequests(const Session& session, size_t bytes, bool
 
 void HeldAnswers::reweigh(OpenOfLink& link, size_t before, size_t after)
 {
-    for (std::multiset<size_t>* weights : {&link.weights, &link.network->weights}) {
-        if (before != 0)
-            if (const auto weight = weights->find(before); weight != weights->end())
-                weights->erase(weight);
-        if (after != 0)
-            weights->insert(after);
+    std::vector<std::pair<size_t, size_t>>& own = link.weights;
+    std::map<size_t, size_t>& ofNetwork = link.network->weights;
+    const auto ownOf = [&own](size_t weight) {
+        return std::ranges::find(own, weight, &std::pair<size_t, size_t>::first);
+    };
+    if (before != 0) {
+        if (const auto weight = ownOf(before); weight != own.end() && --weight->second == 0) {
+            *weight = own.back();
+            own.pop_back();
+        }
+        if (const auto weight = ofNetwork.find(before); weight != ofNetwork.end() && --weight->second == 0)
+            ofNetwork.erase(weight);
+    }
+    if (after != 0) {
+        if (const auto weight = ownOf(after); weight != own.end())
+            ++weight->second;
+        else
+            own.emplace_back(after, 1);
+        ++ofNetwork[after];
     }
 }
 
@@ -734,7 +750,7 @@ std::optional<std::string> HeldAnswers::refusesRequest(const Session& session)
         // is not refused for the sake of others: a household's one large save goes on while many others save at
         // once, and so do the small saves of the players beside it, however many times its bytes the large one holds
         // once decoded.
-        largest = of.network->weights.empty() ? 0 : *of.network->weights.rbegin();
+        largest = of.network->weights.empty() ? 0 : of.network->weights.rbegin()->first;
         if (ofAll > kMaxOpenRequestBytesOfAllLinks && ofNetwork - std::min(ofNetwork, largest) > kMaxRequestBytes &&
             ofNetwork > kMaxOpenRequestBytesOfAllLinks / networks)
             return bound(kOfAllLinks, kMaxOpenRequestBytesOfAllLinks);

@@ -279,8 +279,9 @@ private:
         size_t begunBytes = 0;
         // Only the addresses that have links.
         std::unordered_map<std::string, OpenOfAddress> byAddress;
-        // What each of its requests that wait holds, for the largest of them.
-        std::multiset<size_t> weights;
+        // How many of its requests that wait hold each weight, for the largest of them. Requests of one weight share
+        // one entry, so that counting a request takes no memory of its own while others of its weight wait.
+        std::map<size_t, size_t> weights;
     };
     // A link's counts are kept beside those of its account, its network and its address, which stay in place while it
     // has them, so that a request is counted with no look-up of any of them.
@@ -289,8 +290,9 @@ private:
         std::string uid;
         size_t bytes = 0;
         size_t begunBytes = 0;
-        // What each of its requests that wait holds, as its network's weights have them.
-        std::multiset<size_t> weights;
+        // How many of its requests that wait hold each weight, as its network's weights have them; a link has few
+        // requests open, and the list keeps its room between them.
+        std::vector<std::pair<size_t, size_t>> weights;
         // None while it is signed in as nobody.
         OpenOfAccount* account = nullptr;
         OpenOfNetwork* network = nullptr;

@@ -174,6 +174,18 @@ std::shared_ptr<Session> signedInLink(const std::shared_ptr<HeldAnswers>& held, 
     return session;
 }
 
+// 40 networks each with 2.5 MiB waiting take the whole of the requests past 96 MiB: an even share among 41 is 2.3 MiB.
+std::vector<std::shared_ptr<Session>> crowdPastTheWholeOfRequests(const std::shared_ptr<HeldAnswers>& held)
+{
+    std::vector<std::shared_ptr<Session>> crowd;
+    for (int network = 0; network < 40; ++network) {
+        crowd.push_back(
+            signedInLink(held, "10.1." + std::to_string(network) + ".1", "crowd" + std::to_string(network)));
+        crowd.back()->admit(1, 1'000, 5 * 1024 * 1024 / 2);
+    }
+    return crowd;
+}
+
 } // namespace
 
 // Free accounts of a few networks, each listening to its own record, and then an honest player of another network:
@@ -382,12 +394,7 @@ TEST(HeldAnswers, PastTheWholeOfTheRequestsAHouseholdsLargeSaveAndTheSmallOnesBe
         const auto link = [&](const std::string& address, const std::string& uid) {
             return signedInLink(held, address, uid);
         };
-        // 40 networks each with 2.5 MiB waiting take the whole past 96 MiB: an even share among 41 is 2.3 MiB.
-        std::vector<std::shared_ptr<Session>> crowd;
-        for (int network = 0; network < 40; ++network) {
-            crowd.push_back(link("10.1." + std::to_string(network) + ".1", "crowd" + std::to_string(network)));
-            crowd.back()->admit(1, 1'000, 5 * kMiB / 2);
-        }
+        const auto crowd = crowdPastTheWholeOfRequests(held);
         auto household = link("10.0.0.5", "household");
         household->admit(1, 170'000, 3 * kMiB);
         EXPECT_EQ(held->refusesRequest(*household), std::nullopt);
@@ -411,6 +418,40 @@ TEST(HeldAnswers, PastTheWholeOfTheRequestsAHouseholdsLargeSaveAndTheSmallOnesBe
             EXPECT_EQ(held->refusesRequest(*player), std::nullopt);
         }
         player->admit(6, 200, 900 * 1024);
+        EXPECT_THAT(held->refusesRequest(*player).value_or(""), testing::HasSubstr(kRefusal));
+    }
+}
+
+// Requests of one weight are counted apart however they end: while one of two alike still waits it is its network's
+// largest, and once all end, answered or with their links, none is, however many a link held when it left.
+TEST(HeldAnswers, RequestsOfOneWeightAreEachTheLargestWhileTheyWait)
+{
+    constexpr size_t kMiB = 1024 * 1024;
+    const std::string kRefusal = "bytes of requests unanswered for all links";
+    for (const bool isOnOneLink : {true, false}) {
+        SCOPED_TRACE(isOnOneLink ? "on one link, one answered and two left with it" : "on two links, which leave");
+        const auto held = std::make_shared<HeldAnswers>(1024, 4096);
+        const auto crowd = crowdPastTheWholeOfRequests(held);
+        auto first = signedInLink(held, "10.0.0.5", "household");
+        auto second = isOnOneLink ? first : signedInLink(held, "10.0.0.6", "household");
+        first->admit(1, 170'000, 3 * kMiB);
+        second->admit(2, 170'000, 3 * kMiB);
+        if (isOnOneLink)
+            first->answer(1, protocol::Answer::success());
+        else
+            first.reset();
+        const auto player = signedInLink(held, "10.0.0.1", "player");
+        player->admit(1, 200, 2'000);
+        EXPECT_EQ(held->refusesRequest(*player), std::nullopt);
+        if (isOnOneLink)
+            second->admit(3, 170'000, 3 * kMiB);
+        first.reset();
+        second.reset();
+        for (uint64_t id = 2; id < 4; ++id) {
+            player->admit(id, 200, 900 * 1024);
+            EXPECT_EQ(held->refusesRequest(*player), std::nullopt);
+        }
+        player->admit(4, 200, 900 * 1024);
         EXPECT_THAT(held->refusesRequest(*player).value_or(""), testing::HasSubstr(kRefusal));
     }
 }
