@@ -227,7 +227,8 @@ Room* Relay::findRandomRoom(const Session& session, const JoinRoom& request, std
         const auto count = table.find(key);
         return count == table.end() ? 0 : count->second;
     };
-    if (_searchedByNetwork.insert(network).second && _meetingsOutsideOf.contains(network))
+    if (_searchedByNetwork.insert(network).second && _meetingsOutsideOf.contains(network) &&
+        !_walkedOutByNetwork.contains(network))
         ++_networksSharingOutside;
     // Past its address's and its network's shares, or once it has come into more rooms of other networks this minute
     // than an even share of those that the searches of all came into, among the networks that searched and met another
@@ -374,13 +375,13 @@ bool Relay::countEntryFromOutside(const Session& session, const Room& room, cons
         if (meetsOtherKind(room, request) && _roomsWhereKindsMet.insert(room.serial()).second)
             ++_otherKindsFoundOutside;
         ++_metAnewByNetwork[network];
-        ++_enteredOutsideInAll;
+        if (!_walkedOutByNetwork.contains(network))
+            ++_enteredOutsideInAll;
         entry.isAnew = true;
     }
     entry.at = _environment.now();
     entry.network = network;
     entry.host = host;
-    entry.hostAddress = room.masterAddress();
     ++_enteredOutsideByAddress[address];
     ++_enteredOutsideByNetwork[network];
     noteMeeting(address, uid);
@@ -407,7 +408,7 @@ void Relay::countMeetingOutside(const std::string& network, int change)
     const bool isSharing = meetings > 0;
     if (!isSharing)
         _meetingsOutsideOf.erase(network);
-    if (wasSharing != isSharing && _searchedByNetwork.contains(network)) {
+    if (wasSharing != isSharing && _searchedByNetwork.contains(network) && !_walkedOutByNetwork.contains(network)) {
         if (isSharing)
             ++_networksSharingOutside;
         else if (_networksSharingOutside > 0)
@@ -425,27 +426,30 @@ void lower(std::unordered_map<std::string, int>& table, const std::string& key)
 
 } // namespace
 
-// The room is again as though the walker had never come: it may be found, and filled, from outside as before, and its
-// master has met nobody; its network and the walker's stand among those that share the whole only by meetings that
-// stood. The walker's address and network keep what it spent of theirs, and its network its entry in its even share,
-// which the whole no longer holds: bots that come into rooms of other networks and leave at once spend their shares
-// and give honest players back their rooms. Nor does the walker keep a rematch with those it left.
+// The room may be found, and filled, from outside as though the walker had never come, while its master's address and
+// network keep the meeting, so that a room whose newcomers all walk out again meets no more than its share. The
+// walker's address and network keep what it spent of theirs, and its network its entries in its even share, but from
+// then on this minute neither it nor its entries stand in the whole of all networks, which its walk-outs would
+// otherwise make smaller, and nor does the room's network unless another of its meetings stands: bots that come into
+// rooms of other networks and leave at once spend their shares, widen nobody's, and give honest players back their
+// rooms. Nor does the walker keep a rematch with those it left.
 void Relay::takeBackWalkOut(const Seat& seat)
 {
     const Seat::Outside& entry = seat.outside;
-    if (entry.isAnew) {
+    if (entry.isAnew)
         if (const auto entries = _roomsFoundFromOutside.find(seat.room->serial());
             entries != _roomsFoundFromOutside.end() && entries->second > 0 &&
             --entries->second % kMaxEntriesFromOutsidePerFoundRoom == 0)
             lower(_foundFromOutside, entry.host);
-        if (_enteredOutsideInAll > 0)
-            --_enteredOutsideInAll;
+    if (_walkedOutByNetwork.insert(entry.network).second) {
+        const auto anew = _metAnewByNetwork.find(entry.network);
+        _enteredOutsideInAll -= std::min(_enteredOutsideInAll, anew == _metAnewByNetwork.end() ? 0 : anew->second);
+        if (_searchedByNetwork.contains(entry.network) && _meetingsOutsideOf.contains(entry.network) &&
+            _networksSharingOutside > 0)
+            --_networksSharingOutside;
     }
-    lower(_metInRoomsOfAddress, entry.hostAddress);
-    lower(_metInRoomsOfNetwork, entry.host);
     countMeetingOutside(entry.network, -1);
     countMeetingOutside(entry.host, -1);
-    _walkedOutByNetwork.insert(entry.network);
     for (const std::string& present : seat.room->presentUids())
         if (present != seat.uid)
             _meetings.meetAgain(seat.uid, present);
@@ -868,6 +872,7 @@ void Relay::serve(const SessionPtr& session, uint64_t, RoomSwitch request)
     const size_t recipients = seat->second.room->countRecipients(seat->second.actor, {});
     if (!spendDeliveries(*session, static_cast<double>(std::max<size_t>(recipients, 1) * kRelayDeliveryBytes)))
         return;
+    seat->second.hasClosedRoom = seat->second.hasClosedRoom || !request.isOn;
     seat->second.room->flip(seat->second.actor, request);
     look(*seat->second.room);
 }
@@ -1021,7 +1026,7 @@ void Relay::removeLocked(const Session& session, bool willComeBack)
     const auto seat = _seats.extract(&session);
     if (!seat)
         return;
-    const auto& [room, actor, uid, link, foundAt, foundMinute, outside] = seat.mapped();
+    const auto& [room, actor, uid, link, foundAt, foundMinute, outside, hasClosedRoom] = seat.mapped();
     if (const auto account = _seatOfAccount.find(uid); account != _seatOfAccount.end() && account->second == &session)
         _seatOfAccount.erase(account);
     const int64_t now = _environment.now();
@@ -1031,9 +1036,13 @@ void Relay::removeLocked(const Session& session, bool willComeBack)
     // come in, or sit where they came in, earn none.
     if (foundAt >= 0 && isThisMinute && now - foundAt >= kMinGameEarningAFind.count())
         ++_foundOutsideBy[_environment.networkOf(session.address())];
-    // One who leaves before a game's length, while others are still there, walked out; the game never leaves a room
-    // that holds another player before its game, and plays it for longer.
-    if (outside.at >= 0 && isThisMinute && now - outside.at < kMinGameEarningAFind.count() && room->countPresent() > 1)
+    // One who leaves before a game's length, while a player whom it came to is still there and the room is open, or
+    // closed by nobody but itself, walked out; the game never leaves a room that holds another player before its game
+    // has begun, and plays it for longer. One who leaves as the others it came to have gone, while a newcomer slips
+    // into the room, does not.
+    const bool isGameBegun = !room->settings().isOpen && !hasClosedRoom;
+    if (outside.at >= 0 && isThisMinute && now - outside.at < kMinGameEarningAFind.count() && !isGameBegun &&
+        room->hasPresentBefore(actor))
         takeBackWalkOut(seat.mapped());
     if (willComeBack && countKeptPlaces(uid, now) >= kMaxKeptPlaces) {
         willComeBack = false;
