@@ -67,8 +67,9 @@ struct Bot {
 // players in it, and one on each of two servers all 20. Or it leaves each room as soon as it is in it, from one of many
 // addresses of many networks, so that it is free at once to come into the next room: while such entries still counted
 // among those of all networks, from which each network's even share is taken, bots of 40 networks met each other
-// often enough to keep every one of them within its share, came into each honest room as it was made, and filled it
-// from outside, and 0 to 16 of 20 honest players met each other.
+// often enough to keep every one of them within its share, came into 19 and 20 of the 20 honest rooms as they were
+// made, and filled them from outside, so that 2 and 0 of 20 honest players met each other (16 to 20 now, bots passing
+// through 8 to 11 honest rooms, each found again once they walked out).
 TEST(HostileMeetings, BotsThatSearchAsTheGameDoesCatchFewHonestSearches)
 {
     const Shape shapes[] = {

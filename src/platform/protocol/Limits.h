@@ -326,7 +326,7 @@ constexpr int kMaxEntriesFromOutsidePerFoundRoom = 3;
 // meeting and the walker's address and network what it cost them, and the walker's network and its entries stand in the
 // whole of all networks no more that minute, so that bots on 160 addresses of 40 networks that left each room as soon
 // as they were in it, and met each other often enough to keep every network within its even share, no longer came into
-// each honest room as it was made (0 to 2 of 20 honest players met each other; 18 to 20 now).
+// each honest room as it was made (0 to 2 of 20 honest players met each other; 16 to 20 now).
 constexpr std::chrono::milliseconds kMinGameEarningAFind{5'000};
 // Rooms of other networks in which random searches of the game's kind, which make a room when they find none, meet
 // rooms made otherwise, or in which rooms made by such searches meet searches that would make none, in a minute for all
