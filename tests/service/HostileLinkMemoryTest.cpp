@@ -582,9 +582,12 @@ TEST_P(HostileTlsLinks, CostTheServerNoMoreThanAllLinksMay)
     honest.stop();
     honest.expectUnhurt();
     // What the links cost of their own, with a tenth more for the rest that the server holds meanwhile; a sanitized
-    // server holds several times as much for each.
+    // server holds several times as much for each, and under AddressSanitizer the blocks of the handshakes and sign-ins
+    // that it has freed wait in quarantine besides: the links stopped partway into a record held the server 422 MB
+    // above idle there, and 185 MB with the quarantine off, where the plain build's held 117 MB.
     const double sanitizedFactor = kIsSanitized ? 3 : 1;
-    EXPECT_LE(memory.peakMb() - idleMb, 1.1 * (kMaxOwnBytesOfAllLinks >> 20) * sanitizedFactor);
+    EXPECT_LE(memory.peakMb() - idleMb,
+              1.1 * (kMaxOwnBytesOfAllLinks >> 20) * sanitizedFactor + kSanitizerQuarantineMb);
     EXPECT_LE(memory.peakMb(), kServerMb * sanitizedFactor);
     EXPECT_GT(MemorySampler::residentKb(pid), 0u) << "the server is gone";
     // Past all that it takes, those told to give way may still be closing.

@@ -10,13 +10,13 @@
 #include "service/support/Attacker.h"
 #include "service/support/BotFarm.h"
 #include "service/support/Bystander.h"
+#include "service/support/OneProcessor.h"
 #include "service/support/TestClient.h"
 #include "service/support/WireLink.h"
 #include "support/processes/LocalCertificate.h"
 
 #include <gmock/gmock.h>
 
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -1946,18 +1946,6 @@ TEST(HostileLink, TlsHellosHeldBackTakeTurnsOnceWhole)
     }
 }
 
-// The last processor that this process may run on.
-int lastOwnProcessor()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        for (int processor = CPU_SETSIZE - 1; processor >= 0; --processor)
-            if (CPU_ISSET(processor, &set))
-                return processor;
-    return 0;
-}
-
 // Whole TLS hellos from 40 networks, as many handshakes at once as each may hold, again as soon as each is answered,
 // offering only the costliest key exchange that the server takes, to a server held to one processor as a small machine
 // would be: each handshake's costly step takes milliseconds, and one at the back of its network's waits for its turn
@@ -1968,6 +1956,7 @@ int lastOwnProcessor()
 // each of those threads, and signed in after several seconds.
 TEST(HostileLink, TlsHandshakesWaitingForATurnEndAtTheirDeadline)
 {
+    const OneProcessor processor;
     raiseOwnFileLimit();
     const Deployment scratch(Topology::Embedded);
     const auto [certificate, key] = makeLocalCertificate(scratch.folder(), "rsa:4096");
@@ -1975,7 +1964,7 @@ TEST(HostileLink, TlsHandshakesWaitingForATurnEndAtTheirDeadline)
                           {"--tls-cert", certificate, "--tls-key", key, "--device-sign-ins-per-address", "120",
                            // Room for all the flood's links, so that none is closed to make room before its deadline.
                            "--link-own-memory", "400"},
-                          {"taskset", "--cpu-list", std::to_string(lastOwnProcessor())});
+                          processor.launcher());
     deployment.trust(certificate);
     const cloud::ServerAddress server = cloud::ServerAddress::parse(deployment.url());
     const std::string secret = newSecret();
@@ -2001,11 +1990,12 @@ TEST(HostileLink, TlsHandshakesWaitingForATurnEndAtTheirDeadline)
         longest = flood.longestLife();
     }
     std::ranges::sort(signIns);
-    std::printf("handshakes from 40 networks on one processor: %llu answered, %llu refused or closed, the longest "
-                "lived %lld ms; %s; newcomers signed in within %.0f ms (median %.0f ms, %.0f ms with nobody else)\n",
-                static_cast<unsigned long long>(answered), static_cast<unsigned long long>(failed),
-                static_cast<long long>(longest.count()), bystanders.summary().c_str(), signIns.back(),
-                signIns[signIns.size() / 2], quiet);
+    std::printf("handshakes from 40 networks on processor %d (%.0f %% busy before): %llu answered, %llu refused or "
+                "closed, the longest lived %lld ms; %s; newcomers signed in within %.0f ms (median %.0f ms, %.0f ms "
+                "with nobody else)\n",
+                processor.number(), 100 * processor.busyWhenChosen(), static_cast<unsigned long long>(answered),
+                static_cast<unsigned long long>(failed), static_cast<long long>(longest.count()),
+                bystanders.summary().c_str(), signIns.back(), signIns[signIns.size() / 2], quiet);
     EXPECT_GT(answered, 0u);
     EXPECT_LE(longest, kHandshakeTimeout + 1s * kSanitizedTimeFactor);
     // A sanitized server on one processor takes longer for each turn.

@@ -52,6 +52,10 @@ constexpr int kSanitizedTimeFactor = kIsSanitized ? 2 : 1;
 // A sanitized server keeps freed blocks in quarantine and a shadow of every byte, so the same work holds several
 // times the memory: the memory bounds set for the plain build are checked within this factor.
 constexpr double kSanitizedMemoryFactor = kIsSanitized ? 3 : 1;
+// Under AddressSanitizer a server also keeps the blocks that it has freed in quarantine, 256 MB of them by default, and
+// a server that allocates and frees much fills it. Where a test has measured that the rest of a figure past its bound
+// is that quarantine, the bound allows for it on top of the factor above, and no more.
+constexpr double kSanitizerQuarantineMb = kIsAddressSanitized ? 256 : 0;
 
 // Watches a server's resident memory from beside it, and keeps the highest figure seen.
 class MemorySampler {
