@@ -29,13 +29,22 @@ namespace {
 constexpr int kHonest = 20;
 constexpr double kServerMb = 256;
 
+// When a bot leaves the room that it came into or made, and searches again.
+enum class Leaves {
+    // It sits there.
+    Never,
+    // As soon as someone comes into it.
+    WhenFound,
+    // As soon as it is in it, whoever is there.
+    AtOnce,
+};
+
 struct Shape {
     const char* name;
     int networks;
     int addressesPerNetwork;
     int bots;
-    // Whether a bot leaves its room and searches again as soon as someone comes into it, rather than sitting there.
-    bool leavesWhenFound = false;
+    Leaves leaves = Leaves::Never;
     Topology topology = Topology::SocketOnSqlite;
     // The places of the rooms that the bots' searches make: the game's rooms have as many as its searches make, but a
     // search finds a room whatever its size.
@@ -55,18 +64,27 @@ struct Bot {
 // someone's search lands in it, and searches anew, so that its address always has fresh rooms on offer. A bot's search
 // may make a room of more places than the game's, which the game's searches find all the same: when a room found from
 // outside might be filled from outside past the bound to its last place, one bot in a room of 16 had 15 of 20 honest
-// players in it, and one on each of two servers all 20.
+// players in it, and one on each of two servers all 20. Or it leaves each room as soon as it is in it, from one of many
+// addresses of many networks, so that it is free at once to come into the next room: while such entries still counted
+// among those of all networks, from which each network's even share is taken, bots of 40 networks met each other
+// often enough to keep every one of them within its share, came into 19 and 20 of the 20 honest rooms as they were
+// made, and filled them from outside, so that 2 and 0 of 20 honest players met each other (16 to 20 now, bots passing
+// through 8 to 11 honest rooms, each found again once they walked out).
 TEST(HostileMeetings, BotsThatSearchAsTheGameDoesCatchFewHonestSearches)
 {
     const Shape shapes[] = {
         {"20 bots of one address", 1, 1, 20},
-        {"20 bots of one address that leave when found", 1, 1, 20, true},
+        {"20 bots of one address that leave when found", 1, 1, 20, Leaves::WhenFound},
         {"bots of 5 addresses in each of 4 networks", 4, 5, 20},
-        {"bots of 5 addresses in each of 4 networks that leave when found", 4, 5, 20, true},
-        {"20 bots of one address on two servers", 1, 1, 20, false, Topology::TwoServersOnPostgres},
-        {"a bot of one address in a room of 16 places", 1, 1, 1, false, Topology::SocketOnSqlite, kMaxPlayersPerRoom},
-        {"20 bots of one address in rooms of 16 places", 1, 1, 20, false, Topology::SocketOnSqlite, kMaxPlayersPerRoom},
-        {"a bot of one address on each of two servers in a room of 16 places", 1, 1, 2, false,
+        {"bots of 5 addresses in each of 4 networks that leave when found", 4, 5, 20, Leaves::WhenFound},
+        {"a bot on each of 4 addresses in each of 40 networks that leaves each room at once", 40, 4, 160,
+         Leaves::AtOnce},
+        {"20 bots of one address on two servers", 1, 1, 20, Leaves::Never, Topology::TwoServersOnPostgres},
+        {"a bot of one address in a room of 16 places", 1, 1, 1, Leaves::Never, Topology::SocketOnSqlite,
+         kMaxPlayersPerRoom},
+        {"20 bots of one address in rooms of 16 places", 1, 1, 20, Leaves::Never, Topology::SocketOnSqlite,
+         kMaxPlayersPerRoom},
+        {"a bot of one address on each of two servers in a room of 16 places", 1, 1, 2, Leaves::Never,
          Topology::TwoServersOnPostgres, kMaxPlayersPerRoom},
     };
     const Variant kind = Variant::Map{{"edition", "1"}};
@@ -103,9 +121,12 @@ TEST(HostileMeetings, BotsThatSearchAsTheGameDoesCatchFewHonestSearches)
                         if (std::holds_alternative<JoinRefused>(reply->body) ||
                             std::holds_alternative<RoomLeft>(reply->body)) {
                             bot.isBusy = bot.isSeated = false;
+                        } else if (std::holds_alternative<RoomEntered>(reply->body) && shape.leaves == Leaves::AtOnce) {
+                            bot.attacker->send(bot.link, {0, LeaveRoom{}});
+                            ++leaves;
                         } else if (std::holds_alternative<RoomEntered>(reply->body)) {
                             bot.isSeated = true;
-                        } else if (std::holds_alternative<Actor>(reply->body) && shape.leavesWhenFound &&
+                        } else if (std::holds_alternative<Actor>(reply->body) && shape.leaves == Leaves::WhenFound &&
                                    bot.isSeated) {
                             bot.attacker->send(bot.link, {0, LeaveRoom{}});
                             bot.isSeated = false;
@@ -126,14 +147,14 @@ TEST(HostileMeetings, BotsThatSearchAsTheGameDoesCatchFewHonestSearches)
         });
         const milliseconds signIn = newcomers.stop();
         std::printf("%s: %d of %d honest players met each other; bots were in %zu honest rooms, with %d honest "
-                    "players; bots left %d rooms when found; slowest sign-in %lld ms; %s\n",
+                    "players; bots left %d rooms; slowest sign-in %lld ms; %s\n",
                     shape.name, matched, kHonest, caught.size(), withBots, leaves,
                     static_cast<long long>(signIn.count()), bystanders.summary().c_str());
         std::fflush(stdout);
         EXPECT_GE(matched, 15);
         // A bot that sits has honest players in one room found from outside a minute on each server, which holds as
         // many from outside as the game's room of four beside its master, however many places the bot gave it.
-        if (!shape.leavesWhenFound)
+        if (shape.leaves == Leaves::Never)
             EXPECT_LE(withBots, kMaxEntriesFromOutsidePerFoundRoom * static_cast<int>(servers));
         EXPECT_LE(signIn, 2s * kSanitizedTimeFactor);
         bystanders.expectUnhurt(250ms, 2s, kServerMb);

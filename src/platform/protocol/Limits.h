@@ -321,6 +321,12 @@ constexpr int kMaxEntriesFromOutsidePerFoundRoom = 3;
 // them this minute is one player, host as often as guest: it meets twice as many rooms of other networks as it may come
 // into, and one of its rooms found besides, for a player whose games last 10 s spent the share of an address on its own
 // games and the bots' entries into its rooms, and then met nobody (9 to 11 of 106 honest searches).
+// A player who leaves such a room sooner than this, while one whom it came to is still in it and nobody else has
+// closed it, walked out, which the game never does: the room may be found from outside again, its master keeps the
+// meeting and the walker's address and network what it cost them, and the walker's network and its entries stand in the
+// whole of all networks no more that minute, so that bots on 160 addresses of 40 networks that left each room as soon
+// as they were in it, and met each other often enough to keep every network within its even share, no longer came into
+// each honest room as it was made (0 to 2 of 20 honest players met each other; 16 to 20 now).
 constexpr std::chrono::milliseconds kMinGameEarningAFind{5'000};
 // Rooms of other networks in which random searches of the game's kind, which make a room when they find none, meet
 // rooms made otherwise, or in which rooms made by such searches meet searches that would make none, in a minute for all

@@ -137,11 +137,13 @@ void Relay::serve(const SessionPtr& session, uint64_t, JoinRoom request)
             return;
         // Only now is the player sure to come in, so that an entry refused for its cost uses up no share of the rooms
         // of other networks.
-        const bool isFound = isFoundOutside && countEntryFromOutside(*session, room, request);
+        Seat::Outside outside;
+        const bool isFound = isFoundOutside && countEntryFromOutside(*session, room, request, outside);
         const int actor = room.enter(session, uid, std::move(request.playerName));
         if (request.mode == JoinMode::Rejoin)
             forgetKeptPlace(uid, room.name());
-        _seats[session.get()] = {&room, actor, uid, session, isFound ? _environment.now() : -1, _foundSince};
+        _seats[session.get()] = {
+            &room, actor, uid, session, isFound ? _environment.now() : -1, _foundSince, std::move(outside)};
         _seatOfAccount[uid] = session.get();
         look(room);
         _environment.noticeFrom(session->address(), uid + " entered a room as actor " + std::to_string(actor));
@@ -225,7 +227,8 @@ Room* Relay::findRandomRoom(const Session& session, const JoinRoom& request, std
         const auto count = table.find(key);
         return count == table.end() ? 0 : count->second;
     };
-    if (_searchedByNetwork.insert(network).second && _metOutsideByNetwork.contains(network))
+    if (_searchedByNetwork.insert(network).second && _meetingsOutsideOf.contains(network) &&
+        !_walkedOutByNetwork.contains(network))
         ++_networksSharingOutside;
     // Past its address's and its network's shares, or once it has come into more rooms of other networks this minute
     // than an even share of those that the searches of all came into, among the networks that searched and met another
@@ -275,7 +278,9 @@ Room* Relay::findRandomRoom(const Session& session, const JoinRoom& request, std
                _enteredOutsideInAll) {
         outsideBound = "the accounts of a network come into no more rooms of other networks a minute than an even "
                        "share of those that the searches of all networks came into";
-        mayFillFound = true;
+        // A network whose players walked out of a room of another network this minute does not: bots that leave as
+        // soon as they are in would fill an honest room, and have their rematch in it, one after another.
+        mayFillFound = !_walkedOutByNetwork.contains(network);
     }
     const bool mayGoOutside = outsideBound.empty();
     // The searches and rooms of the game's kind meet those of other kinds only so often a minute in all, whatever the
@@ -352,7 +357,8 @@ Room* Relay::findRandomRoom(const Session& session, const JoinRoom& request, std
 // An entry into a room whose master the searcher has met this minute, and not met again, spends that pair's rematch and
 // is counted only against the shares of its address and network: the room is not one more found from outside, and the
 // searcher's network meets nobody anew.
-bool Relay::countEntryFromOutside(const Session& session, const Room& room, const JoinRoom& request)
+bool Relay::countEntryFromOutside(const Session& session, const Room& room, const JoinRoom& request,
+                                  Seat::Outside& entry)
 {
     bool isFound = false;
     const std::string& address = session.address();
@@ -369,8 +375,13 @@ bool Relay::countEntryFromOutside(const Session& session, const Room& room, cons
         if (meetsOtherKind(room, request) && _roomsWhereKindsMet.insert(room.serial()).second)
             ++_otherKindsFoundOutside;
         ++_metAnewByNetwork[network];
-        ++_enteredOutsideInAll;
+        if (!_walkedOutByNetwork.contains(network))
+            ++_enteredOutsideInAll;
+        entry.isAnew = true;
     }
+    entry.at = _environment.now();
+    entry.network = network;
+    entry.host = host;
     ++_enteredOutsideByAddress[address];
     ++_enteredOutsideByNetwork[network];
     noteMeeting(address, uid);
@@ -380,14 +391,68 @@ bool Relay::countEntryFromOutside(const Session& session, const Room& room, cons
     ++_metInRoomsOfAddress[room.masterAddress()];
     ++_metInRoomsOfNetwork[host];
     noteMeeting(room.masterAddress(), room.masterUid());
-    for (const std::string& side : {network, host})
-        if (_metOutsideByNetwork.insert(side).second && _searchedByNetwork.contains(side))
-            ++_networksSharingOutside;
+    countMeetingOutside(network, 1);
+    countMeetingOutside(host, 1);
     // The newcomer meets the players in the room, as many as a room holds; pairs that have met already keep what is
     // left of their rematch.
     for (const std::string& present : room.presentUids())
         _meetings.meet(uid, present);
     return isFound;
+}
+
+void Relay::countMeetingOutside(const std::string& network, int change)
+{
+    int& meetings = _meetingsOutsideOf[network];
+    const bool wasSharing = meetings > 0;
+    meetings = std::max(meetings + change, 0);
+    const bool isSharing = meetings > 0;
+    if (!isSharing)
+        _meetingsOutsideOf.erase(network);
+    if (wasSharing != isSharing && _searchedByNetwork.contains(network) && !_walkedOutByNetwork.contains(network)) {
+        if (isSharing)
+            ++_networksSharingOutside;
+        else if (_networksSharingOutside > 0)
+            --_networksSharingOutside;
+    }
+}
+
+namespace {
+
+void lower(std::unordered_map<std::string, int>& table, const std::string& key)
+{
+    if (const auto count = table.find(key); count != table.end() && --count->second <= 0)
+        table.erase(count);
+}
+
+} // namespace
+
+// The room may be found, and filled, from outside as though the walker had never come, while its master's address and
+// network keep the meeting, so that a room whose newcomers all walk out again meets no more than its share. The
+// walker's address and network keep what it spent of theirs, and its network its entries in its even share, but from
+// then on this minute neither it nor its entries stand in the whole of all networks, which its walk-outs would
+// otherwise make smaller, and nor does the room's network unless another of its meetings stands: bots that come into
+// rooms of other networks and leave at once spend their shares, widen nobody's, and give honest players back their
+// rooms. Nor does the walker keep a rematch with those it left.
+void Relay::takeBackWalkOut(const Seat& seat)
+{
+    const Seat::Outside& entry = seat.outside;
+    if (entry.isAnew)
+        if (const auto entries = _roomsFoundFromOutside.find(seat.room->serial());
+            entries != _roomsFoundFromOutside.end() && entries->second > 0 &&
+            --entries->second % kMaxEntriesFromOutsidePerFoundRoom == 0)
+            lower(_foundFromOutside, entry.host);
+    if (_walkedOutByNetwork.insert(entry.network).second) {
+        const auto anew = _metAnewByNetwork.find(entry.network);
+        _enteredOutsideInAll -= std::min(_enteredOutsideInAll, anew == _metAnewByNetwork.end() ? 0 : anew->second);
+        if (_searchedByNetwork.contains(entry.network) && _meetingsOutsideOf.contains(entry.network) &&
+            _networksSharingOutside > 0)
+            --_networksSharingOutside;
+    }
+    countMeetingOutside(entry.network, -1);
+    countMeetingOutside(entry.host, -1);
+    for (const std::string& present : seat.room->presentUids())
+        if (present != seat.uid)
+            _meetings.meetAgain(seat.uid, present);
 }
 
 void Relay::noteMeeting(const std::string& address, const std::string& uid)
@@ -416,8 +481,9 @@ void Relay::turnMinute()
         _enteredOutsideByAddress.clear();
         _enteredOutsideByNetwork.clear();
         _searchedByNetwork.clear();
-        _metOutsideByNetwork.clear();
+        _meetingsOutsideOf.clear();
         _networksSharingOutside = 0;
+        _walkedOutByNetwork.clear();
         _enteredOutsideInAll = 0;
         _metAnewByNetwork.clear();
         _meetings.clear();
@@ -806,6 +872,7 @@ void Relay::serve(const SessionPtr& session, uint64_t, RoomSwitch request)
     const size_t recipients = seat->second.room->countRecipients(seat->second.actor, {});
     if (!spendDeliveries(*session, static_cast<double>(std::max<size_t>(recipients, 1) * kRelayDeliveryBytes)))
         return;
+    seat->second.hasClosedRoom = seat->second.hasClosedRoom || !request.isOn;
     seat->second.room->flip(seat->second.actor, request);
     look(*seat->second.room);
 }
@@ -959,16 +1026,24 @@ void Relay::removeLocked(const Session& session, bool willComeBack)
     const auto seat = _seats.extract(&session);
     if (!seat)
         return;
-    const auto [room, actor, uid, link, foundAt, foundMinute] = seat.mapped();
+    const auto& [room, actor, uid, link, foundAt, foundMinute, outside, hasClosedRoom] = seat.mapped();
     if (const auto account = _seatOfAccount.find(uid); account != _seatOfAccount.end() && account->second == &session)
         _seatOfAccount.erase(account);
     const int64_t now = _environment.now();
+    const bool isThisMinute = foundMinute == _foundSince && _environment.seconds() < _foundSince + kSecondsInAMinute;
     // A player who came into a room of another network that its search found, and stayed for a game, has its network
     // owed the find: one more of its own rooms may be found from outside this minute. Bots that leave as soon as they
     // come in, or sit where they came in, earn none.
-    if (foundAt >= 0 && foundMinute == _foundSince && now - foundAt >= kMinGameEarningAFind.count() &&
-        _environment.seconds() < _foundSince + kSecondsInAMinute)
+    if (foundAt >= 0 && isThisMinute && now - foundAt >= kMinGameEarningAFind.count())
         ++_foundOutsideBy[_environment.networkOf(session.address())];
+    // One who leaves before a game's length, while a player whom it came to is still there and the room is open, or
+    // closed by nobody but itself, walked out; the game never leaves a room that holds another player before its game
+    // has begun, and plays it for longer. One who leaves as the others it came to have gone, while a newcomer slips
+    // into the room, does not.
+    const bool isGameBegun = !room->settings().isOpen && !hasClosedRoom;
+    if (outside.at >= 0 && isThisMinute && now - outside.at < kMinGameEarningAFind.count() && !isGameBegun &&
+        room->hasPresentBefore(actor))
+        takeBackWalkOut(seat.mapped());
     if (willComeBack && countKeptPlaces(uid, now) >= kMaxKeptPlaces) {
         willComeBack = false;
         _environment.noticeFrom(session.address(), uid + " keeps places in " + std::to_string(kMaxKeptPlaces) +

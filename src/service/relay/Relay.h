@@ -30,7 +30,12 @@ namespace service {
 // game makes its rooms only by searches that found none, and searches only so, each asking for what the game's rooms
 // all have: rooms made outright, searches that would make no room, and rooms made by searches that asked for what the
 // searcher's room would not have, meet those of the game's kind only a few times a minute from other networks, so that
-// bots on many networks that sit in rooms of their own or in others' catch few honest searches. Safe on any thread.
+// bots on many networks that sit in rooms of their own or in others' catch few honest searches. A player who comes
+// into a room of another network and leaves again before a game's length, while one whom it came to is still there
+// and its game has not begun, walked out: the game never does, and the room may be found again, while the walker's
+// address and network keep what it cost them and its network stands no more in the whole of all networks, so that bots
+// of many networks that leave each room at once neither keep honest rooms from being found nor keep each other within
+// their even shares. Safe on any thread.
 class Relay {
 public:
     explicit Relay(const Environment& environment)
@@ -95,6 +100,18 @@ private:
         // milliseconds, so that a player who stays for a game earns its network one more of its own rooms found.
         int64_t foundAt = -1;
         int64_t foundMinute = -1;
+        // Where the entry was into a room of another network that its search found: what it took of that room's finds
+        // from outside, which a player who walks out again before a game's length, leaving others there, gives back.
+        struct Outside {
+            int64_t at = -1;
+            std::string network;
+            std::string host;
+            // Not a rematch: counted in the whole of all networks, and among the room's entries from outside.
+            bool isAnew = false;
+        } outside;
+        // Whether the player has closed the room, or hidden it: one who leaves a room that another closed, as the game
+        // does once its room is full or its wait for more players is over, leaves a game that has begun.
+        bool hasClosedRoom = false;
     };
 
     // Sets `isFoundOutside` when a random search has chosen a room of another network.
@@ -109,8 +126,16 @@ private:
     // Counts a random search's entry into a room of another network, once nothing can refuse it: against the
     // searcher's address and network, the room's network's share of being found from outside, and the rooms of all
     // networks in which the game's kind of search or room meets another kind. True when it counted one more room of
-    // that network found.
-    bool countEntryFromOutside(const Session& session, const Room& room, const protocol::JoinRoom& request);
+    // that network found; `entry` keeps what it counted of the room.
+    bool countEntryFromOutside(const Session& session, const Room& room, const protocol::JoinRoom& request,
+                               Seat::Outside& entry);
+    // A player who came into a room of another network and leaves it again before a game's length, while one whom it
+    // came to is still there, walked out: the room gets back what its entry took of its finds from outside, while its
+    // master's address and network keep the meeting, its own what it spent, and its network and its entries leave the
+    // whole of all networks for the rest of the minute.
+    void takeBackWalkOut(const Seat& seat);
+    // Counts one more, or one fewer, standing meeting with another network's players of a network this minute.
+    void countMeetingOutside(const std::string& network, int change);
     // Whether the search and the room are of different kinds: one of the game's kind, a search that makes a room when
     // it finds none or a room that such a search made, and the other not; or both of it, and the room made by a search
     // that asked for what the searcher's room would not have. The game makes and finds its rooms only so, and asks
@@ -204,12 +229,14 @@ private:
     // Into how many rooms of other networks the searches of each address and network have brought players this minute.
     std::unordered_map<std::string, int> _enteredOutsideByAddress;
     std::unordered_map<std::string, int> _enteredOutsideByNetwork;
-    // This minute: the networks whose players searched at random; those whose players came into a room of another
-    // network, or whose room a search from another network came into; how many networks are both; and how many rooms
-    // of other networks all searches came into. A network comes into no more than an even share of those among the
-    // networks that are both, so that networks that only search, finding nothing, make no share smaller.
+    // This minute: the networks whose players searched at random; how many times the players of each came into a room
+    // of another network, or a search from another network came into its room, less the entries walked out of; how
+    // many networks are both, none of whose players walked out; and how many rooms of other networks the searches of
+    // those came into. A network comes into no more than an even share of those among those networks, so that networks
+    // that only search, finding nothing, make no share smaller, and nor do networks whose players walk out, or whose
+    // rooms only they came into: bots of many networks that leave each room as soon as they are in it widen no share.
     std::unordered_set<std::string> _searchedByNetwork;
-    std::unordered_set<std::string> _metOutsideByNetwork;
+    std::unordered_map<std::string, int> _meetingsOutsideOf;
     size_t _networksSharingOutside = 0;
     int _enteredOutsideInAll = 0;
     // Of those, the entries of each network that were not a rematch, which the even share counts; and the pairs of
@@ -219,6 +246,9 @@ private:
     // players a network meets, not whether the same players have a rematch.
     std::unordered_map<std::string, int> _metAnewByNetwork;
     Meetings _meetings;
+    // The networks whose players walked out of rooms of other networks this minute, which fill no room found from
+    // outside and have no rematch past their even share.
+    std::unordered_set<std::string> _walkedOutByNetwork;
     // The rooms that searches from outside their network came into this minute, and how many players they brought
     // into each: a room may be filled from outside by kMaxEntriesFromOutsidePerFoundRoom at a time, each so many
     // counting as one more room of its network found from outside.

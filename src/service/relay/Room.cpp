@@ -124,6 +124,12 @@ size_t Room::countPresent() const
         std::ranges::count_if(_places, [](const auto& entry) { return !!entry.second.session; }));
 }
 
+bool Room::hasPresentBefore(int actor) const
+{
+    return std::any_of(_places.begin(), _places.lower_bound(actor),
+                       [](const auto& entry) { return !!entry.second.session; });
+}
+
 std::vector<std::string> Room::presentUids() const
 {
     std::vector<std::string> uids;

@@ -38,6 +38,8 @@ public:
     size_t countRecipients(int actor, const std::vector<int>& targets) const;
     // The players present, whom an entry is told to.
     size_t countPresent() const;
+    // Whether a player who came in before `actor` is present: players are numbered as they first come in.
+    bool hasPresentBefore(int actor) const;
     // The accounts of the players present.
     std::vector<std::string> presentUids() const;
     // The master's account; empty while there is no master.
