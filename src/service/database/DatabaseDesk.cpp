@@ -6,6 +6,7 @@
 #include "service/Refusal.h"
 
 #include <algorithm>
+#include <array>
 #include <future>
 
 namespace service {
@@ -1111,6 +1112,25 @@ void DatabaseDesk::postAdmitted(const SessionPtr& session, uint64_t id, Write wr
         if (!swapping)
             throw Refusal(kErrorTooLarge, CounterSwaps::bound());
     }
+    // What the store's thread reads first of the write, which this thread has just made: the places of its texts and
+    // vectors stay where they are as the write moves into the job.
+    std::array<StoreWorker::Job::Warm, StoreWorker::Job::kMostWarmed> warm;
+    size_t warmed = 0;
+    const auto warmUp = [&](const void* at, size_t bytes) {
+        if (warmed < warm.size())
+            warm[warmed++] = {at, bytes};
+    };
+    warmUp(write.changes.data(), write.changes.size() * sizeof(Change));
+    warmUp(write.record.data(), write.record.size());
+    warmUp(write.writer.data(), write.writer.size());
+    warmUp(write.counted.get(), sizeof(Write::Counted));
+    for (const Change& change : write.changes) {
+        warmUp(change.path.data(), change.path.size());
+        if (change.plainValue()) {
+            warmUp(change.leaves.data(), sizeof(Change::Leaf));
+            warmUp(change.leaves.front().path.data(), change.leaves.front().path.size());
+        }
+    }
     auto run = [this, session, id, admitted, swapping, write = std::move(write)](Store& store) -> AfterCommit {
         // From here the store goes on with it, whether or not its link does; one that it makes in slices, it copies.
         session->beginOpenRequest(id, countsOf(store, write) && write.rows > kMaxRowsInTurn);
@@ -1141,6 +1161,9 @@ void DatabaseDesk::postAdmitted(const SessionPtr& session, uint64_t id, Write wr
     // An operator's writes are weighed as its own, not as its network's players'.
     job.standsAlone = isOperator;
     job.turnPath = std::move(turnPath);
+    // The job's own function first, which holds the write.
+    job.warm[0] = {job.run.target<decltype(run)>(), sizeof(run)};
+    std::copy_n(warm.begin(), std::min(warmed, warm.size() - 1), job.warm.begin() + 1);
     if (swapping)
         job.hasGivenWay = [held = std::weak_ptr(swapping)] {
             const CounterSwaps::HeldPtr swap = held.lock();
