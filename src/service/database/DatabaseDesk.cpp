@@ -742,8 +742,10 @@ std::shared_ptr<DatabaseDesk::SharedTop> DatabaseDesk::readTop(Store& store, con
         const std::lock_guard lock(_topsMutex);
         if (_tops.size() >= kMaxTopListsKept)
             _tops.clear();
-        if (view == _topView)
+        if (view == _topView) {
             _tops[{path, limit}] = read;
+            _mayHoldTops = true;
+        }
     }
     return read;
 }
@@ -758,12 +760,18 @@ void DatabaseDesk::forgetTopsOf(const Store& store, std::span<const Change> chan
             return isWithin(change.path, path) || isWithin(path, change.path);
         });
     };
-    {
+    // Only this thread adds to them, so that while it has added none since they were last found empty, a save takes
+    // neither lock.
+    if (_mayHoldTops) {
         const std::lock_guard lock(_topsMutex);
         std::erase_if(_tops, [&](const auto& top) { return isChanged(top.first.first); });
+        _mayHoldTops = !_tops.empty();
     }
-    const std::lock_guard lock(_readsMutex);
-    std::erase_if(_reads, [&](const auto& read) { return isChanged(std::get<0>(read.first)); });
+    if (_mayHoldReads) {
+        const std::lock_guard lock(_readsMutex);
+        std::erase_if(_reads, [&](const auto& read) { return isChanged(std::get<0>(read.first)); });
+        _mayHoldReads = !_reads.empty();
+    }
 }
 
 // Where its view is the store's thread's, and someone still holds the answer of the same read in it. The caller has
@@ -798,8 +806,10 @@ DatabaseDesk::SharedReadPtr DatabaseDesk::shareRead(Store& store, const Read& re
     }
     if (_reads.size() >= kMaxSharedReadsKept)
         std::erase_if(_reads, [](const auto& kept) { return kept.second.expired(); });
-    if (_reads.size() < kMaxSharedReadsKept)
+    if (_reads.size() < kMaxSharedReadsKept) {
         _reads[HeldCopies::keyOf(request)] = read;
+        _mayHoldReads = true;
+    }
     return read;
 }
 
