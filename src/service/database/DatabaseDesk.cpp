@@ -760,8 +760,8 @@ void DatabaseDesk::forgetTopsOf(const Store& store, std::span<const Change> chan
             return isWithin(change.path, path) || isWithin(path, change.path);
         });
     };
-    // Only this thread adds to them, so that while it has added none since they were last found empty, a save takes
-    // neither lock.
+    // Only the store's thread, which runs this, adds to them; other threads only empty them. While it has added none
+    // since it last found them empty, a save takes neither lock.
     if (_mayHoldTops) {
         const std::lock_guard lock(_topsMutex);
         std::erase_if(_tops, [&](const auto& top) { return isChanged(top.first.first); });
@@ -1122,8 +1122,9 @@ void DatabaseDesk::postAdmitted(const SessionPtr& session, uint64_t id, Write wr
         if (!swapping)
             throw Refusal(kErrorTooLarge, CounterSwaps::bound());
     }
-    // What the store's thread reads first of the write, which this thread has just made: the places of its texts and
-    // vectors stay where they are as the write moves into the job.
+    // What the store's thread reads first of the write, which this thread has just made: the places of its vectors and
+    // of their texts stay where they are as the write moves into the job (a short text of the write's own lies within
+    // it, and is then only asked for in vain).
     std::array<StoreWorker::Job::Warm, StoreWorker::Job::kMostWarmed> warm;
     size_t warmed = 0;
     const auto warmUp = [&](const void* at, size_t bytes) {
@@ -1135,6 +1136,8 @@ void DatabaseDesk::postAdmitted(const SessionPtr& session, uint64_t id, Write wr
     warmUp(write.writer.data(), write.writer.size());
     warmUp(write.counted.get(), sizeof(Write::Counted));
     for (const Change& change : write.changes) {
+        if (warmed == warm.size())
+            break;
         warmUp(change.path.data(), change.path.size());
         if (change.plainValue()) {
             warmUp(change.leaves.data(), sizeof(Change::Leaf));
