@@ -1,4 +1,5 @@
 #include "platform/protocol/Errors.h"
+#include "platform/protocol/Json.h"
 #include "platform/protocol/Limits.h"
 #include "platform/protocol/Secrets.h"
 #include "service/support/Attacker.h"
@@ -19,6 +20,7 @@
 #include <list>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -1057,6 +1059,78 @@ TEST(HostileSharedStore, ManyIdleListenedPathsKeepBothServersPace)
         expectWritesCrossSoon(deployment, kHeardAcrossMax, [&] { return std::chrono::steady_clock::now() < until; });
         EXPECT_EQ(idle.stop(), 0u);
     }
+}
+
+// Accounts of one network listen to three looks' worth of paths that hold something: each look reads a share of them
+// for the network and carries the rest to the next. A write through the other server that changes all of them still
+// reaches every listener, and so does one through their own server, which waits for no look.
+TEST(HostileSharedStore, ListenedPathsPastANetworksShareOfALookAllHearEveryChange)
+{
+    constexpr size_t kAccounts = 3 * protocol::kMaxLookRoundsPerNetwork / protocol::kMaxListenersPerAccount;
+    constexpr int kListeners = static_cast<int>(protocol::kMaxListenersPerAccount);
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    struct Account {
+        SignedInLink here;
+        SignedInLink there;
+        std::string home;
+    };
+    std::vector<Account> accounts;
+    const auto textsOf = [](const std::string& text) {
+        Variant texts;
+        for (int listener = 0; listener < kListeners; ++listener)
+            texts.mutable_map()["l" + std::to_string(listener) + "/t"] = text;
+        return texts;
+    };
+    for (size_t account = 0; account < kAccounts; ++account) {
+        const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+        const std::string address = "127.3.0." + std::to_string(1 + account);
+        accounts.push_back({{deployment.url(0), address, secret},
+                            {deployment.url(1), address, secret},
+                            "/users/" + protocol::deviceUserId(secret)});
+    }
+    // Every listener hears the values of `text`, each once.
+    const auto expectHeard = [&](const std::string& text) {
+        for (Account& account : accounts) {
+            std::set<uint64_t> heard;
+            while (heard.size() < kListeners) {
+                const std::optional<protocol::Answer> answer = account.here.attacker->answer(account.here.link, 20s);
+                ASSERT_TRUE(answer) << heard.size() << " of " << kListeners << " heard " << text;
+                if (answer->id < 100)
+                    continue;
+                EXPECT_EQ(protocol::toJson(answer->value), R"({"t":")" + text + R"("})");
+                EXPECT_TRUE(heard.insert(answer->id).second);
+            }
+        }
+    };
+    uint64_t serial = 0;
+    const auto update = [&](SignedInLink& link, const std::string& home, const std::string& text) {
+        link.attacker->send(link.link,
+                            {++serial, protocol::Update{{"texts", static_cast<int64_t>(serial)}, home, textsOf(text)}});
+    };
+    for (Account& account : accounts) {
+        update(account.there, account.home, "a");
+        const std::optional<protocol::Answer> filled = account.there.attacker->answer(account.there.link);
+        ASSERT_TRUE(filled);
+        ASSERT_EQ(filled->error, 0);
+        for (int listener = 0; listener < kListeners; ++listener)
+            account.here.attacker->send(
+                account.here.link,
+                {100 + static_cast<uint64_t>(listener),
+                 protocol::Listen{{.path = account.home + "/l" + std::to_string(listener), .orderedBy = {}}}});
+    }
+    expectHeard("a");
+    for (Account& account : accounts)
+        update(account.there, account.home, "b");
+    const auto across = std::chrono::steady_clock::now();
+    expectHeard("b");
+    const auto here = std::chrono::steady_clock::now();
+    for (Account& account : accounts)
+        update(account.here, account.home, "c");
+    expectHeard("c");
+    const auto end = std::chrono::steady_clock::now();
+    std::printf("%zu listened paths heard across within %lld ms, here within %lld ms\n", kAccounts * kListeners,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(here - across).count()),
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(end - here).count()));
 }
 
 // An account keeps the answers' thread busy with a long queue: it listens to its own record of 3 MB in views of its
