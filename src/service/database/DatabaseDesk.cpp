@@ -1575,8 +1575,10 @@ void DatabaseDesk::forgetListener(Listeners::iterator entry)
     if (const auto group = _listenersByPath.find(entry->second.read.path); group != _listenersByPath.end()) {
         group->second.erase(entry->first);
         if (group->second.empty()) {
-            _roundsInParts.erase(group->first);
+            const std::string path = group->first;
+            _roundsInParts.erase(path);
             _listenersByPath.erase(group);
+            forgetCarriedWithout(path);
         }
     }
     if (const auto count = _listenersByAccount.find(entry->second.uid);
@@ -1968,6 +1970,26 @@ bool DatabaseDesk::takeCarried(const std::string& path)
     if (carried->second.empty())
         _carriedRounds.erase(carried);
     return true;
+}
+
+// A carried round that this path was among, at it or above it, is forgotten once none of its paths has a listener
+// left, so that the paths of listeners that come and go are not kept carried, each waiting for a look, for nobody.
+void DatabaseDesk::forgetCarriedWithout(const std::string& path)
+{
+    for (std::string_view above = path;; above = above.substr(0, above.rfind('/'))) {
+        if (const auto round = _rounds.find(std::string(above)); round != _rounds.end() && round->second.isCarried) {
+            const bool isHeard = _listenersByPath.contains(round->first) ||
+                                 std::ranges::any_of(round->second.paths, [this](const std::string& within) {
+                                     return _listenersByPath.contains(within);
+                                 });
+            if (!isHeard && round->second.below.empty()) {
+                takeCarried(round->first);
+                _rounds.erase(round);
+            }
+        }
+        if (above.rfind('/') == std::string_view::npos || above.empty())
+            break;
+    }
 }
 
 // A round takes the turns of the address and network of a link that it is for, so that the rounds of many accounts

@@ -365,6 +365,8 @@ private:
     // Has a carried round read now, for a change made through this server or a listener's first value, which
     // waits for no look. Answers whether the round was carried. Under the listeners' lock.
     bool takeCarried(const std::string& path);
+    // Forgets a carried round that the path was among once no listener of its paths is left. Under the listeners' lock.
+    void forgetCarriedWithout(const std::string& path);
     // Forgets a round that failed, with what the look for what other processes wrote counts of it.
     void dropRound(const std::string& path);
     // Where a listener of the round's path, or of a path within it, is: one that the round will be for.
