@@ -898,12 +898,17 @@ public:
         if (_pid == 0) {
             ::close(toChild[1]);
             ::close(fromChild[0]);
-            // What it holds is left to the end of the process, which closes its links at once.
-            auto* idle = new IdleListeners(readLine(toChild[0]), networks, addressesPerNetwork, listenersPerAccount,
-                                           textsPerPath);
-            writeLine(fromChild[1], std::to_string(idle->failures));
-            readLine(toChild[0]);
-            writeLine(fromChild[1], std::to_string(idle->links.size() - idle->openCount()));
+            // What it holds is left to the end of the process, which closes its links at once. Nothing it throws
+            // may reach the test runner, which would go on with the other tests in this copy of the process too.
+            try {
+                auto* idle = new IdleListeners(readLine(toChild[0]), networks, addressesPerNetwork, listenersPerAccount,
+                                               textsPerPath);
+                writeLine(fromChild[1], std::to_string(idle->failures));
+                readLine(toChild[0]);
+                writeLine(fromChild[1], std::to_string(idle->links.size() - idle->openCount()));
+            } catch (...) {
+                _exit(1);
+            }
             _exit(0);
         }
         ::close(toChild[0]);
@@ -1063,9 +1068,11 @@ TEST(HostileSharedStore, ManyIdleListenedPathsKeepBothServersPace)
 
 // Accounts of one network listen to three looks' worth of paths that hold something: each look reads a share of them
 // for the network and carries the rest to the next. A write through the other server that changes all of them still
-// reaches every listener, and so does one through their own server, which waits for no look.
+// reaches every listener, and so does one through their own server, which waits for no look: had it waited for the
+// looks that its carried rounds wait for, it would have been heard within 400 ms rather than 18 to 32 ms.
 TEST(HostileSharedStore, ListenedPathsPastANetworksShareOfALookAllHearEveryChange)
 {
+    constexpr auto kHeardHereMax = kIsSanitized ? 10000ms : 200ms;
     constexpr size_t kAccounts = 3 * protocol::kMaxLookRoundsPerNetwork / protocol::kMaxListenersPerAccount;
     constexpr int kListeners = static_cast<int>(protocol::kMaxListenersPerAccount);
     Deployment deployment(Topology::TwoServersOnPostgres);
@@ -1131,6 +1138,7 @@ TEST(HostileSharedStore, ListenedPathsPastANetworksShareOfALookAllHearEveryChang
     std::printf("%zu listened paths heard across within %lld ms, here within %lld ms\n", kAccounts * kListeners,
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(here - across).count()),
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(end - here).count()));
+    EXPECT_LE(end - here, kHeardHereMax);
 }
 
 // An account keeps the answers' thread busy with a long queue: it listens to its own record of 3 MB in views of its
