@@ -1,4 +1,5 @@
 #include "platform/protocol/Errors.h"
+#include "platform/protocol/Json.h"
 #include "platform/protocol/Limits.h"
 #include "platform/protocol/Secrets.h"
 #include "service/support/Attacker.h"
@@ -8,10 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <list>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <stdexcept>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -807,30 +817,53 @@ struct HeardValues : firebase::database::ValueListener {
     std::vector<int64_t> values;
 };
 
-// Accounts of many networks, each on an address of its own on the first server, each listening to empty paths of its
-// own, idle: that server reads every listened path again to hear of what the second writes.
+// Accounts of many networks, each on an address of its own on the first server, each listening to paths of its own,
+// idle: that server reads every listened path again to hear of what the second writes. Each path holds
+// `textsPerPath` texts of 16 bytes below it, or nothing. What failed to be set up is counted in `failures`.
 struct IdleListeners {
-    IdleListeners(Deployment& deployment, int networks, int addressesPerNetwork, int listenersPerAccount)
+    IdleListeners(const std::string& url, int networks, int addressesPerNetwork, int listenersPerAccount,
+                  int textsPerPath = 0)
     {
         for (int network = 0; network < networks; ++network)
             for (int address = 0; address < addressesPerNetwork; ++address) {
-                attackers.push_back(std::make_unique<Attacker>(
-                    deployment.url(0), "127.1." + std::to_string(network) + "." + std::to_string(1 + address)));
-                const size_t link = attackers.back()->open().value();
+                attackers.push_back(std::make_unique<Attacker>(url, "127.1." + std::to_string(network) + "." +
+                                                                        std::to_string(1 + address)));
+                const std::optional<size_t> link = attackers.back()->open();
                 const std::string secret = protocol::randomDigits(protocol::kSecretLength);
-                EXPECT_EQ(attackers.back()->signIn(link, secret), 0);
-                const std::string home = "/users/" + protocol::deviceUserId(secret);
-                for (int listener = 0; listener < listenersPerAccount; ++listener)
-                    attackers.back()->send(
-                        link, {100 + static_cast<uint64_t>(listener),
-                               protocol::Listen{{.path = home + "/l" + std::to_string(listener), .orderedBy = {}}}});
-                links.emplace_back(attackers.back().get(), link);
+                if (!link || attackers.back()->signIn(*link, secret) != 0) {
+                    ++failures;
+                    continue;
+                }
+                homes.push_back("/users/" + protocol::deviceUserId(secret));
+                links.emplace_back(attackers.back().get(), *link);
             }
+        // The paths are filled before they are listened to, every account's write on its way at once.
+        if (textsPerPath > 0) {
+            for (size_t index = 0; index < links.size(); ++index) {
+                Variant texts;
+                for (int listener = 0; listener < listenersPerAccount; ++listener)
+                    for (int text = 0; text < textsPerPath; ++text)
+                        texts.mutable_map()["l" + std::to_string(listener) + "/t" + std::to_string(text)] =
+                            std::string(16, static_cast<char>('a' + text % 26));
+                const auto& [attacker, link] = links[index];
+                attacker->send(link, {1, protocol::Update{{"fill", 1}, homes[index], std::move(texts)}});
+            }
+            for (const auto& [attacker, link] : links) {
+                const std::optional<protocol::Answer> filled = attacker->answer(link, 60s);
+                failures += !filled || filled->error != 0;
+            }
+        }
+        for (size_t index = 0; index < links.size(); ++index)
+            for (int listener = 0; listener < listenersPerAccount; ++listener)
+                links[index].first->send(
+                    links[index].second,
+                    {100 + static_cast<uint64_t>(listener),
+                     protocol::Listen{{.path = homes[index] + "/l" + std::to_string(listener), .orderedBy = {}}}});
         // Every listener has been told its first value before the players begin: what they meet is the look at idle
         // paths, not the listens being answered.
         for (const auto& [attacker, link] : links)
             for (int listener = 0; listener < listenersPerAccount; ++listener)
-                EXPECT_TRUE(attacker->answer(link, 60s));
+                failures += !attacker->answer(link, 60s);
     }
 
     size_t openCount() const
@@ -843,6 +876,97 @@ struct IdleListeners {
 
     std::vector<std::unique_ptr<Attacker>> attackers;
     std::vector<std::pair<Attacker*, size_t>> links;
+    std::vector<std::string> homes;
+    size_t failures = 0;
+};
+
+// Idle listeners in a process of their own, so that the attackers' work does not take the honest players' processors
+// in this one. It is forked before the servers start, while this process runs one thread, and sets its listeners up
+// once it is told the first server's address.
+class ForkedIdleListeners {
+public:
+    ForkedIdleListeners(int networks, int addressesPerNetwork, int listenersPerAccount, int textsPerPath)
+    {
+        int toChild[2] = {-1, -1};
+        int fromChild[2] = {-1, -1};
+        if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
+            throw std::runtime_error("no pipe for the attack");
+        std::fflush(stdout);
+        _pid = fork();
+        if (_pid < 0)
+            throw std::runtime_error("the attack was not forked");
+        if (_pid == 0) {
+            ::close(toChild[1]);
+            ::close(fromChild[0]);
+            // What it holds is left to the end of the process, which closes its links at once. Nothing it throws
+            // may reach the test runner, which would go on with the other tests in this copy of the process too.
+            try {
+                auto* idle = new IdleListeners(readLine(toChild[0]), networks, addressesPerNetwork, listenersPerAccount,
+                                               textsPerPath);
+                writeLine(fromChild[1], std::to_string(idle->failures));
+                readLine(toChild[0]);
+                writeLine(fromChild[1], std::to_string(idle->links.size() - idle->openCount()));
+            } catch (...) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        _toChild = toChild[1];
+        _fromChild = fromChild[0];
+    }
+    ForkedIdleListeners(const ForkedIdleListeners&) = delete;
+    ForkedIdleListeners& operator=(const ForkedIdleListeners&) = delete;
+    ~ForkedIdleListeners()
+    {
+        ::close(_toChild);
+        ::close(_fromChild);
+        if (_pid > 0) {
+            kill(_pid, SIGKILL);
+            waitpid(_pid, nullptr, 0);
+        }
+    }
+
+    // Sets the listeners up, each told its first value, and answers how many of them, or of their links, failed.
+    size_t start(const std::string& url)
+    {
+        writeLine(_toChild, url);
+        const std::string failures = readLine(_fromChild);
+        return failures.empty() ? SIZE_MAX : std::stoul(failures);
+    }
+    // Answers how many of the attack's links the server had closed.
+    size_t stop()
+    {
+        writeLine(_toChild, "stop");
+        const std::string closed = readLine(_fromChild);
+        waitpid(std::exchange(_pid, -1), nullptr, 0);
+        return closed.empty() ? SIZE_MAX : std::stoul(closed);
+    }
+
+private:
+    static std::string readLine(int from)
+    {
+        std::string line;
+        char byte = 0;
+        while (::read(from, &byte, 1) == 1 && byte != '\n')
+            line.push_back(byte);
+        return line;
+    }
+    static void writeLine(int to, const std::string& line)
+    {
+        const std::string bytes = line + '\n';
+        for (size_t written = 0; written < bytes.size();) {
+            const ssize_t now = ::write(to, bytes.data() + written, bytes.size() - written);
+            if (now <= 0)
+                return;
+            written += static_cast<size_t>(now);
+        }
+    }
+
+    pid_t _pid = -1;
+    int _toChild = -1;
+    int _fromChild = -1;
 };
 
 // A player writes through the second server every 100 ms or so while `running` says so, and listens on the first:
@@ -907,9 +1031,11 @@ void expectWritesCrossSoon(Deployment& deployment, std::chrono::milliseconds bou
 // change has 10 s to cross.
 constexpr auto kHeardAcrossMax = kIsSanitized ? 10000ms : 1200ms;
 
-// Many accounts of many networks listen to many empty paths each, idle, on the first server. Meanwhile the players of
-// both keep their pace, a newcomer signs in, and a write of a player through the second server reaches that player's
-// listener on the first soon.
+// Many accounts of many networks listen to many paths each, idle, on the first server, from a process of their own.
+// Meanwhile the players of both keep their pace, a newcomer signs in, and a write of a player through the second
+// server reaches that player's listener on the first soon. Paths that hold something below them are each read in a
+// round of its own, a turn of the store each: 20,480 of them kept every look waiting for them, and every change
+// through the other server 1.5 s or more on its way.
 TEST(HostileSharedStore, ManyIdleListenedPathsKeepBothServersPace)
 {
     struct Shape {
@@ -917,20 +1043,102 @@ TEST(HostileSharedStore, ManyIdleListenedPathsKeepBothServersPace)
         int networks;
         int addressesPerNetwork;
         int listenersPerAccount;
+        int textsPerPath;
+        std::chrono::seconds attackTime;
     };
+    // Where the looks kept waiting, a change crossed within 1.0 to 1.6 s each time but the first: a few seconds show
+    // it.
     const Shape shapes[] = {
-        {"320 accounts of 40 networks, idle at 5,120 empty paths of their own", 40, 8, 16},
-        {"320 accounts of 40 networks, idle at 20,480 empty paths of their own", 40, 8, 64},
+        {"320 accounts of 40 networks, idle at 5,120 empty paths of their own", 40, 8, 16, 0, kAttackTime},
+        {"320 accounts of 40 networks, idle at 20,480 empty paths of their own", 40, 8, 64, 0, kAttackTime},
+        {"320 accounts of 40 networks, idle at 20,480 paths of their own that each hold 4 texts", 40, 8, 64, 4, 4s},
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
+        ForkedIdleListeners idle(shape.networks, shape.addressesPerNetwork, shape.listenersPerAccount,
+                                 shape.textsPerPath);
         Deployment deployment(Topology::TwoServersOnPostgres);
-        IdleListeners idle(deployment, shape.networks, shape.addressesPerNetwork, shape.listenersPerAccount);
-        const auto until = std::chrono::steady_clock::now() + kAttackTime;
+        ASSERT_EQ(idle.start(deployment.url(0)), 0u);
+        const auto until = std::chrono::steady_clock::now() + shape.attackTime;
         std::printf("%s: ", shape.name);
         expectWritesCrossSoon(deployment, kHeardAcrossMax, [&] { return std::chrono::steady_clock::now() < until; });
-        EXPECT_EQ(idle.openCount(), idle.links.size());
+        EXPECT_EQ(idle.stop(), 0u);
     }
+}
+
+// Accounts of one network listen to three looks' worth of paths that hold something: each look reads a share of them
+// for the network and carries the rest to the next. A write through the other server that changes all of them still
+// reaches every listener, and so does one through their own server, which waits for no look: had it waited for the
+// looks that its carried rounds wait for, it would have been heard within 400 ms rather than 18 to 32 ms.
+TEST(HostileSharedStore, ListenedPathsPastANetworksShareOfALookAllHearEveryChange)
+{
+    constexpr auto kHeardHereMax = kIsSanitized ? 10000ms : 200ms;
+    constexpr size_t kAccounts = 3 * protocol::kMaxLookRoundsPerNetwork / protocol::kMaxListenersPerAccount;
+    constexpr int kListeners = static_cast<int>(protocol::kMaxListenersPerAccount);
+    Deployment deployment(Topology::TwoServersOnPostgres);
+    struct Account {
+        SignedInLink here;
+        SignedInLink there;
+        std::string home;
+    };
+    std::vector<Account> accounts;
+    const auto textsOf = [](const std::string& text) {
+        Variant texts;
+        for (int listener = 0; listener < kListeners; ++listener)
+            texts.mutable_map()["l" + std::to_string(listener) + "/t"] = text;
+        return texts;
+    };
+    for (size_t account = 0; account < kAccounts; ++account) {
+        const std::string secret = protocol::randomDigits(protocol::kSecretLength);
+        const std::string address = "127.3.0." + std::to_string(1 + account);
+        accounts.push_back({{deployment.url(0), address, secret},
+                            {deployment.url(1), address, secret},
+                            "/users/" + protocol::deviceUserId(secret)});
+    }
+    // Every listener hears the values of `text`, each once.
+    const auto expectHeard = [&](const std::string& text) {
+        for (Account& account : accounts) {
+            std::set<uint64_t> heard;
+            while (heard.size() < kListeners) {
+                const std::optional<protocol::Answer> answer = account.here.attacker->answer(account.here.link, 20s);
+                ASSERT_TRUE(answer) << heard.size() << " of " << kListeners << " heard " << text;
+                if (answer->id < 100)
+                    continue;
+                EXPECT_EQ(protocol::toJson(answer->value), R"({"t":")" + text + R"("})");
+                EXPECT_TRUE(heard.insert(answer->id).second);
+            }
+        }
+    };
+    uint64_t serial = 0;
+    const auto update = [&](SignedInLink& link, const std::string& home, const std::string& text) {
+        link.attacker->send(link.link,
+                            {++serial, protocol::Update{{"texts", static_cast<int64_t>(serial)}, home, textsOf(text)}});
+    };
+    for (Account& account : accounts) {
+        update(account.there, account.home, "a");
+        const std::optional<protocol::Answer> filled = account.there.attacker->answer(account.there.link);
+        ASSERT_TRUE(filled);
+        ASSERT_EQ(filled->error, 0);
+        for (int listener = 0; listener < kListeners; ++listener)
+            account.here.attacker->send(
+                account.here.link,
+                {100 + static_cast<uint64_t>(listener),
+                 protocol::Listen{{.path = account.home + "/l" + std::to_string(listener), .orderedBy = {}}}});
+    }
+    expectHeard("a");
+    for (Account& account : accounts)
+        update(account.there, account.home, "b");
+    const auto across = std::chrono::steady_clock::now();
+    expectHeard("b");
+    const auto here = std::chrono::steady_clock::now();
+    for (Account& account : accounts)
+        update(account.here, account.home, "c");
+    expectHeard("c");
+    const auto end = std::chrono::steady_clock::now();
+    std::printf("%zu listened paths heard across within %lld ms, here within %lld ms\n", kAccounts * kListeners,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(here - across).count()),
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(end - here).count()));
+    EXPECT_LE(end - here, kHeardHereMax);
 }
 
 // An account keeps the answers' thread busy with a long queue: it listens to its own record of 3 MB in views of its
@@ -996,7 +1204,8 @@ TEST(HostileSharedStore, ChangesCrossBetweenServersBesideALongQueueOfAnswers)
                 ASSERT_EQ(readers.back()->signIn(reading.back().second, secret), 0);
             }
         }
-        IdleListeners idle(deployment, shape.networks, shape.addressesPerNetwork, shape.listenersPerAccount);
+        IdleListeners idle(deployment.url(0), shape.networks, shape.addressesPerNetwork, shape.listenersPerAccount);
+        EXPECT_EQ(idle.failures, 0u);
 
         std::atomic<bool> isDone = false;
         std::atomic<int> written = 0;

@@ -89,6 +89,10 @@ constexpr size_t kMaxRoundsTogether = 256;
 // long ago, whichever comes first: a round of one owner whose turns are slow to come delays every other listener's
 // news of the other servers by no more than this, and a round that has not begun is not posted again.
 constexpr std::chrono::milliseconds kMaxLookWaitForRounds{1'500};
+// The rounds of their own that one look posts for the listened paths of one network that hold anything below them,
+// as many as one account may listen to: the rest are carried to the next looks, those carried longest first, so that
+// a network holding many such paths waits for its news of the other servers, and the look waits for no more rounds.
+constexpr size_t kMaxLookRoundsPerNetwork = kMaxListenersPerAccount;
 static_assert(2 * kMaxRoundsTogether <= kMaxValuesPerPart);
 
 // What the server lets one link and all links have on the way to them, and how much one commit's answers may read. A

@@ -112,7 +112,9 @@ DatabaseDesk::DatabaseDesk(StoreWorker& worker, const Environment& environment, 
                     return;
                 _isLookWalking = true;
                 _lastLookBegan = now;
+                _lookRoundsOfNetwork.clear();
             }
+            postCarriedRounds();
             lookOn({}, true);
         };
     };
@@ -1609,8 +1611,10 @@ void DatabaseDesk::forgetListener(Listeners::iterator entry)
     if (const auto group = _listenersByPath.find(entry->second.read.path); group != _listenersByPath.end()) {
         group->second.erase(entry->first);
         if (group->second.empty()) {
-            _roundsInParts.erase(group->first);
+            const std::string path = group->first;
+            _roundsInParts.erase(path);
             _listenersByPath.erase(group);
+            forgetCarriedWithout(path);
         }
     }
     if (const auto count = _listenersByAccount.find(entry->second.uid);
@@ -1849,14 +1853,15 @@ void DatabaseDesk::postListenerReads(const Heard& heard, bool isLookAgain)
             // A round under way when a look comes is left to the next look, which comes once it has begun: read again
             // on its own once it ended, it would read and tell its path apart from the others of its owner, and while
             // the looks come faster than such rounds end, every path of every look would.
-            if (!isNew) {
+            // A round that a look carried has not begun, and a change made here has it read now.
+            if (!isNew && (isLookAgain || !takeCarried(outermost))) {
                 round->second.isChangedMeanwhile = round->second.isChangedMeanwhile || !isLookAgain;
                 continue;
             }
             // The next look waits only for those that this one posts, so that a round that is slow to end, waiting for
             // a place or for its encoding, does not keep every other listener from hearing what the other servers
             // wrote.
-            if (isLookAgain) {
+            if (isNew && isLookAgain) {
                 round->second.isLookedFor = true;
                 ++_lookedForLeft;
             }
@@ -1889,7 +1894,8 @@ void DatabaseDesk::postRoundsTogether(std::vector<std::string> paths, const Orig
     const std::string owner = ownerOfListeners(paths.front());
     std::vector<std::string> claims = paths;
     _worker.post({.access = Access::Read,
-                  .run = [this, paths = std::move(paths)](Store& store) { return readRoundsTogether(store, paths); },
+                  .run = [this, paths = std::move(paths),
+                          network = origin.network](Store& store) { return readRoundsTogether(store, paths, network); },
                   .onFailure = fail,
                   .owner = owner,
                   .claims = std::move(claims),
@@ -1899,7 +1905,8 @@ void DatabaseDesk::postRoundsTogether(std::vector<std::string> paths, const Orig
 
 // One statement for all the paths, which a shared database answers in one round trip, reading at most two rows for
 // each: its own and one below it, which tells that it is a node to be read in parts of its own.
-StoreWorker::AfterCommit DatabaseDesk::readRoundsTogether(Store& store, const std::vector<std::string>& paths)
+StoreWorker::AfterCommit DatabaseDesk::readRoundsTogether(Store& store, const std::vector<std::string>& paths,
+                                                          const std::string& network)
 {
     const std::vector<std::string_view> asked(paths.begin(), paths.end());
     std::vector<size_t> bytes;
@@ -1911,7 +1918,7 @@ StoreWorker::AfterCommit DatabaseDesk::readRoundsTogether(Store& store, const st
     FullLinks fullLinks;
     for (size_t index = 0; index < paths.size(); ++index) {
         if (values[index].is_map()) {
-            then.emplace_back([this, path = paths[index]] { postRound(path); });
+            then.emplace_back([this, path = paths[index], network] { postLookRound(path, network); });
             continue;
         }
         then.push_back(readForListeners(store, paths[index], nullptr, &values[index], bytes[index], &fullLinks));
@@ -1931,7 +1938,93 @@ void DatabaseDesk::dropRound(const std::string& path)
     const std::lock_guard lock(_listenersMutex);
     if (const auto round = _rounds.find(path); round != _rounds.end()) {
         _lookedForLeft -= round->second.isLookedFor;
+        takeCarried(path);
         _rounds.erase(round);
+    }
+}
+
+// Each look reads the listened paths that hold anything below them in rounds of their own, each a turn of the store
+// and a round trip to a shared database, and the next look waits for those that it posted to begin: 20,480 such paths
+// of 40 networks never all began within kMaxLookWaitForRounds, so every look waited that long, and every listener's
+// news of the other servers with it. A network has so many posted in each look, the rest waiting in the order in which
+// they were carried, and a carried round stays among the rounds, so that no look posts it again meanwhile.
+void DatabaseDesk::postLookRound(const std::string& path, const std::string& network)
+{
+    {
+        const std::lock_guard lock(_listenersMutex);
+        const auto round = _rounds.find(path);
+        if (round == _rounds.end())
+            return;
+        // One that a change made here or a listener's first value wants meanwhile is read now.
+        size_t& posted = _lookRoundsOfNetwork[network];
+        if (posted >= kMaxLookRoundsPerNetwork && round->second.isLookedFor && !round->second.isChangedMeanwhile) {
+            _lookedForLeft -= std::exchange(round->second.isLookedFor, false);
+            round->second.isCarried = true;
+            round->second.carriedFor = network;
+            round->second.carriedSerial = ++_lastCarriedSerial;
+            _carriedRounds[network].emplace(_lastCarriedSerial, path);
+            return;
+        }
+        ++posted;
+    }
+    postRound(path);
+}
+
+void DatabaseDesk::postCarriedRounds()
+{
+    std::vector<std::string> paths;
+    {
+        const std::lock_guard lock(_listenersMutex);
+        for (auto carried = _carriedRounds.begin(); carried != _carriedRounds.end();) {
+            auto& [network, waiting] = *carried;
+            size_t& posted = _lookRoundsOfNetwork[network];
+            while (!waiting.empty() && posted < kMaxLookRoundsPerNetwork) {
+                const auto next = waiting.begin();
+                Round& round = _rounds[next->second];
+                round.isCarried = false;
+                round.isLookedFor = true;
+                ++_lookedForLeft;
+                ++posted;
+                paths.push_back(std::move(next->second));
+                waiting.erase(next);
+            }
+            carried = waiting.empty() ? _carriedRounds.erase(carried) : std::next(carried);
+        }
+    }
+    for (const std::string& path : paths)
+        postRound(path);
+}
+
+bool DatabaseDesk::takeCarried(const std::string& path)
+{
+    const auto round = _rounds.find(path);
+    if (round == _rounds.end() || !round->second.isCarried)
+        return false;
+    round->second.isCarried = false;
+    const auto carried = _carriedRounds.find(round->second.carriedFor);
+    carried->second.erase({round->second.carriedSerial, path});
+    if (carried->second.empty())
+        _carriedRounds.erase(carried);
+    return true;
+}
+
+// A carried round that this path was among, at it or above it, is forgotten once none of its paths has a listener
+// left, so that the paths of listeners that come and go are not kept carried, each waiting for a look, for nobody.
+void DatabaseDesk::forgetCarriedWithout(const std::string& path)
+{
+    for (std::string_view above = path;; above = above.substr(0, above.rfind('/'))) {
+        if (const auto round = _rounds.find(std::string(above)); round != _rounds.end() && round->second.isCarried) {
+            const bool isHeard = _listenersByPath.contains(round->first) ||
+                                 std::ranges::any_of(round->second.paths, [this](const std::string& within) {
+                                     return _listenersByPath.contains(within);
+                                 });
+            if (!isHeard && round->second.below.empty()) {
+                takeCarried(round->first);
+                _rounds.erase(round);
+            }
+        }
+        if (above.rfind('/') == std::string_view::npos || above.empty())
+            break;
     }
 }
 
@@ -2571,7 +2664,8 @@ void DatabaseDesk::postRoundFor(const std::string& path, std::set<ListenerKey> k
         round->second.behind.merge(keys);
         if (isBelow)
             round->second.below.insert(path);
-        if (!isNew) {
+        // A first value waits for no look: a round that a look carried is read now.
+        if (!isNew && !takeCarried(path)) {
             round->second.isChangedMeanwhile = true;
             return;
         }

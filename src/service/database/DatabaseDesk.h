@@ -355,7 +355,18 @@ private:
     // all of them in one statement, and a path that holds a plain value or nothing is told from it at once, while one
     // with anything below it has a round of its own.
     void postRoundsTogether(std::vector<std::string> paths, const Origin& origin);
-    AfterCommit readRoundsTogether(Store& store, const std::vector<std::string>& paths);
+    AfterCommit readRoundsTogether(Store& store, const std::vector<std::string>& paths, const std::string& network);
+    // A round of its own that a look found for a path of the network with anything below it: posted while the
+    // network has posted fewer than kMaxLookRoundsPerNetwork in this look, and otherwise carried to the next.
+    void postLookRound(const std::string& path, const std::string& network);
+    // As a look begins, the rounds that the looks before it carried, those carried longest first, up to
+    // kMaxLookRoundsPerNetwork of each network.
+    void postCarriedRounds();
+    // Has a carried round read now, for a change made through this server or a listener's first value, which
+    // waits for no look. Answers whether the round was carried. Under the listeners' lock.
+    bool takeCarried(const std::string& path);
+    // Forgets a carried round that the path was among once no listener of its paths is left. Under the listeners' lock.
+    void forgetCarriedWithout(const std::string& path);
     // Forgets a round that failed, with what the look for what other processes wrote counts of it.
     void dropRound(const std::string& path);
     // Where a listener of the round's path, or of a path within it, is: one that the round will be for.
@@ -461,6 +472,10 @@ private:
         std::set<ListenerKey> behind;
         // Whether the last look for what other processes wrote posted it, and it has not begun to read since.
         bool isLookedFor = false;
+        // Whether a look found it and carried it to a later one, and under which network and serial it waits.
+        bool isCarried = false;
+        std::string carriedFor;
+        uint64_t carriedSerial = 0;
     };
     std::map<std::string, Round> _rounds;
     // The rounds that the looks for what other processes wrote posted and that have not begun to read: the next look
@@ -469,6 +484,12 @@ private:
     std::chrono::steady_clock::time_point _lastLookBegan;
     // Whether a look is still walking the listened paths, a slice at a time: the next waits for it to end.
     bool _isLookWalking = false;
+    // The rounds of their own, of paths with anything below them, that each network has had posted in this look, and
+    // those that the looks carried for it, in the order in which they were carried: the network that holds most
+    // listened paths waits for its news of the other servers, not every other network behind it.
+    std::unordered_map<std::string, size_t> _lookRoundsOfNetwork;
+    std::unordered_map<std::string, std::set<std::pair<uint64_t, std::string>>> _carriedRounds;
+    uint64_t _lastCarriedSerial = 0;
     // The paths whose last round took more than one turn: the next waits for a place before it reads, rather than read
     // a first part that it would then drop. Forgotten with the path's last listener.
     std::set<std::string, std::less<>> _roundsInParts;
