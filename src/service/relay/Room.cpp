@@ -20,7 +20,7 @@ void Deliveries::add(const SessionPtr& session, const std::shared_ptr<const std:
 void Deliveries::send()
 {
     for (Delivery& delivery : _deliveries)
-        delivery.session->fill(delivery.slot, *delivery.bytes);
+        delivery.session->fillWithinQueue(delivery.slot, *delivery.bytes);
     _deliveries.clear();
 }
 
