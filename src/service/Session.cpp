@@ -985,6 +985,33 @@ void Session::fill(const SlotPtr& slot, std::string bytes)
     sendReady(lock);
 }
 
+void Session::fillWithinQueue(const SlotPtr& slot, std::string bytes)
+{
+    std::unique_lock lock(_sendMutex);
+    const bool waits = _isSending || _slots.empty() || _slots.front() != slot;
+    const bool isPast = waits && isPastQueue(bytes.size());
+    if (!isPast)
+        slot->bytes = std::move(bytes);
+    // Filled with nothing past the bound, so that what comes after it on the link does not wait for it for good.
+    markFilled(*slot);
+    sendReady(lock);
+    lock.unlock();
+    if (isPast)
+        hangUpPastQueue();
+}
+
+bool Session::isPastQueue(size_t bytes) const
+{
+    const auto peer = _peer.lock();
+    return _bytesWaiting + bytes + (peer ? peer->queuedBytes() : 0) > kMaxLinkQueuedBytes;
+}
+
+void Session::hangUpPastQueue()
+{
+    hangUp("it does not take in what it is sent: more than " + std::to_string(kMaxLinkQueuedBytes) +
+           " bytes wait for it");
+}
+
 // A filled slot may still wait for one before it, and what it holds counts as on the way meanwhile.
 void Session::markFilled(Slot& slot)
 {
@@ -1197,11 +1224,9 @@ void Session::sendEncoded(std::string bytes)
     std::unique_lock lock(_sendMutex);
     if (!_slots.empty() || _isSending) {
         // Relay events and others' values keep coming while an answer before them is being encoded.
-        const auto peer = _peer.lock();
-        if (_bytesWaiting + bytes.size() + (peer ? peer->queuedBytes() : 0) > kMaxLinkQueuedBytes) {
+        if (isPastQueue(bytes.size())) {
             lock.unlock();
-            return hangUp("it does not take in what it is sent: more than " + std::to_string(kMaxLinkQueuedBytes) +
-                          " bytes wait for it");
+            return hangUpPastQueue();
         }
         const SlotPtr& slot = _slots.emplace_back(std::make_shared<Slot>(Slot{.bytes = std::move(bytes)}));
         markFilled(*slot);

@@ -443,6 +443,9 @@ public:
     // Has the encoder fill `slot`, in the account's turn, while the bytes that the store read for it stay held.
     void encodeLater(const SlotPtr& slot, std::function<void()> fill);
     void fill(const SlotPtr& slot, std::string bytes);
+    // The same for a message that nothing else bounds while it waits behind the slots before it, as sendEncoded's:
+    // past what the link may have queued the slot is filled with nothing and the link is hung up on.
+    void fillWithinQueue(const SlotPtr& slot, std::string bytes);
     void fillWithAnswer(const SlotPtr& slot, uint64_t id, Body withoutId);
     void send(const protocol::Reply& reply);
     void sendEncoded(std::string bytes);
@@ -501,6 +504,9 @@ public:
 private:
     void markFilled(Slot& slot);
     void sendReady(std::unique_lock<std::mutex>& lock);
+    // Under _sendMutex: whether `bytes` more, waiting behind what is queued, would pass what the link may have queued.
+    bool isPastQueue(size_t bytes) const;
+    void hangUpPastQueue();
 
     const std::weak_ptr<Peer> _peer;
     const uint64_t _serial;

@@ -1,6 +1,7 @@
 #include "service/Session.h"
 #include "service/Service.h"
 #include "service/database/DatabaseDesk.h"
+#include "service/relay/Room.h"
 #include "service/store/StoreWorker.h"
 #include "service/support/Bystander.h"
 #include "service/support/Deployment.h"
@@ -999,21 +1000,80 @@ public:
 } // namespace
 
 // A link whose answer waits for the encoder meanwhile is sent events, which wait behind it: what waits so is held to
-// what the link may have queued, and the link is hung up on past it, as it is when its socket's queue is full.
+// what the link may have queued, and the link is hung up on past it, as it is when its socket's queue is full. So are
+// the relay's messages, whose places in the link's order are taken first and filled later.
 TEST(Session, WhatWaitsBehindAnAnswerBeingEncodedIsBounded)
 {
     constexpr size_t kEventBytes = 1024 * 1024;
     constexpr size_t kEvents = 2 * protocol::kMaxLinkQueuedBytes / kEventBytes;
-    const auto peer = std::make_shared<RecordingPeer>();
-    const auto session = std::make_shared<Session>(peer, "10.0.0.1");
-    const Session::SlotPtr beingEncoded = session->reserve(0);
-    for (size_t event = 0; event < kEvents && !session->isClosed(); ++event)
-        session->sendEncoded(std::string(kEventBytes, 'e'));
+    const std::vector<std::pair<const char*, void (*)(const std::shared_ptr<Session>&, std::string)>> ways = {
+        {"sent",
+         [](const std::shared_ptr<Session>& session, std::string bytes) { session->sendEncoded(std::move(bytes)); }},
+        {"delivered",
+         [](const std::shared_ptr<Session>& session, std::string bytes) {
+             service::Deliveries out;
+             out.add(session, std::make_shared<const std::string>(std::move(bytes)));
+         }},
+    };
+    for (const auto& [name, way] : ways) {
+        SCOPED_TRACE(name);
+        const auto peer = std::make_shared<RecordingPeer>();
+        const auto session = std::make_shared<Session>(peer, "10.0.0.1");
+        const Session::SlotPtr beingEncoded = session->reserve(0);
+        for (size_t event = 0; event < kEvents && !session->isClosed(); ++event)
+            way(session, std::string(kEventBytes, 'e'));
 
-    EXPECT_TRUE(session->isClosed());
-    EXPECT_THAT(peer->hungUpBecause, testing::HasSubstr("does not take in what it is sent"));
-    EXPECT_LE(session->bytesInFlight(), protocol::kMaxLinkQueuedBytes);
-    EXPECT_EQ(peer->sent, 0u);
+        EXPECT_TRUE(session->isClosed());
+        EXPECT_THAT(peer->hungUpBecause, testing::HasSubstr("does not take in what it is sent"));
+        EXPECT_LE(session->bytesInFlight(), protocol::kMaxLinkQueuedBytes);
+        EXPECT_EQ(peer->sent, 0u);
+        session->fill(beingEncoded, {});
+        EXPECT_EQ(session->bytesInFlight(), 0u);
+    }
+}
+
+namespace {
+
+class TellingPeer final : public service::Peer {
+public:
+    void send(std::string bytes) override { sent.push_back(std::move(bytes)); }
+    void hangUp(const std::string&) override {}
+
+    std::vector<std::string> sent;
+};
+
+} // namespace
+
+// The relay takes each message's place in its link's order under its lock and fills it once the lock is let go: a
+// message given later, by another room's turn or sent straight to the link, waits for the places taken before it, and
+// a place taken for a link that closes meanwhile is still filled, so that nothing after it waits for good.
+TEST(Deliveries, KeepTheOrderOfTheirPlacesAndLeaveNoneUnfilled)
+{
+    const auto message = [](const char* text) { return std::make_shared<const std::string>(text); };
+    const auto peer = std::make_shared<TellingPeer>();
+    const auto session = std::make_shared<Session>(peer, "10.0.0.1");
+    {
+        service::Deliveries first;
+        first.add(session, message("event"));
+        {
+            service::Deliveries second;
+            second.add(session, message("leave"));
+        }
+        session->sendEncoded("room left");
+        EXPECT_TRUE(peer->sent.empty());
+    }
+    EXPECT_THAT(peer->sent, testing::ElementsAre("event", "leave", "room left"));
+
+    const auto closingPeer = std::make_shared<TellingPeer>();
+    const auto closing = std::make_shared<Session>(closingPeer, "10.0.0.2");
+    {
+        service::Deliveries out;
+        out.add(closing, message("event"));
+        closing->hangUp("gone");
+    }
+    closing->sendEncoded("after");
+    EXPECT_TRUE(closingPeer->sent.empty());
+    EXPECT_EQ(closing->bytesInFlight(), 0u);
 }
 
 // What the thread that tells every answer leaves to the encoder: many values, or a few of large texts, which cost it

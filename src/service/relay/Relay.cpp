@@ -96,6 +96,7 @@ void Relay::serve(const SessionPtr& session, uint64_t id, RelayHello)
 
 void Relay::serve(const SessionPtr& session, uint64_t, JoinRoom request)
 {
+    Deliveries out;
     const std::lock_guard lock(_mutex);
     // Each entry is told to the room, so that joining and leaving over and over would flood it as events do.
     if (!spendEvent(*session))
@@ -119,7 +120,7 @@ void Relay::serve(const SessionPtr& session, uint64_t, JoinRoom request)
         // anew would give it up.
         if (const auto other = _seatOfAccount.find(uid); other != _seatOfAccount.end()) {
             const std::weak_ptr<Session> before = _seats.at(other->second).session;
-            removeLocked(*other->second, false);
+            removeLocked(*other->second, false, out);
             if (const auto link = before.lock())
                 link->send({RoomLeft{}});
         }
@@ -139,7 +140,7 @@ void Relay::serve(const SessionPtr& session, uint64_t, JoinRoom request)
         // of other networks.
         Seat::Outside outside;
         const bool isFound = isFoundOutside && countEntryFromOutside(*session, room, request, outside);
-        const int actor = room.enter(session, uid, std::move(request.playerName));
+        const int actor = room.enter(session, uid, std::move(request.playerName), out);
         if (request.mode == JoinMode::Rejoin)
             forgetKeptPlace(uid, room.name());
         _seats[session.get()] = {
@@ -862,6 +863,7 @@ void Relay::serve(const SessionPtr& session, uint64_t, LeaveRoom request)
 
 void Relay::serve(const SessionPtr& session, uint64_t, RoomSwitch request)
 {
+    Deliveries out;
     const std::lock_guard lock(_mutex);
     if (!spendEvent(*session))
         return;
@@ -873,12 +875,13 @@ void Relay::serve(const SessionPtr& session, uint64_t, RoomSwitch request)
     if (!spendDeliveries(*session, static_cast<double>(std::max<size_t>(recipients, 1) * kRelayDeliveryBytes)))
         return;
     seat->second.hasClosedRoom = seat->second.hasClosedRoom || !request.isOn;
-    seat->second.room->flip(seat->second.actor, request);
+    seat->second.room->flip(seat->second.actor, request, out);
     look(*seat->second.room);
 }
 
 void Relay::serve(const SessionPtr& session, uint64_t, RoomEvent event)
 {
+    Deliveries out;
     const std::lock_guard lock(_mutex);
     if (!spendEvent(*session))
         return;
@@ -897,7 +900,7 @@ void Relay::serve(const SessionPtr& session, uint64_t, RoomEvent event)
                         static_cast<double>(event.content.size() + kRelayDeliveryBytes);
     if (!spendDeliveries(*session, cost) || recipients == 0)
         return;
-    seat->second.room->pass(seat->second.actor, std::move(event));
+    seat->second.room->pass(seat->second.actor, std::move(event), out);
 }
 
 bool Relay::spendEvent(Session& session)
@@ -1017,11 +1020,12 @@ std::string Relay::chargeDeliveries(const Session& link, const std::string& uid,
 
 void Relay::remove(const Session& session, bool willComeBack)
 {
+    Deliveries out;
     const std::lock_guard lock(_mutex);
-    removeLocked(session, willComeBack);
+    removeLocked(session, willComeBack, out);
 }
 
-void Relay::removeLocked(const Session& session, bool willComeBack)
+void Relay::removeLocked(const Session& session, bool willComeBack, Deliveries& out)
 {
     const auto seat = _seats.extract(&session);
     if (!seat)
@@ -1057,7 +1061,7 @@ void Relay::removeLocked(const Session& session, bool willComeBack)
         if (const auto open = link.lock(); open && !bound.empty() && !open->isClosed())
             open->hangUp(bound);
     }
-    room->leave(actor, willComeBack, now);
+    room->leave(actor, willComeBack, now, out);
     // A room that keeps no places for those who leave remembers none.
     if (willComeBack && room->keepsPlaceFor(uid, now))
         _keptBy[uid].insert(room->name());
@@ -1068,8 +1072,9 @@ void Relay::removeLocked(const Session& session, bool willComeBack)
 
 void Relay::close(const Session& session)
 {
+    Deliveries out;
     const std::lock_guard lock(_mutex);
-    removeLocked(session, false);
+    removeLocked(session, false, out);
     _eventBudgets.erase(&session);
     _sentForLink.budgets.erase(&session);
     _sentThisTurn.forget(session.network().empty() ? session.address() : session.network(), session.address(),

@@ -163,7 +163,7 @@ private:
     // cannot be refused, is counted all the same.
     std::string chargeDeliveries(const Session& link, const std::string& uid, double cost, bool isForced);
     Room* findRoom(const std::string& name);
-    void removeLocked(const Session& session, bool willComeBack);
+    void removeLocked(const Session& session, bool willComeBack, Deliveries& out);
     // What a room's state may have changed: whether random searches find it, and whether it is gone.
     void look(Room& room);
     // Keeps the one timer of the room at the next time that it changes by itself, if any.

@@ -12,6 +12,18 @@ constexpr int kNobody = 0;
 
 } // namespace
 
+void Deliveries::add(const SessionPtr& session, const std::shared_ptr<const std::string>& bytes)
+{
+    _deliveries.push_back({session, session->reserve(0), bytes});
+}
+
+void Deliveries::send()
+{
+    for (Delivery& delivery : _deliveries)
+        delivery.session->fillWithinQueue(delivery.slot, *delivery.bytes);
+    _deliveries.clear();
+}
+
 Room::Room(std::string name, RoomSettings settings, uint64_t serial, int64_t offeredUntil)
     : _name(std::move(name)), _settings(std::move(settings)), _serial(serial), _offeredUntil(offeredUntil)
 {
@@ -60,7 +72,7 @@ bool Room::keepsPlaceFor(const std::string& uid, int64_t now) const
     return actor != kNobody && !_places.at(actor).session && _places.at(actor).keptUntil > now;
 }
 
-int Room::enter(const SessionPtr& session, std::string uid, std::string playerName)
+int Room::enter(const SessionPtr& session, std::string uid, std::string playerName, Deliveries& out)
 {
     int number = findActor(uid);
     if (number == kNobody)
@@ -75,12 +87,12 @@ int Room::enter(const SessionPtr& session, std::string uid, std::string playerNa
         if (place.session)
             entered.actors.push_back(place.actor);
     }
-    session->send({std::move(entered)});
-    tellOthers(number, {actor});
+    out.add(session, std::make_shared<const std::string>(encode({std::move(entered)})));
+    tellOthers(number, {actor}, out);
     return number;
 }
 
-void Room::leave(int actor, bool willComeBack, int64_t now)
+void Room::leave(int actor, bool willComeBack, int64_t now, Deliveries& out)
 {
     const bool isKept = willComeBack && _settings.playerTtlMs > 0;
     if (isKept)
@@ -94,20 +106,20 @@ void Room::leave(int actor, bool willComeBack, int64_t now)
         for (auto& [_, place] : _places)
             place.keptUntil = std::min(place.keptUntil, now + _settings.emptyRoomTtlMs);
     }
-    tellOthers(actor, {ActorLeft{actor, isKept, _master}});
+    tellOthers(actor, {ActorLeft{actor, isKept, _master}}, out);
 }
 
-void Room::flip(int actor, const RoomSwitch& roomSwitch)
+void Room::flip(int actor, const RoomSwitch& roomSwitch, Deliveries& out)
 {
     (roomSwitch.which == RoomSwitch::Which::Open ? _settings.isOpen : _settings.isVisible) = roomSwitch.isOn;
-    tellOthers(actor, {roomSwitch});
+    tellOthers(actor, {roomSwitch}, out);
 }
 
-void Room::pass(int actor, RoomEvent event)
+void Room::pass(int actor, RoomEvent event, Deliveries& out)
 {
     const std::vector<int> targets = std::exchange(event.targets, {});
     event.sender = actor;
-    tellOthers(actor, {std::move(event)}, targets);
+    tellOthers(actor, {std::move(event)}, out, targets);
 }
 
 size_t Room::countRecipients(int actor, const std::vector<int>& targets) const
@@ -198,12 +210,12 @@ int Room::firstPresentActor() const
     return kNobody;
 }
 
-void Room::tellOthers(int actor, const Reply& reply, const std::vector<int>& targets)
+void Room::tellOthers(int actor, const Reply& reply, Deliveries& out, const std::vector<int>& targets)
 {
-    const std::string bytes = encode(reply);
+    const auto bytes = std::make_shared<const std::string>(encode(reply));
     for (const auto& [number, place] : _places) {
         if (isRecipient(actor, number, place, targets))
-            place.session->sendEncoded(bytes);
+            out.add(place.session, bytes);
     }
 }
 

@@ -7,8 +7,34 @@
 
 namespace service {
 
+// What the relay has chosen to send, each message in its place in its link's order. The places are taken under the
+// relay's lock, which gives each room one order, and the messages are handed to the links once it is let go: what
+// that takes of the network threads is then nobody else's wait, while each player still gets what a room tells it,
+// and what it is sent beside, in the order that the lock gave.
+class Deliveries {
+public:
+    Deliveries() = default;
+    Deliveries(const Deliveries&) = delete;
+    Deliveries& operator=(const Deliveries&) = delete;
+    // Hands on what is left: declared before the lock, it runs once the lock is let go.
+    ~Deliveries() { send(); }
+
+    // Under the lock: takes the link's next place for the message.
+    void add(const SessionPtr& session, const std::shared_ptr<const std::string>& bytes);
+    // Fills the places taken, in the order in which they were taken.
+    void send();
+
+private:
+    struct Delivery {
+        SessionPtr session;
+        Session::SlotPtr slot;
+        std::shared_ptr<const std::string> bytes;
+    };
+    std::vector<Delivery> _deliveries;
+};
+
 // The players who are in one game together. It numbers them, keeps one of them as the master, and passes on what
-// each says to the others. The relay's lock guards it, which is also what gives the whole room one order.
+// each says to the others, in `out`. The relay's lock guards it, which is also what gives the whole room one order.
 class Room {
 public:
     // `serial` orders rooms by age; a random search may find the room until `offeredUntil`, in milliseconds.
@@ -29,11 +55,11 @@ public:
     bool keepsPlaceFor(const std::string& uid, int64_t now) const;
 
     // Answers the player's actor number.
-    int enter(const SessionPtr& session, std::string uid, std::string playerName);
+    int enter(const SessionPtr& session, std::string uid, std::string playerName, Deliveries& out);
     // `now` is in milliseconds.
-    void leave(int actor, bool willComeBack, int64_t now);
-    void flip(int actor, const protocol::RoomSwitch& roomSwitch);
-    void pass(int actor, protocol::RoomEvent event);
+    void leave(int actor, bool willComeBack, int64_t now, Deliveries& out);
+    void flip(int actor, const protocol::RoomSwitch& roomSwitch, Deliveries& out);
+    void pass(int actor, protocol::RoomEvent event, Deliveries& out);
     // The players that an event of `actor`'s to `targets` (everyone else when empty) would be passed to.
     size_t countRecipients(int actor, const std::vector<int>& targets) const;
     // The players present, whom an entry is told to.
@@ -66,7 +92,7 @@ private:
     int findActor(const std::string& uid) const;
     int firstPresentActor() const;
     static bool isRecipient(int actor, int number, const Place& place, const std::vector<int>& targets);
-    void tellOthers(int actor, const protocol::Reply& reply, const std::vector<int>& targets = {});
+    void tellOthers(int actor, const protocol::Reply& reply, Deliveries& out, const std::vector<int>& targets = {});
 
     std::string _name;
     protocol::RoomSettings _settings;
