@@ -118,12 +118,17 @@ void WireReader::get(std::string& text)
 
 void WireReader::get(Variant& value, int depth)
 {
+    if (_isPastWrite)
+        return skip(depth);
     checkNesting(depth);
     if (_valuesLeft == 0)
         throw WireError("the message holds more than " + std::to_string(_maxValues) +
                         " values, maps and lists among them");
     --_valuesLeft;
-    switch (getInteger()) {
+    const int64_t kind = getInteger();
+    if (kind != Variant::kTypeNull && kind != Variant::kTypeVector && kind != Variant::kTypeMap)
+        countWriteValue();
+    switch (kind) {
     case Variant::kTypeNull: value = {}; break;
     case Variant::kTypeInt64: value = getInteger(); break;
     case Variant::kTypeDouble: value = std::bit_cast<double>(getInteger()); break;
@@ -139,15 +144,73 @@ void WireReader::get(Variant& value, int depth)
         for (size_t count = getCount(); count > 0; --count)
             get(value.mutable_vector().emplace_back(), depth + 1);
         break;
-    case Variant::kTypeMap:
+    case Variant::kTypeMap: {
         value = Variant::EmptyMap();
+        const bool isEntryOne = _isReadingWrite && _isEachEntryOne && depth == 0;
         for (size_t count = getCount(); count > 0; --count) {
             Variant::Map& entries = value.mutable_map();
+            const size_t left = _writeLeft;
             get(entries.emplace_hint(entries.end(), std::string(take(getCount())), Variant())->second, depth + 1);
+            if (isEntryOne && !_isPastWrite && _writeLeft == left)
+                countWriteValue();
+        }
+        break;
+    }
+    default: throw WireError("unknown kind of value");
+    }
+}
+
+// What `get` checks, with nothing built.
+void WireReader::skip(int depth)
+{
+    checkNesting(depth);
+    if (_valuesLeft == 0)
+        throw WireError("the message holds more than " + std::to_string(_maxValues) +
+                        " values, maps and lists among them");
+    --_valuesLeft;
+    switch (getInteger()) {
+    case Variant::kTypeNull: break;
+    case Variant::kTypeInt64:
+    case Variant::kTypeDouble:
+    case Variant::kTypeBool: getInteger(); break;
+    case Variant::kTypeMutableString:
+    case Variant::kTypeMutableBlob: take(getCount()); break;
+    case Variant::kTypeVector:
+        for (size_t count = getCount(); count > 0; --count)
+            skip(depth + 1);
+        break;
+    case Variant::kTypeMap:
+        for (size_t count = getCount(); count > 0; --count) {
+            take(getCount());
+            skip(depth + 1);
         }
         break;
     default: throw WireError("unknown kind of value");
     }
+}
+
+void WireReader::countWriteValue()
+{
+    if (!_isReadingWrite)
+        return;
+    if (_writeLeft == 0)
+        _isPastWrite = true;
+    else
+        --_writeLeft;
+}
+
+bool WireReader::getWrite(Variant& value, size_t most, bool isEachEntryOne)
+{
+    if (_isPastWrite) {
+        skip(0);
+        return false;
+    }
+    _isReadingWrite = true;
+    _isEachEntryOne = isEachEntryOne;
+    _writeLeft = most;
+    get(value);
+    _isReadingWrite = false;
+    return !_isPastWrite;
 }
 
 } // namespace protocol
