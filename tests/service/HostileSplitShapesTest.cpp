@@ -218,7 +218,8 @@ TEST(HostileSplitShapes, LargeWritesOfManyNetworksAtOnceKeepOthersPace)
 namespace {
 
 // Writes as costly to decode as a message may bring, from the links of many networks, each sent again as soon as it
-// is answered: a write one value past a write's bound, refused as it is decoded. They are sent by another process,
+// is answered: a write one value past a write's bound, refused as it is decoded, and one at the bound, decoded whole
+// and refused only for whose record it names. They are sent by another process,
 // started for it, so that the attack's own threads take no processor time from this one's honest players.
 constexpr const char* kCostlyAttackUrl = "VEXLO_COSTLY_ATTACK_URL";
 constexpr const char* kCostlyAttackValues = "VEXLO_COSTLY_ATTACK_VALUES";
@@ -275,6 +276,7 @@ TEST(HostileSplitShapes, CostlyWritesOfManyNetworksKeepAHouseholdsPace)
     };
     const Row rows[] = {
         {"one value past a write's bound", protocol::kMaxValuesPerWrite + 1},
+        {"at a write's bound", protocol::kMaxValuesPerWrite},
     };
     char program[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", program, sizeof program - 1), 0);
