@@ -1074,6 +1074,15 @@ TEST_F(Store, AWriteWhoseChangesWereNotAllKeptIsDroppedWhenTheStoreOpensAgain)
 // passes, or a disk too full for what the slice then stores, for its first two tries or for good.
 enum class Fault { FullTwice, FullForGood, Refused };
 
+// The room that a full disk leaves: more than all that a write of these tests, its undoing and the owner's next save
+// commit to the log, which is copied into the file only once it holds about 4 MB, so that only the slice that stores
+// the fault's path runs out of it, and not, where a loaded machine splits the same work into more commits, the undoing
+// that the store then tries until it passes, nor the next save (1.2 to 1.7 MB on a quiet machine, up to 2.2 MB at load
+// 45 in a build that checks threads, where a room of 2 MB left a write that kept failing unanswered, its undoing
+// refused every 2 seconds for want of room). What the slice then stores is more.
+constexpr uintmax_t kRoomOfFullDisk = 8'000'000;
+constexpr int64_t kBytesPastRoom = 12'000'000;
+
 class SliceFault {
 public:
     SliceFault(const std::string& file, const std::string& path, Fault fault) : _file(file), _fault(fault)
@@ -1084,14 +1093,15 @@ public:
             return;
         }
         service::SqlConnection::open(file)->define("CREATE TABLE filler (junk BLOB); " + trigger +
-                                                   "INSERT INTO filler VALUES (zeroblob(4000000)); END");
+                                                   "INSERT INTO filler VALUES (zeroblob(" +
+                                                   std::to_string(kBytesPastRoom) + ")); END");
         std::error_code none;
         const auto sizeOf = [&](const std::string& name) {
             const auto size = std::filesystem::file_size(name, none);
             return none ? 0 : size;
         };
         getrlimit(RLIMIT_FSIZE, &_normal);
-        const rlimit full{std::max(sizeOf(file), sizeOf(file + "-wal")) + 2'000'000, _normal.rlim_max};
+        const rlimit full{std::max(sizeOf(file), sizeOf(file + "-wal")) + kRoomOfFullDisk, _normal.rlim_max};
         std::signal(SIGXFSZ, SIG_IGN);
         setrlimit(RLIMIT_FSIZE, &full);
     }
