@@ -2,6 +2,7 @@
 
 #include "platform/protocol/Limits.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace protocol {
@@ -141,16 +142,31 @@ void WireReader::get(Variant& value, int depth)
     }
     case Variant::kTypeVector:
         value = Variant::EmptyVector();
-        for (size_t count = getCount(); count > 0; --count)
-            get(value.mutable_vector().emplace_back(), depth + 1);
+        for (size_t count = getCount(); count > 0; --count) {
+            if (_isPastWrite)
+                skip(depth + 1);
+            else
+                get(value.mutable_vector().emplace_back(), depth + 1);
+        }
         break;
     case Variant::kTypeMap: {
         value = Variant::EmptyMap();
         const bool isEntryOne = _isReadingWrite && _isEachEntryOne && depth == 0;
         for (size_t count = getCount(); count > 0; --count) {
+            if (_isPastWrite) {
+                take(getCount());
+                skip(depth + 1);
+                continue;
+            }
             Variant::Map& entries = value.mutable_map();
+            const size_t before = entries.size();
+            Variant& entry = entries.emplace_hint(entries.end(), std::string(take(getCount())), Variant())->second;
+            // A key given again replaces what it held, which the store then never sees: its values are no longer
+            // the write's.
+            if (_isReadingWrite && entries.size() == before)
+                _writeLeft += isEntryOne ? std::max<size_t>(1, writeValuesOf(entry)) : writeValuesOf(entry);
             const size_t left = _writeLeft;
-            get(entries.emplace_hint(entries.end(), std::string(take(getCount())), Variant())->second, depth + 1);
+            get(entry, depth + 1);
             if (isEntryOne && !_isPastWrite && _writeLeft == left)
                 countWriteValue();
         }
@@ -187,6 +203,22 @@ void WireReader::skip(int depth)
         break;
     default: throw WireError("unknown kind of value");
     }
+}
+
+// The values of a write that the store counts in one already read: each that is neither a map, a list nor null.
+size_t WireReader::writeValuesOf(const Variant& value)
+{
+    size_t count = 0;
+    if (value.is_map()) {
+        for (const auto& [key, child] : value.map())
+            count += writeValuesOf(child);
+    } else if (value.is_vector()) {
+        for (const Variant& child : value.vector())
+            count += writeValuesOf(child);
+    } else if (!value.is_null()) {
+        count = 1;
+    }
+    return count;
 }
 
 void WireReader::countWriteValue()

@@ -101,6 +101,7 @@ private:
     void skip(int depth);
     // Counts a value of the write being read, if one is.
     void countWriteValue();
+    static size_t writeValuesOf(const firebase::Variant& value);
 
     template <WholeNumber T>
     void get(T& value)

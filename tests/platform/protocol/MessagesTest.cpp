@@ -154,6 +154,35 @@ TEST(Messages, AWritePastItsValuesIsFoundSoAsItIsDecoded)
         }
     }
 
+    // A key given again replaces what it held, so that the store sees only its last value: a write that names one
+    // key past the bound's times, or a list within it twice, is within it.
+    const auto sameKey = [](size_t count, const Variant& each) {
+        Variant values = Variant::EmptyMap();
+        for (size_t index = 0; index < count; ++index) {
+            const std::string digits = std::to_string(index);
+            values.mutable_map()["k" + std::string(6 - digits.size(), '0') + digits] = each;
+        }
+        return values;
+    };
+    Variant list = Variant::EmptyVector();
+    list.mutable_vector().resize(kMaxValuesPerWrite * 3 / 4, int64_t{1});
+    const Request repeated[] = {
+        {11, Update{{"c", 1}, "/a", sameKey(kMaxValuesPerWrite + 1, int64_t{1})}},
+        {12, Update{{"c", 1}, "/a", sameKey(2, list)}},
+        {13, Update{{"c", 1}, "/a", Variant(Variant::Map{{"x", sameKey(kMaxValuesPerWrite + 1, "t")}})}},
+        {14, Swap{{"c", 1}, "/a", sameKey(kMaxValuesPerSwap + 1, 1.5), sameKey(kMaxValuesPerWrite + 1, true)}},
+    };
+    for (const Request& request : repeated) {
+        SCOPED_TRACE(request.id);
+        std::string bytes = encode(request);
+        for (size_t at = bytes.find("k0"); at != std::string::npos; at = bytes.find("k0", at + 1))
+            bytes.replace(at + 1, 6, "000000");
+        PassedBound passed = PassedBound::kValuesPerWrite;
+        const Request decoded = decodeRequest(bytes, passed);
+        EXPECT_EQ(passed, PassedBound::kNone);
+        EXPECT_TRUE(encode(decoded) == encode(decodeRequest(bytes)));
+    }
+
     // Past the write's bound and then past the values of a request: no message, as before.
     Variant past = plain(kMaxValuesPerWrite + 1, int64_t{1});
     past.mutable_map()["z"] = Variant::EmptyVector();
