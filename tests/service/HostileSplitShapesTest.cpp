@@ -283,7 +283,8 @@ TEST(HostileSplitShapes, CostlyWritesOfManyNetworksKeepAHouseholdsPace)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Deployment deployment(Topology::SocketOnSqlite);
-        const std::string log = testing::TempDir() + "costly-writes-attack.log";
+        // Of this process alone, as the builds of one machine may run it at once.
+        const std::string log = testing::TempDir() + "costly-writes-attack-" + std::to_string(getpid()) + ".log";
         ChildProcess attack({program, "--gtest_also_run_disabled_tests",
                              "--gtest_filter=HostileSplitShapes.DISABLED_CostlyWritesSentFromAnotherProcess"},
                             log, ChildProcess::User::Same,
