@@ -7,6 +7,7 @@
 #include "service/accounts/AccountDesk.h"
 #include "service/database/DatabaseDesk.h"
 #include "service/relay/Relay.h"
+#include "service/store/Change.h"
 
 namespace service {
 
@@ -131,8 +132,10 @@ void Service::receive(const SessionPtr& session, std::string_view bytes)
         return;
     session->noteActivity();
     Request request;
+    // A write whose values pass its bound is refused with it as a whole one would be, once the rest is checked.
+    PassedBound passed = PassedBound::kNone;
     try {
-        request = decodeRequest(bytes);
+        request = decodeRequest(bytes, passed);
     } catch (const WireError& error) {
         return session->hangUp(std::string("malformed message: ") + error.what());
     }
@@ -160,6 +163,10 @@ void Service::receive(const SessionPtr& session, std::string_view bytes)
             _relay->serve(session, request.id, std::move(body));
     };
     try {
+        if (passed == PassedBound::kValuesPerWrite)
+            throw Refusal(firebase::database::kErrorTooLarge, writeValuesBound());
+        if (passed == PassedBound::kValuesPerSwap)
+            throw Refusal(firebase::database::kErrorTooLarge, swapBound());
         std::visit(handOver, request.body);
     } catch (const Refusal& refusal) {
         session->refuse(request.id, Answer::failure(refusal.error, refusal.what()), !request.isStreamed());

@@ -5,12 +5,16 @@
 #include "service/support/Attacker.h"
 #include "service/support/Bystander.h"
 #include "service/support/Household.h"
+#include "support/processes/ChildProcess.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <thread>
 
@@ -210,3 +214,106 @@ TEST(HostileSplitShapes, LargeWritesOfManyNetworksAtOnceKeepOthersPace)
 }
 
 } // namespace
+
+namespace {
+
+// Writes as costly to decode as a message may bring, from the links of many networks, each sent again as soon as it
+// is answered: a write one value past a write's bound, refused as it is decoded, and one at the bound, decoded whole
+// and refused only for whose record it names. They are sent by another process,
+// started for it, so that the attack's own threads take no processor time from this one's honest players.
+constexpr const char* kCostlyAttackUrl = "VEXLO_COSTLY_ATTACK_URL";
+constexpr const char* kCostlyAttackValues = "VEXLO_COSTLY_ATTACK_VALUES";
+constexpr auto kCostlyAttackTime = 3s;
+constexpr int kCostlyNetworks = kIsSanitized ? 20 : 40;
+constexpr int kCostlyAddressesEach = 4;
+
+} // namespace
+
+// The attacking process's part: signs its links in, says so, and sends until its time is up.
+TEST(HostileSplitShapes, DISABLED_CostlyWritesSentFromAnotherProcess)
+{
+    const char* url = std::getenv(kCostlyAttackUrl);
+    const char* valuesSetting = std::getenv(kCostlyAttackValues);
+    ASSERT_TRUE(url && valuesSetting);
+    const int values = std::atoi(valuesSetting);
+    std::vector<std::unique_ptr<SignedInLink>> links;
+    for (int network = 0; network < kCostlyNetworks; ++network)
+        for (int host = 1; host <= kCostlyAddressesEach; ++host)
+            links.push_back(
+                std::make_unique<SignedInLink>(url, "127.115." + std::to_string(network) + "." + std::to_string(host),
+                                               protocol::randomDigits(protocol::kSecretLength)));
+    Variant many;
+    for (int value = 0; value < values; ++value)
+        many.mutable_map()["v" + std::to_string(value)] = int64_t{value};
+    // A record that is not the writer's own, so that nothing of it is stored whatever its count.
+    const std::string bytes = protocol::encode({1, protocol::Update{{"many", 1}, "/users/someone", many}});
+    std::printf("attack ready\n");
+    std::fflush(stdout);
+    std::atomic<int> answered = 0;
+    std::vector<std::thread> senders;
+    const auto until = steady_clock::now() + kCostlyAttackTime;
+    for (const auto& link : links)
+        senders.emplace_back([&, on = link.get()] {
+            while (steady_clock::now() < until && on->attacker->isOpen(on->link)) {
+                on->attacker->sendBytes(on->link, bytes);
+                if (on->attacker->answer(on->link, 5s))
+                    ++answered;
+            }
+        });
+    for (std::thread& sender : senders)
+        sender.join();
+    std::printf("%d writes answered\n", answered.load());
+}
+
+// Beside those writes, a household saves its full inventory, large enough to be decoded where theirs are, and an
+// honest player of another network saves small values: both keep their pace. (With each write counted only once
+// decoded whole, the household's first save waited 0.45 to 0.63 s, and on two servers of one database every save did.)
+TEST(HostileSplitShapes, CostlyWritesOfManyNetworksKeepAHouseholdsPace)
+{
+    struct Row {
+        const char* name;
+        size_t values;
+    };
+    const Row rows[] = {
+        {"one value past a write's bound", protocol::kMaxValuesPerWrite + 1},
+        {"at a write's bound", protocol::kMaxValuesPerWrite},
+    };
+    char program[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", program, sizeof program - 1), 0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Deployment deployment(Topology::SocketOnSqlite);
+        // Of this process alone, as the builds of one machine may run it at once.
+        const std::string log = testing::TempDir() + "costly-writes-attack-" + std::to_string(getpid()) + ".log";
+        ChildProcess attack({program, "--gtest_also_run_disabled_tests",
+                             "--gtest_filter=HostileSplitShapes.DISABLED_CostlyWritesSentFromAnotherProcess"},
+                            log, ChildProcess::User::Same,
+                            {std::string(kCostlyAttackUrl) + "=" + deployment.url(),
+                             std::string(kCostlyAttackValues) + "=" + std::to_string(row.values)});
+        attack.awaitLine("attack ready");
+        Bystanders bystanders(deployment);
+        HouseholdSaves household(deployment.url(), "127.0.0.2", 20s);
+        household.start();
+        const int status = attack.wait();
+        household.stop();
+        household.join();
+        bystanders.stop();
+        const std::string attackLog = attack.log();
+        std::remove(log.c_str());
+        std::vector<double> saves = household.savesMs();
+        std::ranges::sort(saves);
+        ASSERT_FALSE(saves.empty());
+        const double p99 = saves[std::min(saves.size() - 1, saves.size() * 99 / 100)];
+        const size_t count = attackLog.find(" writes answered");
+        const size_t line = count == std::string::npos ? 0 : attackLog.rfind('\n', count) + 1;
+        const std::string answered = count == std::string::npos ? "?" : attackLog.substr(line, count - line);
+        std::printf("%s: %s writes answered; the household's %s, p99 %.0f ms; %s\n", row.name, answered.c_str(),
+                    household.summary().c_str(), p99, bystanders.summary().c_str());
+        std::fflush(stdout);
+        EXPECT_EQ(status, 0) << attackLog;
+        EXPECT_EQ(household.firstFailure(), "");
+        EXPECT_LE(p99, static_cast<double>(HonestBounds{}.saveP99.count() * kSanitizedTimeFactor));
+        EXPECT_LE(household.slowestMs(), static_cast<double>(HonestBounds{}.saveMax.count() * kSanitizedTimeFactor));
+        bystanders.expectUnhurt();
+    }
+}

@@ -76,9 +76,11 @@ std::string encode(const Reply& reply)
     return encodeWithin(reply, kMaxReplyBytes);
 }
 
-Request decodeRequest(std::string_view bytes)
+namespace {
+
+// A request of the relay's stream is held to its own bound before it is decoded: its kind follows its id.
+void checkStreamedSize(std::string_view bytes)
 {
-    // A request of the relay's stream is held to its own bound before it is decoded: its kind follows its id.
     if (bytes.size() > kMaxRelayRequestBytes) {
         WireReader head(bytes);
         uint64_t id = 0;
@@ -87,7 +89,52 @@ Request decodeRequest(std::string_view bytes)
         if (isStreamedKind(kind, static_cast<const Request::Body*>(nullptr)))
             checkSize(bytes.size(), kMaxRelayRequestBytes);
     }
+}
+
+} // namespace
+
+Request decodeRequest(std::string_view bytes)
+{
+    checkStreamedSize(bytes);
     return decodeWithin<Request>(bytes, kMaxRequestBytes, kMaxValuesPerRequest);
+}
+
+Request decodeRequest(std::string_view bytes, PassedBound& passed)
+{
+    passed = PassedBound::kNone;
+    checkStreamedSize(bytes);
+    // A write's values are counted as they are decoded, so that one past its bound costs no more than one at it.
+    static const int64_t kUpdate = static_cast<int64_t>(Request::Body(std::in_place_type<Update>).index());
+    static const int64_t kSwap = static_cast<int64_t>(Request::Body(std::in_place_type<Swap>).index());
+    checkSize(bytes.size(), kMaxRequestBytes);
+    WireReader reader(bytes, kMaxValuesPerRequest);
+    Request request;
+    int64_t kind = -1;
+    reader(request.id, kind);
+    if (kind == kUpdate) {
+        Update& update = request.body.emplace<Update>();
+        reader(update.stamp, update.base);
+        if (!reader.getWrite(update.values, kMaxValuesPerWrite, true))
+            passed = PassedBound::kValuesPerWrite;
+    } else if (kind == kSwap) {
+        Swap& swap = request.body.emplace<Swap>();
+        reader(swap.stamp, swap.path);
+        // What it expects is looked at first, as it is once decoded; past it, its value is only checked.
+        const bool isExpectedWithin = reader.getWrite(swap.expected, kMaxValuesPerSwap, false);
+        const bool isValueWithin = reader.getWrite(swap.value, kMaxValuesPerWrite, false);
+        if (!isExpectedWithin)
+            passed = PassedBound::kValuesPerSwap;
+        else if (!isValueWithin)
+            passed = PassedBound::kValuesPerWrite;
+    } else {
+        return decodeWithin<Request>(bytes, kMaxRequestBytes, kMaxValuesPerRequest);
+    }
+    reader.expectEnd();
+    if (auto* update = std::get_if<Update>(&request.body); update && passed != PassedBound::kNone)
+        update->values = {};
+    if (auto* swap = std::get_if<Swap>(&request.body); swap && passed != PassedBound::kNone)
+        swap->expected = swap->value = {};
+    return request;
 }
 
 Reply decodeReply(std::string_view bytes)

@@ -129,4 +129,17 @@ std::string encode(const Reply& reply);
 Request decodeRequest(std::string_view bytes);
 Reply decodeReply(std::string_view bytes);
 
+// The bound of a write that a request's values were found to pass as it was decoded.
+enum class PassedBound {
+    kNone,
+    // An update's or a swap's values, `kMaxValuesPerWrite`.
+    kValuesPerWrite,
+    // What a swap expects, `kMaxValuesPerSwap`.
+    kValuesPerSwap,
+};
+
+// Decodes as `decodeRequest` does, but stops building the values of a write once they pass its bound, which it names
+// in `passed`: the rest of the message is only checked to be whole, and the values that it holds are left empty.
+Request decodeRequest(std::string_view bytes, PassedBound& passed);
+
 } // namespace protocol

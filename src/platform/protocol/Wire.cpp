@@ -2,6 +2,7 @@
 
 #include "platform/protocol/Limits.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace protocol {
@@ -118,12 +119,17 @@ void WireReader::get(std::string& text)
 
 void WireReader::get(Variant& value, int depth)
 {
+    if (_isPastWrite)
+        return skip(depth);
     checkNesting(depth);
     if (_valuesLeft == 0)
         throw WireError("the message holds more than " + std::to_string(_maxValues) +
                         " values, maps and lists among them");
     --_valuesLeft;
-    switch (getInteger()) {
+    const int64_t kind = getInteger();
+    if (kind != Variant::kTypeNull && kind != Variant::kTypeVector && kind != Variant::kTypeMap)
+        countWriteValue();
+    switch (kind) {
     case Variant::kTypeNull: value = {}; break;
     case Variant::kTypeInt64: value = getInteger(); break;
     case Variant::kTypeDouble: value = std::bit_cast<double>(getInteger()); break;
@@ -136,18 +142,107 @@ void WireReader::get(Variant& value, int depth)
     }
     case Variant::kTypeVector:
         value = Variant::EmptyVector();
+        for (size_t count = getCount(); count > 0; --count) {
+            if (_isPastWrite)
+                skip(depth + 1);
+            else
+                get(value.mutable_vector().emplace_back(), depth + 1);
+        }
+        break;
+    case Variant::kTypeMap: {
+        value = Variant::EmptyMap();
+        const bool isEntryOne = _isReadingWrite && _isEachEntryOne && depth == 0;
+        for (size_t count = getCount(); count > 0; --count) {
+            if (_isPastWrite) {
+                take(getCount());
+                skip(depth + 1);
+                continue;
+            }
+            Variant::Map& entries = value.mutable_map();
+            const size_t before = entries.size();
+            Variant& entry = entries.emplace_hint(entries.end(), std::string(take(getCount())), Variant())->second;
+            // A key given again replaces what it held, which the store then never sees: its values are no longer
+            // the write's.
+            if (_isReadingWrite && entries.size() == before)
+                _writeLeft += isEntryOne ? std::max<size_t>(1, writeValuesOf(entry)) : writeValuesOf(entry);
+            const size_t left = _writeLeft;
+            get(entry, depth + 1);
+            if (isEntryOne && !_isPastWrite && _writeLeft == left)
+                countWriteValue();
+        }
+        break;
+    }
+    default: throw WireError("unknown kind of value");
+    }
+}
+
+// What `get` checks, with nothing built.
+void WireReader::skip(int depth)
+{
+    checkNesting(depth);
+    if (_valuesLeft == 0)
+        throw WireError("the message holds more than " + std::to_string(_maxValues) +
+                        " values, maps and lists among them");
+    --_valuesLeft;
+    switch (getInteger()) {
+    case Variant::kTypeNull: break;
+    case Variant::kTypeInt64:
+    case Variant::kTypeDouble:
+    case Variant::kTypeBool: getInteger(); break;
+    case Variant::kTypeMutableString:
+    case Variant::kTypeMutableBlob: take(getCount()); break;
+    case Variant::kTypeVector:
         for (size_t count = getCount(); count > 0; --count)
-            get(value.mutable_vector().emplace_back(), depth + 1);
+            skip(depth + 1);
         break;
     case Variant::kTypeMap:
-        value = Variant::EmptyMap();
         for (size_t count = getCount(); count > 0; --count) {
-            Variant::Map& entries = value.mutable_map();
-            get(entries.emplace_hint(entries.end(), std::string(take(getCount())), Variant())->second, depth + 1);
+            take(getCount());
+            skip(depth + 1);
         }
         break;
     default: throw WireError("unknown kind of value");
     }
+}
+
+// The values of a write that the store counts in one already read: each that is neither a map, a list nor null.
+size_t WireReader::writeValuesOf(const Variant& value)
+{
+    size_t count = 0;
+    if (value.is_map()) {
+        for (const auto& [key, child] : value.map())
+            count += writeValuesOf(child);
+    } else if (value.is_vector()) {
+        for (const Variant& child : value.vector())
+            count += writeValuesOf(child);
+    } else if (!value.is_null()) {
+        count = 1;
+    }
+    return count;
+}
+
+void WireReader::countWriteValue()
+{
+    if (!_isReadingWrite)
+        return;
+    if (_writeLeft == 0)
+        _isPastWrite = true;
+    else
+        --_writeLeft;
+}
+
+bool WireReader::getWrite(Variant& value, size_t most, bool isEachEntryOne)
+{
+    if (_isPastWrite) {
+        skip(0);
+        return false;
+    }
+    _isReadingWrite = true;
+    _isEachEntryOne = isEachEntryOne;
+    _writeLeft = most;
+    get(value);
+    _isReadingWrite = false;
+    return !_isPastWrite;
 }
 
 } // namespace protocol

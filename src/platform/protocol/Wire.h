@@ -86,12 +86,22 @@ public:
     size_t getCount();
     void expectEnd() const;
 
+    // Reads the values of a write, which may hold `most` of them: each value that is neither a map, a list nor null,
+    // and where `isEachEntryOne`, each entry of its map that holds none of those. Past them it builds no more of it,
+    // and, as for every value that it reads from then on, only checks that it is whole, within the message's values and
+    // levels: the message is then as good as read, and it answers false.
+    bool getWrite(firebase::Variant& value, size_t most, bool isEachEntryOne);
+
 private:
     std::string_view take(size_t size);
     int64_t getInteger();
     void get(double& value);
     void get(std::string& text);
     void get(firebase::Variant& value, int depth = 0);
+    void skip(int depth);
+    // Counts a value of the write being read, if one is.
+    void countWriteValue();
+    static size_t writeValuesOf(const firebase::Variant& value);
 
     template <WholeNumber T>
     void get(T& value)
@@ -125,6 +135,11 @@ private:
     std::string_view _rest;
     size_t _valuesLeft;
     const size_t _maxValues = _valuesLeft;
+    // While a write is read: the values that it may still hold, and whether it has held more.
+    bool _isReadingWrite = false;
+    bool _isEachEntryOne = false;
+    size_t _writeLeft = 0;
+    bool _isPastWrite = false;
 };
 
 } // namespace protocol

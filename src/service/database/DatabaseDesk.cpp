@@ -64,12 +64,6 @@ std::function<void(const StoreError&)> reportFailure(SessionPtr session, uint64_
     };
 }
 
-std::string swapBound()
-{
-    return "a swap compares at most " + std::to_string(kMaxValuesPerSwap) + " values, and " +
-           std::to_string(kMaxSwapBytes) + " bytes of their keys and texts";
-}
-
 // The plain values within, counted up to `most`.
 size_t countValues(const Variant& value, size_t most)
 {
@@ -89,6 +83,12 @@ size_t countValues(const Variant& value, size_t most)
 }
 
 } // namespace
+
+std::string swapBound()
+{
+    return "a swap compares at most " + std::to_string(kMaxValuesPerSwap) + " values, and " +
+           std::to_string(kMaxSwapBytes) + " bytes of their keys and texts";
+}
 
 DatabaseDesk::DatabaseDesk(StoreWorker& worker, const Environment& environment, std::shared_ptr<AnswerEncoder> encoder)
     : _worker(worker), _environment(environment), _encoder(std::move(encoder)),

@@ -24,6 +24,9 @@ namespace service {
 // moved out of it rather than copied, so that a read cut to nearly all of itself is not held twice while it is encoded.
 protocol::Answer cutOwned(protocol::Answer whole, const std::string& orderedBy, size_t limit);
 
+// What a swap that compares more than it may is refused with.
+std::string swapBound();
+
 // Serves the requests for the database: reads, writes and listeners. It checks each against the access rules, has
 // the store's thread carry it out, and answers after the commit.
 class DatabaseDesk {

@@ -46,8 +46,9 @@ private:
 
     boost::asio::io_context _context{1};
     // A turn here decodes a large message, for milliseconds: each has a handler of its own, so that what is posted here
-    // meanwhile waits for one of them, not for a run.
-    LinkTurns _turns{_context.get_executor(), false, 1};
+    // meanwhile waits for one of them, not for a run. A network newly waiting whose links ask for several at once, as
+    // those of a crowd that starts together do, waits in the rotation, so that a newcomer does not wait behind each.
+    LinkTurns _turns{_context.get_executor(), true, 1};
     std::atomic<uint64_t> _lastLink = 0;
     std::thread _thread;
 };

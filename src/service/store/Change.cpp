@@ -56,7 +56,7 @@ void checkPlainValue(const std::string& path, const Variant& value)
 void checkCount(size_t values)
 {
     if (values > kMaxValuesPerWrite)
-        throw Refusal(kErrorTooLarge, "a write holds more than " + std::to_string(kMaxValuesPerWrite) + " values");
+        throw Refusal(kErrorTooLarge, writeValuesBound());
 }
 
 void collectLeaves(const std::string& path, const Variant& value, std::vector<Change::Leaf>& leaves)
@@ -119,6 +119,11 @@ std::string checkedOrder(std::string_view path, std::string_view orderedBy)
     if (levels(path) + 2 + levels(order) > kMaxDepth)
         refuse("makes a path deeper than " + std::to_string(kMaxDepth) + " levels");
     return order;
+}
+
+std::string writeValuesBound()
+{
+    return "a write holds more than " + std::to_string(kMaxValuesPerWrite) + " values";
 }
 
 Change makeChange(std::string_view path, const Variant& value)

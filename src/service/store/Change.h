@@ -39,6 +39,8 @@ std::string checkedPath(std::string_view path);
 // the bounds of the paths that it makes.
 std::string checkedOrder(std::string_view path, std::string_view orderedBy);
 Change makeChange(std::string_view path, const firebase::Variant& value);
+// What a write that holds more values than it may is refused with.
+std::string writeValuesBound();
 // One change for each entry of a map of relative paths, none of which may lie within another.
 std::vector<Change> makeChanges(std::string_view base, const firebase::Variant& values);
 
