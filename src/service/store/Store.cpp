@@ -245,6 +245,7 @@ void Store::prepareSchema(int64_t now)
     // And for what the accounts of an address or a network hold in their own records, counted as that outside them.
     _sql->define("CREATE TABLE IF NOT EXISTS record_source_usage (source BYTES NOT NULL, server BYTES NOT NULL, "
                  "bytes BIGINT NOT NULL, PRIMARY KEY (source, server)) KEYED");
+    seedDatabaseWhole();
     _sql->define("CREATE TABLE IF NOT EXISTS event_counts (event BYTES NOT NULL, since BIGINT NOT NULL, "
                  "server BYTES NOT NULL, count BIGINT NOT NULL, PRIMARY KEY (event, since, server)) KEYED");
     // Rows that have outlived their use are found by their time, in turns of their own, rather than by reading the
@@ -956,11 +957,11 @@ void Store::writeRecordSourceUsage()
 void Store::forgetRecordSourceUsage()
 {
     _recordSources.clear();
-    // What records held is gone from the whole too, and so are the networks that held some there.
-    if (_whole.held) {
+    // What records held is gone from the whole too, and so are the networks that held some there: what this
+    // transaction took away before, unread, would otherwise be written below nothing once the rows are gone.
+    if (_whole.held)
         (*_whole.held)[0] = (*_whole.held)[2] = 0;
-        _whole.added[0] = _whole.added[2] = 0;
-    }
+    _whole.added[0] = _whole.added[2] = 0;
     _sql->runLater("DELETE FROM record_source_usage", {});
 }
 
@@ -1008,6 +1009,48 @@ int64_t Store::sourceHeld(const std::string& source)
     if (const auto found = _recordSources.find(source); found != _recordSources.end())
         held += found->second.added;
     return held;
+}
+
+// A database that older servers wrote holds what its networks hold but no whole: it starts from the sum of its
+// networks' rows, and from the networks that hold any, once for each table, so that the bytes that were there before
+// count, and their removal does not take the whole below what the rest hold. Made while the store is prepared, which
+// no other server's write runs beside.
+void Store::seedDatabaseWhole()
+{
+    struct Statements {
+        const char* hasWhole;
+        const char* networks;
+        const char* insert;
+    };
+#define WHOLE_SEED_STATEMENTS(TABLE)                                                                                   \
+    Statements                                                                                                         \
+    {                                                                                                                  \
+        "SELECT count(*) FROM " TABLE " WHERE source = $1 OR source = $2",                                             \
+            "SELECT COALESCE(CAST(SUM(held) AS BIGINT), 0), count(*) FROM (SELECT SUM(bytes) AS held FROM " TABLE      \
+            " WHERE source LIKE $1 AND source <> $2 GROUP BY source) AS networks WHERE held > 0",                      \
+            "INSERT INTO " TABLE " VALUES ($1, $2, $3)"                                                                \
+    }
+    const std::array<Statements, 2> kTables = {WHOLE_SEED_STATEMENTS("record_source_usage"),
+                                               WHOLE_SEED_STATEMENTS("outside_source_usage")};
+#undef WHOLE_SEED_STATEMENTS
+    // Every network's name holds the length of its prefix after a slash, which no address holds.
+    constexpr std::string_view kNetworks = "%/%";
+    for (const Statements& table : kTables) {
+        int64_t rows = 0;
+        _sql->run(table.hasWhole, {kWholeBytes, kWholeNetworks}, [&](const SqlRow& row) { rows = row.integer(0); });
+        if (rows != 0)
+            continue;
+        int64_t bytes = 0;
+        int64_t networks = 0;
+        _sql->run(table.networks, {kNetworks, kWholeNetworks}, [&](const SqlRow& row) {
+            bytes = row.integer(0);
+            networks = row.integer(1);
+        });
+        for (const auto& [source, figure] : {std::pair{kWholeBytes, bytes}, std::pair{kWholeNetworks, networks}}) {
+            if (figure != 0)
+                _sql->run(table.insert, {source, std::string_view(), figure});
+        }
+    }
 }
 
 void Store::writeDatabaseWhole()

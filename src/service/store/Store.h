@@ -342,6 +342,7 @@ private:
     };
     WholeFigure _whole;
     void writeDatabaseWhole();
+    void seedDatabaseWhole();
     // How far the pass of foldSourceUsage has come: the table, the key of the last row that it took, and how many it
     // took in the window under way.
     struct SourceFold {
