@@ -1927,10 +1927,17 @@ TEST_F(Store, TheRowsOfWhatAddressesHoldAreFoldedToOneForEachThatHoldsAnything)
     const auto before = sourceFigures(store, sources);
     ASSERT_EQ(before[1], std::pair(int64_t{0}, int64_t{0}));
     ASSERT_EQ(before[2], std::pair(int64_t{20}, int64_t{20}));
+    const auto wholeOf = [&] {
+        service::DatabaseWhole whole;
+        store.transact(Access::Read, [&] { whole = store.databaseWhole(); });
+        return std::pair(whole.bytes, whole.networks);
+    };
+    const auto wholeBefore = wholeOf();
     foldSourceUsage(store);
     EXPECT_EQ(rowsOf(file, kRecordSourceRows), holding);
     EXPECT_EQ(rowsOf(file, kOutsideSourceRows), holding);
     EXPECT_EQ(sourceFigures(store, sources), before);
+    EXPECT_EQ(wholeOf(), wholeBefore);
 }
 
 // What lies within many paths at once is found as it is for each on its own: values at the paths, subtrees below
