@@ -64,6 +64,8 @@ struct Environment {
     size_t writtenBytesInAll = protocol::kDefaultWrittenBytesInAll;
     // What a player may add outside the record.
     size_t outsideQuotaBytes = protocol::kDefaultOutsideQuotaBytes;
+    // What the accounts of all addresses may hold in the database together, in and outside their records.
+    size_t databaseBytes = protocol::kDefaultDatabaseBytes;
     // Seconds in which a message that has begun to arrive must have arrived whole.
     int messageDeadlineSeconds = static_cast<int>(protocol::kMessageDeadline.count());
 

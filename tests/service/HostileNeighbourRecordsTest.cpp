@@ -1,7 +1,8 @@
 // Free accounts of a few addresses of one network fill their records, or what they may hold outside them, until the
 // network's share is spent, on SQLite and through two servers of one database. A newcomer of the same network still
 // saves, within what an address that holds little may add past the share, while the crowd's addresses that hold more
-// are refused.
+// are refused. What all networks hold together is held to the database's whole, past which the refusal falls on the
+// network that holds most.
 #include "platform/protocol/Errors.h"
 #include "platform/protocol/Limits.h"
 #include "platform/protocol/Secrets.h"
@@ -9,6 +10,8 @@
 #include "service/support/Bystander.h"
 
 #include <gmock/gmock.h>
+
+#include <functional>
 
 using namespace std::chrono_literals;
 using namespace protocol;
@@ -168,6 +171,53 @@ TEST_P(HostileNeighbourRecords, ANewcomerLogsBesideTheFullShareOfItsNetworkOutsi
     Account elsewhere(deployment, 0, "127.0.94.1");
     const Answer other = elsewhere.log(18, kMaxLogBytes - 24);
     EXPECT_EQ(other.error, 0) << other.message;
+    bystanders.expectUnhurt();
+}
+
+// One network fills the database's whole through the servers in turn; past it, that network is refused, naming the
+// whole, in and outside records, while a network within an even share of it, a newcomer address of the full network,
+// a write that frees bytes, and the honest players' saves are all made, and what the full network held stays.
+TEST_P(HostileNeighbourRecords, TheDatabasesWholeRefusesTheNetworkHoldingMost)
+{
+    const size_t servers = GetParam() == Topology::TwoServersOnPostgres ? 2 : 1;
+    constexpr int64_t kWhole = 6 * (kQuota - 200) + 1'000;
+    Deployment deployment(GetParam(),
+                          {"--record-quota", std::to_string(kQuota), "--database-bytes", std::to_string(kWhole)});
+    Bystanders bystanders(deployment);
+    const std::string kWholeRefusal = "past an even share of what all may hold there";
+
+    std::vector<std::unique_ptr<Account>> crowd;
+    for (size_t account = 0; account < 6; ++account) {
+        crowd.push_back(std::make_unique<Account>(deployment, account % servers, "127.0.95.1"));
+        const Answer answer = crowd.back()->save("pile", kQuota - 200);
+        ASSERT_EQ(answer.error, 0) << answer.message;
+    }
+    struct Case {
+        const char* what;
+        std::function<Answer()> write;
+        bool isMade;
+    };
+    Account seventh(deployment, servers - 1, "127.0.95.1");
+    Account otherNetwork(deployment, 0, "127.0.96.1");
+    Account newcomer(deployment, servers - 1, "127.0.95.200");
+    const Case cases[] = {
+        {"the full network's next save", [&] { return seventh.save("pile", kQuota - 200); }, false},
+        {"the full network's log", [&] { return crowd[1]->log(1, 800); }, false},
+        {"a network within its share", [&] { return otherNetwork.save("pile", kQuota / 2); }, true},
+        {"a newcomer address of the full network", [&] { return newcomer.save("progress", 300); }, true},
+        {"a rewrite that adds nothing", [&] { return crowd[0]->save("pile", kQuota - 200); }, true},
+        {"a write that frees bytes", [&] { return crowd[2]->save("pile", 100); }, true},
+    };
+    for (const Case& test : cases) {
+        const Answer answer = test.write();
+        if (test.isMade)
+            EXPECT_EQ(answer.error, 0) << test.what << ": " << answer.message;
+        else {
+            EXPECT_EQ(answer.error, kErrorTooLarge) << test.what;
+            EXPECT_THAT(answer.message, HasSubstr(kWholeRefusal)) << test.what;
+            EXPECT_THAT(answer.message, HasSubstr(std::to_string(kWhole))) << test.what;
+        }
+    }
     bystanders.expectUnhurt();
 }
 

@@ -462,6 +462,50 @@ struct NotingWorker {
 // An operator's writes are weighed as the operator's own. A player of the network that an operator filled a large node
 // from goes first among networks whose jobs have cost a little: charged to the network, the fill put the player behind
 // every other network until each had spent as much, 40 networks' swaps at a shared node for 2.5 s.
+// Making every record anew empties the whole of what records hold, whatever the same transaction took away from it
+// before: it starts again from what is written after, never below nothing.
+TEST_F(Store, TheWholeStartsAgainFromNothingOnceEveryRecordIsGone)
+{
+    using Access = service::SqlConnection::Access;
+    service::Store store(file, 0);
+    store.transact(Access::Write, [&] { store.keepDatabaseWhole(true, 1'000, 1); });
+    store.transact(Access::Write, [&] {
+        store.keepDatabaseWhole(true, -400, -1);
+        store.forgetRecordSourceUsage();
+    });
+    store.transact(Access::Write, [&] { store.keepDatabaseWhole(true, 300, 1); });
+    service::DatabaseWhole whole;
+    store.transact(Access::Read, [&] { whole = store.databaseWhole(); });
+    EXPECT_EQ(whole.bytes, 300);
+    EXPECT_EQ(whole.networks, 1);
+}
+
+// A database that an older server wrote holds what its networks and addresses hold, but no whole: the whole starts
+// from what its networks hold, once, however often it opens again.
+void expectTheWholeOfAnOlderDatabaseFromItsNetworks(const std::string& where)
+{
+    using Access = service::SqlConnection::Access;
+    {
+        service::Store store(where, 0);
+        store.transact(Access::Write, [&] {
+            store.keepRecordSourceUsage("10.1.1.1", 500, "10.1.1.0/24", 500);
+            store.keepRecordSourceUsage("10.2.2.2", 200, "10.2.2.0/24", 200);
+        });
+    }
+    for (int opening = 0; opening < 2; ++opening) {
+        service::Store store(where, 0);
+        service::DatabaseWhole whole;
+        store.transact(Access::Read, [&] { whole = store.databaseWhole(); });
+        EXPECT_EQ(whole.bytes, 700) << "opening " << opening;
+        EXPECT_EQ(whole.networks, 2) << "opening " << opening;
+    }
+}
+
+TEST_F(Store, TheWholeOfAnOlderDatabaseStartsFromWhatItsNetworksHold)
+{
+    expectTheWholeOfAnOlderDatabaseFromItsNetworks(file);
+}
+
 TEST_F(Store, AnOperatorsWritesAreNotChargedToItsNetwork)
 {
     using Access = service::SqlConnection::Access;
@@ -1873,17 +1917,27 @@ TEST_F(Store, TheRowsOfWhatAddressesHoldAreFoldedToOneForEachThatHoldsAnything)
             }
         });
     }
-    const int64_t holding = kAddresses - (kAddresses + 2) / 3 + 1;
-    ASSERT_EQ(rowsOf(file, kRecordSourceRows), (kAddresses + 1) * kStarts);
-    ASSERT_EQ(rowsOf(file, kOutsideSourceRows), kAddresses + 1);
+    // Those of the whole, its bytes and its networks, which the second start finds missing beside the network's rows
+    // and makes in each table, as for a database of older servers.
+    constexpr int kWholeRows = 2;
+    const int64_t holding = kAddresses - (kAddresses + 2) / 3 + 1 + kWholeRows;
+    ASSERT_EQ(rowsOf(file, kRecordSourceRows), (kAddresses + 1) * kStarts + kWholeRows);
+    ASSERT_EQ(rowsOf(file, kOutsideSourceRows), kAddresses + 1 + kWholeRows);
     service::Store store(file, 0);
     const auto before = sourceFigures(store, sources);
     ASSERT_EQ(before[1], std::pair(int64_t{0}, int64_t{0}));
     ASSERT_EQ(before[2], std::pair(int64_t{20}, int64_t{20}));
+    const auto wholeOf = [&] {
+        service::DatabaseWhole whole;
+        store.transact(Access::Read, [&] { whole = store.databaseWhole(); });
+        return std::pair(whole.bytes, whole.networks);
+    };
+    const auto wholeBefore = wholeOf();
     foldSourceUsage(store);
     EXPECT_EQ(rowsOf(file, kRecordSourceRows), holding);
     EXPECT_EQ(rowsOf(file, kOutsideSourceRows), holding);
     EXPECT_EQ(sourceFigures(store, sources), before);
+    EXPECT_EQ(wholeOf(), wholeBefore);
 }
 
 // What lies within many paths at once is found as it is for each on its own: values at the paths, subtrees below
@@ -2332,6 +2386,11 @@ TEST_F(SharedStore, AnOlderDatabaseGainsTheWriterOfEachRecordFigure)
     sql->commit();
     EXPECT_GT(bytes, 1000);
     EXPECT_EQ(named, 1);
+}
+
+TEST_F(SharedStore, TheWholeOfAnOlderDatabaseStartsFromWhatItsNetworksHold)
+{
+    expectTheWholeOfAnOlderDatabaseFromItsNetworks(database.url());
 }
 
 // A kind of event whose old counts are to be forgotten loses this server's in windows before the bound, page by page

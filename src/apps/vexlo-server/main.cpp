@@ -205,6 +205,10 @@ int main(int argc, char** argv)
     addLimit(app, "--outside-quota", environment.outsideQuotaBytes,
              "The bytes that a player may add outside the record: best entries, logs, counters", CLI::PositiveNumber,
              "BYTES");
+    addLimit(app, "--database-bytes", environment.databaseBytes,
+             "The bytes that the accounts of all addresses may hold in the database together, in and outside their "
+             "records, for all the servers of one database; past it, a network past an even share of it is refused",
+             CLI::PositiveNumber, "BYTES");
     addLimit(app, "--written-bytes-per-account", environment.writtenBytesPerAccount,
              "Bytes a second that the writes of one account may bring to the store, every path and text that they "
              "write counted, replaced or not",

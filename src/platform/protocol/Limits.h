@@ -614,6 +614,13 @@ constexpr int kWrittenOverrunOfAll = 2;
 // written nothing for this long carries nothing.
 constexpr std::chrono::milliseconds kWrittenShareCarriedTime{1'000};
 static_assert(kWrittenShareCarriedTime % kWrittenShareOfAllTime == std::chrono::milliseconds(0));
+// What the accounts of all addresses may hold in the database together, in their records and outside them, as the
+// quotas count it (--database-bytes), for all the servers of one database. Room for a full inventory (about 190 KB)
+// in each of as many records as the server keeps the tallies of, with what they hold outside them, about twice that
+// on disk with the indexes and the log: 48 GB, a fifth of a disk of 256 GB. Past it, the refusal falls on a network
+// that holds more than an even share of it among the networks that hold any, and in it on an address that holds more
+// than a first's room, so that a newcomer, or a network within its share, still writes.
+constexpr size_t kDefaultDatabaseBytes = size_t{24} * 1024 * 1024 * 1024;
 // Records, and addresses and networks, whose quota tallies the server keeps in memory; past them, they are forgotten
 // and counted again from the records and the database, so that their memory stays bounded.
 constexpr size_t kMaxQuotaTallies = 100'000;

@@ -92,9 +92,9 @@ std::string swapBound()
 
 DatabaseDesk::DatabaseDesk(StoreWorker& worker, const Environment& environment, std::shared_ptr<AnswerEncoder> encoder)
     : _worker(worker), _environment(environment), _encoder(std::move(encoder)),
-      _quota(environment.recordQuotaBytes, environment.addressesPerNetwork),
+      _quota(environment.recordQuotaBytes, environment.addressesPerNetwork, environment.databaseBytes),
       _heldCopies(std::make_shared<HeldCopies>()), _begunReads(std::make_shared<BegunReads>()),
-      _outsideQuota(environment.outsideQuotaBytes, environment.addressesPerNetwork)
+      _outsideQuota(environment.outsideQuotaBytes, environment.addressesPerNetwork, environment.databaseBytes)
 {
     // What other processes write is noticed by looking again, as if the root had changed: one look at a time, the
     // next not before every round that the looks posted has begun to read, or kMaxLookWaitForRounds after the last

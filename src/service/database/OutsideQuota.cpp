@@ -1,18 +1,22 @@
 #include "service/database/OutsideQuota.h"
 
 #include "platform/protocol/Limits.h"
+#include "service/database/RecordQuota.h"
 #include "service/store/Store.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace service {
 
-OutsideQuota::OutsideQuota(size_t bytes, int addressesPerNetwork)
+OutsideQuota::OutsideQuota(size_t bytes, int addressesPerNetwork, size_t databaseBytes)
     : _bytes(static_cast<int64_t>(bytes)),
       _bytesPerAddress(_bytes * static_cast<int64_t>(protocol::kOutsideQuotasPerAddress)),
       _bytesPerNetwork(_bytesPerAddress * std::max(addressesPerNetwork, 1)),
       _bytesOfAFirst(_bytes / static_cast<int64_t>(protocol::kQuotaPartsOfAFirst)),
-      _bytesPastNetworkShare(_bytesOfAFirst * protocol::kFirstsPastNetworkShare)
+      _bytesPastNetworkShare(_bytesOfAFirst * protocol::kFirstsPastNetworkShare),
+      _databaseBytes(static_cast<int64_t>(
+          std::min<uint64_t>(databaseBytes, static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))))
 {
 }
 
@@ -62,6 +66,15 @@ std::optional<std::string> OutsideQuota::admit(Store& store, const Writer& write
                         : ", and the room past it for addresses that hold at most " + std::to_string(_bytesOfAFirst) +
                               " bytes there, " + std::to_string(_bytesPastNetworkShare) + " bytes");
     }
+    // The whole counts each write by its network, or by its address where that is no network's.
+    const int64_t holderBefore = network.empty() ? before.address : before.network;
+    const int64_t holderAfter = network.empty() ? after.address : after.network;
+    if (auto excess = pastDatabaseWhole(store, _databaseBytes, network.empty() ? address : network, holderBefore,
+                                        holderAfter - holderBefore, address, _bytesOfAFirst))
+        return excess;
+    if (!address.empty())
+        store.keepDatabaseWhole(false, holderAfter - holderBefore,
+                                (holderAfter > 0 ? 1 : 0) - (holderBefore > 0 ? 1 : 0));
     store.keepOutsideUsage(writer.uid, after.account, address, after.address - before.address, network,
                            after.network - before.network);
     return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/protocol/Limits.h"
 #include "service/store/Change.h"
 
 #include <cstddef>
@@ -28,7 +29,7 @@ public:
         const std::string& network;
     };
 
-    OutsideQuota(size_t bytes, int addressesPerNetwork);
+    OutsideQuota(size_t bytes, int addressesPerNetwork, size_t databaseBytes = protocol::kDefaultDatabaseBytes);
 
     // Why the changes that `writer` wants to make may not be made; if they may, they are counted.
     std::optional<std::string> admit(Store& store, const Writer& writer, std::span<const Change> changes) const;
@@ -40,6 +41,8 @@ private:
     // What an address may hold past its network's share, and the room for all such addresses of a network.
     int64_t _bytesOfAFirst;
     int64_t _bytesPastNetworkShare;
+    // What all addresses may hold in the database together, in and outside their records.
+    int64_t _databaseBytes;
 };
 
 } // namespace service

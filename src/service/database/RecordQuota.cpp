@@ -4,6 +4,7 @@
 #include "service/store/Store.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace service {
 
@@ -57,12 +58,40 @@ std::optional<size_t> RecordQuota::bytesAdded(const std::string& record, std::sp
     return added;
 }
 
-RecordQuota::RecordQuota(size_t bytes, int addressesPerNetwork)
+RecordQuota::RecordQuota(size_t bytes, int addressesPerNetwork, size_t databaseBytes)
     : _bytes(bytes), _bytesPerAddress(static_cast<int64_t>(bytes * protocol::kRecordQuotasPerAddress)),
       _bytesPerNetwork(_bytesPerAddress * std::max(addressesPerNetwork, 1)),
       _bytesOfAFirst(static_cast<int64_t>(bytes / protocol::kQuotaPartsOfAFirst)),
-      _bytesPastNetworkShare(_bytesOfAFirst * protocol::kFirstsPastNetworkShare)
+      _bytesPastNetworkShare(_bytesOfAFirst * protocol::kFirstsPastNetworkShare),
+      _databaseBytes(static_cast<int64_t>(
+          std::min<uint64_t>(databaseBytes, static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))))
 {
+}
+
+// The whole is read only for a write that adds bytes, and what the network holds only once the whole would be passed,
+// so that honest use costs a look at the whole once a transaction.
+std::optional<std::string> pastDatabaseWhole(Store& store, int64_t wholeBytes, const std::string& holder,
+                                             int64_t heldBefore, int64_t added, const std::string& address,
+                                             int64_t firstBytes)
+{
+    if (added <= 0 || holder.empty())
+        return std::nullopt;
+    const DatabaseWhole whole = store.databaseWhole();
+    if (whole.bytes + added <= wholeBytes)
+        return std::nullopt;
+    // A network that holds nothing here yet comes to be one of those that hold some.
+    const int64_t networks = std::max<int64_t>(1, whole.networks + (heldBefore == 0 ? 1 : 0));
+    const int64_t share = wholeBytes / networks;
+    const int64_t held = store.sourceHeld(holder) + added;
+    if (held <= share)
+        return std::nullopt;
+    // An address that holds little in and outside records, as a newcomer of the network does, still writes.
+    if (address == holder ? held <= firstBytes : store.sourceHeld(address) + added <= firstBytes)
+        return std::nullopt;
+    return "the accounts of this network would hold " + std::to_string(held) +
+           " bytes in the database, past an even share of what all may hold there, " + std::to_string(share) +
+           " bytes of the whole of " + std::to_string(wholeBytes) + " bytes among the " + std::to_string(networks) +
+           " networks that hold any";
 }
 
 std::optional<std::string> RecordQuota::admit(Store& store, const Source& source, const std::string& record,
@@ -108,7 +137,7 @@ std::optional<std::string> RecordQuota::admit(Store& store, const Source& source
         count._networkBytes = kept.network;
         auto excess = countRecord(tree, tally, record, added, replaced, count);
         if (!excess)
-            excess = countSources(static_cast<int64_t>(added) - static_cast<int64_t>(replaced), count);
+            excess = countSources(store, static_cast<int64_t>(added) - static_cast<int64_t>(replaced), count);
         // What a look at the whole record found is kept all the same.
         if (excess)
             store.keepRecordUsage(record, {static_cast<int64_t>(tally.bytes), tally.isFollowed}, false);
@@ -134,7 +163,7 @@ std::optional<std::string> RecordQuota::admit(Store& store, const Source& source
     count._networkBytes = network ? *network : 0;
     if (auto excess = countRecord(tree, tallyOf(tree, record), record, added, replaced, count))
         return excess;
-    return countSources(static_cast<int64_t>(added) - static_cast<int64_t>(replaced), count);
+    return countSources(store, static_cast<int64_t>(added) - static_cast<int64_t>(replaced), count);
 }
 
 // A save nearly always replaces plain values that an earlier save of this process put there, whose bytes it knows:
@@ -278,6 +307,8 @@ void RecordQuota::keep(Store& store, const Count& count)
     followLeaves(count._record, count._changes);
     if (count._addressAdded != 0 || count._networkAdded != 0)
         store.keepRecordSourceUsage(count._address, count._addressAdded, count._network, count._networkAdded);
+    if (count._wholeAdded != 0 || count._networksAdded != 0)
+        store.keepDatabaseWhole(true, count._wholeAdded, count._networksAdded);
 }
 
 // The tally that the next write of the record would start from, which a write that comes first would read anyway.
@@ -390,7 +421,7 @@ std::optional<std::string> RecordQuota::countRecord(Tree& tree, Tally& tally, co
     return std::nullopt;
 }
 
-std::optional<std::string> RecordQuota::countSources(int64_t added, Count& count) const
+std::optional<std::string> RecordQuota::countSources(Store& store, int64_t added, Count& count) const
 {
     // None of the figures goes below nothing, whoever wrote what a write takes away.
     const auto afterOf = [&](const std::string& source, int64_t held) {
@@ -419,6 +450,15 @@ std::optional<std::string> RecordQuota::countSources(int64_t added, Count& count
         if (network > _bytesPerNetwork && !isFirst)
             return past("network", network, _bytesPerNetwork) + roomPast(address);
     }
+    // The whole counts each write by its network, or by its address where that is no network's.
+    const bool isByNetwork = !count._network.empty();
+    const int64_t holderBefore = isByNetwork ? count._networkBytes : count._addressBytes;
+    const int64_t holderAfter = isByNetwork ? network : address;
+    if (auto excess = pastDatabaseWhole(store, _databaseBytes, isByNetwork ? count._network : count._address,
+                                        holderBefore, holderAfter - holderBefore, count._address, _bytesOfAFirst))
+        return excess;
+    count._wholeAdded = holderAfter - holderBefore;
+    count._networksAdded = (holderAfter > 0 ? 1 : 0) - (holderBefore > 0 ? 1 : 0);
     count._addressAdded = address - count._addressBytes;
     count._networkAdded = network - count._networkBytes;
     count._addressBytes = address;

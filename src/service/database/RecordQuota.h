@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/protocol/Limits.h"
 #include "service/database/PathBytes.h"
 #include "service/store/Change.h"
 
@@ -18,6 +19,15 @@ namespace service {
 
 class Store;
 class Tree;
+
+// Why a write may not add `added` bytes to what all addresses hold in the database, past `wholeBytes` in all: the
+// refusal falls on `holder`, the writer's network (or its address, where that is no network's), should it hold more
+// than an even share of the whole among the networks that hold any, unless the writer's address holds no more than
+// `firstBytes` in and outside records; `heldBefore` is what the holder held in the place being written, records or
+// outside them.
+std::optional<std::string> pastDatabaseWhole(Store& store, int64_t wholeBytes, const std::string& holder,
+                                             int64_t heldBefore, int64_t added, const std::string& address,
+                                             int64_t firstBytes);
 
 // Holds each player's own record, /users/<uid>, to a number of bytes: those of every value's path and text, as the
 // tree stores them. It keeps for each record a figure that is never below what the record holds, less what each write
@@ -63,9 +73,12 @@ public:
         std::string _network;
         int64_t _networkBytes = 0;
         int64_t _networkAdded = 0;
+        // What the write adds to the database's whole, and to the networks that hold any in records.
+        int64_t _wholeAdded = 0;
+        int64_t _networksAdded = 0;
     };
 
-    RecordQuota(size_t bytes, int addressesPerNetwork);
+    RecordQuota(size_t bytes, int addressesPerNetwork, size_t databaseBytes = protocol::kDefaultDatabaseBytes);
 
     size_t bytes() const { return _bytes; }
 
@@ -111,7 +124,7 @@ private:
     void forgetTallies();
     std::optional<std::string> countRecord(Tree& tree, Tally& tally, const std::string& record, size_t added,
                                            size_t replaced, Count& count) const;
-    std::optional<std::string> countSources(int64_t added, Count& count) const;
+    std::optional<std::string> countSources(Store& store, int64_t added, Count& count) const;
     size_t knownReplaced(const std::string& record, std::span<const Change> changes,
                          std::vector<std::string_view>& unknown);
     static std::vector<std::string_view> pathsWithin(const std::string& record, std::span<const Change> changes);
@@ -125,6 +138,8 @@ private:
     // What an address may hold past its network's share, and the room for all such addresses of a network.
     int64_t _bytesOfAFirst;
     int64_t _bytesPastNetworkShare;
+    // What all addresses may hold in the database together.
+    int64_t _databaseBytes;
     std::mutex _mutex;
     std::unordered_map<std::string, Tally> _tallies;
     // Where this process has the store to itself, what it knows of the figures of addresses and networks, which are

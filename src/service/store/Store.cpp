@@ -245,6 +245,7 @@ void Store::prepareSchema(int64_t now)
     // And for what the accounts of an address or a network hold in their own records, counted as that outside them.
     _sql->define("CREATE TABLE IF NOT EXISTS record_source_usage (source BYTES NOT NULL, server BYTES NOT NULL, "
                  "bytes BIGINT NOT NULL, PRIMARY KEY (source, server)) KEYED");
+    seedDatabaseWhole();
     _sql->define("CREATE TABLE IF NOT EXISTS event_counts (event BYTES NOT NULL, since BIGINT NOT NULL, "
                  "server BYTES NOT NULL, count BIGINT NOT NULL, PRIMARY KEY (event, since, server)) KEYED");
     // Rows that have outlived their use are found by their time, in turns of their own, rather than by reading the
@@ -378,10 +379,12 @@ void Store::transact(SqlConnection::Access access, const std::function<void()>& 
     _receiptsFound.clear();
     _receiptsLookedUp.clear();
     _recordSources.clear();
+    _whole = {};
     try {
         _sql->begin(access);
         work();
         writeRecordSourceUsage();
+        writeDatabaseWhole();
         if (whileCommitting)
             commitBeside(whileCommitting);
         else
@@ -954,7 +957,116 @@ void Store::writeRecordSourceUsage()
 void Store::forgetRecordSourceUsage()
 {
     _recordSources.clear();
+    // What records held is gone from the whole too, and so are the networks that held some there: what this
+    // transaction took away before, unread, would otherwise be written below nothing once the rows are gone.
+    if (_whole.held)
+        (*_whole.held)[0] = (*_whole.held)[2] = 0;
+    _whole.added[0] = _whole.added[2] = 0;
     _sql->runLater("DELETE FROM record_source_usage", {});
+}
+
+// The whole is kept in the rows of the tables of addresses and networks that no address has: its bytes under the empty
+// name, and the networks that hold any under "/", each server adding to its own, folded as the others are.
+namespace {
+constexpr std::string_view kWholeBytes = "";
+constexpr std::string_view kWholeNetworks = "/";
+} // namespace
+
+DatabaseWhole Store::databaseWhole()
+{
+    if (!_whole.held) {
+        std::array<int64_t, 4> held{};
+        _sql->run("SELECT "
+                  "COALESCE((SELECT CAST(SUM(bytes) AS BIGINT) FROM record_source_usage WHERE source = $1), 0), "
+                  "COALESCE((SELECT CAST(SUM(bytes) AS BIGINT) FROM outside_source_usage WHERE source = $1), 0), "
+                  "COALESCE((SELECT CAST(SUM(bytes) AS BIGINT) FROM record_source_usage WHERE source = $2), 0), "
+                  "COALESCE((SELECT CAST(SUM(bytes) AS BIGINT) FROM outside_source_usage WHERE source = $2), 0)",
+                  {kWholeBytes, kWholeNetworks}, [&](const SqlRow& row) {
+                      for (size_t column = 0; column < held.size(); ++column)
+                          held[column] = row.integer(static_cast<int>(column));
+                  });
+        _whole.held = held;
+    }
+    std::array<int64_t, 4> figure = *_whole.held;
+    for (size_t column = 0; column < figure.size(); ++column)
+        figure[column] = std::max<int64_t>(0, figure[column] + _whole.added[column]);
+    return {figure[0] + figure[1], std::max(figure[2], figure[3])};
+}
+
+void Store::keepDatabaseWhole(bool isInRecords, int64_t bytesAdded, int64_t networksAdded)
+{
+    _whole.added[isInRecords ? 0 : 1] += bytesAdded;
+    _whole.added[isInRecords ? 2 : 3] += networksAdded;
+}
+
+int64_t Store::sourceHeld(const std::string& source)
+{
+    int64_t held = 0;
+    _sql->run("SELECT COALESCE((SELECT CAST(SUM(bytes) AS BIGINT) FROM record_source_usage WHERE source = $1), 0) + "
+              "COALESCE((SELECT CAST(SUM(bytes) AS BIGINT) FROM outside_source_usage WHERE source = $1), 0)",
+              {source}, [&](const SqlRow& row) { held = row.integer(0); });
+    // What this transaction's writes have added to its records is written only as it ends.
+    if (const auto found = _recordSources.find(source); found != _recordSources.end())
+        held += found->second.added;
+    return held;
+}
+
+// A database that older servers wrote holds what its networks hold but no whole: it starts from the sum of its
+// networks' rows, and from the networks that hold any, once for each table, so that the bytes that were there before
+// count, and their removal does not take the whole below what the rest hold. Made while the store is prepared, which
+// no other server's write runs beside.
+void Store::seedDatabaseWhole()
+{
+    struct Statements {
+        const char* hasWhole;
+        const char* networks;
+        const char* insert;
+    };
+#define WHOLE_SEED_STATEMENTS(TABLE)                                                                                   \
+    Statements                                                                                                         \
+    {                                                                                                                  \
+        "SELECT count(*) FROM " TABLE " WHERE source = $1 OR source = $2",                                             \
+            "SELECT COALESCE(CAST(SUM(held) AS BIGINT), 0), count(*) FROM (SELECT SUM(bytes) AS held FROM " TABLE      \
+            " WHERE source LIKE $1 AND source <> $2 GROUP BY source) AS networks WHERE held > 0",                      \
+            "INSERT INTO " TABLE " VALUES ($1, $2, $3)"                                                                \
+    }
+    const std::array<Statements, 2> kTables = {WHOLE_SEED_STATEMENTS("record_source_usage"),
+                                               WHOLE_SEED_STATEMENTS("outside_source_usage")};
+#undef WHOLE_SEED_STATEMENTS
+    // Every network's name holds the length of its prefix after a slash, which no address holds.
+    constexpr std::string_view kNetworks = "%/%";
+    for (const Statements& table : kTables) {
+        int64_t rows = 0;
+        _sql->run(table.hasWhole, {kWholeBytes, kWholeNetworks}, [&](const SqlRow& row) { rows = row.integer(0); });
+        if (rows != 0)
+            continue;
+        int64_t bytes = 0;
+        int64_t networks = 0;
+        _sql->run(table.networks, {kNetworks, kWholeNetworks}, [&](const SqlRow& row) {
+            bytes = row.integer(0);
+            networks = row.integer(1);
+        });
+        for (const auto& [source, figure] : {std::pair{kWholeBytes, bytes}, std::pair{kWholeNetworks, networks}}) {
+            if (figure != 0)
+                _sql->run(table.insert, {source, std::string_view(), figure});
+        }
+    }
+}
+
+void Store::writeDatabaseWhole()
+{
+    const std::string_view server = _sql->isShared() ? std::string_view(_serverId) : std::string_view();
+    constexpr std::array<const char*, 2> kAdds = {
+        "INSERT INTO record_source_usage VALUES ($1, $2, $3) "
+        "ON CONFLICT (source, server) DO UPDATE SET bytes = record_source_usage.bytes + $3",
+        "INSERT INTO outside_source_usage VALUES ($1, $2, $3) "
+        "ON CONFLICT (source, server) DO UPDATE SET bytes = outside_source_usage.bytes + $3"};
+    for (size_t column = 0; column < _whole.added.size(); ++column) {
+        if (_whole.added[column] != 0)
+            _sql->runLater(kAdds[column % 2],
+                           {column < 2 ? kWholeBytes : kWholeNetworks, server, _whole.added[column]});
+    }
+    _whole = {};
 }
 
 namespace {

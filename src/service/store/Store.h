@@ -3,6 +3,7 @@
 #include "service/store/SqlConnection.h"
 #include "service/store/Tree.h"
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -46,6 +47,13 @@ struct OutsideUsage {
     int64_t account = 0;
     int64_t address = 0;
     int64_t network = 0;
+};
+
+// What the accounts of all addresses hold in the database together, in their records and outside them, and how many
+// networks hold any there, as the quotas count them.
+struct DatabaseWhole {
+    int64_t bytes = 0;
+    int64_t networks = 0;
 };
 
 // All that the service keeps: the tree, the e-mail accounts, the digests of tokens, and the receipts of writes.
@@ -233,6 +241,15 @@ public:
     // That of every address and network, once every record is gone.
     void forgetRecordSourceUsage();
 
+    // What all addresses hold in the database together, for all the servers of one database: read once in a
+    // transaction, from the rows of no address in which the quotas add it up, with what the transaction has added.
+    DatabaseWhole databaseWhole();
+    // Adds to this server's own share of that, in records or outside them: their bytes, and the networks that came to
+    // hold some there or came to hold none. Written as the transaction ends.
+    void keepDatabaseWhole(bool isInRecords, int64_t bytesAdded, int64_t networksAdded);
+    // What the accounts of an address or a network hold in and outside their records, as of this transaction.
+    int64_t sourceHeld(const std::string& source);
+
     // Folds a window of the rows in which the servers count what the accounts of an address or a network hold, in and
     // outside their records, into one row for all servers, and removes those at nothing, without changing any figure:
     // a pass over both tables, `kSourceUsageFoldRows` rows a call, begun again by `isNewPass` once the last has ended.
@@ -318,6 +335,14 @@ private:
         int64_t added = 0;
     };
     std::unordered_map<std::string, SourceFigure> _recordSources;
+    // The whole of what all addresses hold, in records and outside them, for the transaction under way.
+    struct WholeFigure {
+        std::optional<std::array<int64_t, 4>> held;
+        std::array<int64_t, 4> added{};
+    };
+    WholeFigure _whole;
+    void writeDatabaseWhole();
+    void seedDatabaseWhole();
     // How far the pass of foldSourceUsage has come: the table, the key of the last row that it took, and how many it
     // took in the window under way.
     struct SourceFold {
