@@ -4,10 +4,12 @@
 #include "platform/protocol/Limits.h"
 #include "platform/protocol/Wire.h"
 
+#include <cstdio>
 #include <map>
 
 #ifdef __GLIBC__
 #include <malloc.h>
+#include <unistd.h>
 #endif
 
 namespace service {
@@ -66,21 +68,35 @@ AnswerEncoder::AnswerEncoder()
               {
                   std::unique_lock lock(_mutex);
                   const auto isWoken = [this] { return _isStopping || !_turns.empty(); };
-                  // What the tasks encoded, and what they were encoded from, is freed by now: once no task has come
-                  // for a while, the pools that it was freed into are given back (see kQuietBeforeMemoryGiveBack).
-                  if (_hasFreedSinceGiveBack && !_wakeUp.wait_for(lock, kQuietBeforeMemoryGiveBack, isWoken)) {
-                      _hasFreedSinceGiveBack = false;
-                      lock.unlock();
-                      giveBackFreeMemory();
-                      lock.lock();
+                  for (;;) {
+                      if (Clock::now() >= _nextLook) {
+                          lock.unlock();
+                          lookAtFreeMemory();
+                          lock.lock();
+                      }
+                      if (isWoken())
+                          break;
+                      // What the tasks encoded, and what they were encoded from, is freed by now: once no task has
+                      // come for a while, the pools that it was freed into are given back (see
+                      // kQuietBeforeMemoryGiveBack).
+                      const Clock::time_point quietEnd = _lastTaskEnded + kQuietBeforeMemoryGiveBack;
+                      if (_hasFreedSinceGiveBack && Clock::now() >= quietEnd) {
+                          _hasFreedSinceGiveBack = false;
+                          lock.unlock();
+                          giveBackFreeMemory();
+                          lock.lock();
+                          continue;
+                      }
+                      _wakeUp.wait_until(lock, _hasFreedSinceGiveBack ? std::min(quietEnd, _nextLook) : _nextLook,
+                                         isWoken);
                   }
-                  _wakeUp.wait(lock, isWoken);
                   if (_turns.empty())
                       return;
                   task = takeNext();
                   _hasFreedSinceGiveBack = true;
               }
               task();
+              _lastTaskEnded = Clock::now();
           }
       })
 {
@@ -90,6 +106,45 @@ void AnswerEncoder::giveBackFreeMemory()
 {
 #ifdef __GLIBC__
     malloc_trim(0);
+#endif
+}
+
+namespace {
+
+#ifdef __GLIBC__
+// What the process holds in memory and the allocator does not hand out: its free pages in the pools, which grow with
+// whatever was freed into them, beside the program's own pages, stacks and the like, which stay about as they are.
+size_t residentNotHandedOut()
+{
+    size_t pages = 0;
+    size_t resident = 0;
+    if (FILE* file = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(file, "%zu %zu", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(file);
+    }
+    const struct mallinfo2 pools = mallinfo2();
+    const size_t handedOut = pools.uordblks + pools.hblkhd;
+    const size_t bytes = resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    return bytes > handedOut ? bytes - handedOut : 0;
+}
+#endif
+
+} // namespace
+
+void AnswerEncoder::lookAtFreeMemory()
+{
+    _nextLook = Clock::now() + kFreeMemoryLookInterval;
+#ifdef __GLIBC__
+    // The pools keep what any thread frees into them, the decoded requests that the store has made among it, which
+    // the wholes counted while they were held: kept, it would come on top of what the wholes hold next.
+    const size_t kept = residentNotHandedOut();
+    if (kept <= _freeKeptSince + kMaxFreeMemoryKept) {
+        _freeKeptSince = std::min(_freeKeptSince, kept);
+        return;
+    }
+    giveBackFreeMemory();
+    _freeKeptSince = residentNotHandedOut();
 #endif
 }
 

@@ -79,10 +79,15 @@ private:
         bool empty() const { return turns.empty(); }
     };
 
+    using Clock = std::chrono::steady_clock;
+
     // Under the lock, with a task waiting.
     Task takeNext();
     // Gives the free pages of the allocator's pools back to the system.
     static void giveBackFreeMemory();
+    // Gives them back where the pools keep more of them than kMaxFreeMemoryKept, whatever freed them; at most once in
+    // kFreeMemoryLookInterval. Only on the encoder's thread.
+    void lookAtFreeMemory();
 
     std::mutex _mutex;
     std::condition_variable _wakeUp;
@@ -90,8 +95,13 @@ private:
     // The networks with tasks, in the order of their turns.
     std::deque<std::string> _turns;
     bool _isStopping = false;
-    // Whether tasks have run since the free memory was last given back.
+    // Whether tasks have run since the free memory was last given back, and when the last ended.
     bool _hasFreedSinceGiveBack = false;
+    Clock::time_point _lastTaskEnded{};
+    // The encoder's thread's own: when the pools are next looked at, and what they kept as they were last given back
+    // or, since then, at the least (see lookAtFreeMemory).
+    Clock::time_point _nextLook{};
+    size_t _freeKeptSince = 0;
     std::thread _thread;
 };
 

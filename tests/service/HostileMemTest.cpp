@@ -104,7 +104,10 @@ namespace {
 // Links of many networks read a large list whole, in orders and to limits of their own, so that no read is shared and
 // every one is read in parts. Each read is made of hundreds of thousands of small blocks, freed once it is answered;
 // the allocator kept the pools that they grew to: 160 links reading a best list of 60,000 entries left the server at
-// 207 MB once every read had been answered, 47 MB before.
+// 207 MB once every read had been answered, 47 MB before. Or they write as many values as a write may have into their
+// own records instead: decoded, and copied by the store to be made in slices, each is made of small blocks too, freed
+// into the pools of the threads that decoded and copied it, which nothing gave back while no large answer was encoded:
+// 16 links of networks of their own each writing twice left the server at 287 MB once answered, 69 MB before.
 struct LargeReadShape {
     const char* name;
     // The operator's best list, read by an account on each link; or the own record of one account of each network,
@@ -114,6 +117,8 @@ struct LargeReadShape {
     int networks;
     int linksPerNetwork;
     const char* orderedBy;
+    // Each link writes `entries` values into its account's record in place of each read.
+    bool isWrite = false;
 };
 
 class HostileLargeReads : public testing::TestWithParam<LargeReadShape> {};
@@ -144,7 +149,9 @@ TEST_P(HostileLargeReads, GiveTheirMemoryBackOnceAnswered)
     constexpr auto kAnswerTime = 60s;
     // Room for what a quiet server's pools keep besides what it held before, the lists among it.
     constexpr double kKeptMb = 24;
-    Deployment deployment(Topology::SocketOnSqlite, {"--sign-ups-per-address", "1000"});
+    // What the writes bring to the store a second is not what this measures.
+    const std::vector<std::string> settings{"--sign-ups-per-address", "1000"};
+    Deployment deployment(Topology::SocketOnSqlite, shape.isWrite ? withoutWrittenBytesBound(settings) : settings);
     if (shape.isBestList)
         fillList(deployment, Deployment::kOperatorSecret, "/ranking/ri0/best", shape.entries);
     std::vector<std::unique_ptr<Attacker>> attackers;
@@ -159,13 +166,26 @@ TEST_P(HostileLargeReads, GiveTheirMemoryBackOnceAnswered)
             std::make_unique<Attacker>(deployment.url(), "127.91." + std::to_string(network) + ".1"));
         const std::string owner = randomDigits(kSecretLength);
         const std::string path = shape.isBestList ? "/ranking/ri0/best" : "/users/" + deviceUserId(owner) + "/kids";
-        if (!shape.isBestList)
+        if (!shape.isBestList && !shape.isWrite)
             fillList(deployment, owner, path, shape.entries);
         for (int link = 0; link < linksPerNetwork; ++link) {
             const std::optional<size_t> opened = attacker->open();
             ASSERT_TRUE(opened);
             ASSERT_EQ(attacker->signIn(*opened, shape.isBestList ? randomDigits(kSecretLength) : owner), 0);
             links.push_back({attacker.get(), *opened, path});
+        }
+    }
+    // The values of each write: texts that fill a request of the largest size. Each account's record is written once
+    // before, so that the store's pages hold as much of it as they will.
+    Variant written;
+    if (shape.isWrite) {
+        for (int entry = 0; entry < shape.entries; ++entry)
+            written.mutable_map()["v" + std::to_string(entry)] =
+                std::string(kMaxRequestBytes / static_cast<size_t>(shape.entries) - 24, 'w');
+        for (const Link& link : links) {
+            link.attacker->send(link.link, {1, Update{{"large", 0}, link.path, written}});
+            const std::optional<Answer> answer = link.attacker->answer(link.link, kAnswerTime);
+            ASSERT_TRUE(answer && answer->error == 0) << (answer ? answer->message : "no answer");
         }
     }
     const pid_t server = deployment.server().pid();
@@ -182,10 +202,14 @@ TEST_P(HostileLargeReads, GiveTheirMemoryBackOnceAnswered)
         threads.emplace_back([&, index] {
             const Link& link = links[index];
             for (int read = 0; read < reads; ++read) {
-                link.attacker->send(link.link, {static_cast<uint64_t>(1 + read),
-                                                Read{.path = link.path,
-                                                     .orderedBy = shape.orderedBy,
-                                                     .limit = static_cast<uint32_t>(1 + index * reads + read)}});
+                const auto id = static_cast<uint64_t>(2 + read);
+                if (shape.isWrite)
+                    link.attacker->send(link.link, {id, Update{{"large", int64_t{1 + read}}, link.path, written}});
+                else
+                    link.attacker->send(link.link,
+                                        {id, Read{.path = link.path,
+                                                  .orderedBy = shape.orderedBy,
+                                                  .limit = static_cast<uint32_t>(1 + index * reads + read)}});
                 const std::optional<Answer> answer = link.attacker->answer(link.link, kAnswerTime);
                 if (!answer || answer->error != 0) {
                     const std::lock_guard lock(mutex);
@@ -203,11 +227,10 @@ TEST_P(HostileLargeReads, GiveTheirMemoryBackOnceAnswered)
     bystanders.stop();
     std::this_thread::sleep_for(2 * kQuietBeforeMemoryGiveBack);
     const double afterMb = MemorySampler::residentKb(server) / 1024.0;
-    std::printf(
-        "%s: %d of %zu reads answered; sign-in at most %lld ms; honest p99 %.0f ms, max %.0f ms; server %.0f MB "
-        "before, %.0f MB at its peak, %.0f MB once all was answered\n",
-        shape.name, answered.load(), links.size() * reads, static_cast<long long>(signIn.count()), honest.p99Ms,
-        honest.maxMs, beforeMb, peakMb, afterMb);
+    std::printf("%s: %d of %zu answered; sign-in at most %lld ms; honest p99 %.0f ms, max %.0f ms; server %.0f MB "
+                "before, %.0f MB at its peak, %.0f MB once all was answered\n",
+                shape.name, answered.load(), links.size() * reads, static_cast<long long>(signIn.count()), honest.p99Ms,
+                honest.maxMs, beforeMb, peakMb, afterMb);
     EXPECT_EQ(answered, static_cast<int>(links.size()) * reads) << refusal;
     const HonestBounds bounds;
     EXPECT_LE(signIn, bounds.signIn * kSanitizedTimeFactor);
@@ -226,7 +249,10 @@ INSTANTIATE_TEST_SUITE_P(
                                    60'000, 16, 2, "nick"},
                     LargeReadShape{"own records' lists of 20,000 entries by a number, 4 links of each of 6 accounts "
                                    "of networks of their own",
-                                   false, 20'000, 6, 4, "score"}),
+                                   false, 20'000, 6, 4, "score"},
+                    LargeReadShape{"writes of 20,000 values into own records, a link of each of 16 accounts of "
+                                   "networks of their own",
+                                   false, static_cast<int>(kMaxValuesPerWrite), 16, 1, "", true}),
     [](const testing::TestParamInfo<LargeReadShape>& info) { return std::to_string(info.index); });
 
 } // namespace

@@ -150,6 +150,15 @@ constexpr size_t kMinBlockBytesGivenBack = 128 * 1024;
 // what they were made of, has had nothing to do for this long, the free pages of the pools go back to the system. Not
 // sooner: giving them back holds each pool for as long as it takes to walk it, tens of milliseconds at such a size.
 constexpr auto kQuietBeforeMemoryGiveBack = std::chrono::seconds(1);
+// Whatever frees them, the pools keep no more free pages than this past what they kept after they were last given
+// back, looked at so often: the decoded writes that the store has made are freed into the pools of the threads that
+// decoded and copied them, where they stayed while the links' memory filled again with what comes in (writes of 20,000
+// values from 320 accounts of 40 networks, 1,280 at a time every 2 s, beside 7,680 links stopped partway into messages
+// of 1 MB: the server at 499 to 505 MB, of which 271 MB free in the pools of three threads, where the allocator handed
+// out 208 MB; 340 MB with this at the same load, the honest saves' p99 35 ms as without it). A walk of the pools is
+// paid for only where they keep that much.
+constexpr size_t kMaxFreeMemoryKept = 16 * 1024 * 1024;
+constexpr auto kFreeMemoryLookInterval = std::chrono::milliseconds(100);
 // A link's handshakes, TLS and WebSocket, end within this time of its opening; a link on which nothing at all comes
 // for the other time is closed.
 constexpr std::chrono::seconds kHandshakeTimeout{10};
