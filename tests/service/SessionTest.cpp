@@ -345,6 +345,18 @@ TEST(HeldAnswers, WeighsANetworkByTheRequestsThatClosingItsLinksWouldGiveBack)
     session->forgetOpenRequest(3);
     EXPECT_EQ(held->openBytesOfAll(), 0u);
     EXPECT_EQ(freed(), 0u);
+
+    // A copy counted as its write is admitted, behind another, counts from then on, and not again once begun.
+    session->admit(4, 100, 1'000);
+    session->admit(5, 100, 2'000);
+    EXPECT_EQ(session->countCopy(5), std::nullopt);
+    EXPECT_EQ(held->openBytesOfAll(), 4'900u);
+    EXPECT_EQ(freed(), 3'900u);
+    session->forgetOpenRequest(4);
+    session->beginOpenRequest(5, true);
+    EXPECT_EQ(held->openBytesOfAll(), 3'900u);
+    session->forgetOpenRequest(5);
+    EXPECT_EQ(held->openBytesOfAll(), 0u);
 }
 
 // A household's one large save after another, each its link's oldest and copied to be made in slices, while the links'
@@ -406,6 +418,11 @@ TEST(HeldAnswers, PastTheWholeOfTheRequestsAHouseholdsLargeSaveAndTheSmallOnesBe
         EXPECT_EQ(held->refusesRequest(*player), std::nullopt);
         player->admit(3, 170'000, 3 * kMiB);
         EXPECT_THAT(held->refusesRequest(*player).value_or(""), testing::HasSubstr(kRefusal));
+        player->refuse(3, protocol::Answer::failure(1, "refused"));
+        // Nor may a write that would be within it pass with the copy that the store will make of it.
+        player->admit(3, 200, 700 * 1024);
+        EXPECT_EQ(held->refusesRequest(*player), std::nullopt);
+        EXPECT_THAT(player->countCopy(3).value_or(""), testing::HasSubstr(kRefusal));
         player->refuse(3, protocol::Answer::failure(1, "refused"));
 
         if (isLeaving)
