@@ -156,10 +156,11 @@ TEST_P(HostileLinkMemory, ManyLinksHoldNoMoreThanTheServerMay)
         EXPECT_GT(asked, 2 * (kBudgetMb << 20));
     EXPECT_LE(signIn, kSignInMax * kSanitizedTimeFactor);
     // Where only the links' memory is taken, the server holds no more than its whole beside what it held before and
-    // its store's pages, which the writes fill.
+    // its store's pages, which the writes fill. A server under AddressSanitizer keeps what it frees for a while, more
+    // than the whole of these writes, and is held only to its bound.
     constexpr double kStorePagesMb = 33;
     const double wholeMb = static_cast<double>(budgetMb + budgetMb / kLinkMemoryOverrunPart);
-    if (shape.writesPerLink > 0)
+    if (shape.writesPerLink > 0 && !kIsAddressSanitized)
         EXPECT_LE(bystanders.memory().peakMb(), (idleMb + wholeMb + kStorePagesMb) * kSanitizedMemoryFactor);
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
 }
