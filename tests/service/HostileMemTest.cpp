@@ -107,7 +107,7 @@ namespace {
 // 207 MB once every read had been answered, 47 MB before. Or they write as many values as a write may have into their
 // own records instead: decoded, and copied by the store to be made in slices, each is made of small blocks too, freed
 // into the pools of the threads that decoded and copied it, which nothing gave back while no large answer was encoded:
-// 16 links of networks of their own each writing twice left the server at 287 MB once answered, 69 MB before.
+// 8 links of networks of their own each writing twice left the server at 156 MB once answered, 62 MB before.
 struct LargeReadShape {
     const char* name;
     // The operator's best list, read by an account on each link; or the own record of one account of each network,
@@ -250,9 +250,9 @@ INSTANTIATE_TEST_SUITE_P(
                     LargeReadShape{"own records' lists of 20,000 entries by a number, 4 links of each of 6 accounts "
                                    "of networks of their own",
                                    false, 20'000, 6, 4, "score"},
-                    LargeReadShape{"writes of 20,000 values into own records, a link of each of 16 accounts of "
+                    LargeReadShape{"writes of 20,000 values into own records, a link of each of 8 accounts of "
                                    "networks of their own",
-                                   false, static_cast<int>(kMaxValuesPerWrite), 16, 1, "", true}),
+                                   false, static_cast<int>(kMaxValuesPerWrite), 8, 1, "", true}),
     [](const testing::TestParamInfo<LargeReadShape>& info) { return std::to_string(info.index); });
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "service/Refusal.h"
 
 #include <algorithm>
+#include <array>
 #include <future>
 
 namespace service {
@@ -741,8 +742,10 @@ std::shared_ptr<DatabaseDesk::SharedTop> DatabaseDesk::readTop(Store& store, con
         const std::lock_guard lock(_topsMutex);
         if (_tops.size() >= kMaxTopListsKept)
             _tops.clear();
-        if (view == _topView)
+        if (view == _topView) {
             _tops[{path, limit}] = read;
+            _mayHoldTops = true;
+        }
     }
     return read;
 }
@@ -757,12 +760,18 @@ void DatabaseDesk::forgetTopsOf(const Store& store, std::span<const Change> chan
             return isWithin(change.path, path) || isWithin(path, change.path);
         });
     };
-    {
+    // Only the store's thread, which runs this, adds to them; other threads only empty them. While it has added none
+    // since it last found them empty, a save takes neither lock.
+    if (_mayHoldTops) {
         const std::lock_guard lock(_topsMutex);
         std::erase_if(_tops, [&](const auto& top) { return isChanged(top.first.first); });
+        _mayHoldTops = !_tops.empty();
     }
-    const std::lock_guard lock(_readsMutex);
-    std::erase_if(_reads, [&](const auto& read) { return isChanged(std::get<0>(read.first)); });
+    if (_mayHoldReads) {
+        const std::lock_guard lock(_readsMutex);
+        std::erase_if(_reads, [&](const auto& read) { return isChanged(std::get<0>(read.first)); });
+        _mayHoldReads = !_reads.empty();
+    }
 }
 
 // Where its view is the store's thread's, and someone still holds the answer of the same read in it. The caller has
@@ -797,8 +806,10 @@ DatabaseDesk::SharedReadPtr DatabaseDesk::shareRead(Store& store, const Read& re
     }
     if (_reads.size() >= kMaxSharedReadsKept)
         std::erase_if(_reads, [](const auto& kept) { return kept.second.expired(); });
-    if (_reads.size() < kMaxSharedReadsKept)
+    if (_reads.size() < kMaxSharedReadsKept) {
         _reads[HeldCopies::keyOf(request)] = read;
+        _mayHoldReads = true;
+    }
     return read;
 }
 
@@ -1116,6 +1127,28 @@ void DatabaseDesk::postAdmitted(const SessionPtr& session, uint64_t id, Write wr
         if (!swapping)
             throw Refusal(kErrorTooLarge, CounterSwaps::bound());
     }
+    // What the store's thread reads first of the write, which this thread has just made: the places of its vectors and
+    // of their texts stay where they are as the write moves into the job (a short text of the write's own lies within
+    // it, and is then only asked for in vain).
+    std::array<StoreWorker::Job::Warm, StoreWorker::Job::kMostWarmed> warm;
+    size_t warmed = 0;
+    const auto warmUp = [&](const void* at, size_t bytes) {
+        if (warmed < warm.size())
+            warm[warmed++] = {at, bytes};
+    };
+    warmUp(write.changes.data(), write.changes.size() * sizeof(Change));
+    warmUp(write.record.data(), write.record.size());
+    warmUp(write.writer.data(), write.writer.size());
+    warmUp(write.counted.get(), sizeof(Write::Counted));
+    for (const Change& change : write.changes) {
+        if (warmed == warm.size())
+            break;
+        warmUp(change.path.data(), change.path.size());
+        if (change.plainValue()) {
+            warmUp(change.leaves.data(), sizeof(Change::Leaf));
+            warmUp(change.leaves.front().path.data(), change.leaves.front().path.size());
+        }
+    }
     auto run = [this, session, id, admitted, swapping, write = std::move(write)](Store& store) -> AfterCommit {
         // From here the store goes on with it, whether or not its link does; one that it makes in slices, it copies.
         session->beginOpenRequest(id, countsOf(store, write) && write.rows > kMaxRowsInTurn);
@@ -1146,6 +1179,9 @@ void DatabaseDesk::postAdmitted(const SessionPtr& session, uint64_t id, Write wr
     // An operator's writes are weighed as its own, not as its network's players'.
     job.standsAlone = isOperator;
     job.turnPath = std::move(turnPath);
+    // The job's own function first, which holds the write.
+    job.warm[0] = {job.run.target<decltype(run)>(), sizeof(run)};
+    std::copy_n(warm.begin(), std::min(warmed, warm.size() - 1), job.warm.begin() + 1);
     if (swapping)
         job.hasGivenWay = [held = std::weak_ptr(swapping)] {
             const CounterSwaps::HeldPtr swap = held.lock();

@@ -410,6 +410,10 @@ private:
     std::mutex _topsMutex;
     uint64_t _topView = 0;
     std::map<std::pair<std::string, size_t>, std::shared_ptr<SharedTop>> _tops;
+    // Whether `_tops`, and `_reads` below, may hold any: set as the store's thread adds one, and cleared by it where
+    // it finds them empty.
+    std::atomic<bool> _mayHoldTops = false;
+    std::atomic<bool> _mayHoldReads = false;
     // The reads whose answers someone still holds, by path, order and limit, as the store's thread read them in its
     // view `_readsView`; each answer holds itself while a link holds it, and is forgotten once nobody does.
     std::mutex _readsMutex;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <span>
 #include <tuple>
 #include <unordered_set>
 
@@ -72,6 +73,32 @@ bool isOfFullLink(const StoreWorker::Job& job, std::unordered_set<const JobSourc
 void nameThread(const char* name)
 {
     pthread_setname_np(pthread_self(), name);
+}
+
+// What the processor fetches at a time.
+constexpr size_t kLineBytes = 64;
+// Of one place of a job's, the first lines at most.
+constexpr size_t kMostLinesWarmed = 8;
+
+void warmLines(const void* at, size_t bytes)
+{
+    const auto* const first = static_cast<const char*>(at);
+    for (size_t line = 0; line < std::min(kMostLinesWarmed, (bytes + kLineBytes - 1) / kLineBytes); ++line)
+        __builtin_prefetch(first + line * kLineBytes);
+}
+
+// Asked for while the job before `next` runs: the places that `next` reads first, and the job after it, whose places
+// are then at hand to be asked for in their turn.
+void warmJobs(std::span<const StoreWorker::Job> jobs, size_t next)
+{
+    if (next < jobs.size()) {
+        for (const StoreWorker::Job::Warm& warm : jobs[next].warm) {
+            if (warm.at)
+                warmLines(warm.at, warm.bytes);
+        }
+    }
+    if (next + 1 < jobs.size())
+        warmLines(&jobs[next + 1], sizeof(StoreWorker::Job));
 }
 
 // Paths are canonical: the root is empty, and every other begins with '/'.
@@ -1815,6 +1842,7 @@ std::vector<StoreWorker::Sequel> StoreWorker::commitTogether(Store& store, std::
             const Clock::time_point batchBegan = began == Clock::time_point{} ? Clock::now() : began;
             // Where others share the store, reads give way to a write that may run as soon as it comes.
             const bool givesWay = !writes && &store == &_store && store.isShared();
+            warmJobs({jobs.data(), end}, 0);
             for (size_t index = 0; index < end; ++index) {
                 Job& job = jobs[index];
                 const size_t jobStart = store.tree().bytesRead();
@@ -1863,6 +1891,7 @@ std::vector<StoreWorker::Sequel> StoreWorker::commitTogether(Store& store, std::
                     _running = &job;
                     running.emplace(_running);
                 }
+                warmJobs({jobs.data(), end}, index + 1);
                 try {
                     sequels.push_back({job.run(store)});
                 } catch (const Tree::TurnSpent&) {

@@ -131,6 +131,15 @@ public:
         // and so takes no turn there, nor holds one of its network's back (the crowd's swaps that gave way otherwise
         // each waited a batch of their own, one of the network's at the counter, ahead of the swaps that hold places).
         std::function<bool()> hasGivenWay = {};
+        // What the job reads first of what its poster made for it, which lies in the poster's processor's cache or in
+        // memory: the store's thread asks for it while the job before it runs, so that the job does not wait for it
+        // at each of its first looks. Places that have moved since are only asked for in vain.
+        struct Warm {
+            const void* at = nullptr;
+            size_t bytes = 0;
+        };
+        static constexpr size_t kMostWarmed = 16;
+        std::array<Warm, kMostWarmed> warm = {};
     };
 
     // Thrown by a write on the store's thread before it has changed anything, once it has counted that it touches
