@@ -322,8 +322,7 @@ TEST(HeldAnswers, WeighsANetworkByTheRequestsThatClosingItsLinksWouldGiveBack)
         const auto of = byNetwork.find("10.0.0.0/24");
         return of == byNetwork.end() ? 0 : of->second;
     };
-    const auto session =
-        std::make_shared<Session>(std::weak_ptr<service::Peer>(), "10.0.0.1", nullptr, held, "10.0.0.0/24");
+    auto session = std::make_shared<Session>(std::weak_ptr<service::Peer>(), "10.0.0.1", nullptr, held, "10.0.0.0/24");
     session->setUser("one", "token");
     session->admit(1, 100, 1'000);
     EXPECT_EQ(freed(), 0u);
@@ -357,6 +356,21 @@ TEST(HeldAnswers, WeighsANetworkByTheRequestsThatClosingItsLinksWouldGiveBack)
     EXPECT_EQ(held->openBytesOfAll(), 3'900u);
     session->forgetOpenRequest(5);
     EXPECT_EQ(held->openBytesOfAll(), 0u);
+    // Refused once its copy is counted, it gives the copy back with itself; a link that goes while the store makes
+    // one in slices gives back all that it held, the copy once.
+    session->admit(6, 100, 2'000);
+    EXPECT_EQ(session->countCopy(6), std::nullopt);
+    session->refuse(6, protocol::Answer::failure(1, "refused"));
+    EXPECT_EQ(held->openBytesOfAll(), 0u);
+    session->admit(7, 100, 1'000);
+    session->admit(8, 100, 2'000);
+    EXPECT_EQ(session->countCopy(8), std::nullopt);
+    session->forgetOpenRequest(7);
+    session->beginOpenRequest(8, true);
+    EXPECT_EQ(held->openBytesOfAll(), 3'900u);
+    session.reset();
+    EXPECT_EQ(held->openBytesOfAll(), 0u);
+    EXPECT_EQ(freed(), 0u);
 }
 
 // A household's one large save after another, each its link's oldest and copied to be made in slices, while the links'
