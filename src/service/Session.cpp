@@ -1110,6 +1110,25 @@ void Session::beginOpenRequest(uint64_t id, bool isCopied)
         _held->countOpenRequests(*this, copyBytes, true, grownFrom);
 }
 
+std::optional<std::string> Session::countCopy(uint64_t id)
+{
+    {
+        const std::lock_guard lock(_mutex);
+        const auto request = std::find_if(_openRequests.rbegin(), _openRequests.rend(),
+                                          [id](const OpenRequest& request) { return request.id == id; });
+        if (request == _openRequests.rend() || request->isCopied)
+            return std::nullopt;
+        request->isCopied = true;
+        const size_t copyBytes = request->heldBytes - request->bytes;
+        const size_t grownFrom = request->heldBytes;
+        request->heldBytes += copyBytes;
+        if (_held)
+            _held->countOpenRequests(*this, copyBytes, request->isTakenUp, grownFrom);
+    }
+    // Weighed outside the lock, as a request is on being admitted.
+    return _held ? _held->refusesRequest(*this) : std::nullopt;
+}
+
 void Session::markTakenUp(OpenRequest& request)
 {
     if (request.isTakenUp)

@@ -421,8 +421,13 @@ public:
     // Counts the admitted request of `id` as taken up by the store, from the store's thread: what it holds is no
     // longer given back by closing the link, for the store goes on with it. A write that the store copies to make in
     // slices holds what it held once decoded again beside it, the copy and the count of its paths, until it is
-    // answered.
+    // answered; one whose copy `countCopy` counted already is not counted again.
     void beginOpenRequest(uint64_t id, bool isCopied = false);
+    // Counts the copy that the store will make of the write of `id` that the session has just admitted, to make it in
+    // slices, from the moment it is admitted rather than from when the store begins it: writes of many networks may be
+    // begun at once, and their copies would otherwise come past what the links may hold unweighed. Why it may not wait
+    // beside the rest, as `HeldAnswers::refusesRequest` says; none if it may.
+    std::optional<std::string> countCopy(uint64_t id);
     // Answers the request that was just admitted, at once and before those that wait for the store: what it gives
     // back is its own. One that was not admitted gives back nothing.
     void refuse(uint64_t id, protocol::Answer answer, bool wasAdmitted = true);

@@ -7,6 +7,7 @@
 #include "platform/protocol/Messages.h"
 #include "platform/protocol/Secrets.h"
 #include "platform/protocol/WebSocketChannel.h"
+#include "platform/protocol/Wire.h"
 #include "service/net/Server.h"
 #include "service/support/Bystander.h"
 #include "service/support/TestClient.h"
@@ -53,7 +54,30 @@ struct Shape {
     int links;
     // Of a message that is never finished; none for links that ask for large values and read nothing.
     size_t partialBytes;
+    // Or each link writes as many values as a write may have into its account's record, so many times at once, under
+    // a send budget of so many MiB (a sanitized server a share of it): each write is made in slices, and the store
+    // copies it to make them.
+    int writesPerLink = 0;
+    size_t budgetMb = 0;
 };
+
+// The bytes of a write of as many values as a write may have, texts that fill a request of the largest size, into
+// `base`: the head of the message and then its values, which are the same in every write and encoded once.
+std::string largeWrite(uint64_t id, const std::string& base)
+{
+    static const std::string values = [] {
+        firebase::Variant values;
+        for (size_t value = 0; value < kMaxValuesPerWrite; ++value)
+            values.mutable_map()["v" + std::to_string(value)] =
+                std::string(kMaxRequestBytes / kMaxValuesPerWrite - 24, 'w');
+        WireWriter writer;
+        writer(values);
+        return writer.take();
+    }();
+    WireWriter head;
+    head(id, Request::Body(Update{}).index(), WriteStamp{"c", static_cast<int64_t>(id)}, base);
+    return head.take() + values;
+}
 
 class HostileLinkMemory : public testing::TestWithParam<Shape> {};
 
@@ -65,8 +89,9 @@ TEST_P(HostileLinkMemory, ManyLinksHoldNoMoreThanTheServerMay)
     const Shape& shape = GetParam();
     const int links = shape.links / kLinkShare;
     service::Server::raiseFileLimit();
-    Deployment deployment(Topology::SocketOnSqlite, {"--send-budget", std::to_string(kBudgetMb)});
-    if (shape.partialBytes == 0) {
+    const size_t budgetMb = shape.budgetMb == 0 ? kBudgetMb : shape.budgetMb / kLinkShare;
+    Deployment deployment(Topology::SocketOnSqlite, {"--send-budget", std::to_string(budgetMb)});
+    if (shape.partialBytes == 0 && shape.writesPerLink == 0) {
         TestClient boss(deployment.transport());
         boss.signIn(Deployment::kOperatorSecret);
         const std::string text = '"' + std::string(kMaxTextBytes - 16, 'x') + '"';
@@ -82,6 +107,8 @@ TEST_P(HostileLinkMemory, ManyLinksHoldNoMoreThanTheServerMay)
     asio::io_context context;
     std::vector<std::unique_ptr<WireLink>> opened;
     size_t asked = 0;
+    // The links that write, each with its account's record, write once all are open, so that they come at once.
+    std::vector<std::pair<WireLink*, std::string>> writers;
     const auto start = steady_clock::now();
     for (int i = 0; i < links; ++i) {
         auto& link = *opened.emplace_back(std::make_unique<WireLink>(context));
@@ -99,14 +126,25 @@ TEST_P(HostileLinkMemory, ManyLinksHoldNoMoreThanTheServerMay)
             asked += error ? 0 : shape.partialBytes;
             continue;
         }
-        link.write(asio::buffer(encode({1, SignInWithDevice{randomDigits(kSecretLength)}})), error);
+        const std::string secret = randomDigits(kSecretLength);
+        link.write(asio::buffer(encode({1, SignInWithDevice{secret}})), error);
         beast::flat_buffer answer;
         link.read(answer, error);
-        for (uint64_t id = 2; id < 2 + kReadsPerLink && !error; ++id) {
+        if (!error && shape.writesPerLink > 0)
+            writers.emplace_back(&link, "/users/" + deviceUserId(secret) + "/p");
+        for (uint64_t id = 2; id < 2 + kReadsPerLink && !error && shape.writesPerLink == 0; ++id) {
             link.write(asio::buffer(encode({id, Read{.path = "/server/common/large", .orderedBy = {}}})), error);
             asked += error ? 0 : 3 * kMaxTextBytes;
         }
     }
+    for (int write = 0; write < shape.writesPerLink; ++write)
+        for (const auto& [link, record] : writers) {
+            const auto id = static_cast<uint64_t>(2 + write);
+            const std::string bytes = largeWrite(id, record + std::to_string(id));
+            boost::system::error_code error;
+            link->write(asio::buffer(bytes), error);
+            asked += error ? 0 : bytes.size();
+        }
     const double openSeconds = duration<double>(steady_clock::now() - start).count();
     std::this_thread::sleep_for(2s);
     const milliseconds signIn = newcomers.stop();
@@ -117,6 +155,16 @@ TEST_P(HostileLinkMemory, ManyLinksHoldNoMoreThanTheServerMay)
     if (shape.partialBytes * static_cast<size_t>(links) > 2 * (kBudgetMb << 20))
         EXPECT_GT(asked, 2 * (kBudgetMb << 20));
     EXPECT_LE(signIn, kSignInMax * kSanitizedTimeFactor);
+    // Where only the links' memory is taken, the server holds no more than its whole beside what it held before, its
+    // store's pages, which the writes fill, and the free memory that the allocator may keep before it gives it back. A
+    // server under AddressSanitizer keeps what it frees for a while, more than the whole of these writes, and is held
+    // only to its bound.
+    constexpr double kStorePagesMb = 33;
+    const double wholeMb = static_cast<double>(budgetMb + budgetMb / kLinkMemoryOverrunPart);
+    const double freeKeptMb = static_cast<double>(kMaxFreeMemoryKept >> 20);
+    if (shape.writesPerLink > 0 && !kIsAddressSanitized)
+        EXPECT_LE(bystanders.memory().peakMb(),
+                  (idleMb + wholeMb + kStorePagesMb + freeKeptMb) * kSanitizedMemoryFactor);
     bystanders.expectUnhurt(kHonestP99, kHonestMax, kServerMb);
 }
 
@@ -124,9 +172,13 @@ INSTANTIATE_TEST_SUITE_P(, HostileLinkMemory,
                          testing::Values(Shape{"idle links, each with 2 KB of a message", 10'000, 2 * 1024},
                                          Shape{"links with 60 KB of a message", 10'000, 60 * 1024},
                                          Shape{"links with 600 KB of a message", 1'000, 600 * 1024},
-                                         Shape{"links that ask for much and read nothing", 400, 0}),
+                                         Shape{"links that ask for much and read nothing", 400, 0},
+                                         Shape{"links of 40 networks that each write 20,000 values twice at once", 320,
+                                               0, 2}),
                          [](const auto& info) {
                              const Shape& shape = info.param;
+                             if (shape.writesPerLink > 0)
+                                 return std::string("SlicedWrites");
                              return shape.partialBytes == 0 ? std::string("ReadNothing")
                                                             : std::to_string(shape.partialBytes >> 10) + "KbPartial";
                          });

@@ -323,8 +323,7 @@ TEST(HeldAnswers, WeighsANetworkByTheRequestsThatClosingItsLinksWouldGiveBack)
         const auto of = byNetwork.find("10.0.0.0/24");
         return of == byNetwork.end() ? 0 : of->second;
     };
-    const auto session =
-        std::make_shared<Session>(std::weak_ptr<service::Peer>(), "10.0.0.1", nullptr, held, "10.0.0.0/24");
+    auto session = std::make_shared<Session>(std::weak_ptr<service::Peer>(), "10.0.0.1", nullptr, held, "10.0.0.0/24");
     session->setUser("one", "token");
     session->admit(1, 100, 1'000);
     EXPECT_EQ(freed(), 0u);
@@ -344,6 +343,33 @@ TEST(HeldAnswers, WeighsANetworkByTheRequestsThatClosingItsLinksWouldGiveBack)
     EXPECT_EQ(freed(), 0u);
     session->forgetOpenRequest(2);
     session->forgetOpenRequest(3);
+    EXPECT_EQ(held->openBytesOfAll(), 0u);
+    EXPECT_EQ(freed(), 0u);
+
+    // A copy counted as its write is admitted, behind another, counts from then on, and not again once begun.
+    session->admit(4, 100, 1'000);
+    session->admit(5, 100, 2'000);
+    EXPECT_EQ(session->countCopy(5), std::nullopt);
+    EXPECT_EQ(held->openBytesOfAll(), 4'900u);
+    EXPECT_EQ(freed(), 3'900u);
+    session->forgetOpenRequest(4);
+    session->beginOpenRequest(5, true);
+    EXPECT_EQ(held->openBytesOfAll(), 3'900u);
+    session->forgetOpenRequest(5);
+    EXPECT_EQ(held->openBytesOfAll(), 0u);
+    // Refused once its copy is counted, it gives the copy back with itself; a link that goes while the store makes
+    // one in slices gives back all that it held, the copy once.
+    session->admit(6, 100, 2'000);
+    EXPECT_EQ(session->countCopy(6), std::nullopt);
+    session->refuse(6, protocol::Answer::failure(1, "refused"));
+    EXPECT_EQ(held->openBytesOfAll(), 0u);
+    session->admit(7, 100, 1'000);
+    session->admit(8, 100, 2'000);
+    EXPECT_EQ(session->countCopy(8), std::nullopt);
+    session->forgetOpenRequest(7);
+    session->beginOpenRequest(8, true);
+    EXPECT_EQ(held->openBytesOfAll(), 3'900u);
+    session.reset();
     EXPECT_EQ(held->openBytesOfAll(), 0u);
     EXPECT_EQ(freed(), 0u);
 }
@@ -407,6 +433,11 @@ TEST(HeldAnswers, PastTheWholeOfTheRequestsAHouseholdsLargeSaveAndTheSmallOnesBe
         EXPECT_EQ(held->refusesRequest(*player), std::nullopt);
         player->admit(3, 170'000, 3 * kMiB);
         EXPECT_THAT(held->refusesRequest(*player).value_or(""), testing::HasSubstr(kRefusal));
+        player->refuse(3, protocol::Answer::failure(1, "refused"));
+        // Nor may a write that would be within it pass with the copy that the store will make of it.
+        player->admit(3, 200, 700 * 1024);
+        EXPECT_EQ(held->refusesRequest(*player), std::nullopt);
+        EXPECT_THAT(player->countCopy(3).value_or(""), testing::HasSubstr(kRefusal));
         player->refuse(3, protocol::Answer::failure(1, "refused"));
 
         if (isLeaving)

@@ -1100,6 +1100,11 @@ void DatabaseDesk::postAdmitted(const SessionPtr& session, uint64_t id, Write wr
                            !isOperator;
     if (isRefused)
         write.rows = 0;
+    // One that the store will make in slices holds its copy beside it from now on, and is weighed with it before it
+    // waits, as the links' memory weighs what waits.
+    if (write.rows > kMaxRowsInTurn && !_worker.isShared())
+        if (auto bound = session->countCopy(id))
+            throw Refusal(kErrorTooLarge, std::move(*bound));
 
     // A player's write claims the places that it changes, each of which is its own or a counter, and never a node
     // that holds others' places: one that claimed all the best lists held up every other server's writes of an entry
